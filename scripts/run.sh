@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts the simulated recorder on 127.0.0.1
+# and the client.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/deps.sh
+
+BUILD=${VIDARC_BUILD:-build}
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDARC_TESTS=OFF -DVIDARC_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$(nproc)"
+
+SIM="$BUILD/bin/recorder-sim"
+SIM_PID=""
+if [ -x "$SIM" ]; then
+  "$SIM" --port 2000 &
+  SIM_PID=$!
+  trap '[ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true' EXIT
+  sleep 0.5
+fi
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "No display found: running the client on a virtual X server (xvfb-run)."
+  xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/bin/vidarc"
+else
+  "$BUILD/bin/vidarc"
+fi

@@ -1,0 +1,3 @@
+#include "app/mainapp.h"
+
+int main(int argc, char** argv) { return vidarc::RunMainApp(argc, argv); }

@@ -1,0 +1,25 @@
+#pragma once
+// Typed values under HKEY_CURRENT_USER\Software\Ostrel\Vidarc\..., kept in a
+// settings file (QSettings) under the same key and value names. Keys are given
+// as the program always named them, e.g. "Software\\Ostrel\\Vidarc\\LocalSetup".
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vidarc {
+
+// The file that holds the values (default: the user's configuration folder,
+// Ostrel/Vidarc.conf). Tests point it elsewhere; the environment variable
+// VIDARC_REGISTRY does the same for a whole process.
+void SetRegistryFile(const std::string& path);
+std::string RegistryFile();
+
+bool RegGetString(const std::string& key, const std::string& value, std::string& out);
+bool RegGetDword(const std::string& key, const std::string& value, uint32_t& out);
+bool RegGetBinary(const std::string& key, const std::string& value, std::vector<uint8_t>& out);
+bool RegSetString(const std::string& key, const std::string& value, const std::string& data);
+bool RegSetDword(const std::string& key, const std::string& value, uint32_t data);
+bool RegSetBinary(const std::string& key, const std::string& value, const std::vector<uint8_t>& data);
+bool RegDeleteValue(const std::string& key, const std::string& value);
+
+}  // namespace vidarc

@@ -1,0 +1,46 @@
+#pragma once
+// Two kinds of time value are in use and never mixed: true UTC times from the
+// system clock, and local time values (the local wall-clock date and time
+// written as seconds since 1970 as if they were UTC). The recorder, the local
+// recording files, the local event log and every date field use the second.
+#include <cstdint>
+#include <string>
+
+namespace vidarc {
+
+// Month and day are zero-based.
+struct DateTimeFields {
+  int32_t year = 0;    // four digits
+  int32_t month = 0;   // 0-11
+  int32_t day = 0;     // day of the month minus one, 0-30
+  int32_t hour = 0;
+  int32_t minute = 0;
+  int32_t second = 0;
+};
+
+// The local standard-time offset to UTC, each part carrying the sign of the
+// whole (C truncating division).
+struct UtcOffset {
+  int h = 0, m = 0, s = 0;
+  int Seconds() const { return h * 3600 + m * 60 + s; }
+};
+
+// Computed from the time zone in force now; daylight saving is excluded.
+UtcOffset ComputeUtcOffset(int64_t nowUtc);
+UtcOffset ComputeUtcOffset();
+
+// Local time value -> fields. A negative time leaves the fields untouched.
+void TimeToFields(int32_t t, DateTimeFields* out);
+// Fields -> local time value, through the system's local-time constructor so
+// that daylight saving is decided by the system.
+int32_t FieldsToTime(const DateTimeFields* f, const UtcOffset& offset);
+
+// The current time as a local time value with the standard-time offset only
+// (what the local event log stores).
+int32_t LocalTimeValueNow(const UtcOffset& offset);
+
+// Date texts by the date-format setting: 0 year-month-day, 1 month-day-year,
+// 2 day-month-year. `month` and `day` are one-based here.
+std::string FormatDate(int dateFormat, int year, int month, int day);
+
+}  // namespace vidarc

@@ -1,0 +1,128 @@
+#include "util/timeconv.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+namespace vidarc {
+namespace {
+
+// Sets a POSIX time zone for the duration of a test.
+class ZoneGuard {
+ public:
+  explicit ZoneGuard(const char* tz) {
+    const char* old = std::getenv("TZ");
+    m_had = old != nullptr;
+    if (old) m_old = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~ZoneGuard() {
+    if (m_had) setenv("TZ", m_old.c_str(), 1);
+    else unsetenv("TZ");
+    tzset();
+  }
+
+ private:
+  bool m_had = false;
+  std::string m_old;
+};
+
+DateTimeFields F(int y, int mo, int d, int h, int mi, int s) { return {y, mo, d, h, mi, s}; }
+
+// A UTC time for a calendar date, independent of the zone.
+int64_t Utc(int y, int mo1, int d1, int h, int mi) {
+  struct tm t {};
+  t.tm_year = y - 1900; t.tm_mon = mo1 - 1; t.tm_mday = d1; t.tm_hour = h; t.tm_min = mi;
+  return timegm(&t);
+}
+
+TEST(TimeToFields, NegativeLeavesFieldsAndZeroIsEpoch) {
+  DateTimeFields f = F(1, 2, 3, 4, 5, 6);
+  TimeToFields(-1, &f);
+  EXPECT_EQ(f.year, 1);
+  EXPECT_EQ(f.second, 6);
+  TimeToFields(0, &f);
+  EXPECT_EQ(f.year, 1970);
+  EXPECT_EQ(f.month, 0);
+  EXPECT_EQ(f.day, 0);
+  EXPECT_EQ(f.hour, 0);
+  EXPECT_EQ(f.minute, 0);
+  EXPECT_EQ(f.second, 0);
+}
+
+TEST(TimeToFields, ZeroBasedMonthAndDay) {
+  DateTimeFields f;
+  TimeToFields(int32_t(Utc(2008, 6, 15, 12, 30)), &f);
+  EXPECT_EQ(f.year, 2008);
+  EXPECT_EQ(f.month, 5);
+  EXPECT_EQ(f.day, 14);
+  EXPECT_EQ(f.hour, 12);
+  EXPECT_EQ(f.minute, 30);
+}
+
+TEST(UtcOffset, HalfHourZoneWinterAndSummer) {
+  // Newfoundland: UTC-03:30, daylight saving from March to November.
+  ZoneGuard z("NST3:30NDT,M3.2.0,M11.1.0");
+  for (int64_t now : {Utc(2024, 1, 10, 12, 0), Utc(2024, 7, 10, 12, 0)}) {
+    UtcOffset o = ComputeUtcOffset(now);
+    EXPECT_EQ(o.h, -3);
+    EXPECT_EQ(o.m, -30);
+    EXPECT_EQ(o.s, 0);
+    EXPECT_EQ(o.Seconds(), -(3 * 3600 + 1800));
+  }
+}
+
+TEST(UtcOffset, PositiveHalfHourZone) {
+  ZoneGuard z("IST-5:30");
+  UtcOffset o = ComputeUtcOffset(Utc(2024, 3, 1, 0, 0));
+  EXPECT_EQ(o.h, 5);
+  EXPECT_EQ(o.m, 30);
+}
+
+TEST(FieldsToTime, WorkedExampleCentralEuropeSummer) {
+  ZoneGuard z("CET-1CEST,M3.5.0,M10.5.0/3");
+  UtcOffset o = ComputeUtcOffset(Utc(2008, 6, 15, 12, 0));
+  EXPECT_EQ(o.Seconds(), 3600);
+  DateTimeFields f = F(2008, 5, 14, 12, 0, 0);
+  EXPECT_EQ(FieldsToTime(&f, o), Utc(2008, 6, 15, 12, 0));
+}
+
+// For every ordinary wall-clock time the fields come back unchanged, in
+// winter, in summer and on both sides of the daylight-saving changes.
+TEST(FieldsToTime, RoundTripAcrossDaylightSavingInHalfHourZone) {
+  ZoneGuard z("NST3:30NDT,M3.2.0,M11.1.0");
+  UtcOffset o = ComputeUtcOffset(Utc(2024, 1, 1, 0, 0));
+  const DateTimeFields cases[] = {
+      F(2024, 0, 14, 8, 15, 0),   // winter
+      F(2024, 6, 20, 23, 59, 59), // summer
+      F(2024, 2, 9, 23, 0, 0),    // the evening before the spring change
+      F(2024, 2, 10, 4, 0, 0),    // after the spring change
+      F(2024, 10, 2, 23, 30, 0),  // the evening before the autumn change
+      F(2024, 10, 3, 3, 0, 0),    // after the autumn change
+      F(2000, 1, 28, 12, 0, 0),   // leap day
+  };
+  for (const auto& in : cases) {
+    int32_t t = FieldsToTime(&in, o);
+    DateTimeFields out;
+    TimeToFields(t, &out);
+    EXPECT_EQ(out.year, in.year);
+    EXPECT_EQ(out.month, in.month);
+    EXPECT_EQ(out.day, in.day);
+    EXPECT_EQ(out.hour, in.hour) << in.month << "/" << in.day;
+    EXPECT_EQ(out.minute, in.minute);
+    EXPECT_EQ(out.second, in.second);
+  }
+}
+
+TEST(FormatDate, ThreeOrders) {
+  EXPECT_EQ(FormatDate(0, 2024, 3, 9), "2024-03-09");
+  EXPECT_EQ(FormatDate(1, 2024, 3, 9), "03-09-2024");
+  EXPECT_EQ(FormatDate(2, 2024, 3, 9), "09-03-2024");
+  EXPECT_EQ(FormatDate(7, 2024, 3, 9), "2024-03-09");
+}
+
+}  // namespace
+}  // namespace vidarc
