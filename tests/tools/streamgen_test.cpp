@@ -106,3 +106,19 @@ TEST(DrawTestPicture, ChannelsDifferAndTheBoxMoves) {
 
 }  // namespace
 }  // namespace streamgen
+
+#include "g726gen.h"
+
+namespace streamgen {
+namespace {
+
+TEST(G726Tone, WholeBlocksAtThreeBitsPerSample) {
+  auto a = MakeG726Tone(0, 10);
+  ASSERT_EQ(a.size(), size_t(10 * kAudioBlockBytes));
+  auto b = MakeG726Tone(1, 10);
+  EXPECT_NE(a, b);
+  EXPECT_TRUE(MakeG726Tone(0, 0).empty());
+}
+
+}  // namespace
+}  // namespace streamgen
