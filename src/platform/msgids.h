@@ -79,6 +79,10 @@ constexpr UINT WM_RIGHT_CLOSE_PLAY = WM_USER + 20058;
 // Layer-internal: a decoding or worker thread asks the user-interface thread
 // to show a plain message box once (wParam: which text).
 constexpr UINT WM_PLAIN_MESSAGE_BOX = WM_USER + 20090;
+// The connection's threads ask the main window to change a button
+// (wParam: control id, lParam: look; look 3 also disables the button, any
+// other look enables it).
+constexpr UINT WM_SET_BUTTON_LOOK = WM_USER + 20091;
 
 // Timer ids.
 constexpr UINT TIMER_SNAPSHOT_SAVERS = 21027;  // main window, 1000 ms

@@ -1,0 +1,186 @@
+#pragma once
+// The connection to one recorder: its socket, the connect, receive and
+// keep-alive threads, the handshake record and the state that other windows
+// read. Created by the main window on a confirmed login, stopped by
+// DestroyWindow and then deleted by its owner.
+//
+// Every message to the recorder goes through Send() and friends, which hold
+// the connection's send lock for the whole message; nobody else touches the
+// socket.
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "net/helloinfo.h"
+#include "net/netowner.h"
+#include "net/protocol.h"
+
+namespace vidarc {
+
+constexpr int kRightRows = 9;
+constexpr int kRightSlots = 56;
+constexpr size_t kDbUpdatableSize = 8176;
+constexpr size_t kCollectBufferSize = 1244160;
+
+// The senders that windows and workers other than the connection use.
+class INetSender {
+ public:
+  virtual ~INetSender() = default;
+  // One message (header and payload) under the send lock; false when the
+  // connection is closed or the send failed.
+  virtual bool SendHeader(NetHeader header, const void* payload, size_t length) = 0;
+  // Bytes already framed by the caller, under the same lock.
+  virtual bool SendRaw(const uint8_t* buf, size_t length) = 0;
+};
+
+class CScreenNet : public INetSender {
+ public:
+  explicit CScreenNet(INetOwner* owner);
+  ~CScreenNet() override;
+  CScreenNet(const CScreenNet&) = delete;
+  CScreenNet& operator=(const CScreenNet&) = delete;
+
+  // Copies the login in, each cut to its field (address 127, ID and password
+  // 15, description 259 characters).
+  void SetLogin(const char* address, uint16_t port, const char* userId, const char* password,
+                const char* description);
+
+  // Starts the connect thread.
+  bool StartConnect();
+  // The teardown: stops every activity and thread, says goodbye, closes the
+  // socket and writes the logout record. Safe to call more than once.
+  void DestroyWindow();
+
+  // ---- Sending ----
+  bool SendHeader(NetHeader header, const void* payload, size_t length) override;
+  bool SendRaw(const uint8_t* buf, size_t length) override;
+  bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0);
+
+  // ---- Commands of the toolbar ----
+  void SendLiveRequest();
+  void StopLive();
+  void StopRemotePlay();
+  void StopTransfer();
+  void StartListen();
+  void StopListen();
+  void SendDbInfoRequest();
+  void SendSetDbUpdatable();
+  void SendReboot();
+
+  // ---- Intervals (tests shorten them) ----
+  void SetKeepAliveInterval(int ms) { m_keepAliveIntervalMs = ms; }
+  void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
+  void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+
+  bool IsOpen() const { return m_nSocket.load() >= 0; }
+
+  // ---- State read by other windows ----
+  HelloInfo m_hello;
+  std::atomic<bool> m_bLoggedIn{false};
+  std::atomic<bool> m_bHelloDone{false};
+  std::atomic<bool> m_bLiveOn{false};
+  std::atomic<bool> m_bRemotePlayOn{false};
+  std::atomic<bool> m_bTransferOn{false};
+  std::atomic<bool> m_bListenOn{false};
+  std::atomic<bool> m_bAudioOn{false};
+  std::atomic<bool> m_bRecordOn{false};
+  std::atomic<bool> m_bDbRequestPending{false};
+  std::atomic<bool> m_bLiveRequestPending{false};
+  std::atomic<bool> m_bPlayRequestPending{false};
+  std::atomic<bool> m_bLivePaused{false};
+  std::atomic<bool> m_bNewerFirmware{false};
+  std::atomic<bool> m_bViewChSupported{false};
+  std::atomic<int> m_nHelloFlag6{0};
+  std::atomic<int> m_nModelFamily{kFamilyUnknown};
+  std::atomic<uint32_t> m_nStreamSerial{0};
+
+  char m_szAddress[128] = {};
+  uint16_t m_nPort = 0;
+  char m_szUserID[16] = {};
+  char m_szPassword[16] = {};
+  char m_szDescription[260] = {};
+  char m_szCameraName[16][32] = {};
+
+  // Rights (every byte 1 until the recorder sends its own).
+  uint8_t m_byRights[kRightRows][kRightSlots];
+  int m_nUserSlot = 0;
+  // The relay-control block and the relay state it reports.
+  uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
+  std::atomic<uint8_t> m_nRelayState{0};
+
+  // Windows that the connection's replies reach (posted to, never touched).
+  HWND m_hRemoteSearchDlg = kNoWindow;
+  HWND m_hRemoteSearchPrompt = kNoWindow;
+  HWND m_hRemoteSetupDlg = kNoWindow;
+  HWND m_hFwUpgradeDlg = kNoWindow;
+  HWND m_hClockWnd = kNoWindow;
+  HWND m_hPtzPanel = kNoWindow;
+  HWND m_hPtzPad = kNoWindow;
+  HWND m_hDomePad = kNoWindow;
+
+ protected:
+  using Handler = bool (CScreenNet::*)(const NetHeader&);
+  // Receive handlers: each reads its whole payload and returns false only
+  // when a read failed.
+  bool RecvFn_Unknown(const NetHeader& h);
+  bool RecvFn_Ack(const NetHeader& h);
+  bool RecvFn_Hello48Ack(const NetHeader& h);
+  bool RecvFn_Bye48(const NetHeader& h);
+
+  // Reads payload bytes on the receive thread.
+  bool ReadPayload(uint8_t* buf, size_t n);
+  bool DropPayload(size_t n);
+  int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr);
+
+  void PostStatus(int kind, int code);
+  void PostButtonLook(int control, int look);
+  void WriteLog(unsigned event);
+
+  std::array<Handler, 512> m_handlers;
+
+ private:
+  void ConnectThread();
+  void ReceiveThread();
+  void KeepAliveThread();
+  void ApplyAudioBit(const NetHeader& h);
+  void StartKeepAlive();
+  void StopKeepAlive();
+  void StopReceive();
+  void CloseSocket();
+  void WipePassword();
+
+  INetOwner* m_owner;
+  std::atomic<int> m_nSocket{-1};
+  std::mutex m_sendLock;
+  std::mutex m_threadLock;  // guards starting and joining the threads
+
+  std::thread m_connectThread;
+  std::thread m_recvThread;
+  std::thread m_keepAliveThread;
+
+  std::atomic<bool> m_bClosing{false};       // the owner tears the connection down
+  std::atomic<bool> m_bRecvStop{true};       // stop request for the receive thread
+  std::atomic<bool> m_bKeepAliveStop{true};
+  std::mutex m_keepAliveLock;
+  std::condition_variable m_keepAliveWake;
+
+  // The hello time-out, watched by the receive thread.
+  std::atomic<bool> m_bHelloPending{false};
+  std::chrono::steady_clock::time_point m_helloDeadline;
+
+  int m_keepAliveIntervalMs = 10000;
+  int m_helloTimeoutMs = 60000;
+  int m_connectTimeoutMs = 21000;
+  bool m_bDestroyed = false;
+};
+
+// Connect errors as the status box shows them (kind 1): 0 time-out,
+// 1 refused, 2 address not available, 3 host unreachable, else the error
+// number (numbers below 5 are moved above the codes that have texts).
+int ConnectErrorCode(int err);
+
+}  // namespace vidarc

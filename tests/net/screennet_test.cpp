@@ -1,0 +1,412 @@
+// The connection against the simulated recorder, without any widget.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/screennet.h"
+#include "recorder_sim.h"
+#include "util/bytes.h"
+
+using namespace vidarc;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Posted {
+  UINT msg;
+  WPARAM w;
+  LPARAM l;
+};
+
+struct LogRecord {
+  unsigned size, group, event;
+  std::string text32, text128;
+};
+
+class FakeOwner : public INetOwner {
+ public:
+  FakeOwner()
+      : m_port([this](UINT m, WPARAM w, LPARAM l) -> LRESULT {
+          std::lock_guard<std::mutex> g(m_lock);
+          m_posted.push_back({m, w, l});
+          return 0;
+        }) {}
+
+  HWND NetOwnerWindow() const override { return m_port.GetSafeHwnd(); }
+  void WriteLocalLog(unsigned size, unsigned group, unsigned event, unsigned, const char* t32,
+                     const char* t128) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_logs.push_back({size, group, event, t32 ? std::string(t32, 32) : "", t128 ? std::string(t128, 128) : ""});
+  }
+
+  // Runs the event loop until `pred` holds.
+  bool Pump(const std::function<bool()>& pred, int timeoutMs = 10000) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      QCoreApplication::processEvents();
+      if (pred()) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(5ms);
+    }
+  }
+  // Lets posted messages arrive for a while.
+  void Settle(int ms = 200) {
+    Pump([] { return false; }, ms);
+  }
+  bool HasStatus(int kind, int code) {
+    std::lock_guard<std::mutex> g(m_lock);
+    for (const Posted& p : m_posted)
+      if (p.msg == WM_STATUS_BOX && StatusKind(p.l) == kind && StatusCode(p.l) == code) return true;
+    return false;
+  }
+  bool HasMessage(UINT msg, WPARAM w) {
+    std::lock_guard<std::mutex> g(m_lock);
+    for (const Posted& p : m_posted)
+      if (p.msg == msg && p.w == w) return true;
+    return false;
+  }
+  std::vector<Posted> Posts() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_posted;
+  }
+  std::vector<LogRecord> Logs() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_logs;
+  }
+  bool HasLog(unsigned event) {
+    for (const LogRecord& r : Logs())
+      if (r.event == event) return true;
+    return false;
+  }
+
+ private:
+  CMsgPort m_port;
+  std::mutex m_lock;
+  std::vector<Posted> m_posted;
+  std::vector<LogRecord> m_logs;
+};
+
+class NetTest : public ::testing::Test {
+ protected:
+  void StartSim(sim::Profile p = sim::DefaultProfile()) {
+    m_sim = std::make_unique<sim::CRecorderSim>(std::move(p));
+    ASSERT_TRUE(m_sim->Start(0));
+  }
+  std::unique_ptr<CScreenNet> Connect(const char* id = "Admin", const char* pw = "1234") {
+    auto net = std::make_unique<CScreenNet>(&m_owner);
+    net->SetLogin("127.0.0.1", m_sim->Port(), id, pw, "test site");
+    net->SetKeepAliveInterval(100);
+    EXPECT_TRUE(net->StartConnect());
+    return net;
+  }
+  bool WaitLoggedIn(CScreenNet& net) {
+    return m_owner.Pump([&] { return net.m_bHelloDone.load(); });
+  }
+
+  FakeOwner m_owner;
+  std::unique_ptr<sim::CRecorderSim> m_sim;
+};
+
+}  // namespace
+
+TEST_F(NetTest, LoginAcceptedForKestraAndMorvid) {
+  for (uint8_t number : {0, 1, 5, 8}) {
+    SCOPED_TRACE(int(number));
+    StartSim(sim::MakeProfile(number, 8));
+    auto net = Connect();
+    ASSERT_TRUE(WaitLoggedIn(*net));
+    EXPECT_TRUE(net->m_bLoggedIn);
+    EXPECT_EQ(number <= 1 ? 1 : 4, net->m_nModelFamily.load());
+    EXPECT_EQ(8, net->m_hello.channel_num);
+    EXPECT_TRUE(net->m_bNewerFirmware);  // version 2.3
+    EXPECT_TRUE(net->m_bViewChSupported);
+    EXPECT_EQ(0, net->m_nHelloFlag6.load());
+
+    // HELLO carries the lower-cased ID and the password, zero-padded.
+    auto hello = m_sim->MessagesOf(HELLO);
+    ASSERT_EQ(1u, hello.size());
+    std::vector<uint8_t> want(32, 0);
+    std::memcpy(want.data(), "admin", 5);
+    std::memcpy(want.data() + 16, "1234", 4);
+    EXPECT_EQ(want, hello[0].payload);
+    // The first live request asks for all sixteen channels.
+    ASSERT_TRUE(m_sim->WaitFor([&] { return !m_sim->MessagesOf(LIVE_REQ).empty(); }));
+    EXPECT_EQ(std::vector<uint8_t>({0, 0, 0xFF, 0xFF}), m_sim->MessagesOf(LIVE_REQ)[0].payload);
+    ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->KeepAliveCount() >= 1; }));
+
+    net->DestroyWindow();
+    m_owner.Settle(100);
+    EXPECT_TRUE(m_owner.HasLog(kLogLogin));
+    EXPECT_TRUE(m_owner.HasLog(kLogLogout));
+    EXPECT_FALSE(m_owner.HasStatus(2, 0)) << "a deliberate disconnect is no lost connection";
+    m_sim.reset();
+  }
+}
+
+TEST_F(NetTest, OtherFamiliesAreRefused) {
+  for (uint8_t number : {11, 20, 2, 21}) {
+    SCOPED_TRACE(int(number));
+    StartSim(sim::MakeProfile(number, 16));
+    FakeOwner owner;
+    CScreenNet net(&owner);
+    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.StartConnect();
+    ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(2, 0); }));
+    EXPECT_TRUE(owner.HasMessage(WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused));
+    EXPECT_STREQ("Not Kestra-4 or Morvid-4 !", NetPlainBoxText(kPlainBoxModelRefused));
+    EXPECT_FALSE(net.m_bLoggedIn);
+    EXPECT_FALSE(net.m_bHelloDone);
+    EXPECT_TRUE(m_sim->MessagesOf(LIVE_REQ).empty());
+    net.DestroyWindow();
+    EXPECT_EQ(0, m_sim->KeepAliveCount());
+    EXPECT_FALSE(owner.HasLog(kLogLogin));
+    EXPECT_FALSE(owner.HasLog(kLogLogout));
+    m_sim.reset();
+  }
+}
+
+TEST_F(NetTest, OddChannelCountIsStoredAsSixteen) {
+  StartSim(sim::MakeProfile(8, 6));
+  auto net = Connect();
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  EXPECT_EQ(16, net->m_hello.channel_num);
+}
+
+TEST_F(NetTest, WrongPasswordAndUnknownUser) {
+  StartSim();
+  {
+    auto net = Connect("admin", "wrong");
+    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 1); }));
+    // The recorder closes after its goodbye: the loss is reported as well.
+    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
+    EXPECT_FALSE(net->m_bLoggedIn);
+    EXPECT_TRUE(m_owner.HasLog(kLogConnectionFailed));
+    net->DestroyWindow();
+    EXPECT_FALSE(m_owner.HasLog(kLogLogout));
+  }
+  {
+    auto net = Connect("nobody", "1234");
+    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 0); }));
+  }
+}
+
+TEST_F(NetTest, GoodbyeReasonArrivesEvenWithTheClose) {
+  for (int reason : {37, -2, 5}) {
+    SCOPED_TRACE(reason);
+    StartSim();
+    m_sim->script().forceByeReason = reason;
+    FakeOwner owner;
+    CScreenNet net(&owner);
+    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.StartConnect();
+    ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(2, 0); }));
+    owner.Settle(50);
+    if (reason == 37) {
+      EXPECT_TRUE(owner.HasStatus(15, 0));
+    }
+    if (reason == -2) {
+      EXPECT_TRUE(owner.HasStatus(3, 7));
+    }
+    int statuses = 0;
+    for (const Posted& p : owner.Posts()) statuses += p.msg == WM_STATUS_BOX;
+    EXPECT_EQ(reason == 5 ? 1 : 2, statuses);
+    EXPECT_TRUE(owner.HasLog(kLogConnectionFailed));
+    m_sim.reset();
+  }
+}
+
+TEST_F(NetTest, HelloTimeOut) {
+  StartSim();
+  m_sim->script().neverAnswerHello = true;
+  auto net = std::make_unique<CScreenNet>(&m_owner);
+  net->SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+  net->SetHelloTimeout(300);
+  net->StartConnect();
+  ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(1, 4); }));
+  EXPECT_TRUE(m_owner.HasStatus(2, 1));  // the owner disconnects without a second box
+  EXPECT_FALSE(m_owner.HasStatus(2, 0));
+  net->DestroyWindow();
+  m_owner.Settle(100);
+  EXPECT_FALSE(m_owner.HasStatus(2, 0));
+}
+
+TEST_F(NetTest, KeepAliveCadence) {
+  StartSim();
+  auto net = std::make_unique<CScreenNet>(&m_owner);
+  net->SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+  net->SetKeepAliveInterval(200);
+  net->StartConnect();
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->KeepAliveCount() >= 4; }));
+  auto ka = m_sim->MessagesOf(KEEP_ALIVE);
+  for (size_t i = 1; i < ka.size(); ++i) EXPECT_GE(ka[i].when - ka[i - 1].when, 100ms);
+  for (const auto& m : ka) EXPECT_TRUE(m.payload.empty());
+}
+
+TEST_F(NetTest, DisconnectOrderSeenByTheRecorder) {
+  StartSim();
+  auto net = Connect();
+  net->SetKeepAliveInterval(20);
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->KeepAliveCount() >= 2; }));
+  net->DestroyWindow();
+  ASSERT_TRUE(m_sim->WaitFor([&] {
+    std::chrono::steady_clock::time_point t;
+    return m_sim->ClientClosedAt(t);
+  }));
+  auto msgs = m_sim->Messages();
+  ASSERT_FALSE(msgs.empty());
+  EXPECT_EQ(BYE48, msgs.back().header.Command()) << "keep-alives stop before the goodbye";
+  EXPECT_TRUE(msgs.back().payload.empty());
+  std::chrono::steady_clock::time_point closed;
+  ASSERT_TRUE(m_sim->ClientClosedAt(closed));
+  EXPECT_GE(closed, msgs.back().when);
+  EXPECT_FALSE(net->IsOpen());
+  // The password is gone with the connection and never reached the log.
+  EXPECT_EQ(std::string(16, '\0'), std::string(net->m_szPassword, 16));
+  for (const LogRecord& r : m_owner.Logs()) {
+    EXPECT_EQ(std::string::npos, r.text32.find("1234"));
+    EXPECT_EQ(std::string::npos, r.text128.find("1234"));
+  }
+}
+
+TEST_F(NetTest, RecorderDropsTheConnection) {
+  StartSim();
+  auto net = Connect();
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  m_sim->CloseClient();
+  ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
+  EXPECT_FALSE(net->IsOpen());
+  EXPECT_FALSE(net->Send(KEEP_ALIVE));  // a send on the closed connection fails quietly
+  net->DestroyWindow();
+}
+
+TEST_F(NetTest, CloseInTheMiddleOfThePayload) {
+  StartSim();
+  m_sim->script().closeInHelloPayload = true;
+  auto net = Connect();
+  ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
+  EXPECT_FALSE(net->m_bLoggedIn);
+}
+
+TEST_F(NetTest, MessagesCutAtEveryByteBoundary) {
+  StartSim();
+  m_sim->script().segmentSize = 1;
+  m_sim->script().segmentGapMs = 1;
+  m_sim->script().unknownBeforeHello = {103, 300, 0};
+  auto net = Connect();
+  ASSERT_TRUE(m_owner.Pump([&] { return net->m_bHelloDone.load(); }, 30000));
+  EXPECT_EQ(4, net->m_nModelFamily.load());
+  EXPECT_EQ(16, net->m_hello.channel_num);
+  EXPECT_STREQ("kernel", net->m_hello.FirmName[3]);
+  EXPECT_EQ(1700000000u + 3 * 86400u, net->m_hello.FirmVer[3]);
+  // Still aligned: a goodbye in pieces is understood.
+  ASSERT_TRUE(m_sim->SendReason(BYE48, 34));
+  ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 4); }));
+}
+
+TEST_F(NetTest, OversizedHelloIsReadInFullAndRefused) {
+  for (int size : {65535, 700}) {
+    SCOPED_TRACE(size);
+    StartSim();
+    m_sim->script().helloPayloadSize = size;
+    FakeOwner owner;
+    CScreenNet net(&owner);
+    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.StartConnect();
+    ASSERT_TRUE(owner.Pump([&] { return owner.HasMessage(WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused); }));
+    EXPECT_EQ(0, net.m_nModelFamily.load());
+    // The stream stays aligned after the long payload.
+    ASSERT_TRUE(m_sim->SendReason(BYE48, 37));
+    ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(15, 0); }));
+    net.DestroyWindow();
+    m_sim.reset();
+  }
+}
+
+TEST_F(NetTest, ConnectRefusedIsReportedAndLogged) {
+  StartSim();
+  uint16_t port = m_sim->Port();
+  m_sim.reset();  // nothing listens there any more
+  CScreenNet net(&m_owner);
+  net.SetLogin("127.0.0.1", port, "ADMIN", "1234", "");
+  net.StartConnect();
+  ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(1, 1); }));
+  EXPECT_TRUE(m_owner.HasStatus(2, 1));
+  ASSERT_TRUE(m_owner.HasLog(kLogConnectionFailed));
+  LogRecord r = m_owner.Logs().back();
+  EXPECT_EQ(kLogRecordSize, r.size);
+  EXPECT_EQ(kLogGroupConnection, r.group);
+  EXPECT_EQ(std::string("admin") + std::string(27, '\0'), r.text32);
+  EXPECT_EQ(0, r.text128.compare(0, 10, "127.0.0.1\0", 10));
+  net.DestroyWindow();
+}
+
+TEST_F(NetTest, ConnectErrorCodes) {
+  EXPECT_EQ(0, ConnectErrorCode(ETIMEDOUT));
+  EXPECT_EQ(1, ConnectErrorCode(ECONNREFUSED));
+  EXPECT_EQ(2, ConnectErrorCode(EADDRNOTAVAIL));
+  EXPECT_EQ(3, ConnectErrorCode(EHOSTUNREACH));
+  EXPECT_EQ(3, ConnectErrorCode(ENETUNREACH));
+  EXPECT_EQ(ENETDOWN, ConnectErrorCode(ENETDOWN));
+  EXPECT_EQ(10001, ConnectErrorCode(EPERM));  // never one of the codes with their own text
+}
+
+TEST_F(NetTest, DisconnectWhileConnectingIsQuick) {
+  // 192.0.2.1 is reserved for documentation and never answers.
+  CScreenNet net(&m_owner);
+  net.SetLogin("192.0.2.1", 2000, "admin", "1234", "");
+  net.StartConnect();
+  std::this_thread::sleep_for(50ms);
+  auto t0 = std::chrono::steady_clock::now();
+  net.DestroyWindow();
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, 5s);
+}
+
+TEST_F(NetTest, SendersOnManyThreadsNeverInterleave) {
+  StartSim();
+  auto net = Connect();
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  const int kThreads = 4, kEach = 100;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kEach; ++i) {
+        std::vector<uint8_t> p(1000 + 997 * size_t(t), uint8_t(t + 1));
+        PutBE32(p.data(), uint32_t(i));
+        net->Send(uint16_t(PTZ_MOVE_REQ + t), p.data(), p.size());
+      }
+    });
+  }
+  for (auto& th : threads) th.join();
+  ASSERT_TRUE(m_sim->WaitFor([&] {
+    for (int t = 0; t < kThreads; ++t)
+      if (m_sim->MessagesOf(uint16_t(PTZ_MOVE_REQ + t)).size() < size_t(kEach)) return false;
+    return true;
+  }));
+  for (int t = 0; t < kThreads; ++t) {
+    auto msgs = m_sim->MessagesOf(uint16_t(PTZ_MOVE_REQ + t));
+    ASSERT_EQ(size_t(kEach), msgs.size());
+    for (int i = 0; i < kEach; ++i) {
+      ASSERT_EQ(1000 + 997 * size_t(t), msgs[i].payload.size());
+      EXPECT_EQ(uint32_t(i), GetBE32(msgs[i].payload.data()));
+      EXPECT_EQ(uint8_t(t + 1), msgs[i].payload.back());
+    }
+  }
+}
+
+TEST_F(NetTest, AudioBitFollowsEveryHeader) {
+  StartSim();
+  auto net = Connect();
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  ASSERT_TRUE(m_sim->SendMessage(300, {1, 2, 3}, kHeaderAudioBit));
+  ASSERT_TRUE(m_owner.Pump([&] { return net->m_bAudioOn.load(); }));
+  ASSERT_TRUE(m_sim->SendMessage(REBOOT_ACK, {}, 0));
+  ASSERT_TRUE(m_owner.Pump([&] { return !net->m_bAudioOn.load(); }));
+}

@@ -1,0 +1,296 @@
+#include "recorder_sim.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "util/bytes.h"
+#include "util/text.h"
+
+namespace vidarc::sim {
+namespace {
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+}  // namespace
+
+Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
+  Profile p;
+  HelloInfo& h = p.hello;
+  h.protocol_major_ver = 4;
+  h.protocol_minor_ver = 8;
+  h.product_number = productNumber;
+  h.product_major_ver = 2;
+  h.product_minor_ver = 3;
+  h.front_ver = 1;
+  h.channel_num = channels;
+  h.account = 0;
+  const uint8_t mac[6] = {0x00, 0x1B, 0x7C, 0x10, 0x20, 0x30};
+  std::memcpy(h.mac, mac, 6);
+  h.features = 0x08;  // accepts the view-channel command
+  const char* parts[] = {"main", "front", "boot", "kernel"};
+  for (int i = 0; i < 4; ++i) {
+    CopyToField(h.FirmName[i], 32, parts[i]);
+    h.FirmVer[i] = 1700000000u + uint32_t(i) * 86400u;
+  }
+  p.accounts.push_back({"admin", "1234"});
+  return p;
+}
+
+Profile DefaultProfile() { return MakeProfile(8, 16); }
+
+CRecorderSim::CRecorderSim(Profile profile) : m_profile(std::move(profile)) {}
+
+CRecorderSim::~CRecorderSim() { Stop(); }
+
+bool CRecorderSim::Start(uint16_t port) {
+  m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (m_listen < 0) return false;
+  int on = 1;
+  setsockopt(m_listen, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
+  sockaddr_in sa{};
+  sa.sin_family = AF_INET;
+  sa.sin_port = htons(port);
+  sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0 || ::listen(m_listen, 4) != 0) {
+    ::close(m_listen);
+    m_listen = -1;
+    return false;
+  }
+  socklen_t len = sizeof(sa);
+  getsockname(m_listen, reinterpret_cast<sockaddr*>(&sa), &len);
+  m_port = ntohs(sa.sin_port);
+  m_stop = false;
+  m_thread = std::thread(&CRecorderSim::AcceptLoop, this);
+  return true;
+}
+
+void CRecorderSim::Stop() {
+  m_stop = true;
+  if (m_thread.joinable()) m_thread.join();
+  if (m_listen >= 0) ::close(m_listen);
+  m_listen = -1;
+}
+
+void CRecorderSim::SetHandler(uint16_t command, Handler h) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_handlers[command] = std::move(h);
+}
+
+void CRecorderSim::AcceptLoop() {
+  while (!m_stop) {
+    pollfd p{m_listen, POLLIN, 0};
+    if (::poll(&p, 1, 100) <= 0) continue;
+    int c = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+    if (c < 0) continue;
+    int on = 1;
+    setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      ++m_sessions;
+      m_closedSeen = false;
+    }
+    m_client = c;
+    Serve(c);
+    {
+      std::lock_guard<std::mutex> g(m_sendLock);
+      m_client = -1;
+      ::close(c);
+    }
+  }
+}
+
+// Reads exactly n bytes; false when the client closed or the simulator stops.
+static bool ReadExact(int fd, uint8_t* buf, size_t n, const std::atomic<bool>& stop) {
+  size_t got = 0;
+  while (got < n) {
+    if (stop) return false;
+    pollfd p{fd, POLLIN, 0};
+    int r = ::poll(&p, 1, 100);
+    if (r == 0) continue;
+    if (r < 0 && errno == EINTR) continue;
+    ssize_t k = ::recv(fd, buf + got, n - got, 0);
+    if (k > 0) {
+      got += size_t(k);
+      continue;
+    }
+    if (k < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    return false;
+  }
+  return true;
+}
+
+void CRecorderSim::Serve(int client) {
+  while (!m_stop) {
+    uint8_t raw[kNetHeaderSize];
+    Message m;
+    bool ok = ReadExact(client, raw, sizeof(raw), m_stop);
+    if (ok) {
+      m.header = DecodeHeader(raw);
+      m.payload.resize(m.header.PayloadSize());
+      ok = ReadExact(client, m.payload.data(), m.payload.size(), m_stop);
+    }
+    if (!ok) {
+      std::lock_guard<std::mutex> g(m_lock);
+      m_closedSeen = true;
+      m_closedAt = std::chrono::steady_clock::now();
+      return;
+    }
+    m.when = std::chrono::steady_clock::now();
+    uint16_t cmd = m.header.Command();
+    if (m_verbose) std::printf("recorder-sim: received %s (%u bytes)\n", CommandName(cmd), unsigned(m.payload.size()));
+    Handler h;
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      m_messages.push_back(m);
+      if (cmd == KEEP_ALIVE) ++m_keepAlives;
+      auto it = m_handlers.find(cmd);
+      if (it != m_handlers.end()) h = it->second;
+    }
+    if (h) {
+      h(*this, m);
+    } else if (cmd == HELLO) {
+      AnswerHello(m);
+    }
+    if (m_verbose) std::fflush(stdout);
+  }
+}
+
+void CRecorderSim::AnswerHello(const Message& m) {
+  const Script s = m_script;
+  if (s.neverAnswerHello) return;
+  if (s.stallBeforeAnswerMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.stallBeforeAnswerMs));
+  for (uint16_t c : s.unknownBeforeHello) SendMessage(c, std::vector<uint8_t>(16, 0xA5));
+
+  int reason = s.forceByeReason;
+  if (reason == 0) {
+    std::string id, pw;
+    if (m.payload.size() == kHelloPayloadSize) {
+      id = FieldToBytes(reinterpret_cast<const char*>(m.payload.data()), 16);
+      pw = FieldToBytes(reinterpret_cast<const char*>(m.payload.data() + 16), 16);
+    }
+    reason = m_profile.byeReasonUnknownUser;
+    for (const Account& a : m_profile.accounts) {
+      // The client lower-cases both before sending.
+      if (Lower(a.id) == id) reason = Lower(a.password) == pw ? 0 : m_profile.byeReasonWrongPassword;
+    }
+  }
+  if (reason != 0) {
+    // The refusal and the close go out together.
+    SendReason(BYE48, reason);
+    CloseClient();
+    return;
+  }
+  std::vector<uint8_t> info(kHelloInfoSize);
+  BuildHelloInfo(m_profile.hello, info.data());
+  if (s.helloPayloadSize >= 0) info.resize(size_t(s.helloPayloadSize), 0);
+  if (s.closeInHelloPayload) {
+    NetHeader h = MakeHeader(HELLO48_ACK, uint16_t(info.size()));
+    std::vector<uint8_t> bytes(kNetHeaderSize);
+    EncodeHeader(h, bytes.data());
+    bytes.insert(bytes.end(), info.begin(), info.begin() + long(info.size() / 2));
+    SendBytes(bytes);
+    CloseClient();
+    return;
+  }
+  SendMessage(HELLO48_ACK, info);
+}
+
+bool CRecorderSim::WriteAll(const uint8_t* p, size_t n) {
+  int c = m_client.load();
+  if (c < 0) return false;
+  size_t seg = m_script.segmentSize;
+  int gap = m_script.segmentGapMs;
+  size_t done = 0;
+  while (done < n) {
+    size_t want = seg ? std::min(seg, n - done) : n - done;
+    ssize_t k = ::send(c, p + done, want, MSG_NOSIGNAL);
+    if (k < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return false;
+    }
+    done += size_t(k);
+    if (seg && gap > 0 && done < n) std::this_thread::sleep_for(std::chrono::milliseconds(gap));
+  }
+  return true;
+}
+
+bool CRecorderSim::SendBytes(const std::vector<uint8_t>& bytes) {
+  std::lock_guard<std::mutex> g(m_sendLock);
+  return WriteAll(bytes.data(), bytes.size());
+}
+
+bool CRecorderSim::SendMessage(uint16_t command, const std::vector<uint8_t>& payload, uint32_t params, bool last) {
+  if (payload.size() > kMaxPayload) return false;
+  NetHeader h = MakeHeader(command, uint16_t(payload.size()), params);
+  h.SetLastFragment(last);
+  std::vector<uint8_t> bytes(kNetHeaderSize);
+  EncodeHeader(h, bytes.data());
+  bytes.insert(bytes.end(), payload.begin(), payload.end());
+  return SendBytes(bytes);
+}
+
+bool CRecorderSim::SendReason(uint16_t command, int32_t reason) {
+  std::vector<uint8_t> p(4);
+  PutBE32(p.data(), uint32_t(reason));
+  return SendMessage(command, p);
+}
+
+void CRecorderSim::CloseClient() {
+  std::lock_guard<std::mutex> g(m_sendLock);
+  int c = m_client.load();
+  if (c >= 0) ::shutdown(c, SHUT_RDWR);
+}
+
+std::vector<Message> CRecorderSim::Messages() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_messages;
+}
+
+std::vector<Message> CRecorderSim::MessagesOf(uint16_t command) {
+  std::lock_guard<std::mutex> g(m_lock);
+  std::vector<Message> r;
+  for (const Message& m : m_messages)
+    if (m.header.Command() == command) r.push_back(m);
+  return r;
+}
+
+int CRecorderSim::KeepAliveCount() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_keepAlives;
+}
+
+int CRecorderSim::SessionCount() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_sessions;
+}
+
+bool CRecorderSim::ClientConnected() { return m_client.load() >= 0; }
+
+bool CRecorderSim::ClientClosedAt(std::chrono::steady_clock::time_point& when) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (m_closedSeen) when = m_closedAt;
+  return m_closedSeen;
+}
+
+bool CRecorderSim::WaitFor(const std::function<bool()>& pred, int timeoutMs) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+}  // namespace vidarc::sim
