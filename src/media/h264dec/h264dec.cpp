@@ -1,0 +1,172 @@
+// The H.264 decoder library: one libavcodec decoder per caller's block, one
+// thread each, low delay so that a key frame yields its picture in the same
+// call. The picture goes into the caller's buffer in the format the block
+// names.
+#include "h264dec.h"
+
+#include <cstring>
+#include <new>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/imgutils.h>
+#include <libswscale/swscale.h>
+}
+
+#define H264_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+// Bytes 0-7 of the block hold the decoder's address; bytes 28 and 32 the
+// size of the last picture written (for callers that want to know it).
+constexpr size_t kStateWord = 0;
+constexpr size_t kLastWidthWord = 28;
+constexpr size_t kLastHeightWord = 32;
+
+struct Decoder {
+  AVCodecContext* ctx = nullptr;
+  AVPacket* packet = nullptr;
+  AVFrame* frame = nullptr;
+  AVFrame* spare = nullptr;
+  SwsContext* sws = nullptr;
+  std::vector<uint8_t> input;  // the caller's bytes with zeroed padding behind
+};
+
+int32_t GetWord(const void* block, size_t at) {
+  int32_t v;
+  std::memcpy(&v, static_cast<const uint8_t*>(block) + at, 4);
+  return v;
+}
+void SetWord(void* block, size_t at, int32_t v) { std::memcpy(static_cast<uint8_t*>(block) + at, &v, 4); }
+
+Decoder* GetDecoder(const void* block) {
+  Decoder* d;
+  std::memcpy(&d, static_cast<const uint8_t*>(block) + kStateWord, sizeof d);
+  return d;
+}
+void SetDecoder(void* block, Decoder* d) { std::memcpy(static_cast<uint8_t*>(block) + kStateWord, &d, sizeof d); }
+
+void Destroy(Decoder* d) {
+  if (!d) return;
+  avcodec_free_context(&d->ctx);
+  av_packet_free(&d->packet);
+  av_frame_free(&d->frame);
+  av_frame_free(&d->spare);
+  sws_freeContext(d->sws);
+  delete d;
+}
+
+void CopyPlane(uint8_t* dst, int dstStride, const uint8_t* src, int srcStride, int width, int rows) {
+  for (int y = 0; y < rows; ++y) std::memcpy(dst + size_t(y) * dstStride, src + size_t(y) * srcStride, size_t(width));
+}
+
+// Writes the frame into `out`; false when the conversion could not be set up.
+bool WritePicture(Decoder* d, const AVFrame* f, int32_t format, uint8_t* out) {
+  const int w = f->width, h = f->height;
+  const int cw = (w + 1) / 2, ch = (h + 1) / 2;
+  const auto src = static_cast<AVPixelFormat>(f->format);
+  if (format != kH264OutBgr24 && (src == AV_PIX_FMT_YUV420P || src == AV_PIX_FMT_YUVJ420P)) {
+    CopyPlane(out, w, f->data[0], f->linesize[0], w, h);
+    CopyPlane(out + size_t(w) * h, cw, f->data[1], f->linesize[1], cw, ch);
+    CopyPlane(out + size_t(w) * h + size_t(cw) * ch, cw, f->data[2], f->linesize[2], cw, ch);
+    return true;
+  }
+  const AVPixelFormat dstFormat = format == kH264OutBgr24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_YUV420P;
+  d->sws = sws_getCachedContext(d->sws, w, h, src, w, h, dstFormat, SWS_BILINEAR, nullptr, nullptr, nullptr);
+  if (!d->sws) return false;
+  uint8_t* planes[4] = {out, nullptr, nullptr, nullptr};
+  int strides[4] = {w * 3, 0, 0, 0};
+  if (dstFormat == AV_PIX_FMT_YUV420P) {
+    planes[1] = out + size_t(w) * h;
+    planes[2] = planes[1] + size_t(cw) * ch;
+    strides[0] = w;
+    strides[1] = strides[2] = cw;
+  }
+  return sws_scale(d->sws, f->data, f->linesize, 0, h, planes, strides) == h;
+}
+
+}  // namespace
+
+H264_EXPORT int PT_H264dec_Uninit(void* block) {
+  if (!block) return -1;
+  Destroy(GetDecoder(block));
+  SetDecoder(block, nullptr);
+  SetWord(block, kH264BlockOpenWord, 0);
+  return 0;
+}
+
+H264_EXPORT int PT_H264dec_Init(void* block) {
+  if (!block) return -1;
+  if (GetWord(block, kH264BlockOpenWord) != 0 && GetDecoder(block)) PT_H264dec_Uninit(block);
+  SetDecoder(block, nullptr);
+  SetWord(block, kH264BlockOpenWord, 0);
+
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  if (!codec) return -2;
+  auto* d = new (std::nothrow) Decoder;
+  if (!d) return -3;
+  d->ctx = avcodec_alloc_context3(codec);
+  d->packet = av_packet_alloc();
+  d->frame = av_frame_alloc();
+  d->spare = av_frame_alloc();
+  if (!d->ctx || !d->packet || !d->frame || !d->spare) {
+    Destroy(d);
+    return -3;
+  }
+  d->ctx->thread_count = 1;
+  d->ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  if (avcodec_open2(d->ctx, codec, nullptr) < 0) {
+    Destroy(d);
+    return -4;
+  }
+  SetDecoder(block, d);
+  SetWord(block, kH264BlockOpenWord, 1);
+  return 0;
+}
+
+H264_EXPORT int PT_H264dec_GetOneFrame(void* block, const uint8_t* data, int length, uint8_t* output) {
+  if (!block) return kH264BadData;
+  Decoder* d = GetDecoder(block);
+  if (!d || GetWord(block, kH264BlockOpenWord) == 0) return kH264Reopen;
+  if (!data || length <= 0 || !output) return kH264NoPicture;
+
+  d->input.resize(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE);
+  std::memcpy(d->input.data(), data, size_t(length));
+  std::memset(d->input.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  d->packet->data = d->input.data();
+  d->packet->size = length;
+
+  int rc = avcodec_send_packet(d->ctx, d->packet);
+  if (rc == AVERROR(EAGAIN)) {
+    // A picture is still waiting inside: take it out, then hand over ours.
+    while (avcodec_receive_frame(d->ctx, d->frame) == 0) av_frame_unref(d->frame);
+    rc = avcodec_send_packet(d->ctx, d->packet);
+  }
+  d->packet->data = nullptr;
+  d->packet->size = 0;
+  if (rc == AVERROR_INVALIDDATA) return kH264BadData;
+  if (rc < 0) return kH264Reopen;
+
+  // Keep the newest picture these bytes gave.
+  bool have = false;
+  while (avcodec_receive_frame(d->ctx, d->spare) == 0) {
+    av_frame_unref(d->frame);
+    av_frame_move_ref(d->frame, d->spare);
+    have = true;
+  }
+  if (!have) return kH264NoPicture;
+
+  const AVFrame* f = d->frame;
+  int result = kH264Picture;
+  if (f->width <= 0 || f->height <= 0 || f->width > kH264MaxWidth || f->height > kH264MaxHeight) {
+    result = kH264TooLarge;
+  } else if (!WritePicture(d, f, GetWord(block, kH264BlockFormatWord), output)) {
+    result = kH264BadData;
+  } else {
+    SetWord(block, kLastWidthWord, f->width);
+    SetWord(block, kLastHeightWord, f->height);
+  }
+  av_frame_unref(d->frame);
+  return result;
+}
