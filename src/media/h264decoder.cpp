@@ -1,0 +1,64 @@
+#include "media/h264decoder.h"
+
+#include <cstring>
+
+namespace vidarc {
+
+CH264Decoder::CH264Decoder(HMODULE library, bool rgb) : m_library(library) {
+  std::memset(m_block, 0, sizeof m_block);
+  const int32_t one = 1, format = rgb ? kH264OutBgr24 : kH264OutI420;
+  std::memcpy(m_block + kH264BlockOneWord, &one, 4);
+  std::memcpy(m_block + kH264BlockFormatWord, &format, 4);
+  if (m_library) {
+    m_init = reinterpret_cast<PT_H264dec_Init_t>(GetProcAddress(m_library, "PT_H264dec_Init"));
+    m_getOneFrame = reinterpret_cast<PT_H264dec_GetOneFrame_t>(GetProcAddress(m_library, "PT_H264dec_GetOneFrame"));
+    m_uninit = reinterpret_cast<PT_H264dec_Uninit_t>(GetProcAddress(m_library, "PT_H264dec_Uninit"));
+    if (!m_init || !m_getOneFrame || !m_uninit) m_init = nullptr, m_getOneFrame = nullptr, m_uninit = nullptr;
+  }
+}
+
+int32_t CH264Decoder::Word(size_t at) const {
+  int32_t v;
+  std::memcpy(&v, m_block + at, 4);
+  return v;
+}
+
+bool CH264Decoder::Open() {
+  if (!m_init) return true;  // no library: nothing to open, nothing to report
+  m_uninit(m_block);
+  return m_init(m_block) == 0;
+}
+
+void CH264Decoder::Close() {
+  if (m_uninit && Word(kH264BlockOpenWord) != 0) m_uninit(m_block);
+}
+
+size_t CH264Decoder::StreamHeader(int width, int height, const uint8_t*, size_t, uint8_t* out, size_t capacity) {
+  size_t n = 0;
+  return m_headerWriter.MakeHeaders(width, height, out, capacity, &n) ? n : 0;
+}
+
+bool CH264Decoder::Decode(const uint8_t* buffer, size_t n, int, int, uint8_t* frame) {
+  // Without the library the picture counts as decoded: the pane shows the
+  // cleared frame buffer with its captions.
+  if (!m_getOneFrame) {
+    m_lastResult = kH264Picture;
+    return true;
+  }
+  if (!buffer || !frame || n == 0 || n > size_t(INT32_MAX)) return false;
+  int callAgain = 0, reopen = 0;
+  for (;;) {
+    const int r = m_getOneFrame(m_block, buffer, int(n), frame);
+    m_lastResult = r;
+    if (r == kH264Picture || r == kH264PictureAlt) return true;
+    if (r == kH264CallAgain && ++callAgain <= kMaxCallAgain) continue;
+    if (r == kH264Reopen && ++reopen <= kMaxReopen) {
+      m_uninit(m_block);
+      m_init(m_block);
+      continue;
+    }
+    return false;
+  }
+}
+
+}  // namespace vidarc

@@ -1,0 +1,47 @@
+#pragma once
+// The H.264 path: the program's decoder library (H264_D1.dll, our
+// libH264_D1.so) reached by name, with the parameter sets that the program
+// writes in front of the key frame that starts each stream.
+#include <cstddef>
+#include <cstdint>
+
+#include "media/h264dec/h264dec.h"
+#include "media/h264header.h"
+#include "media/picturedecoder.h"
+#include "platform/library.h"
+
+namespace vidarc {
+
+class CH264Decoder : public IPictureDecoder {
+ public:
+  // How often one picture may be answered "call again" or "open again"
+  // before it is dropped.
+  static constexpr int kMaxCallAgain = 4;
+  static constexpr int kMaxReopen = 2;
+
+  // rgb: the display draws RGB, so the library writes BGR24 (top row first).
+  CH264Decoder(HMODULE library, bool rgb);
+  ~CH264Decoder() override { Close(); }
+
+  int Kind() const override { return kDecoderKindH264; }
+  bool Open() override;
+  size_t StreamHeader(int width, int height, const uint8_t* data, size_t n, uint8_t* out, size_t capacity) override;
+  bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame) override;
+  void Close() override;
+
+  // The block as the library sees it (tests read its words).
+  const uint8_t* Block() const { return m_block; }
+  int LastResult() const { return m_lastResult; }
+
+ private:
+  int32_t Word(size_t at) const;
+  HMODULE m_library;
+  PT_H264dec_Init_t m_init = nullptr;
+  PT_H264dec_GetOneFrame_t m_getOneFrame = nullptr;
+  PT_H264dec_Uninit_t m_uninit = nullptr;
+  alignas(8) uint8_t m_block[kH264BlockSize];
+  CH264HeaderWriter m_headerWriter;
+  int m_lastResult = 0;
+};
+
+}  // namespace vidarc

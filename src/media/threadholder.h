@@ -1,0 +1,149 @@
+#pragma once
+// The hand-off between a producing thread and one worker that consumes its
+// items: a queue of owned items, a lock, a wake-up signal, a stop flag and a
+// bounded stop.
+//
+// Producers append (the holder takes ownership and wakes the worker); the
+// worker waits at most a short time for work, takes the oldest item and works
+// on it outside the lock. The owner stops the worker by the flag and waits for
+// it in small steps up to a limit; whatever is still queued is freed.
+//
+// A derived class starts its worker with StartWorker() at the end of its
+// constructor and must call StopWorker() in its own destructor (before its
+// members go), since the worker runs the derived class's Run().
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace vidarc {
+
+template <class Item>
+class ThreadHolder {
+ public:
+  // A turn waits at most this long for an item before it looks at the stop
+  // flag again.
+  static constexpr int kWaitMs = 10;
+  // The owner's waits go in steps of this many milliseconds.
+  static constexpr int kStopStepMs = 10;
+  // How long the owner waits for the worker to drain its queue (live stop)
+  // and to end after the stop flag; generous, since a decoder call may take
+  // a while on a loaded machine.
+  static constexpr int kDrainLimitMs = 3000;
+  static constexpr int kEndLimitMs = 10000;
+
+  ThreadHolder() = default;
+  ThreadHolder(const ThreadHolder&) = delete;
+  ThreadHolder& operator=(const ThreadHolder&) = delete;
+  virtual ~ThreadHolder() { StopWorker(false); }
+
+  // Producer side: appends the item and wakes the worker. A holder whose
+  // worker has stopped takes nothing: the item is freed and false returned.
+  bool Append(std::unique_ptr<Item> item) {
+    if (!item) return false;
+    {
+      std::lock_guard<std::mutex> g(m_queueLock);
+      if (m_stop.load() || m_closed) return false;
+      m_queue.push_back(std::move(item));
+    }
+    m_wake.notify_one();
+    return true;
+  }
+
+  // Items waiting now.
+  size_t QueuedCount() const {
+    std::lock_guard<std::mutex> g(m_queueLock);
+    return m_queue.size();
+  }
+  // True from StartWorker until the worker has left its loop.
+  bool IsRunning() const { return m_running.load(); }
+  bool StopRequested() const { return m_stop.load(); }
+
+  // Owner side. With `drainFirst` (stopping live video) it first waits until
+  // the queue is empty, but no longer than the drain limit and not at all
+  // when the worker has already ended. Then it sets the stop flag and waits
+  // for the worker to end, up to the end limit; the thread is joined when it
+  // has ended. Items still queued are freed. Returns true when the worker has
+  // ended (or never ran).
+  bool StopWorker(bool drainFirst, int drainLimitMs = kDrainLimitMs, int endLimitMs = kEndLimitMs) {
+    using namespace std::chrono;
+    if (drainFirst) {
+      const auto until = steady_clock::now() + milliseconds(drainLimitMs);
+      while (IsRunning() && QueuedCount() > 0 && steady_clock::now() < until)
+        std::this_thread::sleep_for(milliseconds(kStopStepMs));
+    }
+    m_stop.store(true);
+    m_wake.notify_all();
+    const auto until = steady_clock::now() + milliseconds(endLimitMs);
+    while (IsRunning() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(kStopStepMs));
+    bool ended = !IsRunning();
+    if (m_thread.joinable()) {
+      // Never leave a thread running over an object that is about to go:
+      // past the limit the join waits for the worker's current call.
+      m_thread.join();
+      ended = true;
+    }
+    ClearQueue(true);
+    return ended;
+  }
+
+ protected:
+  // The worker's body; it polls StopRequested() and returns when it is set.
+  virtual void Run() = 0;
+
+  void StartWorker() {
+    m_stop.store(false);
+    m_running.store(true);
+    m_thread = std::thread([this] {
+      Run();
+      // Last actions, in this order: the flag that refuses producers, then
+      // the flag the owner polls.
+      m_stop.store(true);
+      m_running.store(false);
+    });
+  }
+
+  // Worker side: waits up to `ms` for an item (or a stop request); true when
+  // an item is waiting.
+  bool WaitForItem(int ms) {
+    std::unique_lock<std::mutex> g(m_queueLock);
+    return m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return !m_queue.empty() || m_stop.load(); }) &&
+           !m_queue.empty();
+  }
+
+  // Worker side: takes the oldest item; *countBefore receives the number of
+  // items that were waiting, this one included.
+  std::unique_ptr<Item> TakeItem(size_t* countBefore = nullptr) {
+    std::lock_guard<std::mutex> g(m_queueLock);
+    if (countBefore) *countBefore = m_queue.size();
+    if (m_queue.empty()) return nullptr;
+    std::unique_ptr<Item> item = std::move(m_queue.front());
+    m_queue.pop_front();
+    return item;
+  }
+
+  // Frees every queued item; with `close` the holder takes no more.
+  void ClearQueue(bool close) {
+    std::deque<std::unique_ptr<Item>> gone;
+    {
+      std::lock_guard<std::mutex> g(m_queueLock);
+      gone.swap(m_queue);
+      if (close) m_closed = true;
+    }
+  }
+
+ private:
+  mutable std::mutex m_queueLock;
+  std::condition_variable m_wake;
+  std::deque<std::unique_ptr<Item>> m_queue;
+  bool m_closed = false;
+  std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_running{false};
+  std::thread m_thread;
+};
+
+}  // namespace vidarc
