@@ -84,6 +84,9 @@ constexpr UINT WM_PLAIN_MESSAGE_BOX = WM_USER + 20090;
 // other look enables it).
 constexpr UINT WM_SET_BUTTON_LOOK = WM_USER + 20091;
 
+// Display window to itself: decoding threads have handed over new pictures.
+constexpr UINT WM_SCREEN_PANES_CHANGED = WM_USER + 20091;
+
 // Timer ids.
 constexpr UINT TIMER_SNAPSHOT_SAVERS = 21027;  // main window, 1000 ms
 constexpr UINT TIMER_HELLO_TIMEOUT = 21058;    // main window, 60 s

@@ -1,0 +1,53 @@
+#pragma once
+// Pixel routines run on every decoded picture: planar YUV 4:2:0 to 24-bit
+// RGB, the comb-measure deinterlace filter on the luma plane, and the
+// premultiplied-alpha helper of the picture viewer.
+//
+// None of them allocates, and none writes outside the region it is given:
+// width x height pixels at the given strides.
+#include <cstdint>
+
+namespace vidarc {
+
+// Converts a planar 4:2:0 picture to 3 bytes a pixel (blue, green, red).
+// dstStride is in pixels, the source strides in bytes. Two lines are done at a
+// time (sharing one chroma line) and 8 pixels at a time within a line: the
+// last width % 8 pixels of each line and an odd last line are left as they
+// are. A negative height takes the source bottom row first (a vertical flip).
+void YuvToRgb24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                int yStride, int uvStride, int width, int height);
+
+// The conversion of one pixel, as YuvToRgb24 does it (blue, green, red out).
+void YuvPixelToBgr(int y, int u, int v, uint8_t bgr[3]);
+
+// Processor feature bits (0x4000: SSE2). 0 where the probe is not available.
+uint32_t GetCpuFeatures();
+
+// Selects the deinterlace routine and keeps its weight and threshold.
+// mode 0 or 1: 8-bit luma lines; mode 2: packed 4:2:2 lines. Returns 0, or 1
+// (changing nothing) for a mode outside 0..2.
+int InitImageFilters(int mode, int weight, int threshold);
+
+// Runs the selected routine in place over width x height (packed routines:
+// lines of 2 x width bytes). Line 0 and an odd last line are left alone;
+// every odd line with a line below it is replaced, pixel by pixel, by the
+// average of its neighbours where the comb measure exceeds the threshold.
+void DeinterlaceLuma(int width, int height, uint8_t* buffer);
+
+// The four routines, selectable for tests. The "wide" (SSE2) routines work on
+// 8 pixels a step and round the average; the "narrow" (MMX) ones on 4 pixels
+// a step and sum floor halves. Pixels behind the last whole step stay as they
+// are.
+enum class DeinterlaceRoutine { kLumaNarrow, kLumaWide, kPackedNarrow, kPackedWide };
+DeinterlaceRoutine SelectedDeinterlaceRoutine();
+void DeinterlaceWith(DeinterlaceRoutine routine, int width, int height, uint8_t* buffer,
+                     int weight, int threshold);
+
+// The comb decision for one pixel (a above, m middle, b below).
+bool CombDetected(int a, int m, int b, int weight, int threshold);
+
+// Rewrites RGBA pixels in place as premultiplied blue, green, red, alpha:
+// c' = (c * alpha + 1) >> 8.
+void PremultiplyRgba(uint8_t* pixels, int width, int height);
+
+}  // namespace vidarc

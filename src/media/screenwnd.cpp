@@ -1,0 +1,299 @@
+#include "media/screenwnd.h"
+
+#include <QGuiApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+
+#include "media/drawing.h"
+#include "media/osd.h"
+#include "media/pixel.h"
+#include "media/screenwndgl.h"
+#include "platform/paths.h"
+
+namespace vidarc {
+
+namespace {
+
+QColor FromColorRef(COLORREF c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
+
+QImage LoadPicture(const char* name) {
+  QImage img(QString::fromStdString(JoinPath(CurrentFolder(), name)));
+  if (img.isNull()) return {};
+  return img.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace
+
+CScreenWnd::CScreenWnd(IScreenOwner* owner, QWidget* parent) : QWidget(parent) {
+  SetOwner(owner);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAutoFillBackground(false);
+  m_port = std::make_unique<CMsgPort>([this](UINT msg, WPARAM w, LPARAM l) { return OnMessage(msg, w, l); });
+  m_imgNoVideo = LoadPicture("ComMark.bmp");
+  m_imgVideoLoss = LoadPicture("VdoLoss.bmp");
+  m_clock.start();
+  const PaneRect r = WindowRect();
+  setGeometry(r.left, r.top, r.Width(), r.Height());
+}
+
+CScreenWnd::~CScreenWnd() { DestroyWindow(); }
+
+HWND CScreenWnd::GetSafeHwnd() const { return m_port ? m_port->GetSafeHwnd() : kNoWindow; }
+
+void CScreenWnd::DestroyWindow() {
+  if (m_destroyed) return;
+  m_destroyed = true;
+  if (m_port) m_port->KillTimer(TIMER_FRAME_RATE);
+  delete m_glView;
+  m_glView = nullptr;
+  hide();
+}
+
+bool CScreenWnd::OpenGlAvailable() {
+  static const bool available = [] {
+    if (std::getenv("VIDARC_NO_OPENGL")) return false;
+    if (!QGuiApplication::instance()) return false;
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+    QOpenGLContext ctx;
+    if (!ctx.create()) return false;
+    QOffscreenSurface surface;
+    surface.setFormat(ctx.format());
+    surface.create();
+    if (!surface.isValid() || !ctx.makeCurrent(&surface)) return false;
+    ctx.doneCurrent();
+    return true;
+  }();
+  return available;
+}
+
+bool CScreenWnd::ProbeGpu() { return OpenGlAvailable(); }
+
+void CScreenWnd::StartFrameRateTimer() {
+  if (m_port) m_port->SetTimer(TIMER_FRAME_RATE, 2000);
+}
+
+void CScreenWnd::DrawModeChanged() {
+  if (m_destroyed) return;
+  if (IsYuvMode()) {
+    if (!m_glView) {
+      m_glView = new CScreenGlView(this);
+      m_glView->setGeometry(rect());
+    }
+    m_glView->show();
+  } else if (m_glView) {
+    m_glView->hide();
+  }
+  update();
+}
+
+void CScreenWnd::PlaceWindow(int left, int top, int right, int bottom, int border, COLORREF background) {
+  m_crBackground = background;
+  PlacePanes(PaneRect{left, top, right, bottom}, border);
+  setGeometry(left, top, right - left, bottom - top);
+  show();
+  InvalidateWindow(true);
+}
+
+void CScreenWnd::resizeEvent(QResizeEvent*) {
+  if (m_glView) m_glView->setGeometry(rect());
+}
+
+LRESULT CScreenWnd::OnMessage(UINT msg, WPARAM w, LPARAM) {
+  if (msg == WM_TIMER && w == TIMER_FRAME_RATE) {
+    OnFrameRateTimer();
+  } else if (msg == WM_SCREEN_PANES_CHANGED) {
+    if (m_flushPending || m_destroyed) return 0;
+    // One repaint of a pane per screen refresh at most: changes arriving
+    // within the same refresh period wait for its end.
+    const QScreen* scr = screen();
+    const double hz = scr && scr->refreshRate() > 1 ? scr->refreshRate() : 60.0;
+    const qint64 period = qint64(1000.0 / hz + 0.5);
+    const qint64 wait = std::max<qint64>(0, m_lastFlushMs + period - m_clock.elapsed());
+    m_flushPending = true;
+    QTimer::singleShot(int(wait), this, [this] { FlushChanged(); });
+  }
+  return 0;
+}
+
+void CScreenWnd::RequestRepaint() {
+  if (m_port) PostMessage(m_port->GetSafeHwnd(), WM_SCREEN_PANES_CHANGED);
+}
+
+void CScreenWnd::FlushChanged() {
+  m_flushPending = false;
+  m_lastFlushMs = m_clock.elapsed();
+  const WORD changed = m_wChangedMask.exchange(0);
+  if (!changed || m_destroyed) return;
+  const WORD page = m_wPageMask;
+  for (int c = 0; c < kMaxChannels; ++c) {
+    if (!(changed & (1u << c))) continue;
+    const int p = FindPanePosition(c);
+    if (p < 0 || !(page & (1u << p))) continue;
+    const QRect r = PaneQRect(p);
+    if (m_glView && m_glView->isVisible()) m_glView->update(r);
+    else update(r);
+  }
+}
+
+void CScreenWnd::Invalidate(bool) {
+  if (m_destroyed) return;
+  if (m_glView && m_glView->isVisible()) m_glView->update();
+  update();
+}
+
+QRect CScreenWnd::PaneQRect(int position) const {
+  const PaneRect r = PositionRect(position);
+  return QRect(r.left, r.top, r.Width(), r.Height());
+}
+
+void CScreenWnd::paintEvent(QPaintEvent* e) {
+  if (m_glView && m_glView->isVisible()) return;
+  QPainter p(this);
+  PaintPanes(p, e->rect(), false);
+}
+
+QImage CScreenWnd::RenderToImage() {
+  if (m_glView && m_glView->isVisible()) return m_glView->grabFramebuffer();
+  QImage img(size(), QImage::Format_RGB32);
+  img.fill(FromColorRef(m_crBackground));
+  QPainter p(&img);
+  PaintPanes(p, img.rect(), false);
+  return img;
+}
+
+void CScreenWnd::PaintPanes(QPainter& p, const QRect& dirty, bool gl) {
+  // The background between panes.
+  {
+    QRegion bg(dirty);
+    const int code = m_nLayout;
+    const int n = LayoutPaneCount(code);
+    for (int k = 0; k < n; ++k) {
+      const int pos = LayoutPaintPosition(code, m_nPage, k);
+      bg -= PaneQRect(pos >= 0 ? pos : k);
+    }
+    for (const QRect& r : bg) p.fillRect(r, FromColorRef(m_crBackground));
+  }
+  const int code = m_nLayout;
+  const int page = m_nPage;
+  const int n = LayoutPaneCount(code);
+  for (int k = 0; k < n; ++k) {
+    const int pos = LayoutPaintPosition(code, page, k);
+    if (pos >= 0) {
+      PaintPosition(p, pos, dirty, gl);
+    } else {
+      // A pane that shows no position on this page (last page of a layout
+      // whose pane count does not divide 16).
+      const QRect r = PaneQRect(k);
+      if (r.intersects(dirty)) PaintPicture(p, r, m_imgNoVideo, gl);
+    }
+  }
+}
+
+CScreenWnd::PaneKind CScreenWnd::DecidePosition(int position, int channel) const {
+  if (m_wMissingMask & (1u << channel)) return PaneKind::kNoVideo;
+  IScreenOwner* o = Owner();
+  PanePaintInput in;
+  in.onPage = (m_wPageMask & (1u << position)) != 0;
+  in.signal = (m_wSignalMask & (1u << channel)) != 0;
+  in.frame = (m_wFrameMask & (1u << channel)) != 0;
+  in.hidden = m_bHidden[channel];
+  in.connection = o->HasConnection();
+  in.liveOn = in.connection && o->IsLiveOn();
+  in.remotePlay = in.connection && o->IsRemotePlayOn() && o->IsHelloDone();
+  in.liveDrop = in.connection && (o->LiveDropMask() & (1u << channel));
+  switch (DecidePanePicture(in)) {
+    case PanePicture::kFrame: return PaneKind::kFrame;
+    case PanePicture::kVideoLoss: return PaneKind::kVideoLoss;
+    case PanePicture::kHidden: return PaneKind::kHidden;
+    case PanePicture::kNoVideo: break;
+  }
+  return PaneKind::kNoVideo;
+}
+
+void CScreenWnd::PaintPosition(QPainter& p, int position, const QRect& dirty, bool gl) {
+  const QRect r = PaneQRect(position);
+  if (r.isEmpty() || !r.intersects(dirty)) return;
+  const int c = m_nPaneOrder[position];
+  if (c < 0 || c >= kMaxChannels) return;
+  std::lock_guard<std::mutex> g(m_csChannel[c]);
+  ++m_nPanePaints;
+  switch (DecidePosition(position, c)) {
+    case PaneKind::kFrame:
+      PaintFrame(p, r, c, gl);
+      DrawPaneOsd(p, r, *this, c);
+      break;
+    case PaneKind::kVideoLoss: {
+      PaintPicture(p, r, m_imgVideoLoss, gl);
+      const int style = m_nCaptionStyle;
+      if ((style == 0 || style == 1) && Owner()->CameraInfo(c) == 1) DrawVideoLossText(p, r, *this, c);
+      break;
+    }
+    case PaneKind::kHidden:
+      PaintPicture(p, r, m_imgVideoLoss, gl);
+      break;
+    default:
+      PaintPicture(p, r, m_imgNoVideo, gl);
+      break;
+  }
+}
+
+void CScreenWnd::PaintPicture(QPainter& p, const QRect& r, const QImage& picture, bool inset) {
+  if (picture.isNull()) {
+    // A missing picture file: the pane keeps the background.
+    p.fillRect(r, FromColorRef(m_crBackground));
+    return;
+  }
+  if (inset) {
+    const SourceRect s = YuvSourceRect(picture.width(), picture.height());
+    if (s.IsEmpty()) {
+      p.fillRect(r, FromColorRef(m_crBackground));
+      return;
+    }
+    p.drawImage(r, picture, QRect(s.x, s.y, s.width, s.height));
+  } else {
+    p.drawImage(r, picture);
+  }
+}
+
+void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
+  const ChannelPicture& pic = m_picture[c];
+  if (!pic.valid) {
+    p.fillRect(r, Qt::black);
+    return;
+  }
+  if (pic.yuv) {
+    const SourceRect s = YuvSourceRect(pic.width, pic.height);
+    if (s.IsEmpty()) return;
+    if (gl && m_glView) {
+      m_glView->DrawYuv(p, r, c, pic, s);
+      return;
+    }
+    // The RGB painter shows a YUV picture (left from before a mode change)
+    // through the same conversion the decoders use.
+    QImage& img = m_yuvScratch[c];
+    if (img.width() != pic.width || img.height() != pic.height || m_yuvScratchSerial[c] != pic.serial) {
+      if (img.width() != pic.width || img.height() != pic.height)
+        img = QImage(pic.width, pic.height, QImage::Format_BGR888);
+      if (img.isNull() || img.bytesPerLine() % 3 != 0) return;
+      const uint8_t* y = pic.planes.data();
+      const size_t ySize = size_t(pic.width) * pic.height;
+      YuvToRgb24(img.bits(), int(img.bytesPerLine() / 3), y, y + ySize, y + ySize + ySize / 4, pic.width,
+                 pic.width / 2, pic.width, pic.height);
+      m_yuvScratchSerial[c] = pic.serial;
+    }
+    p.drawImage(r, img, QRect(s.x, s.y, s.width, s.height));
+    return;
+  }
+  const SourceRect s = RgbSourceRect(pic.width, pic.height);
+  if (s.IsEmpty()) return;
+  p.drawImage(r, pic.rgb, QRect(s.x, s.y, s.width, s.height));
+}
+
+}  // namespace vidarc

@@ -1,0 +1,95 @@
+#pragma once
+// The display window: every picture of the program is shown here, in panes
+// laid out by a layout code and a page. The pane model, the frame buffers and
+// the on-screen display state are in CScreenCore (screenwndcore.h); this
+// class adds the widget that paints them.
+//
+// Decoding threads use, with m_csChannel[c] held: m_nWidth/m_nHeight,
+// EnsureChannelSurface, ClearFrameBuffer, MarkFrameShown and DrawChannel; and
+// under their own decode lock GetFrameBuffer, ConvertToRgb, FlipRgb and
+// DoubleLines. They never paint: DrawChannel marks the pane changed, and the
+// user-interface thread repaints it (at most once per screen refresh).
+//
+// Two draw modes: YUV (the planar picture is uploaded to OpenGL textures and
+// converted and scaled by the GPU) and RGB (the 24-bit picture is scaled with
+// QPainter). The YUV mode is available only where OpenGL works; elsewhere
+// SetDrawMode(true) returns false and the RGB mode stays on.
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+#include <memory>
+
+#include "media/screenwndcore.h"
+#include "platform/messages.h"
+
+namespace vidarc {
+
+class CScreenGlView;
+
+class CScreenWnd : public QWidget, public CScreenCore {
+  Q_OBJECT
+ public:
+  explicit CScreenWnd(IScreenOwner* owner = nullptr, QWidget* parent = nullptr);
+  ~CScreenWnd() override;
+
+  HWND GetSafeHwnd() const;
+
+  // Places the window (parent coordinates), keeps the border and background
+  // and computes the pane rectangles.
+  void PlaceWindow(int left, int top, int right, int bottom, int border, COLORREF background);
+
+  // Stops painting and frees what the window holds; the object stays.
+  void DestroyWindow();
+
+  // Paints the whole window as it is now into an image (tests, snapshots of
+  // the screen).
+  QImage RenderToImage();
+
+  // Whether OpenGL works here (probed once).
+  static bool OpenGlAvailable();
+
+  // Repaints counted since construction (each pane painted counts one).
+  uint64_t PanePaintCount() const { return m_nPanePaints; }
+
+  // Paints every pane of the current layout that meets `dirty` with
+  // `painter` (used by both draw modes). `gl` tells whether YUV pictures are
+  // drawn by the GPU view.
+  void PaintPanes(QPainter& painter, const QRect& dirty, bool gl);
+
+ protected:
+  void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+  // CScreenCore
+  void Invalidate(bool erase) override;
+  void RequestRepaint() override;
+  bool ProbeGpu() override;
+  void StartFrameRateTimer() override;
+  void DrawModeChanged() override;
+
+ private:
+  friend class CScreenGlView;
+  enum class PaneKind { kNone, kFrame, kNoVideo, kVideoLoss, kHidden };
+  LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l);
+  void FlushChanged();
+  QRect PaneQRect(int position) const;
+  PaneKind DecidePosition(int position, int channel) const;
+  void PaintPosition(QPainter& p, int position, const QRect& dirty, bool gl);
+  void PaintPicture(QPainter& p, const QRect& r, const QImage& picture, bool inset);
+  void PaintFrame(QPainter& p, const QRect& r, int channel, bool gl);
+
+  std::unique_ptr<CMsgPort> m_port;
+  CScreenGlView* m_glView = nullptr;
+  QImage m_imgNoVideo;     // ComMark.bmp
+  QImage m_imgVideoLoss;   // VdoLoss.bmp
+  COLORREF m_crBackground = 0x969696;
+  QElapsedTimer m_clock;
+  qint64 m_lastFlushMs = -1000;
+  bool m_flushPending = false;
+  bool m_destroyed = false;
+  uint64_t m_nPanePaints = 0;
+  QImage m_yuvScratch[kMaxChannels];  // YUV pictures converted for the RGB painter
+  uint64_t m_yuvScratchSerial[kMaxChannels] = {};
+};
+
+}  // namespace vidarc

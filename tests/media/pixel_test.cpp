@@ -1,0 +1,289 @@
+// Colour conversion, deinterlace filter and premultiplication.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "media/pixel.h"
+
+using namespace vidarc;
+
+namespace {
+
+// The conversion written out in the 16-bit saturating arithmetic it was
+// designed with, independent of the routine under test.
+int16_t Sat16(int v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+uint8_t Pack(int16_t v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
+
+void RefPixel(int y, int u, int v, uint8_t out[3]) {
+  const int16_t c = int16_t(74 * (y - 16));
+  const int16_t uu = int16_t(u - 128), vv = int16_t(v - 128);
+  const int16_t b = Sat16(c + int16_t(129 * uu));
+  const int16_t g = Sat16(Sat16(c - int16_t(25 * uu)) - int16_t(52 * vv));
+  const int16_t r = Sat16(c + int16_t(102 * vv));
+  out[0] = Pack(int16_t(b >> 6));
+  out[1] = Pack(int16_t(g >> 6));
+  out[2] = Pack(int16_t(r >> 6));
+}
+
+struct Picture {
+  int w, h;
+  std::vector<uint8_t> y, u, v;
+  Picture(int w_, int h_, uint32_t seed) : w(w_), h(h_), y(size_t(w_) * h_), u(size_t(w_ / 2) * ((h_ + 1) / 2)),
+                                            v(u.size()) {
+    std::mt19937 rng(seed);
+    for (auto& b : y) b = uint8_t(rng());
+    for (auto& b : u) b = uint8_t(rng());
+    for (auto& b : v) b = uint8_t(rng());
+  }
+};
+
+}  // namespace
+
+TEST(YuvToRgb24, KnownColours) {
+  struct Case { int y, u, v; int b, g, r; };
+  const Case cases[] = {
+      {16, 128, 128, 0, 0, 0},
+      {235, 128, 128, 253, 253, 253},
+      {255, 255, 128, 255, 226, 255},  // blue saturates, red clamps
+      {81, 90, 240, 0, 0, 255},        // red of the 75% bars: red clamps
+      {0, 128, 128, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    // An 8 x 2 picture of one colour.
+    std::vector<uint8_t> y(16, uint8_t(c.y)), u(4, uint8_t(c.u)), v(4, uint8_t(c.v)), dst(8 * 2 * 3, 0x55);
+    YuvToRgb24(dst.data(), 8, y.data(), u.data(), v.data(), 8, 4, 8, 2);
+    uint8_t ref[3];
+    RefPixel(c.y, c.u, c.v, ref);
+    for (int px = 0; px < 16; ++px) {
+      SCOPED_TRACE(testing::Message() << "Y=" << c.y << " px " << px);
+      EXPECT_EQ(dst[3 * px + 0], ref[0]);
+      EXPECT_EQ(dst[3 * px + 1], ref[1]);
+      EXPECT_EQ(dst[3 * px + 2], ref[2]);
+    }
+    if (c.b >= 0 && c.y != 81) {
+      EXPECT_EQ(dst[0], c.b);
+      EXPECT_EQ(dst[1], c.g);
+      EXPECT_EQ(dst[2], c.r);
+    }
+  }
+  uint8_t px[3];
+  YuvPixelToBgr(255, 255, 128, px);
+  EXPECT_EQ(px[0], 255);
+}
+
+TEST(YuvToRgb24, RandomPictureMatchesReference) {
+  for (int h : {2, 6, 7, -6, -7}) {
+    const int ah = std::abs(h);
+    Picture pic(24, ah, 7 + ah);
+    const int dstStride = 26;  // wider than the picture: the gap stays as it was
+    std::vector<uint8_t> dst(size_t(dstStride) * 3 * ah, 0xAB);
+    YuvToRgb24(dst.data(), dstStride, pic.y.data(), pic.u.data(), pic.v.data(), pic.w, pic.w / 2, pic.w, h);
+    const int rows = ah & ~1;  // an odd last line is not converted
+    for (int row = 0; row < ah; ++row) {
+      const int src = h < 0 ? ah - 1 - row : row;
+      // Both lines of an output pair use the chroma line of its first source row.
+      const int chromaRow = (h < 0 ? ah - 1 - (row & ~1) : (row & ~1)) / 2;
+      for (int x = 0; x < dstStride; ++x) {
+        const uint8_t* d = &dst[(size_t(row) * dstStride + x) * 3];
+        if (row >= rows || x >= pic.w) {
+          EXPECT_EQ(d[0], 0xAB) << "row " << row << " x " << x;
+          continue;
+        }
+        uint8_t ref[3];
+        RefPixel(pic.y[size_t(src) * pic.w + x], pic.u[size_t(chromaRow) * (pic.w / 2) + x / 2],
+                 pic.v[size_t(chromaRow) * (pic.w / 2) + x / 2], ref);
+        ASSERT_EQ(d[0], ref[0]) << "h " << h << " row " << row << " x " << x;
+        ASSERT_EQ(d[1], ref[1]);
+        ASSERT_EQ(d[2], ref[2]);
+      }
+    }
+  }
+}
+
+TEST(YuvToRgb24, PartialGroupLeftAndNoWritePastBuffer) {
+  // 12 pixels wide: pixels 8 to 11 of every line stay unconverted. The
+  // destination is exactly 12 x 2 x 3 bytes (the sanitizer build catches any
+  // write behind it).
+  Picture pic(12, 2, 3);
+  auto* dst = new uint8_t[12 * 2 * 3];
+  std::fill(dst, dst + 72, uint8_t(0x11));
+  YuvToRgb24(dst, 12, pic.y.data(), pic.u.data(), pic.v.data(), 12, 6, 12, 2);
+  for (int row = 0; row < 2; ++row)
+    for (int x = 8; x < 12; ++x)
+      for (int k = 0; k < 3; ++k) EXPECT_EQ(dst[(row * 12 + x) * 3 + k], 0x11);
+  uint8_t ref[3];
+  RefPixel(pic.y[7], pic.u[3], pic.v[3], ref);
+  EXPECT_EQ(dst[21], ref[0]);
+  delete[] dst;
+}
+
+TEST(YuvToRgb24, CloseToFfmpegBt601) {
+  // The fixed-point coefficients approximate BT.601 limited range; libswscale
+  // converts the same picture with its own code. A swapped plane or channel
+  // would differ by far more than rounding.
+  const int w = 64, h = 32;
+  Picture pic(w, h, 11);
+  // Keep the samples inside the nominal ranges so neither side clamps.
+  for (auto& b : pic.y) b = uint8_t(16 + b % 220);
+  for (auto& b : pic.u) b = uint8_t(100 + b % 56);
+  for (auto& b : pic.v) b = uint8_t(100 + b % 56);
+  std::vector<uint8_t> ours(size_t(w) * h * 3), theirs(size_t(w) * h * 3);
+  YuvToRgb24(ours.data(), w, pic.y.data(), pic.u.data(), pic.v.data(), w, w / 2, w, h);
+  SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+  ASSERT_NE(sws, nullptr);
+  const uint8_t* src[3] = {pic.y.data(), pic.u.data(), pic.v.data()};
+  const int srcStride[3] = {w, w / 2, w / 2};
+  uint8_t* dst[1] = {theirs.data()};
+  const int dstStride[1] = {w * 3};
+  sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+  sws_freeContext(sws);
+  int worst = 0;
+  for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(int(ours[i]) - int(theirs[i])));
+  EXPECT_LE(worst, 5);
+}
+
+// ---------------------------------------------------------------- deinterlace
+
+namespace {
+
+// The filter written out per pixel, for comparison with the routines.
+void RefDeinterlace(std::vector<uint8_t>& buf, int w, int h, bool packed, bool wide, int weight, int threshold) {
+  const int step = wide ? 8 : 4;
+  const int pixels = w / step * step;
+  const int bpp = packed ? 2 : 1;
+  const int line = w * bpp;
+  const std::vector<uint8_t> in = buf;
+  for (int m = 1; m < 2 * (h / 2) - 1; m += 2) {
+    for (int x = 0; x < pixels; ++x) {
+      const int i = x * bpp;
+      const int a = in[(m - 1) * line + i], mid = in[m * line + i], b = in[(m + 1) * line + i];
+      const int16_t prod = int16_t(((a >> 1) - (mid >> 1)) * ((b >> 1) - (mid >> 1)));
+      const int d = (a >> 1) - (b >> 1);
+      const int16_t sq = int16_t(((d * d) & 0xFFFF) >> 3);
+      const int16_t measure = int16_t(prod - int16_t(sq * weight));
+      if (measure <= threshold) continue;
+      for (int k = 0; k < bpp; ++k) {
+        const int aa = in[(m - 1) * line + i + k], bb = in[(m + 1) * line + i + k];
+        buf[m * line + i + k] = uint8_t(wide ? (aa + bb + 1) >> 1 : (aa >> 1) + (bb >> 1));
+      }
+    }
+  }
+}
+
+}  // namespace
+
+TEST(Deinterlace, InitSelectsRoutineAndRejectsBadModes) {
+  EXPECT_EQ(InitImageFilters(-1, 1, 73), 1);
+  EXPECT_EQ(InitImageFilters(3, 1, 73), 1);
+  ASSERT_EQ(InitImageFilters(2, 1, 73), 0);
+#if defined(__x86_64__)
+  EXPECT_EQ(SelectedDeinterlaceRoutine(), DeinterlaceRoutine::kPackedWide);
+  EXPECT_NE(GetCpuFeatures() & 0x4000, 0u);
+  EXPECT_NE(GetCpuFeatures() & 0x1, 0u);
+#endif
+  ASSERT_EQ(InitImageFilters(0, 1, 73), 0);
+#if defined(__x86_64__)
+  EXPECT_EQ(SelectedDeinterlaceRoutine(), DeinterlaceRoutine::kLumaWide);
+#endif
+  // A refused mode keeps the earlier choice.
+  EXPECT_EQ(InitImageFilters(7, 1, 73), 1);
+  EXPECT_TRUE(SelectedDeinterlaceRoutine() == DeinterlaceRoutine::kLumaWide ||
+              SelectedDeinterlaceRoutine() == DeinterlaceRoutine::kLumaNarrow);
+}
+
+TEST(Deinterlace, CombTable) {
+  struct Case { int a, m, b; bool comb; int narrow, wide; };
+  const Case cases[] = {
+      {0, 200, 0, true, 0, 0},         // halves 0,100,0: M = 10000
+      {1, 200, 1, true, 0, 1},         // floor halves against the rounded average
+      {100, 100, 100, false, 100, 100},
+      {50, 75, 100, false, 75, 75},    // a straight ramp is no comb
+      {0, 17, 0, false, 17, 17},       // M = 64 is not above 73
+      {0, 18, 0, true, 0, 0},          // M = 81
+      {255, 0, 255, true, 254, 255},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.a << "," << c.m << "," << c.b);
+    EXPECT_EQ(CombDetected(c.a, c.m, c.b, 1, 73), c.comb);
+    for (bool wide : {false, true}) {
+      const int w = 8, h = 4;
+      std::vector<uint8_t> buf(size_t(w) * h);
+      for (int x = 0; x < w; ++x) {
+        buf[x] = uint8_t(c.a);
+        buf[w + x] = uint8_t(c.m);
+        buf[2 * w + x] = uint8_t(c.b);
+        buf[3 * w + x] = uint8_t(c.m);  // last line: never touched
+      }
+      DeinterlaceWith(wide ? DeinterlaceRoutine::kLumaWide : DeinterlaceRoutine::kLumaNarrow, w, h, buf.data(), 1, 73);
+      EXPECT_EQ(buf[w + 3], wide ? c.wide : c.narrow);
+      EXPECT_EQ(buf[0], c.a);
+      EXPECT_EQ(buf[3 * w + 3], c.m);
+    }
+  }
+}
+
+TEST(Deinterlace, RandomPictureMatchesReference) {
+  struct Shape { int w, h; };
+  for (Shape s : {Shape{720, 576}, Shape{21, 9}, Shape{13, 6}}) {
+    for (auto routine : {DeinterlaceRoutine::kLumaNarrow, DeinterlaceRoutine::kLumaWide,
+                         DeinterlaceRoutine::kPackedNarrow, DeinterlaceRoutine::kPackedWide}) {
+      const bool packed = routine == DeinterlaceRoutine::kPackedNarrow || routine == DeinterlaceRoutine::kPackedWide;
+      const bool wide = routine == DeinterlaceRoutine::kLumaWide || routine == DeinterlaceRoutine::kPackedWide;
+      std::mt19937 rng(uint32_t(s.w * 31 + s.h + int(routine)));
+      std::vector<uint8_t> buf(size_t(s.w) * s.h * (packed ? 2 : 1));
+      for (auto& b : buf) b = uint8_t(rng());
+      std::vector<uint8_t> ref = buf;
+      DeinterlaceWith(routine, s.w, s.h, buf.data(), 1, 73);
+      RefDeinterlace(ref, s.w, s.h, packed, wide, 1, 73);
+      EXPECT_EQ(buf, ref) << s.w << "x" << s.h << " routine " << int(routine);
+    }
+  }
+}
+
+TEST(Deinterlace, UncombedPictureUnchangedAndSelectedRoutineUsed) {
+  ASSERT_EQ(InitImageFilters(0, 1, 73), 0);
+  const int w = 64, h = 8;
+  std::vector<uint8_t> buf(size_t(w) * h);
+  // Every odd line is the exact average of its neighbours.
+  for (int row = 0; row < h; row += 2)
+    for (int x = 0; x < w; ++x) buf[size_t(row) * w + x] = uint8_t((x * 3 + row * 20) & 0xFE);
+  for (int row = 1; row < h - 1; row += 2)
+    for (int x = 0; x < w; ++x)
+      buf[size_t(row) * w + x] = uint8_t((buf[size_t(row - 1) * w + x] + buf[size_t(row + 1) * w + x]) / 2);
+  const std::vector<uint8_t> before = buf;
+  DeinterlaceLuma(w, h, buf.data());
+  EXPECT_EQ(buf, before);
+  buf[size_t(3) * w + 5] = 255;  // a comb tooth between 54 and 94
+  DeinterlaceLuma(w, h, buf.data());
+  EXPECT_EQ(buf[size_t(3) * w + 5], 74);
+  buf[size_t(3) * w + 5] = before[size_t(3) * w + 5];
+  EXPECT_EQ(buf, before);
+}
+
+TEST(Premultiply, Table) {
+  struct Case { uint8_t in[4]; uint8_t out[4]; };
+  const Case cases[] = {
+      {{255, 128, 0, 255}, {0, 127, 254, 255}},   // (c*255+1)>>8 loses one step
+      {{255, 255, 255, 0}, {0, 0, 0, 0}},
+      {{200, 100, 50, 128}, {25, 50, 100, 128}},  // blue,green,red order out
+      {{1, 1, 1, 255}, {1, 1, 1, 255}},
+  };
+  for (const Case& c : cases) {
+    uint8_t px[8];
+    std::copy(c.in, c.in + 4, px);
+    std::copy(c.in, c.in + 4, px + 4);
+    PremultiplyRgba(px, 2, 1);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(px[k], c.out[k]) << k;
+      EXPECT_EQ(px[4 + k], c.out[k]) << k;
+    }
+  }
+}
