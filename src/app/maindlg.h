@@ -1,0 +1,185 @@
+#pragma once
+// The main window: a borderless 928 x 712 dialog that owns every object that
+// lives longer than one dialog (display window, connection, local player,
+// clock, settings, event log) and runs from program start to Quit.
+//
+// Other windows and workers reach it only through the pointer they get at
+// construction. Worker threads never call into it except for the methods
+// marked "any thread"; they post messages to GetSafeHwnd().
+#include <QDialog>
+#include <QIcon>
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/locallog.h"
+#include "app/localsettings.h"
+#include "app/mainlayout.h"
+#include "app/settingsfile.h"
+#include "platform/library.h"
+#include "platform/messages.h"
+#include "recordings/localplay.h"
+#include "setup/frame/remotesetup.h"
+#include "util/frameinfo.h"
+#include "util/timeconv.h"
+
+class QAbstractButton;
+class QSlider;
+class QWidget;
+
+namespace vidarc {
+
+class CScreenNet;
+class CClockWnd;
+class CSubBarDlg;
+class CPlaybackSubBarDlg;
+class CTransferProgressDlg;
+
+// Dialog results.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
+class CMainDlg : public QDialog, public CLocalSetupMembers {
+  Q_OBJECT
+
+ public:
+  explicit CMainDlg(QWidget* parent = nullptr);
+  ~CMainDlg() override;
+
+  // ---- Life cycle ----
+  // Runs the window until it ends; returns IDOK after Quit.
+  int DoModal();
+  void InitDefaults();
+  bool OnInitDialog();
+  void InitWindow();
+  void CreateDisplayWindow();
+  // Quit: stops local playback and the connection's streams, destroys the
+  // connection and the display window.
+  void OnQuit();
+  // Releases everything (once); every way of closing the window ends here.
+  void DestroyWindow();
+  void ReleaseAll();
+  void StopLocalPlay(bool keepSubBar);
+  void ClearPlayList();
+
+  // The window's message handle: workers post here.
+  HWND GetSafeHwnd() const;
+  LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // ---- Local settings ----
+  void LoadLocalSetup();
+  void SaveLocalSetup();
+  void FillLocalSetupCopy();
+  void OnLocalSetup();
+  // Runs the local setup dialog on m_LocalSetupCopy; IDOK when the copy holds
+  // the user's choices.
+  virtual int RunLocalSetupDialog();
+  // Takes the edited copy back: members, registry, Upgrade folder, log record
+  // (the last three outside player mode only).
+  void ApplyLocalSetupCopy();
+
+  // ---- Local event log (any thread) ----
+  void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
+                     const char* text128);
+
+  // ---- Shared helpers (the UTC offset is the main window's) ----
+  void TimeToFields(int32_t t, DateTimeFields* out) const;
+  int32_t FieldsToTime(const DateTimeFields* f) const;
+  UtcOffset GetUtcOffset() const { return {m_nUtcOffsetH, m_nUtcOffsetM, m_nUtcOffsetS}; }
+  static void ParseFrameDescriptor(const uint8_t* descriptor, FrameInfo* info);
+  static void FileHeaderToHost(uint8_t* rec);
+  static void FileHeaderToNet(uint8_t* rec);
+  static void InfoBlockToHost(uint8_t* rec);
+  static void InfoBlockToNet(uint8_t* rec);
+  static void IndexBlockToHost(uint8_t* rec);
+  static void IndexBlockToNet(uint8_t* rec);
+  static void PairToHost(uint8_t* rec);
+  static void PairToNet(uint8_t* rec);
+  static void FrameHeaderToHost(uint8_t* rec);
+  static void TripletsToHost(uint8_t* rec);
+  static void TripletsToNet(uint8_t* rec);
+  static bool IsValidResolution(int width, int height);
+  static bool NormalizeIp(std::string& text);
+  static bool IsSameFileName(const std::string& name, const std::string& path);
+
+  // ---- Toolbar commands (toolbar.cpp) ----
+  void OnConnect();
+  void Disconnect();
+  void OnLocalSearch();
+
+  // ---- Controls ----
+  QAbstractButton* Button(int id) const;
+  QSlider* Slider(int id) const;
+  // Button looks: 0 normal, 1 lit, 3 disabled.
+  void SetButtonLook(int id, int look);
+
+  // ---- Members other windows and workers use ----
+  QWidget* m_pDisplay = nullptr;        // the display window (stand-in until it is built)
+  CScreenNet* m_pScreenNet = nullptr;   // the connection, null while disconnected
+  CLocalPlayThread* m_pLocalPlay = nullptr;
+  CClockWnd* m_pClock = nullptr;
+  CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
+  CUsbBackupThread* m_pUsbBackup = nullptr;
+  CTransferProgressDlg* m_pCopyProgressDlg = nullptr;
+  CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
+  QDialog* m_pMessageDlg = nullptr;
+  QDialog* m_pLocalSetupDlg = nullptr;
+  QDialog* m_pFileDlg = nullptr;
+  QDialog* m_pPictureDlg = nullptr;
+  QDialog* m_pPasswordDlg = nullptr;
+
+  int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
+  LocalSettings m_LocalSetupCopy{};
+  uint8_t m_ConfigBuf[kConfigRecordMax] = {};
+
+  int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
+  int m_nAudioChannel = -1;
+  int m_nLastAudioMask = 0;
+  int m_nSoundMute = 0;
+  int m_nVolumePos = 0;
+  int m_nLastShownMask = 0;
+
+  std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
+  uint8_t m_bSavePassword = 1;
+  uint16_t m_wFileVersion[4] = {};
+  uint8_t m_bSoundDevice = 0;
+  int m_bAppActive = 0;
+  uint8_t m_bToolbarFolded = 0;
+  uint8_t m_bPlayerMode = 0;
+
+  bool m_bConnectAtStart = true;  // tests turn the login at start off
+  bool m_bResLoaded = false;  // the resource pack was found
+  HMODULE m_hMp4Core = nullptr;
+  HMODULE m_hH264 = nullptr;
+
+  CLocalPlayList m_PlayList;
+  // Recordings chosen for copying to removable media; freed on destruction.
+  std::vector<BackupEntry*> m_pBackupEntries;
+
+  // Tables of the channel, split and playback buttons in id order.
+  std::array<QAbstractButton*, 16> m_pChannelButtons{};
+  std::array<QAbstractButton*, 9> m_pSplitButtons{};
+  std::array<QAbstractButton*, 7> m_pPlayButtons{};
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override;
+
+ private:
+  void CreateControls();
+  void OnControl(int id);
+  // Stops every worker that may use the decoder libraries (idempotent).
+  void StopWorkers();
+
+  CMsgPort m_port;
+  CLocalLog m_log;
+  QIcon m_icon;
+  std::map<int, QWidget*> m_controls;
+  bool m_bWorkersStopped = false;
+  bool m_bReleased = false;
+};
+
+}  // namespace vidarc

@@ -1,0 +1,214 @@
+#include "app/maindlg.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "platform/drive.h"
+#include "platform/library.h"
+#include "platform/registry.h"
+#include "util/text.h"
+
+namespace vidarc {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A local player that notes what the main window still held when it was
+// stopped.
+class FakePlayer : public CLocalPlayThread {
+ public:
+  FakePlayer(CMainDlg* owner, bool* stopped, bool* librariesLoaded)
+      : CLocalPlayThread(owner), m_stopped(stopped), m_loaded(librariesLoaded) {}
+  void Stop(bool) override {
+    *m_stopped = true;
+    *m_loaded = m_pOwner->m_hMp4Core != nullptr;
+  }
+  bool* m_stopped;
+  bool* m_loaded;
+};
+
+class MainDlg : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(m_dir.isValid());
+    root = TextToBytes(m_dir.path());
+    const char* home = std::getenv("VIDARC_HOME");
+    m_oldHome = home ? home : "";
+    m_hadHome = home != nullptr;
+    setenv("VIDARC_HOME", root.c_str(), 1);
+    SetRegistryFile(root + "/reg.conf");
+    // The program's folder on a fixed disk or a removable one.
+    std::ofstream(root + "/mounts") << "/dev/sda2 / ext4 rw 0 0\n/dev/sdb /media/stick vfat rw 0 0\n";
+    fs::create_directories(root + "/sys/devices/sdb");
+    std::ofstream(root + "/sys/devices/sdb/removable") << "1\n";
+    fs::create_directories(root + "/sys/block");
+    fs::create_symlink(root + "/sys/devices/sdb", root + "/sys/block/sdb");
+    SetMountTable(root + "/mounts");
+    SetSysfsRoot(root + "/sys");
+    m_oldProgramFolder = ProgramFolder();
+  }
+  void TearDown() override {
+    SetMountTable("/proc/self/mounts");
+    SetSysfsRoot("/sys");
+    SetProgramFolder(m_oldProgramFolder);
+    if (m_hadHome) setenv("VIDARC_HOME", m_oldHome.c_str(), 1); else unsetenv("VIDARC_HOME");
+  }
+  std::unique_ptr<CMainDlg> Start(bool player) {
+    SetProgramFolder(player ? "/media/stick/Player" : "/opt/vidarc/bin");
+    auto dlg = std::make_unique<CMainDlg>();
+    dlg->m_bConnectAtStart = false;
+    dlg->OnInitDialog();
+    return dlg;
+  }
+  std::vector<LocalLogRecord> Log() {
+    LocalLogHeader h;
+    std::vector<LocalLogRecord> recs;
+    ReadLocalLog(root + "/Vidarc/Log/morvid16.log", h, recs);
+    return recs;
+  }
+  QTemporaryDir m_dir;
+  std::string root, m_oldHome, m_oldProgramFolder;
+  bool m_hadHome = false;
+};
+
+TEST_F(MainDlg, StartAndEndRecords) {
+  auto dlg = Start(false);
+  EXPECT_EQ(dlg->m_bPlayerMode, 0);
+  EXPECT_EQ(dlg->size(), QSize(928, 712));
+  EXPECT_TRUE(dlg->windowFlags() & Qt::FramelessWindowHint);
+  EXPECT_EQ(dlg->m_strLocation, root + "/Vidarc");
+  EXPECT_TRUE(fs::is_directory(root + "/Vidarc/Upgrade"));
+  auto recs = Log();
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].group, 1u);
+  EXPECT_EQ(recs[0].event, 1u);
+  dlg->DestroyWindow();
+  dlg->DestroyWindow();  // once only
+  recs = Log();
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[1].group, 1u);
+  EXPECT_EQ(recs[1].event, 2u);
+  EXPECT_GE(recs[1].time, recs[0].time);
+}
+
+TEST_F(MainDlg, ControlsInPlace) {
+  auto dlg = Start(false);
+  for (const MainControl& c : MainControls()) {
+    SCOPED_TRACE(c.name);
+    QWidget* w = dlg->Button(c.id);
+    if (!w) w = dlg->Slider(c.id);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->parentWidget(), dlg.get());
+    EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h));
+  }
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(dlg->m_pChannelButtons[i]->geometry(), QRect(12, 66 + 37 * i, 35, 36));
+  EXPECT_EQ(dlg->m_pSplitButtons[8]->geometry(), QRect(880, 362, 35, 36));
+  EXPECT_TRUE(dlg->m_pSplitButtons[8]->isChecked());  // 16 panes at start
+  EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
+  EXPECT_TRUE(dlg->Button(IDC_PLAY_RECORD)->isEnabled());
+  EXPECT_FALSE(dlg->Button(340)->isEnabled());
+  EXPECT_FALSE(dlg->Button(IDC_TOGUP)->isEnabled());
+  EXPECT_TRUE(dlg->Button(IDC_TOGDOWN)->isEnabled());
+  EXPECT_FALSE(dlg->Button(IDC_SYSOFF)->isVisible());
+  EXPECT_EQ(dlg->m_pDisplay->geometry(), QRect(54, 67, 820, 594));
+}
+
+TEST_F(MainDlg, PlayerModeWritesNothing) {
+  auto dlg = Start(true);
+  EXPECT_EQ(dlg->m_bPlayerMode, 1);
+  dlg->m_LocalSetupCopy.opacity[0] = 150;
+  dlg->ApplyLocalSetupCopy();  // the dialog's OK
+  EXPECT_EQ(dlg->m_byOpacity[0], 150);
+  dlg->DestroyWindow();
+  EXPECT_FALSE(fs::exists(root + "/Vidarc"));
+  EXPECT_FALSE(fs::exists(root + "/reg.conf"));
+}
+
+TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
+  auto dlg = Start(false);
+  dlg->m_LocalSetupCopy.opacity[2] = 140;
+  dlg->m_LocalSetupCopy.hourSystem = 0;
+  CopyToField(dlg->m_LocalSetupCopy.location, kNameFieldSize, root + "/Other");
+  dlg->ApplyLocalSetupCopy();
+  EXPECT_TRUE(fs::is_directory(root + "/Other/Upgrade"));
+  std::vector<uint8_t> b;
+  EXPECT_TRUE(RegGetBinary(std::string(kLocalSetupKey) + "\\Opacity\\03", "03", b));
+  EXPECT_EQ(b, std::vector<uint8_t>{140});
+  // The new folder takes effect at once: the settings record lands there.
+  LocalLogHeader h;
+  std::vector<LocalLogRecord> recs;
+  ASSERT_TRUE(ReadLocalLog(root + "/Other/Log/morvid16.log", h, recs));
+  ASSERT_EQ(recs.size(), 1u);
+  EXPECT_EQ(recs[0].group, 8u);
+  EXPECT_EQ(recs[0].event, 1u);
+
+  // A second start reads what was saved.
+  dlg.reset();
+  auto again = Start(false);
+  EXPECT_EQ(again->m_byOpacity[2], 140);
+  EXPECT_EQ(again->m_nHourSystem, 0);
+  EXPECT_EQ(again->m_strLocation, root + "/Other");
+}
+
+TEST_F(MainDlg, CancelRestoresTheCopy) {
+  auto dlg = Start(false);
+  dlg->m_LocalSetupCopy.opacity[1] = 101;
+  dlg->OnLocalSetup();  // no dialog yet: ends as a cancel
+  EXPECT_EQ(dlg->m_LocalSetupCopy.opacity[1], 255);
+  EXPECT_FALSE(fs::exists(root + "/reg.conf"));
+}
+
+TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
+  auto dlg = Start(false);
+  bool stopped = false, loaded = false;
+  bool hadLibrary = dlg->m_hMp4Core != nullptr;
+  dlg->m_pLocalPlay = new FakePlayer(dlg.get(), &stopped, &loaded);
+  dlg->close();  // the window manager's close, not Quit
+  EXPECT_TRUE(stopped);
+  EXPECT_EQ(loaded, hadLibrary);
+  EXPECT_EQ(dlg->m_pLocalPlay, nullptr);
+  dlg->DestroyWindow();
+  EXPECT_EQ(dlg->m_hMp4Core, nullptr);
+  auto recs = Log();
+  ASSERT_EQ(recs.size(), 2u);
+  EXPECT_EQ(recs[1].event, 2u);
+}
+
+TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
+  auto dlg = Start(false);
+  QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+  QApplication::sendEvent(dlg.get(), &esc);
+  EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
+  auto dlg = Start(false);
+  dlg->m_nUtcOffsetH = 0;
+  dlg->m_nUtcOffsetM = 0;
+  dlg->m_nUtcOffsetS = 0;
+  DateTimeFields f;
+  dlg->TimeToFields(86400 + 3661, &f);
+  EXPECT_EQ(f.year, 1970);
+  EXPECT_EQ(f.day, 1);
+  EXPECT_EQ(f.hour, 1);
+  uint8_t d[64] = {};
+  d[36] = 0xF3;
+  d[4] = 36;
+  d[5] = 44;
+  FrameInfo info{};
+  CMainDlg::ParseFrameDescriptor(d, &info);
+  EXPECT_EQ(info.channel, 3);
+  EXPECT_EQ(info.width, 704);
+  EXPECT_EQ(info.height, 576);
+}
+
+}  // namespace
+}  // namespace vidarc
