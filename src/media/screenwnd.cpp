@@ -156,7 +156,7 @@ QRect CScreenWnd::PaneQRect(int position) const {
 void CScreenWnd::paintEvent(QPaintEvent* e) {
   if (m_glView && m_glView->isVisible()) return;
   QPainter p(this);
-  PaintPanes(p, e->rect(), false);
+  PaintPanes(p, e->region(), false);
 }
 
 QImage CScreenWnd::RenderToImage() {
@@ -164,14 +164,14 @@ QImage CScreenWnd::RenderToImage() {
   QImage img(size(), QImage::Format_RGB32);
   img.fill(FromColorRef(m_crBackground));
   QPainter p(&img);
-  PaintPanes(p, img.rect(), false);
+  PaintPanes(p, QRegion(img.rect()), false);
   return img;
 }
 
-void CScreenWnd::PaintPanes(QPainter& p, const QRect& dirty, bool gl) {
+void CScreenWnd::PaintPanes(QPainter& p, const QRegion& dirty, bool gl) {
   // The background between panes.
   {
-    QRegion bg(dirty);
+    QRegion bg = dirty;
     const int code = m_nLayout;
     const int n = LayoutPaneCount(code);
     for (int k = 0; k < n; ++k) {
@@ -191,7 +191,7 @@ void CScreenWnd::PaintPanes(QPainter& p, const QRect& dirty, bool gl) {
       // A pane that shows no position on this page (last page of a layout
       // whose pane count does not divide 16).
       const QRect r = PaneQRect(k);
-      if (r.intersects(dirty)) PaintPicture(p, r, m_imgNoVideo, gl);
+      if (dirty.intersects(r)) PaintPicture(p, r, m_imgNoVideo, gl);
     }
   }
 }
@@ -217,9 +217,9 @@ CScreenWnd::PaneKind CScreenWnd::DecidePosition(int position, int channel) const
   return PaneKind::kNoVideo;
 }
 
-void CScreenWnd::PaintPosition(QPainter& p, int position, const QRect& dirty, bool gl) {
+void CScreenWnd::PaintPosition(QPainter& p, int position, const QRegion& dirty, bool gl) {
   const QRect r = PaneQRect(position);
-  if (r.isEmpty() || !r.intersects(dirty)) return;
+  if (r.isEmpty() || !dirty.intersects(r)) return;
   const int c = m_nPaneOrder[position];
   if (c < 0 || c >= kMaxChannels) return;
   std::lock_guard<std::mutex> g(m_csChannel[c]);

@@ -16,6 +16,7 @@
 // SetDrawMode(true) returns false and the RGB mode stays on.
 #include <QElapsedTimer>
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <memory>
 
@@ -54,7 +55,7 @@ class CScreenWnd : public QWidget, public CScreenCore {
   // Paints every pane of the current layout that meets `dirty` with
   // `painter` (used by both draw modes). `gl` tells whether YUV pictures are
   // drawn by the GPU view.
-  void PaintPanes(QPainter& painter, const QRect& dirty, bool gl);
+  void PaintPanes(QPainter& painter, const QRegion& dirty, bool gl);
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -74,7 +75,7 @@ class CScreenWnd : public QWidget, public CScreenCore {
   void FlushChanged();
   QRect PaneQRect(int position) const;
   PaneKind DecidePosition(int position, int channel) const;
-  void PaintPosition(QPainter& p, int position, const QRect& dirty, bool gl);
+  void PaintPosition(QPainter& p, int position, const QRegion& dirty, bool gl);
   void PaintPicture(QPainter& p, const QRect& r, const QImage& picture, bool inset);
   void PaintFrame(QPainter& p, const QRect& r, int channel, bool gl);
 

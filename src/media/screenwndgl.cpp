@@ -78,7 +78,7 @@ void CScreenGlView::initializeGL() {
 void CScreenGlView::paintGL() {
   QPainter p(this);
   // The view's framebuffer is not kept between paints: draw everything.
-  m_screen->PaintPanes(p, rect(), true);
+  m_screen->PaintPanes(p, QRegion(rect()), true);
 }
 
 void CScreenGlView::Upload(Textures& t, const ChannelPicture& pic) {

@@ -47,9 +47,10 @@ class IScreenOwner {
   // decoders' output follows the mode.
   virtual void RestartDecoding() {}
 
-  // --- resources (mark bitmaps and texts by id) ---
-  virtual QImage ResourceBitmap(int /*id*/) const { return {}; }
-  virtual QString ResourceText(int /*id*/) const { return {}; }
+  // --- resources (mark bitmaps and texts by id); by default the resource
+  // pack (user-interface thread only) ---
+  virtual QImage ResourceBitmap(int id) const;
+  virtual QString ResourceText(int id) const;
 };
 
 }  // namespace vidarc
