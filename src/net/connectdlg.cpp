@@ -1,0 +1,252 @@
+#include "net/connectdlg.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpressionValidator>
+#include <ctime>
+
+#include "net/loginsetting.h"
+#include "net/sitefile.h"
+#include "net/sitelistdlg.h"
+#include "ui/respack.h"
+#include "ui/skin.h"
+#include "util/text.h"
+
+namespace vidarc {
+namespace {
+
+constexpr int kWidth = 356;
+constexpr int kHeight = 182;
+constexpr COLORREF kEditText = 0x783C3C;
+
+// Letters, digits and the few signs a name may hold.
+QValidator* NameFilter(QObject* parent) {
+  return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ \\-./0-9@A-Z_a-z\\x7f]*")), parent);
+}
+
+QString Text(const std::string& s) { return BytesToText(s); }
+std::string Bytes(const QLineEdit* e) { return TextToBytes(e->text()); }
+
+void WipeString(std::string& s) {
+  volatile char* p = s.data();
+  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
+  s.clear();
+}
+
+}  // namespace
+
+CConnectDlg::CConnectDlg(QWidget* parent, uint8_t alpha, bool savePassword, const std::string& dataFolder)
+    : CSkinDialog(parent), m_byAlpha(alpha), m_bSavePassword(savePassword), m_strDataFolder(dataFolder) {
+  SetDialogKeys(false);  // Enter is OK, Escape is Cancel
+  CreateControls();
+  m_runSiteList = [this](std::string& host, std::string& port, std::string& id, std::string& description) {
+    CSiteListDlg dlg(parentWidget(), 255, m_bSavePassword, m_strDataFolder);
+    if (dlg.DoModal() != kDlgOk) return false;
+    host = dlg.m_strHost;
+    port = dlg.m_strPort;
+    id = dlg.m_strID;
+    description = dlg.m_strDescription;
+    return true;
+  };
+  m_showListFull = [this] {
+    ShowSiteMessage(this, {QStringLiteral("Connection lists are Full..."), QStringLiteral("Your data goes unrecorded.")},
+                    false);
+  };
+}
+
+CConnectDlg::~CConnectDlg() { WipePassword(); }
+
+void CConnectDlg::WipePassword() {
+  WipeString(m_strPassword);
+  if (m_editPassword) m_editPassword->clear();
+}
+
+void CConnectDlg::CreateControls() {
+  auto edit = [this](int id, int maxLength, bool nameFilter) {
+    auto* e = new QLineEdit(this);
+    SetDlgCtrlID(e, id);
+    e->setMaxLength(maxLength);
+    if (nameFilter) e->setValidator(NameFilter(e));
+    e->setFrame(false);
+    QPalette pal = e->palette();
+    pal.setColor(QPalette::Text, ColorRef(kEditText));
+    pal.setColor(QPalette::Base, Qt::white);
+    e->setPalette(pal);
+    return e;
+  };
+  m_editAddress = edit(IDC_CONNECT_ADDRESS, 256, true);
+  m_editPort = edit(IDC_CONNECT_PORT, 5, true);
+  m_editID = edit(IDC_CONNECT_ID, 8, true);
+  m_editPassword = edit(IDC_CONNECT_PASSWORD, 8, true);
+  m_editPassword->setEchoMode(QLineEdit::Password);
+  m_editDescription = edit(IDC_CONNECT_DESCRIPTION, 256, false);
+
+  auto button = [this](int id, uint32_t textId) {
+    auto* b = new QPushButton(ResText(textId), this);
+    SetDlgCtrlID(b, id);
+    b->setFont(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
+    b->setAutoDefault(false);
+    return b;
+  };
+  m_btnOK = button(kDlgOk, 5541);
+  m_btnCancel = button(kDlgCancel, 5542);
+  m_btnModify = button(IDC_CONNECT_MODIFY, 5543);
+  m_btnDefault = button(IDC_CONNECT_DEFAULT, 5495);
+  m_btnSiteList = button(IDC_CONNECT_SITELIST, 0);
+  m_btnSiteList->setText(QStringLiteral(">"));
+
+  m_btnOK->setGeometry(138, 148, 100, 27);
+  m_btnCancel->setGeometry(244, 148, 100, 27);
+  m_btnSiteList->setGeometry(327, 20, 17, 23);
+  m_btnModify->setGeometry(246, 41, 100, 27);
+  m_btnDefault->setGeometry(246, 41, 100, 27);
+  m_editAddress->setGeometry(130, 23, 152, 16);
+  m_editPort->setGeometry(130, 46, 107, 16);
+  m_editID->setGeometry(130, 69, 210, 16);
+  m_editPassword->setGeometry(130, 93, 210, 16);
+  m_editDescription->setGeometry(130, 116, 210, 16);
+
+  connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(kDlgCancel); });
+  connect(m_btnDefault, &QPushButton::clicked, this, [this] { OnDefault(); });
+  connect(m_btnModify, &QPushButton::clicked, this, [this] { OnModify(); });
+  connect(m_btnSiteList, &QPushButton::clicked, this, [this] { OnSiteList(); });
+  connect(m_editAddress, &QLineEdit::textChanged, this, [this] { OnAddressOrPortEdited(); });
+  connect(m_editPort, &QLineEdit::textChanged, this, [this] { OnAddressOrPortEdited(); });
+}
+
+void CConnectDlg::OnInitDialog() {
+  SetBackgroundId(2000, QRect(0, 0, kWidth, kHeight), true);
+  for (int k = 0; k < 5; ++k) m_bmpLabel[k] = ResBitmap(2001 + uint32_t(k));
+  SizeAndCentre(kWidth, kHeight);
+
+  m_bInitialized = false;
+  ServerSetting s = LoadServerSetting();
+  m_bDefaultPort = s.defaultPort;
+  m_nPort = s.port;
+  m_strAddress = s.address;
+  m_strID = m_bSavePassword ? s.userId : std::string();
+  WipeString(m_strPassword);  // never stored, never pre-filled
+  m_strDescription = s.description;
+
+  m_editAddress->setText(Text(m_strAddress));
+  m_editID->setText(Text(m_strID));
+  m_editPassword->clear();
+  m_editDescription->setText(Text(m_strDescription));
+  m_btnSiteList->setEnabled(true);
+
+  if (m_bDefaultPort) {
+    m_btnModify->show();
+    m_btnDefault->hide();
+    m_editPort->clear();
+    m_editPort->setEnabled(false);
+  } else {
+    m_btnDefault->show();
+    m_btnModify->hide();
+    m_editPort->setText(QString::number(m_nPort));
+    m_editPort->setEnabled(true);
+  }
+  ApplyOpacity(m_byAlpha);
+  m_bInitialized = true;
+}
+
+int CConnectDlg::DoModal() {
+  OnInitDialog();
+  return exec();
+}
+
+void CConnectDlg::OnAddressOrPortEdited() {
+  if (!m_bInitialized) return;
+  m_editDescription->clear();
+  m_strDescription.clear();
+}
+
+void CConnectDlg::OnDefault() {
+  m_btnModify->show();
+  m_btnDefault->hide();
+  m_editPort->setText(QStringLiteral("2000"));
+  m_editPort->setEnabled(false);
+  m_bDefaultPort = true;
+  m_strPortText = "2000";
+}
+
+void CConnectDlg::OnModify() {
+  m_btnDefault->show();
+  m_btnModify->hide();
+  m_editPort->clear();
+  m_editPort->setEnabled(true);
+  m_editPort->setFocus();
+  m_bDefaultPort = false;
+  m_strPortText.clear();
+}
+
+void CConnectDlg::TakeSite(const std::string& host, const std::string& port, const std::string& id,
+                           const std::string& description) {
+  m_editAddress->setText(Text(host));
+  m_editPort->setText(Text(port));
+  m_editID->setText(m_bSavePassword ? Text(id) : QString());
+  m_editPassword->clear();  // a site never holds a password
+  m_editDescription->setText(Text(description));  // last: editing the address empties it
+}
+
+void CConnectDlg::OnSiteList() {
+  std::string host, port, id, description;
+  hide();
+  bool taken = m_runSiteList && m_runSiteList(host, port, id, description);
+  if (taken) TakeSite(host, port, id, description);
+  show();
+}
+
+bool CConnectDlg::OnOK() {
+  m_strPortText = Bytes(m_editPort);
+  m_nPort = PortFromText(m_bDefaultPort, m_strPortText);
+  if (!IsValidPort(m_nPort)) {
+    m_editPort->setFocus();
+    m_editPort->clear();
+    return false;
+  }
+  m_strAddress = Bytes(m_editAddress);
+  m_strID = Bytes(m_editID);
+  WipeString(m_strPassword);
+  m_strPassword = Bytes(m_editPassword);
+  m_strDescription = Bytes(m_editDescription);
+
+  SaveServerSetting(m_strAddress, m_nPort, m_strID, m_strDescription);
+  if (!m_strDataFolder.empty()) {
+    SiteRecord site = MakeSite(m_strAddress, uint32_t(m_nPort), m_strID, m_strDescription, uint32_t(std::time(nullptr)));
+    if (AddSiteEntry(SiteFilePath(m_strDataFolder), site) == AddSiteResult::kFull && m_showListFull) m_showListFull();
+  }
+  // The registry and the site list keep the name as typed.
+  m_strAddress = ResolveAddress(m_strAddress);
+  m_editPassword->clear();
+  done(kDlgOk);
+  return true;
+}
+
+void CConnectDlg::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    OnOK();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape) {
+    done(kDlgCancel);
+    return;
+  }
+  CSkinDialog::keyPressEvent(e);
+}
+
+void CConnectDlg::OnEraseBkgnd(QPainter& dc) {
+  CSkinDialog::OnEraseBkgnd(dc);
+  static const uint32_t kLabels[5] = {5497, 5540, 5486, 5487, 5881};
+  dc.setFont(MakeSkinFont(9, 400, QStringLiteral("Arial")));
+  dc.setPen(Qt::white);
+  for (int k = 0; k < 5; ++k) {
+    QRect cell(14, 24 + 23 * k, 106, 15);
+    DrawSkinBitmap(&dc, m_bmpLabel[k], cell, false, 0);
+    dc.drawText(cell, Qt::AlignCenter | Qt::TextSingleLine, ResText(kLabels[k]));
+  }
+}
+
+}  // namespace vidarc

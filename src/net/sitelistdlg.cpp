@@ -1,0 +1,282 @@
+#include "net/sitelistdlg.h"
+
+#include <QFileDialog>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include "platform/paths.h"
+#include "ui/respack.h"
+#include "ui/skin.h"
+#include "util/text.h"
+
+namespace vidarc {
+namespace {
+
+constexpr COLORREF kListText = 0x783C3C;
+
+QPushButton* TextButton(QWidget* parent, int id, uint32_t textId, const QRect& rc) {
+  auto* b = new QPushButton(ResText(textId), parent);
+  SetDlgCtrlID(b, id);
+  b->setFont(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
+  b->setAutoDefault(false);
+  b->setGeometry(rc);
+  return b;
+}
+
+// The box of one to three lines used by the site list and the login.
+class CSiteMessageDlg : public CSkinDialog {
+ public:
+  CSiteMessageDlg(QWidget* parent, const QStringList& lines, bool okAndCancel) : CSkinDialog(parent) {
+    SetBackgroundId(1639, QRect(0, 0, 308, 136), false);
+    static const int kTops[3][3] = {{45, 0, 0}, {22, 45, 0}, {22, 45, 68}};
+    int n = int(std::min<qsizetype>(3, lines.size()));
+    QFont font = MakeSkinFont(9, 700, QStringLiteral("Arial Bold"));
+    QFontMetrics fm(font);
+    for (int i = 0; i < n; ++i) {
+      auto* l = new QLabel(lines[i], this);
+      l->setFont(font);
+      l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+      int w = int(fm.horizontalAdvance(lines[i]) * 1.2);
+      l->setGeometry((309 - w) / 2, kTops[n - 1][i], w, 20);
+      l->setAlignment(Qt::AlignCenter);
+    }
+    QPushButton* ok = TextButton(this, kDlgOk, 5541, QRect(okAndCancel ? 50 : 111, 103, 100, 27));
+    connect(ok, &QPushButton::clicked, this, [this] { done(kDlgOk); });
+    if (okAndCancel) {
+      QPushButton* cancel = TextButton(this, kDlgCancel, 5542, QRect(158, 103, 100, 27));
+      connect(cancel, &QPushButton::clicked, this, [this] { done(kDlgCancel); });
+    }
+    SizeAndCentre(308, 136);
+  }
+};
+
+}  // namespace
+
+bool ShowSiteMessage(QWidget* parent, const QStringList& lines, bool okAndCancel) {
+  CSiteMessageDlg box(parent, lines, okAndCancel);
+  return box.exec() == kDlgOk;
+}
+
+CSiteListDlg::CSiteListDlg(QWidget* parent, uint8_t alpha, bool savePassword, const std::string& dataFolder)
+    : CSkinDialog(parent), m_byAlpha(alpha), m_bSavePassword(savePassword), m_strDataFolder(dataFolder) {
+  CreateControls();
+  m_ask = [this](const QStringList& lines, bool okAndCancel) { return ShowSiteMessage(this, lines, okAndCancel); };
+  m_chooseFile = [this](bool save) {
+    QString folder = BytesToText(JoinPath(m_strDataFolder, "Log"));
+    QString filter = QStringLiteral("(*.log) (*.log)");
+    QString path = save ? QFileDialog::getSaveFileName(this, QString(), folder, filter)
+                        : QFileDialog::getOpenFileName(this, QString(), folder, filter);
+    return TextToBytes(path);
+  };
+}
+
+CSiteListDlg::~CSiteListDlg() = default;
+
+void CSiteListDlg::CreateControls() {
+  m_list = new QTableWidget(this);
+  SetDlgCtrlID(m_list, IDC_SITE_LIST);
+  m_list->setGeometry(10, 12, 414, 370);
+  m_list->horizontalHeader()->hide();
+  m_list->verticalHeader()->hide();
+  m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+  m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+  m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+  m_list->setShowGrid(true);
+  m_list->setFont(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
+  QPalette pal = m_list->palette();
+  pal.setColor(QPalette::Text, ColorRef(kListText));
+  m_list->setPalette(pal);
+
+  m_btnDelete = TextButton(this, IDC_SITE_DELETE, 5242, QRect(13, 391, 100, 27));
+  m_btnEdit = TextButton(this, IDC_SITE_EDIT, 5241, QRect(113, 391, 100, 27));
+  m_btnSave = TextButton(this, IDC_SITE_SAVE, 5016, QRect(113, 391, 100, 27));
+  m_btnImport = TextButton(this, IDC_SITE_IMPORT, 6110, QRect(13, 424, 100, 27));
+  m_btnExport = TextButton(this, IDC_SITE_EXPORT, 6111, QRect(113, 424, 100, 27));
+  m_btnOK = TextButton(this, kDlgOk, 5541, QRect(228, 424, 100, 27));
+  m_btnCancel = TextButton(this, kDlgCancel, 5542, QRect(327, 424, 100, 27));
+  m_editDescription = new QLineEdit(this);
+  SetDlgCtrlID(m_editDescription, IDC_SITE_DESCRIPTION);
+  m_editDescription->setGeometry(219, 393, 196, 22);
+  m_editDescription->setMaxLength(259);
+  QPalette ep = m_editDescription->palette();
+  ep.setColor(QPalette::Text, ColorRef(kListText));
+  m_editDescription->setPalette(ep);
+
+  connect(m_list, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { SelectRow(row); });
+  connect(m_btnDelete, &QPushButton::clicked, this, [this] { OnDelete(); });
+  connect(m_btnEdit, &QPushButton::clicked, this, [this] { OnEdit(); });
+  connect(m_btnSave, &QPushButton::clicked, this, [this] { OnSave(); });
+  connect(m_btnImport, &QPushButton::clicked, this, [this] { OnImport(); });
+  connect(m_btnExport, &QPushButton::clicked, this, [this] { OnExport(); });
+  connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
+  connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(kDlgCancel); });
+}
+
+void CSiteListDlg::OnInitDialog() {
+  SetBackgroundId(2015, QRect(0, 0, 433, 457), true);
+  SizeAndCentre(433, 457);
+  m_sites = LoadSites(SiteFilePath(m_strDataFolder));
+  FillList();
+  m_btnOK->setEnabled(false);
+  m_btnDelete->setEnabled(false);
+  m_btnEdit->setEnabled(false);
+  m_btnSave->hide();
+  m_btnEdit->show();
+  m_editDescription->clear();
+  m_editDescription->setEnabled(false);
+  ApplyOpacity(m_byAlpha);
+}
+
+int CSiteListDlg::DoModal() {
+  OnInitDialog();
+  return exec();
+}
+
+void CSiteListDlg::FillList() {
+  QSignalBlocker block(m_list);
+  m_list->clear();
+  m_rowSlot.clear();
+  if (m_bSavePassword) {
+    m_list->setColumnCount(4);
+    const int widths[4] = {220, 50, 70, 250};
+    for (int c = 0; c < 4; ++c) m_list->setColumnWidth(c, widths[c]);
+  } else {
+    m_list->setColumnCount(3);
+    const int widths[3] = {220, 50, 250};
+    for (int c = 0; c < 3; ++c) m_list->setColumnWidth(c, widths[c]);
+  }
+  for (size_t i = 0; i < m_sites.size(); ++i)
+    if (m_sites[i].host[0]) m_rowSlot.push_back(i);
+  m_list->setRowCount(int(m_rowSlot.size()));
+  for (int row = 0; row < int(m_rowSlot.size()); ++row) {
+    const SiteRecord& s = m_sites[m_rowSlot[size_t(row)]];
+    int c = 0;
+    m_list->setItem(row, c++, new QTableWidgetItem(FieldToText(s.host, sizeof(s.host))));
+    m_list->setItem(row, c++, new QTableWidgetItem(QString::number(s.port)));
+    if (m_bSavePassword) m_list->setItem(row, c++, new QTableWidgetItem(FieldToText(s.userId, sizeof(s.userId))));
+    m_list->setItem(row, c++, new QTableWidgetItem(FieldToText(s.description, sizeof(s.description))));
+  }
+  m_nSelected = -1;
+}
+
+void CSiteListDlg::ResetEditing() {
+  m_editDescription->clear();
+  m_editDescription->setEnabled(false);
+  m_btnEdit->show();
+  m_btnSave->hide();
+}
+
+void CSiteListDlg::SelectRow(int row) {
+  if (row < 0 || row >= int(m_rowSlot.size())) return;
+  if (row != m_nSelected) ResetEditing();
+  m_nSelected = row;
+  {
+    QSignalBlocker block(m_list);
+    m_list->selectRow(row);
+  }
+  m_btnOK->setEnabled(true);
+  m_btnDelete->setEnabled(true);
+  m_btnEdit->setEnabled(true);
+}
+
+void CSiteListDlg::OnDelete() {
+  if (m_nSelected < 0) return;
+  ResetEditing();
+  int row = m_nSelected;
+  m_sites.erase(m_sites.begin() + long(m_rowSlot[size_t(row)]));
+  FillList();
+  int rows = int(m_rowSlot.size());
+  if (rows > 0) {
+    SelectRow(row < rows ? row : rows - 1);
+  } else {
+    m_btnOK->setEnabled(false);
+    m_btnDelete->setEnabled(false);
+    m_btnEdit->setEnabled(false);
+  }
+}
+
+void CSiteListDlg::OnEdit() {
+  if (m_nSelected < 0) return;
+  const SiteRecord& s = m_sites[m_rowSlot[size_t(m_nSelected)]];
+  m_editDescription->setText(FieldToText(s.description, sizeof(s.description)));
+  m_editDescription->setEnabled(true);
+  m_editDescription->setFocus();
+  m_btnSave->show();
+  m_btnEdit->hide();
+}
+
+void CSiteListDlg::OnSave() {
+  if (m_nSelected < 0) return;
+  SiteRecord& s = m_sites[m_rowSlot[size_t(m_nSelected)]];
+  CopyToField(s.description, sizeof(s.description), TextToBytes(m_editDescription->text()));
+  m_editDescription->setEnabled(false);
+  m_btnEdit->show();
+  m_btnSave->hide();
+  int col = m_bSavePassword ? 3 : 2;
+  m_list->setItem(m_nSelected, col, new QTableWidgetItem(FieldToText(s.description, sizeof(s.description))));
+  m_list->setFocus();
+}
+
+bool CSiteListDlg::OnOK() {
+  if (m_nSelected < 0) return false;
+  const SiteRecord& s = m_sites[m_rowSlot[size_t(m_nSelected)]];
+  m_strHost = FieldToBytes(s.host, sizeof(s.host));
+  m_strPort = std::to_string(s.port);
+  m_strID = FieldToBytes(s.userId, sizeof(s.userId));
+  m_strPassword.clear();
+  m_strDescription = FieldToBytes(s.description, sizeof(s.description));
+  done(kDlgOk);
+  return true;
+}
+
+ImportResult CSiteListDlg::ImportFile(const std::string& path) {
+  ImportQuestions q;
+  q.askAll = [this] { return m_ask({ResText(6112)}, true); };
+  q.askOne = [this](const SiteRecord& s) {
+    QString host = FieldToText(s.host, sizeof(s.host)).toLower();
+    return m_ask({host, QString::number(s.port), ResText(6113)}, true);
+  };
+  ImportResult r = ImportSites(path, m_sites, q);
+  if (!r.opened) return r;
+  FillList();
+  ResetEditing();
+  m_btnOK->setEnabled(false);
+  m_btnDelete->setEnabled(false);
+  m_btnEdit->setEnabled(false);
+  if (r.notAdded > 0) {
+    m_ask({QStringLiteral("Connection lists are Full..."),
+           QStringLiteral("%1 sites were not imported.").arg(qulonglong(r.notAdded))},
+          false);
+  }
+  return r;
+}
+
+void CSiteListDlg::OnImport() {
+  std::string path = m_chooseFile ? m_chooseFile(false) : std::string();
+  if (!path.empty()) ImportFile(path);
+}
+
+bool CSiteListDlg::ExportFile(const std::string& path) { return vidarc::SaveSites(path, m_sites); }
+
+void CSiteListDlg::OnExport() {
+  std::string path = m_chooseFile ? m_chooseFile(true) : std::string();
+  if (!path.empty()) ExportFile(path);
+}
+
+void CSiteListDlg::SaveSites() {
+  if (m_bSaved || m_strDataFolder.empty()) return;
+  m_bSaved = true;
+  vidarc::SaveSites(SiteFilePath(m_strDataFolder), m_sites);
+}
+
+void CSiteListDlg::done(int result) {
+  SaveSites();  // every close writes the list, OK and Cancel alike
+  CSkinDialog::done(result);
+}
+
+}  // namespace vidarc

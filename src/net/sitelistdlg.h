@@ -1,0 +1,96 @@
+#pragma once
+// The site list: the recorders logged in to, newest first. The operator picks
+// one for the login fields, deletes sites, edits descriptions, imports sites
+// from another list (also the older ConnectInfo100.log) and exports the list.
+// The file is rewritten whenever the dialog closes.
+#include <QStringList>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/sitefile.h"
+#include "ui/skindialog.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace vidarc {
+
+// Dialog results of the login dialog and the site list.
+constexpr int kDlgOk = 1;
+constexpr int kDlgCancel = 2;
+
+constexpr int IDC_SITE_LIST = 914;
+constexpr int IDC_SITE_DELETE = 480;
+constexpr int IDC_SITE_EDIT = 481;
+constexpr int IDC_SITE_SAVE = 482;
+constexpr int IDC_SITE_IMPORT = 483;
+constexpr int IDC_SITE_EXPORT = 484;
+constexpr int IDC_SITE_DESCRIPTION = 530;
+
+// A small skinned box of one to three lines with OK (and Cancel); true for OK.
+bool ShowSiteMessage(QWidget* parent, const QStringList& lines, bool okAndCancel);
+
+class CSiteListDlg : public CSkinDialog {
+  Q_OBJECT
+ public:
+  CSiteListDlg(QWidget* parent, uint8_t alpha, bool savePassword, const std::string& dataFolder);
+  ~CSiteListDlg() override;
+
+  int DoModal();
+  void OnInitDialog();
+
+  void SelectRow(int row);
+  void OnDelete();
+  void OnEdit();
+  void OnSave();
+  bool OnOK();
+  // Imports one file (the file dialog gives the path).
+  ImportResult ImportFile(const std::string& path);
+  bool ExportFile(const std::string& path);
+  // Writes the list (the close does it, whichever way).
+  void SaveSites();
+
+  const std::vector<SiteRecord>& Sites() const { return m_sites; }
+  int SelectedRow() const { return m_nSelected; }
+
+  // Results after OK.
+  std::string m_strHost, m_strPort, m_strID, m_strPassword, m_strDescription;
+
+  QTableWidget* m_list = nullptr;
+  QPushButton* m_btnDelete = nullptr;
+  QPushButton* m_btnEdit = nullptr;
+  QPushButton* m_btnSave = nullptr;
+  QPushButton* m_btnImport = nullptr;
+  QPushButton* m_btnExport = nullptr;
+  QPushButton* m_btnOK = nullptr;
+  QPushButton* m_btnCancel = nullptr;
+  QLineEdit* m_editDescription = nullptr;
+
+  // Questions and file choices go through these (tests replace them).
+  std::function<bool(const QStringList& lines, bool okAndCancel)> m_ask;
+  std::function<std::string(bool save)> m_chooseFile;
+
+  // Ends the dialog; every close writes the list first.
+  void done(int result) override;
+
+ protected:
+
+ private:
+  void CreateControls();
+  void FillList();
+  void OnImport();
+  void OnExport();
+  void ResetEditing();
+
+  uint8_t m_byAlpha;
+  bool m_bSavePassword;
+  std::string m_strDataFolder;
+  std::vector<SiteRecord> m_sites;
+  int m_nSelected = -1;
+  std::vector<size_t> m_rowSlot;  // the slot each row shows (empty hosts have no row)
+  bool m_bSaved = false;
+};
+
+}  // namespace vidarc
