@@ -7,6 +7,8 @@ bash scripts/deps.sh
 BUILD=${VIDARC_TEST_BUILD:-build-test}
 JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
+# Cache hits across clones in other folders.
+export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
