@@ -4,17 +4,23 @@
 
 namespace vidarc {
 
-CH264Decoder::CH264Decoder(HMODULE library, bool rgb) : m_library(library) {
+CH264Decoder::Functions CH264Decoder::Lookup(HMODULE library) {
+  Functions f;
+  if (!library) return f;
+  f.init = reinterpret_cast<PT_H264dec_Init_t>(GetProcAddress(library, "PT_H264dec_Init"));
+  f.getOneFrame = reinterpret_cast<PT_H264dec_GetOneFrame_t>(GetProcAddress(library, "PT_H264dec_GetOneFrame"));
+  f.uninit = reinterpret_cast<PT_H264dec_Uninit_t>(GetProcAddress(library, "PT_H264dec_Uninit"));
+  if (!f.init || !f.getOneFrame || !f.uninit) f = Functions{};
+  return f;
+}
+
+CH264Decoder::CH264Decoder(const Functions& functions, bool rgb)
+    : m_init(functions.init), m_getOneFrame(functions.getOneFrame), m_uninit(functions.uninit) {
+  if (!m_init || !m_getOneFrame || !m_uninit) m_init = nullptr, m_getOneFrame = nullptr, m_uninit = nullptr;
   std::memset(m_block, 0, sizeof m_block);
   const int32_t one = 1, format = rgb ? kH264OutBgr24 : kH264OutI420;
   std::memcpy(m_block + kH264BlockOneWord, &one, 4);
   std::memcpy(m_block + kH264BlockFormatWord, &format, 4);
-  if (m_library) {
-    m_init = reinterpret_cast<PT_H264dec_Init_t>(GetProcAddress(m_library, "PT_H264dec_Init"));
-    m_getOneFrame = reinterpret_cast<PT_H264dec_GetOneFrame_t>(GetProcAddress(m_library, "PT_H264dec_GetOneFrame"));
-    m_uninit = reinterpret_cast<PT_H264dec_Uninit_t>(GetProcAddress(m_library, "PT_H264dec_Uninit"));
-    if (!m_init || !m_getOneFrame || !m_uninit) m_init = nullptr, m_getOneFrame = nullptr, m_uninit = nullptr;
-  }
 }
 
 int32_t CH264Decoder::Word(size_t at) const {

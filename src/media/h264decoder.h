@@ -19,8 +19,18 @@ class CH264Decoder : public IPictureDecoder {
   static constexpr int kMaxCallAgain = 4;
   static constexpr int kMaxReopen = 2;
 
+  struct Functions {
+    PT_H264dec_Init_t init = nullptr;
+    PT_H264dec_GetOneFrame_t getOneFrame = nullptr;
+    PT_H264dec_Uninit_t uninit = nullptr;
+  };
+  // The functions looked up by name in the library (none when it is null or
+  // lacks one of them).
+  static Functions Lookup(HMODULE library);
+
   // rgb: the display draws RGB, so the library writes BGR24 (top row first).
-  CH264Decoder(HMODULE library, bool rgb);
+  CH264Decoder(HMODULE library, bool rgb) : CH264Decoder(Lookup(library), rgb) {}
+  CH264Decoder(const Functions& functions, bool rgb);
   ~CH264Decoder() override { Close(); }
 
   int Kind() const override { return kDecoderKindH264; }
@@ -35,7 +45,6 @@ class CH264Decoder : public IPictureDecoder {
 
  private:
   int32_t Word(size_t at) const;
-  HMODULE m_library;
   PT_H264dec_Init_t m_init = nullptr;
   PT_H264dec_GetOneFrame_t m_getOneFrame = nullptr;
   PT_H264dec_Uninit_t m_uninit = nullptr;
