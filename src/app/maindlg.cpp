@@ -209,8 +209,6 @@ void CMainDlg::closeEvent(QCloseEvent* e) {
 void CMainDlg::reject() {}
 
 LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  (void)wParam;
-  (void)lParam;
   switch (msg) {
     case WM_CLOSE:
       close();
@@ -219,6 +217,7 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (m_bPlayerMode == 1) OnLocalSearch();
       return 0;
     default:
+      OnNetMessage(msg, wParam, lParam);
       return 0;
   }
 }
@@ -303,6 +302,7 @@ void CMainDlg::OnControl(int id) {
       showMinimized();
       break;
     default:
+      OnToolbarControl(id);
       break;
   }
 }

@@ -19,6 +19,7 @@
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
 #include "app/settingsfile.h"
+#include "net/netowner.h"
 #include "platform/library.h"
 #include "platform/messages.h"
 #include "recordings/localplay.h"
@@ -42,7 +43,7 @@ class CTransferProgressDlg;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
-class CMainDlg : public QDialog, public CLocalSetupMembers {
+class CMainDlg : public QDialog, public CLocalSetupMembers, public INetOwner {
   Q_OBJECT
 
  public:
@@ -83,7 +84,7 @@ class CMainDlg : public QDialog, public CLocalSetupMembers {
 
   // ---- Local event log (any thread) ----
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
-                     const char* text128);
+                     const char* text128) override;
 
   // ---- Shared helpers (the UTC offset is the main window's) ----
   void TimeToFields(int32_t t, DateTimeFields* out) const;
@@ -109,6 +110,34 @@ class CMainDlg : public QDialog, public CLocalSetupMembers {
   void OnConnect();
   void Disconnect();
   void OnLocalSearch();
+  void OpenRemoteSearch(bool fromPlayBar, int from, int to);
+  void OnRemoteSetup();
+  void OnSaveSnapshot();
+  void OnLoadSnapshot();
+  void OnFirmware();
+  void OnFullScreen();
+  void OnVersion();
+  void OnMinimize();
+  void OnMike();
+  void OpenPtzPan();
+  void OpenPtzZoom();
+  void OnTogDown();
+  void OnTogUp();
+  void OnSysOff();
+  void OnRelay();
+  void SetRelayButtonState(uint8_t state);
+  // Routes a toolbar button to its command; false for other controls.
+  bool OnToolbarControl(int id);
+  // Posts a status report to this window (any thread).
+  void PostStatus(int kind, int code);
+
+  // ---- What the connection needs of the main window (toolbar.cpp) ----
+  HWND NetOwnerWindow() const override { return GetSafeHwnd(); }
+  bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
+  HWND PasswordPromptWindow() const override;
+  void LeaveFullScreen() override;
+  // The connection's posted requests (button looks, the plain box).
+  bool OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   // ---- Controls ----
   QAbstractButton* Button(int id) const;

@@ -1,28 +1,348 @@
-// Toolbar commands of the main window.
+// Toolbar commands of the main window, the rights checks in front of them,
+// and what the connection needs of the main window.
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <chrono>
+#include <cstring>
+
 #include "app/maindlg.h"
+#include "net/logindialog.h"
+#include "net/rights.h"
+#include "net/screennet.h"
+#include "platform/trace.h"
+#include "search/remotesearch.h"
+#include "ui/respack.h"
 
 namespace vidarc {
+namespace {
 
-// Opens the login dialog, or disconnects. Until the connection exists there
-// is nothing to log in to.
+// The first set of toolbar buttons and the second.
+const int kFirstSet[] = {IDC_RSEARCH, IDC_RSETUP, IDC_LSEARCH, IDC_LSETUP, IDC_PAN,
+                         IDC_ZOOM,    IDC_SSAVE,  IDC_SLOAD,   IDC_FIRMUP};
+const int kSecondSet[] = {IDC_SYSOFF, IDC_RELAYCTRL};
+
+// When the last two-way audio start request went out (whole program).
+std::chrono::steady_clock::time_point g_lastListenRequest;
+bool g_listenRequested = false;
+
+}  // namespace
+
+void CMainDlg::PostStatus(int kind, int code) {
+  PostMessage(GetSafeHwnd(), WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kind, code));
+}
+
+// ---- Connect and disconnect ----
+
 void CMainDlg::OnConnect() {
   if (m_bPlayerMode) return;
+  if (m_pScreenNet) {
+    Disconnect();
+    return;
+  }
+  LoginChoice login;
+  if (!RunLoginDialog(this, m_byOpacity[OPACITY_LOGIN], m_bSavePassword != 0, m_strLocation, login)) return;
+  if (m_pScreenNet) return;  // a connection came up meanwhile
+  m_pScreenNet = new CScreenNet(this);
+  m_pScreenNet->SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
+                         login.description.c_str());
+  m_pScreenNet->StartConnect();
 }
 
 void CMainDlg::Disconnect() {
+  if (m_pScreenNet) {
+    CScreenNet* net = m_pScreenNet;
+    m_pScreenNet = nullptr;  // nothing reaches the connection while it goes
+    net->DestroyWindow();
+    delete net;
+  }
   SetButtonLook(IDC_BTN_LIVE, 3);
   SetButtonLook(IDC_RSEARCH, 0);
   SetButtonLook(IDC_RSETUP, 0);
   SetButtonLook(IDC_RELAYCTRL, 0);
 }
 
+// ---- Windows of the recorder ----
+
+void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
+  switch (CheckCommand(m_pScreenNet, GuardedCommand::kRemoteSearch)) {
+    case Gate::kNothing:
+      return;
+    case Gate::kRefuse:
+      PostStatus(15, 0);
+      return;
+    case Gate::kAllow:
+      break;
+  }
+  // The window sends through the connection; it keeps no socket of its own.
+  auto* dlg = new CRemoteSearchDlg(this, -1, m_byOpacity[OPACITY_REMOTE_SEARCH]);
+  const HelloInfo& h = m_pScreenNet->m_hello;
+  bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
+  if (after10 && fromPlayBar) {
+    dlg->m_byBackup = 1;
+    dlg->m_nFromTime = from;
+    dlg->m_nToTime = to;
+  }
+  m_pScreenNet->m_pRemoteSearchDlg = dlg;
+  m_pScreenNet->m_hRemoteSearchDlg = dlg->GetSafeHwnd();
+  dlg->DoModal();
+  if (m_pScreenNet) {
+    m_pScreenNet->m_pRemoteSearchDlg = nullptr;
+    m_pScreenNet->m_hRemoteSearchDlg = kNoWindow;
+  }
+  delete dlg;
+}
+
+void CMainDlg::OnRemoteSetup() {
+  switch (CheckCommand(m_pScreenNet, GuardedCommand::kRemoteSetup)) {
+    case Gate::kNothing:
+      return;
+    case Gate::kRefuse:
+      PostStatus(15, 0);
+      return;
+    case Gate::kAllow:
+      // The recorder's answer opens the setup frame.
+      m_pScreenNet->SendDbInfoRequest();
+      return;
+  }
+}
+
+void CMainDlg::OnFirmware() {
+  switch (CheckCommand(m_pScreenNet, GuardedCommand::kFirmware)) {
+    case Gate::kNothing:
+      return;
+    case Gate::kRefuse:
+      PostStatus(15, 0);
+      return;
+    case Gate::kAllow:
+      // The firmware dialog and its scan of the Upgrade folder come with the
+      // firmware upgrade work; until then the box reports that no newer image
+      // was found.
+      PostStatus(11, 1);
+      return;
+  }
+}
+
+void CMainDlg::OnMike() {
+  switch (CheckCommand(m_pScreenNet, GuardedCommand::kMike)) {
+    case Gate::kNothing:
+      return;
+    case Gate::kRefuse:
+      PostStatus(15, 0);
+      return;
+    case Gate::kAllow:
+      break;
+  }
+  if (m_pScreenNet->m_bListenOn) {
+    m_pScreenNet->StopListen();
+    return;
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (g_listenRequested && now - g_lastListenRequest < std::chrono::milliseconds(2000)) return;
+  g_listenRequested = true;
+  g_lastListenRequest = now;
+  // The recorder's answer starts the microphone.
+  m_pScreenNet->StartListen();
+}
+
+static void OpenPtz(CMainDlg* dlg, int mode) {
+  switch (CheckCommand(dlg->m_pScreenNet, GuardedCommand::kPtz)) {
+    case Gate::kNothing:
+      return;
+    case Gate::kRefuse:
+      // The panel and its pads close; they come with the PTZ pads' work.
+      PostMessage(dlg->m_pScreenNet->m_hPtzPad, WM_CLOSE);
+      PostMessage(dlg->m_pScreenNet->m_hDomePad, WM_CLOSE);
+      PostMessage(dlg->m_pScreenNet->m_hPtzPanel, WM_CLOSE);
+      dlg->SetButtonLook(IDC_PAN, 0);
+      dlg->SetButtonLook(IDC_ZOOM, 0);
+      dlg->PostStatus(15, 0);
+      return;
+    case Gate::kAllow:
+      Trace("main window: PTZ panel in mode %d comes with the PTZ pads\n", mode);
+      return;
+  }
+}
+
+void CMainDlg::OpenPtzPan() { OpenPtz(this, 0); }
+void CMainDlg::OpenPtzZoom() { OpenPtz(this, 1); }
+
+void CMainDlg::OnSysOff() {
+  if (m_pScreenNet) PostStatus(20, 0);  // the box asks for the password, then reboots
+}
+
+void CMainDlg::OnRelay() {
+  switch (CheckCommand(m_pScreenNet, GuardedCommand::kRelay)) {
+    case Gate::kNothing:
+      return;
+    case Gate::kRefuse:
+      PostStatus(15, 0);
+      return;
+    case Gate::kAllow:
+      m_pScreenNet->m_DbUpdatable[0] = m_pScreenNet->m_nRelayState == 1 ? 2 : 1;
+      m_pScreenNet->SendSetDbUpdatable();
+      return;
+  }
+}
+
+void CMainDlg::SetRelayButtonState(uint8_t state) {
+  SetButtonLook(IDC_RELAYCTRL, state == 0 ? 3 : state == 2 ? 1 : 0);
+}
+
+// ---- Local windows and tools ----
+
 void CMainDlg::OnLocalSearch() {
+  if (m_pScreenNet && m_pScreenNet->m_bDbRequestPending) return;
   SetButtonLook(IDC_LSEARCH, 1);
   m_pLocalSearchDlg = new CLocalSearchDlg(this, m_byOpacity[OPACITY_LOCAL_SEARCH]);
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;
   SetButtonLook(IDC_LSEARCH, 0);
+}
+
+void CMainDlg::OnSaveSnapshot() {
+  // Snapshots of the shown panes come with the display window's snapshot
+  // savers.
+  Trace("main window: snapshots come with the snapshot savers\n");
+}
+
+void CMainDlg::OnLoadSnapshot() {
+  if (m_pScreenNet && m_pScreenNet->m_bDbRequestPending) return;
+  // The picture file dialog and viewer come with the picture viewing work.
+  Trace("main window: the picture viewer comes with picture viewing\n");
+}
+
+void CMainDlg::OnFullScreen() {
+  if (!m_pDisplay) return;
+  // Full screen comes with the display window's window life.
+  Trace("main window: full screen comes with the display window\n");
+}
+
+void CMainDlg::OnVersion() { PostStatus(19, 0); }
+
+void CMainDlg::OnMinimize() { showMinimized(); }
+
+void CMainDlg::OnTogDown() {
+  if (m_bToolbarFolded == 1) return;
+  if (auto* b = Button(IDC_TOGDOWN)) b->setEnabled(false);
+  if (auto* b = Button(IDC_TOGUP)) b->setEnabled(true);
+  for (int id : kFirstSet)
+    if (auto* b = Button(id)) b->hide();
+  for (int id : kSecondSet)
+    if (auto* b = Button(id)) b->show();
+  m_bToolbarFolded = 1;
+  update(QRect(0, 0, 928, 67));
+}
+
+void CMainDlg::OnTogUp() {
+  if (m_bToolbarFolded != 1) return;
+  if (auto* b = Button(IDC_TOGDOWN)) b->setEnabled(true);
+  if (auto* b = Button(IDC_TOGUP)) b->setEnabled(false);
+  for (int id : kSecondSet)
+    if (auto* b = Button(id)) b->hide();
+  for (int id : kFirstSet)
+    if (auto* b = Button(id)) b->show();
+  m_bToolbarFolded = 0;
+  update(QRect(0, 0, 928, 67));
+}
+
+bool CMainDlg::OnToolbarControl(int id) {
+  switch (id) {
+    case IDC_BTN_CONNECT: OnConnect(); return true;
+    case IDC_RSEARCH: OpenRemoteSearch(false, 0, 0); return true;
+    case IDC_RSETUP: OnRemoteSetup(); return true;
+    case IDC_LSEARCH: OnLocalSearch(); return true;
+    case IDC_SAVE: OnSaveSnapshot(); return true;
+    case IDC_LOAD: OnLoadSnapshot(); return true;
+    case IDC_FIRMUP: OnFirmware(); return true;
+    case IDC_FULL: OnFullScreen(); return true;
+    case IDC_VERINFO: OnVersion(); return true;
+    case IDC_MIN: OnMinimize(); return true;
+    case IDC_BTN_MIKE: OnMike(); return true;
+    case IDC_PAN: OpenPtzPan(); return true;
+    case IDC_ZOOM: OpenPtzZoom(); return true;
+    case IDC_TOGDOWN: OnTogDown(); return true;
+    case IDC_TOGUP: OnTogUp(); return true;
+    case IDC_SYSOFF: OnSysOff(); return true;
+    case IDC_RELAYCTRL: OnRelay(); return true;
+    default: return false;
+  }
+}
+
+// ---- The connection's side ----
+
+HWND CMainDlg::PasswordPromptWindow() const {
+  // The password prompt closes through its own handle once it has one.
+  return kNoWindow;
+}
+
+void CMainDlg::LeaveFullScreen() {
+  // The display window leaves full screen by itself once it has one.
+}
+
+namespace {
+
+// What a connection report says while the skinned status box is not there:
+// the resource text, or a plain English line.
+QString ConnectionReportText(int kind, int code) {
+  auto text = [](uint32_t id, const char* fallback) {
+    QString t = ResText(id);
+    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
+  };
+  switch (kind) {
+    case 0: return text(5080, "The network could not be opened.");
+    case 1:
+      switch (code) {
+        case 0: return text(5087, "The recorder did not answer in time.");
+        case 1: return text(5053, "The recorder refused the connection.");
+        case 2: return QStringLiteral("Cannot assign requested address!");
+        case 3: return QStringLiteral("No route to host!");
+        case 4: return QStringLiteral("No response to hello!");
+        default: return QStringLiteral("Connect Error Code = %1").arg(code);
+      }
+    case 2: return code == 0 ? text(5079, "The connection to the recorder was lost.") : QString();
+    case 3: {
+      static const uint32_t ids[8] = {5084, 5082, 5066, 5071, 5057, 5060, 5062, 5073};
+      if (code < 0 || code > 7) return QString();
+      QString reason = ResText(ids[code]);
+      if (reason.isEmpty()) reason = QStringLiteral("Login refused (reason %1).").arg(code);
+      return text(5079, "The connection to the recorder was lost.") + "\n" + reason;
+    }
+    case 15: return text(5093, "You have no right to do this.");
+    default: return QString();
+  }
+}
+
+bool g_reportOpen = false;
+
+}  // namespace
+
+bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_SET_BUTTON_LOOK:
+      SetButtonLook(int(wParam), int(lParam));
+      return true;
+    case WM_PLAIN_MESSAGE_BOX:
+      if (const char* text = NetPlainBoxText(wParam)) {
+        QMessageBox::information(this, QString(), QString::fromLatin1(text));
+        return true;
+      }
+      return false;
+    case WM_STATUS_BOX: {
+      // Stands in for the skinned status box: a lost or ended connection
+      // disconnects, and the connection's reports are shown one at a time.
+      int kind = StatusKind(lParam), code = StatusCode(lParam);
+      if (kind == 2) Disconnect();
+      QString text = ConnectionReportText(kind, code);
+      if (text.isEmpty() || g_reportOpen) return true;
+      g_reportOpen = true;
+      QMessageBox::information(this, QString(), text);
+      g_reportOpen = false;
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 }  // namespace vidarc

@@ -250,3 +250,28 @@ void CConnectDlg::OnEraseBkgnd(QPainter& dc) {
 }
 
 }  // namespace vidarc
+
+// ---- For the main window ----
+
+#include "net/logindialog.h"
+
+namespace vidarc {
+
+LoginChoice::~LoginChoice() {
+  volatile char* p = password.data();
+  for (size_t i = 0; i < password.size(); ++i) p[i] = 0;
+}
+
+bool RunLoginDialog(QWidget* parent, uint8_t alpha, bool savePassword, const std::string& dataFolder,
+                    LoginChoice& out) {
+  CConnectDlg dlg(parent, alpha, savePassword, dataFolder);
+  if (dlg.DoModal() != kDlgOk) return false;
+  out.address = dlg.m_strAddress;
+  out.port = dlg.m_nPort;
+  out.userId = dlg.m_strID;
+  out.password = dlg.m_strPassword;
+  out.description = dlg.m_strDescription;
+  return true;
+}
+
+}  // namespace vidarc

@@ -18,7 +18,7 @@ Gate CheckCommand(const CScreenNet* net, GuardedCommand c) {
 
   switch (c) {
     case GuardedCommand::kRemoteSearch: {
-      if (net->m_hRemoteSearchDlg != kNoWindow || !net->m_bLoggedIn) return Gate::kNothing;
+      if (net->m_pRemoteSearchDlg || net->m_hRemoteSearchDlg != kNoWindow || !net->m_bLoggedIn) return Gate::kNothing;
       if (older) return gate(h.account == 0 || h.account == 2);
       bool search = HasRight(*net, kRightSearch);
       if (h.product_major_ver == 1 && h.product_minor_ver == 0) {

@@ -21,6 +21,8 @@
 
 namespace vidarc {
 
+class CRemoteSearchDlg;
+
 constexpr int kRightRows = 9;
 constexpr int kRightSlots = 56;
 constexpr size_t kDbUpdatableSize = 8176;
@@ -112,6 +114,9 @@ class CScreenNet : public INetSender {
   uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
   std::atomic<uint8_t> m_nRelayState{0};
 
+  // The remote search window while it is open (its replies are collected
+  // for it); set and cleared by the main window.
+  CRemoteSearchDlg* m_pRemoteSearchDlg = nullptr;
   // Windows that the connection's replies reach (posted to, never touched).
   HWND m_hRemoteSearchDlg = kNoWindow;
   HWND m_hRemoteSearchPrompt = kNoWindow;
