@@ -8,6 +8,8 @@
 #endif
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#include <immintrin.h>
+#include <tmmintrin.h>
 #endif
 
 namespace vidarc {
@@ -80,6 +82,138 @@ void ConvertPairSse2(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t*
     if (second) Convert8(d1 + 24 * gi, y1 + 8 * gi, bTerm, gTerm, rTerm);
   }
 }
+
+// Shuffle masks that interleave 16 blue, green and red bytes into 48 bytes:
+// kInterleave[k][ch] places channel ch's bytes into output block k.
+struct InterleaveMasks {
+  alignas(16) uint8_t m[3][3][16];
+  InterleaveMasks() {
+    for (int k = 0; k < 3; ++k)
+      for (int ch = 0; ch < 3; ++ch)
+        for (int j = 0; j < 16; ++j) {
+          const int byte = 16 * k + j;
+          m[k][ch][j] = uint8_t(byte % 3 == ch ? byte / 3 : 0x80);
+        }
+  }
+};
+const InterleaveMasks kInterleave;
+
+struct ShuffleSet {
+  __m128i m[3][3];
+};
+
+__attribute__((target("ssse3"))) inline void Convert16Ssse3(uint8_t* dst, const uint8_t* ysrc, __m128i bLo,
+                                                            __m128i bHi, __m128i gLo, __m128i gHi, __m128i rLo,
+                                                            __m128i rHi, const ShuffleSet& sh) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ysrc));
+  const __m128i k16 = _mm_set1_epi16(16), k74 = _mm_set1_epi16(74);
+  const __m128i cLo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(y16, zero), k16), k74);
+  const __m128i cHi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(y16, zero), k16), k74);
+  const __m128i b = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, bLo), 6),
+                                     _mm_srai_epi16(_mm_adds_epi16(cHi, bHi), 6));
+  const __m128i g = _mm_packus_epi16(_mm_srai_epi16(_mm_subs_epi16(cLo, gLo), 6),
+                                     _mm_srai_epi16(_mm_subs_epi16(cHi, gHi), 6));
+  const __m128i r = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, rLo), 6),
+                                     _mm_srai_epi16(_mm_adds_epi16(cHi, rHi), 6));
+  for (int k = 0; k < 3; ++k) {
+    const __m128i out = _mm_or_si128(_mm_or_si128(_mm_shuffle_epi8(b, sh.m[k][0]), _mm_shuffle_epi8(g, sh.m[k][1])),
+                                     _mm_shuffle_epi8(r, sh.m[k][2]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * k), out);
+  }
+}
+
+// 16 pixels of both lines a step; a last group of 8 goes the SSE2 way.
+__attribute__((target("ssse3"))) void ConvertPairSsse3(uint8_t* d0, uint8_t* d1, const uint8_t* y0,
+                                                       const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                                                       int groups, bool second) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k128 = _mm_set1_epi16(128);
+  const int pairs = groups / 2;
+  // The masks stay in registers for the whole line pair.
+  ShuffleSet sh;
+  for (int k = 0; k < 3; ++k)
+    for (int ch = 0; ch < 3; ++ch) sh.m[k][ch] = _mm_load_si128(reinterpret_cast<const __m128i*>(kInterleave.m[k][ch]));
+  for (int i = 0; i < pairs; ++i) {
+    const __m128i uu = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + 8 * i)), zero), k128);
+    const __m128i vv = _mm_sub_epi16(
+        _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + 8 * i)), zero), k128);
+    const __m128i bT = _mm_mullo_epi16(uu, _mm_set1_epi16(129));
+    const __m128i gT = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(25)), _mm_mullo_epi16(vv, _mm_set1_epi16(52)));
+    const __m128i rT = _mm_mullo_epi16(vv, _mm_set1_epi16(102));
+    // Each chroma term serves two neighbouring pixels.
+    const __m128i bLo = _mm_unpacklo_epi16(bT, bT), bHi = _mm_unpackhi_epi16(bT, bT);
+    const __m128i gLo = _mm_unpacklo_epi16(gT, gT), gHi = _mm_unpackhi_epi16(gT, gT);
+    const __m128i rLo = _mm_unpacklo_epi16(rT, rT), rHi = _mm_unpackhi_epi16(rT, rT);
+    Convert16Ssse3(d0 + 48 * i, y0 + 16 * i, bLo, bHi, gLo, gHi, rLo, rHi, sh);
+    if (second) Convert16Ssse3(d1 + 48 * i, y1 + 16 * i, bLo, bHi, gLo, gHi, rLo, rHi, sh);
+  }
+  if (groups & 1) {
+    const int done = pairs * 16;
+    ConvertPairSse2(d0 + 3 * done, d1 + 3 * done, y0 + done, y1 + done, u + done / 2, v + done / 2, 1, second);
+  }
+}
+
+// The same as the SSSE3 step on 32 pixels: each 128-bit lane does 16 of
+// them (the lane-wise unpacks and shuffles keep the halves apart).
+struct ShuffleSet256 {
+  __m256i m[3][3];
+};
+
+__attribute__((target("avx2"))) inline void Convert32Avx2(uint8_t* dst, const uint8_t* ysrc, __m256i bLo,
+                                                          __m256i bHi, __m256i gLo, __m256i gHi, __m256i rLo,
+                                                          __m256i rHi, const ShuffleSet256& sh) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i y32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ysrc));
+  const __m256i k16 = _mm256_set1_epi16(16), k74 = _mm256_set1_epi16(74);
+  const __m256i cLo = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(y32, zero), k16), k74);
+  const __m256i cHi = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(y32, zero), k16), k74);
+  const __m256i b = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(cLo, bLo), 6),
+                                        _mm256_srai_epi16(_mm256_adds_epi16(cHi, bHi), 6));
+  const __m256i g = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_subs_epi16(cLo, gLo), 6),
+                                        _mm256_srai_epi16(_mm256_subs_epi16(cHi, gHi), 6));
+  const __m256i r = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(cLo, rLo), 6),
+                                        _mm256_srai_epi16(_mm256_adds_epi16(cHi, rHi), 6));
+  for (int k = 0; k < 3; ++k) {
+    const __m256i out = _mm256_or_si256(
+        _mm256_or_si256(_mm256_shuffle_epi8(b, sh.m[k][0]), _mm256_shuffle_epi8(g, sh.m[k][1])),
+        _mm256_shuffle_epi8(r, sh.m[k][2]));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16 * k), _mm256_castsi256_si128(out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 48 + 16 * k), _mm256_extracti128_si256(out, 1));
+  }
+}
+
+__attribute__((target("avx2"))) void ConvertPairAvx2(uint8_t* d0, uint8_t* d1, const uint8_t* y0,
+                                                     const uint8_t* y1, const uint8_t* u, const uint8_t* v,
+                                                     int groups, bool second) {
+  const __m256i k128 = _mm256_set1_epi16(128);
+  const int quads = groups / 4;
+  ShuffleSet256 sh;
+  for (int k = 0; k < 3; ++k)
+    for (int ch = 0; ch < 3; ++ch)
+      sh.m[k][ch] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(kInterleave.m[k][ch])));
+  for (int i = 0; i < quads; ++i) {
+    const __m256i uu = _mm256_sub_epi16(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * i))), k128);
+    const __m256i vv = _mm256_sub_epi16(
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * i))), k128);
+    const __m256i bT = _mm256_mullo_epi16(uu, _mm256_set1_epi16(129));
+    const __m256i gT = _mm256_adds_epi16(_mm256_mullo_epi16(uu, _mm256_set1_epi16(25)),
+                                         _mm256_mullo_epi16(vv, _mm256_set1_epi16(52)));
+    const __m256i rT = _mm256_mullo_epi16(vv, _mm256_set1_epi16(102));
+    const __m256i bLo = _mm256_unpacklo_epi16(bT, bT), bHi = _mm256_unpackhi_epi16(bT, bT);
+    const __m256i gLo = _mm256_unpacklo_epi16(gT, gT), gHi = _mm256_unpackhi_epi16(gT, gT);
+    const __m256i rLo = _mm256_unpacklo_epi16(rT, rT), rHi = _mm256_unpackhi_epi16(rT, rT);
+    Convert32Avx2(d0 + 96 * i, y0 + 32 * i, bLo, bHi, gLo, gHi, rLo, rHi, sh);
+    if (second) Convert32Avx2(d1 + 96 * i, y1 + 32 * i, bLo, bHi, gLo, gHi, rLo, rHi, sh);
+  }
+  const int rest = groups - quads * 4;
+  if (rest) {
+    const int done = quads * 32;
+    ConvertPairSsse3(d0 + 3 * done, d1 + 3 * done, y0 + done, y1 + done, u + done / 2, v + done / 2, rest, second);
+  }
+}
 #endif
 
 struct FilterSettings {
@@ -102,8 +236,9 @@ void YuvPixelToBgr(int y, int u, int v, uint8_t bgr[3]) {
   bgr[2] = Clamp255((c + 102 * vv) >> 6);
 }
 
-void YuvToRgb24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v,
-                int yStride, int uvStride, int width, int height) {
+void YuvToRgb24With(PixelPath path, uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u,
+                    const uint8_t* v, int yStride, int uvStride, int width, int height) {
+  if (path > BestPixelPath()) path = BestPixelPath();
   if (!dst || !y || !u || !v || width < 8 || height == 0) return;
   const bool flip = height < 0;
   const int h = flip ? -height : height;
@@ -122,13 +257,31 @@ void YuvToRgb24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u,
     const uint8_t* vRow = v + cRow * uvStride;
     uint8_t* d0 = dst + row * dstLine;
     uint8_t* d1 = d0 + dstLine;
+    switch (path) {
 #if defined(__SSE2__)
-    ConvertPairSse2(d0, d1, y0, y1, uRow, vRow, groups, second);
-#else
-    ConvertPairScalar(d0, d1, y0, y1, uRow, vRow, groups, second);
+      case PixelPath::kAvx2: ConvertPairAvx2(d0, d1, y0, y1, uRow, vRow, groups, second); break;
+      case PixelPath::kSsse3: ConvertPairSsse3(d0, d1, y0, y1, uRow, vRow, groups, second); break;
+      case PixelPath::kSse2: ConvertPairSse2(d0, d1, y0, y1, uRow, vRow, groups, second); break;
 #endif
+      default: ConvertPairScalar(d0, d1, y0, y1, uRow, vRow, groups, second); break;
+    }
   }
-  (void)ConvertPairScalar;
+}
+
+PixelPath BestPixelPath() {
+#if defined(__SSE2__)
+  static const PixelPath best = __builtin_cpu_supports("avx2")    ? PixelPath::kAvx2
+                                : __builtin_cpu_supports("ssse3") ? PixelPath::kSsse3
+                                                                  : PixelPath::kSse2;
+  return best;
+#else
+  return PixelPath::kScalar;
+#endif
+}
+
+void YuvToRgb24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                int yStride, int uvStride, int width, int height) {
+  YuvToRgb24With(BestPixelPath(), dst, dstStride, y, u, v, yStride, uvStride, width, height);
 }
 
 uint32_t GetCpuFeatures() {
@@ -191,8 +344,58 @@ bool CombDetected(int a, int m, int b, int weight, int threshold) {
   return measure > int16_t(threshold);
 }
 
+namespace {
+
+#if defined(__SSE2__)
+// The comb test and rounded average for 8 luma pixels of one middle line.
+inline __m128i CombStep8(__m128i a8, __m128i m8, __m128i b8, __m128i w, __m128i t) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i a = _mm_srli_epi16(_mm_unpacklo_epi8(a8, zero), 1);
+  const __m128i m = _mm_srli_epi16(_mm_unpacklo_epi8(m8, zero), 1);
+  const __m128i b = _mm_srli_epi16(_mm_unpacklo_epi8(b8, zero), 1);
+  const __m128i prod = _mm_mullo_epi16(_mm_sub_epi16(a, m), _mm_sub_epi16(b, m));
+  const __m128i d = _mm_sub_epi16(a, b);
+  const __m128i sq = _mm_srli_epi16(_mm_mullo_epi16(d, d), 3);
+  const __m128i measure = _mm_sub_epi16(prod, _mm_mullo_epi16(sq, w));
+  const __m128i comb = _mm_packs_epi16(_mm_cmpgt_epi16(measure, t), zero);  // 0xFF where replaced
+  const __m128i avg = _mm_avg_epu8(a8, b8);                                  // (a + b + 1) >> 1
+  return _mm_or_si128(_mm_and_si128(comb, avg), _mm_andnot_si128(comb, m8));
+}
+
+void DeinterlaceLumaWideSse2(int width, int height, uint8_t* buffer, int weight, int threshold) {
+  const __m128i w = _mm_set1_epi16(int16_t(weight)), t = _mm_set1_epi16(int16_t(threshold));
+  const int steps = width / 8;
+  const int middles = height / 2 - 1;
+  for (int k = 0; k < middles; ++k) {
+    const long m = 2L * k + 1;
+    const uint8_t* above = buffer + (m - 1) * width;
+    uint8_t* mid = buffer + m * width;
+    const uint8_t* below = buffer + (m + 1) * width;
+    for (int i = 0; i < steps; ++i) {
+      const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(above + 8 * i));
+      const __m128i m8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mid + 8 * i));
+      const __m128i b8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(below + 8 * i));
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(mid + 8 * i), CombStep8(a8, m8, b8, w, t));
+    }
+  }
+}
+#endif
+
+}  // namespace
+
 void DeinterlaceWith(DeinterlaceRoutine routine, int width, int height, uint8_t* buffer,
                      int weight, int threshold) {
+#if defined(__SSE2__)
+  if (routine == DeinterlaceRoutine::kLumaWide && buffer && width > 0) {
+    DeinterlaceLumaWideSse2(width, height, buffer, weight, threshold);
+    return;
+  }
+#endif
+  DeinterlaceScalar(routine, width, height, buffer, weight, threshold);
+}
+
+void DeinterlaceScalar(DeinterlaceRoutine routine, int width, int height, uint8_t* buffer,
+                       int weight, int threshold) {
   if (!buffer || width <= 0 || height < 4) return;
   const bool packed = routine == DeinterlaceRoutine::kPackedNarrow || routine == DeinterlaceRoutine::kPackedWide;
   const bool wide = routine == DeinterlaceRoutine::kLumaWide || routine == DeinterlaceRoutine::kPackedWide;

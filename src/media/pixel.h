@@ -17,6 +17,13 @@ namespace vidarc {
 void YuvToRgb24(uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u, const uint8_t* v,
                 int yStride, int uvStride, int width, int height);
 
+// The instruction paths of the conversion, all with the same results:
+// YuvToRgb24 takes the best the processor has; tests run each.
+enum class PixelPath { kScalar, kSse2, kSsse3, kAvx2 };
+PixelPath BestPixelPath();
+void YuvToRgb24With(PixelPath path, uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u,
+                    const uint8_t* v, int yStride, int uvStride, int width, int height);
+
 // The conversion of one pixel, as YuvToRgb24 does it (blue, green, red out).
 void YuvPixelToBgr(int y, int u, int v, uint8_t bgr[3]);
 
@@ -42,6 +49,10 @@ enum class DeinterlaceRoutine { kLumaNarrow, kLumaWide, kPackedNarrow, kPackedWi
 DeinterlaceRoutine SelectedDeinterlaceRoutine();
 void DeinterlaceWith(DeinterlaceRoutine routine, int width, int height, uint8_t* buffer,
                      int weight, int threshold);
+
+// The same routines without vector instructions (the reference).
+void DeinterlaceScalar(DeinterlaceRoutine routine, int width, int height, uint8_t* buffer,
+                       int weight, int threshold);
 
 // The comb decision for one pixel (a above, m middle, b below).
 bool CombDetected(int a, int m, int b, int weight, int threshold);

@@ -80,12 +80,18 @@ TEST(YuvToRgb24, KnownColours) {
 }
 
 TEST(YuvToRgb24, RandomPictureMatchesReference) {
-  for (int h : {2, 6, 7, -6, -7}) {
+  // Every instruction path the processor has, on widths of whole 16-pixel
+  // steps, a step and a half, and a lone 8-pixel group.
+  struct Shape { int w, h; };
+  for (PixelPath path : {PixelPath::kScalar, PixelPath::kSse2, PixelPath::kSsse3, PixelPath::kAvx2})
+  for (Shape shape : {Shape{24, 2}, Shape{24, 6}, Shape{24, 7}, Shape{24, -6}, Shape{24, -7}, Shape{32, 4},
+                      Shape{8, 2}, Shape{720, -10}, Shape{64, 2}, Shape{56, 4}, Shape{40, 2}}) {
+    const int h = shape.h;
     const int ah = std::abs(h);
-    Picture pic(24, ah, 7 + ah);
-    const int dstStride = 26;  // wider than the picture: the gap stays as it was
+    Picture pic(shape.w, ah, 7 + ah + shape.w);
+    const int dstStride = shape.w + 2;  // wider than the picture: the gap stays as it was
     std::vector<uint8_t> dst(size_t(dstStride) * 3 * ah, 0xAB);
-    YuvToRgb24(dst.data(), dstStride, pic.y.data(), pic.u.data(), pic.v.data(), pic.w, pic.w / 2, pic.w, h);
+    YuvToRgb24With(path, dst.data(), dstStride, pic.y.data(), pic.u.data(), pic.v.data(), pic.w, pic.w / 2, pic.w, h);
     const int rows = ah & ~1;  // an odd last line is not converted
     for (int row = 0; row < ah; ++row) {
       const int src = h < 0 ? ah - 1 - row : row;
@@ -100,7 +106,7 @@ TEST(YuvToRgb24, RandomPictureMatchesReference) {
         uint8_t ref[3];
         RefPixel(pic.y[size_t(src) * pic.w + x], pic.u[size_t(chromaRow) * (pic.w / 2) + x / 2],
                  pic.v[size_t(chromaRow) * (pic.w / 2) + x / 2], ref);
-        ASSERT_EQ(d[0], ref[0]) << "h " << h << " row " << row << " x " << x;
+        ASSERT_EQ(d[0], ref[0]) << "path " << int(path) << " w " << pic.w << " h " << h << " row " << row << " x " << x;
         ASSERT_EQ(d[1], ref[1]);
         ASSERT_EQ(d[2], ref[2]);
       }
@@ -114,6 +120,12 @@ TEST(YuvToRgb24, PartialGroupLeftAndNoWritePastBuffer) {
   // write behind it).
   Picture pic(12, 2, 3);
   auto* dst = new uint8_t[12 * 2 * 3];
+  for (PixelPath path : {PixelPath::kScalar, PixelPath::kSse2, PixelPath::kSsse3, PixelPath::kAvx2}) {
+    std::fill(dst, dst + 72, uint8_t(0x11));
+    YuvToRgb24With(path, dst, 12, pic.y.data(), pic.u.data(), pic.v.data(), 12, 6, 12, 2);
+    EXPECT_EQ(dst[8 * 3], 0x11);
+    EXPECT_EQ(dst[71], 0x11);
+  }
   std::fill(dst, dst + 72, uint8_t(0x11));
   YuvToRgb24(dst, 12, pic.y.data(), pic.u.data(), pic.v.data(), 12, 6, 12, 2);
   for (int row = 0; row < 2; ++row)
@@ -169,7 +181,7 @@ void RefDeinterlace(std::vector<uint8_t>& buf, int w, int h, bool packed, bool w
       const int d = (a >> 1) - (b >> 1);
       const int16_t sq = int16_t(((d * d) & 0xFFFF) >> 3);
       const int16_t measure = int16_t(prod - int16_t(sq * weight));
-      if (measure <= threshold) continue;
+      if (measure <= int16_t(threshold)) continue;
       for (int k = 0; k < bpp; ++k) {
         const int aa = in[(m - 1) * line + i + k], bb = in[(m + 1) * line + i + k];
         buf[m * line + i + k] = uint8_t(wide ? (aa + bb + 1) >> 1 : (aa >> 1) + (bb >> 1));
@@ -240,10 +252,15 @@ TEST(Deinterlace, RandomPictureMatchesReference) {
       std::mt19937 rng(uint32_t(s.w * 31 + s.h + int(routine)));
       std::vector<uint8_t> buf(size_t(s.w) * s.h * (packed ? 2 : 1));
       for (auto& b : buf) b = uint8_t(rng());
-      std::vector<uint8_t> ref = buf;
-      DeinterlaceWith(routine, s.w, s.h, buf.data(), 1, 73);
-      RefDeinterlace(ref, s.w, s.h, packed, wide, 1, 73);
-      EXPECT_EQ(buf, ref) << s.w << "x" << s.h << " routine " << int(routine);
+      struct Params { int weight, threshold; };
+      for (Params pr : {Params{1, 73}, Params{5, -20}, Params{300, 2000}}) {
+        std::vector<uint8_t> ref = buf, scalar = buf, out = buf;
+        DeinterlaceWith(routine, s.w, s.h, out.data(), pr.weight, pr.threshold);
+        DeinterlaceScalar(routine, s.w, s.h, scalar.data(), pr.weight, pr.threshold);
+        RefDeinterlace(ref, s.w, s.h, packed, wide, pr.weight, pr.threshold);
+        EXPECT_EQ(out, ref) << s.w << "x" << s.h << " routine " << int(routine) << " W " << pr.weight;
+        EXPECT_EQ(scalar, ref) << s.w << "x" << s.h << " routine " << int(routine) << " W " << pr.weight;
+      }
     }
   }
 }

@@ -1,0 +1,134 @@
+// YuvToRgb24 against libswscale on the same D1 picture (the figure that
+// counts is the ratio ours / libswscale, goal at most 1.0), and the cost of
+// repainting a 16-pane display window in the RGB mode.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <vector>
+
+extern "C" {
+#include <libavutil/pixfmt.h>
+#include <libswscale/swscale.h>
+}
+
+#include "media/pixel.h"
+#include "media/screenwnd.h"
+
+using namespace vidarc;
+
+namespace {
+
+constexpr int kW = 720, kH = 576;
+
+struct D1 {
+  std::vector<uint8_t> y, u, v, out;
+  D1() : y(kW * kH), u(kW * kH / 4), v(kW * kH / 4), out(kW * kH * 3) {
+    std::mt19937 rng(5);
+    // A smooth picture with noise, like a camera's.
+    for (int r = 0; r < kH; ++r)
+      for (int c = 0; c < kW; ++c) y[size_t(r) * kW + c] = uint8_t(16 + (r + c) % 200 + rng() % 8);
+    for (auto& b : u) b = uint8_t(100 + rng() % 50);
+    for (auto& b : v) b = uint8_t(110 + rng() % 40);
+  }
+};
+
+D1& Picture() {
+  static D1 d;
+  return d;
+}
+
+void BM_YuvToRgb24(benchmark::State& state) {
+  D1& d = Picture();
+  for (auto _ : state) {
+    YuvToRgb24(d.out.data(), kW, d.y.data(), d.u.data(), d.v.data(), kW, kW / 2, kW, kH);
+    benchmark::DoNotOptimize(d.out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+BENCHMARK(BM_YuvToRgb24);
+
+void BM_Swscale(benchmark::State& state) {
+  D1& d = Picture();
+  SwsContext* sws = sws_getContext(kW, kH, AV_PIX_FMT_YUV420P, kW, kH, AV_PIX_FMT_BGR24, SWS_POINT, nullptr, nullptr, nullptr);
+  const uint8_t* src[3] = {d.y.data(), d.u.data(), d.v.data()};
+  const int srcStride[3] = {kW, kW / 2, kW / 2};
+  uint8_t* dst[1] = {d.out.data()};
+  const int dstStride[1] = {kW * 3};
+  for (auto _ : state) {
+    sws_scale(sws, src, srcStride, 0, kH, dst, dstStride);
+    benchmark::DoNotOptimize(d.out.data());
+  }
+  sws_freeContext(sws);
+  state.SetItemsProcessed(state.iterations() * kW * kH);
+}
+BENCHMARK(BM_Swscale);
+
+void BM_DeinterlaceLuma(benchmark::State& state) {
+  InitImageFilters(0, 1, 73);
+  std::vector<uint8_t> y = Picture().y;
+  for (auto _ : state) {
+    DeinterlaceLuma(kW, kH, y.data());
+    benchmark::DoNotOptimize(y.data());
+  }
+}
+BENCHMARK(BM_DeinterlaceLuma);
+
+// One repaint of all 16 panes of a 1280 x 1024 window with 704 x 480
+// pictures (RGB mode), and the hand-over a decoding thread does per picture.
+void BM_Repaint16Panes(benchmark::State& state) {
+  CScreenWnd wnd;
+  wnd.CreateFrameBuffers(16);
+  wnd.SetDrawMode(false);
+  wnd.PlaceWindow(0, 0, 1280, 1024, 1, 0x969696);
+  wnd.SetAvailableMask(0xFFFF, false);
+  wnd.SetLayout(14);
+  for (int c = 0; c < 16; ++c) {
+    std::memset(wnd.GetFrameBuffer(c), 40 + c * 10, 704 * 480 * 3);
+    std::lock_guard<std::mutex> g(wnd.m_csChannel[c]);
+    wnd.m_nWidth[c] = 704;
+    wnd.m_nHeight[c] = 480;
+    wnd.MarkFrameShown(c);
+    wnd.DrawChannel(c);
+  }
+  QImage target(1280, 1024, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter p(&target);
+    wnd.PaintPanes(p, QRegion(target.rect()), false);
+  }
+  state.counters["panes_per_s"] = benchmark::Counter(double(state.iterations()) * 16, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Repaint16Panes)->Unit(benchmark::kMillisecond);
+
+void BM_HandOver704x480(benchmark::State& state) {
+  CScreenWnd wnd;
+  wnd.CreateFrameBuffers(16);
+  wnd.SetDrawMode(false);
+  wnd.SetAvailableMask(0xFFFF, false);
+  wnd.SetLayout(14);
+  std::lock_guard<std::mutex> g(wnd.m_csChannel[3]);
+  wnd.m_nWidth[3] = 704;
+  wnd.m_nHeight[3] = 480;
+  wnd.MarkFrameShown(3);
+  for (auto _ : state) {
+    wnd.DrawChannel(3);
+    wnd.m_wChangedMask = 0;
+  }
+}
+BENCHMARK(BM_HandOver704x480)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
