@@ -10,7 +10,7 @@ namespace vidarc {
 // The frame buffer of a channel: room for 720 x 576 in 24-bit form.
 constexpr int kMaxPictureWidth = 720;
 constexpr int kMaxPictureHeight = 576;
-constexpr size_t kFrameBufferSize = size_t(kMaxPictureWidth) * kMaxPictureHeight * 3;  // 1,244,160
+constexpr size_t kFrameBufferBytes = size_t(kMaxPictureWidth) * kMaxPictureHeight * 3;  // 1,244,160
 // Zeroed bytes behind the data in the decode buffer: decoders read ahead.
 constexpr size_t kDecodePadding = 64;
 
@@ -30,7 +30,7 @@ class IPictureDecoder {
   // width x height whose bytes are `data`; returns its length (0: none).
   virtual size_t StreamHeader(int width, int height, const uint8_t* data, size_t n, uint8_t* out, size_t capacity) = 0;
   // Decodes the n bytes at `buffer` (with kDecodePadding zeroed bytes behind
-  // them) into `frame` (kFrameBufferSize bytes) for a picture of width x
+  // them) into `frame` (kFrameBufferBytes bytes) for a picture of width x
   // height; false when the picture is to be dropped.
   virtual bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame) = 0;
   // Once when the loop ends.

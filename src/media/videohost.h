@@ -29,7 +29,7 @@ class IVideoDisplay {
   virtual void SetDecoderKind(int kind) = 0;
   virtual void SetOsdTime(int channel, uint32_t time) = 0;
 
-  // Frame buffers (kFrameBufferSize bytes each) and their pictures.
+  // Frame buffers (kFrameBufferBytes bytes each) and their pictures.
   virtual std::mutex& ChannelLock(int channel) = 0;
   virtual void SetPictureSize(int channel, int width, int height) = 0;
   virtual bool EnsureChannelSurface(int channel, int width, int height) = 0;

@@ -23,7 +23,7 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   // The queue is under pressure when this many items wait (the current one
   // included): non-key pictures are then dropped until a key frame.
   static constexpr size_t kPressureItems = 99;
-  static constexpr size_t kDecodeBufferSize = kFrameBufferSize;
+  static constexpr size_t kDecodeBufferSize = kFrameBufferBytes;
   static constexpr const char* kH264InitError = "H.264 Decoder Init Error !";
 
   // Makes the decoder for a loop; rgb tells the H.264 decoder the output.

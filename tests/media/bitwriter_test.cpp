@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -47,7 +48,11 @@ INSTANTIATE_TEST_SUITE_P(Codes, GolombTest,
                                          GolombCase{true, 0, "1"}, GolombCase{true, 1, "010"},
                                          GolombCase{true, -1, "011"}, GolombCase{true, 2, "00100"},
                                          GolombCase{true, -2, "00101"}, GolombCase{true, 3, "00110"},
-                                         GolombCase{true, -3, "00111"}));
+                                         GolombCase{true, -3, "00111"}),
+                         [](const testing::TestParamInfo<GolombCase>& i) {
+                           return std::string(i.param.isSigned ? "se_" : "ue_") + (i.param.value < 0 ? "minus" : "") +
+                                  std::to_string(std::abs(i.param.value));
+                         });
 
 TEST(BitWriter, BitsCrossWordsMostSignificantFirst) {
   CBitWriter w;
@@ -109,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
                                           0x0F, 0xC8, 0x00, 0x00, 0x00, 0x01, 0x68, 0xCE, 0x32, 0x28}},
                     // width 44 and height 35 macroblocks minus one
                     HeaderCase{720, 576, {0x00, 0x00, 0x00, 0x01, 0x67, 0x42, 0x00, 0x1E, 0x9A, 0x74, 0x05,
-                                          0xA0, 0x93, 0x20, 0x00, 0x00, 0x00, 0x01, 0x68, 0xCE, 0x32, 0x28}}));
+                                          0xA0, 0x93, 0x20, 0x00, 0x00, 0x00, 0x01, 0x68, 0xCE, 0x32, 0x28}}),
+    [](const testing::TestParamInfo<HeaderCase>& i) {
+      return std::to_string(i.param.width) + "x" + std::to_string(i.param.height);
+    });
 
 TEST(H264Header, RefusesShortOutputAndEmptySizes) {
   CH264HeaderWriter h;

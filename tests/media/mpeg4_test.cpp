@@ -3,20 +3,16 @@
 // against FFmpeg's decode of the original.
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavutil/opt.h>
-}
-
 #include "media/mpeg4decoder.h"
+#include "mpeg4_fixture.h"
 #include "platform/library.h"
 
 namespace {
 
+using namespace fixture;
 using vidarc::CMpeg4Decoder;
 using vidarc::kVolHeaderSize;
 
@@ -49,7 +45,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, VolTest,
                                          VolCase{704, 480, 0x0A, 0x2C, 0x08, 0x78, 0x38},
                                          VolCase{720, 576, 0x0A, 0x2D, 0x08, 0x90, 0x38},
                                          VolCase{352, 288, 0x0A, 0x16, 0x08, 0x48, 0x28},
-                                         VolCase{176, 144, 0x0A, 0x0B, 0x08, 0x24, 0x28}));
+                                         VolCase{176, 144, 0x0A, 0x0B, 0x08, 0x24, 0x28}),
+                         [](const testing::TestParamInfo<VolCase>& i) {
+                           return std::to_string(i.param.w) + "x" + std::to_string(i.param.h);
+                         });
 
 TEST(Mpeg4Header, OnlyAKeyFrameStartingWithZeroGetsTheTemplate) {
   CMpeg4Decoder d(nullptr);
@@ -61,130 +60,8 @@ TEST(Mpeg4Header, OnlyAKeyFrameStartingWithZeroGetsTheTemplate) {
   EXPECT_EQ(d.StreamHeader(352, 240, zero, sizeof zero, out, 10), 0u);
   // Without the library nothing opens and nothing is decoded.
   EXPECT_FALSE(d.Open());
-  std::vector<uint8_t> frame(vidarc::kFrameBufferSize);
+  std::vector<uint8_t> frame(vidarc::kFrameBufferBytes);
   EXPECT_FALSE(d.Decode(zero, sizeof zero, 352, 240, frame.data()));
-}
-
-// FFmpeg's mpeg4 encoder with what the template declares: MPEG quantisation,
-// no resync markers, no B pictures, time increment resolution 30000.
-struct Encoded {
-  std::vector<std::vector<uint8_t>> packets;
-  std::vector<std::vector<uint8_t>> sources;  // I420
-};
-
-std::vector<uint8_t> Source(int w, int h, int n) {
-  std::vector<uint8_t> p(size_t(w) * h * 3 / 2);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x)
-      p[size_t(y) * w + x] = uint8_t(128 + 60 * std::sin((x + 3 * n) / 9.0) * std::cos((y - 2 * n) / 13.0));
-  for (int y = 0; y < h / 2; ++y)
-    for (int x = 0; x < w / 2; ++x) {
-      p[size_t(w) * h + size_t(y) * (w / 2) + x] = uint8_t(100 + x / 4);
-      p[size_t(w) * h * 5 / 4 + size_t(y) * (w / 2) + x] = uint8_t(150 - y / 3);
-    }
-  return p;
-}
-
-Encoded Encode(int w, int h, int frames) {
-  Encoded e;
-  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
-  if (!codec) return e;
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->width = w;
-  c->height = h;
-  c->pix_fmt = AV_PIX_FMT_YUV420P;
-  c->time_base = AVRational{1001, 30000};
-  c->gop_size = 6;
-  c->max_b_frames = 0;
-  c->flags |= AV_CODEC_FLAG_QSCALE;
-  c->global_quality = FF_QP2LAMBDA * 3;
-  av_opt_set_int(c->priv_data, "mpeg_quant", 1, 0);
-  if (avcodec_open2(c, codec, nullptr) < 0) {
-    avcodec_free_context(&c);
-    return e;
-  }
-  AVFrame* f = av_frame_alloc();
-  f->format = c->pix_fmt;
-  f->width = w;
-  f->height = h;
-  av_frame_get_buffer(f, 0);
-  AVPacket* pkt = av_packet_alloc();
-  auto drain = [&] {
-    while (avcodec_receive_packet(c, pkt) == 0) {
-      e.packets.emplace_back(pkt->data, pkt->data + pkt->size);
-      av_packet_unref(pkt);
-    }
-  };
-  for (int n = 0; n < frames; ++n) {
-    auto src = Source(w, h, n);
-    av_frame_make_writable(f);
-    for (int y = 0; y < h; ++y) std::memcpy(f->data[0] + y * f->linesize[0], &src[size_t(y) * w], w);
-    for (int y = 0; y < h / 2; ++y) {
-      std::memcpy(f->data[1] + y * f->linesize[1], &src[size_t(w) * h + size_t(y) * (w / 2)], w / 2);
-      std::memcpy(f->data[2] + y * f->linesize[2], &src[size_t(w) * h * 5 / 4 + size_t(y) * (w / 2)], w / 2);
-    }
-    f->pts = n;
-    avcodec_send_frame(c, f);
-    drain();
-    e.sources.push_back(std::move(src));
-  }
-  avcodec_send_frame(c, nullptr);
-  drain();
-  av_packet_free(&pkt);
-  av_frame_free(&f);
-  avcodec_free_context(&c);
-  return e;
-}
-
-// FFmpeg's own decode of the original packets, as I420.
-std::vector<std::vector<uint8_t>> ReferenceDecode(const std::vector<std::vector<uint8_t>>& packets, int w, int h) {
-  std::vector<std::vector<uint8_t>> out;
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_MPEG4);
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->flags |= AV_CODEC_FLAG_LOW_DELAY;
-  avcodec_open2(c, codec, nullptr);
-  AVPacket* pkt = av_packet_alloc();
-  AVFrame* f = av_frame_alloc();
-  auto take = [&] {
-    while (avcodec_receive_frame(c, f) == 0) {
-      std::vector<uint8_t> p(size_t(w) * h * 3 / 2);
-      for (int y = 0; y < h; ++y) std::memcpy(&p[size_t(y) * w], f->data[0] + y * f->linesize[0], w);
-      for (int y = 0; y < h / 2; ++y) {
-        std::memcpy(&p[size_t(w) * h + size_t(y) * (w / 2)], f->data[1] + y * f->linesize[1], w / 2);
-        std::memcpy(&p[size_t(w) * h * 5 / 4 + size_t(y) * (w / 2)], f->data[2] + y * f->linesize[2], w / 2);
-      }
-      out.push_back(std::move(p));
-      av_frame_unref(f);
-    }
-  };
-  for (const auto& data : packets) {
-    std::vector<uint8_t> padded(data);
-    padded.resize(data.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    pkt->data = padded.data();
-    pkt->size = int(data.size());
-    avcodec_send_packet(c, pkt);
-    take();
-  }
-  avcodec_send_packet(c, nullptr);
-  take();
-  av_frame_free(&f);
-  av_packet_free(&pkt);
-  avcodec_free_context(&c);
-  return out;
-}
-
-double Psnr(const uint8_t* a, const uint8_t* b, size_t n) {
-  double se = 0;
-  for (size_t i = 0; i < n; ++i) se += double(a[i] - b[i]) * double(a[i] - b[i]);
-  if (se == 0) return 99;
-  return 10 * std::log10(255.0 * 255.0 * double(n) / se);
-}
-
-// Cuts everything in front of the picture start code, as the recorder sends.
-std::vector<uint8_t> StripHeaders(const std::vector<uint8_t>& p) {
-  for (size_t i = 0; i + 3 < p.size(); ++i)
-    if (p[i] == 0 && p[i + 1] == 0 && p[i + 2] == 1 && p[i + 3] == 0xB6) return {p.begin() + long(i), p.end()};
-  return p;
 }
 
 TEST(Mpeg4Path, StrippedEncoderStreamDecodesCloseToFfmpeg) {
@@ -198,8 +75,8 @@ TEST(Mpeg4Path, StrippedEncoderStreamDecodesCloseToFfmpeg) {
 
   CMpeg4Decoder dec(vidarc::LoadLibrary("mp4core.dll"));
   ASSERT_TRUE(dec.Open()) << "xvidcore (libxvidcore.so.4)";
-  std::vector<uint8_t> frame(vidarc::kFrameBufferSize, 0);
-  std::vector<uint8_t> buf(vidarc::kFrameBufferSize + vidarc::kDecodePadding, 0);
+  std::vector<uint8_t> frame(vidarc::kFrameBufferBytes, 0);
+  std::vector<uint8_t> buf(vidarc::kFrameBufferBytes + vidarc::kDecodePadding, 0);
   for (int n = 0; n < frames; ++n) {
     SCOPED_TRACE(n);
     const auto data = StripHeaders(enc.packets[size_t(n)]);
@@ -223,7 +100,7 @@ TEST(Mpeg4Path, StrippedEncoderStreamDecodesCloseToFfmpeg) {
 TEST(Mpeg4Path, RefusesLayersThatDoNotFitOrBytesWithoutALayer) {
   CMpeg4Decoder dec(vidarc::LoadLibrary("mp4core.dll"));
   ASSERT_TRUE(dec.Open());
-  std::vector<uint8_t> frame(vidarc::kFrameBufferSize + 16, 0xAB);
+  std::vector<uint8_t> frame(vidarc::kFrameBufferBytes + 16, 0xAB);
   std::vector<uint8_t> buf(4096, 0);
   // A picture before any layer header: not handed to the decoder at all.
   const uint8_t vop[] = {0x00, 0x00, 0x01, 0xB6, 0x10, 0x20, 0x30};
@@ -236,7 +113,7 @@ TEST(Mpeg4Path, RefusesLayersThatDoNotFitOrBytesWithoutALayer) {
   EXPECT_FALSE(dec.Decode(buf.data(), kVolHeaderSize + sizeof vop, 1920, 1088, frame.data()));
   std::memcpy(buf.data(), vop, sizeof vop);
   EXPECT_FALSE(dec.Decode(buf.data(), sizeof vop, 1920, 1088, frame.data()));
-  EXPECT_EQ(frame[vidarc::kFrameBufferSize], 0xAB);
+  EXPECT_EQ(frame[vidarc::kFrameBufferBytes], 0xAB);
 }
 
 }  // namespace

@@ -21,7 +21,7 @@ namespace fakes {
 class Display : public vidarc::IVideoDisplay {
  public:
   Display() {
-    for (auto& b : frames) b.assign(vidarc::kFrameBufferSize, 0);
+    for (auto& b : frames) b.assign(vidarc::kFrameBufferBytes, 0);
   }
   int DisplayMode() override { return mode; }
   int OsdFontPointSize() override { return 12; }

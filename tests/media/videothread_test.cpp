@@ -264,7 +264,7 @@ TEST_F(VideoThreadTest, FloodOfBadItemsIsCountedAndNeverRead) {
       case 3: item->data.resize(item->data.size() / 2); ++expectBadLength; break;  // truncated
       case 4: item->info.channel = uint8_t(5 + rng() % 11); ++expectBadChannel; break;
       case 5:  // longer than the decode buffer
-        item->data.assign(vidarc::kFrameBufferSize, 1);
+        item->data.assign(vidarc::kFrameBufferBytes, 1);
         item->info.dataLength = item->info.frameLength = uint32_t(item->data.size());
         ++expectBadLength;
         break;
@@ -388,7 +388,12 @@ INSTANTIATE_TEST_SUITE_P(
                     Script{{-1}, false, 1, 0}, Script{{1, 0}, true, 2, 0}, Script{{1, 1, 1, 5}, true, 4, 0},
                     Script{{1}, false, 1 + vidarc::CH264Decoder::kMaxCallAgain, 0},
                     Script{{-5, 0}, true, 2, 1}, Script{{-5, 1, 0}, true, 3, 1},
-                    Script{{-5}, false, 1 + vidarc::CH264Decoder::kMaxReopen, vidarc::CH264Decoder::kMaxReopen}));
+                    Script{{-5}, false, 1 + vidarc::CH264Decoder::kMaxReopen, vidarc::CH264Decoder::kMaxReopen}),
+    [](const testing::TestParamInfo<Script>& i) {
+      std::string name;
+      for (int r : i.param.results) name += (name.empty() ? "" : "_") + (r < 0 ? "minus" + std::to_string(-r) : std::to_string(r));
+      return name;
+    });
 
 int FailingInit(void*) { return -1; }
 
