@@ -337,8 +337,11 @@ bool CScreenCore::EnsureChannelSurface(int channel, int w, int h) {
 
 void CScreenCore::DrawChannel(int channel) {
   if (!ValidChannel(channel) || !m_pFrameBuffer[channel]) return;
+  // The picture is kept even for a pane that is not shown, so that a page
+  // change shows the channel's last picture (a paused player sends no more);
+  // only a shown pane of a channel with video is repainted.
   const int p = FindPanePosition(channel);
-  if (p < 0 || !(m_wPageMask & (1u << p)) || !(m_wAvailableMask & (1u << channel))) return;
+  const bool shown = p >= 0 && (m_wPageMask & (1u << p)) && (m_wAvailableMask & (1u << channel));
   const int w = m_nWidth[channel], h = m_nHeight[channel];
   const uint8_t* fb = m_pFrameBuffer[channel].get();
   ChannelPicture& pic = m_picture[channel];
@@ -373,6 +376,7 @@ void CScreenCore::DrawChannel(int channel) {
   }
   pic.valid = true;
   ++pic.serial;
+  if (!shown) return;
   m_wMissingMask &= WORD(~(1u << channel));
   MarkChannelChanged(channel);
 }

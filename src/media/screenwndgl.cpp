@@ -142,7 +142,13 @@ void CScreenGlView::DrawYuv(QPainter& p, const QRect& r, int channel, const Chan
   glDisableVertexAttribArray(0);
   glDisableVertexAttribArray(1);
   m_program->release();
-  glActiveTexture(GL_TEXTURE0);
+  // Leave the state as the painter's engine expects it (its glyph cache
+  // uploads assume the default row alignment and unit 0).
+  for (int i = 2; i >= 0; --i) {
+    glActiveTexture(GL_TEXTURE0 + i);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   p.endNativePainting();
 }
 

@@ -2,10 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "media/drawing.h"
@@ -139,11 +144,12 @@ TEST(FrameBuffers, DrawChannelOnlyForShownAvailableChannels) {
   FillRgb(s, 5, 352, 240, 1, 2, 3);
   s.m_nWidth[5] = 352;
   s.m_nHeight[5] = 240;
-  s.DrawChannel(5);  // not available
-  EXPECT_FALSE(s.m_picture[5].valid);
+  s.DrawChannel(5);  // not available: kept, but no repaint
+  EXPECT_EQ(s.m_wChangedMask.load(), 0);
   s.MarkFrameShown(5);
-  s.DrawChannel(5);  // available but not on the page
-  EXPECT_FALSE(s.m_picture[5].valid);
+  s.DrawChannel(5);  // available but not on the page: the same
+  EXPECT_EQ(s.m_wChangedMask.load(), 0);
+  EXPECT_TRUE(s.m_picture[5].valid);  // shown as soon as its page is
   s.MarkFrameShown(2);
   FillRgb(s, 2, 352, 240, 1, 2, 3);
   s.m_nWidth[2] = 352;
@@ -321,4 +327,103 @@ TEST_F(WindowTest, FrameRateTimerAndFont) {
   EXPECT_EQ(points, 12);
   EXPECT_EQ(weight, 700);
   EXPECT_STREQ(face, "Arial");
+}
+
+// ---------------------------------------------------------------- screenshots
+
+namespace {
+
+// A test picture for a channel: colour bars, a grey ramp and the channel
+// number, as a decoder leaves it in the frame buffer of the current mode.
+QImage TestPicture(int c, int w, int h) {
+  QImage img(w, h, QImage::Format_RGB32);
+  const QColor bars[] = {Qt::white, Qt::yellow, Qt::cyan, Qt::green, Qt::magenta, Qt::red, Qt::blue, Qt::black};
+  QPainter p(&img);
+  for (int i = 0; i < 8; ++i) p.fillRect(i * w / 8, 0, w / 8 + 1, h * 2 / 3, bars[(i + c) % 8]);
+  for (int x = 0; x < w; ++x) p.fillRect(x, h * 2 / 3, 1, h / 3, QColor::fromHsv(0, 0, x * 255 / w));
+  QFont f("DejaVu Sans");
+  f.setPixelSize(h / 4);
+  f.setBold(true);
+  p.setFont(f);
+  p.setPen(Qt::black);
+  p.drawText(QRect(0, 0, w, h * 2 / 3), Qt::AlignCenter, QString("CAM %1").arg(c + 1));
+  return img;
+}
+
+void StorePicture(CScreenWnd& s, int c, const QImage& img, bool yuv) {
+  const int w = img.width(), h = img.height();
+  uint8_t* fb = s.GetFrameBuffer(c);
+  if (!yuv) {
+    for (int row = 0; row < h; ++row)
+      for (int x = 0; x < w; ++x) {
+        const QRgb px = img.pixel(x, h - 1 - row);
+        uint8_t* d = fb + (size_t(row) * w + x) * 3;
+        d[0] = uint8_t(qBlue(px));
+        d[1] = uint8_t(qGreen(px));
+        d[2] = uint8_t(qRed(px));
+      }
+    return;
+  }
+  // BT.601 limited range, U plane first (H.264 decoder order).
+  const size_t ys = size_t(w) * h;
+  for (int row = 0; row < h; ++row)
+    for (int x = 0; x < w; ++x) {
+      const QRgb px = img.pixel(x, row);
+      fb[size_t(row) * w + x] = uint8_t(16 + (66 * qRed(px) + 129 * qGreen(px) + 25 * qBlue(px) + 128) / 256);
+      if ((row & 1) || (x & 1)) continue;
+      const size_t ci = size_t(row / 2) * (w / 2) + x / 2;
+      fb[ys + ci] = uint8_t(128 + (-38 * qRed(px) - 74 * qGreen(px) + 112 * qBlue(px) + 128) / 256);
+      fb[ys + ys / 4 + ci] = uint8_t(128 + (112 * qRed(px) - 94 * qGreen(px) - 18 * qBlue(px) + 128) / 256);
+    }
+}
+
+}  // namespace
+
+TEST(Screenshots, OneFourAndSixteenPanes) {
+  // Writes PNGs of the window to look at when VIDARC_SCREENSHOT_DIR is set
+  // (under Xvfb with QT_QPA_PLATFORM=xcb the YUV pictures go through OpenGL).
+  const char* dir = std::getenv("VIDARC_SCREENSHOT_DIR");
+  if (!dir) GTEST_SKIP() << "VIDARC_SCREENSHOT_DIR not set";
+  // The pane pictures, read from the current folder.
+  const QString cwd = QDir::currentPath();
+  QDir::setCurrent(dir);
+  for (auto [name, text, colour] : {std::tuple{"ComMark.bmp", "NO VIDEO", QColor(40, 40, 90)},
+                                    std::tuple{"VdoLoss.bmp", "VIDEO LOSS", QColor(90, 30, 30)}}) {
+    QImage pic(360, 240, QImage::Format_RGB32);
+    pic.fill(colour);
+    QPainter p(&pic);
+    p.setPen(Qt::white);
+    p.setFont(QFont("DejaVu Sans", 24));
+    p.drawText(pic.rect(), Qt::AlignCenter, text);
+    p.end();
+    pic.save(name);
+  }
+  CScreenWnd wnd;
+  QDir::setCurrent(cwd);
+  wnd.CreateFrameBuffers(16);
+  const bool gpu = wnd.IsYuvMode();
+  wnd.PlaceWindow(0, 0, 1024, 768, 1, 0x969696);
+  wnd.SetOsdFont(13, 700, "Arial");
+  wnd.m_nDisplayMode = kDisplayLive;
+  wnd.m_nDecoderKind = kDecoderH264;
+  wnd.SetAvailableMask(0x7FFF, false);  // channel 15 has no video
+  wnd.show();
+  for (int c = 0; c < 15; ++c) {
+    const int w = c % 3 == 0 ? 704 : 352, h = c % 3 == 0 ? 480 : 240;
+    StorePicture(wnd, c, TestPicture(c, w, h), gpu);
+    char l1[64], l2[64];
+    const int n1 = std::snprintf(l1, sizeof l1, "Camera %d %dx%d", c + 1, w == 704 ? 720 : 360, h);
+    const int n2 = std::snprintf(l2, sizeof l2, "LIVE  %02d", 25 + c % 5);
+    wnd.StoreCaption(c, l1, l2, n1, n2, 0x00FF00, 0xFFFF00);
+    Hand(wnd, c, w, h);
+  }
+  wnd.SetChannelHidden(14, true);  // covert: the video-loss picture without text
+  struct Shot { int layout; const char* name; };
+  for (Shot shot : {Shot{0, "panes1"}, Shot{1, "panes4"}, Shot{14, "panes16"}}) {
+    wnd.SetLayout(shot.layout);
+    Pump(300);
+    const QImage img = wnd.RenderToImage();
+    const QString path = QString("%1/%2-%3.png").arg(dir, shot.name, gpu ? "yuv" : "rgb");
+    EXPECT_TRUE(img.save(path));
+  }
 }
