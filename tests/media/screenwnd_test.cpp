@@ -398,7 +398,17 @@ TEST(Screenshots, OneFourAndSixteenPanes) {
     p.end();
     pic.save(name);
   }
-  CScreenWnd wnd;
+  // Live video from a recorder: channel 13 lost, 14 covert; PTZ on channel 0.
+  struct LiveOwner : IScreenOwner {
+    bool HasConnection() const override { return true; }
+    bool IsLiveOn() const override { return true; }
+    uint16_t LiveDropMask() const override { return 1 << 13; }
+    int CameraInfo(int) const override { return 1; }
+    int PtzChannel() const override { return 0; }
+    int PtzState() const override { return 2; }
+    bool HasSoundDevice() const override { return true; }
+  } owner;
+  CScreenWnd wnd(&owner);
   QDir::setCurrent(cwd);
   wnd.CreateFrameBuffers(16);
   const bool gpu = wnd.IsYuvMode();
@@ -415,8 +425,10 @@ TEST(Screenshots, OneFourAndSixteenPanes) {
     const int n1 = std::snprintf(l1, sizeof l1, "Camera %d %dx%d", c + 1, w == 704 ? 720 : 360, h);
     const int n2 = std::snprintf(l2, sizeof l2, "LIVE  %02d", 25 + c % 5);
     wnd.StoreCaption(c, l1, l2, n1, n2, 0x00FF00, 0xFFFF00);
+    wnd.SetAudioMark(c, c == 2 ? 0 : 1, 8 * 9 + 45, false);
     Hand(wnd, c, w, h);
   }
+  wnd.SetSignalMask(0x1FFF);
   wnd.SetChannelHidden(14, true);  // covert: the video-loss picture without text
   struct Shot { int layout; const char* name; };
   for (Shot shot : {Shot{0, "panes1"}, Shot{1, "panes4"}, Shot{14, "panes16"}}) {
