@@ -185,6 +185,12 @@ void CConnectDlg::OnModify() {
 void CConnectDlg::TakeSite(const std::string& host, const std::string& port, const std::string& id,
                            const std::string& description) {
   m_editAddress->setText(Text(host));
+  // A site logs in on its own port, also when the dialog was on the default
+  // port.
+  m_bDefaultPort = false;
+  m_btnDefault->show();
+  m_btnModify->hide();
+  m_editPort->setEnabled(true);
   m_editPort->setText(Text(port));
   m_editID->setText(m_bSavePassword ? Text(id) : QString());
   m_editPassword->clear();  // a site never holds a password

@@ -107,6 +107,12 @@ class CScreenNet : public INetSender {
   char m_szDescription[260] = {};
   char m_szCameraName[16][32] = {};
 
+  // The recorder's clock record (DST_INFO), read by the DST and NTP setup
+  // pages. Those pages ask for the recorder's time themselves through
+  // SendRaw/SendHeader and get WM_DVR_TIME_ACK with the time in wParam.
+  static constexpr size_t kDstInfoSize = 1204;
+  uint8_t m_DstInfo[kDstInfoSize] = {};
+
   // Rights (every byte 1 until the recorder sends its own).
   uint8_t m_byRights[kRightRows][kRightSlots];
   int m_nUserSlot = 0;

@@ -101,7 +101,7 @@ TEST_F(Dialogs, EditingAddressOrPortEmptiesTheDescription) {
   EXPECT_EQ("", dlg.m_editDescription->text());
 }
 
-TEST_F(Dialogs, SiteTakenInDefaultPortModeLogsInOnTheDefaultPort) {
+TEST_F(Dialogs, SiteTakenInDefaultPortModeLogsInOnItsOwnPort) {
   CConnectDlg dlg(nullptr, 255, false, m_data);
   dlg.OnInitDialog();
   dlg.m_runSiteList = [](std::string& host, std::string& port, std::string& id, std::string& d) {
@@ -114,11 +114,13 @@ TEST_F(Dialogs, SiteTakenInDefaultPortModeLogsInOnTheDefaultPort) {
   dlg.OnSiteList();
   EXPECT_EQ("cam.example", dlg.m_editAddress->text());
   EXPECT_EQ("3000", dlg.m_editPort->text());
-  EXPECT_FALSE(dlg.m_editPort->isEnabled());
+  EXPECT_TRUE(dlg.m_editPort->isEnabled());
+  EXPECT_TRUE(Shown(dlg.m_btnDefault));
+  EXPECT_FALSE(Shown(dlg.m_btnModify));
   EXPECT_EQ("", dlg.m_editID->text());  // IDs are not filled in without password saving
   EXPECT_EQ("yard", dlg.m_editDescription->text());
   ASSERT_TRUE(dlg.OnOK());
-  EXPECT_EQ(2000, dlg.m_nPort);
+  EXPECT_EQ(3000, dlg.m_nPort);
 }
 
 TEST_F(Dialogs, HostNameIsResolvedButStoredAsTyped) {
