@@ -410,3 +410,25 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   ASSERT_TRUE(m_sim->SendMessage(REBOOT_ACK, {}, 0));
   ASSERT_TRUE(m_owner.Pump([&] { return !net->m_bAudioOn.load(); }));
 }
+
+TEST_F(NetTest, TeardownStopsEveryRunningActivity) {
+  StartSim();
+  auto net = Connect();
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  net->m_bLiveOn = true;
+  net->m_bRemotePlayOn = true;
+  net->m_bTransferOn = true;
+  net->m_bListenOn = true;
+  net->DestroyWindow();
+  ASSERT_TRUE(m_sim->WaitFor([&] { return !m_sim->MessagesOf(BYE48).empty(); }));
+  std::vector<uint16_t> order;
+  for (const auto& m : m_sim->Messages()) {
+    uint16_t c = m.header.Command();
+    if (c == LIVE_STOP || c == RPLAY_STOP || c == TRANS_OFF_REQ || c == A_LISTEN_STOP_REQ || c == BYE48)
+      order.push_back(c);
+  }
+  // Not only the first activity found: all of them, then the goodbye. The
+  // microphone sender goes without a stop request.
+  EXPECT_EQ(std::vector<uint16_t>({LIVE_STOP, RPLAY_STOP, TRANS_OFF_REQ, BYE48}), order);
+  EXPECT_FALSE(net->m_bLiveOn || net->m_bRemotePlayOn || net->m_bTransferOn || net->m_bListenOn);
+}
