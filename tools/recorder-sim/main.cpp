@@ -1,46 +1,91 @@
-// The simulated recorder as a program: `recorder-sim [--port N]`.
+// The simulated recorder as a program.
+//   recorder-sim [--port N] [--product N] [--channels N] [--account ID:PASSWORD]
+//                [--refuse REASON] [--never-answer]
+// Without options: a 16-channel Morvid recorder on port 2000 with the account
+// admin / 1234.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <thread>
 
 #include "recorder_sim.h"
 
 namespace {
+
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
+
+int Usage(const char* self) {
+  std::fprintf(stderr,
+               "usage: %s [--port N] [--product N] [--channels N] [--account ID:PASSWORD]\n"
+               "          [--refuse REASON] [--never-answer]\n",
+               self);
+  return 2;
+}
+
+bool Number(const char* text, int lo, int hi, int& out) {
+  char* end = nullptr;
+  long v = std::strtol(text, &end, 10);
+  if (!end || *end || v < lo || v > hi) return false;
+  out = int(v);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  int port = 2000;
+  int port = 2000, product = 8, channels = 16, refuse = 0;
+  bool neverAnswer = false;
+  std::string account;
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--port") == 0 && i + 1 < argc) {
-      port = std::atoi(argv[++i]);
+    std::string a = argv[i];
+    bool hasValue = i + 1 < argc;
+    if (a == "--port" && hasValue) {
+      if (!Number(argv[++i], 0, 65535, port)) return Usage(argv[0]);
+    } else if (a == "--product" && hasValue) {
+      if (!Number(argv[++i], 0, 255, product)) return Usage(argv[0]);
+    } else if (a == "--channels" && hasValue) {
+      if (!Number(argv[++i], 0, 255, channels)) return Usage(argv[0]);
+    } else if (a == "--refuse" && hasValue) {
+      if (!Number(argv[++i], -1000, 1000, refuse)) return Usage(argv[0]);
+    } else if (a == "--account" && hasValue) {
+      account = argv[++i];
+      if (account.find(':') == std::string::npos) return Usage(argv[0]);
+    } else if (a == "--never-answer") {
+      neverAnswer = true;
     } else {
-      std::fprintf(stderr, "usage: %s [--port N]\n", argv[0]);
-      return 2;
+      return Usage(argv[0]);
     }
-  }
-  if (port < 0 || port > 65535) {
-    std::fprintf(stderr, "recorder-sim: bad port %d\n", port);
-    return 2;
   }
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  vidarc::sim::CRecorderSim sim;
+  vidarc::sim::CRecorderSim sim(vidarc::sim::MakeProfile(uint8_t(product), uint8_t(channels)));
+  if (!account.empty()) {
+    size_t colon = account.find(':');
+    sim.profile().accounts = {{account.substr(0, colon), account.substr(colon + 1)}};
+  }
+  sim.script().forceByeReason = refuse;
+  sim.script().neverAnswerHello = neverAnswer;
   sim.SetVerbose(true);
   if (!sim.Start(uint16_t(port))) {
     std::fprintf(stderr, "recorder-sim: cannot listen on 127.0.0.1:%d\n", port);
     return 1;
   }
   const vidarc::HelloInfo& h = sim.profile().hello;
+  int family = vidarc::ModelFamilyOf(h.product_number);
+  const char* familyName = family == vidarc::kFamilyMorvid   ? "Morvid"
+                           : family == vidarc::kFamilyKestra ? "Kestra"
+                                                             : "other";
   std::printf("recorder-sim: listening on 127.0.0.1:%u\n", sim.Port());
-  std::printf("recorder-sim: Morvid recorder, product number %u, version %u.%u, %u channels\n", h.product_number,
-              h.product_major_ver, h.product_minor_ver, h.channel_num);
+  std::printf("recorder-sim: %s recorder, product number %u, version %u.%u, %u channels\n", familyName,
+              h.product_number, h.product_major_ver, h.product_minor_ver, h.channel_num);
   for (const auto& a : sim.profile().accounts)
     std::printf("recorder-sim: account \"%s\", password \"%s\"\n", a.id.c_str(), a.password.c_str());
+  if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
+  if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
   std::fflush(stdout);
   while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   sim.Stop();
