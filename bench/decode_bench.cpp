@@ -178,7 +178,7 @@ class Host : public IVideoHost {
   uint8_t DeinterlaceSetting(int) override { return 1; }
   HMODULE Mpeg4Library() override { return nullptr; }
   HMODULE H264Library() override { return m_h264; }
-  void ShowPlainMessage(const std::string&) override {}
+  void PostPlainMessage(WPARAM) override {}
   bool HasLibrary() const { return m_h264 != nullptr; }
 
  private:

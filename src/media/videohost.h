@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/library.h"
+#include "platform/msgids.h"
 
 namespace vidarc {
 
@@ -93,8 +94,10 @@ class IVideoHost {
   virtual uint8_t DeinterlaceSetting(int channel) = 0;
   virtual HMODULE Mpeg4Library() = 0;
   virtual HMODULE H264Library() = 0;
-  // Asks the user-interface thread to show a plain message box.
-  virtual void ShowPlainMessage(const std::string& text) = 0;
+  // Asks the user-interface thread to show a plain message box: posts
+  // WM_PLAIN_MESSAGE_BOX with `which` to the main window, whose handler takes
+  // the text from VideoPlainBoxText (videothread.h).
+  virtual void PostPlainMessage(WPARAM which) = 0;
 };
 
 }  // namespace vidarc

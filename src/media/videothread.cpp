@@ -45,6 +45,10 @@ CVideoThread::CVideoThread(IVideoHost* owner, int channel, DecoderFactory factor
 
 CVideoThread::~CVideoThread() { StopWorker(false); }
 
+const char* VideoPlainBoxText(WPARAM which) {
+  return which == kPlainBoxH264InitError ? CVideoThread::kH264InitError : nullptr;
+}
+
 void CVideoThread::ResetInitErrorNotice() { g_initErrorShown = false; }
 
 std::string CVideoThread::LastCaption(int line) const {
@@ -82,7 +86,7 @@ void CVideoThread::DecodeLoop(int kind) {
 
   std::unique_ptr<IPictureDecoder> decoder = MakeDecoder(kind, !d.IsYuvMode());
   if (decoder && !decoder->Open() && kind == kDecoderKindH264 && !g_initErrorShown.exchange(true))
-    m_pOwner->ShowPlainMessage(kH264InitError);
+    m_pOwner->PostPlainMessage(kPlainBoxH264InitError);
 
   uint32_t lastSerial = 0;
   int lastW = 352, lastH = 240;

@@ -18,6 +18,11 @@
 
 namespace vidarc {
 
+// wParam of WM_PLAIN_MESSAGE_BOX asked for by the decoding threads.
+constexpr WPARAM kPlainBoxH264InitError = 0x801;
+// The text of such a box (null when the number is not the decoding threads').
+const char* VideoPlainBoxText(WPARAM which);
+
 class CVideoThread : public ThreadHolder<VideoQueueItem> {
  public:
   // The queue is under pressure when this many items wait (the current one

@@ -111,9 +111,9 @@ class Host : public vidarc::IVideoHost {
   uint8_t DeinterlaceSetting(int) override { return deinterlace; }
   vidarc::HMODULE Mpeg4Library() override { return mpeg4; }
   vidarc::HMODULE H264Library() override { return h264; }
-  void ShowPlainMessage(const std::string& text) override {
+  void PostPlainMessage(vidarc::WPARAM which) override {
     std::lock_guard<std::mutex> g(m);
-    messages.push_back(text);
+    messages.push_back(which);
   }
 
   vidarc::IVideoDisplay* display = nullptr;
@@ -129,7 +129,7 @@ class Host : public vidarc::IVideoHost {
   vidarc::HMODULE mpeg4 = nullptr, h264 = nullptr;
   std::mutex m;
   std::string ownName;
-  std::vector<std::string> messages;
+  std::vector<vidarc::WPARAM> messages;
 };
 
 // A decoder that records the pictures it is given: each item's data starts

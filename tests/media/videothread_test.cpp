@@ -412,7 +412,9 @@ TEST_F(VideoThreadTest, InitErrorIsAskedForOncePerRun) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   std::lock_guard<std::mutex> g(host.m);
-  EXPECT_EQ(host.messages, std::vector<std::string>{"H.264 Decoder Init Error !"});
+  ASSERT_EQ(host.messages, std::vector<vidarc::WPARAM>{vidarc::kPlainBoxH264InitError});
+  EXPECT_STREQ(vidarc::VideoPlainBoxText(host.messages[0]), "H.264 Decoder Init Error !");
+  EXPECT_EQ(vidarc::VideoPlainBoxText(1), nullptr);
 }
 
 }  // namespace
