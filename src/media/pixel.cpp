@@ -427,6 +427,45 @@ void DeinterlaceLuma(int width, int height, uint8_t* buffer) {
   DeinterlaceWith(SelectedDeinterlaceRoutine(), width, height, buffer, g_filter.weight, g_filter.threshold);
 }
 
+namespace {
+
+void Bgr24ToRgb32Scalar(const uint8_t* src, uint32_t* dst, int pixels) {
+  for (int x = 0; x < pixels; ++x)
+    dst[x] = 0xFF000000u | uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
+}
+
+#if defined(__SSE2__)
+__attribute__((target("ssse3"))) void Bgr24ToRgb32Ssse3(const uint8_t* src, uint32_t* dst, int pixels) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -128, 3, 4, 5, -128, 6, 7, 8, -128, 9, 10, 11, -128);
+  const __m128i alpha = _mm_set1_epi32(int(0xFF000000u));
+  const int blocks = pixels / 16;
+  for (int i = 0; i < blocks; ++i) {
+    const __m128i* in = reinterpret_cast<const __m128i*>(src + 48 * i);
+    const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1), c = _mm_loadu_si128(in + 2);
+    __m128i* out = reinterpret_cast<__m128i*>(dst + 16 * i);
+    _mm_storeu_si128(out, _mm_or_si128(_mm_shuffle_epi8(a, spread), alpha));
+    _mm_storeu_si128(out + 1, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread), alpha));
+    _mm_storeu_si128(out + 2, _mm_or_si128(_mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread), alpha));
+    _mm_storeu_si128(out + 3, _mm_or_si128(_mm_shuffle_epi8(_mm_srli_si128(c, 4), spread), alpha));
+  }
+  Bgr24ToRgb32Scalar(src + 48 * blocks, dst + 16 * blocks, pixels - 16 * blocks);
+}
+#endif
+
+}  // namespace
+
+void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path) {
+  if (!src || !dst || pixels <= 0) return;
+  if (path > BestPixelPath()) path = BestPixelPath();
+#if defined(__SSE2__)
+  if (path >= PixelPath::kSsse3) {
+    Bgr24ToRgb32Ssse3(src, dst, pixels);
+    return;
+  }
+#endif
+  Bgr24ToRgb32Scalar(src, dst, pixels);
+}
+
 void PremultiplyRgba(uint8_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return;
   const long n = long(width) * height;

@@ -24,6 +24,10 @@ PixelPath BestPixelPath();
 void YuvToRgb24With(PixelPath path, uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u,
                     const uint8_t* v, int yStride, int uvStride, int width, int height);
 
+// Widens a line of 3-byte pixels (blue, green, red) to 32-bit 0xAARRGGBB
+// words with alpha 255 (the layout of QImage::Format_RGB32).
+void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path = PixelPath::kAvx2);
+
 // The conversion of one pixel, as YuvToRgb24 does it (blue, green, red out).
 void YuvPixelToBgr(int y, int u, int v, uint8_t bgr[3]);
 

@@ -369,9 +369,7 @@ void CScreenCore::DrawChannel(int channel) {
     const size_t line = size_t(w) * 3;
     for (int row = 0; row < h; ++row) {
       const uint8_t* src = fb + size_t(h - 1 - row) * line;
-      uint32_t* out = reinterpret_cast<uint32_t*>(pic.rgb.scanLine(row));
-      for (int x = 0; x < w; ++x)
-        out[x] = 0xFF000000u | uint32_t(src[3 * x + 2]) << 16 | uint32_t(src[3 * x + 1]) << 8 | src[3 * x];
+      Bgr24ToRgb32(src, reinterpret_cast<uint32_t*>(pic.rgb.scanLine(row)), w);
     }
   }
   pic.valid = true;

@@ -304,3 +304,17 @@ TEST(Premultiply, Table) {
     }
   }
 }
+
+TEST(Bgr24ToRgb32, PathsAgreeAndStayInTheLine) {
+  for (int pixels : {1, 15, 16, 17, 33, 704}) {
+    std::mt19937 rng{uint32_t(pixels)};
+    std::vector<uint8_t> src(size_t(pixels) * 3);
+    for (auto& b : src) b = uint8_t(rng());
+    std::vector<uint32_t> scalar(size_t(pixels) + 1, 0x12345678u), fast(size_t(pixels) + 1, 0x12345678u);
+    Bgr24ToRgb32(src.data(), scalar.data(), pixels, PixelPath::kScalar);
+    Bgr24ToRgb32(src.data(), fast.data(), pixels);
+    EXPECT_EQ(scalar, fast) << pixels;
+    EXPECT_EQ(fast[size_t(pixels)], 0x12345678u);
+    EXPECT_EQ(scalar[0], 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0]);
+  }
+}
