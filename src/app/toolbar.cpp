@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/maindlg.h"
+#include "media/videothread.h"
 #include "net/logindialog.h"
 #include "net/rights.h"
 #include "net/screennet.h"
@@ -323,7 +324,8 @@ bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       SetButtonLook(int(wParam), int(lParam));
       return true;
     case WM_PLAIN_MESSAGE_BOX:
-      if (const char* text = NetPlainBoxText(wParam)) {
+      // A plain box asked for by the connection or a decoding thread.
+      if (const char* text = NetPlainBoxText(wParam) ? NetPlainBoxText(wParam) : VideoPlainBoxText(wParam)) {
         QMessageBox::information(this, QString(), QString::fromLatin1(text));
         return true;
       }
