@@ -1,0 +1,68 @@
+#pragma once
+// One-line edits on a white background with a settable text colour, each
+// with its own character filter. The filter applies to typed characters and
+// to pasted or dropped text alike.
+//   CNameEdit      letters, digits, space and - . / @ _
+//   CDigitEdit     digits
+//   CColorEdit     everything
+//   CFileNameEdit  everything a file name can hold (no \ / : * ? " < > |)
+#include <QLineEdit>
+
+#include "ui/skin.h"
+
+namespace vidarc {
+
+class CSkinEdit : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit CSkinEdit(QWidget* parent = nullptr, int ctrlId = 0);
+  void SetTextColor(COLORREF crText);
+  COLORREF TextColor() const { return m_crText; }
+  // Whether the class takes this character.
+  virtual bool Accepts(QChar c) const = 0;
+  // The text with every character the class does not take removed.
+  QString Filtered(const QString& text) const;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  void OnEdited(const QString& text);
+  COLORREF m_crText = 0x000000;
+};
+
+class CNameEdit : public CSkinEdit {
+  Q_OBJECT
+ public:
+  using CSkinEdit::CSkinEdit;
+  static bool AcceptsCode(uint32_t code);
+  bool Accepts(QChar c) const override { return AcceptsCode(c.unicode()); }
+};
+
+class CDigitEdit : public CSkinEdit {
+  Q_OBJECT
+ public:
+  using CSkinEdit::CSkinEdit;
+  static bool AcceptsCode(uint32_t code);
+  bool Accepts(QChar c) const override { return AcceptsCode(c.unicode()); }
+};
+
+class CColorEdit : public CSkinEdit {
+  Q_OBJECT
+ public:
+  using CSkinEdit::CSkinEdit;
+  bool Accepts(QChar) const override { return true; }
+};
+
+class CFileNameEdit : public CSkinEdit {
+  Q_OBJECT
+ public:
+  using CSkinEdit::CSkinEdit;
+  static bool AcceptsCode(uint32_t code);
+  bool Accepts(QChar c) const override { return AcceptsCode(c.unicode()); }
+  // A name as a whole: not empty, no path separator or other character a file
+  // name cannot hold, no control character, and not "." or "..".
+  static bool IsValidFileName(const QString& name);
+};
+
+}  // namespace vidarc

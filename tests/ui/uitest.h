@@ -1,0 +1,68 @@
+#pragma once
+// Small helpers for driving widgets in tests: mouse and key events sent
+// straight to a widget, and a window that records the messages it gets.
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+#include <vector>
+
+#include "platform/messages.h"
+#include "ui/skin.h"
+
+namespace vidarc::test {
+
+inline void Mouse(QWidget* w, QEvent::Type type, QPoint pos, Qt::MouseButton button = Qt::LeftButton,
+                  Qt::MouseButtons buttons = Qt::NoButton) {
+  if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick) buttons |= button;
+  QPointF local(pos), global(w->mapToGlobal(pos));
+  QMouseEvent e(type, local, global, type == QEvent::MouseMove ? Qt::NoButton : button, buttons, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+inline void Press(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseButtonPress, p); }
+inline void Release(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseButtonRelease, p); }
+inline void Hover(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton); }
+inline void Drag(QWidget* w, QPoint p) { Mouse(w, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton); }
+inline void Leave(QWidget* w) {
+  QEvent e(QEvent::Leave);
+  QApplication::sendEvent(w, &e);
+}
+inline void KeyDown(QWidget* w, int key, bool autoRepeat = false, const QString& text = QString()) {
+  QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text, autoRepeat);
+  QApplication::sendEvent(w, &e);
+}
+inline void KeyUp(QWidget* w, int key, const QString& text = QString()) {
+  QKeyEvent e(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  QApplication::sendEvent(w, &e);
+}
+
+struct Msg {
+  UINT msg;
+  WPARAM w;
+  LPARAM l;
+  bool operator==(const Msg& o) const { return msg == o.msg && w == o.w && l == o.l; }
+};
+
+// A parent window with a message port that records what its controls send
+// or post to it.
+class RecordingWindow : public QWidget {
+ public:
+  RecordingWindow()
+      : port([this](UINT m, WPARAM w, LPARAM l) {
+          got.push_back({m, w, l});
+          return LRESULT(0);
+        }) {
+    SetWindowHandle(this, port.GetSafeHwnd());
+    resize(400, 200);
+  }
+  std::vector<Msg> Take() {
+    QApplication::processEvents();
+    std::vector<Msg> out;
+    out.swap(got);
+    return out;
+  }
+  CMsgPort port;
+  std::vector<Msg> got;
+};
+
+}  // namespace vidarc::test
