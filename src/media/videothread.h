@@ -46,6 +46,9 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   // Held while a decoder writes the channel's frame buffer and the picture
   // is converted; a still-picture copy takes it too.
   std::mutex& DecodeLock() { return m_csDecode; }
+  // Taken by the connection while it changes this channel's bit of its live
+  // drop mask; the loop reads the mask without it.
+  std::mutex& FlagsLock() { return m_csFlags; }
   bool SkipToKey() const { return m_bSkipToKey.load(); }
   int QueueCount() const { return m_nQueueCount.load(); }
 
@@ -80,6 +83,7 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   IVideoHost* m_pOwner;
   const int m_nChannel;
   DecoderFactory m_factory;
+  std::mutex m_csFlags;
   std::mutex m_csDecode;
   std::atomic<bool> m_bSkipToKey{true};
   std::atomic<int> m_nQueueCount{0};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ struct GolombCase {
   int32_t value;
   const char* bits;
 };
+
+void PrintTo(const GolombCase& c, std::ostream* os) { *os << (c.isSigned ? "se(" : "ue(") << c.value << ")"; }
 
 class GolombTest : public testing::TestWithParam<GolombCase> {};
 
@@ -94,6 +97,8 @@ struct HeaderCase {
   int width, height;
   std::vector<uint8_t> bytes;
 };
+
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.width << "x" << c.height; }
 
 class HeaderTest : public testing::TestWithParam<HeaderCase> {};
 

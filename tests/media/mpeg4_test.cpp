@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 #include <vector>
 
 #include "media/mpeg4decoder.h"
@@ -20,6 +21,8 @@ struct VolCase {
   int w, h;
   uint8_t b23, b24, b25, b26, b27;
 };
+
+void PrintTo(const VolCase& c, std::ostream* os) { *os << c.w << "x" << c.h; }
 
 class VolTest : public testing::TestWithParam<VolCase> {};
 
@@ -114,6 +117,41 @@ TEST(Mpeg4Path, RefusesLayersThatDoNotFitOrBytesWithoutALayer) {
   std::memcpy(buf.data(), vop, sizeof vop);
   EXPECT_FALSE(dec.Decode(buf.data(), sizeof vop, 1920, 1088, frame.data()));
   EXPECT_EQ(frame[vidarc::kFrameBufferBytes], 0xAB);
+}
+
+}  // namespace
+
+namespace {
+
+// Damaged pictures after a good start: every call stays inside the data and
+// the frame buffer.
+TEST(Mpeg4Path, DamagedPicturesStayInsideTheBuffers) {
+  constexpr int w = 352, h = 240;
+  const Encoded enc = Encode(w, h, 2);
+  ASSERT_EQ(enc.packets.size(), 2u);
+  CMpeg4Decoder dec(vidarc::LoadLibrary("mp4core.dll"));
+  ASSERT_TRUE(dec.Open());
+  std::vector<uint8_t> frame(vidarc::kFrameBufferBytes + 4096, 0xAB);
+  std::vector<uint8_t> buf(8192 + vidarc::kDecodePadding, 0);
+  const auto key = StripHeaders(enc.packets[0]);
+  size_t len = dec.StreamHeader(w, h, key.data(), key.size(), buf.data(), buf.size());
+  std::vector<uint8_t> first(buf.begin(), buf.begin() + long(len));
+  first.insert(first.end(), key.begin(), key.end());
+  ASSERT_TRUE(dec.Decode(first.data(), first.size(), w, h, frame.data()));
+  const auto p = StripHeaders(enc.packets[1]);
+  uint32_t seed = 7;
+  for (int i = 0; i < 300; ++i) {
+    std::vector<uint8_t> damaged(p);
+    for (int k = 0; k < 1 + i % 20; ++k) {
+      seed = seed * 1664525u + 1013904223u;
+      damaged[(seed >> 8) % damaged.size()] ^= uint8_t(seed >> 24);
+    }
+    damaged.resize(1 + (seed >> 4) % damaged.size());
+    std::memcpy(buf.data(), damaged.data(), damaged.size());
+    std::memset(buf.data() + damaged.size(), 0, vidarc::kDecodePadding);
+    dec.Decode(buf.data(), damaged.size(), w, h, frame.data());
+  }
+  for (size_t i = vidarc::kFrameBufferBytes; i < frame.size(); ++i) ASSERT_EQ(frame[i], 0xAB) << i;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // whole H.264 road into a frame buffer with the real decoder library.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 
 #include "h264_fixture.h"
@@ -339,6 +340,25 @@ TEST_F(VideoThreadH264, RgbModeFrameBufferIsBottomUp) {
   EXPECT_GE(fb[(size_t(235) * 352 + 10) * 3], 253);  // last rows: the top (white)
 }
 
+TEST_F(VideoThreadH264, DamagedStreamIsDecodedOrDroppedSafely) {
+  const auto pic = fixture::RandomPicture(176, 144, 3);
+  const auto key = fixture::IdrPcm(pic);
+  CVideoThread t(&host, 1);
+  std::mt19937 rng(11);
+  int total = 0;
+  for (int i = 0; i < 120; ++i) {
+    std::vector<uint8_t> data = i % 10 == 0 ? key : fixture::SkipP(176, 144, uint32_t(i), uint32_t(2 * i));
+    if (i % 10 != 0 || i > 50) {
+      for (int k = 0; k < 1 + i % 7; ++k) data[4 + rng() % (data.size() - 4)] ^= uint8_t(1 + rng() % 255);
+      data.resize(1 + rng() % data.size());
+    }
+    t.Append(fakes::Item(1, i % 10 == 0 ? 0 : 1, 1, 176, 144, data));
+    ++total;
+  }
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(t) == uint32_t(total); }));
+  EXPECT_GT(t.Stats().decoded, 0u);
+}
+
 // The result contract of the H.264 library, with a fake library: which
 // answers give a picture, and how many calls each sequence takes.
 struct Script {
@@ -363,6 +383,10 @@ int FakeGet(void*, const uint8_t*, int, uint8_t*) {
 int FakeUninit(void* block) {
   std::memset(static_cast<uint8_t*>(block) + kH264BlockOpenWord, 0, 4);
   return 0;
+}
+
+void PrintTo(const Script& s, std::ostream* os) {
+  for (int r : s.results) *os << r << " ";
 }
 
 class ResultCodes : public testing::TestWithParam<Script> {};
