@@ -110,7 +110,7 @@ void LoadLocalSetup(CLocalSetupMembers& m, const LocalSetupDefaults& d) {
   std::string loc;
   m.m_strLocation = ReadText(ScalarKey("Location"), "Location", loc) && ValidLocation(loc) ? loc : d.location;
 
-  for (int i = 0; i < kOpacityKinds; ++i) {
+  for (int i = 0; i < kOpacityCount; ++i) {
     uint32_t v;
     m.m_byOpacity[i] = kDefaultOpacity;
     // The low byte is what counts (a DWORD of 0x180 is an opacity of 0x80),
@@ -144,7 +144,7 @@ void SaveLocalSetup(const CLocalSetupMembers& m) {
   WriteNumber("DateFormat", m.m_nDateFormat);
   WriteNumber("SaveFormat", m.m_nSaveFormat);
   RegSetString(ScalarKey("Location"), "Location", m.m_strLocation);
-  for (int i = 0; i < kOpacityKinds; ++i)
+  for (int i = 0; i < kOpacityCount; ++i)
     RegSetBinary(ElementKey("Opacity", i + 1), Index(i + 1), {m.m_byOpacity[i]});
   for (int i = 0; i < kAudioBufCount; ++i)
     RegSetBinary(ElementKey("AudioBuf", i + 1), Index(i + 1), {m.m_byAudioBuf[i]});
@@ -180,7 +180,7 @@ void TakeLocalSetupCopy(const LocalSettings& c, bool playerMode, CLocalSetupMemb
     std::string loc = FieldToBytes(c.location, sizeof c.location);
     if (ValidLocation(loc)) m.m_strLocation = loc;
   }
-  for (int i = 0; i < kOpacityKinds; ++i)
+  for (int i = 0; i < kOpacityCount; ++i)
     if (InRange(c.opacity[i], kMinOpacity, kMaxOpacity)) m.m_byOpacity[i] = c.opacity[i];
   for (int i = 0; i < kAudioBufCount; ++i)
     if (InRange(c.audioBuf[i], kMinAudioBuf, kMaxAudioBuf)) m.m_byAudioBuf[i] = c.audioBuf[i];

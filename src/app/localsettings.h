@@ -8,23 +8,10 @@
 
 namespace vidarc {
 
-constexpr int kOpacityKinds = 9;     // alpha of the layered dialogs by kind
+constexpr int kOpacityCount = 9;     // alpha of the layered dialogs by kind (see OpacityKind)
 constexpr int kAudioBufCount = 3;    // live, remote playback, local playback
 constexpr int kCameraCount = 16;
 constexpr size_t kNameFieldSize = 260;
-
-// Opacity kinds (index into m_byOpacity).
-enum OpacityKind : int {
-  OPACITY_LOGIN = 0,
-  OPACITY_REMOTE_SEARCH = 1,
-  OPACITY_REMOTE_SETUP = 2,
-  OPACITY_LOCAL_SEARCH = 3,
-  OPACITY_LOCAL_SETUP = 4,
-  OPACITY_SUBBAR = 5,
-  OPACITY_FIRMWARE = 6,
-  OPACITY_UNUSED = 7,
-  OPACITY_MESSAGE_BOX = 8,
-};
 
 // Ranges a stored value must lie in; anything else gives the default.
 constexpr int kMinOpacity = 100;
@@ -43,7 +30,7 @@ struct LocalSettings {
   uint8_t saveFormat;
   uint8_t maxAlarm;
   char location[kNameFieldSize];  // empty in player mode
-  uint8_t opacity[kOpacityKinds];
+  uint8_t opacity[kOpacityCount];
   uint8_t audioBuf[kAudioBufCount];
   uint8_t hourSystem;
   uint8_t watermark;
@@ -67,7 +54,7 @@ class CLocalSetupMembers {
   int m_nWatermark;     // 1: check watermarks in local playback
   std::string m_strCameraName[kCameraCount];
   char m_szCameraName[kCameraCount][kNameFieldSize];
-  uint8_t m_byOpacity[kOpacityKinds];
+  uint8_t m_byOpacity[kOpacityCount];
   uint8_t m_byAudioBuf[kAudioBufCount];
 
   // The values before anything is read: zeros, empty names, opaque

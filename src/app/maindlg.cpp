@@ -18,6 +18,7 @@
 #include "platform/osinfo.h"
 #include "platform/paths.h"
 #include "platform/screensaver.h"
+#include "ui/respack.h"
 #include "util/checks.h"
 #include "util/records.h"
 #include "util/text.h"
@@ -30,9 +31,9 @@ void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 
 }  // namespace
 
-CMainDlg::CMainDlg(QWidget* parent)
-    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint),
-      m_port([this](UINT msg, WPARAM w, LPARAM l) { return WindowProc(msg, w, l); }) {
+CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
+  // The main window is a top-level window of its own, not a dialog over one.
+  setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainWidth, kMainHeight);
   m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
   CreateControls();
@@ -40,8 +41,6 @@ CMainDlg::CMainDlg(QWidget* parent)
 }
 
 CMainDlg::~CMainDlg() { DestroyWindow(); }
-
-HWND CMainDlg::GetSafeHwnd() const { return m_port.GetSafeHwnd(); }
 
 int CMainDlg::DoModal() {
   OnInitDialog();
@@ -94,7 +93,7 @@ void CMainDlg::InitWindow() {
   // Missing libraries are tolerated: the decoder that needs one cannot start.
   m_hMp4Core = LoadLibrary("mp4core.dll");
   m_hH264 = LoadLibrary("H264_D1.dll");
-  m_bResLoaded = false;  // the resource pack is read by the skin code
+  m_bResLoaded = LoadResourcePack();
   CreateDisplayWindow();
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
   setWindowTitle(BytesToText(m_strTitle));
@@ -108,17 +107,10 @@ void CMainDlg::CreateDisplayWindow() {
   if (m_pDisplay) {
     m_pDisplay->setFocus();
   } else {
-    auto* f = new QFrame(this);
-    f->setObjectName(QStringLiteral("Display"));
-    f->setFrameStyle(QFrame::Box | QFrame::Plain);
-    f->setLineWidth(1);
-    f->setAutoFillBackground(true);
-    QPalette p = f->palette();
-    p.setColor(QPalette::Window, QColor(0x96, 0x96, 0x96));
-    f->setPalette(p);
-    m_pDisplay = f;
+    m_pDisplay = new CScreenWnd(this, this);
+    m_pDisplay->CreateFrameBuffers(kMaxChannels);
   }
-  m_pDisplay->setGeometry(kDisplayLeft, kDisplayTop, kDisplayRight - kDisplayLeft, kDisplayBottom - kDisplayTop);
+  m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();
 
   LoadLocalSetup();
@@ -128,6 +120,10 @@ void CMainDlg::CreateDisplayWindow() {
     std::string upgrade = JoinPath(m_strLocation, "Upgrade");
     if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
   }
+  // YUV drawing needs OpenGL; where it is missing the display stays on RGB.
+  if (m_nDrawModeInEffect == 0) m_pDisplay->SetDrawMode(true);
+  else if (m_nDrawModeInEffect == 1) m_pDisplay->SetDrawMode(false);
+  m_pDisplay->SetLayout(kSplitLayoutCodes[8]);
   SetButtonLook(IDC_SPLIT_16, 1);
   SetButtonLook(IDC_BTN_LIVE, 3);
   SetButtonLook(IDC_RSEARCH, 0);
@@ -167,8 +163,10 @@ void CMainDlg::StopWorkers() {
   // Destroying the connection stops its streams and threads, sends BYE and
   // writes the logout record.
   if (m_pScreenNet) Disconnect();
+  // The display window stops painting and lets go of its buffers; the
+  // object itself lives until the main window goes.
   if (m_pDisplay) {
-    m_pDisplay->hide();
+    m_pDisplay->DestroyWindow();
     Sleep(100);
   }
 }
@@ -207,6 +205,8 @@ void CMainDlg::closeEvent(QCloseEvent* e) {
 
 // Escape does not end the main window; only Quit and closing it do.
 void CMainDlg::reject() {}
+
+LRESULT CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); }
 
 LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -358,6 +358,16 @@ void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event
   (void)reserved;
   m_log.Write(recordSize, group, event, LocalTimeValueNow(GetUtcOffset()), text32, text128);
 }
+
+// ---- Owner services ----
+
+std::string CMainDlg::CameraName(int channel) const {
+  if (channel < 0 || channel >= kCameraCount) return {};
+  return m_strCameraName[channel];
+}
+
+QImage CMainDlg::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }
+QString CMainDlg::ResourceText(int id) const { return id < 0 ? QString() : ResText(uint32_t(id)); }
 
 // ---- Shared helpers ----
 

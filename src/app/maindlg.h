@@ -6,7 +6,6 @@
 // Other windows and workers reach it only through the pointer they get at
 // construction. Worker threads never call into it except for the methods
 // marked "any thread"; they post messages to GetSafeHwnd().
-#include <QDialog>
 #include <QIcon>
 #include <array>
 #include <cstdint>
@@ -19,11 +18,13 @@
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
 #include "app/settingsfile.h"
+#include "media/screenwnd.h"
 #include "net/netowner.h"
 #include "platform/library.h"
 #include "platform/messages.h"
 #include "recordings/localplay.h"
 #include "setup/frame/remotesetup.h"
+#include "ui/skindialog.h"
 #include "util/frameinfo.h"
 #include "util/timeconv.h"
 
@@ -43,7 +44,7 @@ class CTransferProgressDlg;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
-class CMainDlg : public QDialog, public CLocalSetupMembers, public INetOwner {
+class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner, public IScreenOwner {
   Q_OBJECT
 
  public:
@@ -66,8 +67,7 @@ class CMainDlg : public QDialog, public CLocalSetupMembers, public INetOwner {
   void StopLocalPlay(bool keepSubBar);
   void ClearPlayList();
 
-  // The window's message handle: workers post here.
-  HWND GetSafeHwnd() const;
+  // The window's numbered messages (GetSafeHwnd() is where workers post).
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
   // ---- Local settings ----
@@ -85,6 +85,12 @@ class CMainDlg : public QDialog, public CLocalSetupMembers, public INetOwner {
   // ---- Local event log (any thread) ----
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
                      const char* text128) override;
+
+  // ---- What the display window asks (IScreenOwner) ----
+  bool HasSoundDevice() const override { return m_bSoundDevice != 0; }
+  std::string CameraName(int channel) const override;
+  QImage ResourceBitmap(int id) const override;
+  QString ResourceText(int id) const override;
 
   // ---- Shared helpers (the UTC offset is the main window's) ----
   void TimeToFields(int32_t t, DateTimeFields* out) const;
@@ -146,7 +152,7 @@ class CMainDlg : public QDialog, public CLocalSetupMembers, public INetOwner {
   void SetButtonLook(int id, int look);
 
   // ---- Members other windows and workers use ----
-  QWidget* m_pDisplay = nullptr;        // the display window (stand-in until it is built)
+  CScreenWnd* m_pDisplay = nullptr;     // the display window
   CScreenNet* m_pScreenNet = nullptr;   // the connection, null while disconnected
   CLocalPlayThread* m_pLocalPlay = nullptr;
   CClockWnd* m_pClock = nullptr;
@@ -194,6 +200,7 @@ class CMainDlg : public QDialog, public CLocalSetupMembers, public INetOwner {
   std::array<QAbstractButton*, 7> m_pPlayButtons{};
 
  protected:
+  LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
 
@@ -203,7 +210,6 @@ class CMainDlg : public QDialog, public CLocalSetupMembers, public INetOwner {
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();
 
-  CMsgPort m_port;
   CLocalLog m_log;
   QIcon m_icon;
   std::map<int, QWidget*> m_controls;

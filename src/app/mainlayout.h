@@ -82,6 +82,9 @@ struct ToolTipState {
 
 ToolTipSpec MainToolTip(int id, const ToolTipState& st);
 
+// The display layout code of each split button, in id order (320-328).
+constexpr int kSplitLayoutCodes[9] = {0, 1, 2, 3, 5, 6, 7, 13, 14};
+
 // Main window size.
 constexpr int kMainWidth = 928;
 constexpr int kMainHeight = 712;

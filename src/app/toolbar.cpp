@@ -41,7 +41,7 @@ void CMainDlg::OnConnect() {
     return;
   }
   LoginChoice login;
-  if (!RunLoginDialog(this, m_byOpacity[OPACITY_LOGIN], m_bSavePassword != 0, m_strLocation, login)) return;
+  if (!RunLoginDialog(this, m_byOpacity[kOpacityLogin], m_bSavePassword != 0, m_strLocation, login)) return;
   if (m_pScreenNet) return;  // a connection came up meanwhile
   m_pScreenNet = new CScreenNet(this);
   m_pScreenNet->SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
@@ -75,7 +75,7 @@ void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
       break;
   }
   // The window sends through the connection; it keeps no socket of its own.
-  auto* dlg = new CRemoteSearchDlg(this, -1, m_byOpacity[OPACITY_REMOTE_SEARCH]);
+  auto* dlg = new CRemoteSearchDlg(this, -1, m_byOpacity[kOpacityRemoteSearch]);
   const HelloInfo& h = m_pScreenNet->m_hello;
   bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
   if (after10 && fromPlayBar) {
@@ -194,7 +194,7 @@ void CMainDlg::SetRelayButtonState(uint8_t state) {
 void CMainDlg::OnLocalSearch() {
   if (m_pScreenNet && m_pScreenNet->m_bDbRequestPending) return;
   SetButtonLook(IDC_LSEARCH, 1);
-  m_pLocalSearchDlg = new CLocalSearchDlg(this, m_byOpacity[OPACITY_LOCAL_SEARCH]);
+  m_pLocalSearchDlg = new CLocalSearchDlg(this, m_byOpacity[kOpacityLocalSearch]);
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;

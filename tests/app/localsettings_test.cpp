@@ -57,7 +57,7 @@ TEST_F(LocalSetup, EverySettingRoundTrips) {
   a.m_nSaveFormat = 2;
   a.m_nMaxAlarm = 1;
   a.m_strLocation = "/data/dvr " + std::string(200, 'z');
-  for (int i = 0; i < kOpacityKinds; ++i) a.m_byOpacity[i] = uint8_t(100 + i * 17);
+  for (int i = 0; i < kOpacityCount; ++i) a.m_byOpacity[i] = uint8_t(100 + i * 17);
   for (int i = 0; i < kAudioBufCount; ++i) a.m_byAudioBuf[i] = uint8_t(2 + i * 31);
   for (int i = 0; i < kCameraCount; ++i) a.m_byDeinterlace[i] = uint8_t(i & 1);
   a.m_nHourSystem = 0;
