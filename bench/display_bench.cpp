@@ -4,9 +4,16 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
+#include <thread>
 #include <cstring>
 #include <mutex>
 #include <random>
@@ -121,6 +128,59 @@ void BM_HandOver704x480(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_HandOver704x480)->Unit(benchmark::kMicrosecond);
+
+// Live video as it arrives: 16 decoding threads hand over a 704 x 480
+// picture each at 30 frames per second while the interface thread runs its
+// event loop with the window shown. Reported: pane repaints per second
+// (at most 16 x the screen refresh) and the interface thread's processor
+// time per second of video.
+void BM_Live16Channels30Fps(benchmark::State& state) {
+  CScreenWnd wnd;
+  wnd.CreateFrameBuffers(16);
+  wnd.SetDrawMode(false);
+  wnd.PlaceWindow(0, 0, 1280, 1024, 1, 0x969696);
+  wnd.SetAvailableMask(0xFFFF, false);
+  wnd.SetLayout(14);
+  wnd.show();
+  for (int c = 0; c < 16; ++c) std::memset(wnd.GetFrameBuffer(c), 40 + c * 10, 704 * 480 * 3);
+  double paints = 0, uiCpu = 0, seconds = 0;
+  for (auto _ : state) {
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> workers;
+    for (int c = 0; c < 16; ++c)
+      workers.emplace_back([&, c] {
+        auto next = std::chrono::steady_clock::now();
+        while (!stop) {
+          {
+            std::lock_guard<std::mutex> g(wnd.m_csChannel[c]);
+            wnd.m_nWidth[c] = 704;
+            wnd.m_nHeight[c] = 480;
+            wnd.MarkFrameShown(c);
+            wnd.DrawChannel(c);
+          }
+          next += std::chrono::microseconds(33333);
+          std::this_thread::sleep_until(next);
+        }
+      });
+    const uint64_t before = wnd.PanePaintCount();
+    timespec t0, t1;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
+    QElapsedTimer wall;
+    wall.start();
+    QEventLoop loop;
+    QTimer::singleShot(2000, &loop, &QEventLoop::quit);
+    loop.exec();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
+    stop = true;
+    for (auto& t : workers) t.join();
+    paints += double(wnd.PanePaintCount() - before);
+    uiCpu += double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9;
+    seconds += double(wall.elapsed()) / 1000.0;
+  }
+  state.counters["pane_paints_per_s"] = paints / seconds;
+  state.counters["ui_cpu_share"] = uiCpu / seconds;
+}
+BENCHMARK(BM_Live16Channels30Fps)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -3,6 +3,10 @@
 // local player. The main window implements it (and forwards to its
 // connection and player); every default answers "not there", so that the
 // display window works alone, in tests, before those pieces are connected.
+//
+// Called on the user-interface thread, except CameraName, which decoding
+// threads reach through CScreenCore::DrawChannelName (it must be safe to call
+// from any thread).
 #include <QImage>
 #include <QString>
 #include <cstdint>
