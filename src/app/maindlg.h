@@ -40,10 +40,6 @@ class CSubBarDlg;
 class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
 
-// Dialog results.
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-
 class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner, public IScreenOwner {
   Q_OBJECT
 

@@ -17,6 +17,10 @@ constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_COMMAND = 0x0111;
 constexpr UINT WM_USER = 0x0400;
 
+// Dialog results.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+
 // Skinned buttons and sliders to their parent.
 constexpr UINT WM_SKINBUTTON_PRESS = WM_USER + 2000;  // sent, not posted
 constexpr UINT WM_SLIDER_PRESS = WM_USER + 2400;

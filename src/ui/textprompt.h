@@ -10,9 +10,6 @@
 
 namespace vidarc {
 
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-
 class CTextPromptDlg : public CSkinDialog {
   Q_OBJECT
  public:

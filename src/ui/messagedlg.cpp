@@ -1,0 +1,157 @@
+#include "ui/messagedlg.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPointer>
+
+#include "ui/respack.h"
+
+namespace vidarc {
+
+namespace {
+constexpr uint32_t kBoxBack = 1639;
+constexpr uint32_t kLineBack[3] = {1641, 1642, 1643};
+constexpr uint32_t kButtonStrip = 2009;
+
+void SkinButton(CSkinTextButton& b, uint32_t textId) {
+  b.LoadBitmaps(kButtonStrip);
+  b.SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+  b.SetTextColours(0xFFFFFF, 0xFFFFFF, 0xFFFF00, 0xA6A6A6);
+  b.SetText(0, ResText(textId), true);
+}
+}  // namespace
+
+CSkinMessageDlg::CSkinMessageDlg(QWidget* parent, uint8_t byAlpha)
+    : CSkinDialog(parent), m_btnCancel(this, 2), m_btnOK(this, 1), m_byAlpha(byAlpha) {
+  // A box answers with its buttons (and Return/Escape, as any box does).
+  SetDialogKeys(false);
+  setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  SetBackground(ResBitmap(kBoxBack), QRect(0, 0, 308, 136), false);
+  for (int i = 0; i < 3; ++i) {
+    m_pLabel[size_t(i)] = new CSkinLabel(this, 790 + i);
+    m_pLabel[size_t(i)]->SetStyle(0xFFFFFF, 0xFFFFFF, 0, 0, true, 9, QStringLiteral("Arial Bold"));
+    m_pLabel[size_t(i)]->hide();
+  }
+  SkinButton(m_btnOK, 5541);
+  SkinButton(m_btnCancel, 5542);
+  connect(&m_btnOK, &QAbstractButton::clicked, this, &QDialog::accept);
+  connect(&m_btnCancel, &QAbstractButton::clicked, this, &QDialog::reject);
+  SizeAndCentre(308, 136);
+}
+
+int CSkinMessageDlg::LineWidth(const QString& text) {
+  QFontMetrics fm(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
+  return int(fm.horizontalAdvance(text) * 1.2);
+}
+
+void CSkinMessageDlg::SetLine(int i, const QString& text, int width) {
+  if (i < 0 || i > 2) return;
+  m_szText[size_t(i)] = text.left(259);
+  m_nWidth[size_t(i)] = width;
+}
+
+void CSkinMessageDlg::SetContent(const StatusBoxContent& content) {
+  m_nLines = int(std::min<size_t>(content.lines.size(), 3));
+  for (int i = 0; i < m_nLines; ++i) {
+    const QString& t = content.lines[size_t(i)];
+    SetLine(i, t, LineWidth(t.left(259)));
+  }
+  m_nMode = int(content.buttons);
+}
+
+void CSkinMessageDlg::Layout() {
+  static const int ys[3][3] = {{45, 0, 0}, {22, 45, 0}, {22, 45, 68}};
+  static const uint32_t bmps[3][3] = {{1642, 0, 0}, {1641, 1642, 0}, {1641, 1642, 1643}};
+  const int n = std::clamp(m_nLines, 1, 3);
+  for (int i = 0; i < 3; ++i) {
+    CSkinLabel* l = m_pLabel[size_t(i)];
+    if (i >= m_nLines) {
+      l->hide();
+      continue;
+    }
+    l->SetBitmap(0, bmps[n - 1][i]);
+    l->SetText(m_szText[size_t(i)]);
+    const int w = m_nWidth[size_t(i)];
+    // Centred on 309 pixels; a line wider than the box starts left of it.
+    l->setGeometry((309 - w) / 2, ys[n - 1][i], w, 20);
+    l->show();
+  }
+  (void)kLineBack;
+  switch (m_nMode) {
+    case 1:
+      m_btnOK.setGeometry(111, 103, 100, 27);
+      m_btnOK.show();
+      m_btnCancel.hide();
+      break;
+    case 2:
+      m_btnCancel.setGeometry(111, 103, 100, 27);
+      m_btnCancel.show();
+      m_btnOK.hide();
+      break;
+    default:
+      m_btnOK.setGeometry(50, 103, 100, 27);
+      m_btnCancel.setGeometry(158, 103, 100, 27);
+      m_btnOK.show();
+      m_btnCancel.show();
+      break;
+  }
+}
+
+void CSkinMessageDlg::showEvent(QShowEvent* e) {
+  Layout();
+  ApplyOpacity(m_byAlpha);
+  CSkinDialog::showEvent(e);
+}
+
+int CSkinMessageDlg::DoModal() {
+  Layout();
+  return exec() == QDialog::Accepted ? 1 : 2;
+}
+
+// ---------------------------------------------------------------------------
+
+CPasswordPromptDlg::CPasswordPromptDlg(QWidget* owner, uint8_t byAlpha)
+    : CSkinDialog(owner), m_edit(this, 382), m_btnOK(this, 1), m_btnCancel(this, 2) {
+  SetDialogKeys(false);
+  SetBackground(ResBitmap(2013), m_rcBack, false);
+  m_bmpLabel = ResBitmap(2004);
+  SkinButton(m_btnOK, 5541);
+  SkinButton(m_btnCancel, 5542);
+  SetDragRect(m_rcBack);
+  SizeAndCentre(356, 86);
+  m_edit.setGeometry(130, 21, 210, 17);
+  m_edit.SetTextColor(0x783C3C);
+  m_edit.setEchoMode(QLineEdit::Password);
+  m_edit.setMaxLength(8);
+  m_btnOK.setGeometry(138, 52, 100, 27);
+  m_btnCancel.setGeometry(244, 52, 100, 27);
+  m_edit.setFocus();
+  connect(&m_btnOK, &QAbstractButton::clicked, this, [this] {
+    m_strPassword = m_edit.text().left(8);
+    accept();
+  });
+  connect(&m_edit, &QLineEdit::returnPressed, &m_btnOK, &QAbstractButton::click);
+  connect(&m_btnCancel, &QAbstractButton::clicked, this, &QDialog::reject);
+  ApplyOpacity(byAlpha);
+}
+
+int CPasswordPromptDlg::DoModal() { return exec() == QDialog::Accepted ? 1 : 2; }
+
+void CPasswordPromptDlg::OnEraseBkgnd(QPainter& dc) {
+  if (m_bmpBack.isNull())
+    dc.fillRect(rect(), ColorRef(GetSysColor(COLOR_BTNFACE)));
+  else
+    DrawSkinBitmap(&dc, m_bmpBack, m_rcBack, false, 0);
+  DrawSkinBitmap(&dc, m_bmpLabel, m_rcLabel, false, 0);
+  dc.setFont(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
+  dc.setPen(Qt::white);
+  dc.drawText(m_rcLabel, Qt::AlignCenter | Qt::TextSingleLine, ResText(5487));
+}
+
+bool RunSkinStatusBox(QWidget* owner, uint8_t byAlpha, const StatusBoxContent& content) {
+  CSkinMessageDlg box(owner, byAlpha);
+  box.SetContent(content);
+  return box.DoModal() == 1;
+}
+
+}  // namespace vidarc

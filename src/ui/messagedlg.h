@@ -1,0 +1,69 @@
+#pragma once
+// The skinned message box (one to three centred lines, OK and/or Cancel)
+// that shows every status report, and the password prompt of the system-off
+// command. Other windows use the box directly with their own lines.
+#include <QString>
+#include <array>
+
+#include "ui/skinbutton.h"
+#include "ui/skindialog.h"
+#include "ui/skinedit.h"
+#include "ui/skinlabel.h"
+#include "ui/statusbox.h"
+
+namespace vidarc {
+
+class CSkinMessageDlg : public CSkinDialog {
+  Q_OBJECT
+ public:
+  // byAlpha: opacity entry 8 of the local settings.
+  CSkinMessageDlg(QWidget* parent, uint8_t byAlpha);
+
+  // Fills the box: lines (at most three, each cut to 259 characters, width =
+  // text extent x 1.2) and buttons. Call before DoModal.
+  void SetContent(const StatusBoxContent& content);
+  void SetLine(int i, const QString& text, int width);
+  // The width a line asks for: its extent in the default font, x 1.2.
+  static int LineWidth(const QString& text);
+
+  // 1 for OK, 2 for Cancel.
+  int DoModal();
+
+  CSkinTextButton m_btnCancel;
+  CSkinTextButton m_btnOK;
+  std::array<CSkinLabel*, 3> m_pLabel{};
+  std::array<QString, 3> m_szText;
+  std::array<int, 3> m_nWidth{};
+  int m_nLines = 0;
+  int m_nMode = 0;  // 0 OK and Cancel, 1 OK only, 2 Cancel only
+  uint8_t m_byAlpha;
+
+  // Places labels and buttons by the line count and mode (done on show).
+  void Layout();
+
+ protected:
+  void showEvent(QShowEvent* e) override;
+};
+
+class CPasswordPromptDlg : public CSkinDialog {
+  Q_OBJECT
+ public:
+  CPasswordPromptDlg(QWidget* owner, uint8_t byAlpha);
+  int DoModal();
+
+  CNameEdit m_edit;
+  QString m_strPassword;  // at most 8 characters, after OK
+  CSkinTextButton m_btnOK;
+  CSkinTextButton m_btnCancel;
+  QRect m_rcBack{0, 0, 356, 86};
+  QRect m_rcLabel{14, 22, 106, 15};
+  QPixmap m_bmpLabel;
+
+ protected:
+  void OnEraseBkgnd(QPainter& dc) override;
+};
+
+// Runs the status box for a report with the skinned box (true for OK).
+bool RunSkinStatusBox(QWidget* owner, uint8_t byAlpha, const StatusBoxContent& content);
+
+}  // namespace vidarc

@@ -1,0 +1,67 @@
+#pragma once
+// The status box: every report of the program (WM_STATUS_BOX, lParam
+// kind << 16 | code) becomes a small skinned box of one to three lines with
+// OK and/or Cancel; some kinds ask a question and act on OK. The rules live
+// here, free of the main window: the main window implements IStatusHost and
+// calls ShowStatusBox from its WM_STATUS_BOX handler.
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vidarc {
+
+enum class StatusButtons { kOkCancel = 0, kOk = 1, kCancel = 2 };
+
+struct StatusBoxContent {
+  std::vector<QString> lines;  // 1 to 3, each cut to 259 characters
+  StatusButtons buttons = StatusButtons::kOk;
+};
+
+// What the status box needs of the main window and its connection. Every
+// "connected" test is asked again after a box has closed.
+class IStatusHost {
+ public:
+  virtual ~IStatusHost() = default;
+  virtual QString Text(uint32_t id) const = 0;          // resource text
+  virtual bool Connected() const = 0;                    // a connection object exists
+  virtual bool LoggedIn() const = 0;                     // and its handshake succeeded
+  virtual bool RemotePlayActive() const = 0;
+  virtual void ClearRemotePlayState() = 0;               // play state, saved tables and records
+  virtual int NeedSpace() const = 0;                     // megabytes
+  virtual int FreeSpace() const = 0;
+  virtual void ClearSpace() = 0;
+  virtual bool RecordOn() const = 0;
+  virtual bool DbRequestPending() const = 0;
+  virtual bool Right(int row) const = 0;                 // the account's right row
+  virtual std::array<uint16_t, 4> FileVersion() const = 0;
+  virtual bool PasswordMatches(const QString& typed) const = 0;  // exact, case-sensitive
+
+  virtual void Disconnect() = 0;
+  virtual void OpenRemoteSearch() = 0;                   // on its saved state
+  virtual void SendDbUpdate() = 0;
+  virtual void SendReboot() = 0;
+  virtual void SendDbInit() = 0;
+  virtual bool HasFirmwareDialog() const = 0;
+  virtual void RunFirmwareDialog() = 0;                  // modal
+  virtual void DeleteFirmwareDialog() = 0;
+  virtual void OnRelay() = 0;
+  virtual void PostStatus(int kind, int code) = 0;       // to the main window, shown later
+
+  // The box itself: whether one is open, and running one (true for OK).
+  virtual bool BoxOpen() const = 0;
+  virtual bool RunBox(const StatusBoxContent& box) = 0;
+  // The password prompt: the typed text after OK, nothing after Cancel.
+  virtual std::optional<QString> RunPasswordPrompt() = 0;
+};
+
+// What the table shows for a kind and code (no box: nothing), given the
+// host's state at that moment. Texts come from the host.
+std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned kind, unsigned code);
+
+// The whole handling of one report: disconnect for kind 2, drop it while a
+// box is open, show the box, act on the answer.
+void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code);
+
+}  // namespace vidarc

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTimer>
+
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
+#include "ui/statusbox.h"
+
+using namespace vidarc;
+
+namespace {
+
+// A main window stand-in that records what the status box does.
+struct FakeHost : IStatusHost {
+  bool connected = true, loggedIn = true, remotePlay = false, recordOn = false, dbPending = false;
+  bool fwDialog = true, boxOpen = false;
+  bool answer = true;  // the button the operator presses
+  std::optional<QString> typed;
+  int need = 0, free = 0;
+  std::array<bool, 9> rights{true, true, true, true, true, true, true, true, true};
+  std::vector<std::string> did;
+  std::vector<StatusBoxContent> shown;
+
+  QString Text(uint32_t id) const override { return QString::number(id); }
+  bool Connected() const override { return connected; }
+  bool LoggedIn() const override { return loggedIn; }
+  bool RemotePlayActive() const override { return remotePlay; }
+  void ClearRemotePlayState() override { did.push_back("clearplay"); }
+  int NeedSpace() const override { return need; }
+  int FreeSpace() const override { return free; }
+  void ClearSpace() override { need = free = 0; }
+  bool RecordOn() const override { return recordOn; }
+  bool DbRequestPending() const override { return dbPending; }
+  bool Right(int row) const override { return row >= 0 && row < 9 && rights[size_t(row)]; }
+  std::array<uint16_t, 4> FileVersion() const override { return {1, 0, 3, 7}; }
+  bool PasswordMatches(const QString& t) const override { return t == QStringLiteral("Secret1"); }
+  void Disconnect() override { did.push_back("disconnect"); connected = false; }
+  void OpenRemoteSearch() override { did.push_back("search"); }
+  void SendDbUpdate() override { did.push_back("dbupdate"); }
+  void SendReboot() override { did.push_back("reboot"); }
+  void SendDbInit() override { did.push_back("dbinit"); }
+  bool HasFirmwareDialog() const override { return fwDialog; }
+  void RunFirmwareDialog() override { did.push_back("firmware"); }
+  void DeleteFirmwareDialog() override { did.push_back("delfw"); fwDialog = false; }
+  void OnRelay() override { did.push_back("relay"); }
+  void PostStatus(int k, int c) override { did.push_back("post " + std::to_string(k) + "," + std::to_string(c)); }
+  bool BoxOpen() const override { return boxOpen; }
+  bool RunBox(const StatusBoxContent& box) override {
+    shown.push_back(box);
+    return answer;
+  }
+  std::optional<QString> RunPasswordPrompt() override { return typed; }
+};
+
+std::vector<std::string> Lines(const StatusBoxContent& b) {
+  std::vector<std::string> out;
+  for (const QString& l : b.lines) out.push_back(l.toStdString());
+  return out;
+}
+
+}  // namespace
+
+TEST(StatusBox, FollowUpCommandsByKindAnswerAndState) {
+  struct Case {
+    const char* name;
+    unsigned kind, code;
+    std::function<void(FakeHost&)> setup;
+    std::vector<std::string> expect;
+  };
+  auto none = [](FakeHost&) {};
+  std::vector<Case> cases = {
+      {"4 replay OK", 4, 0, [](FakeHost& h) { h.remotePlay = true; }, {"search"}},
+      {"4 replay Cancel", 4, 0, [](FakeHost& h) { h.remotePlay = true; h.answer = false; }, {"clearplay"}},
+      {"4 plain", 4, 0, none, {}},
+      {"7 OK", 7, 2, none, {"dbupdate"}},
+      {"7 Cancel", 7, 2, [](FakeHost& h) { h.answer = false; }, {}},
+      {"7 not logged in", 7, 0, [](FakeHost& h) { h.loggedIn = false; }, {}},
+      {"8.5 reboot", 8, 5, none, {"reboot"}},
+      {"8.5 no right", 8, 5, [](FakeHost& h) { h.rights[7] = false; }, {"post 15,0"}},
+      {"11 OK", 11, 0, none, {"firmware", "delfw"}},
+      {"11 busy", 11, 0, [](FakeHost& h) { h.dbPending = true; }, {"delfw"}},
+      {"11 Cancel", 11, 0, [](FakeHost& h) { h.answer = false; }, {"delfw"}},
+      {"11.1", 11, 1, none, {"delfw"}},
+      {"14 OK", 14, 0, none, {"dbinit"}},
+      {"16 idle", 16, 0, none, {"dbinit"}},
+      {"16 recording", 16, 0, [](FakeHost& h) { h.recordOn = true; }, {"post 14,0"}},
+      {"16 recording no right", 16, 0, [](FakeHost& h) { h.recordOn = true; h.rights[0] = false; }, {"post 15,0"}},
+      {"16 Cancel", 16, 0, [](FakeHost& h) { h.answer = false; }, {}},
+      {"21 OK", 21, 1, none, {"relay"}},
+      {"2.0", 2, 0, none, {"disconnect"}},
+      {"2.1 no box", 2, 1, none, {"disconnect"}},
+      {"20 right password", 20, 0, [](FakeHost& h) { h.typed = QStringLiteral("Secret1"); }, {"reboot"}},
+      {"20 wrong password", 20, 0, [](FakeHost& h) { h.typed = QStringLiteral("secret1"); }, {}},
+      {"20 cancelled", 20, 0, none, {}},
+      {"20 no right", 20, 0, [](FakeHost& h) { h.rights[7] = false; }, {"post 15,0"}},
+      {"20 not connected", 20, 0, [](FakeHost& h) { h.connected = false; }, {}},
+  };
+  for (Case& c : cases) {
+    FakeHost h;
+    c.setup(h);
+    ShowStatusBox(h, c.kind, c.code);
+    EXPECT_EQ(h.did, c.expect) << c.name;
+  }
+}
+
+TEST(StatusBox, LinesAndButtonsOfTheTable) {
+  FakeHost h;
+  struct Case {
+    unsigned kind, code;
+    std::vector<std::string> lines;
+    StatusButtons buttons;
+  };
+  for (Case c : {Case{0, 0, {"5080"}, StatusButtons::kOk}, Case{1, 10061, {"Connect Error Code = 10061"}, StatusButtons::kOk},
+                 Case{3, 7, {"5079", "5073"}, StatusButtons::kOk}, Case{7, 3, {"5075", "5074", "5078"}, StatusButtons::kOkCancel},
+                 Case{8, 6, {"5063", "5088"}, StatusButtons::kOk}, Case{15, 0, {"5093"}, StatusButtons::kCancel},
+                 Case{19, 4, {"5410", " 1.0.3.7"}, StatusButtons::kOk}, Case{16, 0, {"5821", "5822", "5823"}, StatusButtons::kOkCancel}}) {
+    auto box = PlanStatusBox(h, c.kind, c.code);
+    ASSERT_TRUE(box) << c.kind << "," << c.code;
+    EXPECT_EQ(Lines(*box), c.lines) << c.kind;
+    EXPECT_EQ(box->buttons, c.buttons) << c.kind;
+  }
+  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {8u, 7u}, {2u, 1u}, {5u, 3u}}) EXPECT_FALSE(PlanStatusBox(h, k, c)) << k << "," << c;
+}
+
+TEST(StatusBox, SpaceReportsShowSizesOnce) {
+  FakeHost h;
+  h.need = 2047;
+  h.free = 5000;
+  ShowStatusBox(h, 6, 5);
+  ASSERT_EQ(h.shown.size(), 1u);
+  EXPECT_EQ(Lines(h.shown[0]), (std::vector<std::string>{"5052", "5840 : 1 GByte", "5841 : 4 GByte"}));
+  ShowStatusBox(h, 6, 5);
+  EXPECT_EQ(Lines(h.shown[1]), (std::vector<std::string>{"5052"}));
+  h.need = 1536;
+  h.free = 50;
+  ShowStatusBox(h, 13, 0);
+  EXPECT_EQ(Lines(h.shown[2]), (std::vector<std::string>{"5061", "5840 :    1.5 GByte", "5841 :    0.0 GByte"}));
+}
+
+TEST(StatusBox, OpenBoxDropsReportsButKindTwoStillDisconnects) {
+  FakeHost h;
+  h.boxOpen = true;
+  ShowStatusBox(h, 9, 0);
+  ShowStatusBox(h, 2, 0);
+  EXPECT_TRUE(h.shown.empty());
+  EXPECT_EQ(h.did, (std::vector<std::string>{"disconnect"}));
+}
+
+TEST(SkinMessageDlg, PlacesLinesAndButtonsByCountAndMode) {
+  ASSERT_TRUE(LoadResourcePack());
+  CSkinMessageDlg box(nullptr, 255);
+  StatusBoxContent c;
+  c.lines = {QStringLiteral("First line"), QString(400, QChar('W'))};
+  c.buttons = StatusButtons::kCancel;
+  box.SetContent(c);
+  box.Layout();
+  EXPECT_EQ(box.size(), QSize(308, 136));
+  EXPECT_EQ(box.m_pLabel[0]->y(), 22);
+  EXPECT_EQ(box.m_pLabel[1]->y(), 45);
+  EXPECT_EQ(box.m_pLabel[0]->x(), (309 - box.m_nWidth[0]) / 2);
+  EXPECT_LT(box.m_pLabel[1]->x(), 0);  // wider than the box
+  EXPECT_EQ(box.m_szText[1].size(), 259);
+  EXPECT_TRUE(box.m_btnOK.isHidden());
+  EXPECT_EQ(box.m_btnCancel.geometry(), QRect(111, 103, 100, 27));
+  // The answer comes from the buttons.
+  QTimer::singleShot(0, &box.m_btnCancel, [&] { box.m_btnCancel.click(); });
+  EXPECT_EQ(box.DoModal(), IDCANCEL);
+  CSkinMessageDlg two(nullptr, 200);
+  StatusBoxContent d;
+  d.lines = {QStringLiteral("One")};
+  two.SetContent(d);
+  two.m_nMode = 0;
+  two.Layout();
+  EXPECT_EQ(two.m_pLabel[0]->y(), 45);
+  EXPECT_EQ(two.m_btnOK.geometry(), QRect(50, 103, 100, 27));
+  EXPECT_EQ(two.m_btnCancel.geometry(), QRect(158, 103, 100, 27));
+  QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) {
+    CSkinMessageDlg shot(nullptr, 255);
+    StatusBoxContent s;
+    s.lines = {ResText(5075), ResText(5051), ResText(5078)};
+    s.buttons = StatusButtons::kOkCancel;
+    shot.SetContent(s);
+    shot.show();
+    shot.grab().save(QString::fromLocal8Bit(dir) + "/statusbox.png");
+  }
+}
