@@ -186,3 +186,51 @@ TEST(SkinMessageDlg, PlacesLinesAndButtonsByCountAndMode) {
     shot.grab().save(QString::fromLocal8Bit(dir) + "/statusbox.png");
   }
 }
+
+// ---- Division popup and tooltips ------------------------------------------
+
+#include "ui/divisionpopup.h"
+#include "uitest.h"
+
+TEST(DivisionPopup, ButtonsSendTheirIdsAndThePopupPlacesItself) {
+  ASSERT_TRUE(LoadResourcePack());
+  vidarc::test::RecordingWindow owner;
+  // Sent messages come back at once.
+  CDivisionPopupDlg popup(owner.port.GetSafeHwnd());
+  for (CSkinButton* b : popup.m_btn) {
+    if (GetDlgCtrlID(b) == 407 || GetDlgCtrlID(b) == 409) b->click();
+  }
+  ASSERT_EQ(owner.got.size(), 2u);
+  EXPECT_EQ(owner.got[0].msg, WM_DIVISION_SELECT);
+  std::vector<WPARAM> ids{owner.got[0].w, owner.got[1].w};
+  std::sort(ids.begin(), ids.end());
+  EXPECT_EQ(ids, (std::vector<WPARAM>{407, 409}));
+  EXPECT_EQ(popup.m_btn[0]->geometry(), QRect(355, 4, 38, 36));
+  EXPECT_EQ(popup.m_btn[9]->geometry(), QRect(4, 4, 35, 36));  // 400
+  popup.PlacePopup(0, 0, 1024, 768, 200);
+  EXPECT_EQ(popup.pos(), QPoint(311, 724));
+  EXPECT_FALSE(popup.isVisible());
+  popup.ShowPopup(true);
+  EXPECT_TRUE(popup.isVisible());
+  EXPECT_TRUE(popup.Port()->HasTimer(21029));
+  popup.ShowPopup(false);
+  EXPECT_FALSE(popup.isVisible());
+}
+
+TEST(SkinToolTip, FixedTextOrAskedEachTime) {
+  QWidget parent;
+  QWidget a(&parent), b(&parent);
+  CSkinToolTip tip;
+  int asked = 0;
+  tip.SetTextProvider([&](QWidget* w) {
+    ++asked;
+    return w == &b ? QStringLiteral("Channel 13") : QString();
+  });
+  tip.AddTool(&a, QStringLiteral("Quit"));
+  tip.AddTool(&b);
+  EXPECT_EQ(tip.TextFor(&a), QStringLiteral("Quit"));
+  EXPECT_EQ(tip.TextFor(&b), QStringLiteral("Channel 13"));
+  EXPECT_EQ(tip.TextFor(&b), QStringLiteral("Channel 13"));
+  EXPECT_EQ(asked, 2);
+  EXPECT_FALSE(tip.AddTool(nullptr));
+}
