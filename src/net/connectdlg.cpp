@@ -3,8 +3,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <ctime>
 
 #include "net/loginsetting.h"
@@ -12,6 +10,7 @@
 #include "net/sitelistdlg.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
+#include "ui/skinedit.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -20,11 +19,6 @@ namespace {
 constexpr int kWidth = 356;
 constexpr int kHeight = 182;
 constexpr COLORREF kEditText = 0x783C3C;
-
-// Letters, digits and the few signs a name may hold.
-QValidator* NameFilter(QObject* parent) {
-  return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[ \\-./0-9@A-Z_a-z\\x7f]*")), parent);
-}
 
 QString Text(const std::string& s) { return BytesToText(s); }
 std::string Bytes(const QLineEdit* e) { return TextToBytes(e->text()); }
@@ -65,15 +59,10 @@ void CConnectDlg::WipePassword() {
 
 void CConnectDlg::CreateControls() {
   auto edit = [this](int id, int maxLength, bool nameFilter) {
-    auto* e = new QLineEdit(this);
-    SetDlgCtrlID(e, id);
+    CSkinEdit* e = nameFilter ? static_cast<CSkinEdit*>(new CNameEdit(this, id)) : new CColorEdit(this, id);
     e->setMaxLength(maxLength);
-    if (nameFilter) e->setValidator(NameFilter(e));
     e->setFrame(false);
-    QPalette pal = e->palette();
-    pal.setColor(QPalette::Text, ColorRef(kEditText));
-    pal.setColor(QPalette::Base, Qt::white);
-    e->setPalette(pal);
+    e->SetTextColor(kEditText);
     return e;
   };
   m_editAddress = edit(IDC_CONNECT_ADDRESS, 256, true);
@@ -83,19 +72,20 @@ void CConnectDlg::CreateControls() {
   m_editPassword->setEchoMode(QLineEdit::Password);
   m_editDescription = edit(IDC_CONNECT_DESCRIPTION, 256, false);
 
-  auto button = [this](int id, uint32_t textId) {
-    auto* b = new QPushButton(ResText(textId), this);
-    SetDlgCtrlID(b, id);
-    b->setFont(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
-    b->setAutoDefault(false);
+  auto button = [this](int id, uint32_t textId, uint32_t strip) {
+    auto* b = new CSkinTextButton(this, id);
+    b->LoadBitmaps(strip);
+    b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+    b->SetTextColours(0xFFFFFF, 0xFFFFFF, 0xFFFF00, 0x9C9C9C);
+    b->SetText(0, ResText(textId), true);
     return b;
   };
-  m_btnOK = button(kDlgOk, 5541);
-  m_btnCancel = button(kDlgCancel, 5542);
-  m_btnModify = button(IDC_CONNECT_MODIFY, 5543);
-  m_btnDefault = button(IDC_CONNECT_DEFAULT, 5495);
-  m_btnSiteList = button(IDC_CONNECT_SITELIST, 0);
-  m_btnSiteList->setText(QStringLiteral(">"));
+  m_btnOK = button(kDlgOk, 5541, 2009);
+  m_btnCancel = button(kDlgCancel, 5542, 2009);
+  m_btnModify = button(IDC_CONNECT_MODIFY, 5543, 2010);
+  m_btnDefault = button(IDC_CONNECT_DEFAULT, 5495, 2010);
+  m_btnSiteList = new CSkinButton(this, IDC_CONNECT_SITELIST);
+  m_btnSiteList->LoadBitmaps(2014);
 
   m_btnOK->setGeometry(138, 148, 100, 27);
   m_btnCancel->setGeometry(244, 148, 100, 27);
@@ -108,11 +98,11 @@ void CConnectDlg::CreateControls() {
   m_editPassword->setGeometry(130, 93, 210, 16);
   m_editDescription->setGeometry(130, 116, 210, 16);
 
-  connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(kDlgCancel); });
-  connect(m_btnDefault, &QPushButton::clicked, this, [this] { OnDefault(); });
-  connect(m_btnModify, &QPushButton::clicked, this, [this] { OnModify(); });
-  connect(m_btnSiteList, &QPushButton::clicked, this, [this] { OnSiteList(); });
+  connect(m_btnOK, &QAbstractButton::clicked, this, [this] { OnOK(); });
+  connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { done(kDlgCancel); });
+  connect(m_btnDefault, &QAbstractButton::clicked, this, [this] { OnDefault(); });
+  connect(m_btnModify, &QAbstractButton::clicked, this, [this] { OnModify(); });
+  connect(m_btnSiteList, &QAbstractButton::clicked, this, [this] { OnSiteList(); });
   connect(m_editAddress, &QLineEdit::textChanged, this, [this] { OnAddressOrPortEdited(); });
   connect(m_editPort, &QLineEdit::textChanged, this, [this] { OnAddressOrPortEdited(); });
 }
@@ -135,7 +125,7 @@ void CConnectDlg::OnInitDialog() {
   m_editID->setText(Text(m_strID));
   m_editPassword->clear();
   m_editDescription->setText(Text(m_strDescription));
-  m_btnSiteList->setEnabled(true);
+  m_btnSiteList->EnableButton(true);
 
   if (m_bDefaultPort) {
     m_btnModify->show();

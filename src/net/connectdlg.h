@@ -6,10 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "ui/skinbutton.h"
 #include "ui/skindialog.h"
 
 class QLineEdit;
-class QPushButton;
 
 namespace vidarc {
 
@@ -61,11 +61,11 @@ class CConnectDlg : public CSkinDialog {
   QLineEdit* m_editID = nullptr;
   QLineEdit* m_editPassword = nullptr;
   QLineEdit* m_editDescription = nullptr;
-  QPushButton* m_btnOK = nullptr;
-  QPushButton* m_btnCancel = nullptr;
-  QPushButton* m_btnDefault = nullptr;
-  QPushButton* m_btnModify = nullptr;
-  QPushButton* m_btnSiteList = nullptr;
+  CSkinTextButton* m_btnOK = nullptr;
+  CSkinTextButton* m_btnCancel = nullptr;
+  CSkinTextButton* m_btnDefault = nullptr;
+  CSkinTextButton* m_btnModify = nullptr;
+  CSkinButton* m_btnSiteList = nullptr;
 
   // The site list runs through this (tests replace it): returns true with
   // the chosen site in the four texts.

@@ -6,12 +6,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPushButton>
 #include <QTableWidget>
 
 #include "platform/paths.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
+#include "ui/skinedit.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -19,11 +19,13 @@ namespace {
 
 constexpr COLORREF kListText = 0x783C3C;
 
-QPushButton* TextButton(QWidget* parent, int id, uint32_t textId, const QRect& rc) {
-  auto* b = new QPushButton(ResText(textId), parent);
-  SetDlgCtrlID(b, id);
-  b->setFont(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
-  b->setAutoDefault(false);
+CSkinTextButton* TextButton(QWidget* parent, int id, uint32_t textId, const QRect& rc,
+                            COLORREF disabled = 0x9C9C9C) {
+  auto* b = new CSkinTextButton(parent, id);
+  b->LoadBitmaps(2009);
+  b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+  b->SetTextColours(0xFFFFFF, 0xFFFFFF, 0xFFFF00, disabled);
+  b->SetText(0, ResText(textId), true);
   b->setGeometry(rc);
   return b;
 }
@@ -45,11 +47,11 @@ class CSiteMessageDlg : public CSkinDialog {
       l->setGeometry((309 - w) / 2, kTops[n - 1][i], w, 20);
       l->setAlignment(Qt::AlignCenter);
     }
-    QPushButton* ok = TextButton(this, kDlgOk, 5541, QRect(okAndCancel ? 50 : 111, 103, 100, 27));
-    connect(ok, &QPushButton::clicked, this, [this] { done(kDlgOk); });
+    CSkinTextButton* ok = TextButton(this, kDlgOk, 5541, QRect(okAndCancel ? 50 : 111, 103, 100, 27), 0xA6A6A6);
+    connect(ok, &QAbstractButton::clicked, this, [this] { done(kDlgOk); });
     if (okAndCancel) {
-      QPushButton* cancel = TextButton(this, kDlgCancel, 5542, QRect(158, 103, 100, 27));
-      connect(cancel, &QPushButton::clicked, this, [this] { done(kDlgCancel); });
+      CSkinTextButton* cancel = TextButton(this, kDlgCancel, 5542, QRect(158, 103, 100, 27), 0xA6A6A6);
+      connect(cancel, &QAbstractButton::clicked, this, [this] { done(kDlgCancel); });
     }
     SizeAndCentre(308, 136);
   }
@@ -99,22 +101,20 @@ void CSiteListDlg::CreateControls() {
   m_btnExport = TextButton(this, IDC_SITE_EXPORT, 6111, QRect(113, 424, 100, 27));
   m_btnOK = TextButton(this, kDlgOk, 5541, QRect(228, 424, 100, 27));
   m_btnCancel = TextButton(this, kDlgCancel, 5542, QRect(327, 424, 100, 27));
-  m_editDescription = new QLineEdit(this);
-  SetDlgCtrlID(m_editDescription, IDC_SITE_DESCRIPTION);
+  auto* description = new CColorEdit(this, IDC_SITE_DESCRIPTION);
+  description->SetTextColor(kListText);
+  m_editDescription = description;
   m_editDescription->setGeometry(219, 393, 196, 22);
   m_editDescription->setMaxLength(259);
-  QPalette ep = m_editDescription->palette();
-  ep.setColor(QPalette::Text, ColorRef(kListText));
-  m_editDescription->setPalette(ep);
 
   connect(m_list, &QTableWidget::currentCellChanged, this, [this](int row, int, int, int) { SelectRow(row); });
-  connect(m_btnDelete, &QPushButton::clicked, this, [this] { OnDelete(); });
-  connect(m_btnEdit, &QPushButton::clicked, this, [this] { OnEdit(); });
-  connect(m_btnSave, &QPushButton::clicked, this, [this] { OnSave(); });
-  connect(m_btnImport, &QPushButton::clicked, this, [this] { OnImport(); });
-  connect(m_btnExport, &QPushButton::clicked, this, [this] { OnExport(); });
-  connect(m_btnOK, &QPushButton::clicked, this, [this] { OnOK(); });
-  connect(m_btnCancel, &QPushButton::clicked, this, [this] { done(kDlgCancel); });
+  connect(m_btnDelete, &QAbstractButton::clicked, this, [this] { OnDelete(); });
+  connect(m_btnEdit, &QAbstractButton::clicked, this, [this] { OnEdit(); });
+  connect(m_btnSave, &QAbstractButton::clicked, this, [this] { OnSave(); });
+  connect(m_btnImport, &QAbstractButton::clicked, this, [this] { OnImport(); });
+  connect(m_btnExport, &QAbstractButton::clicked, this, [this] { OnExport(); });
+  connect(m_btnOK, &QAbstractButton::clicked, this, [this] { OnOK(); });
+  connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { done(kDlgCancel); });
 }
 
 void CSiteListDlg::OnInitDialog() {
@@ -122,9 +122,9 @@ void CSiteListDlg::OnInitDialog() {
   SizeAndCentre(433, 457);
   m_sites = LoadSites(SiteFilePath(m_strDataFolder));
   FillList();
-  m_btnOK->setEnabled(false);
-  m_btnDelete->setEnabled(false);
-  m_btnEdit->setEnabled(false);
+  m_btnOK->EnableButton(false);
+  m_btnDelete->EnableButton(false);
+  m_btnEdit->EnableButton(false);
   m_btnSave->hide();
   m_btnEdit->show();
   m_editDescription->clear();
@@ -179,9 +179,9 @@ void CSiteListDlg::SelectRow(int row) {
     QSignalBlocker block(m_list);
     m_list->selectRow(row);
   }
-  m_btnOK->setEnabled(true);
-  m_btnDelete->setEnabled(true);
-  m_btnEdit->setEnabled(true);
+  m_btnOK->EnableButton(true);
+  m_btnDelete->EnableButton(true);
+  m_btnEdit->EnableButton(true);
 }
 
 void CSiteListDlg::OnDelete() {
@@ -194,9 +194,9 @@ void CSiteListDlg::OnDelete() {
   if (rows > 0) {
     SelectRow(row < rows ? row : rows - 1);
   } else {
-    m_btnOK->setEnabled(false);
-    m_btnDelete->setEnabled(false);
-    m_btnEdit->setEnabled(false);
+    m_btnOK->EnableButton(false);
+    m_btnDelete->EnableButton(false);
+    m_btnEdit->EnableButton(false);
   }
 }
 
@@ -245,9 +245,9 @@ ImportResult CSiteListDlg::ImportFile(const std::string& path) {
   if (!r.opened) return r;
   FillList();
   ResetEditing();
-  m_btnOK->setEnabled(false);
-  m_btnDelete->setEnabled(false);
-  m_btnEdit->setEnabled(false);
+  m_btnOK->EnableButton(false);
+  m_btnDelete->EnableButton(false);
+  m_btnEdit->EnableButton(false);
   if (r.notAdded > 0) {
     m_ask({QStringLiteral("Connection lists are Full..."),
            QStringLiteral("%1 sites were not imported.").arg(qulonglong(r.notAdded))},

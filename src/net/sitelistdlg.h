@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "net/sitefile.h"
+#include "ui/skinbutton.h"
 #include "ui/skindialog.h"
 
 class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace vidarc {
@@ -59,13 +59,13 @@ class CSiteListDlg : public CSkinDialog {
   std::string m_strHost, m_strPort, m_strID, m_strPassword, m_strDescription;
 
   QTableWidget* m_list = nullptr;
-  QPushButton* m_btnDelete = nullptr;
-  QPushButton* m_btnEdit = nullptr;
-  QPushButton* m_btnSave = nullptr;
-  QPushButton* m_btnImport = nullptr;
-  QPushButton* m_btnExport = nullptr;
-  QPushButton* m_btnOK = nullptr;
-  QPushButton* m_btnCancel = nullptr;
+  CSkinTextButton* m_btnDelete = nullptr;
+  CSkinTextButton* m_btnEdit = nullptr;
+  CSkinTextButton* m_btnSave = nullptr;
+  CSkinTextButton* m_btnImport = nullptr;
+  CSkinTextButton* m_btnExport = nullptr;
+  CSkinTextButton* m_btnOK = nullptr;
+  CSkinTextButton* m_btnCancel = nullptr;
   QLineEdit* m_editDescription = nullptr;
 
   // Questions and file choices go through these (tests replace them).

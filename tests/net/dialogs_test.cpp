@@ -13,6 +13,7 @@
 #include "net/sitefile.h"
 #include "net/sitelistdlg.h"
 #include "platform/registry.h"
+#include "ui/skinedit.h"
 #include "util/text.h"
 
 using namespace vidarc;
@@ -146,11 +147,15 @@ TEST_F(Dialogs, NameFilterAndLimits) {
   EXPECT_EQ(8, dlg.m_editID->maxLength());
   EXPECT_EQ(8, dlg.m_editPassword->maxLength());
   EXPECT_EQ(QLineEdit::Password, dlg.m_editPassword->echoMode());
-  QString ok = "a-b.c/d@E_9", bad = "a#b";
-  int pos = 0;
-  EXPECT_EQ(QValidator::Acceptable, dlg.m_editID->validator()->validate(ok, pos));
-  EXPECT_EQ(QValidator::Invalid, dlg.m_editID->validator()->validate(bad, pos));
-  EXPECT_EQ(nullptr, dlg.m_editDescription->validator());
+  // Names, ports, IDs and passwords take only the name characters; the
+  // description takes any text.
+  for (QLineEdit* e : {dlg.m_editAddress, dlg.m_editPort, dlg.m_editID, dlg.m_editPassword}) {
+    auto* name = dynamic_cast<CNameEdit*>(e);
+    ASSERT_NE(nullptr, name);
+    EXPECT_EQ("a-b.c/d@E_9", name->Filtered("a-b.c/d@E_9"));
+    EXPECT_EQ("ab", name->Filtered("a#b"));
+  }
+  EXPECT_NE(nullptr, dynamic_cast<CColorEdit*>(dlg.m_editDescription));
 }
 
 TEST_F(Dialogs, FullSiteListShowsTheMessageAndStillLogsIn) {
