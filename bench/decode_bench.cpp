@@ -24,6 +24,7 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
+#include "media/h264decoder.h"
 #include "media/screenwndcore.h"
 #include "media/videodisplay.h"
 #include "media/videothread.h"
@@ -116,39 +117,88 @@ size_t DataSize(const std::vector<uint8_t>& padded) { return padded.size() - AV_
 
 
 // libavcodec alone: one context, one thread, low delay, every picture taken.
+class Reference {
+ public:
+  Reference() {
+    const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+    m_ctx = avcodec_alloc_context3(codec);
+    m_ctx->thread_count = 1;
+    m_ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    avcodec_open2(m_ctx, codec, nullptr);
+    m_packet = av_packet_alloc();
+    m_frame = av_frame_alloc();
+  }
+  ~Reference() {
+    av_frame_free(&m_frame);
+    av_packet_free(&m_packet);
+    avcodec_free_context(&m_ctx);
+  }
+  // One pass over the stream; returns the pictures it gave.
+  int64_t Pass(const Stream& s) {
+    int64_t frames = 0;
+    for (const auto& d : s.packets) {
+      m_packet->data = const_cast<uint8_t*>(d.data());
+      m_packet->size = int(DataSize(d));
+      avcodec_send_packet(m_ctx, m_packet);
+      while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+        benchmark::DoNotOptimize(m_frame->data[0]);
+        ++frames;
+        av_frame_unref(m_frame);
+      }
+    }
+    return frames;
+  }
+
+ private:
+  AVCodecContext* m_ctx = nullptr;
+  AVPacket* m_packet = nullptr;
+  AVFrame* m_frame = nullptr;
+};
+
 void BM_LibavcodecAlone(benchmark::State& state) {
   const Stream& s = D1Stream();
   if (s.packets.empty()) {
     state.SkipWithError("libx264 is not available");
     return;
   }
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  AVCodecContext* c = avcodec_alloc_context3(codec);
-  c->thread_count = 1;
-  c->flags |= AV_CODEC_FLAG_LOW_DELAY;
-  avcodec_open2(c, codec, nullptr);
-  AVPacket* p = av_packet_alloc();
-  AVFrame* f = av_frame_alloc();
+  Reference ref;
   int64_t frames = 0;
   for (auto _ : state) {
     const double start = ProcessCpuSeconds();
-    for (const auto& d : s.packets) {
-      p->data = const_cast<uint8_t*>(d.data());
-      p->size = int(DataSize(d));
-      avcodec_send_packet(c, p);
-      while (avcodec_receive_frame(c, f) == 0) {
-        benchmark::DoNotOptimize(f->data[0]);
-        ++frames;
-        av_frame_unref(f);
-      }
+    frames += ref.Pass(s);
+    state.SetIterationTime(ProcessCpuSeconds() - start);
+  }
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// The decoder library alone, called on this thread into one frame buffer
+// (the part of our path that is not the thread, the queue or the display).
+void BM_LibraryAlone(benchmark::State& state) {
+  const Stream& s = D1Stream();
+  HMODULE lib = LoadLibrary("H264_D1.dll");
+  if (s.packets.empty() || !lib) {
+    state.SkipWithError("libx264 or libH264_D1.so missing");
+    return;
+  }
+  CH264Decoder dec(lib, state.range(0) == 0);
+  dec.Open();
+  std::vector<uint8_t> frame(kFrameBufferBytes);
+  std::vector<uint8_t> buf(kFrameBufferBytes + kDecodePadding);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    const double start = ProcessCpuSeconds();
+    for (size_t i = 0; i < s.packets.size(); ++i) {
+      size_t n = 0;
+      if (i == 0) n = dec.StreamHeader(kW, kH, nullptr, 0, buf.data(), 32);
+      std::memcpy(buf.data() + n, s.packets[i].data(), DataSize(s.packets[i]));
+      n += DataSize(s.packets[i]);
+      frames += dec.Decode(buf.data(), n, kW, kH, frame.data());
     }
     state.SetIterationTime(ProcessCpuSeconds() - start);
   }
-  state.counters["ns_per_frame"] = benchmark::Counter(double(frames), benchmark::Counter::kIsRate |
-                                                                         benchmark::Counter::kInvert);
-  av_frame_free(&f);
-  av_packet_free(&p);
-  avcodec_free_context(&c);
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 class Core : public CScreenCore {
@@ -187,56 +237,105 @@ class Host : public IVideoHost {
 };
 
 // Everything from the producer's item to the picture handed to the pane.
-void BM_OurDecodePath(benchmark::State& state) {
-  const bool yuv = state.range(0) != 0;
-  const Stream& s = D1Stream();
-  if (s.packets.empty()) {
-    state.SkipWithError("libx264 is not available");
-    return;
+class OurPath {
+ public:
+  explicit OurPath(bool yuv) : m_core(yuv), m_display(&m_core), m_host(&m_display) {
+    m_core.CreateFrameBuffers(16);
+    m_core.SetLayout(14);
+    m_core.SetAvailableMask(0xFFFF, true);
+    m_core.m_nDisplayMode = kModeLive;
+    if (m_host.HasLibrary()) m_thread = std::make_unique<CVideoThread>(&m_host, 0);
   }
-  Core core(yuv);
-  core.CreateFrameBuffers(16);
-  core.SetLayout(14);
-  core.SetAvailableMask(0xFFFF, true);
-  core.m_nDisplayMode = kModeLive;
-  CScreenVideoDisplay display(&core);
-  Host host(&display);
-  if (!host.HasLibrary()) {
-    state.SkipWithError("libH264_D1.so not beside the benchmark");
-    return;
-  }
-  CVideoThread thread(&host, 0);
-  uint32_t serial = 0;
-  uint32_t expected = 0;
-  int64_t frames = 0;
-  for (auto _ : state) {
-    const double start = ProcessCpuSeconds();
-    ++serial;  // each pass is a new stream that starts on its key frame
+  bool Ok() const { return m_thread != nullptr; }
+  bool Refused() const { return m_thread->Stats().refused != 0; }
+  // One pass over the stream as a new stream (it starts on its key frame).
+  int64_t Pass(const Stream& s) {
+    ++m_serial;
     for (size_t i = 0; i < s.packets.size(); ++i) {
       FrameInfo fi{};
       fi.channel = 0;
       fi.frameType = s.key[i] ? 0 : 1;
       fi.width = kW;
       fi.height = kH;
-      fi.streamSerial = serial;
+      fi.streamSerial = m_serial;
       fi.frameLength = uint32_t(DataSize(s.packets[i]));
-      thread.Append(VideoQueueItem::Make(fi, nullptr, s.packets[i].data(), DataSize(s.packets[i])));
+      m_thread->Append(VideoQueueItem::Make(fi, nullptr, s.packets[i].data(), DataSize(s.packets[i])));
     }
-    expected += uint32_t(s.packets.size());
-    while (thread.Stats().decoded + thread.Stats().refused < expected)
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    state.SetIterationTime(ProcessCpuSeconds() - start);
-    frames += int64_t(s.packets.size());
+    m_expected += uint32_t(s.packets.size());
+    // Looks seldom: every wake-up of this thread is processor time that the
+    // decoding path itself does not spend.
+    while (m_thread->Stats().decoded + m_thread->Stats().refused < m_expected)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return int64_t(s.packets.size());
   }
-  if (thread.Stats().refused != 0) state.SkipWithError("pictures were refused");
+
+ private:
+  Core m_core;
+  CScreenVideoDisplay m_display;
+  Host m_host;
+  std::unique_ptr<CVideoThread> m_thread;
+  uint32_t m_serial = 0;
+  uint32_t m_expected = 0;
+};
+
+void BM_OurDecodePath(benchmark::State& state) {
+  const Stream& s = D1Stream();
+  if (s.packets.empty()) {
+    state.SkipWithError("libx264 is not available");
+    return;
+  }
+  OurPath ours(state.range(0) != 0);
+  if (!ours.Ok()) {
+    state.SkipWithError("libH264_D1.so not beside the benchmark");
+    return;
+  }
+  int64_t frames = 0;
+  for (auto _ : state) {
+    const double start = ProcessCpuSeconds();
+    frames += ours.Pass(s);
+    state.SetIterationTime(ProcessCpuSeconds() - start);
+  }
+  if (ours.Refused()) state.SkipWithError("pictures were refused");
   state.counters["ns_per_frame"] =
       benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Both paths in turn within every iteration, so that a machine whose load
+// changes while the benchmark runs affects both alike; the counter ratio is
+// ours / libavcodec over all passes. The iteration time is ours.
+void BM_PairedRatio(benchmark::State& state) {
+  const Stream& s = D1Stream();
+  if (s.packets.empty()) {
+    state.SkipWithError("libx264 is not available");
+    return;
+  }
+  Reference ref;
+  OurPath ours(state.range(0) != 0);
+  if (!ours.Ok()) {
+    state.SkipWithError("libH264_D1.so not beside the benchmark");
+    return;
+  }
+  double refSeconds = 0, ourSeconds = 0;
+  for (auto _ : state) {
+    double t0 = ProcessCpuSeconds();
+    ref.Pass(s);
+    double t1 = ProcessCpuSeconds();
+    ours.Pass(s);
+    double t2 = ProcessCpuSeconds();
+    refSeconds += t1 - t0;
+    ourSeconds += t2 - t1;
+    state.SetIterationTime(t2 - t1);
+  }
+  state.counters["ratio"] = refSeconds > 0 ? ourSeconds / refSeconds : 0;
 }
 
 // The ratio is computed after both ran; see main.
 BENCHMARK(BM_LibavcodecAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OurDecodePath)->Arg(1)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OurDecodePath)->Arg(0)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LibraryAlone)->Arg(1)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_PairedRatio)->Arg(1)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_PairedRatio)->Arg(0)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 
 // Prints every run as usual and then the ratio of each of our runs to the
 // libavcodec run, per frame.
@@ -251,6 +350,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       if (r.run_type == Run::RT_Iteration && r.repetitions > 1) continue;
       const double perPass = r.GetAdjustedRealTime();
       if (r.benchmark_name().find("LibavcodecAlone") != std::string::npos) m_reference = perPass;
+      else if (r.benchmark_name().find("PairedRatio") != std::string::npos) continue;  // has its own
       else if (m_reference > 0)
         m_ratios.emplace_back(r.benchmark_name(), perPass / m_reference);
     }
