@@ -1,6 +1,7 @@
 #include "skinpainter.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -454,17 +455,25 @@ std::map<QString, Painter>& Roles() {
     // Digits and signs in cells (arg: the characters, one per cell), for
     // clocks and counters: light on the window body.
     m["digits"] = [](QPainter& p, const SkinSpec& s, QImage&) {
-      QString chars = s.arg;
+      // One character per cell, or cells separated by '|' (an empty cell
+      // stays blank).
+      QStringList cellsText;
+      if (s.arg.contains(u'|'))
+        cellsText = s.arg.split(u'|');
+      else
+        for (QChar ch : s.arg) cellsText << QString(ch);
       for (int k = 0; k < s.cells; ++k) {
         QRectF c = CellRect(s, k);
         p.fillRect(c, kBg1);
-        if (k < chars.size()) {
+        if (k < cellsText.size() && !cellsText[k].trimmed().isEmpty()) {
           QFont f(QStringLiteral("DejaVu Sans Mono"));
-          f.setPixelSize(std::max(6, int(s.height * 0.92)));
           f.setBold(true);
+          int px = std::max(6, int(s.height * 0.92));
+          f.setPixelSize(px);
+          while (px > 6 && QFontMetricsF(f).horizontalAdvance(cellsText[k]) > c.width()) f.setPixelSize(--px);
           p.setFont(f);
           p.setPen(kText);
-          p.drawText(c, Qt::AlignCenter, QString(chars[k]));
+          p.drawText(c, Qt::AlignCenter, cellsText[k]);
         }
       }
     };
