@@ -1,6 +1,10 @@
 #include "app/maindlg.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QHelpEvent>
+#include <QPainter>
+#include <QToolTip>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
@@ -8,17 +12,18 @@
 #include <QAudioDevice>
 #include <QMediaDevices>
 #include <QMouseEvent>
-#include <QPushButton>
 #include <QScreen>
-#include <QSlider>
 #include <QWindow>
 #include <thread>
 
 #include "app/startup.h"
+#include "net/screennet.h"
+#include "search/remotesearch.h"
 #include "platform/osinfo.h"
 #include "platform/paths.h"
 #include "platform/screensaver.h"
 #include "ui/respack.h"
+#include "ui/skin.h"
 #include "util/checks.h"
 #include "util/records.h"
 #include "util/text.h"
@@ -38,6 +43,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
   CreateControls();
   InitDefaults();
+  connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainDlg::OnApplicationStateChanged);
 }
 
 CMainDlg::~CMainDlg() { DestroyWindow(); }
@@ -94,6 +100,8 @@ void CMainDlg::InitWindow() {
   m_hMp4Core = LoadLibrary("mp4core.dll");
   m_hH264 = LoadLibrary("H264_D1.dll");
   m_bResLoaded = LoadResourcePack();
+  LoadSkin();
+  LayoutControls();
   CreateDisplayWindow();
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
   setWindowTitle(BytesToText(m_strTitle));
@@ -112,6 +120,7 @@ void CMainDlg::CreateDisplayWindow() {
   }
   m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();
+  EnumMonitors();
 
   LoadLocalSetup();
   m_nDrawModeInEffect = m_nDrawMode;
@@ -160,6 +169,7 @@ void CMainDlg::StopWorkers() {
   if (m_bWorkersStopped) return;
   m_bWorkersStopped = true;
   StopLocalPlay(false);
+  StopUsbBackup();
   // Destroying the connection stops its streams and threads, sends BYE and
   // writes the logout record.
   if (m_pScreenNet) Disconnect();
@@ -190,6 +200,8 @@ void CMainDlg::ReleaseAll() {
   FreeLibrary(m_hH264);
   m_hH264 = nullptr;
   ScreenSaverOn();
+  delete m_pCopyProgressDlg;
+  m_pCopyProgressDlg = nullptr;
   ClearPlayList();
   for (auto& e : m_pBackupEntries) {
     delete e;
@@ -216,6 +228,28 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PLAYER_AUTOSEARCH:
       if (m_bPlayerMode == 1) OnLocalSearch();
       return 0;
+    case WM_ALARM_NOTICE:
+      OnAlarmNotice();
+      return 0;
+    case WM_USBCOPY_BEGIN:
+      delete m_pCopyProgressDlg;
+      m_pCopyProgressDlg = new CTransferProgressDlg(this);
+      m_pCopyProgressDlg->Create();
+      m_pCopyProgressDlg->Show();
+      m_pCopyProgressDlg->SetRange(0, uint32_t(wParam));
+      m_pCopyProgressDlg->SetPos(0);
+      return 0;
+    case WM_USBCOPY_POS:
+      if (m_pCopyProgressDlg) m_pCopyProgressDlg->SetPos(uint32_t(wParam));
+      return 0;
+    case WM_USBCOPY_END:
+      if (m_pCopyProgressDlg) {
+        m_pCopyProgressDlg->DestroyWindow();
+        delete m_pCopyProgressDlg;
+        m_pCopyProgressDlg = nullptr;
+      }
+      StopUsbBackup();
+      return 0;
     default:
       OnNetMessage(msg, wParam, lParam);
       return 0;
@@ -228,59 +262,182 @@ void CMainDlg::CreateControls() {
   for (const MainControl& c : MainControls()) {
     QWidget* w = nullptr;
     if (c.kind == MainControlKind::Slider) {
-      auto* s = new QSlider(Qt::Horizontal, this);
-      s->setFocusPolicy(Qt::NoFocus);
-      if (c.id == IDC_VOL_SLIDER) {
-        s->setRange(0, 65535);
-        s->setValue(40000);
-      } else {
-        s->setRange(0, 100);
-        s->setValue(50);
-      }
-      w = s;
+      w = new CSkinSlider(this, c.id);
     } else {
-      auto* b = new QPushButton(QString::fromLatin1(c.name), this);
-      b->setAutoDefault(false);
-      b->setFocusPolicy(Qt::NoFocus);
+      auto* b = new CSkinButton(this, c.id);
       int id = c.id;
-      connect(b, &QPushButton::clicked, this, [this, id] { OnControl(id); });
+      connect(b, &QAbstractButton::clicked, this, [this, id] { OnControl(id); });
       w = b;
     }
     w->setObjectName(QString::fromLatin1(c.name));
-    w->setProperty("ctrlId", c.id);
+    w->setFocusPolicy(Qt::NoFocus);
     w->setGeometry(c.x, c.y, c.w, c.h);
+    w->installEventFilter(this);
     m_controls[c.id] = w;
     if (c.id >= IDC_CHANNEL_FIRST && c.id <= IDC_CHANNEL_LAST) m_pChannelButtons[c.id - IDC_CHANNEL_FIRST] = Button(c.id);
     if (c.id >= IDC_SPLIT_FIRST && c.id <= IDC_SPLIT_LAST) m_pSplitButtons[c.id - IDC_SPLIT_FIRST] = Button(c.id);
     if (c.id >= IDC_PLAY_FIRST && c.id <= IDC_PLAY_LAST) m_pPlayButtons[c.id - IDC_PLAY_FIRST] = Button(c.id);
   }
-  m_nVolumePos = 40000;
-  // Playback buttons wait for playback, all but the recording switch.
-  for (auto* b : m_pPlayButtons)
-    if (b && b != Button(IDC_PLAY_RECORD)) b->setEnabled(false);
   // The second set of toolbar buttons shows only while the toolbar is folded.
   if (auto* w = m_controls[IDC_SYSOFF]) w->hide();
   if (auto* w = m_controls[IDC_RELAYCTRL]) w->hide();
 }
 
-QAbstractButton* CMainDlg::Button(int id) const {
-  auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : qobject_cast<QAbstractButton*>(it->second);
+void CMainDlg::LoadSkin() {
+  m_bmpTop = ResBitmap(1504);
+  m_bmpTopFolded = ResBitmap(1505);
+  m_bmpLeft = ResBitmap(1501);
+  m_bmpRight = ResBitmap(1502);
+  m_bmpBottom = ResBitmap(1503);
+  m_bmpCentre = ResBitmap(1595);
+  m_bmpPlayBar = ResBitmap(1584);
+  // The site's own logo, when one is placed beside the settings file.
+  m_bmpLogo = QPixmap(BytesToText(JoinPath(CurrentFolder(), "Logo.bmp")));
 }
 
-QSlider* CMainDlg::Slider(int id) const {
+void CMainDlg::LayoutControls() {
+  for (const MainControl& c : MainControls()) {
+    if (c.kind == MainControlKind::Slider) {
+      CSkinSlider* s = Slider(c.id);
+      if (c.id == IDC_POS_SLIDER) {
+        s->SetChannelBitmaps(1581, 1580, false, 0, 0, 0);
+        s->SetThumbBitmaps(1582, 1583, true, 0xFF000000, 0, 0);
+        s->SetRange(0, 100);
+        s->SetPos(50);
+      } else {
+        s->SetChannelBitmaps(1576, 1575, false, 0, 0, 0);
+        s->SetRange(0, 65535);
+        s->SetPos(40000);
+        m_nVolumePos = 40000;
+      }
+      s->SetMargins(0, 0, 0, 0);
+      s->EnableFocusRect(true);
+    } else {
+      Button(c.id)->LoadBitmaps(uint32_t(c.bitmap));
+    }
+    m_controls[c.id]->setGeometry(c.x, c.y, c.w, c.h);
+  }
+  // Playback buttons wait for playback, all but the recording switch.
+  for (auto* b : m_pPlayButtons)
+    if (b && b != Button(IDC_PLAY_RECORD)) b->EnableButton(false);
+  Button(IDC_TOGDOWN)->show();
+  Button(IDC_TOGUP)->show();
+  Button(IDC_SYSOFF)->hide();
+  Button(IDC_RELAYCTRL)->hide();
+}
+
+void CMainDlg::OnEraseBkgnd(QPainter& dc) {
+  dc.fillRect(rect(), Qt::black);
+  DrawSkinBitmap(&dc, m_bToolbarFolded == 1 ? m_bmpTopFolded : m_bmpTop, QRect(0, 0, 928, 67), false, 0);
+  DrawSkinBitmap(&dc, m_bmpLeft, QRect(0, 67, 54, 594), false, 0);
+  DrawSkinBitmap(&dc, m_bmpRight, QRect(874, 67, 54, 594), false, 0);
+  DrawSkinBitmap(&dc, m_bmpBottom, QRect(0, 661, 928, 66), false, 0);
+  DrawSkinBitmap(&dc, m_bmpCentre, QRect(54, 67, 820, 594), true, 0);
+  DrawSkinBitmap(&dc, m_bmpLogo, QRect(691, 15, 228, 53), false, 0);
+  bool remotePlay = m_pScreenNet && m_pScreenNet->m_bRemotePlayOn;
+  if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
+}
+
+QString CMainDlg::ToolTipText(int id) const {
+  ToolTipState st;
+  st.connected = m_pScreenNet != nullptr;
+  st.loggedIn = m_pScreenNet && m_pScreenNet->m_bLoggedIn;
+  st.recordOn = m_pScreenNet && m_pScreenNet->m_bRecordOn;
+  ToolTipSpec t = MainToolTip(id, st);
+  QString text = t.textId ? ResText(uint32_t(t.textId)) : QString();
+  text += QString::fromLatin1(t.suffix.c_str());
+  return text.left(79);
+}
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
+  // Tooltips are asked of the main window each time, so that they follow
+  // the connection's state.
+  if (e->type() == QEvent::ToolTip) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    int id = w ? w->property("ctrlId").toInt() : 0;
+    for (const auto& [cid, cw] : m_controls)
+      if (cw == w) id = cid;
+    QString text = ToolTipText(id);
+    auto* he = static_cast<QHelpEvent*>(e);
+    if (text.isEmpty()) QToolTip::hideText(); else QToolTip::showText(he->globalPos(), text, w);
+    return true;
+  }
+  return CSkinDialog::eventFilter(watched, e);
+}
+
+void CMainDlg::OnApplicationStateChanged(Qt::ApplicationState state) {
+  m_bAppActive = state == Qt::ApplicationActive ? 1 : 0;
+}
+
+void CMainDlg::OnAlarmNotice() {
+  AlarmState st;
+  st.maxAlarm = m_nMaxAlarm;
+  st.minimised = isMinimized();
+  st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_pFileDlg || m_pMessageDlg ||
+                  (m_pScreenNet && m_pScreenNet->m_pRemoteSearchDlg) || QApplication::activeModalWidget();
+  st.fullScreen = m_pDisplay && m_pDisplay->isFullScreen();
+  st.appActive = m_bAppActive != 0;
+  switch (DecideAlarmNotice(st)) {
+    case AlarmAction::kRestore:
+      showNormal();
+      break;
+    case AlarmAction::kRaise:
+      // To the front once, without staying above other windows.
+      raise();
+      activateWindow();
+      break;
+    case AlarmAction::kNone:
+      break;
+  }
+}
+
+bool CMainDlg::GetDiskSpaceMB(int* freeMB, int* totalMB) const {
+  return vidarc::GetDiskSpaceMB(m_strLocation, freeMB, totalMB);
+}
+
+void CMainDlg::EnumMonitors() {
+  std::vector<MonitorRecord> found;
+  for (QScreen* sc : QGuiApplication::screens()) {
+    MonitorRecord r;
+    QRect g = sc->geometry(), a = sc->availableGeometry();
+    int m[4] = {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
+    int w[4] = {a.left(), a.top(), a.right() + 1, a.bottom() + 1};
+    std::copy(m, m + 4, r.monitor);
+    std::copy(w, w + 4, r.work);
+    r.flags = sc == QGuiApplication::primaryScreen() ? 1 : 0;
+    CopyToField(r.device, sizeof r.device, TextToBytes(sc->name()));
+    found.push_back(r);
+  }
+  FillMonitorRecords(found, m_Monitors);
+}
+
+void CMainDlg::StopUsbBackup() {
+  if (!m_pUsbBackup) return;
+  m_pUsbBackup->m_byStop = 1;
+  while (m_pUsbBackup->m_nBusy) Sleep(100);
+  delete m_pUsbBackup;
+  m_pUsbBackup = nullptr;
+}
+
+CSkinButton* CMainDlg::Button(int id) const {
   auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : qobject_cast<QSlider*>(it->second);
+  return it == m_controls.end() ? nullptr : qobject_cast<CSkinButton*>(it->second);
+}
+
+CSkinSlider* CMainDlg::Slider(int id) const {
+  auto it = m_controls.find(id);
+  return it == m_controls.end() ? nullptr : qobject_cast<CSkinSlider*>(it->second);
 }
 
 void CMainDlg::SetButtonLook(int id, int look) {
-  QAbstractButton* b = Button(id);
+  CSkinButton* b = Button(id);
   if (!b) return;
-  b->setProperty("look", look);
-  b->setEnabled(look != 3);
-  b->setCheckable(true);
-  b->setChecked(look == 1);
-  b->setCheckable(look == 1);
+  if (look == 3) {
+    b->EnableButton(false);
+    return;
+  }
+  if (!b->IsButtonEnabled()) b->EnableButton(true);
+  b->SetState(look);
 }
 
 void CMainDlg::OnControl(int id) {

@@ -17,6 +17,7 @@
 #include "app/locallog.h"
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
+#include "app/mainservices.h"
 #include "app/settingsfile.h"
 #include "media/screenwnd.h"
 #include "net/netowner.h"
@@ -24,12 +25,12 @@
 #include "platform/messages.h"
 #include "recordings/localplay.h"
 #include "setup/frame/remotesetup.h"
+#include "ui/skinbutton.h"
 #include "ui/skindialog.h"
+#include "ui/skinslider.h"
 #include "util/frameinfo.h"
 #include "util/timeconv.h"
 
-class QAbstractButton;
-class QSlider;
 class QWidget;
 
 namespace vidarc {
@@ -142,8 +143,8 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   bool OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   // ---- Controls ----
-  QAbstractButton* Button(int id) const;
-  QSlider* Slider(int id) const;
+  CSkinButton* Button(int id) const;
+  CSkinSlider* Slider(int id) const;
   // Button looks: 0 normal, 1 lit, 3 disabled.
   void SetButtonLook(int id, int look);
 
@@ -191,18 +192,39 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   std::vector<BackupEntry*> m_pBackupEntries;
 
   // Tables of the channel, split and playback buttons in id order.
-  std::array<QAbstractButton*, 16> m_pChannelButtons{};
-  std::array<QAbstractButton*, 9> m_pSplitButtons{};
-  std::array<QAbstractButton*, 7> m_pPlayButtons{};
+  std::array<CSkinButton*, 16> m_pChannelButtons{};
+  std::array<CSkinButton*, 9> m_pSplitButtons{};
+  std::array<CSkinButton*, 7> m_pPlayButtons{};
+
+  // ---- Skin, monitors, disk space ----
+  void LoadSkin();
+  void LayoutControls();
+  // Free and total space of the data folder's drive in units of 1,024,000
+  // bytes; false (outputs untouched) on an optical disc or when unreadable.
+  bool GetDiskSpaceMB(int* freeMB, int* totalMB) const;
+  void EnumMonitors();
+  // Stops and deletes the removable-media copy worker.
+  void StopUsbBackup();
+  // The tooltip text of a control as it stands now.
+  QString ToolTipText(int id) const;
+  MonitorRecord m_Monitors[kMaxMonitors];
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnEraseBkgnd(QPainter& dc) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
 
  private:
   void CreateControls();
   void OnControl(int id);
+  void OnAlarmNotice();
+  void OnApplicationStateChanged(Qt::ApplicationState state);
+
+  // Skin pieces: top, top while folded, left, right, bottom, centre, play bar,
+  // and the logo picture from the current folder.
+  QPixmap m_bmpTop, m_bmpTopFolded, m_bmpLeft, m_bmpRight, m_bmpBottom, m_bmpCentre, m_bmpPlayBar, m_bmpLogo;
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();
 

@@ -14,6 +14,8 @@
 #include "platform/drive.h"
 #include "platform/library.h"
 #include "platform/registry.h"
+#include "search/remotesearch.h"
+#include "ui/respack.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -111,7 +113,7 @@ TEST_F(MainDlg, ControlsInPlace) {
   }
   for (int i = 0; i < 16; ++i) EXPECT_EQ(dlg->m_pChannelButtons[i]->geometry(), QRect(12, 66 + 37 * i, 35, 36));
   EXPECT_EQ(dlg->m_pSplitButtons[8]->geometry(), QRect(880, 362, 35, 36));
-  EXPECT_TRUE(dlg->m_pSplitButtons[8]->isChecked());  // 16 panes at start
+  EXPECT_EQ(dlg->m_pSplitButtons[8]->GetState(), 1);  // 16 panes at start
   EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
   EXPECT_TRUE(dlg->Button(IDC_PLAY_RECORD)->isEnabled());
   EXPECT_FALSE(dlg->Button(340)->isEnabled());
@@ -208,6 +210,72 @@ TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
   EXPECT_EQ(info.channel, 3);
   EXPECT_EQ(info.width, 704);
   EXPECT_EQ(info.height, 576);
+}
+
+TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
+  auto dlg = Start(false);
+  ASSERT_TRUE(dlg->m_bResLoaded);
+  QImage shot = dlg->grab().toImage();
+  QImage top = ResImage(1504), left = ResImage(1501);
+  ASSERT_FALSE(top.isNull());
+  // Free spots of the top and left strips show their skin pictures.
+  EXPECT_EQ(shot.pixel(800, 60), top.pixel(800, 60));
+  EXPECT_EQ(shot.pixel(5, 70), left.pixel(5, 3));
+  // The play bar only while something plays.
+  QImage bar = ResImage(1584);
+  ASSERT_FALSE(bar.isNull());
+  QImage before = dlg->grab(QRect(251, 668, 427, 14)).toImage();
+  bool stopped = false, loaded = false;
+  dlg->m_pLocalPlay = new FakePlayer(dlg.get(), &stopped, &loaded);
+  QImage during = dlg->grab(QRect(251, 668, 427, 14)).toImage();
+  EXPECT_NE(before, during);
+  EXPECT_EQ(during.pixel(400, 2), bar.pixel(400, 2));  // right of the position slider
+  dlg->StopLocalPlay(false);
+}
+
+TEST_F(MainDlg, ToolTipsFollowTheTable) {
+  auto dlg = Start(false);
+  EXPECT_EQ(dlg->ToolTipText(312), ResText(5009) + " 13");
+  EXPECT_EQ(dlg->ToolTipText(325), "9");
+  EXPECT_EQ(dlg->ToolTipText(344), "");  // no connection
+  EXPECT_EQ(dlg->ToolTipText(360), ResText(5000));
+  EXPECT_FALSE(ResText(5000).isEmpty());
+}
+
+TEST_F(MainDlg, CopyProgressAndWorker) {
+  auto dlg = Start(false);
+  PostMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 5);  // no strip: nothing
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg->m_pCopyProgressDlg, nullptr);
+  dlg->m_pUsbBackup = new CUsbBackupThread;
+  SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_BEGIN, 100);
+  ASSERT_NE(dlg->m_pCopyProgressDlg, nullptr);
+  EXPECT_EQ(dlg->m_pCopyProgressDlg->m_nHigh, 100u);
+  SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 40);
+  EXPECT_EQ(dlg->m_pCopyProgressDlg->m_nPos, 40u);
+  SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_END);
+  EXPECT_EQ(dlg->m_pCopyProgressDlg, nullptr);
+  EXPECT_EQ(dlg->m_pUsbBackup, nullptr);
+}
+
+TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {
+  auto dlg = Start(false);
+  dlg->m_nMaxAlarm = 0;
+  dlg->showMinimized();
+  SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
+  EXPECT_TRUE(dlg->isMinimized());
+  dlg->m_nMaxAlarm = 1;
+  SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
+  EXPECT_FALSE(dlg->isMinimized());
+}
+
+TEST_F(MainDlg, MonitorsAndDiskSpace) {
+  auto dlg = Start(false);
+  EXPECT_EQ(dlg->m_Monitors[0].size, 72u);
+  EXPECT_GT(dlg->m_Monitors[0].monitor[2], dlg->m_Monitors[0].monitor[0]);
+  int freeMB = -1, totalMB = -1;
+  EXPECT_TRUE(dlg->GetDiskSpaceMB(&freeMB, &totalMB));
+  EXPECT_GE(totalMB, freeMB);
 }
 
 }  // namespace
