@@ -50,6 +50,7 @@ CMainDlg::~CMainDlg() { DestroyWindow(); }
 
 int CMainDlg::DoModal() {
   OnInitDialog();
+  if (m_bQuitRequested) return IDOK;
   return exec();
 }
 
@@ -223,6 +224,15 @@ LRESULT CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return Win
 LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_CLOSE:
+      // A request to end the program (e.g. the session ends) also ends the
+      // dialogs that run over the main window, the login dialog at start
+      // among them.
+      m_bQuitRequested = true;
+      while (QWidget* m = QApplication::activeModalWidget()) {
+        if (m == this) break;
+        if (auto* d = qobject_cast<QDialog*>(m)) d->reject(); else m->close();
+        if (QApplication::activeModalWidget() == m) break;
+      }
       close();
       return 0;
     case WM_PLAYER_AUTOSEARCH:

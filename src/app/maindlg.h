@@ -232,6 +232,7 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   QIcon m_icon;
   std::map<int, QWidget*> m_controls;
   bool m_bWorkersStopped = false;
+  bool m_bQuitRequested = false;
   bool m_bReleased = false;
 };
 
