@@ -498,6 +498,9 @@ void CMainDlg::ApplyLocalSetupCopy() {
   if (m_LocalSetupCopy.drawMode <= 1 && m_LocalSetupCopy.drawMode != m_nDrawMode) {
     m_nDrawMode = m_LocalSetupCopy.drawMode;
     m_nDrawModeInEffect = m_nDrawMode;
+    // The display window switches its drawing in place; where YUV drawing
+    // cannot start it stays on RGB.
+    if (m_pDisplay) m_pDisplay->SetDrawMode(m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, *this);
   m_log.SetFolder(m_strLocation);
