@@ -5,15 +5,21 @@
 // The connection never touches a widget: from its threads it only posts
 // messages to NetOwnerWindow() (WM_STATUS_BOX, WM_SET_BUTTON_LOOK,
 // WM_PLAIN_MESSAGE_BOX) and calls the methods marked "any thread".
+#include <cstdint>
+#include <memory>
+
 #include "platform/messages.h"
 
 namespace vidarc {
+
+class IVideoHost;
 
 // Control ids of the main window's buttons that the connection changes.
 constexpr int IDC_CONNECT = 360;
 constexpr int IDC_LIVE = 369;
 constexpr int IDC_MIKE = 376;
 constexpr int IDC_AUDIO = 378;
+constexpr int kNetPauseButton = 343;
 
 // Button looks carried by WM_SET_BUTTON_LOOK.
 constexpr int kLookNormal = 0;
@@ -34,6 +40,28 @@ constexpr unsigned kLogLogin = 1;
 constexpr unsigned kLogLogout = 2;
 constexpr unsigned kLogConnectionFailed = 4;
 
+// The live audio thread as the connection feeds it: one 48-byte record at a
+// time. Made by the owner (null without a sound device or audio player).
+class ILiveAudioSink {
+ public:
+  virtual ~ILiveAudioSink() = default;
+  virtual void AppendRecord(const uint8_t* record48) = 0;
+  // Waits for the queue to drain (bounded), then stops the thread.
+  virtual void Stop(bool drainFirst) = 0;
+};
+
+// The live backup writer: takes whole records and writes them to the local
+// file set on its own thread.
+class ILiveBackupWriter {
+ public:
+  virtual ~ILiveBackupWriter() = default;
+  // Entries queued now, its two sentinel entries included.
+  virtual size_t QueueCount() const = 0;
+  virtual void Append(std::unique_ptr<uint8_t[]> record, size_t size) = 0;
+  // Waits for the queue to drain (bounded), then stops the thread.
+  virtual void Stop() = 0;
+};
+
 class INetOwner {
  public:
   virtual ~INetOwner() = default;
@@ -52,6 +80,37 @@ class INetOwner {
   // User-interface thread, during the teardown.
   virtual HWND PasswordPromptWindow() const { return kNoWindow; }
   virtual void LeaveFullScreen() {}
+
+  // ---- Live video ----
+  // The decoding threads' host; without one no decoding thread is made and
+  // frames are only counted (any thread).
+  virtual IVideoHost* LiveVideoHost() { return nullptr; }
+  // The display window's hidden and shown channels (any thread).
+  virtual uint16_t HiddenChannelMask() const { return 0; }
+  virtual uint16_t ShownChannelMask() const { return 0xFFFF; }
+  // The display window's side of live video. The connection calls these from
+  // its receive thread or the user-interface thread; the owner applies them
+  // on its user-interface thread.
+  //   LiveStarting: no channel available, pane order reset, live view mode,
+  //     layout and page counts chosen by the recorder's channel count.
+  //   LiveChannels: the channels the recorder sends (no pane order reset).
+  //   LiveEnded: no channel available, pane order reset, view mode 0, the
+  //     sixteen-pane layout.
+  //   ApplySavedLayout: the saved screen layout, which may ask the recorder
+  //     for other channels.
+  virtual void LiveStarting(int /*channelNum*/) {}
+  virtual void LiveChannels(uint16_t /*mask*/) {}
+  virtual void LiveEnded() {}
+  virtual void ApplySavedLayout() {}
+  // The selected audio channel (any thread): re-checked against the audio
+  // mask, and its position among the mask's set bits.
+  virtual void ChooseAudioChannel(bool /*force*/) {}
+  virtual int GetAudioChannelIndex(int /*mask*/) { return 0; }
+  virtual void ForgetAudioMask() {}
+  virtual bool HasSoundDevice() const { return false; }
+  // A new live (or playback) audio thread; null when there is none to make.
+  virtual std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool /*live*/) { return nullptr; }
 };
 
 }  // namespace vidarc
+

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "media/videothread.h"
 #include "platform/trace.h"
 #include "util/bytes.h"
 #include "util/checks.h"
@@ -66,6 +67,7 @@ CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner) {
   for (uint16_t c : {LIVE_STOP_ACK, PLAY_OFF_ACK, TRANS_OFF_ACK, A_LISTEN_STOP_ACK, DB_INIT_ACK,
                      SEND_TEST_MAIL_ACK, REBOOT_ACK, POWEROFF_ACK})
     m_handlers[c] = &CScreenNet::RecvFn_Ack;
+  InitLiveHandlers();
   PostButtonLook(IDC_CONNECT, kLookLit);
 }
 
@@ -379,25 +381,6 @@ void CScreenNet::WipePassword() { Wipe(m_szPassword, sizeof(m_szPassword)); }
 // Live video, playback, download and two-way audio get their full behaviour
 // with their own work; these keep the connection's flags and messages right.
 
-void CScreenNet::SendLiveRequest() {
-  if (m_bLiveRequestPending || m_bPlayRequestPending) return;
-  m_bLiveRequestPending = true;
-  if (m_owner->HasLocalPlayer()) return;
-  m_nStreamSerial = 0;
-  uint8_t mask[4];
-  PutBE32(mask, 0x0000FFFF);
-  Send(LIVE_REQ, mask, sizeof(mask));
-  PostButtonLook(IDC_LIVE, kLookLit);
-  m_bLivePaused = false;
-}
-
-void CScreenNet::StopLive() {
-  m_bLiveRequestPending = false;
-  if (!m_bLiveOn.exchange(false)) return;
-  Send(LIVE_STOP);
-  PostButtonLook(IDC_LIVE, kLookNormal);
-}
-
 void CScreenNet::StopRemotePlay() {
   if (!m_bRemotePlayOn.exchange(false)) return;
   Send(RPLAY_STOP);
@@ -467,6 +450,10 @@ void CScreenNet::DestroyWindow() {
   }
   StopReceive();
   CloseSocket();
+  // A live request that the receive thread made during the teardown leaves
+  // nothing running.
+  StopVideoThreads();
+  StopAudioThread();
 
   for (HWND w : {m_hClockWnd, m_hPtzPad, m_hDomePad, m_hPtzPanel}) PostMessage(w, WM_CLOSE);
   if (m_bLoggedIn.exchange(false)) WriteLog(kLogLogout);

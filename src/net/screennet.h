@@ -12,8 +12,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "net/helloinfo.h"
 #include "net/netowner.h"
@@ -22,6 +24,7 @@
 namespace vidarc {
 
 class CRemoteSearchDlg;
+class CVideoThread;
 
 constexpr int kRightRows = 9;
 constexpr int kRightSlots = 56;
@@ -73,6 +76,23 @@ class CScreenNet : public INetSender {
   void SendSetDbUpdatable();
   void SendReboot();
 
+  // ---- Live video and audio (live.cpp) ----
+  void SendAudioOn();
+  void SendAudioOff();
+  void StartAudioThread(bool live);
+  void StopAudioThread();
+  // The display window hands a new live backup writer over (the connection
+  // feeds, stops and deletes it); StopLiveBackup ends it.
+  void SetLiveBackupWriter(std::unique_ptr<ILiveBackupWriter> writer);
+  void StopLiveBackup();
+  bool HasLiveBackup();
+  // Whether the channel has a decoding thread now (tests, diagnostics).
+  bool HasVideoThread(int channel);
+  // Frames and audio blocks taken whole from live data (tests, diagnostics).
+  std::atomic<uint32_t> m_nLiveFrames{0};
+  std::atomic<uint32_t> m_nLiveAudioBlocks{0};
+  std::atomic<uint32_t> m_nLiveDropped{0};  // malformed or oversized messages
+
   // ---- Intervals (tests shorten them) ----
   void SetKeepAliveInterval(int ms) { m_keepAliveIntervalMs = ms; }
   void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
@@ -99,6 +119,11 @@ class CScreenNet : public INetSender {
   std::atomic<int> m_nHelloFlag6{0};
   std::atomic<int> m_nModelFamily{kFamilyUnknown};
   std::atomic<uint32_t> m_nStreamSerial{0};
+  std::atomic<uint16_t> m_wLiveDropMask{0};
+  std::atomic<uint32_t> m_nAudioMask{0};
+  std::atomic<uint16_t> m_nBackupAudioMask{0};
+  std::atomic<bool> m_bBackupOverflow{false};
+  std::atomic<bool> m_bBackupStopping{false};
 
   char m_szAddress[128] = {};
   uint16_t m_nPort = 0;
@@ -141,6 +166,15 @@ class CScreenNet : public INetSender {
   bool RecvFn_Ack(const NetHeader& h);
   bool RecvFn_Hello48Ack(const NetHeader& h);
   bool RecvFn_Bye48(const NetHeader& h);
+  bool RecvFn_LiveChannelInfo(const NetHeader& h);
+  bool RecvFn_LiveData(const NetHeader& h);
+  bool RecvFn_LiveNack(const NetHeader& h);
+  bool RecvFn_LiveStopNack(const NetHeader& h);
+
+  // A whole live message (audio block or video frame) in m_LiveBuf.
+  void HandleLiveMessage(const NetHeader& h, size_t length);
+  void HandleLiveAudio(const NetHeader& h, const uint32_t words[9], size_t length);
+  void HandleLiveVideo(const NetHeader& h, size_t length);
 
   // Reads payload bytes on the receive thread.
   bool ReadPayload(uint8_t* buf, size_t n);
@@ -163,6 +197,8 @@ class CScreenNet : public INetSender {
   void StopReceive();
   void CloseSocket();
   void WipePassword();
+  void InitLiveHandlers();
+  void StopVideoThreads();
 
   INetOwner* m_owner;
   std::atomic<int> m_nSocket{-1};
@@ -187,6 +223,22 @@ class CScreenNet : public INetSender {
   int m_helloTimeoutMs = 60000;
   int m_connectTimeoutMs = 21000;
   bool m_bDestroyed = false;
+
+  // Live data is collected here and nowhere else: remote playback has its
+  // own buffer and count.
+  std::vector<uint8_t> m_LiveBuf;
+  size_t m_nLiveLen = 0;
+  bool m_bLiveSkipping = false;  // the message under way did not fit: drop to its last fragment
+
+  // The decoding threads, one per channel. The receive thread looks a thread
+  // up and queues to it under m_csVideo, so StopLive cannot delete it between
+  // the two.
+  std::mutex m_csVideo;
+  std::unique_ptr<CVideoThread> m_pVideoThread[16];
+  std::mutex m_csAudio;
+  std::unique_ptr<ILiveAudioSink> m_pAudioThread;
+  std::mutex m_csBackup;
+  std::unique_ptr<ILiveBackupWriter> m_pLiveBackup;
 };
 
 // Connect errors as the status box shows them (kind 1): 0 time-out,

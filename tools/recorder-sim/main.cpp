@@ -1,6 +1,7 @@
 // The simulated recorder as a program.
 //   recorder-sim [--port N] [--product N] [--channels N] [--account ID:PASSWORD]
-//                [--refuse REASON] [--never-answer]
+//                [--refuse REASON] [--never-answer] [--size WxH] [--fps N]
+//                [--fragment BYTES] [--no-audio] [--live-nack REASON]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234.
 #include <csignal>
@@ -20,7 +21,8 @@ void OnSignal(int) { g_stop = 1; }
 int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--port N] [--product N] [--channels N] [--account ID:PASSWORD]\n"
-               "          [--refuse REASON] [--never-answer]\n",
+               "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
+               "          [--fragment BYTES] [--no-audio] [--live-nack REASON]\n",
                self);
   return 2;
 }
@@ -38,6 +40,7 @@ bool Number(const char* text, int lo, int hi, int& out) {
 int main(int argc, char** argv) {
   int port = 2000, product = 8, channels = 16, refuse = 0;
   bool neverAnswer = false;
+  vidarc::sim::LiveConfig live;
   std::string account;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -53,6 +56,23 @@ int main(int argc, char** argv) {
     } else if (a == "--account" && hasValue) {
       account = argv[++i];
       if (account.find(':') == std::string::npos) return Usage(argv[0]);
+    } else if (a == "--size" && hasValue) {
+      int w = 0, h = 0;
+      if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 16 || h < 16 || w > 720 || h > 576 || w % 16 ||
+          h % 16)
+        return Usage(argv[0]);
+      live.width = w;
+      live.height = h;
+    } else if (a == "--fps" && hasValue) {
+      if (!Number(argv[++i], 1, 60, live.fps)) return Usage(argv[0]);
+    } else if (a == "--fragment" && hasValue) {
+      int f = 0;
+      if (!Number(argv[++i], 64, 65535, f)) return Usage(argv[0]);
+      live.fragmentSize = size_t(f);
+    } else if (a == "--no-audio") {
+      live.audioMask = 0;
+    } else if (a == "--live-nack" && hasValue) {
+      if (!Number(argv[++i], -1000, 1000, live.nackReason)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -69,6 +89,7 @@ int main(int argc, char** argv) {
   }
   sim.script().forceByeReason = refuse;
   sim.script().neverAnswerHello = neverAnswer;
+  sim.live() = live;
   sim.SetVerbose(true);
   if (!sim.Start(uint16_t(port))) {
     std::fprintf(stderr, "recorder-sim: cannot listen on 127.0.0.1:%d\n", port);
@@ -84,6 +105,8 @@ int main(int argc, char** argv) {
               h.product_number, h.product_major_ver, h.product_minor_ver, h.channel_num);
   for (const auto& a : sim.profile().accounts)
     std::printf("recorder-sim: account \"%s\", password \"%s\"\n", a.id.c_str(), a.password.c_str());
+  std::printf("recorder-sim: live video %dx%d at %d frames per second, fragments of %zu bytes\n", live.width,
+              live.height, live.fps, live.fragmentSize);
   if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
   if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
   std::fflush(stdout);

@@ -50,7 +50,9 @@ Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
 
 Profile DefaultProfile() { return MakeProfile(8, 16); }
 
-CRecorderSim::CRecorderSim(Profile profile) : m_profile(std::move(profile)) {}
+CRecorderSim::CRecorderSim(Profile profile) : m_profile(std::move(profile)) {
+  for (auto& l : m_liveLast) l = -1;
+}
 
 CRecorderSim::~CRecorderSim() { Stop(); }
 
@@ -78,6 +80,7 @@ bool CRecorderSim::Start(uint16_t port) {
 
 void CRecorderSim::Stop() {
   m_stop = true;
+  StopLiveStream();
   if (m_thread.joinable()) m_thread.join();
   if (m_listen >= 0) ::close(m_listen);
   m_listen = -1;
@@ -103,6 +106,7 @@ void CRecorderSim::AcceptLoop() {
     }
     m_client = c;
     Serve(c);
+    StopLiveStream();
     {
       std::lock_guard<std::mutex> g(m_sendLock);
       m_client = -1;
@@ -162,6 +166,10 @@ void CRecorderSim::Serve(int client) {
       h(*this, m);
     } else if (cmd == HELLO) {
       AnswerHello(m);
+    } else if (cmd == LIVE_REQ) {
+      AnswerLiveRequest(m);
+    } else if (cmd == LIVE_STOP) {
+      AnswerLiveStop(m);
     }
     if (m_verbose) std::fflush(stdout);
   }

@@ -58,6 +58,25 @@ struct Script {
   int stallBeforeAnswerMs = 0;
 };
 
+// Live video and audio as the recorder sends them after LIVE_REQ.
+struct LiveConfig {
+  int width = 352;              // picture size of every channel (multiples of 16)
+  int height = 240;
+  int fps = 30;                 // frames per second per channel
+  size_t fragmentSize = 16384;  // payload bytes per LIVE_DATA message
+  int keyInterval = 30;         // a key frame every this many frames
+  int loopFrames = 60;          // frames made per channel, then repeated
+  uint16_t audioMask = 0x000F;  // channels that carry audio (0: no audio blocks)
+  int fragmentsAfterStop = 3;   // LIVE_DATA fragments still sent after LIVE_STOP
+  int nackReason = 0;           // answer LIVE_REQ with LIVE_NACK and this reason (0: stream)
+  uint32_t channelInfoHigh = 0; // the upper half of LIVE_CHANNEL_INFO's mask
+};
+
+// The 64-byte frame descriptor the recorder puts in front of a frame
+// (little-endian words).
+void BuildFrameDescriptor(int channel, int frameType, int width, int height, uint32_t length, uint32_t timeSec,
+                          uint32_t subSec, uint8_t out[64]);
+
 class CRecorderSim {
  public:
   using Handler = std::function<void(CRecorderSim&, const Message&)>;
@@ -72,6 +91,21 @@ class CRecorderSim {
 
   Profile& profile() { return m_profile; }
   Script& script() { return m_script; }
+  // Change before the client asks for live video.
+  LiveConfig& live() { return m_live; }
+
+  // ---- Live video ----
+  // The channels the last LIVE_REQ asked for; frames and audio blocks sent.
+  uint32_t LiveMask() const { return m_liveMask.load(); }
+  bool LiveStreaming() const { return m_liveRun.load(); }
+  uint64_t LiveFramesSent() const { return m_liveFrames.load(); }
+  uint64_t LiveFragmentsSent() const { return m_liveFragments.load(); }
+  // The I420 picture a channel's frame `index` shows (what the client must
+  // display); `index` counts from the first frame sent.
+  std::vector<uint8_t> LivePicture(int channel, uint64_t index) const;
+  // The index of the last frame sent for a channel (-1: none yet).
+  int64_t LiveLastIndex(int channel) const { return m_liveLast[channel & 15].load(); }
+  void StopLiveStream();
 
   // Replaces the answer to one command.
   void SetHandler(uint16_t command, Handler h);
@@ -103,6 +137,10 @@ class CRecorderSim {
   void Serve(int client);
   void AnswerHello(const Message& m);
   bool WriteAll(const uint8_t* p, size_t n);
+  void AnswerLiveRequest(const Message& m);
+  void AnswerLiveStop(const Message& m);
+  void LiveLoop();
+  void PrepareLiveStreams();
 
   Profile m_profile;
   Script m_script;
@@ -121,6 +159,20 @@ class CRecorderSim {
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
   bool m_verbose = false;
+
+  LiveConfig m_live;
+  std::atomic<uint32_t> m_liveMask{0};
+  std::atomic<bool> m_liveRun{false};
+  std::atomic<bool> m_liveStopAsked{false};
+  std::atomic<uint64_t> m_liveFrames{0};
+  std::atomic<uint64_t> m_liveFragments{0};
+  std::atomic<int64_t> m_liveLast[16];
+  std::thread m_liveThread;
+  std::mutex m_liveLock;  // starting and stopping the stream
+  // Per channel: the encoded frames of one loop.
+  std::vector<std::vector<uint8_t>> m_liveFramesOf[16];
+  std::vector<uint8_t> m_liveAudio[16];  // G.726 blocks of 48 bytes
+  int m_liveW = 0, m_liveH = 0, m_liveLoop = 0;
 };
 
 }  // namespace vidarc::sim

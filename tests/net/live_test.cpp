@@ -1,0 +1,328 @@
+// Live video and audio from the simulated recorder through the connection,
+// the decoding threads and the real H.264 decoder into the display core's
+// pane pictures, without any widget.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "../media/videofakes.h"
+#include "media/screenwndcore.h"
+#include "media/videodisplay.h"
+#include "net/screennet.h"
+#include "platform/library.h"
+#include "recorder_sim.h"
+#include "util/bytes.h"
+
+using namespace vidarc;
+using namespace std::chrono_literals;
+
+namespace {
+
+bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 20000) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  for (;;) {
+    QCoreApplication::processEvents();
+    if (pred()) return true;
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(10ms);
+  }
+}
+
+class AudioSink : public ILiveAudioSink {
+ public:
+  explicit AudioSink(std::vector<std::vector<uint8_t>>* out, std::mutex* m) : m_out(out), m_m(m) {}
+  void AppendRecord(const uint8_t* r) override {
+    std::lock_guard<std::mutex> g(*m_m);
+    m_out->emplace_back(r, r + 48);
+  }
+  void Stop(bool) override {}
+
+ private:
+  std::vector<std::vector<uint8_t>>* m_out;
+  std::mutex* m_m;
+};
+
+class BackupWriter : public ILiveBackupWriter {
+ public:
+  struct Shared {
+    std::mutex m;
+    std::vector<std::vector<uint8_t>> records;
+    std::atomic<size_t> queued{2};
+    std::atomic<bool> stopped{false};
+  };
+  explicit BackupWriter(std::shared_ptr<Shared> s) : m_s(std::move(s)) {}
+  size_t QueueCount() const override { return m_s->queued; }
+  void Append(std::unique_ptr<uint8_t[]> rec, size_t size) override {
+    std::lock_guard<std::mutex> g(m_s->m);
+    m_s->records.emplace_back(rec.get(), rec.get() + size);
+  }
+  void Stop() override { m_s->stopped = true; }
+
+ private:
+  std::shared_ptr<Shared> m_s;
+};
+
+// The display core with its YUV pane pictures (as with a working GPU).
+class YuvCore : public CScreenCore {
+ protected:
+  bool ProbeGpu() override { return true; }
+};
+
+class Owner : public INetOwner {
+ public:
+  Owner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {
+    core.CreateFrameBuffers(16);
+    core.SetLayout(14);
+    display = std::make_unique<CScreenVideoDisplay>(&core);
+    host.display = display.get();
+    host.h264 = LoadLibrary("H264_D1.dll");
+  }
+  HWND NetOwnerWindow() const override { return m_port.GetSafeHwnd(); }
+  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
+  IVideoHost* LiveVideoHost() override { return withDecoders ? &host : nullptr; }
+  uint16_t HiddenChannelMask() const override { return hidden; }
+  uint16_t ShownChannelMask() const override { return core.GetShownMask(); }
+  void LiveStarting(int channels) override {
+    startedWith = channels;
+    core.SetAvailableMask(0, true);
+    core.m_nDisplayMode = kDisplayLive;
+  }
+  void LiveChannels(uint16_t mask) override { core.SetAvailableMask(mask, false); }
+  void LiveEnded() override {
+    ended = true;
+    core.SetAvailableMask(0, true);
+    core.m_nDisplayMode = 0;
+  }
+  int GetAudioChannelIndex(int mask) override {
+    int index = 0;
+    for (int c = 0; c < 16; ++c) {
+      if (!((mask >> c) & 1)) continue;
+      if (c == audioChannel) return index;
+      ++index;
+    }
+    return index;
+  }
+  bool HasSoundDevice() const override { return true; }
+  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override {
+    return std::make_unique<AudioSink>(&audioRecords, &audioLock);
+  }
+
+  YuvCore core;
+  std::unique_ptr<CScreenVideoDisplay> display;
+  fakes::Host host;
+  bool withDecoders = true;
+  std::atomic<uint16_t> hidden{0};
+  std::atomic<int> startedWith{0};
+  std::atomic<bool> ended{false};
+  std::atomic<int> audioChannel{3};
+  std::mutex audioLock;
+  std::vector<std::vector<uint8_t>> audioRecords;
+
+ private:
+  CMsgPort m_port;
+};
+
+// One LIVE_DATA message cut into fragments of `frag` bytes.
+std::vector<uint8_t> LiveFragments(const std::vector<uint8_t>& payload, size_t frag, uint32_t word3 = 0) {
+  std::vector<uint8_t> out;
+  size_t done = 0;
+  do {
+    size_t n = std::min(frag, payload.size() - done);
+    NetHeader h = MakeHeader(LIVE_DATA, uint16_t(n));
+    h.SetLastFragment(done + n == payload.size());
+    h.word[3] = word3;
+    uint8_t raw[16];
+    EncodeHeader(h, raw);
+    out.insert(out.end(), raw, raw + 16);
+    out.insert(out.end(), payload.begin() + long(done), payload.begin() + long(done + n));
+    done += n;
+  } while (done < payload.size());
+  return out;
+}
+
+std::vector<uint8_t> FrameMessage(int channel, size_t dataBytes, uint32_t claimed) {
+  std::vector<uint8_t> p(324 + dataBytes, 0x11);
+  std::memset(p.data(), 0, 260);
+  sim::BuildFrameDescriptor(channel, 0, 352, 240, claimed, 5, 6, p.data() + 260);
+  return p;
+}
+
+class Live : public testing::Test {
+ protected:
+  void Login() {
+    ASSERT_NE(owner.host.h264, nullptr) << "libH264_D1.so beside the test program";
+    ASSERT_TRUE(recorder.Start());
+    net = std::make_unique<CScreenNet>(&owner);
+    net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+    ASSERT_TRUE(net->StartConnect());
+    ASSERT_TRUE(WaitFor([&] { return net->m_bLoggedIn.load(); }));
+  }
+  void TearDown() override {
+    if (net) net->DestroyWindow();
+    net.reset();
+    recorder.Stop();
+  }
+  ChannelPicture Picture(int c) {
+    std::lock_guard<std::mutex> g(owner.core.m_csChannel[c]);
+    return owner.core.m_picture[c];
+  }
+
+  Owner owner;
+  sim::CRecorderSim recorder;
+  std::unique_ptr<CScreenNet> net;
+};
+
+TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
+  recorder.live().width = 176;
+  recorder.live().height = 144;
+  recorder.live().fps = 10;
+  recorder.live().fragmentSize = 1000;
+  recorder.live().keyInterval = 5;
+  Login();
+  ASSERT_TRUE(WaitFor([&] { return net->m_bLiveOn.load(); }));
+  EXPECT_EQ(owner.startedWith, 16);
+  auto reqs = recorder.MessagesOf(LIVE_REQ);
+  ASSERT_FALSE(reqs.empty());
+  ASSERT_EQ(reqs[0].payload.size(), 4u);
+  EXPECT_EQ(GetBE32(reqs[0].payload.data()), 0x0000FFFFu);
+  WORD available = 0;
+  owner.core.GetAvailableMask(&available);
+  EXPECT_EQ(available, 0xFFFF);
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->HasVideoThread(c)) << c;
+  // Every channel shows pictures, then the recorder pauses its stream and the
+  // last picture sent must be in each pane exactly.
+  ASSERT_TRUE(WaitFor([&] {
+    for (int c = 0; c < 16; ++c)
+      if (!Picture(c).valid || recorder.LiveLastIndex(c) < 6) return false;
+    return true;
+  }));
+  recorder.StopLiveStream();
+  std::this_thread::sleep_for(300ms);
+  for (int c = 0; c < 16; ++c) {
+    const auto expect = recorder.LivePicture(c, uint64_t(recorder.LiveLastIndex(c)));
+    ASSERT_TRUE(WaitFor([&] { return Picture(c).planes == expect; }, 10000)) << "channel " << c;
+    EXPECT_EQ(Picture(c).width, 176);
+  }
+  // Distinguishable: no two panes alike.
+  for (int c = 1; c < 16; ++c) EXPECT_NE(Picture(c).planes, Picture(0).planes) << c;
+  // Audio blocks came with the video; channel 3's tone went to the audio thread.
+  EXPECT_GT(net->m_nLiveAudioBlocks.load(), 0u);
+  EXPECT_EQ(net->m_nAudioMask.load(), 0x000Fu);
+  std::lock_guard<std::mutex> g(owner.audioLock);
+  EXPECT_FALSE(owner.audioRecords.empty());
+}
+
+TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
+  recorder.live().width = 176;
+  recorder.live().height = 144;
+  recorder.live().fps = 15;
+  recorder.live().fragmentSize = 700;
+  recorder.live().fragmentsAfterStop = 4;
+  Login();
+  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveFrames.load() > 20; }));
+  net->StopLive();
+  EXPECT_FALSE(net->m_bLiveOn.load());
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->HasVideoThread(c));
+  EXPECT_TRUE(owner.ended.load());
+  ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_STOP).empty(); }));
+  ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.LiveStreaming(); }));
+  const uint32_t frames = net->m_nLiveFrames.load();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(net->m_nLiveFrames.load(), frames);
+  EXPECT_TRUE(net->IsOpen());  // the late fragments were read, the stream stays aligned
+  // Live again: a new request, a new stream.
+  net->SendLiveRequest();
+  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveFrames.load() > frames + 5; }));
+}
+
+TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
+  owner.withDecoders = false;
+  auto shared = std::make_shared<BackupWriter::Shared>();
+  recorder.SetHandler(LIVE_REQ, [](sim::CRecorderSim& r, const sim::Message&) {
+    std::vector<uint8_t> info(4);
+    PutBE32(info.data(), 0x0003000F);
+    r.SendMessage(LIVE_CHANNEL_INFO, info);
+  });
+  Login();
+  ASSERT_TRUE(WaitFor([&] { return net->m_bLiveOn.load(); }));
+  net->SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
+  std::vector<uint8_t> bytes;
+  auto add = [&](const std::vector<uint8_t>& b) { bytes.insert(bytes.end(), b.begin(), b.end()); };
+  // Shorter than the descriptor.
+  add(LiveFragments(std::vector<uint8_t>(300, 0), 200));
+  // An audio block naming eight records with only two behind its head.
+  std::vector<uint8_t> audio(64 + 96, 0);
+  PutBE32(audio.data() + 16, 0x2518F049);
+  PutBE32(audio.data() + 36, 0xFF);
+  add(LiveFragments(audio, 1000));
+  // Longer than the collecting buffer: dropped whole.
+  add(LiveFragments(std::vector<uint8_t>(kCollectBufferSize + 10, 0x22), 60000));
+  // Then a good frame that claims more bytes than it has.
+  add(LiveFragments(FrameMessage(2, 4000, 5000), 1500, 77));
+  ASSERT_TRUE(recorder.SendBytes(bytes));
+  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveFrames.load() == 1; }));
+  EXPECT_EQ(net->m_nLiveDropped.load(), 3u);
+  EXPECT_EQ(net->m_nLiveAudioBlocks.load(), 0u);
+  EXPECT_TRUE(net->IsOpen());
+  WORD available = 0;
+  owner.core.GetAvailableMask(&available);
+  EXPECT_EQ(available, 0x000F);
+  std::lock_guard<std::mutex> g(shared->m);
+  ASSERT_EQ(shared->records.size(), 1u);
+  const auto& rec = shared->records[0];
+  ASSERT_EQ(rec.size(), 16 + 1 + 4 + 192 + 4000u);
+  uint32_t w[4];
+  std::memcpy(w, rec.data(), 16);
+  EXPECT_EQ((w[0] >> 7) & 0x1FF, uint32_t(TRANS_DATA));
+  EXPECT_EQ((w[1] >> 22) & 0xF, 2u);  // the channel
+  EXPECT_EQ(rec[16], 1);
+  const uint8_t* rh = rec.data() + 21;
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(rh)), "kestra16d");
+  EXPECT_EQ(GetBE32(rh + 16), 0x20061123u);
+  EXPECT_EQ(GetBE32(rh + 24), 77u);
+  EXPECT_EQ(GetBE32(rh + 28), 4000u);
+  EXPECT_EQ(GetBE32(rh + 80), 5u);
+  EXPECT_EQ(GetBE32(rh + 84), 6u);
+}
+
+TEST_F(Live, AudioRecordOfTheSelectedChannelByItsOrdinal) {
+  owner.withDecoders = false;
+  recorder.SetHandler(LIVE_REQ, [](sim::CRecorderSim& r, const sim::Message&) {
+    std::vector<uint8_t> info(4);
+    PutBE32(info.data(), 0x000F);
+    r.SendMessage(LIVE_CHANNEL_INFO, info);
+  });
+  Login();
+  ASSERT_TRUE(WaitFor([&] { return net->m_bLiveOn.load(); }));
+  std::vector<uint8_t> audio(64 + 96, 0);
+  PutBE32(audio.data() + 16, 0x2518F049);
+  PutBE32(audio.data() + 36, 0x0A);
+  std::memset(audio.data() + 64, 0xA1, 48);
+  std::memset(audio.data() + 112, 0xB3, 48);
+  ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
+  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveAudioBlocks.load() == 1; }));
+  EXPECT_EQ(net->m_nAudioMask.load(), 0x0Au);
+  std::lock_guard<std::mutex> g(owner.audioLock);
+  ASSERT_EQ(owner.audioRecords.size(), 1u);
+  EXPECT_EQ(owner.audioRecords[0], std::vector<uint8_t>(48, 0xB3));
+}
+
+TEST_F(Live, RefusedLiveRequestReportsAndLogsOut) {
+  recorder.live().nackReason = 1;
+  ASSERT_TRUE(recorder.Start());
+  net = std::make_unique<CScreenNet>(&owner);
+  net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+  ASSERT_TRUE(net->StartConnect());
+  ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_REQ).empty(); }));
+  ASSERT_TRUE(WaitFor([&] { return !net->m_bLoggedIn.load() && net->m_bHelloDone.load(); }));
+  EXPECT_FALSE(net->m_bLiveOn.load());
+  EXPECT_TRUE(net->m_bLiveRequestPending.load());
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// The simulated recorder's live video and audio: after LIVE_REQ it reports
+// its channels (LIVE_CHANNEL_INFO) and sends every asked-for channel as
+// lossless H.264 frames behind their 64-byte descriptors, cut into LIVE_DATA
+// fragments, with G.726 audio blocks in between.
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+#include "g726gen.h"
+#include "h264pcm.h"
+#include "recorder_sim.h"
+#include "util/bytes.h"
+
+namespace vidarc::sim {
+
+namespace {
+
+constexpr uint32_t kAudioMarker = 0x2518F049;
+constexpr size_t kFramePrefix = 260;  // bytes in front of the descriptor
+constexpr int kAudioLoopBlocks = 125;  // two seconds of tone per channel
+
+void PutLE32(uint8_t* p, uint32_t v) {
+  for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
+}
+
+}  // namespace
+
+void BuildFrameDescriptor(int channel, int frameType, int width, int height, uint32_t length, uint32_t timeSec,
+                          uint32_t subSec, uint8_t out[64]) {
+  std::memset(out, 0, 64);
+  out[0] = uint8_t(length);
+  out[1] = uint8_t(length >> 8);
+  out[2] = uint8_t(((length >> 16) & 0x0F) | ((frameType & 3) << 6));
+  out[4] = uint8_t(height / 16);
+  out[5] = uint8_t(width / 16);
+  PutLE32(out + 20, timeSec);
+  PutLE32(out + 24, subSec);
+  out[36] = uint8_t(channel & 15);
+}
+
+std::vector<uint8_t> CRecorderSim::LivePicture(int channel, uint64_t index) const {
+  std::vector<uint8_t> pic;
+  const int loop = m_live.loopFrames > 0 ? m_live.loopFrames : 1;
+  streamgen::DrawTestPicture(channel, int(index % uint64_t(loop)), m_live.width, m_live.height, pic);
+  return pic;
+}
+
+void CRecorderSim::PrepareLiveStreams() {
+  const int w = m_live.width, h = m_live.height;
+  const int loop = m_live.loopFrames > 0 ? m_live.loopFrames : 1;
+  const int key = m_live.keyInterval > 0 ? m_live.keyInterval : loop;
+  if (w == m_liveW && h == m_liveH && loop == m_liveLoop) return;
+  const int channels = std::min<int>(m_profile.hello.channel_num, 16);
+  for (int c = 0; c < 16; ++c) {
+    m_liveFramesOf[c].clear();
+    m_liveAudio[c].clear();
+    if (c >= channels) continue;
+    streamgen::H264PcmWriter writer(w, h);
+    std::vector<uint8_t> prev, pic;
+    for (int i = 0; i < loop; ++i) {
+      streamgen::DrawTestPicture(c, i, w, h, pic);
+      m_liveFramesOf[c].push_back(i % key == 0 ? writer.KeyFrame(pic.data()) : writer.PFrame(pic.data(), prev.data()));
+      prev.swap(pic);
+    }
+    if ((m_live.audioMask >> c) & 1) m_liveAudio[c] = streamgen::MakeG726Tone(c, kAudioLoopBlocks);
+  }
+  m_liveW = w;
+  m_liveH = h;
+  m_liveLoop = loop;
+}
+
+void CRecorderSim::AnswerLiveRequest(const Message& m) {
+  if (m_live.nackReason != 0) {
+    SendReason(LIVE_NACK, m_live.nackReason);
+    return;
+  }
+  uint32_t mask = 0xFFFF;
+  if (m.payload.size() >= 4) mask = GetBE32(m.payload.data());
+  const int channels = std::min<int>(m_profile.hello.channel_num, 16);
+  const uint32_t available = channels >= 16 ? 0xFFFFu : ((1u << channels) - 1);
+  std::lock_guard<std::mutex> g(m_liveLock);
+  m_liveMask = mask & available;
+  std::vector<uint8_t> info(4);
+  PutBE32(info.data(), available | (m_live.channelInfoHigh << 16));
+  SendMessage(LIVE_CHANNEL_INFO, info);
+  if (m_liveRun) return;
+  if (m_liveThread.joinable()) m_liveThread.join();
+  PrepareLiveStreams();
+  m_liveStopAsked = false;
+  m_liveRun = true;
+  m_liveThread = std::thread(&CRecorderSim::LiveLoop, this);
+}
+
+void CRecorderSim::AnswerLiveStop(const Message&) {
+  m_liveStopAsked = true;
+  SendMessage(LIVE_STOP_ACK);
+}
+
+void CRecorderSim::StopLiveStream() {
+  std::lock_guard<std::mutex> g(m_liveLock);
+  m_liveRun = false;
+  if (m_liveThread.joinable()) m_liveThread.join();
+  m_liveMask = 0;
+}
+
+void CRecorderSim::LiveLoop() {
+  using clock = std::chrono::steady_clock;
+  const int fps = m_live.fps > 0 ? m_live.fps : 1;
+  const auto period = std::chrono::nanoseconds(1000000000LL / fps);
+  const size_t frag = m_live.fragmentSize ? std::min<size_t>(m_live.fragmentSize, kMaxPayload) : kMaxPayload;
+  auto next = clock::now();
+  uint64_t tick = 0;
+  double audioOwed = 0;
+  uint64_t audioIndex = 0;
+  std::vector<uint8_t> bytes;
+
+  // Appends one message cut into fragments to `bytes`; with `limit` only
+  // that many fragments and never the last one.
+  auto fragments = [&](const std::vector<uint8_t>& payload, uint32_t word3, int limit) {
+    size_t done = 0;
+    int sent = 0;
+    while (done < payload.size() && (limit < 0 || sent < limit)) {
+      const size_t n = std::min(frag, payload.size() - done);
+      NetHeader hd = MakeHeader(LIVE_DATA, uint16_t(n));
+      hd.SetLastFragment(limit < 0 && done + n == payload.size());
+      hd.word[3] = word3;
+      uint8_t raw[kNetHeaderSize];
+      EncodeHeader(hd, raw);
+      bytes.insert(bytes.end(), raw, raw + kNetHeaderSize);
+      bytes.insert(bytes.end(), payload.begin() + long(done), payload.begin() + long(done + n));
+      done += n;
+      ++sent;
+      ++m_liveFragments;
+    }
+  };
+  auto frameMessage = [&](int c, uint64_t index) {
+    const auto& frames = m_liveFramesOf[c];
+    const size_t i = size_t(index % frames.size());
+    const auto& f = frames[i];
+    const int key = m_live.keyInterval > 0 ? m_live.keyInterval : int(frames.size());
+    std::vector<uint8_t> payload(kFramePrefix + 64 + f.size(), 0);
+    const uint32_t sec = 1700000000u + uint32_t(index / uint64_t(fps));
+    const uint32_t sub = uint32_t(index % uint64_t(fps)) * (1000000u / uint32_t(fps));
+    BuildFrameDescriptor(c, i % size_t(key) == 0 ? 0 : 1, m_liveW, m_liveH, uint32_t(f.size()), sec, sub,
+                         payload.data() + kFramePrefix);
+    std::memcpy(payload.data() + kFramePrefix + 64, f.data(), f.size());
+    return payload;
+  };
+
+  while (m_liveRun && !m_stop) {
+    bytes.clear();
+    const uint32_t word3 = uint32_t(tick * 1000 / uint64_t(fps));
+    if (m_liveStopAsked) {
+      // A recorder does not stop mid-stream at once: a few fragments of the
+      // next frame still go out.
+      for (int c = 0; c < 16; ++c) {
+        if (m_liveFramesOf[c].empty()) continue;
+        fragments(frameMessage(c, tick), word3, std::max(0, m_live.fragmentsAfterStop));
+        break;
+      }
+      SendBytes(bytes);
+      m_liveRun = false;
+      break;
+    }
+    const uint32_t mask = m_liveMask;
+    for (int c = 0; c < 16; ++c) {
+      if (!((mask >> c) & 1) || m_liveFramesOf[c].empty()) continue;
+      fragments(frameMessage(c, tick), word3, -1);
+    }
+    audioOwed += 8000.0 / 128.0 / fps;
+    const uint16_t amask = m_live.audioMask;
+    while (amask && audioOwed >= 1.0) {
+      audioOwed -= 1.0;
+      std::vector<uint8_t> block(64, 0);
+      PutBE32(block.data() + 16, kAudioMarker);
+      PutBE32(block.data() + 36, amask);
+      for (int c = 0; c < 16; ++c) {
+        if (!((amask >> c) & 1)) continue;
+        const auto& a = m_liveAudio[c];
+        const size_t blocks = a.size() / 48;
+        if (blocks == 0) {
+          block.insert(block.end(), 48, 0);
+        } else {
+          const size_t at = size_t(audioIndex % blocks) * 48;
+          block.insert(block.end(), a.begin() + long(at), a.begin() + long(at + 48));
+        }
+      }
+      ++audioIndex;
+      fragments(block, word3, -1);
+    }
+    if (!bytes.empty() && !SendBytes(bytes)) break;
+    for (int c = 0; c < 16; ++c)
+      if (((mask >> c) & 1) && !m_liveFramesOf[c].empty()) {
+        ++m_liveFrames;
+        m_liveLast[c] = int64_t(tick);
+      }
+    ++tick;
+    next += period;
+    const auto now = clock::now();
+    if (now - next > std::chrono::seconds(1)) next = now;  // far behind: no burst to catch up
+    std::this_thread::sleep_until(next);
+  }
+  m_liveRun = false;
+}
+
+}  // namespace vidarc::sim
