@@ -85,7 +85,6 @@ void CRecorderSim::AnswerLiveRequest(const Message& m) {
   SendMessage(LIVE_CHANNEL_INFO, info);
   if (m_liveRun) return;
   if (m_liveThread.joinable()) m_liveThread.join();
-  PrepareLiveStreams();
   m_liveStopAsked = false;
   m_liveRun = true;
   m_liveThread = std::thread(&CRecorderSim::LiveLoop, this);
@@ -105,6 +104,8 @@ void CRecorderSim::StopLiveStream() {
 
 void CRecorderSim::LiveLoop() {
   using clock = std::chrono::steady_clock;
+  // Made here, not on the session's thread, which goes on answering.
+  PrepareLiveStreams();
   const int fps = m_live.fps > 0 ? m_live.fps : 1;
   const auto period = std::chrono::nanoseconds(1000000000LL / fps);
   const size_t frag = m_live.fragmentSize ? std::min<size_t>(m_live.fragmentSize, kMaxPayload) : kMaxPayload;
