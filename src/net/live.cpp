@@ -266,7 +266,6 @@ void CScreenNet::HandleLiveAudio(const NetHeader& h, const uint32_t words[9], si
     ++m_nLiveDropped;
     return;
   }
-  ++m_nLiveAudioBlocks;
   m_nAudioMask = mask;
   const uint8_t* buf = m_LiveBuf.data();
 
@@ -300,9 +299,11 @@ void CScreenNet::HandleLiveAudio(const NetHeader& h, const uint32_t words[9], si
 
   m_owner->ChooseAudioChannel(false);
   const int index = m_owner->GetAudioChannelIndex(int(mask));
-  if (index < 0 || index >= records) return;  // the selected channel has no record here
-  std::lock_guard<std::mutex> g(m_csAudio);
-  if (m_pAudioThread) m_pAudioThread->AppendRecord(buf + kLiveHeadSize + kAudioRecordSize * size_t(index));
+  if (index >= 0 && index < records) {  // else the selected channel has no record here
+    std::lock_guard<std::mutex> g(m_csAudio);
+    if (m_pAudioThread) m_pAudioThread->AppendRecord(buf + kLiveHeadSize + kAudioRecordSize * size_t(index));
+  }
+  ++m_nLiveAudioBlocks;  // counted once every hand-over is done
 }
 
 void CScreenNet::HandleLiveVideo(const NetHeader& h, size_t length) {
@@ -320,7 +321,6 @@ void CScreenNet::HandleLiveVideo(const NetHeader& h, size_t length) {
   const int channel = info.channel & 15;
   uint8_t hdr[16];
   HeaderWithChannel(h, channel, hdr);
-  ++m_nLiveFrames;
 
   {
     std::lock_guard<std::mutex> g(m_csBackup);
@@ -359,10 +359,12 @@ void CScreenNet::HandleLiveVideo(const NetHeader& h, size_t length) {
     }
   }
 
-  if (m_bLivePaused) return;
-  std::lock_guard<std::mutex> g(m_csVideo);
-  if (CVideoThread* t = m_pVideoThread[channel].get())
-    t->Append(VideoQueueItem::Make(info, hdr, buf + kFrameOffset, n));
+  if (!m_bLivePaused) {
+    std::lock_guard<std::mutex> g(m_csVideo);
+    if (CVideoThread* t = m_pVideoThread[channel].get())
+      t->Append(VideoQueueItem::Make(info, hdr, buf + kFrameOffset, n));
+  }
+  ++m_nLiveFrames;  // counted once every hand-over is done
 }
 
 bool CScreenNet::RecvFn_LiveNack(const NetHeader& h) {
