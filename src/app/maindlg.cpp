@@ -235,6 +235,9 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       }
       close();
       return 0;
+    case WM_LIVE_VIEW:
+      OnLiveView(wParam, lParam);
+      return 0;
     case WM_PLAYER_AUTOSEARCH:
       if (m_bPlayerMode == 1) OnLocalSearch();
       return 0;
@@ -469,7 +472,7 @@ void CMainDlg::OnControl(int id) {
       showMinimized();
       break;
     default:
-      OnToolbarControl(id);
+      if (!OnLiveControl(id)) OnToolbarControl(id);
       break;
   }
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,7 @@ class CClockWnd;
 class CSubBarDlg;
 class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
+class CMainVideoHost;
 
 class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner, public IScreenOwner {
   Q_OBJECT
@@ -108,6 +110,30 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   static bool IsValidResolution(int width, int height);
   static bool NormalizeIp(std::string& text);
   static bool IsSameFileName(const std::string& name, const std::string& path);
+
+  // ---- Channel, split and live commands (livecmds.cpp) ----
+  void SetSplitMode(int code);
+  void SelectChannel(int channel, bool fromDoubleClick);
+  void SendViewMask();
+  void OnLive();
+  void OnOsd();
+  void OnArrange();
+  void OnSelAudio();
+  // Any thread: the selected audio channel against the audio mask.
+  void ChooseAudioChannel(bool force) override;
+  int GetAudioChannelIndex(int mask) override;
+  int GetAudioChannelState(int kind, int channel);
+  void ForgetAudioMask() override { m_nLastAudioMask = 0; }
+  // Routes the channel, split and live buttons; false for other controls.
+  bool OnLiveControl(int id);
+  void OnLiveView(WPARAM what, LPARAM arg);
+  // What the connection asks for live video.
+  IVideoHost* LiveVideoHost() override;
+  uint16_t HiddenChannelMask() const override;
+  uint16_t ShownChannelMask() const override;
+  void LiveStarting(int channelNum) override;
+  void LiveChannels(uint16_t mask) override;
+  void LiveEnded() override;
 
   // ---- Toolbar commands (toolbar.cpp) ----
   void OnConnect();
@@ -234,6 +260,9 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;
   bool m_bReleased = false;
+  // The decoding threads' host (made at the first live request).
+  std::mutex m_csVideoHost;
+  std::shared_ptr<IVideoHost> m_pVideoHost;
 };
 
 }  // namespace vidarc

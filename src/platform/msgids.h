@@ -88,6 +88,11 @@ constexpr UINT WM_PLAIN_MESSAGE_BOX = WM_USER + 20090;
 // other look enables it).
 constexpr UINT WM_SET_BUTTON_LOOK = WM_USER + 20091;
 
+// The connection asks the main window to change the display window for live
+// video (wParam: 0 live starts, lParam the channel count; 1 the recorder's
+// channels, lParam the mask; 2 live ended).
+constexpr UINT WM_LIVE_VIEW = WM_USER + 20092;
+
 // Display window to itself: decoding threads have handed over new pictures.
 constexpr UINT WM_SCREEN_PANES_CHANGED = WM_USER + 20091;
 
