@@ -64,16 +64,23 @@ void CMainDlg::Disconnect() {
 
 // ---- Windows of the recorder ----
 
-void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
-  switch (CheckCommand(m_pScreenNet, GuardedCommand::kRemoteSearch)) {
-    case Gate::kNothing:
-      return;
-    case Gate::kRefuse:
-      PostStatus(15, 0);
-      return;
+// The rights gate of a command: false when the command is to do nothing; a
+// refused command also reports the missing right.
+static bool Admitted(CMainDlg* dlg, GuardedCommand cmd) {
+  switch (CheckCommand(dlg->m_pScreenNet, cmd)) {
     case Gate::kAllow:
-      break;
+      return true;
+    case Gate::kRefuse:
+      dlg->PostStatus(15, 0);
+      return false;
+    case Gate::kNothing:
+      return false;
   }
+  return false;
+}
+
+void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
+  if (!Admitted(this, GuardedCommand::kRemoteSearch)) return;
   // The window sends through the connection; it keeps no socket of its own.
   auto* dlg = new CRemoteSearchDlg(this, -1, m_byOpacity[kOpacityRemoteSearch]);
   const HelloInfo& h = m_pScreenNet->m_hello;
@@ -94,45 +101,21 @@ void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
 }
 
 void CMainDlg::OnRemoteSetup() {
-  switch (CheckCommand(m_pScreenNet, GuardedCommand::kRemoteSetup)) {
-    case Gate::kNothing:
-      return;
-    case Gate::kRefuse:
-      PostStatus(15, 0);
-      return;
-    case Gate::kAllow:
-      // The recorder's answer opens the setup frame.
-      m_pScreenNet->SendDbInfoRequest();
-      return;
-  }
+  if (!Admitted(this, GuardedCommand::kRemoteSetup)) return;
+  // The recorder's answer opens the setup frame.
+  m_pScreenNet->SendDbInfoRequest();
 }
 
 void CMainDlg::OnFirmware() {
-  switch (CheckCommand(m_pScreenNet, GuardedCommand::kFirmware)) {
-    case Gate::kNothing:
-      return;
-    case Gate::kRefuse:
-      PostStatus(15, 0);
-      return;
-    case Gate::kAllow:
-      // The firmware dialog and its scan of the Upgrade folder come with the
-      // firmware upgrade work; until then the box reports that no newer image
-      // was found.
-      PostStatus(11, 1);
-      return;
-  }
+  if (!Admitted(this, GuardedCommand::kFirmware)) return;
+  // The firmware dialog and its scan of the Upgrade folder come with the
+  // firmware upgrade work; until then the box reports that no newer image
+  // was found.
+  PostStatus(11, 1);
 }
 
 void CMainDlg::OnMike() {
-  switch (CheckCommand(m_pScreenNet, GuardedCommand::kMike)) {
-    case Gate::kNothing:
-      return;
-    case Gate::kRefuse:
-      PostStatus(15, 0);
-      return;
-    case Gate::kAllow:
-      break;
-  }
+  if (!Admitted(this, GuardedCommand::kMike)) return;
   if (m_pScreenNet->m_bListenOn) {
     m_pScreenNet->StopListen();
     return;
@@ -172,17 +155,9 @@ void CMainDlg::OnSysOff() {
 }
 
 void CMainDlg::OnRelay() {
-  switch (CheckCommand(m_pScreenNet, GuardedCommand::kRelay)) {
-    case Gate::kNothing:
-      return;
-    case Gate::kRefuse:
-      PostStatus(15, 0);
-      return;
-    case Gate::kAllow:
-      m_pScreenNet->m_DbUpdatable[0] = m_pScreenNet->m_nRelayState == 1 ? 2 : 1;
-      m_pScreenNet->SendSetDbUpdatable();
-      return;
-  }
+  if (!Admitted(this, GuardedCommand::kRelay)) return;
+  m_pScreenNet->m_DbUpdatable[0] = m_pScreenNet->m_nRelayState == 1 ? 2 : 1;
+  m_pScreenNet->SendSetDbUpdatable();
 }
 
 void CMainDlg::SetRelayButtonState(uint8_t state) {
