@@ -268,6 +268,7 @@ void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
     p.fillRect(r, Qt::black);
     return;
   }
+  if (m_pPaneObserver) m_pPaneObserver(m_pPaneObserverContext, c, kPanePainted, pic.serial);
   if (pic.yuv) {
     const SourceRect s = YuvSourceRect(pic.width, pic.height);
     if (s.IsEmpty()) return;

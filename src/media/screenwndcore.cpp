@@ -376,6 +376,7 @@ void CScreenCore::DrawChannel(int channel) {
   ++pic.serial;
   if (!shown) return;
   m_wMissingMask &= WORD(~(1u << channel));
+  if (m_pPaneObserver) m_pPaneObserver(m_pPaneObserverContext, channel, kPaneHandedOver, pic.serial);
   MarkChannelChanged(channel);
 }
 

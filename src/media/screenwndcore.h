@@ -191,6 +191,15 @@ class CScreenCore {
   // picture or the next full repaint.
   std::atomic<WORD> m_wMissingMask{0};
 
+  // Observer of pictures handed over to a shown pane (DrawChannel, on a
+  // decoding thread) and of pictures painted (user-interface thread), both
+  // with the channel's lock held; null by default. Set before pictures
+  // arrive; benchmarks time the path with it.
+  enum PaneEvent { kPaneHandedOver = 0, kPanePainted = 1 };
+  using PaneObserver = void (*)(void* context, int channel, int event, uint64_t serial);
+  PaneObserver m_pPaneObserver = nullptr;
+  void* m_pPaneObserverContext = nullptr;
+
  protected:
   // Repaint requests; the window implements them (no-ops in the bare core).
   virtual void Invalidate(bool /*erase*/) {}

@@ -359,6 +359,7 @@ void CScreenNet::HandleLiveVideo(const NetHeader& h, size_t length) {
     }
   }
 
+  if (m_pLiveFrameObserver) m_pLiveFrameObserver(m_pLiveFrameContext, channel, h.word[3]);
   if (!m_bLivePaused) {
     std::lock_guard<std::mutex> g(m_csVideo);
     if (CVideoThread* t = m_pVideoThread[channel].get())

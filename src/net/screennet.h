@@ -92,6 +92,12 @@ class CScreenNet : public INetSender {
   std::atomic<uint32_t> m_nLiveFrames{0};
   std::atomic<uint32_t> m_nLiveAudioBlocks{0};
   std::atomic<uint32_t> m_nLiveDropped{0};  // malformed or oversized messages
+  // Called on the receive thread for every live video frame taken whole,
+  // just before it is queued (channel, word 3 of its header); null by
+  // default. Set before connecting; benchmarks time the path with it.
+  using LiveFrameObserver = void (*)(void* context, int channel, uint32_t frameTime);
+  LiveFrameObserver m_pLiveFrameObserver = nullptr;
+  void* m_pLiveFrameContext = nullptr;
 
   // ---- Intervals (tests shorten them) ----
   void SetKeepAliveInterval(int ms) { m_keepAliveIntervalMs = ms; }
