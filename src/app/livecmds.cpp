@@ -155,6 +155,9 @@ bool CMainDlg::OnLiveControl(int id) {
     case IDC_SELAUDIO:
       OnSelAudio();
       return true;
+    case IDC_PLAY_PAUSE:
+      OnPause();
+      return true;
     default:
       return false;
   }
@@ -169,18 +172,59 @@ void CMainDlg::SendViewMask() {
     PutBE32(payload, shown);
     net->Send(LIVE_REQ, payload, sizeof(payload));
   } else if (net->m_bViewChSupported && net->m_bRemotePlayOn) {
-    // The remote search window's channel choice is not kept yet; the shown
-    // channels go alone.
-    PutBE32(payload, shown);
+    // Only channels that both play back and are shown are asked for.
+    PutBE32(payload, net->m_nSearchChannelMask.load() & shown);
     net->Send(PLAY_VIEW_CH, payload, sizeof(payload));
   }
 }
 
+namespace {
+
+// While the PTZ panel drives the dome's own menu, the panes stay as they are.
+bool DomeMenuOpen(const CMainDlg* dlg) {
+  const CScreenNet* net = dlg->m_pScreenNet;
+  return net && net->m_bPtzDomeMenu;
+}
+
+bool LocalPlayerPaused(const CMainDlg* dlg) {
+  return dlg->m_pLocalPlay && dlg->m_pLocalPlay->m_nState == LPLAY_PAUSE;
+}
+
+// After the shown channels changed: remote stepping starts a new segment so
+// that the new panes get a key frame; a paused local player shows its
+// current frame again on the new panes; a frozen live picture is redrawn in
+// the new layout. `storeWhileStepping`: the shown mask is remembered during
+// remote stepping too.
+void AfterShownChange(CMainDlg* dlg, bool storeWhileStepping) {
+  CScreenNet* net = dlg->m_pScreenNet;
+  if (dlg->m_pDisplay) {
+    const int shown = dlg->m_pDisplay->GetShownMask();
+    const int mode = net ? net->m_nPlayMode.load() : 0;
+    if (net && net->m_bRemotePlayOn && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
+      if (shown != dlg->m_nLastShownMask) {
+        net->m_bNewSegment = true;
+        if (storeWhileStepping) dlg->m_nLastShownMask = shown;
+      }
+    } else if (LocalPlayerPaused(dlg) && shown != dlg->m_nLastShownMask) {
+      dlg->m_pLocalPlay->m_byRefresh = 1;
+      dlg->m_nLastShownMask = shown;
+    }
+  }
+  if (net && net->m_bLiveOn && net->m_bLivePaused && dlg->m_pDisplay) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    dlg->m_pDisplay->update();
+  }
+}
+
+}  // namespace
+
 void CMainDlg::SetSplitMode(int code) {
+  if (DomeMenuOpen(this)) return;
   bool hasVideo = false;
   if (m_pDisplay) {
     m_pDisplay->m_bZoomed = false;
-    m_pDisplay->SetSignalMask(0);
+    // A paused local player keeps its last pictures on the new panes.
+    if (!LocalPlayerPaused(this)) m_pDisplay->SetSignalMask(0);
     hasVideo = m_pDisplay->SetLayout(code);
     m_pDisplay->SetHoldPage(false);
   }
@@ -193,15 +237,12 @@ void CMainDlg::SetSplitMode(int code) {
     if (c >= 0 && c < 16) SetButtonLook(IDC_CHANNEL_FIRST + c, 1);
   }
   ChooseAudioChannel(true);
-  CScreenNet* net = m_pScreenNet;
-  if (net && net->m_bLiveOn && net->m_bLivePaused && m_pDisplay) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    m_pDisplay->update();
-  }
+  AfterShownChange(this, true);
 }
 
 void CMainDlg::SelectChannel(int channel, bool fromDoubleClick) {
   if (channel < 0 || channel > 15) return;
+  if (DomeMenuOpen(this)) return;
   if (!fromDoubleClick && m_pDisplay) m_pDisplay->m_bZoomed = false;
   if (m_pDisplay) {
     if (m_pDisplay->ShowSingleChannel(channel)) {
@@ -215,10 +256,36 @@ void CMainDlg::SelectChannel(int channel, bool fromDoubleClick) {
     const uint32_t audio = net ? net->m_nAudioMask.load() : 0;
     if ((audio >> channel) & 1) m_nAudioChannel = channel;
   }
-  CScreenNet* net = m_pScreenNet;
-  if (net && net->m_bLiveOn && net->m_bLivePaused && m_pDisplay) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    m_pDisplay->update();
+  AfterShownChange(this, false);
+}
+
+void CMainDlg::OnPause() {
+  if (!m_pDisplay) return;
+  switch (m_pDisplay->m_nDisplayMode.load()) {
+    case kDisplayLive: {
+      CScreenNet* net = m_pScreenNet;
+      if (!net) return;
+      if (!net->m_bLivePaused) {
+        // A running live backup starts a new segment at the freeze.
+        ++net->m_nStreamSerial;
+        net->m_bLivePaused = true;
+        SetButtonLook(IDC_PLAY_PAUSE, 1);
+      } else {
+        net->m_bLivePaused = false;
+        SetButtonLook(IDC_PLAY_PAUSE, 0);
+      }
+      return;
+    }
+    case kDisplayLocalPlay:
+      if (m_pLocalPlay) {
+        const int st = m_pLocalPlay->m_nState;
+        if (st == LPLAY_BACKWARD || st == LPLAY_FORWARD || st == LPLAY_SLOW_BACKWARD || st == LPLAY_SLOW_FORWARD)
+          m_pLocalPlay->Control(LPLAY_PAUSE);
+      }
+      return;
+    default:
+      // Remote playback pauses through its own control, which comes with it.
+      return;
   }
 }
 

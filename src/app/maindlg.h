@@ -119,6 +119,8 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   void OnOsd();
   void OnArrange();
   void OnSelAudio();
+  // Pause (343): freezes and unfreezes live video; pauses local playback.
+  void OnPause();
   // Any thread: the selected audio channel against the audio mask.
   void ChooseAudioChannel(bool force) override;
   int GetAudioChannelIndex(int mask) override;

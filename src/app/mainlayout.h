@@ -17,6 +17,7 @@ enum MainControlId : int {
   IDC_SPLIT_16 = 328,
   IDC_FULL = 329,
   IDC_PLAY_FIRST = 340,     // 340-346
+  IDC_PLAY_PAUSE = 343,
   IDC_PLAY_RECORD = 344,
   IDC_PLAY_LAST = 346,
   IDC_PAN = 355,

@@ -130,6 +130,13 @@ class CScreenNet : public INetSender {
   std::atomic<uint16_t> m_nBackupAudioMask{0};
   std::atomic<bool> m_bBackupOverflow{false};
   std::atomic<bool> m_bBackupStopping{false};
+  // Remote playback as the channel and split commands see it: the last
+  // playback command sent (1 step back, 2 backward, 3 forward, 7 step
+  // forward), the next frame starts a new stream serial, and the playback
+  // channels the remote search window chose.
+  std::atomic<int> m_nPlayMode{0};
+  std::atomic<bool> m_bNewSegment{false};
+  std::atomic<uint32_t> m_nSearchChannelMask{0};
 
   char m_szAddress[128] = {};
   uint16_t m_nPort = 0;
@@ -161,6 +168,9 @@ class CScreenNet : public INetSender {
   HWND m_hFwUpgradeDlg = kNoWindow;
   HWND m_hClockWnd = kNoWindow;
   HWND m_hPtzPanel = kNoWindow;
+  // The PTZ panel is in its dome-menu mode (its dome pad is open): the
+  // channel and split commands are ignored meanwhile.
+  std::atomic<bool> m_bPtzDomeMenu{false};
   HWND m_hPtzPad = kNoWindow;
   HWND m_hDomePad = kNoWindow;
 
