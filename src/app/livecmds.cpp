@@ -92,7 +92,12 @@ uint16_t CMainDlg::ShownChannelMask() const { return m_pDisplay ? m_pDisplay->Ge
 
 // The connection calls these from its receive thread too: the display window
 // changes on the user-interface thread.
-void CMainDlg::LiveStarting(int channelNum) { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, 0, channelNum); }
+void CMainDlg::LiveStarting(int channelNum) {
+  // The decoding threads that the connection makes next read the view mode
+  // once, as they start: it must be live before they are made.
+  if (m_pDisplay) m_pDisplay->m_nDisplayMode = kDisplayLive;
+  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, 0, channelNum);
+}
 void CMainDlg::LiveChannels(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, 1, mask); }
 void CMainDlg::LiveEnded() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, 2, 0); }
 

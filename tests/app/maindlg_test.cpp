@@ -184,6 +184,17 @@ TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
   EXPECT_EQ(recs[1].event, 2u);
 }
 
+TEST_F(MainDlg, LiveStartingSetsTheLiveViewModeAtOnce) {
+  auto dlg = Start(false);
+  dlg->m_pDisplay->m_nDisplayMode = 0;
+  // The connection makes the decoding threads right after this call, before
+  // the user-interface thread has run; they read the mode as they start.
+  dlg->LiveStarting(16);
+  EXPECT_EQ(dlg->m_pDisplay->m_nDisplayMode.load(), kDisplayLive);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg->m_pDisplay->m_nDisplayMode.load(), kDisplayLive);
+}
+
 TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
   auto dlg = Start(false);
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
