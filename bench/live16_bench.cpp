@@ -1,0 +1,582 @@
+// Sixteen channels of D1 (704 x 480) H.264 at 30 frames per second from the
+// simulated recorder over loopback TCP, through the whole client path: the
+// connection's login and live request, reassembly of live data, the decoding
+// threads with the H.264 decoder library (libH264_D1.so), and the display
+// window's frame buffers and hand-over to the panes.
+//
+// The recorder runs as its own process (recorder-sim beside this program),
+// so that the processor time of this process is the client's alone.
+//
+// Two displays:
+//   display:0  the display core in its YUV mode, as with a working GPU (the
+//              texture upload itself is not part of it); a frame is shown
+//              when DrawChannel hands it over to its pane.
+//   display:1  the real display window CScreenWnd (offscreen: RGB mode, since
+//              OpenGL is not there), painted by Qt; a frame is shown when
+//              its pane is painted with it.
+//
+// Counters:
+//   frames_recv_per_ch   frames taken whole from the socket per channel in the
+//                        measured time (the recorder's frames; TCP loses none)
+//   frames_shown_per_ch  of these, frames handed over (display:0) or painted
+//                        (display:1); shown_ratio = shown / received (goal 1)
+//   client_us_per_frame  processor time of this process (all its threads)
+//                        per frame handed over
+//   lavc_us_per_frame    libavcodec alone decoding the same bytes, one thread,
+//                        the same settings as the decoder library
+//   cpu_ratio            client / libavcodec (goal at most 1.10)
+//   lat_*_ms             from a frame taken whole (its last fragment read) to
+//                        its hand-over and, for the window, its paint: median
+//                        and 95th percentile (goal: median under 33 ms)
+//
+// The measured time is VIDARC_LIVE_SECONDS (default 10) after a warm-up of
+// two seconds. The recorder's stream is lossless I_PCM/P-skip H.264: key
+// frames of about 510 KB every 30 frames, tiny P frames between.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "h264pcm.h"
+#include "media/screenwnd.h"
+#include "media/screenwndcore.h"
+#include "media/videodisplay.h"
+#include "media/videohost.h"
+#include "net/netowner.h"
+#include "net/screennet.h"
+#include "platform/library.h"
+
+extern char** environ;
+
+using namespace vidarc;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kW = 704, kH = 480, kFps = 30, kLoop = 60, kKeyEvery = 30;
+
+int LiveSeconds() {
+  const char* s = std::getenv("VIDARC_LIVE_SECONDS");
+  const int v = s ? std::atoi(s) : 0;
+  return v > 0 ? v : 10;
+}
+
+int64_t NowNs() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+double CpuSeconds(clockid_t id) {
+  timespec ts;
+  clock_gettime(id, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// Processor time of another process (user + system), in seconds.
+double ProcessCpuOf(pid_t pid) {
+  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(f, line)) return 0;
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream in(line.substr(close + 2));
+  std::string field;
+  unsigned long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::stoul(field);
+    if (i == 15) stime = std::stoul(field);
+  }
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+std::string SelfFolder() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, size_t(n));
+  return p.substr(0, p.rfind('/'));
+}
+
+uint16_t FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// The simulated recorder as its own process.
+class RecorderProcess {
+ public:
+  bool Start() {
+    m_port = FreePort();
+    m_log = "/tmp/vidarc-live16-recorder-" + std::to_string(getpid()) + ".log";
+    const std::string exe = SelfFolder() + "/recorder-sim";
+    const std::string port = std::to_string(m_port), size = std::to_string(kW) + "x" + std::to_string(kH),
+                      fps = std::to_string(kFps);
+    std::vector<std::string> args = {exe, "--port", port, "--size", size, "--fps", fps};
+    if (const char* frag = std::getenv("VIDARC_LIVE_FRAGMENT")) args.insert(args.end(), {"--fragment", frag});
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&m_pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+      m_pid = -1;
+      return false;
+    }
+    // Listening once it says so.
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream f(m_log);
+      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      if (text.find("listening on") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  ~RecorderProcess() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status = 0;
+      waitpid(m_pid, &status, 0);
+    }
+    if (!m_log.empty()) std::remove(m_log.c_str());
+  }
+  uint16_t Port() const { return m_port; }
+  pid_t Pid() const { return m_pid; }
+
+ private:
+  pid_t m_pid = -1;
+  uint16_t m_port = 0;
+  std::string m_log;
+};
+
+// ---- The same bytes for libavcodec alone ----
+
+struct ChannelStream {
+  std::vector<std::vector<uint8_t>> frames;  // each with zeroed padding behind
+  std::vector<uint8_t> parameterSets;
+};
+
+// Made as the simulated recorder makes its live streams.
+const std::vector<ChannelStream>& Streams() {
+  static const std::vector<ChannelStream> streams = [] {
+    std::vector<ChannelStream> all(16);
+    for (int c = 0; c < 16; ++c) {
+      streamgen::H264PcmWriter writer(kW, kH);
+      all[c].parameterSets = writer.ParameterSets();
+      std::vector<uint8_t> prev, pic;
+      for (int i = 0; i < kLoop; ++i) {
+        streamgen::DrawTestPicture(c, i, kW, kH, pic);
+        std::vector<uint8_t> f = i % kKeyEvery == 0 ? writer.KeyFrame(pic.data()) : writer.PFrame(pic.data(), prev.data());
+        f.resize(f.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        all[c].frames.push_back(std::move(f));
+        prev.swap(pic);
+      }
+    }
+    return all;
+  }();
+  return streams;
+}
+
+// libavcodec alone over every channel's loop `passes` times, on this thread:
+// processor seconds per frame.
+double LibavcodecPerFrame(int passes, int64_t* framesOut = nullptr) {
+  const auto& streams = Streams();
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  double seconds = 0;
+  int64_t frames = 0;
+  for (int c = 0; c < 16; ++c) {
+    AVCodecContext* ctx = avcodec_alloc_context3(codec);
+    ctx->thread_count = 1;
+    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    avcodec_open2(ctx, codec, nullptr);
+    std::vector<uint8_t> first = streams[c].parameterSets;
+    first.insert(first.end(), streams[c].frames[0].begin(), streams[c].frames[0].end());
+    const double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+    for (int pass = 0; pass < passes; ++pass)
+      for (size_t i = 0; i < streams[c].frames.size(); ++i) {
+        const auto& d = (pass == 0 && i == 0) ? first : streams[c].frames[i];
+        packet->data = const_cast<uint8_t*>(d.data());
+        packet->size = int(d.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+        avcodec_send_packet(ctx, packet);
+        while (avcodec_receive_frame(ctx, frame) == 0) {
+          benchmark::DoNotOptimize(frame->data[0]);
+          ++frames;
+          av_frame_unref(frame);
+        }
+      }
+    seconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+    avcodec_free_context(&ctx);
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  if (framesOut) *framesOut = frames;
+  return frames ? seconds / double(frames) : 0;
+}
+
+// ---- The client ----
+
+// The display core in its YUV mode (as with a working GPU).
+class YuvCore : public CScreenCore {
+ protected:
+  bool ProbeGpu() override { return true; }
+};
+
+// The decoding threads' host, as the main window is for them.
+class Host : public IVideoHost {
+ public:
+  Host(IVideoDisplay* d, HMODULE h264) : m_display(d), m_h264(h264) {}
+  void SetNet(CScreenNet* net) { m_net = net; }
+  IVideoDisplay* Display() override { return m_display; }
+  bool HasConnection() override { return true; }
+  int ModelFamily() override { return m_net ? m_net->m_nModelFamily.load() : 0; }
+  bool IsLiveDropped(int c) override {
+    return m_net && m_net->m_bLiveOn && ((m_net->m_wLiveDropMask.load() >> (c & 15)) & 1);
+  }
+  bool PlaybackClockTime(int, uint32_t*) override { return false; }
+  void SetMainClockTime(uint32_t) override {}
+  std::string OwnCameraName(int) override { return {}; }
+  std::string RecorderCameraName(int c) override {
+    if (!m_net) return {};
+    const char* n = m_net->m_szCameraName[c & 15];
+    return std::string(n, strnlen(n, 32));
+  }
+  bool GetAudioFacts(int mode, AudioFacts* f) override {
+    if (!m_net || mode != kModeLive) return false;
+    f->audioMask = m_net->m_nAudioMask;
+    return true;
+  }
+  int AudioChannelState(int, int) override { return 0; }
+  uint8_t DeinterlaceSetting(int) override { return 0; }  // the local settings' default
+  HMODULE Mpeg4Library() override { return nullptr; }
+  HMODULE H264Library() override { return m_h264; }
+  void PostPlainMessage(WPARAM) override {}
+
+ private:
+  IVideoDisplay* m_display;
+  HMODULE m_h264;
+  CScreenNet* m_net = nullptr;
+};
+
+// What the display window asks of the main window about the connection.
+class ScreenOwner : public IScreenOwner {
+ public:
+  std::atomic<CScreenNet*> net{nullptr};
+  bool HasConnection() const override { return net.load() != nullptr; }
+  bool IsLiveOn() const override {
+    CScreenNet* n = net;
+    return n && n->m_bLiveOn;
+  }
+  bool IsHelloDone() const override {
+    CScreenNet* n = net;
+    return n && n->m_bHelloDone;
+  }
+  uint16_t LiveDropMask() const override {
+    CScreenNet* n = net;
+    return n ? n->m_wLiveDropMask.load() : 0;
+  }
+  int CameraInfo(int) const override { return 1; }
+};
+
+// The connection's owner: applies the live view changes on the user-interface
+// thread, as the main window does.
+class Owner : public INetOwner {
+ public:
+  Owner(CScreenCore* core, IVideoHost* host)
+      : m_core(core), m_host(host), m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {}
+  HWND NetOwnerWindow() const override { return m_port.GetSafeHwnd(); }
+  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
+  IVideoHost* LiveVideoHost() override { return m_host; }
+  uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
+  void LiveStarting(int) override {
+    // The decoding threads made next read the view mode as they start.
+    m_core->m_nDisplayMode = kDisplayLive;
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->SetLayout(14);
+    });
+  }
+  void LiveChannels(uint16_t mask) override {
+    OnUi([this, mask] { m_core->SetAvailableMask(mask, false); });
+  }
+  void LiveEnded() override {
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->m_nDisplayMode = 0;
+    });
+  }
+
+ private:
+  template <class F>
+  void OnUi(F f) {
+    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+  }
+  CScreenCore* m_core;
+  IVideoHost* m_host;
+  CMsgPort m_port;
+};
+
+// What the observers saw; frames are matched by their frame time (word 3 of
+// the header, distinct for every frame of a channel).
+class Probe {
+ public:
+  explicit Probe(CScreenCore* core) : m_core(core) {}
+
+  void Start() { m_counting = true; }
+  void Stop() { m_counting = false; }
+
+  static void OnFrame(void* ctx, int channel, uint32_t frameTime) {
+    auto* p = static_cast<Probe*>(ctx);
+    if (!p->m_counting) return;
+    Chan& c = p->m_chan[channel & 15];
+    const int64_t now = NowNs();
+    std::lock_guard<std::mutex> g(c.m);
+    c.received[frameTime] = now;
+  }
+  static void OnPane(void* ctx, int channel, int event, uint64_t serial) {
+    auto* p = static_cast<Probe*>(ctx);
+    const int64_t now = NowNs();
+    Chan& c = p->m_chan[channel & 15];
+    std::lock_guard<std::mutex> g(c.m);
+    if (event == CScreenCore::kPaneHandedOver) {
+      const uint32_t t = uint32_t(p->m_core->m_nOsdTime[channel & 15].load());
+      auto it = c.received.find(t);
+      if (it == c.received.end() || it->second < 0) return;
+      c.handedLatency.push_back(double(now - it->second) * 1e-6);
+      c.serialRecv[serial] = it->second;
+      it->second = -1;  // handed over once
+    } else {
+      auto it = c.serialRecv.find(serial);
+      if (it == c.serialRecv.end()) return;
+      c.paintLatency.push_back(double(now - it->second) * 1e-6);
+      c.serialRecv.erase(it);  // the first paint of a picture counts
+    }
+  }
+
+  void Dump(FILE* f) {
+    for (int i = 0; i < 16; ++i) {
+      Chan& c = m_chan[i];
+      std::lock_guard<std::mutex> g(c.m);
+      std::fprintf(f, "ch%d recv %zu handed %zu painted %zu serial %llu osd %d\n", i, c.received.size(),
+                   c.handedLatency.size(), c.paintLatency.size(),
+                   (unsigned long long)m_core->m_picture[i].serial, m_core->m_nOsdTime[i].load());
+    }
+  }
+  struct Totals {
+    size_t received = 0, handed = 0, painted = 0;
+    std::vector<double> handedLatency, paintLatency;
+  };
+  Totals Collect() {
+    Totals t;
+    for (Chan& c : m_chan) {
+      std::lock_guard<std::mutex> g(c.m);
+      t.received += c.received.size();
+      t.handed += c.handedLatency.size();
+      t.painted += c.paintLatency.size();
+      t.handedLatency.insert(t.handedLatency.end(), c.handedLatency.begin(), c.handedLatency.end());
+      t.paintLatency.insert(t.paintLatency.end(), c.paintLatency.begin(), c.paintLatency.end());
+    }
+    return t;
+  }
+
+ private:
+  struct Chan {
+    std::mutex m;
+    std::unordered_map<uint32_t, int64_t> received;  // frame time -> when taken whole (-1: handed over)
+    std::unordered_map<uint64_t, int64_t> serialRecv;  // picture serial -> when its frame was taken whole
+    std::vector<double> handedLatency, paintLatency;
+  };
+  CScreenCore* m_core;
+  std::atomic<bool> m_counting{false};
+  Chan m_chan[16];
+};
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5));
+  return v[i];
+}
+
+void RunEvents(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool WaitEvents(const std::function<bool()>& done, int limitMs) {
+  const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    RunEvents(10);
+  }
+  return true;
+}
+
+void BM_Live16D1(benchmark::State& state) {
+  const bool window = state.range(0) != 0;
+  const int seconds = LiveSeconds();
+  HMODULE h264 = LoadLibrary("H264_D1.dll");
+  if (!h264) {
+    state.SkipWithError("libH264_D1.so not beside the benchmark");
+    return;
+  }
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+
+  // libavcodec alone on the same bytes, on this thread, before the client runs.
+  int64_t refFrames = 0;
+  const double lavcPerFrame = LibavcodecPerFrame(2, &refFrames);
+
+  RecorderProcess recorder;
+  if (!recorder.Start()) {
+    state.SkipWithError("recorder-sim could not be started beside the benchmark");
+    return;
+  }
+
+  ScreenOwner screenOwner;
+  std::unique_ptr<YuvCore> yuvCore;
+  std::unique_ptr<CScreenWnd> wnd;
+  CScreenCore* core = nullptr;
+  if (window) {
+    wnd = std::make_unique<CScreenWnd>(&screenOwner);
+    wnd->CreateFrameBuffers(16);
+    wnd->SetDrawMode(false);
+    wnd->PlaceWindow(0, 0, 1280, 960, 1, 0x969696);
+    core = wnd.get();
+  } else {
+    yuvCore = std::make_unique<YuvCore>();
+    yuvCore->SetOwner(&screenOwner);
+    yuvCore->CreateFrameBuffers(16);
+    yuvCore->SetDrawMode(true);
+    core = yuvCore.get();
+  }
+  core->SetLayout(14);
+  CScreenVideoDisplay display(core);
+  Host host(&display, h264);
+  Owner owner(core, &host);
+  Probe probe(core);
+  core->m_pPaneObserverContext = &probe;
+  core->m_pPaneObserver = &Probe::OnPane;
+
+  auto net = std::make_unique<CScreenNet>(&owner);
+  host.SetNet(net.get());
+  screenOwner.net = net.get();
+  net->m_pLiveFrameContext = &probe;
+  net->m_pLiveFrameObserver = &Probe::OnFrame;
+  net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+  if (!net->StartConnect() || !WaitEvents([&] { return net->m_bLiveOn.load() && net->m_nLiveFrames > 32; }, 20000)) {
+    net->DestroyWindow();
+    screenOwner.net = nullptr;
+    core->m_pPaneObserver = nullptr;
+    state.SkipWithError("no live video from the recorder");
+    return;
+  }
+  RunEvents(2000);  // warm-up: every thread running, first key frames decoded
+
+  double clientCpu = 0, recorderCpu = 0, wall = 0;
+  for (auto _ : state) {
+    const double r0 = ProcessCpuOf(recorder.Pid());
+    const auto w0 = Clock::now();
+    const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    probe.Start();
+    RunEvents(seconds * 1000);
+    probe.Stop();
+    const double c1 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const auto w1 = Clock::now();
+    clientCpu = c1 - c0;
+    recorderCpu = ProcessCpuOf(recorder.Pid()) - r0;
+    wall = std::chrono::duration<double>(w1 - w0).count();
+    state.SetIterationTime(wall);
+    RunEvents(1000);  // frames taken whole at the end are still shown
+  }
+  const Probe::Totals t = probe.Collect();
+  if (std::getenv("VIDARC_LIVE_DUMP")) probe.Dump(stderr);
+  net->DestroyWindow();
+  screenOwner.net = nullptr;
+  core->m_pPaneObserver = nullptr;
+  net.reset();
+
+  const double shown = double(window ? t.painted : t.handed);
+  state.counters["frames_expected_per_ch"] = wall * kFps;
+  state.counters["frames_recv_per_ch"] = double(t.received) / 16.0;
+  state.counters["frames_handed_per_ch"] = double(t.handed) / 16.0;
+  state.counters["frames_shown_per_ch"] = shown / 16.0;
+  state.counters["shown_ratio"] = t.received ? shown / double(t.received) : 0;
+  const double clientPerFrame = t.handed ? clientCpu / double(t.handed) : 0;
+  state.counters["client_us_per_frame"] = clientPerFrame * 1e6;
+  state.counters["lavc_us_per_frame"] = lavcPerFrame * 1e6;
+  state.counters["cpu_ratio"] = lavcPerFrame > 0 ? clientPerFrame / lavcPerFrame : 0;
+  state.counters["client_cpu_share"] = wall > 0 ? clientCpu / wall : 0;        // cores busy
+  state.counters["recorder_cpu_share"] = wall > 0 ? recorderCpu / wall : 0;    // not counted above
+  state.counters["lat_hand_med_ms"] = Percentile(t.handedLatency, 0.5);
+  state.counters["lat_hand_p95_ms"] = Percentile(t.handedLatency, 0.95);
+  if (window) {
+    state.counters["lat_paint_med_ms"] = Percentile(t.paintLatency, 0.5);
+    state.counters["lat_paint_p95_ms"] = Percentile(t.paintLatency, 0.95);
+  }
+  state.counters["loadavg_1min"] = load[0];
+}
+BENCHMARK(BM_Live16D1)->ArgName("window")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// libavcodec alone on the recorder's bytes (all sixteen channels' loops).
+void BM_LibavcodecSameBytes(benchmark::State& state) {
+  int64_t frames = 0;
+  double perFrame = 0;
+  for (auto _ : state) {
+    perFrame = LibavcodecPerFrame(1, &frames);
+    state.SetIterationTime(perFrame * double(frames));
+  }
+  state.counters["us_per_frame"] = perFrame * 1e6;
+}
+BENCHMARK(BM_LibavcodecSameBytes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::signal(SIGPIPE, SIG_IGN);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
