@@ -2,6 +2,7 @@
 # Installs what is missing, builds with the sanitizers and runs every test.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
 bash scripts/deps.sh
 
 BUILD=${VIDARC_TEST_BUILD:-build-test}
@@ -17,3 +18,29 @@ cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIDARC_SANITIZE=ON -D
 cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS" --timeout 300
+
+# A bounded run of the receive-path fuzzer (clang, its own build folder) on a
+# copy of the seed corpus; a crash, sanitizer report, leak or time-out fails
+# the script. VIDARC_FUZZ_SECONDS=0 skips it.
+FUZZ_SECONDS=${VIDARC_FUZZ_SECONDS:-60}
+if [ "$FUZZ_SECONDS" -gt 0 ]; then
+  cd "$ROOT"
+  FUZZ_BUILD=${VIDARC_FUZZ_BUILD:-build-fuzz}
+  cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDARC_FUZZ=ON \
+    -DVIDARC_TESTS=OFF -DVIDARC_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target receive_fuzz
+  FUZZ_WORK=$(mktemp -d)
+  trap 'rm -rf "$FUZZ_WORK"' EXIT
+  mkdir -p "$FUZZ_WORK/corpus" "$FUZZ_WORK/artifacts"
+  cp fuzz/corpus/receive/* "$FUZZ_WORK/corpus/"
+  if ! "$FUZZ_BUILD/bin/receive_fuzz" -max_total_time="$FUZZ_SECONDS" -timeout=30 -rss_limit_mb=2048 \
+      -max_len=8192 -print_final_stats=1 -artifact_prefix="$FUZZ_WORK/artifacts/" "$FUZZ_WORK/corpus" \
+      >"$FUZZ_WORK/log.txt" 2>&1; then
+    tail -n 60 "$FUZZ_WORK/log.txt"
+    mkdir -p "$FUZZ_BUILD/artifacts"
+    cp -r "$FUZZ_WORK/artifacts/." "$FUZZ_BUILD/artifacts/"
+    echo "receive_fuzz failed; the input that did it is in $FUZZ_BUILD/artifacts" >&2
+    exit 1
+  fi
+  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$FUZZ_WORK/log.txt" || true
+fi

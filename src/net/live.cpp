@@ -95,7 +95,7 @@ void CScreenNet::StopLive() {
   m_nStreamSerial = 0;
   if (wasOn || wasPending) {
     Send(LIVE_STOP);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(m_liveStopPauseMs));
   }
   PostButtonLook(kNetPauseButton, kLookDisabled);
   m_bLivePaused = false;
@@ -186,7 +186,7 @@ void CScreenNet::StopLiveBackup() {
     writer = std::move(m_pLiveBackup);
   }
   if (writer) writer->Stop();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(m_backupStopPauseMs));
 }
 
 // ---- Receive handlers -------------------------------------------------------

@@ -244,12 +244,7 @@ void CScreenNet::ReceiveThread() {
     }
     // Pending bytes are read before a close is acted on, so that a goodbye
     // with its reason that came with the close is still handled.
-    uint8_t raw[kNetHeaderSize];
-    if (!LoopReceive(s, raw, sizeof(raw), &m_bRecvStop)) break;
-    NetHeader h = DecodeHeader(raw);
-    ApplyAudioBit(h);
-    Handler fn = m_handlers[h.Command()];
-    if (!(this->*fn)(h)) break;
+    if (!ReceiveMessage()) break;
   }
   if (m_bClosing) lost = false;  // a deliberate disconnect is no lost connection
   {
@@ -264,6 +259,23 @@ void CScreenNet::ReceiveThread() {
   m_bAudioOn = false;
   PostButtonLook(IDC_AUDIO, kLookNormal);
   if (lost) PostStatus(2, 0);
+}
+
+bool CScreenNet::ReceiveMessage() {
+  uint8_t raw[kNetHeaderSize];
+  if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop)) return false;
+  NetHeader h = DecodeHeader(raw);
+  ApplyAudioBit(h);
+  Handler fn = m_handlers[h.Command()];
+  return (this->*fn)(h);
+}
+
+bool CScreenNet::AdoptSocket(int s) {
+  std::lock_guard<std::mutex> g(m_threadLock);
+  if (m_nSocket.load() >= 0 || m_bClosing) return false;
+  m_nSocket = s;
+  m_bRecvStop = false;
+  return true;
 }
 
 bool CScreenNet::RecvFn_Unknown(const NetHeader& h) {

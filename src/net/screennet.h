@@ -103,6 +103,11 @@ class CScreenNet : public INetSender {
   void SetKeepAliveInterval(int ms) { m_keepAliveIntervalMs = ms; }
   void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
   void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
+  // The pauses StopLive (after LIVE_STOP) and StopLiveBackup take.
+  void SetStopPauses(int liveStopMs, int backupStopMs) {
+    m_liveStopPauseMs = liveStopMs;
+    m_backupStopPauseMs = backupStopMs;
+  }
 
   bool IsOpen() const { return m_nSocket.load() >= 0; }
 
@@ -176,6 +181,15 @@ class CScreenNet : public INetSender {
 
  protected:
   using Handler = bool (CScreenNet::*)(const NetHeader&);
+  // One message from the socket: its header, the audio bit, then the
+  // command's handler. False when a read failed, which ends the receive
+  // thread.
+  bool ReceiveMessage();
+  // Takes a connected socket as if the connect thread had made it, without
+  // starting the receive thread: tests and the fuzzer then read messages
+  // with ReceiveMessage. False when the connection has a socket already.
+  bool AdoptSocket(int s);
+
   // Receive handlers: each reads its whole payload and returns false only
   // when a read failed.
   bool RecvFn_Unknown(const NetHeader& h);
@@ -238,6 +252,8 @@ class CScreenNet : public INetSender {
   int m_keepAliveIntervalMs = 10000;
   int m_helloTimeoutMs = 60000;
   int m_connectTimeoutMs = 21000;
+  int m_liveStopPauseMs = 50;
+  int m_backupStopPauseMs = 100;
   bool m_bDestroyed = false;
 
   // Live data is collected here and nowhere else: remote playback has its

@@ -1,0 +1,300 @@
+// libFuzzer target: bytes as a recorder might send them, through the
+// client's receive path. A fresh connection takes one end of a socket pair
+// as its socket; the input is written to the other end, which is then
+// closed for sending, and the connection reads message after message with the same
+// function its receive thread uses (header, audio bit, dispatch by command,
+// the handlers with their collecting buffer and hand-overs to the decoding
+// threads, the audio thread and the live backup writer) until the bytes run
+// out. The same stream then goes through a small collecting buffer, once
+// from memory and once from a socket.
+//
+// Input: four control bytes, then the stream.
+//   byte 0  bit 0: the owner hosts decoding threads (made at a live request)
+//           bit 1: a sound device (an audio thread at a live request)
+//           bit 2: a live backup writer is attached before the stream
+//           bits 3-4: the writer's queue count: 2, 500, 1001, or one that
+//                     grows with every record and falls back after 1003
+//           bit 5: live pictures are paused
+//           bit 6: the local player runs
+//           bit 7: a live request is made before the stream
+//   byte 1  bits 0-3: the selected audio channel; bit 4: none chosen yet;
+//           bits 5-6: the test collector's capacity (256 << n bytes)
+//   byte 2-3 the display's hidden channels (big-endian mask)
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "media/videohost.h"
+#include "net/collector.h"
+#include "net/screennet.h"
+#include "util/bytes.h"
+
+using namespace vidarc;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  fprintf(stderr, "receive_fuzz: %s\n", what);
+  __builtin_trap();
+}
+
+// Touches every byte so that the address sanitizer checks the whole range.
+uint8_t Touch(const uint8_t* p, size_t n) {
+  uint8_t x = 0;
+  for (size_t i = 0; i < n; ++i) x ^= p[i];
+  return x;
+}
+
+class AudioSink : public ILiveAudioSink {
+ public:
+  void AppendRecord(const uint8_t* record48) override {
+    uint8_t copy[48];
+    std::memcpy(copy, record48, sizeof(copy));
+    m_sum ^= Touch(copy, sizeof(copy));
+  }
+  void Stop(bool) override {}
+
+ private:
+  uint8_t m_sum = 0;
+};
+
+// Checks the records a live backup writer would get: a 16-byte header, the
+// kind byte and the host-order length of what follows.
+class BackupWriter : public ILiveBackupWriter {
+ public:
+  explicit BackupWriter(int mode) : m_mode(mode) {}
+  size_t QueueCount() const override {
+    switch (m_mode) {
+      case 0: return 2;
+      case 1: return 500;
+      case 2: return 1001;
+      default: return m_growing;
+    }
+  }
+  void Append(std::unique_ptr<uint8_t[]> rec, size_t size) override {
+    if (!rec || size < 21) Fail("backup record too short");
+    uint32_t w0, length;
+    std::memcpy(&w0, rec.get(), 4);
+    std::memcpy(&length, rec.get() + 17, 4);
+    if (((w0 & 0xFFFF) >> 7) != TRANS_DATA) Fail("backup record not TRANS_DATA");
+    if (length != size - 21) Fail("backup record length does not match");
+    const uint8_t kind = rec[16];
+    if (kind == 1) {
+      if (length < 192 || GetBE32(rec.get() + 21 + 28) != length - 192) Fail("backup frame length does not match");
+    } else if (kind == 0) {
+      if (length < 64 || GetBE32(rec.get() + 21 + 28) != length - 64 || (length - 64) % 48 != 0)
+        Fail("backup audio length does not match");
+    } else {
+      Fail("backup record of unknown kind");
+    }
+    m_sum ^= Touch(rec.get(), size);
+    if (++m_growing > 1003) m_growing = 2;
+  }
+  void Stop() override {}
+
+ private:
+  int m_mode;
+  size_t m_growing = 2;
+  uint8_t m_sum = 0;
+};
+
+// Decoding threads get a host without a display: each ends at once and takes
+// nothing, so the hand-over runs without any decoder.
+class VideoHost : public IVideoHost {
+ public:
+  IVideoDisplay* Display() override { return nullptr; }
+  bool HasConnection() override { return true; }
+  int ModelFamily() override { return 4; }
+  bool IsLiveDropped(int) override { return false; }
+  bool PlaybackClockTime(int, uint32_t*) override { return false; }
+  void SetMainClockTime(uint32_t) override {}
+  std::string OwnCameraName(int) override { return {}; }
+  std::string RecorderCameraName(int) override { return {}; }
+  bool GetAudioFacts(int, AudioFacts*) override { return false; }
+  int AudioChannelState(int, int) override { return 0; }
+  uint8_t DeinterlaceSetting(int) override { return 0; }
+  HMODULE Mpeg4Library() override { return nullptr; }
+  HMODULE H264Library() override { return nullptr; }
+  void PostPlainMessage(WPARAM) override {}
+};
+
+class Owner : public INetOwner {
+ public:
+  Owner(uint8_t options, uint8_t audio, uint16_t hidden)
+      : m_options(options),
+        m_audioChannel((audio & 0x10) ? -1 : (audio & 0x0F)),
+        m_hidden(hidden),
+        m_port([](UINT msg, WPARAM, LPARAM l) -> LRESULT {
+          if (msg == WM_STATUS_BOX && StatusKind(l) > 21) Fail("status kind out of range");
+          return 0;
+        }) {}
+
+  HWND NetOwnerWindow() const override { return m_port.GetSafeHwnd(); }
+  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char* text32, const char* text128) override {
+    if (text32) Touch(reinterpret_cast<const uint8_t*>(text32), 32);
+    if (text128) Touch(reinterpret_cast<const uint8_t*>(text128), 128);
+  }
+  bool HasLocalPlayer() const override { return m_options & 0x40; }
+  IVideoHost* LiveVideoHost() override { return (m_options & 0x01) ? &m_host : nullptr; }
+  uint16_t HiddenChannelMask() const override { return m_hidden; }
+  uint16_t ShownChannelMask() const override { return uint16_t(~m_hidden); }
+  void LiveChannels(uint16_t mask) override {
+    if (mask & m_hidden) Fail("a hidden channel was made available");
+  }
+  // As the main window chooses: the ordinal of the selected channel among
+  // the mask's set bits; the first channel of the mask when none is chosen.
+  int GetAudioChannelIndex(int mask) override {
+    int index = 0;
+    for (int c = 0; c < 16; ++c) {
+      if (!((mask >> c) & 1)) continue;
+      if (m_audioChannel == -1) m_audioChannel = c;
+      if (c == m_audioChannel) return index;
+      ++index;
+    }
+    return index;
+  }
+  bool HasSoundDevice() const override { return m_options & 0x02; }
+  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override { return std::make_unique<AudioSink>(); }
+
+ private:
+  uint8_t m_options;
+  int m_audioChannel;
+  uint16_t m_hidden;
+  VideoHost m_host;
+  CMsgPort m_port;
+};
+
+class FuzzNet : public CScreenNet {
+ public:
+  using CScreenNet::AdoptSocket;
+  using CScreenNet::CScreenNet;
+  using CScreenNet::ReceiveMessage;
+};
+
+// The recorder's side of a socket pair. The stream is written at once when
+// the socket takes it whole (any input of up to 64 KiB), else by a thread;
+// then the peer closes its sending side. What the client sends stays unread
+// in the socket (a handful of small requests), or the thread reads it.
+class Peer {
+ public:
+  Peer(const uint8_t* data, size_t size) {
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_sv) != 0) Fail("socketpair");
+    // The client's socket is non-blocking, as the connect thread makes it.
+    fcntl(m_sv[0], F_SETFL, fcntl(m_sv[0], F_GETFL) | O_NONBLOCK);
+    const int s = m_sv[1];
+    size_t done = 0;
+    if (size <= 65536) {
+      while (done < size) {
+        ssize_t n = ::send(s, data + done, size - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n <= 0) break;
+        done += size_t(n);
+      }
+    }
+    if (done == size) {
+      ::shutdown(s, SHUT_WR);
+      return;
+    }
+    m_thread = std::thread([s, data, size, done]() mutable {
+      while (done < size) {
+        ssize_t n = ::send(s, data + done, size - done, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        done += size_t(n);
+      }
+      ::shutdown(s, SHUT_WR);
+      uint8_t scratch[4096];
+      while (::recv(s, scratch, sizeof(scratch), 0) > 0) {
+      }
+    });
+  }
+  ~Peer() {
+    if (m_sv[0] >= 0) ::close(m_sv[0]);
+    if (m_thread.joinable()) m_thread.join();
+    ::close(m_sv[1]);
+  }
+  // The client's end; whoever takes it closes it.
+  int Take() {
+    int s = m_sv[0];
+    m_sv[0] = -1;
+    return s;
+  }
+  int Client() const { return m_sv[0]; }
+
+ private:
+  int m_sv[2] = {-1, -1};
+  std::thread m_thread;
+};
+
+void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
+  const uint8_t options = ctl[0];
+  Owner owner(options, ctl[1], GetBE16(ctl + 2));
+  {
+    FuzzNet net(&owner);
+    net.SetStopPauses(0, 0);
+    if (options & 0x04) net.SetLiveBackupWriter(std::make_unique<BackupWriter>((options >> 3) & 3));
+    net.m_bLivePaused = (options & 0x20) != 0;
+    Peer peer(data, size);
+    const int s = peer.Take();
+    if (!net.AdoptSocket(s)) Fail("socket not adopted");
+    if (options & 0x80) net.SendLiveRequest();
+    // Every message takes at least its 16 header bytes, so this ends when
+    // the stream does.
+    while (net.ReceiveMessage()) {
+    }
+    net.DestroyWindow();  // closes the socket: the peer ends
+  }
+  QCoreApplication::sendPostedEvents();
+}
+
+void CheckCollector(CCollector& c, CCollector::Result r) {
+  if (c.Size() > c.Capacity()) Fail("collector over its capacity");
+  if (r == CCollector::kComplete || r == CCollector::kDropped) c.Reset();
+}
+
+void RunCollector(const uint8_t* ctl, const uint8_t* data, size_t size) {
+  const size_t capacity = size_t(256) << ((ctl[1] >> 5) & 3);
+  {
+    CCollector c(capacity);
+    size_t at = 0;
+    while (size - at >= kNetHeaderSize) {
+      const NetHeader h = DecodeHeader(data + at);
+      at += kNetHeaderSize;
+      if (h.PayloadSize() > size - at) break;
+      // A copy of just the payload, so that any read past it is caught.
+      std::vector<uint8_t> payload(data + at, data + at + h.PayloadSize());
+      CheckCollector(c, c.Take(h, payload.data()));
+      at += h.PayloadSize();
+    }
+  }
+  {
+    CCollector c(capacity);
+    Peer peer(data, size);
+    uint8_t raw[kNetHeaderSize];
+    while (LoopReceive(peer.Client(), raw, sizeof(raw))) {
+      const CCollector::Result r = c.Take(peer.Client(), DecodeHeader(raw));
+      if (r == CCollector::kReadFailed) break;
+      CheckCollector(c, r);
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static QCoreApplication app(*argc, *argv);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  RunConnection(data, data + 4, size - 4);
+  RunCollector(data, data + 4, size - 4);
+  return 0;
+}

@@ -1,0 +1,160 @@
+// Writes the seed corpus of receive_fuzz into the folder given (the files in
+// fuzz/corpus/receive were made by it): each seed is the four control bytes
+// that receive_fuzz.cpp describes, then messages as a recorder sends them.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "net/helloinfo.h"
+#include "net/protocol.h"
+#include "util/bytes.h"
+
+using namespace vidarc;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Add(Bytes& out, const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); }
+
+// One message; `fragWord` goes to the high half of word 1.
+Bytes Message(uint16_t command, const Bytes& payload, bool last = false, uint32_t params = 0, uint32_t word3 = 0) {
+  NetHeader h = MakeHeader(command, uint16_t(payload.size()), params);
+  h.SetLastFragment(last);
+  h.word[3] = word3;
+  Bytes out(kNetHeaderSize);
+  EncodeHeader(h, out.data());
+  Add(out, payload);
+  return out;
+}
+
+// Live data cut into fragments of `frag` bytes, the last one flagged.
+Bytes Live(const Bytes& payload, size_t frag, uint32_t params = 0, uint32_t word3 = 0) {
+  Bytes out;
+  size_t done = 0;
+  do {
+    const size_t n = std::min(frag, payload.size() - done);
+    Add(out, Message(LIVE_DATA, Bytes(payload.begin() + long(done), payload.begin() + long(done + n)),
+                     done + n == payload.size(), params, word3));
+    done += n;
+  } while (done < payload.size());
+  return out;
+}
+
+Bytes U32(uint32_t v) {
+  Bytes b(4);
+  PutBE32(b.data(), v);
+  return b;
+}
+
+Bytes Hello(uint8_t product, uint8_t channels) {
+  HelloInfo h;
+  h.protocol_major_ver = 1;
+  h.product_number = product;
+  h.product_major_ver = 2;
+  h.product_minor_ver = 3;
+  h.channel_num = channels;
+  h.features = 0x08;
+  std::strcpy(h.FirmName[0], "main");
+  h.FirmVer[0] = 0x5F000000;
+  Bytes b(kHelloInfoSize);
+  BuildHelloInfo(h, b.data());
+  return Message(HELLO48_ACK, b);
+}
+
+// A video message: 260 bytes nobody reads, the little-endian descriptor,
+// then a short H.264 key frame start (parameter sets come from the client).
+Bytes Frame(int channel, int frameType, uint32_t claimed = 0) {
+  static const uint8_t kSlice[] = {0x00, 0x00, 0x00, 0x01, 0x65, 0x88, 0x84, 0x00, 0x33, 0xFF, 0xFE, 0xF6,
+                                   0xF0, 0xFE, 0x05, 0x36, 0x56, 0x04, 0x50, 0x96, 0x7B, 0x3F, 0x53, 0xE1};
+  Bytes p(324, 0);
+  uint8_t* d = p.data() + 260;
+  const uint32_t length = claimed ? claimed : uint32_t(sizeof(kSlice));
+  d[0] = uint8_t(length);
+  d[1] = uint8_t(length >> 8);
+  d[2] = uint8_t(((length >> 16) & 0x0F) | ((frameType & 3) << 6));
+  d[4] = 240 / 16;
+  d[5] = 352 / 16;
+  PutLE32(d + 20, 1700000000);
+  PutLE32(d + 24, 512);
+  d[36] = uint8_t(channel);
+  p.insert(p.end(), kSlice, kSlice + sizeof(kSlice));
+  return p;
+}
+
+// An audio block: the marker, the channel mask at 36, one 48-byte record
+// per set bit.
+Bytes Audio(uint32_t mask) {
+  int records = 0;
+  for (int c = 0; c < 16; ++c) records += (mask >> c) & 1;
+  Bytes p(64 + 48 * size_t(records), 0);
+  PutBE32(p.data() + 16, 0x2518F049);
+  PutBE32(p.data() + 36, mask);
+  for (int r = 0; r < records; ++r) std::memset(p.data() + 64 + 48 * r, 0x10 + r, 48);
+  return p;
+}
+
+bool Write(const std::string& dir, const char* name, const Bytes& ctl, const Bytes& stream) {
+  const std::string path = dir + "/" + name;
+  FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(ctl.data(), 1, ctl.size(), f) == ctl.size() &&
+            std::fwrite(stream.data(), 1, stream.size(), f) == stream.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s folder\n", argv[0]);
+    return 2;
+  }
+  const std::string dir = argv[1];
+  bool ok = true;
+
+  ok &= Write(dir, "login", {0x03, 0x03, 0, 0}, Hello(8, 16));
+  ok &= Write(dir, "login_kestra8", {0x01, 0x10, 0, 0}, Hello(1, 8));
+  ok &= Write(dir, "channel_info", {0x81, 0x00, 0x00, 0x04}, Message(LIVE_CHANNEL_INFO, U32(0x0003000F)));
+
+  Bytes s;
+  Add(s, Message(LIVE_CHANNEL_INFO, U32(0x0000FFFF)));
+  Add(s, Live(Frame(2, 0), 200, 0, 77));
+  ok &= Write(dir, "live_frame", {0x85, 0x00, 0, 0}, s);
+
+  s.clear();
+  Add(s, Message(LIVE_CHANNEL_INFO, U32(0x0000000F), false, kHeaderAudioBit));
+  Add(s, Live(Audio(0x0A), 100, kHeaderAudioBit, 5));
+  ok &= Write(dir, "audio_block", {0x06, 0x03, 0, 0}, s);
+
+  s.clear();
+  Add(s, Message(LIVE_CHANNEL_INFO, U32(0x0000FFFF)));
+  Bytes part = Message(LIVE_DATA, Bytes(500, 0x22), true);
+  part.resize(kNetHeaderSize + 100);  // the stream ends inside the payload
+  Add(s, part);
+  ok &= Write(dir, "truncated", {0x00, 0x00, 0, 0}, s);
+
+  s.clear();
+  Add(s, Message(LIVE_NACK, U32(1)));
+  Add(s, Message(LIVE_STOP_NACK, U32(1)));
+  Add(s, Message(LIVE_STOP_ACK, {}));
+  Add(s, Message(103, Bytes(9, 0x33)));
+  Add(s, Message(BYE48, U32(37)));
+  ok &= Write(dir, "refusals", {0x02, 0x00, 0, 0}, s);
+
+  s = Hello(5, 4);
+  Add(s, Message(LIVE_CHANNEL_INFO, U32(0x0001000F)));
+  Add(s, Live(Frame(0, 0), 1000, 0, 1));
+  Add(s, Live(Frame(1, 1, 5000), 150, kHeaderAudioBit, 2));
+  Add(s, Live(Audio(0x0F), 64, kHeaderAudioBit, 3));
+  Add(s, Live(Bytes(100, 0), 60));  // shorter than a descriptor
+  Add(s, Message(LIVE_STOP_ACK, {}));
+  ok &= Write(dir, "session", {0x9F, 0x12, 0x00, 0x02}, s);
+
+  // The same, the collector sized for its smallest buffer.
+  ok &= Write(dir, "session_small_collector", {0x07, 0x00, 0x00, 0x00}, s);
+
+  if (!ok) std::fprintf(stderr, "could not write the seeds to %s\n", dir.c_str());
+  return ok ? 0 : 1;
+}
