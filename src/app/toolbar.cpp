@@ -296,6 +296,9 @@ bool g_reportOpen = false;
 bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SET_BUTTON_LOOK:
+      // A look posted by a connection that has gone since does not bring
+      // the Live and Pause buttons back to life.
+      if (!m_pScreenNet && (int(wParam) == IDC_BTN_LIVE || int(wParam) == IDC_PLAY_PAUSE)) lParam = 3;
       SetButtonLook(int(wParam), int(lParam));
       return true;
     case WM_PLAIN_MESSAGE_BOX:

@@ -247,10 +247,9 @@ TEST_F(LiveEndToEnd, SixteenPanesShowTheRecordersPictures) {
   RecordProperty("draw_mode", Picture(0).yuv ? "yuv" : "rgb");
   for (int c = 0; c < 16; ++c) CheckFrameBuffer(c, expect[c]);
   const QImage shot = dlg->m_pDisplay->RenderToImage();
-  shot.save("/tmp/e2e-16.png");
   for (int c = 0; c < 16; ++c) CheckPane(shot, c, expect[c]);
   // The stored picture size is the descriptor's and the decoder's 352 x 240;
-  // the caption names it by its nominal width.
+  // the caption names the picture by its nominal size (352 wide is 360).
   for (int c = 0; c < 16; ++c) {
     std::lock_guard<std::mutex> g(dlg->m_pDisplay->m_csChannel[c]);
     EXPECT_EQ(dlg->m_pDisplay->m_nWidth[c], 352);
@@ -258,8 +257,192 @@ TEST_F(LiveEndToEnd, SixteenPanesShowTheRecordersPictures) {
   }
   std::string line1, line2;
   dlg->m_pDisplay->GetCaption(3, &line1, &line2, nullptr, nullptr);
-  EXPECT_NE(line1.find("x240"), std::string::npos) << line1;
+  EXPECT_EQ(line1.substr(line1.size() - 8), " 360x240") << line1;
   EXPECT_EQ(line2.rfind("LIVE", 0), 0u) << line2;
 }
 
 }  // namespace
+
+namespace {
+
+// The channels a layout's page shows with 16 channels in channel order.
+struct SplitCase {
+  int button;        // split button id
+  int code;          // layout code
+  uint32_t masks[4];  // the shown channels after the first, second, ... press
+};
+
+const SplitCase kSplits[] = {
+    {320, 0, {0x0001, 0x0002, 0x0004, 0x0008}},
+    {321, 1, {0x000F, 0x00F0, 0x0F00, 0xF000}},
+    {322, 2, {0x003F, 0x0FC0, 0xF000, 0x003F}},
+    {323, 3, {0x007F, 0x3F80, 0xC000, 0x007F}},
+    {324, 5, {0x00FF, 0xFF00, 0x00FF, 0xFF00}},
+    {325, 6, {0x01FF, 0xFF80, 0x01FF, 0xFF80}},
+    {326, 7, {0x03FF, 0xFC00, 0x03FF, 0xFC00}},
+    {327, 13, {0x1FFF, 0xE000, 0x1FFF, 0xE000}},
+    {328, 14, {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF}},
+};
+
+}  // namespace
+
+TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
+  LogIn();
+  ASSERT_TRUE(LiveRunning());
+  CScreenNet* net = dlg->m_pScreenNet;
+  for (const SplitCase& sc : kSplits) {
+    for (int press = 0; press < 4; ++press) {
+      SCOPED_TRACE("split button " + std::to_string(sc.button) + " press " + std::to_string(press + 1));
+      const size_t before = m_sim.MessagesOf(LIVE_REQ).size();
+      Click(sc.button);
+      int code = -1;
+      WORD pageMask = 0;
+      dlg->m_pDisplay->GetLayout(&code, &pageMask);
+      EXPECT_EQ(code, sc.code);
+      EXPECT_EQ(dlg->m_pDisplay->GetShownMask(), sc.masks[press]);
+      for (int b = 320; b <= 328; ++b) EXPECT_EQ(Look(b), b == sc.button ? 1 : 0) << b;
+      // One pane: the button of the channel shown is lit.
+      for (int c = 0; c < 16; ++c)
+        EXPECT_EQ(Look(IDC_CHANNEL_FIRST + c), sc.code == 0 && sc.masks[press] == (1u << c) ? 1 : 0) << c;
+      ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(LIVE_REQ).size() > before; }));
+      EXPECT_EQ(LastLiveRequestMask(), sc.masks[press]);
+      ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == sc.masks[press]; }));
+    }
+  }
+  // The recorder sends only what is asked for: with the second page of four
+  // panes, channel 0 stands still while channel 5 moves on.
+  Click(IDC_SPLIT_FIRST + 1);
+  Click(IDC_SPLIT_FIRST + 1);
+  ASSERT_EQ(LastLiveRequestMask(), 0x00F0u) << "the 4-pane layout's second page";
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0x00F0u; }));
+  const int64_t ch0 = m_sim.LiveLastIndex(0), ch5 = m_sim.LiveLastIndex(5);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(5) >= ch5 + 3; }));
+  EXPECT_EQ(m_sim.LiveLastIndex(0), ch0);
+
+  // A channel button shows its channel alone and asks for it alone.
+  Click(IDC_CHANNEL_FIRST + 9);
+  EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 9), 1);
+  EXPECT_EQ(Look(IDC_SPLIT_FIRST), 1);
+  EXPECT_EQ(Look(IDC_SPLIT_16), 0);
+  EXPECT_EQ(dlg->m_pDisplay->GetShownMask(), 0x0200);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0x0200u; }));
+  EXPECT_EQ(LastLiveRequestMask(), 0x0200u);
+  // Back to sixteen panes, all asked for again, and channel 0 moves again.
+  Click(IDC_SPLIT_16);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0xFFFFu; }));
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(0) > ch0 + 2; }));
+  EXPECT_TRUE(net->m_bLiveOn.load());
+}
+
+TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
+  LogIn();
+  ASSERT_TRUE(LiveRunning());
+  CScreenNet* net = dlg->m_pScreenNet;
+  Click(IDC_BTN_LIVE);  // stop
+  EXPECT_FALSE(net->m_bLiveOn.load());
+  // The decoding threads are gone once StopLive returns.
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->HasVideoThread(c)) << c;
+  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(LIVE_STOP).empty(); }));
+  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.LiveStreaming(); }));
+  const uint64_t sent = m_sim.LiveFramesSent();
+  const uint32_t taken = net->m_nLiveFrames.load();
+  PumpFor(500);
+  EXPECT_EQ(m_sim.LiveFramesSent(), sent);
+  EXPECT_EQ(net->m_nLiveFrames.load(), taken);
+  EXPECT_TRUE(net->IsOpen());
+  // The window is back in its idle state.
+  ASSERT_TRUE(Pump([&] { return dlg->m_pDisplay->m_nDisplayMode == 0 && Look(IDC_BTN_LIVE) == 0; }));
+  WORD available = 0xFFFF;
+  dlg->m_pDisplay->GetAvailableMask(&available);
+  EXPECT_EQ(available, 0);
+  EXPECT_EQ(Look(IDC_SPLIT_16), 1);
+  // Without live video a split button asks the recorder for nothing.
+  const size_t requests = m_sim.MessagesOf(LIVE_REQ).size();
+  Click(IDC_SPLIT_FIRST + 1);
+  PumpFor(300);
+  EXPECT_EQ(m_sim.MessagesOf(LIVE_REQ).size(), requests);
+
+  // Live again: every pane fills again.
+  Click(IDC_BTN_LIVE);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(LIVE_REQ).size() > requests; }));
+  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn && net->m_nLiveFrames.load() > taken + 16; }));
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->HasVideoThread(c)) << c;
+}
+
+TEST_F(LiveEndToEnd, StoppingWhileFramesArriveIsSafe) {
+  // Stop and start live video over and over while the recorder streams: the
+  // receive thread keeps looking decoding threads up and queuing to them
+  // while StopLive takes them down (the sanitizers watch).
+  m_sim.live().fps = 15;
+  m_sim.live().fragmentSize = 1500;
+  LogIn();
+  ASSERT_TRUE(LiveRunning());
+  CScreenNet* net = dlg->m_pScreenNet;
+  for (int i = 0; i < 6; ++i) {
+    const uint32_t frames = net->m_nLiveFrames.load();
+    ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() > frames + 8; })) << i;
+    Click(IDC_BTN_LIVE);
+    EXPECT_FALSE(net->m_bLiveOn.load());
+    ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_LIVE) == 0; }));
+    Click(IDC_BTN_LIVE);
+    ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); })) << i;
+  }
+  EXPECT_TRUE(net->IsOpen());
+  EXPECT_EQ(dlg->m_pScreenNet, net);
+}
+
+TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
+  LogIn();
+  ASSERT_TRUE(LiveRunning());
+  m_sim.CloseClient();
+  // The window tears the connection down and reports it; nothing hangs.
+  ASSERT_TRUE(Pump([&] { return dlg->m_pScreenNet == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return dlg->m_pDisplay->m_nDisplayMode == 0; }));
+  EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
+  WORD available = 0xFFFF;
+  dlg->m_pDisplay->GetAvailableMask(&available);
+  EXPECT_EQ(available, 0);
+  // The buttons still work.
+  Click(IDC_SPLIT_FIRST + 1);
+  int code = -1;
+  WORD pageMask = 0;
+  dlg->m_pDisplay->GetLayout(&code, &pageMask);
+  EXPECT_EQ(code, 1);
+  EXPECT_EQ(Look(IDC_SPLIT_FIRST + 1), 1);
+  Click(IDC_CHANNEL_FIRST + 2);  // no video: changes nothing, sends nothing
+  EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 2), 0);
+  Click(IDC_SPLIT_16);
+  dlg->m_pDisplay->RenderToImage();
+  // And a new login brings live video back.
+  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  LogIn();
+  ASSERT_TRUE(LiveRunning());
+  EXPECT_EQ(m_sim.SessionCount(), 2);
+  EXPECT_EQ(LastLiveRequestMask(), 0xFFFFu);
+}
+
+TEST_F(LiveEndToEnd, RemotePlaybackAsksForShownPlaybackChannels) {
+  LogIn();
+  ASSERT_TRUE(LiveRunning());
+  CScreenNet* net = dlg->m_pScreenNet;
+  Click(IDC_BTN_LIVE);
+  ASSERT_FALSE(net->m_bLiveOn.load());
+  // Remote playback of channels 2-9 (as the search window leaves it).
+  net->m_bRemotePlayOn = true;
+  net->m_nSearchChannelMask = 0x03FC;
+  const size_t liveRequests = m_sim.MessagesOf(LIVE_REQ).size();
+  Click(IDC_SPLIT_FIRST + 1);  // four panes: channels 0-3 shown
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(PLAY_VIEW_CH).size() == 1; }));
+  auto views = m_sim.MessagesOf(PLAY_VIEW_CH);
+  ASSERT_EQ(views[0].payload.size(), 4u);
+  EXPECT_EQ(GetBE32(views[0].payload.data()), 0x000Cu);
+  Click(IDC_SPLIT_FIRST + 1);  // channels 4-7
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(PLAY_VIEW_CH).size() == 2; }));
+  EXPECT_EQ(GetBE32(m_sim.MessagesOf(PLAY_VIEW_CH)[1].payload.data()), 0x00F0u);
+  // A recorder without the view-channel command is told nothing.
+  net->m_bViewChSupported = false;
+  Click(IDC_SPLIT_16);
+  PumpFor(300);
+  EXPECT_EQ(m_sim.MessagesOf(PLAY_VIEW_CH).size(), 2u);
+  EXPECT_EQ(m_sim.MessagesOf(LIVE_REQ).size(), liveRequests);
+}

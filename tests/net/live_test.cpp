@@ -326,3 +326,45 @@ TEST_F(Live, RefusedLiveRequestReportsAndLogsOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Live, PlaybackDataDoesNotDisturbLiveReassembly) {
+  // Live and remote playback collect their fragments apart: playback data
+  // arriving in the middle of a live frame neither ends nor lengthens it.
+  owner.withDecoders = false;
+  auto shared = std::make_shared<BackupWriter::Shared>();
+  recorder.SetHandler(LIVE_REQ, [](sim::CRecorderSim& r, const sim::Message&) {
+    std::vector<uint8_t> info(4);
+    PutBE32(info.data(), 0x000F);
+    r.SendMessage(LIVE_CHANNEL_INFO, info);
+  });
+  Login();
+  ASSERT_TRUE(WaitFor([&] { return net->m_bLiveOn.load(); }));
+  net->SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
+  std::vector<uint8_t> frame = FrameMessage(1, 3000, 3000);
+  for (size_t i = 324; i < frame.size(); ++i) frame[i] = uint8_t(i * 7);
+  const std::vector<uint8_t> live = LiveFragments(frame, 2000, 9);  // two fragments
+  const size_t firstFragment = 16 + 2000;
+  std::vector<uint8_t> bytes(live.begin(), live.begin() + long(firstFragment));
+  // A whole playback message (last fragment) and the first fragment of another.
+  for (bool last : {true, false}) {
+    NetHeader h = MakeHeader(PLAY_DATA, 500);
+    h.SetLastFragment(last);
+    uint8_t raw[16];
+    EncodeHeader(h, raw);
+    bytes.insert(bytes.end(), raw, raw + 16);
+    bytes.insert(bytes.end(), 500, 0x5A);
+  }
+  bytes.insert(bytes.end(), live.begin() + long(firstFragment), live.end());
+  ASSERT_TRUE(recorder.SendBytes(bytes));
+  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveFrames.load() == 1; }));
+  EXPECT_EQ(net->m_nLiveDropped.load(), 0u);
+  std::lock_guard<std::mutex> g(shared->m);
+  ASSERT_EQ(shared->records.size(), 1u);
+  const auto& rec = shared->records[0];
+  ASSERT_EQ(rec.size(), 16 + 1 + 4 + 192 + 3000u);
+  EXPECT_TRUE(std::equal(frame.begin() + 324, frame.end(), rec.begin() + 16 + 1 + 4 + 192));
+}
+
+}  // namespace
