@@ -313,7 +313,8 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   // panes, channel 0 stands still while channel 5 moves on.
   Click(IDC_SPLIT_FIRST + 1);
   Click(IDC_SPLIT_FIRST + 1);
-  ASSERT_EQ(LastLiveRequestMask(), 0x00F0u) << "the 4-pane layout's second page";
+  ASSERT_EQ(dlg->m_pDisplay->GetShownMask(), 0x00F0) << "the 4-pane layout's second page";
+  ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == 0x00F0u; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0x00F0u; }));
   const int64_t ch0 = m_sim.LiveLastIndex(0), ch5 = m_sim.LiveLastIndex(5);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(5) >= ch5 + 3; }));
@@ -325,8 +326,8 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   EXPECT_EQ(Look(IDC_SPLIT_FIRST), 1);
   EXPECT_EQ(Look(IDC_SPLIT_16), 0);
   EXPECT_EQ(dlg->m_pDisplay->GetShownMask(), 0x0200);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == 0x0200u; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0x0200u; }));
-  EXPECT_EQ(LastLiveRequestMask(), 0x0200u);
   // Back to sixteen panes, all asked for again, and channel 0 moves again.
   Click(IDC_SPLIT_16);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0xFFFFu; }));
@@ -427,6 +428,7 @@ TEST_F(LiveEndToEnd, RemotePlaybackAsksForShownPlaybackChannels) {
   CScreenNet* net = dlg->m_pScreenNet;
   Click(IDC_BTN_LIVE);
   ASSERT_FALSE(net->m_bLiveOn.load());
+  ASSERT_TRUE(Pump([&] { return dlg->m_pDisplay->m_nDisplayMode == 0; }));
   // Remote playback of channels 2-9 (as the search window leaves it).
   net->m_bRemotePlayOn = true;
   net->m_nSearchChannelMask = 0x03FC;
