@@ -1,8 +1,8 @@
 #pragma once
-// An MPEG-4 stream made by FFmpeg's encoder with what the program's layer
-// header template declares (MPEG quantisation, no resync markers, no B
-// pictures, time increment resolution 30000), FFmpeg's own decode of it, and
-// the cut that leaves only what the recorder sends.
+// An MPEG-4 stream made by the test stream generator (FFmpeg's encoder set up
+// as the program's layer header template declares) from a smooth source,
+// FFmpeg's own decode of it, and the cut that leaves only what the recorder
+// sends.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -1,13 +1,19 @@
 // The simulated recorder's live video and audio: after LIVE_REQ it reports
-// its channels (LIVE_CHANNEL_INFO) and sends every asked-for channel as
-// lossless H.264 frames behind their 64-byte descriptors, cut into LIVE_DATA
-// fragments, with G.726 audio blocks in between.
+// its channels (LIVE_CHANNEL_INFO) and sends every asked-for channel behind
+// 64-byte descriptors, cut into LIVE_DATA fragments, with G.726 audio blocks
+// in between. A Morvid recorder sends lossless H.264 frames; a Kestra
+// recorder sends MPEG-4 pictures from their picture start code on, without
+// the stream headers, which the client supplies itself.
+#include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "g726gen.h"
 #include "h264pcm.h"
+#include "mpeg4gen.h"
 #include "recorder_sim.h"
 #include "util/bytes.h"
 
@@ -26,11 +32,12 @@ void PutLE32(uint8_t* p, uint32_t v) {
 }  // namespace
 
 void BuildFrameDescriptor(int channel, int frameType, int width, int height, uint32_t length, uint32_t timeSec,
-                          uint32_t subSec, uint8_t out[64]) {
+                          uint32_t subSec, uint8_t out[64], bool flag) {
   std::memset(out, 0, 64);
   out[0] = uint8_t(length);
   out[1] = uint8_t(length >> 8);
   out[2] = uint8_t(((length >> 16) & 0x0F) | ((frameType & 3) << 6));
+  out[3] = uint8_t(flag ? 0x40 : 0);
   out[4] = uint8_t(height / 16);
   out[5] = uint8_t(width / 16);
   PutLE32(out + 20, timeSec);
@@ -45,28 +52,66 @@ std::vector<uint8_t> CRecorderSim::LivePicture(int channel, uint64_t index) cons
   return pic;
 }
 
+std::vector<uint8_t> CRecorderSim::LiveFrameData(int channel, uint64_t index) const {
+  const auto& frames = m_liveFramesOf[channel & 15];
+  if (frames.empty()) return {};
+  return frames[size_t(index % frames.size())];
+}
+
+bool CRecorderSim::LiveFrameIsKey(int channel, uint64_t index) const {
+  const auto& keys = m_liveKeyOf[channel & 15];
+  return !keys.empty() && keys[size_t(index % keys.size())];
+}
+
+bool CRecorderSim::LiveIsMpeg4() const { return ModelFamilyOf(m_profile.hello.product_number) == kFamilyKestra; }
+
 void CRecorderSim::PrepareLiveStreams() {
   const int w = m_live.width, h = m_live.height;
   const int loop = m_live.loopFrames > 0 ? m_live.loopFrames : 1;
   const int key = m_live.keyInterval > 0 ? m_live.keyInterval : loop;
-  if (w == m_liveW && h == m_liveH && loop == m_liveLoop) return;
+  const bool mpeg4 = LiveIsMpeg4();
+  if (w == m_liveW && h == m_liveH && loop == m_liveLoop && key == m_liveKey && mpeg4 == m_liveMpeg4) return;
   const int channels = std::min<int>(m_profile.hello.channel_num, 16);
+  std::shared_ptr<const streamgen::Mpeg4Stream> streams[16];
+  if (mpeg4) {
+    // Encoded once per process, channel and size, a few channels at a time.
+    std::atomic<int> next{0};
+    const int workers = std::clamp(int(std::thread::hardware_concurrency()) / 2, 1, 4);
+    std::vector<std::thread> pool;
+    for (int i = 0; i < workers; ++i)
+      pool.emplace_back([&] {
+        for (int c; (c = next++) < channels;) streams[c] = streamgen::Mpeg4TestLoop(c, w, h, loop, key);
+      });
+    for (auto& t : pool) t.join();
+  }
   for (int c = 0; c < 16; ++c) {
     m_liveFramesOf[c].clear();
+    m_liveKeyOf[c].clear();
     m_liveAudio[c].clear();
     if (c >= channels) continue;
-    streamgen::H264PcmWriter writer(w, h);
-    std::vector<uint8_t> prev, pic;
-    for (int i = 0; i < loop; ++i) {
-      streamgen::DrawTestPicture(c, i, w, h, pic);
-      m_liveFramesOf[c].push_back(i % key == 0 ? writer.KeyFrame(pic.data()) : writer.PFrame(pic.data(), prev.data()));
-      prev.swap(pic);
+    if (mpeg4) {
+      // The recorder sends each picture from its start code on.
+      if (streams[c]->packets.empty()) std::fprintf(stderr, "recorder-sim: no MPEG-4 encoder for %dx%d\n", w, h);
+      for (const auto& p : streams[c]->packets) m_liveFramesOf[c].push_back(streamgen::CutToPicture(p));
+      m_liveKeyOf[c] = streams[c]->key;
+    } else {
+      streamgen::H264PcmWriter writer(w, h);
+      std::vector<uint8_t> prev, pic;
+      for (int i = 0; i < loop; ++i) {
+        streamgen::DrawTestPicture(c, i, w, h, pic);
+        const bool isKey = i % key == 0;
+        m_liveFramesOf[c].push_back(isKey ? writer.KeyFrame(pic.data()) : writer.PFrame(pic.data(), prev.data()));
+        m_liveKeyOf[c].push_back(isKey);
+        prev.swap(pic);
+      }
     }
     if ((m_live.audioMask >> c) & 1) m_liveAudio[c] = streamgen::MakeG726Tone(c, kAudioLoopBlocks);
   }
   m_liveW = w;
   m_liveH = h;
   m_liveLoop = loop;
+  m_liveKey = key;
+  m_liveMpeg4 = mpeg4;
 }
 
 void CRecorderSim::AnswerLiveRequest(const Message& m) {
@@ -138,12 +183,13 @@ void CRecorderSim::LiveLoop() {
     const auto& frames = m_liveFramesOf[c];
     const size_t i = size_t(index % frames.size());
     const auto& f = frames[i];
-    const int key = m_live.keyInterval > 0 ? m_live.keyInterval : int(frames.size());
     std::vector<uint8_t> payload(kFramePrefix + 64 + f.size(), 0);
     const uint32_t sec = 1700000000u + uint32_t(index / uint64_t(fps));
     const uint32_t sub = uint32_t(index % uint64_t(fps)) * (1000000u / uint32_t(fps));
-    BuildFrameDescriptor(c, i % size_t(key) == 0 ? 0 : 1, m_liveW, m_liveH, uint32_t(f.size()), sec, sub,
-                         payload.data() + kFramePrefix);
+    // MPEG-4 pictures carry the flag bit; without it the client does not
+    // decode a picture of an interlaced height.
+    BuildFrameDescriptor(c, m_liveKeyOf[c][i] ? 0 : 1, m_liveW, m_liveH, uint32_t(f.size()), sec, sub,
+                         payload.data() + kFramePrefix, m_liveMpeg4);
     std::memcpy(payload.data() + kFramePrefix + 64, f.data(), f.size());
     return payload;
   };

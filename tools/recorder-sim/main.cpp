@@ -3,7 +3,8 @@
 //                [--refuse REASON] [--never-answer] [--size WxH] [--fps N]
 //                [--fragment BYTES] [--no-audio] [--live-nack REASON]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
-// admin / 1234.
+// admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
+// recorder, which streams MPEG-4.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -105,8 +106,8 @@ int main(int argc, char** argv) {
               h.product_number, h.product_major_ver, h.product_minor_ver, h.channel_num);
   for (const auto& a : sim.profile().accounts)
     std::printf("recorder-sim: account \"%s\", password \"%s\"\n", a.id.c_str(), a.password.c_str());
-  std::printf("recorder-sim: live video %dx%d at %d frames per second, fragments of %zu bytes\n", live.width,
-              live.height, live.fps, live.fragmentSize);
+  std::printf("recorder-sim: live video %s %dx%d at %d frames per second, fragments of %zu bytes\n",
+              sim.LiveIsMpeg4() ? "MPEG-4" : "H.264", live.width, live.height, live.fps, live.fragmentSize);
   if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
   if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
   std::fflush(stdout);

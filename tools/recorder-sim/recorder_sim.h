@@ -58,7 +58,9 @@ struct Script {
   int stallBeforeAnswerMs = 0;
 };
 
-// Live video and audio as the recorder sends them after LIVE_REQ.
+// Live video and audio as the recorder sends them after LIVE_REQ: H.264 from
+// a Morvid recorder, MPEG-4 from a Kestra recorder (by the profile's product
+// number).
 struct LiveConfig {
   int width = 352;              // picture size of every channel (multiples of 16)
   int height = 240;
@@ -73,9 +75,9 @@ struct LiveConfig {
 };
 
 // The 64-byte frame descriptor the recorder puts in front of a frame
-// (little-endian words).
+// (little-endian words); `flag` is the bit that MPEG-4 pictures carry.
 void BuildFrameDescriptor(int channel, int frameType, int width, int height, uint32_t length, uint32_t timeSec,
-                          uint32_t subSec, uint8_t out[64]);
+                          uint32_t subSec, uint8_t out[64], bool flag = false);
 
 class CRecorderSim {
  public:
@@ -105,6 +107,13 @@ class CRecorderSim {
   std::vector<uint8_t> LivePicture(int channel, uint64_t index) const;
   // The index of the last frame sent for a channel (-1: none yet).
   int64_t LiveLastIndex(int channel) const { return m_liveLast[channel & 15].load(); }
+  // The encoded bytes sent behind the descriptor for a channel's frame
+  // `index`, and whether it went as a key frame (read them once frames were
+  // sent: the stream is made when live video starts).
+  std::vector<uint8_t> LiveFrameData(int channel, uint64_t index) const;
+  bool LiveFrameIsKey(int channel, uint64_t index) const;
+  // The stream is MPEG-4 (a Kestra recorder), else H.264.
+  bool LiveIsMpeg4() const;
   void StopLiveStream();
 
   // Replaces the answer to one command.
@@ -169,10 +178,12 @@ class CRecorderSim {
   std::atomic<int64_t> m_liveLast[16];
   std::thread m_liveThread;
   std::mutex m_liveLock;  // starting and stopping the stream
-  // Per channel: the encoded frames of one loop.
+  // Per channel: the encoded frames of one loop and which are key frames.
   std::vector<std::vector<uint8_t>> m_liveFramesOf[16];
+  std::vector<bool> m_liveKeyOf[16];
   std::vector<uint8_t> m_liveAudio[16];  // G.726 blocks of 48 bytes
-  int m_liveW = 0, m_liveH = 0, m_liveLoop = 0;
+  int m_liveW = 0, m_liveH = 0, m_liveLoop = 0, m_liveKey = 0;
+  bool m_liveMpeg4 = false;
 };
 
 }  // namespace vidarc::sim
