@@ -12,7 +12,10 @@ cmake --build "$BUILD" -j "$(nproc)"
 SIM="$BUILD/bin/recorder-sim"
 SIM_PID=""
 if [ -x "$SIM" ]; then
-  "$SIM" --port 2000 &
+  # VIDARC_SIM_ARGS: further recorder-sim options, e.g. "--product 1" for a
+  # Kestra recorder streaming MPEG-4.
+  # shellcheck disable=SC2086
+  "$SIM" --port 2000 ${VIDARC_SIM_ARGS:-} &
   SIM_PID=$!
   trap '[ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true' EXIT
   sleep 0.5

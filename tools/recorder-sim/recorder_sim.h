@@ -103,7 +103,8 @@ class CRecorderSim {
   uint64_t LiveFramesSent() const { return m_liveFrames.load(); }
   uint64_t LiveFragmentsSent() const { return m_liveFragments.load(); }
   // The I420 picture a channel's frame `index` shows (what the client must
-  // display); `index` counts from the first frame sent.
+  // display exactly from an H.264 stream; MPEG-4 pictures are coded with
+  // loss); `index` counts from the first frame sent.
   std::vector<uint8_t> LivePicture(int channel, uint64_t index) const;
   // The index of the last frame sent for a channel (-1: none yet).
   int64_t LiveLastIndex(int channel) const { return m_liveLast[channel & 15].load(); }
