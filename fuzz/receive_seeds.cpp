@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
   s.clear();
   Add(s, Message(LIVE_CHANNEL_INFO, U32(0x0000000F), false, kHeaderAudioBit));
   Add(s, Live(Audio(0x0A), 100, kHeaderAudioBit, 5));
-  ok &= Write(dir, "audio_block", {0x06, 0x03, 0, 0}, s);
+  ok &= Write(dir, "audio_block", {0x86, 0x03, 0, 0}, s);
 
   s.clear();
   Add(s, Message(LIVE_CHANNEL_INFO, U32(0x0000FFFF)));

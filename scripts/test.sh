@@ -34,7 +34,7 @@ if [ "$FUZZ_SECONDS" -gt 0 ]; then
   mkdir -p "$FUZZ_WORK/corpus" "$FUZZ_WORK/artifacts"
   cp fuzz/corpus/receive/* "$FUZZ_WORK/corpus/"
   if ! "$FUZZ_BUILD/bin/receive_fuzz" -max_total_time="$FUZZ_SECONDS" -timeout=30 -rss_limit_mb=2048 \
-      -max_len=8192 -print_final_stats=1 -artifact_prefix="$FUZZ_WORK/artifacts/" "$FUZZ_WORK/corpus" \
+      -max_len=8192 -dict=fuzz/receive.dict -print_final_stats=1 -artifact_prefix="$FUZZ_WORK/artifacts/" "$FUZZ_WORK/corpus" \
       >"$FUZZ_WORK/log.txt" 2>&1; then
     tail -n 60 "$FUZZ_WORK/log.txt"
     mkdir -p "$FUZZ_BUILD/artifacts"

@@ -2,10 +2,23 @@
 // reassembly of live data into whole frames and audio blocks, their hand-over
 // to the decoding threads, the audio thread and the live backup writer, and
 // stopping all of it.
+#include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define VIDARC_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VIDARC_ASAN 1
+#endif
+#endif
+#ifdef VIDARC_ASAN
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "media/videoqueue.h"
 #include "media/videothread.h"
@@ -26,6 +39,37 @@ constexpr size_t kFrameOffset = 324;          // the encoded frame behind it
 constexpr size_t kAudioRecordSize = 48;
 constexpr size_t kFrameRecordHeaderSize = 192;
 constexpr size_t kBackupQueueLimit = 1000;
+
+// In builds with the address sanitizer the bytes of the collecting buffer
+// behind a whole message are unreadable while the message is worked on: a
+// read past the message's end is caught although it stays inside the
+// buffer. Other builds do nothing here.
+class MessageTailGuard {
+ public:
+  MessageTailGuard(std::vector<uint8_t>& buf, size_t length) {
+#ifdef VIDARC_ASAN
+    m_tail = buf.data() + length;
+    m_size = std::min(buf.size() - length, size_t(65536));
+    ASAN_POISON_MEMORY_REGION(m_tail, m_size);
+#else
+    (void)buf;
+    (void)length;
+#endif
+  }
+  ~MessageTailGuard() {
+#ifdef VIDARC_ASAN
+    ASAN_UNPOISON_MEMORY_REGION(m_tail, m_size);
+#endif
+  }
+  MessageTailGuard(const MessageTailGuard&) = delete;
+  MessageTailGuard& operator=(const MessageTailGuard&) = delete;
+
+ private:
+#ifdef VIDARC_ASAN
+  uint8_t* m_tail;
+  size_t m_size;
+#endif
+};
 
 // The header as queued with a frame: host-order words, the frame's channel
 // in bits 6-9 of the fragment word.
@@ -246,6 +290,7 @@ bool CScreenNet::RecvFn_LiveData(const NetHeader& h) {
 }
 
 void CScreenNet::HandleLiveMessage(const NetHeader& h, size_t length) {
+  MessageTailGuard guard(m_LiveBuf, length);
   if (length < kLiveHeadSize) {
     ++m_nLiveDropped;
     return;
