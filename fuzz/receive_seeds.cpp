@@ -128,6 +128,14 @@ int main(int argc, char** argv) {
   Add(s, Live(Audio(0x0A), 100, kHeaderAudioBit, 5));
   ok &= Write(dir, "audio_block", {0x86, 0x03, 0, 0}, s);
 
+  // An audio block whose mask names eight records with two behind its head.
+  s = Message(LIVE_CHANNEL_INFO, U32(0x0000FFFF));
+  Bytes shortBlock = Audio(0x03);
+  PutBE32(shortBlock.data() + 36, 0xFF);
+  std::memset(shortBlock.data() + 64, 0, 96);
+  Add(s, Message(LIVE_DATA, shortBlock, true));
+  ok &= Write(dir, "audio_short_block", {0x86, 0x03, 0, 0}, s);
+
   s.clear();
   Add(s, Message(LIVE_CHANNEL_INFO, U32(0x0000FFFF)));
   Bytes part = Message(LIVE_DATA, Bytes(500, 0x22), true);
