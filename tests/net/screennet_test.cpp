@@ -403,6 +403,8 @@ TEST_F(NetTest, SendersOnManyThreadsNeverInterleave) {
 
 TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   StartSim();
+  // No live stream: its headers, audio bit clear, would race the ones below.
+  m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
   auto net = Connect();
   ASSERT_TRUE(WaitLoggedIn(*net));
   ASSERT_TRUE(m_sim->SendMessage(300, {1, 2, 3}, kHeaderAudioBit));
