@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/maindlg.h"
+#include "ui/clockwnd.h"
 #include "media/screenwnd.h"
 #include "media/videodisplay.h"
 #include "media/videohost.h"
@@ -33,7 +34,9 @@ class CMainVideoHost : public IVideoHost {
     return net && net->m_bLiveOn && ((net->m_wLiveDropMask.load() >> (channel & 15)) & 1);
   }
   bool PlaybackClockTime(int, uint32_t*) override { return false; }
-  void SetMainClockTime(uint32_t) override {}
+  void SetMainClockTime(uint32_t t) override {
+    if (m_dlg->m_pClock) m_dlg->m_pClock->m_time.store(int32_t(t));
+  }
   std::string OwnCameraName(int channel) override { return m_dlg->CameraName(channel); }
   std::string RecorderCameraName(int channel) override {
     CScreenNet* net = m_dlg->m_pScreenNet;

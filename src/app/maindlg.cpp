@@ -22,6 +22,7 @@
 #include "platform/osinfo.h"
 #include "platform/paths.h"
 #include "platform/screensaver.h"
+#include "ui/clockwnd.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "util/checks.h"
@@ -143,6 +144,14 @@ void CMainDlg::CreateDisplayWindow() {
   std::fill(std::begin(m_wFileVersion), std::end(m_wFileVersion), uint16_t(0));
   GetFileVersion(TextToBytes(QCoreApplication::applicationFilePath()), m_wFileVersion);
 
+  if (!m_pClock) {
+    CClockWnd::OwnerState st;
+    st.showsVideo = [this] { return m_pDisplay && m_pDisplay->m_nDisplayMode > 0; };
+    st.hour24 = [this] { return m_nHourSystem != 0; };
+    st.dateFormat = [this] { return m_nDateFormat; };
+    m_pClock = new CClockWnd(this, 0, std::move(st));
+  }
+
   m_nAudioChannel = -1;
   m_nLastAudioMask = 0;
   ClearPlayList();
@@ -194,7 +203,11 @@ void CMainDlg::DestroyWindow() {
 }
 
 void CMainDlg::ReleaseAll() {
-  m_pClock = nullptr;
+  if (m_pClock) {
+    m_pClock->DestroyWindow();
+    delete m_pClock;
+    m_pClock = nullptr;
+  }
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 2, 0, nullptr, nullptr);
   FreeLibrary(m_hMp4Core);
   m_hMp4Core = nullptr;
@@ -349,6 +362,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, m_bmpLogo, QRect(691, 15, 228, 53), false, 0);
   bool remotePlay = m_pScreenNet && m_pScreenNet->m_bRemotePlayOn;
   if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
+  if (m_pClock) m_pClock->Draw(dc);
 }
 
 QString CMainDlg::ToolTipText(int id) const {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
 #include "ui/skinslider.h"
+#include "ui/statusbox.h"
 #include "util/frameinfo.h"
 #include "util/timeconv.h"
 
@@ -161,6 +163,15 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
   void PostStatus(int kind, int code);
+
+  // ---- Status reports (statushost.cpp) ----
+  // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.
+  void OnStatusBox(WPARAM sender, LPARAM kindCode);
+  void ShowStatusBox(HWND sender, unsigned kind, unsigned code);
+  // Runs the skinned box standing over `over` (true for OK), and the
+  // password prompt (the typed text after OK).
+  virtual bool RunStatusBox(QWidget* over, const StatusBoxContent& content);
+  virtual std::optional<QString> RunPasswordPrompt();
 
   // ---- What the connection needs of the main window (toolbar.cpp) ----
   HWND NetOwnerWindow() const override { return GetSafeHwnd(); }

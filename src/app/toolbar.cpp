@@ -248,50 +248,14 @@ bool CMainDlg::OnToolbarControl(int id) {
 // ---- The connection's side ----
 
 HWND CMainDlg::PasswordPromptWindow() const {
-  // The password prompt closes through its own handle once it has one.
-  return kNoWindow;
+  auto* prompt = qobject_cast<CSkinDialog*>(m_pPasswordDlg);
+  return prompt ? prompt->GetSafeHwnd() : kNoWindow;
 }
 
 void CMainDlg::LeaveFullScreen() {
   // The display window leaves full screen by itself once it has one.
 }
 
-namespace {
-
-// What a connection report says while the skinned status box is not there:
-// the resource text, or a plain English line.
-QString ConnectionReportText(int kind, int code) {
-  auto text = [](uint32_t id, const char* fallback) {
-    QString t = ResText(id);
-    return t.isEmpty() ? QString::fromLatin1(fallback) : t;
-  };
-  switch (kind) {
-    case 0: return text(5080, "The network could not be opened.");
-    case 1:
-      switch (code) {
-        case 0: return text(5087, "The recorder did not answer in time.");
-        case 1: return text(5053, "The recorder refused the connection.");
-        case 2: return QStringLiteral("Cannot assign requested address!");
-        case 3: return QStringLiteral("No route to host!");
-        case 4: return QStringLiteral("No response to hello!");
-        default: return QStringLiteral("Connect Error Code = %1").arg(code);
-      }
-    case 2: return code == 0 ? text(5079, "The connection to the recorder was lost.") : QString();
-    case 3: {
-      static const uint32_t ids[8] = {5084, 5082, 5066, 5071, 5057, 5060, 5062, 5073};
-      if (code < 0 || code > 7) return QString();
-      QString reason = ResText(ids[code]);
-      if (reason.isEmpty()) reason = QStringLiteral("Login refused (reason %1).").arg(code);
-      return text(5079, "The connection to the recorder was lost.") + "\n" + reason;
-    }
-    case 15: return text(5093, "You have no right to do this.");
-    default: return QString();
-  }
-}
-
-bool g_reportOpen = false;
-
-}  // namespace
 
 bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
@@ -308,18 +272,9 @@ bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         return true;
       }
       return false;
-    case WM_STATUS_BOX: {
-      // Stands in for the skinned status box: a lost or ended connection
-      // disconnects, and the connection's reports are shown one at a time.
-      int kind = StatusKind(lParam), code = StatusCode(lParam);
-      if (kind == 2) Disconnect();
-      QString text = ConnectionReportText(kind, code);
-      if (text.isEmpty() || g_reportOpen) return true;
-      g_reportOpen = true;
-      QMessageBox::information(this, QString(), text);
-      g_reportOpen = false;
+    case WM_STATUS_BOX:
+      OnStatusBox(wParam, lParam);
       return true;
-    }
     default:
       return false;
   }

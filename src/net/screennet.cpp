@@ -10,8 +10,10 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "media/videothread.h"
@@ -421,6 +423,12 @@ void CScreenNet::SendSetDbUpdatable() {
 }
 
 void CScreenNet::SendReboot() { Send(REBOOT_REQ); }
+
+void CScreenNet::SendDbInit() {
+  Send(DB_INIT_REQ);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  PostMessage(m_hRemoteSetupDlg, WM_CLOSE);
+}
 
 // ---- Teardown --------------------------------------------------------------
 

@@ -75,6 +75,9 @@ class CScreenNet : public INetSender {
   void SendDbInfoRequest();
   void SendSetDbUpdatable();
   void SendReboot();
+  // Asks the recorder to return to its factory configuration; the remote
+  // setup frame, if open, closes because its record no longer holds.
+  void SendDbInit();
 
   // ---- Live video and audio (live.cpp) ----
   void SendAudioOn();
@@ -142,6 +145,10 @@ class CScreenNet : public INetSender {
   std::atomic<int> m_nPlayMode{0};
   std::atomic<bool> m_bNewSegment{false};
   std::atomic<uint32_t> m_nSearchChannelMask{0};
+  // The sizes of the last space shortage (megabytes), stored before the
+  // status report that shows them and cleared by it.
+  std::atomic<int32_t> m_nNeedSpace{0};
+  std::atomic<int32_t> m_nFreeSpace{0};
 
   char m_szAddress[128] = {};
   uint16_t m_nPort = 0;

@@ -117,6 +117,14 @@ bool IsWindow(HWND target) {
   return r.ports.count(target) != 0;
 }
 
+QObject* ObjectFromHandle(HWND target) {
+  if (!IsUiThread()) return nullptr;
+  Registry& r = Reg();
+  std::lock_guard<std::mutex> g(r.lock);
+  auto it = r.ports.find(target);
+  return it == r.ports.end() ? nullptr : it->second->OwnerObject();
+}
+
 bool IsUiThread() {
   QCoreApplication* app = QCoreApplication::instance();
   return app != nullptr && QThread::currentThread() == app->thread();

@@ -28,6 +28,10 @@ class CMsgPort : public QObject {
 
   HWND GetSafeHwnd() const { return m_hwnd; }
   void SetHandler(Handler h) { m_handler = std::move(h); }
+  // The window the port belongs to, if any (so that a handle found in a
+  // message can be turned back into its window while it lives).
+  void SetOwnerObject(QObject* o) { m_owner = o; }
+  QObject* OwnerObject() const { return m_owner; }
 
   // Timers keyed by the program's timer ids; each tick arrives as WM_TIMER
   // with wParam = id. Setting an id that runs restarts it with the new period.
@@ -44,6 +48,7 @@ class CMsgPort : public QObject {
 
  private:
   Handler m_handler;
+  QObject* m_owner = nullptr;
   HWND m_hwnd;
   std::map<UINT, int> m_timers;  // program id -> Qt timer id
 };
@@ -59,6 +64,10 @@ LRESULT SendMessage(HWND target, UINT msg, WPARAM w = 0, LPARAM l = 0);
 
 // Whether a handle still names a live port.
 bool IsWindow(HWND target);
+
+// The window behind a live handle; null when the handle is gone or has no
+// window. User-interface thread only (the window may go at any later step).
+QObject* ObjectFromHandle(HWND target);
 
 // True on the thread that runs the Qt event loop.
 bool IsUiThread();

@@ -25,6 +25,7 @@ CSkinDialog::CSkinDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       m_port(std::make_unique<CMsgPort>([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); })) {
   SetWindowHandle(this, m_port->GetSafeHwnd());
+  m_port->SetOwnerObject(this);
   setAttribute(Qt::WA_OpaquePaintEvent, false);
   setFont(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
   QPalette pal = palette();

@@ -15,6 +15,8 @@
 #include "platform/library.h"
 #include "platform/registry.h"
 #include "search/remotesearch.h"
+#include "media/videohost.h"
+#include "ui/clockwnd.h"
 #include "ui/respack.h"
 #include "util/text.h"
 
@@ -287,6 +289,41 @@ TEST_F(MainDlg, MonitorsAndDiskSpace) {
   int freeMB = -1, totalMB = -1;
   EXPECT_TRUE(dlg->GetDiskSpaceMB(&freeMB, &totalMB));
   EXPECT_GE(totalMB, freeMB);
+}
+
+// The live clock runs from the start: the PC's time while no video shows,
+// else the time the decoding threads hand over, drawn in the bottom strip.
+TEST_F(MainDlg, LiveClockShowsThePicturesTime) {
+  auto dlg = Start(false);
+  ASSERT_NE(nullptr, dlg->m_pClock);
+  EXPECT_EQ(0, dlg->m_pClock->m_mode);
+  dlg->m_nHourSystem = 1;
+  dlg->m_nDateFormat = 2;
+  ASSERT_NE(nullptr, dlg->m_pDisplay);
+  dlg->m_pDisplay->m_nDisplayMode = 1;
+
+  auto shown = [&](int32_t t) {
+    dlg->LiveVideoHost()->SetMainClockTime(uint32_t(t));
+    dlg->m_pClock->Tick();
+    std::time_t tt = t;
+    std::tm f{};
+    gmtime_r(&tt, &f);
+    EXPECT_EQ(ComputeClockDigits(f, true).time, dlg->m_pClock->Digits().time);
+    EXPECT_EQ(ComputeClockDigits(f, true).date, dlg->m_pClock->Digits().date);
+    return dlg->grab(dlg->m_pClock->Area()).toImage();
+  };
+  QImage a = shown(1234567890);  // 2009-02-13 23:31:30
+  EXPECT_EQ((std::array<uint8_t, 6>{2, 3, 3, 1, 3, 0}), dlg->m_pClock->Digits().time);
+  QImage b = shown(1234567890 + 3600 * 5 + 7);
+  EXPECT_NE(a, b);  // the drawn digits follow
+
+  // Without video the PC's own time shows again.
+  dlg->m_pDisplay->m_nDisplayMode = 0;
+  dlg->m_pClock->Tick();
+  std::time_t now = std::time(nullptr);
+  std::tm f{};
+  localtime_r(&now, &f);
+  EXPECT_EQ(ComputeClockDigits(f, true).date, dlg->m_pClock->Digits().date);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@
 #include "platform/library.h"
 #include "platform/registry.h"
 #include "recorder_sim.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
 #include "ui/skin.h"
 #include "util/text.h"
 
@@ -55,8 +57,11 @@ class Toolbar : public ::testing::Test {
     dlg->OnInitDialog();
     // Reports that would open a box are closed at once.
     m_closer.setInterval(20);
-    QObject::connect(&m_closer, &QTimer::timeout, [] {
-      if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->done(0);
+    QObject::connect(&m_closer, &QTimer::timeout, [this] {
+      QWidget* m = QApplication::activeModalWidget();
+      if (m_answering) return;  // a test answers the boxes itself
+      if (auto* box = qobject_cast<QMessageBox*>(m)) box->done(0);
+      if (auto* box = qobject_cast<CSkinMessageDlg*>(m)) box->reject();
     });
     m_closer.start();
   }
@@ -91,6 +96,51 @@ class Toolbar : public ::testing::Test {
   sim::CRecorderSim m_sim;
   std::unique_ptr<CMainDlg> dlg;
   QTimer m_closer;
+  bool m_answering = false;
+};
+
+// Answers the status boxes and password prompts that open, as an operator
+// would, and notes what each box said and where it stood.
+class Operator {
+ public:
+  explicit Operator(bool* answering) : m_answering(answering) {
+    *m_answering = true;
+    m_timer.setInterval(10);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] { Answer(); });
+    m_timer.start();
+  }
+  ~Operator() { *m_answering = false; }
+  bool ok = true;              // OK (where there is one) or Cancel
+  QString password;            // typed into the password prompt
+  std::vector<QStringList> boxes;
+  std::vector<QPoint> centres;
+  int prompts = 0;
+  // Called while each box is open; the box is answered once it returns
+  // true (the box's own loop runs meanwhile, so reports arrive in it).
+  std::function<bool()> holdUntil;
+
+ private:
+  void Answer() {
+    QWidget* m = QApplication::activeModalWidget();
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(m)) {
+      if (holdUntil && !holdUntil()) return;
+      if (boxes.size() == seen) {
+        QStringList lines;
+        for (int i = 0; i < box->m_nLines; ++i) lines << box->m_szText[size_t(i)];
+        boxes.push_back(lines);
+        centres.push_back(box->geometry().center());
+      }
+      ++seen;
+      if (ok && box->m_nMode != 2) box->m_btnOK.click(); else box->m_btnCancel.click();
+    } else if (auto* prompt = qobject_cast<CPasswordPromptDlg*>(m)) {
+      ++prompts;
+      prompt->m_edit.setText(password);
+      if (ok) prompt->m_btnOK.click(); else prompt->m_btnCancel.click();
+    }
+  }
+  bool* m_answering;
+  QTimer m_timer;
+  size_t seen = 0;
 };
 
 }  // namespace
@@ -194,4 +244,134 @@ TEST_F(Toolbar, FoldingSwapsTheButtonSets) {
   EXPECT_EQ(0, dlg->m_bToolbarFolded);
   EXPECT_TRUE(dlg->Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Button(IDC_SYSOFF)->isVisible());
+}
+
+// What the confirmed status boxes send to the recorder, by kind, answer and
+// state; the boxes are the real skinned ones, answered as an operator would.
+TEST_F(Toolbar, StatusBoxFollowUpsReachTheRecorder) {
+  struct Case {
+    const char* name;
+    int kind, code;
+    bool ok;
+    const char* password;
+    bool recordOn, rebootRight, recordRight;
+    uint16_t expectSent;  // 0: nothing reaches the recorder
+    int boxes;            // boxes shown, follow-up boxes included
+  };
+  const Case cases[] = {
+      {"power off, right password", 20, 0, true, "1234", false, true, true, REBOOT_REQ, 1},
+      {"power off, wrong password", 20, 0, true, "12345", false, true, true, 0, 0},
+      {"power off, prompt cancelled", 20, 0, false, "1234", false, true, true, 0, 0},
+      {"power off without the right", 20, 0, true, "1234", false, false, true, 0, 1},
+      {"reboot after firmware, OK", 8, 5, true, "", false, true, true, REBOOT_REQ, 1},
+      {"reboot after firmware without the right", 8, 5, true, "", false, false, true, 0, 2},
+      {"reboot after firmware, Cancel", 8, 5, false, "", false, true, true, 0, 1},
+      {"factory settings, OK", 14, 0, true, "", false, true, true, DB_INIT_REQ, 1},
+      {"factory settings, Cancel", 14, 0, false, "", false, true, true, 0, 1},
+      {"initialise while idle", 16, 0, true, "", false, true, true, DB_INIT_REQ, 1},
+      {"initialise while recording", 16, 0, true, "", true, true, true, DB_INIT_REQ, 2},
+      {"initialise while recording without the right", 16, 0, true, "", true, true, false, 0, 2},
+  };
+  LogIn();
+  ASSERT_TRUE(LoggedIn());
+  CScreenNet* net = dlg->m_pScreenNet;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t reboots = m_sim.MessagesOf(REBOOT_REQ).size(), inits = m_sim.MessagesOf(DB_INIT_REQ).size();
+    net->m_bRecordOn = c.recordOn;
+    net->m_byRights[7][net->m_nUserSlot] = c.rebootRight;
+    net->m_byRights[0][net->m_nUserSlot] = c.recordRight;
+    {
+      Operator op(&m_answering);
+      op.ok = c.ok;
+      op.password = QString::fromLatin1(c.password);
+      dlg->PostStatus(c.kind, c.code);
+      // Follow-up reports are posted, so they come after the first box.
+      Pump([&] { return false; }, 300);
+      EXPECT_EQ(size_t(c.boxes), op.boxes.size());
+      if (c.kind == 20) {
+        EXPECT_EQ(c.rebootRight ? 1 : 0, op.prompts);
+      }
+    }
+    if (c.expectSent) {
+      ASSERT_TRUE(m_sim.WaitFor([&] {
+        return m_sim.MessagesOf(REBOOT_REQ).size() + m_sim.MessagesOf(DB_INIT_REQ).size() == reboots + inits + 1;
+      }));
+      EXPECT_EQ(1u, m_sim.MessagesOf(c.expectSent).size() - (c.expectSent == REBOOT_REQ ? reboots : inits));
+    } else {
+      std::this_thread::sleep_for(100ms);
+      EXPECT_EQ(reboots, m_sim.MessagesOf(REBOOT_REQ).size());
+      EXPECT_EQ(inits, m_sim.MessagesOf(DB_INIT_REQ).size());
+    }
+  }
+}
+
+TEST_F(Toolbar, StatusBoxShowsTheTableTextsAndKindTwoDisconnects) {
+  LogIn();
+  ASSERT_TRUE(LoggedIn());
+  Operator op(&m_answering);
+  dlg->m_pScreenNet->m_nNeedSpace = 2047;
+  dlg->m_pScreenNet->m_nFreeSpace = 5000;
+  dlg->PostStatus(6, 5);
+  ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
+  dlg->PostStatus(2, 0);
+  ASSERT_TRUE(Pump([&] { return op.boxes.size() == 2; }));
+  ASSERT_EQ(3, op.boxes[0].size());
+  EXPECT_EQ(ResText(5052), op.boxes[0][0]);
+  EXPECT_EQ(QString::asprintf("%s : 1 GByte", qPrintable(ResText(5840))), op.boxes[0][1]);
+  EXPECT_EQ(QString::asprintf("%s : 4 GByte", qPrintable(ResText(5841))), op.boxes[0][2]);
+  // The connection is gone and the report said so.
+  EXPECT_EQ(nullptr, dlg->m_pScreenNet);
+  EXPECT_EQ(QStringList{ResText(5079)}, op.boxes[1]);
+  EXPECT_FALSE(ResText(5079).isEmpty());
+  // Kinds and codes outside the table show nothing.
+  dlg->PostStatus(3, 8);
+  dlg->PostStatus(22, 0);
+  Pump([&] { return false; }, 200);
+  EXPECT_EQ(2u, op.boxes.size());
+}
+
+TEST_F(Toolbar, AReportArrivingWhileABoxIsOpenIsDroppedButStillDisconnects) {
+  LogIn();
+  ASSERT_TRUE(LoggedIn());
+  Operator op(&m_answering);
+  bool posted = false;
+  op.holdUntil = [&] {
+    if (!posted) {
+      posted = true;
+      dlg->PostStatus(2, 0);  // handled inside the open box's loop
+    }
+    return dlg->m_pScreenNet == nullptr;
+  };
+  dlg->PostStatus(10, 0);
+  ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
+  EXPECT_EQ(nullptr, dlg->m_pScreenNet);
+  Pump([&] { return false; }, 200);
+  EXPECT_EQ(QStringList{ResText(5076)}, op.boxes[0]);
+  EXPECT_EQ(1u, op.boxes.size());
+}
+
+// A box asked for by a window that has since closed still shows, over the
+// main window, and nothing goes to the closed window.
+TEST_F(Toolbar, StatusBoxOfAClosedSenderStandsOverTheMainWindow) {
+  dlg->show();
+  dlg->move(0, 0);
+  Operator op(&m_answering);
+  auto* sender = new CSkinDialog(dlg.get());
+  sender->setWindowFlag(Qt::Window);
+  sender->setGeometry(600, 500, 200, 100);
+  sender->show();
+  const QPoint senderCentre = sender->frameGeometry().center();
+  const HWND h = sender->GetSafeHwnd();
+  PostMessage(dlg->GetSafeHwnd(), WM_STATUS_BOX, h, MakeStatus(12, 0));
+  ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1; }));
+  // Centres agree to the pixel that odd sizes round away.
+  EXPECT_LE((senderCentre - op.centres[0]).manhattanLength(), 2);
+
+  PostMessage(dlg->GetSafeHwnd(), WM_STATUS_BOX, h, MakeStatus(12, 1));
+  delete sender;  // goes before the report is handled
+  ASSERT_TRUE(Pump([&] { return op.boxes.size() == 2; }));
+  EXPECT_EQ(QStringList{ResText(5086)}, op.boxes[1]);
+  EXPECT_LE((dlg->frameGeometry().center() - op.centres[1]).manhattanLength(), 2);
+  EXPECT_FALSE(IsWindow(h));
 }

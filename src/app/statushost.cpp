@@ -1,0 +1,117 @@
+// The main window's side of the status box: what the box reads of the main
+// window and its connection, and what a confirmed box does.
+#include <QPointer>
+#include <cstring>
+
+#include "app/maindlg.h"
+#include "net/rights.h"
+#include "net/screennet.h"
+#include "platform/trace.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
+#include "util/text.h"
+
+namespace vidarc {
+namespace {
+
+// One report's view of the main window. The sender is looked up again each
+// time it is needed: it may close while the box waits for the operator.
+class CMainStatusHost : public IStatusHost {
+ public:
+  CMainStatusHost(CMainDlg& dlg, HWND sender) : m_dlg(dlg), m_sender(sender) {}
+
+  QString Text(uint32_t id) const override { return ResText(id); }
+  bool Connected() const override { return m_dlg.m_pScreenNet != nullptr; }
+  bool LoggedIn() const override { return Connected() && m_dlg.m_pScreenNet->m_bLoggedIn; }
+  // Remote playback keeps no resumable state yet: the question of kind 4
+  // comes with the remote search window's saved state.
+  bool RemotePlayActive() const override { return false; }
+  void ClearRemotePlayState() override {}
+  int NeedSpace() const override { return Connected() ? m_dlg.m_pScreenNet->m_nNeedSpace.load() : 0; }
+  int FreeSpace() const override { return Connected() ? m_dlg.m_pScreenNet->m_nFreeSpace.load() : 0; }
+  void ClearSpace() override {
+    if (!Connected()) return;
+    m_dlg.m_pScreenNet->m_nNeedSpace = 0;
+    m_dlg.m_pScreenNet->m_nFreeSpace = 0;
+  }
+  bool RecordOn() const override { return Connected() && m_dlg.m_pScreenNet->m_bRecordOn; }
+  bool DbRequestPending() const override { return Connected() && m_dlg.m_pScreenNet->m_bDbRequestPending; }
+  bool Right(int row) const override { return Connected() && HasRight(*m_dlg.m_pScreenNet, row); }
+  std::array<uint16_t, 4> FileVersion() const override {
+    return {m_dlg.m_wFileVersion[0], m_dlg.m_wFileVersion[1], m_dlg.m_wFileVersion[2], m_dlg.m_wFileVersion[3]};
+  }
+  bool PasswordMatches(const QString& typed) const override {
+    if (!Connected()) return false;
+    const char* stored = m_dlg.m_pScreenNet->m_szPassword;
+    return TextToBytes(typed) == std::string(stored, strnlen(stored, sizeof m_dlg.m_pScreenNet->m_szPassword));
+  }
+
+  void Disconnect() override { m_dlg.Disconnect(); }
+  void OpenRemoteSearch() override { m_dlg.OpenRemoteSearch(false, 0, 0); }
+  void SendDbUpdate() override {
+    // The configuration record is sent back once the setup frame's record
+    // exchange holds one; until then there is nothing to send again.
+    Trace("status box: no configuration record to send again\n");
+  }
+  void SendReboot() override {
+    if (Connected()) m_dlg.m_pScreenNet->SendReboot();
+  }
+  void SendDbInit() override {
+    if (Connected()) m_dlg.m_pScreenNet->SendDbInit();
+  }
+  // The firmware dialog comes with the firmware upgrade; until then the
+  // connection holds none.
+  bool HasFirmwareDialog() const override { return false; }
+  void RunFirmwareDialog() override {}
+  void DeleteFirmwareDialog() override {}
+  void OnRelay() override { m_dlg.OnRelay(); }
+  void PostStatus(int kind, int code) override { m_dlg.PostStatus(kind, code); }
+
+  bool BoxOpen() const override { return m_dlg.m_pMessageDlg != nullptr; }
+  bool RunBox(const StatusBoxContent& box) override {
+    // The box belongs to the main window, so that it never goes with the
+    // window that asked for it; it only stands over that window while the
+    // window is still there.
+    QWidget* over = qobject_cast<QWidget*>(ObjectFromHandle(m_sender));
+    if (!over || !over->isVisible()) over = &m_dlg;
+    return m_dlg.RunStatusBox(over, box);
+  }
+  std::optional<QString> RunPasswordPrompt() override { return m_dlg.RunPasswordPrompt(); }
+
+ private:
+  CMainDlg& m_dlg;
+  HWND m_sender;
+};
+
+}  // namespace
+
+void CMainDlg::OnStatusBox(WPARAM sender, LPARAM kindCode) {
+  ShowStatusBox(HWND(sender), unsigned(StatusKind(kindCode)), unsigned(StatusCode(kindCode)));
+}
+
+void CMainDlg::ShowStatusBox(HWND sender, unsigned kind, unsigned code) {
+  CMainStatusHost host(*this, sender);
+  vidarc::ShowStatusBox(host, kind, code);
+}
+
+bool CMainDlg::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
+  CSkinMessageDlg box(this, m_byOpacity[kOpacityMessageBox]);
+  box.SetContent(content);
+  if (over && over != this) box.move(over->window()->frameGeometry().center() - box.rect().center());
+  m_pMessageDlg = &box;
+  const bool ok = box.DoModal() == 1;
+  m_pMessageDlg = nullptr;
+  return ok;
+}
+
+std::optional<QString> CMainDlg::RunPasswordPrompt() {
+  CPasswordPromptDlg prompt(this, m_byOpacity[kOpacityLogin]);
+  m_pPasswordDlg = &prompt;
+  const bool ok = prompt.DoModal() == 1;
+  m_pPasswordDlg = nullptr;
+  setEnabled(true);
+  if (!ok) return std::nullopt;
+  return prompt.m_strPassword;
+}
+
+}  // namespace vidarc
