@@ -9,6 +9,7 @@
 #include <bit>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <thread>
 
 #include "g726gen.h"
@@ -156,6 +157,12 @@ void CRecorderSim::LiveLoop() {
   const size_t frag = m_live.fragmentSize ? std::min<size_t>(m_live.fragmentSize, kMaxPayload) : kMaxPayload;
   auto next = clock::now();
   uint64_t tick = 0;
+  // The recorder keeps local wall-clock time: seconds since 1970 of the
+  // local date and time read as if they were UTC.
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const uint32_t startTime = uint32_t(now + local.tm_gmtoff);
   double audioOwed = 0;
   uint64_t audioIndex = 0;
   std::vector<uint8_t> bytes;
@@ -184,7 +191,7 @@ void CRecorderSim::LiveLoop() {
     const size_t i = size_t(index % frames.size());
     const auto& f = frames[i];
     std::vector<uint8_t> payload(kFramePrefix + 64 + f.size(), 0);
-    const uint32_t sec = 1700000000u + uint32_t(index / uint64_t(fps));
+    const uint32_t sec = startTime + uint32_t(index / uint64_t(fps));
     const uint32_t sub = uint32_t(index % uint64_t(fps)) * (1000000u / uint32_t(fps));
     // MPEG-4 pictures carry the flag bit; without it the client does not
     // decode a picture of an interlaced height.
@@ -196,7 +203,8 @@ void CRecorderSim::LiveLoop() {
 
   while (m_liveRun && !m_stop) {
     bytes.clear();
-    const uint32_t word3 = uint32_t(tick * 1000 / uint64_t(fps));
+    // The frame time: the recorder's wall clock as a local time value.
+    const uint32_t word3 = startTime + uint32_t(tick / uint64_t(fps));
     if (m_liveStopAsked) {
       // A recorder does not stop mid-stream at once: a few fragments of the
       // next frame still go out.
