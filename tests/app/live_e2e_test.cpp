@@ -393,33 +393,47 @@ TEST_F(LiveEndToEnd, StoppingWhileFramesArriveIsSafe) {
 }
 
 TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
-  LogIn();
-  ASSERT_TRUE(LiveRunning());
-  m_sim.CloseClient();
-  // The window tears the connection down and reports it; nothing hangs.
-  ASSERT_TRUE(Pump([&] { return dlg->m_pScreenNet == nullptr; }));
-  ASSERT_TRUE(Pump([&] { return dlg->m_pDisplay->m_nDisplayMode == 0; }));
-  EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
-  WORD available = 0xFFFF;
-  dlg->m_pDisplay->GetAvailableMask(&available);
-  EXPECT_EQ(available, 0);
-  // The buttons still work.
-  Click(IDC_SPLIT_FIRST + 1);
-  int code = -1;
-  WORD pageMask = 0;
-  dlg->m_pDisplay->GetLayout(&code, &pageMask);
-  EXPECT_EQ(code, 1);
-  EXPECT_EQ(Look(IDC_SPLIT_FIRST + 1), 1);
-  Click(IDC_CHANNEL_FIRST + 2);  // no video: changes nothing, sends nothing
-  EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 2), 0);
-  Click(IDC_SPLIT_16);
-  dlg->m_pDisplay->RenderToImage();
-  // And a new login brings live video back.
-  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
-  LogIn();
-  ASSERT_TRUE(LiveRunning());
-  EXPECT_EQ(m_sim.SessionCount(), 2);
-  EXPECT_EQ(LastLiveRequestMask(), 0xFFFFu);
+  // The recorder closes the socket, or goes away altogether and comes back
+  // on the same port.
+  for (const bool recorderGone : {false, true}) {
+    SCOPED_TRACE(recorderGone ? "recorder stopped" : "socket closed");
+    const int sessions = m_sim.SessionCount();
+    LogIn();
+    ASSERT_TRUE(LiveRunning());
+    const uint16_t port = m_sim.Port();
+    if (recorderGone) m_sim.Stop(); else m_sim.CloseClient();
+    // The window tears the connection down and reports it; nothing hangs.
+    ASSERT_TRUE(Pump([&] { return dlg->m_pScreenNet == nullptr; }));
+    ASSERT_TRUE(Pump([&] { return dlg->m_pDisplay->m_nDisplayMode == 0; }));
+    EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
+    WORD available = 0xFFFF;
+    dlg->m_pDisplay->GetAvailableMask(&available);
+    EXPECT_EQ(available, 0);
+    // The buttons still work.
+    Click(IDC_SPLIT_FIRST + 1);
+    int code = -1;
+    WORD pageMask = 0;
+    dlg->m_pDisplay->GetLayout(&code, &pageMask);
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(Look(IDC_SPLIT_FIRST + 1), 1);
+    Click(IDC_CHANNEL_FIRST + 2);  // no video: changes nothing, sends nothing
+    EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 2), 0);
+    Click(IDC_SPLIT_16);
+    dlg->m_pDisplay->RenderToImage();
+    // And a new login brings live video back.
+    if (recorderGone) {
+      ASSERT_TRUE(m_sim.Start(port));
+    } else {
+      ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+    }
+    LogIn();
+    ASSERT_TRUE(LiveRunning());
+    EXPECT_EQ(m_sim.SessionCount(), sessions + 2);
+    EXPECT_EQ(LastLiveRequestMask(), 0xFFFFu);
+    Click(IDC_BTN_CONNECT);  // log out for the next round
+    ASSERT_EQ(dlg->m_pScreenNet, nullptr);
+    ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  }
 }
 
 TEST_F(LiveEndToEnd, RemotePlaybackAsksForShownPlaybackChannels) {
