@@ -316,8 +316,12 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   ASSERT_EQ(dlg->m_pDisplay->GetShownMask(), 0x00F0) << "the 4-pane layout's second page";
   ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == 0x00F0u; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0x00F0u; }));
-  const int64_t ch0 = m_sim.LiveLastIndex(0), ch5 = m_sim.LiveLastIndex(5);
-  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(5) >= ch5 + 3; }));
+  // The round under way when the mask changed may still send channel 0;
+  // two rounds later it is over.
+  const int64_t ch5 = m_sim.LiveLastIndex(5);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(5) >= ch5 + 2; }));
+  const int64_t ch0 = m_sim.LiveLastIndex(0);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(5) >= ch5 + 5; }));
   EXPECT_EQ(m_sim.LiveLastIndex(0), ch0);
 
   // A channel button shows its channel alone and asks for it alone.
