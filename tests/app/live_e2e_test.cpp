@@ -407,8 +407,10 @@ TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
     const uint16_t port = m_sim.Port();
     if (recorderGone) m_sim.Stop(); else m_sim.CloseClient();
     // The window tears the connection down and reports it; nothing hangs.
+    const int boxes = m_boxesClosed;
     ASSERT_TRUE(Pump([&] { return dlg->m_pScreenNet == nullptr; }));
     ASSERT_TRUE(Pump([&] { return dlg->m_pDisplay->m_nDisplayMode == 0; }));
+    ASSERT_TRUE(Pump([&] { return m_boxesClosed > boxes; })) << "the lost connection is reported";
     EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
     WORD available = 0xFFFF;
     dlg->m_pDisplay->GetAvailableMask(&available);
