@@ -23,8 +23,12 @@
 //   client_us_per_frame  processor time of this process (all its threads)
 //                        per frame handed over
 //   lavc_us_per_frame    libavcodec alone decoding the same bytes, one thread,
-//                        the same settings as the decoder library
-//   cpu_ratio            client / libavcodec (goal at most 1.10)
+//                        the same settings as the decoder library, the
+//                        sixteen streams interleaved as they arrive (mean of
+//                        a run before and one after the client's)
+//   lavc_seq_us_per_frame  the same, channel after channel (warm caches)
+//   cpu_ratio            client / libavcodec interleaved (goal at most 1.10);
+//                        cpu_ratio_seq against channel after channel
 //   lat_*_ms             from a frame taken whole (its last fragment read) to
 //                        its hand-over and, for the window, its paint: median
 //                        and 95th percentile (goal: median under 33 ms)
@@ -56,6 +60,7 @@
 #include <vector>
 
 #include <arpa/inet.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <spawn.h>
@@ -114,6 +119,32 @@ double ProcessCpuOf(pid_t pid) {
     if (i == 15) stime = std::stoul(field);
   }
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Processor time of every thread of this process (user + system), seconds.
+std::unordered_map<int, double> ThreadCpu() {
+  std::unordered_map<int, double> out;
+  DIR* d = opendir("/proc/self/task");
+  if (!d) return out;
+  while (dirent* e = readdir(d)) {
+    const int tid = std::atoi(e->d_name);
+    if (tid <= 0) continue;
+    std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string line;
+    if (!std::getline(f, line)) continue;
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream in(line.substr(close + 2));
+    std::string field;
+    unsigned long utime = 0, stime = 0;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+      if (i == 14) utime = std::stoul(field);
+      if (i == 15) stime = std::stoul(field);
+    }
+    out[tid] = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  }
+  closedir(d);
+  return out;
 }
 
 std::string SelfFolder() {
@@ -214,38 +245,50 @@ const std::vector<ChannelStream>& Streams() {
   return streams;
 }
 
-// libavcodec alone over every channel's loop `passes` times, on this thread:
-// processor seconds per frame.
-double LibavcodecPerFrame(int passes, int64_t* framesOut = nullptr) {
+// libavcodec alone over every channel's loop `passes` times, on this thread,
+// with the settings of the decoder library (one thread, low delay):
+// processor seconds per frame. Interleaved: frame i of every channel, then
+// frame i + 1, as the sixteen streams arrive (each picture's references are
+// then out of the caches, as in the client); else channel after channel.
+double LibavcodecPerFrame(int passes, bool interleaved, int64_t* framesOut = nullptr) {
   const auto& streams = Streams();
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
-  double seconds = 0;
-  int64_t frames = 0;
+  std::vector<AVCodecContext*> ctx(16);
+  std::vector<std::vector<uint8_t>> first(16);
   for (int c = 0; c < 16; ++c) {
-    AVCodecContext* ctx = avcodec_alloc_context3(codec);
-    ctx->thread_count = 1;
-    ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
-    avcodec_open2(ctx, codec, nullptr);
-    std::vector<uint8_t> first = streams[c].parameterSets;
-    first.insert(first.end(), streams[c].frames[0].begin(), streams[c].frames[0].end());
-    const double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    for (int pass = 0; pass < passes; ++pass)
-      for (size_t i = 0; i < streams[c].frames.size(); ++i) {
-        const auto& d = (pass == 0 && i == 0) ? first : streams[c].frames[i];
-        packet->data = const_cast<uint8_t*>(d.data());
-        packet->size = int(d.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-        avcodec_send_packet(ctx, packet);
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-          benchmark::DoNotOptimize(frame->data[0]);
-          ++frames;
-          av_frame_unref(frame);
-        }
-      }
-    seconds += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
-    avcodec_free_context(&ctx);
+    ctx[c] = avcodec_alloc_context3(codec);
+    ctx[c]->thread_count = 1;
+    ctx[c]->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    avcodec_open2(ctx[c], codec, nullptr);
+    first[c] = streams[c].parameterSets;
+    first[c].insert(first[c].end(), streams[c].frames[0].begin(), streams[c].frames[0].end());
   }
+  int64_t frames = 0;
+  auto decode = [&](int c, int pass, size_t i) {
+    const auto& d = (pass == 0 && i == 0) ? first[c] : streams[c].frames[i];
+    packet->data = const_cast<uint8_t*>(d.data());
+    packet->size = int(d.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+    avcodec_send_packet(ctx[c], packet);
+    while (avcodec_receive_frame(ctx[c], frame) == 0) {
+      benchmark::DoNotOptimize(frame->data[0]);
+      ++frames;
+      av_frame_unref(frame);
+    }
+  };
+  const double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  if (interleaved) {
+    for (int pass = 0; pass < passes; ++pass)
+      for (size_t i = 0; i < size_t(kLoop); ++i)
+        for (int c = 0; c < 16; ++c) decode(c, pass, i);
+  } else {
+    for (int c = 0; c < 16; ++c)
+      for (int pass = 0; pass < passes; ++pass)
+        for (size_t i = 0; i < size_t(kLoop); ++i) decode(c, pass, i);
+  }
+  const double seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+  for (auto& c : ctx) avcodec_free_context(&c);
   av_frame_free(&frame);
   av_packet_free(&packet);
   if (framesOut) *framesOut = frames;
@@ -462,9 +505,9 @@ void BM_Live16D1(benchmark::State& state) {
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
 
-  // libavcodec alone on the same bytes, on this thread, before the client runs.
-  int64_t refFrames = 0;
-  const double lavcPerFrame = LibavcodecPerFrame(2, &refFrames);
+  // libavcodec alone on the same bytes, on this thread, before the client
+  // runs and again after it (the mean of both: the machine's load drifts).
+  const double lavcBefore = LibavcodecPerFrame(2, true), lavcSeqBefore = LibavcodecPerFrame(2, false);
 
   RecorderProcess recorder;
   if (!recorder.Start()) {
@@ -517,10 +560,23 @@ void BM_Live16D1(benchmark::State& state) {
     const double r0 = ProcessCpuOf(recorder.Pid());
     const auto w0 = Clock::now();
     const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    if (std::getenv("VIDARC_LIVE_DUMP")) std::fprintf(stderr, "live: measuring for %d s\n", seconds);
+    const auto threads0 = ThreadCpu();
     probe.Start();
     RunEvents(seconds * 1000);
     probe.Stop();
     const double c1 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    if (std::getenv("VIDARC_LIVE_DUMP")) {
+      // Per thread, to see where the time goes (the first is this thread).
+      std::vector<std::pair<double, int>> by;
+      for (const auto& [tid, cpu] : ThreadCpu()) {
+        auto it = threads0.find(tid);
+        by.emplace_back(cpu - (it == threads0.end() ? 0 : it->second), tid);
+      }
+      std::sort(by.rbegin(), by.rend());
+      for (const auto& [cpu, tid] : by)
+        std::fprintf(stderr, "thread %d%s: %.3f s\n", tid, tid == getpid() ? " (user interface)" : "", cpu);
+    }
     const auto w1 = Clock::now();
     clientCpu = c1 - c0;
     recorderCpu = ProcessCpuOf(recorder.Pid()) - r0;
@@ -535,6 +591,8 @@ void BM_Live16D1(benchmark::State& state) {
   core->m_pPaneObserver = nullptr;
   net.reset();
 
+  const double lavcPerFrame = (lavcBefore + LibavcodecPerFrame(2, true)) / 2;
+  const double lavcSeqPerFrame = (lavcSeqBefore + LibavcodecPerFrame(2, false)) / 2;
   const double shown = double(window ? t.painted : t.handed);
   state.counters["frames_expected_per_ch"] = wall * kFps;
   state.counters["frames_recv_per_ch"] = double(t.received) / 16.0;
@@ -544,7 +602,9 @@ void BM_Live16D1(benchmark::State& state) {
   const double clientPerFrame = t.handed ? clientCpu / double(t.handed) : 0;
   state.counters["client_us_per_frame"] = clientPerFrame * 1e6;
   state.counters["lavc_us_per_frame"] = lavcPerFrame * 1e6;
+  state.counters["lavc_seq_us_per_frame"] = lavcSeqPerFrame * 1e6;
   state.counters["cpu_ratio"] = lavcPerFrame > 0 ? clientPerFrame / lavcPerFrame : 0;
+  state.counters["cpu_ratio_seq"] = lavcSeqPerFrame > 0 ? clientPerFrame / lavcSeqPerFrame : 0;
   state.counters["client_cpu_share"] = wall > 0 ? clientCpu / wall : 0;        // cores busy
   state.counters["recorder_cpu_share"] = wall > 0 ? recorderCpu / wall : 0;    // not counted above
   state.counters["lat_hand_med_ms"] = Percentile(t.handedLatency, 0.5);
@@ -562,12 +622,12 @@ void BM_LibavcodecSameBytes(benchmark::State& state) {
   int64_t frames = 0;
   double perFrame = 0;
   for (auto _ : state) {
-    perFrame = LibavcodecPerFrame(1, &frames);
+    perFrame = LibavcodecPerFrame(1, state.range(0) != 0, &frames);
     state.SetIterationTime(perFrame * double(frames));
   }
   state.counters["us_per_frame"] = perFrame * 1e6;
 }
-BENCHMARK(BM_LibavcodecSameBytes)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_LibavcodecSameBytes)->ArgName("interleaved")->Arg(1)->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 

@@ -28,6 +28,10 @@ class ThreadHolder {
   // A turn waits at most this long for an item before it looks at the stop
   // flag again.
   static constexpr int kWaitMs = 10;
+  // A worker whose wake-up signal covers everything it waits for (items and
+  // the stop flag) may wait this long instead: every time-out of an idle
+  // worker costs a wake-up of its own.
+  static constexpr int kIdleWaitMs = 500;
   // The owner's waits go in steps of this many milliseconds.
   static constexpr int kStopStepMs = 10;
   // How long the owner waits for the worker to drain its queue (live stop)
@@ -76,7 +80,12 @@ class ThreadHolder {
       while (IsRunning() && QueuedCount() > 0 && steady_clock::now() < until)
         std::this_thread::sleep_for(milliseconds(kStopStepMs));
     }
-    m_stop.store(true);
+    {
+      // Under the lock, so that a worker about to wait cannot miss the flag
+      // and sleep out its whole wait.
+      std::lock_guard<std::mutex> g(m_queueLock);
+      m_stop.store(true);
+    }
     m_wake.notify_all();
     const auto until = steady_clock::now() + milliseconds(endLimitMs);
     while (IsRunning() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(kStopStepMs));

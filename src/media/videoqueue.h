@@ -33,12 +33,20 @@ struct VideoQueueItem {
   static std::unique_ptr<VideoQueueItem> Make(const FrameInfo& info, const uint8_t* header16, const uint8_t* bytes,
                                               size_t n) {
     auto item = std::make_unique<VideoQueueItem>();
-    item->info = info;
-    if (header16) std::memcpy(item->header, header16, sizeof item->header);
-    if (bytes && n) item->data.assign(bytes, bytes + n);
-    item->info.dataLength = uint32_t(item->data.size());
-    ClipFrameLength(&item->info);
+    item->Assign(info, header16, bytes, n);
     return item;
+  }
+
+  // Makes this item over again as Make would (an item being reused keeps
+  // its data buffer's capacity; nothing else of it stays).
+  void Assign(const FrameInfo& fi, const uint8_t* header16, const uint8_t* bytes, size_t n) {
+    info = fi;
+    if (header16) std::memcpy(header, header16, sizeof header);
+    else std::memset(header, 0, sizeof header);
+    if (bytes && n) data.assign(bytes, bytes + n);
+    else data.clear();
+    info.dataLength = uint32_t(data.size());
+    ClipFrameLength(&info);
   }
 };
 

@@ -56,6 +56,26 @@ std::string CVideoThread::LastCaption(int line) const {
   return m_caption[line & 1];
 }
 
+std::unique_ptr<VideoQueueItem> CVideoThread::MakeItem(const FrameInfo& info, const uint8_t* header16,
+                                                       const uint8_t* bytes, size_t n) {
+  std::unique_ptr<VideoQueueItem> item;
+  {
+    std::lock_guard<std::mutex> g(m_spareLock);
+    if (!m_spare.empty()) {
+      item = std::move(m_spare.back());
+      m_spare.pop_back();
+    }
+  }
+  if (!item) return VideoQueueItem::Make(info, header16, bytes, n);
+  item->Assign(info, header16, bytes, n);
+  return item;
+}
+
+void CVideoThread::Recycle(std::unique_ptr<VideoQueueItem> item) {
+  std::lock_guard<std::mutex> g(m_spareLock);
+  if (m_spare.size() < kSpareItems) m_spare.push_back(std::move(item));
+}
+
 std::unique_ptr<IPictureDecoder> CVideoThread::MakeDecoder(int kind, bool rgb) {
   if (m_factory) return m_factory(kind, rgb);
   if (kind == kDecoderKindMpeg4) return std::make_unique<CMpeg4Decoder>(m_pOwner->Mpeg4Library());
@@ -93,7 +113,9 @@ void CVideoThread::DecodeLoop(int kind) {
   bool ready = false;
 
   while (!StopRequested()) {
-    if (!WaitForItem(kWaitMs)) continue;
+    // Appending an item and stopping both wake the thread at once; the
+    // wait's limit only bounds a turn.
+    if (!WaitForItem(kIdleWaitMs)) continue;
     size_t waiting = 0;
     std::unique_ptr<VideoQueueItem> item = TakeItem(&waiting);
     if (!item) continue;
@@ -160,7 +182,7 @@ void CVideoThread::DecodeLoop(int kind) {
                               : 0;
       std::memcpy(buf + header, item->data.data(), n);
       n += header;
-      item.reset();
+      Recycle(std::move(item));
       ready = true;
       std::lock_guard<std::mutex> g(d.ChannelLock(c));
       d.SetPictureSize(c, w, h);
@@ -168,7 +190,7 @@ void CVideoThread::DecodeLoop(int kind) {
       d.ClearFrameBuffer(c);
     } else {
       std::memcpy(buf, item->data.data(), n);
-      item.reset();
+      Recycle(std::move(item));
     }
     std::memset(buf + n, 0, kDecodePadding);
 

@@ -42,6 +42,14 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   // is still queued; bounded in time.
   bool DestroyWindow(bool drainFirst = false) { return StopWorker(drainFirst); }
 
+  // An item for this thread's queue, as VideoQueueItem::Make makes it, but
+  // in an item that the thread has finished with when one is spare: a
+  // stream of large pictures then neither allocates nor gives back half a
+  // megabyte per frame. Any thread.
+  std::unique_ptr<VideoQueueItem> MakeItem(const FrameInfo& info, const uint8_t* header16, const uint8_t* bytes,
+                                           size_t n);
+  static constexpr size_t kSpareItems = 2;
+
   int Channel() const { return m_nChannel; }
   // Held while a decoder writes the channel's frame buffer and the picture
   // is converted; a still-picture copy takes it too.
@@ -79,6 +87,8 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   void Captions(IVideoDisplay& d, int mode, int c, int w, int h, const char* itemName);
   void UpdateAudioMark(IVideoDisplay& d, int mode, int c, const std::string& line2);
   std::unique_ptr<IPictureDecoder> MakeDecoder(int kind, bool rgb);
+  // Keeps a finished item for MakeItem (up to kSpareItems), else frees it.
+  void Recycle(std::unique_ptr<VideoQueueItem> item);
 
   IVideoHost* m_pOwner;
   const int m_nChannel;
@@ -88,6 +98,8 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   std::atomic<bool> m_bSkipToKey{true};
   std::atomic<int> m_nQueueCount{0};
   Counters m_stats;
+  std::mutex m_spareLock;
+  std::vector<std::unique_ptr<VideoQueueItem>> m_spare;
 
   // State of the running loop.
   std::vector<uint8_t> m_decodeBuffer;

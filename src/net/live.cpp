@@ -408,7 +408,7 @@ void CScreenNet::HandleLiveVideo(const NetHeader& h, size_t length) {
   if (!m_bLivePaused) {
     std::lock_guard<std::mutex> g(m_csVideo);
     if (CVideoThread* t = m_pVideoThread[channel].get())
-      t->Append(VideoQueueItem::Make(info, hdr, buf + kFrameOffset, n));
+      t->Append(t->MakeItem(info, hdr, buf + kFrameOffset, n));
   }
   ++m_nLiveFrames;  // counted once every hand-over is done
 }

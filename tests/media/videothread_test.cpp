@@ -280,6 +280,47 @@ TEST_F(VideoThreadTest, FloodOfBadItemsIsCountedAndNeverRead) {
   EXPECT_TRUE(Decoded().empty());
 }
 
+// Items made by the thread reuse the buffers of pictures it has finished
+// with; each must carry its own frame exactly: no byte, length, header or
+// field of an earlier, longer one.
+TEST_F(VideoThreadTest, ReusedItemsCarryOnlyTheirOwnFrame) {
+  CVideoThread t(&host, 2, Factory());
+  const size_t sizes[] = {200000, 40, 120000, 3, 64, 150000, 7};
+  std::vector<std::vector<uint8_t>> sent;
+  uint32_t time = 1000;
+  for (size_t i = 0; i < std::size(sizes); ++i) {
+    std::vector<uint8_t> data(sizes[i]);
+    for (size_t k = 0; k < data.size(); ++k) data[k] = uint8_t(i * 31 + k);
+    data[0] = uint8_t(i);
+    vidarc::FrameInfo fi{};
+    fi.channel = 2;
+    fi.frameType = i == 0 ? 0 : 1;
+    fi.width = 352;
+    fi.height = 240;
+    fi.streamSerial = 1;
+    fi.frameLength = uint32_t(data.size());
+    uint8_t header[16] = {};
+    ++time;
+    std::memcpy(header + 12, &time, 4);
+    auto item = t.MakeItem(fi, i % 2 ? header : nullptr, data.data(), data.size());
+    ASSERT_EQ(item->data, data);
+    EXPECT_EQ(item->info.dataLength, data.size());
+    EXPECT_EQ(item->FrameTime(), i % 2 ? time : 0u);
+    ASSERT_TRUE(t.Append(std::move(item)));
+    sent.push_back(data);
+    // One at a time, so that every later item can be a reused one.
+    ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == i + 1; }));
+  }
+  std::lock_guard<std::mutex> g(shared->m);
+  ASSERT_EQ(shared->calls.size(), sent.size());
+  EXPECT_EQ(std::vector<uint8_t>(shared->calls[0].begin() + 3, shared->calls[0].end()), sent[0]);  // "HDR" first
+  for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(shared->calls[i], sent[i]) << i;
+  // The buffers were indeed reused: a small frame now sits in a large one.
+  auto next = t.MakeItem(vidarc::FrameInfo{}, nullptr, sent[1].data(), 1);
+  EXPECT_GE(next->data.capacity(), 120000u);
+  EXPECT_EQ(next->data.size(), 1u);
+}
+
 TEST_F(VideoThreadTest, StopFreesWhatIsStillQueued) {
   shared->gateClosed = true;
   auto t = std::make_unique<CVideoThread>(&host, 0, Factory());
