@@ -21,6 +21,7 @@
 #include "net/screennet.h"
 #include "platform/library.h"
 #include "platform/registry.h"
+#include "pump.h"
 #include "recorder_sim.h"
 #include "util/bytes.h"
 #include "util/text.h"
@@ -30,15 +31,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool Pump(const std::function<bool()>& pred, int timeoutMs = 30000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    QCoreApplication::processEvents();
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-}
+using testutil::Pump;
 
 void PumpFor(int ms) {
   Pump([] { return false; }, ms);

@@ -20,6 +20,7 @@
 #include "mpeg4gen.h"
 #include "net/screennet.h"
 #include "platform/library.h"
+#include "pump.h"
 #include "recorder_sim.h"
 #include "util/bytes.h"
 
@@ -28,15 +29,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 30000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    QCoreApplication::processEvents();
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-}
+using testutil::Pump;
 
 double Psnr(const uint8_t* a, const uint8_t* b, size_t n) {
   double se = 0;
@@ -141,7 +134,7 @@ class LiveMpeg4 : public testing::Test {
     owner.host.net = net.get();
     net->SetLogin("127.0.0.1", recorder->Port(), "admin", "1234", "");
     EXPECT_TRUE(net->StartConnect());
-    return WaitFor([&] { return net->m_bLoggedIn.load() && net->m_bLiveOn.load(); });
+    return Pump([&] { return net->m_bLoggedIn.load() && net->m_bLiveOn.load(); });
   }
   void TearDown() override {
     if (net) net->DestroyWindow();
@@ -204,7 +197,7 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
   // Every asked-for channel goes on past two key frames after the request.
   int64_t start = 0;
   for (int c = 0; c < 16; ++c) start = std::max(start, recorder->LiveLastIndex(c));
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
       if (((mask >> c) & 1) && (!Picture(c).valid || recorder->LiveLastIndex(c) < start + 2 * live.keyInterval))
         return false;
@@ -230,7 +223,7 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
     const auto expect = Reference(c, last);
     ASSERT_FALSE(expect.empty());
     double psnr = 0;
-    const bool close = WaitFor(
+    const bool close = Pump(
         [&] {
           const ChannelPicture p = Picture(c);
           psnr = p.width == live.width && p.height == live.height ? PlanesPsnr(p.planes, expect, k.width, k.height)
@@ -274,7 +267,7 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
   const bool in = Login(1, 4);
   if (skipped) GTEST_SKIP() << "xvidcore (libxvidcore.so.4) is not installed: MPEG-4 pictures cannot be decoded";
   ASSERT_TRUE(in);
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 4; ++c)
       if (!Picture(c).valid) return false;
     return net->m_nLiveFrames.load() > 20;
@@ -295,7 +288,7 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
     owner.core.m_picture[c].valid = false;
   }
   net->SendLiveRequest();
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 4; ++c)
       if (!Picture(c).valid) return false;
     return net->m_nLiveFrames.load() > frames + 5;

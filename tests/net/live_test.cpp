@@ -16,6 +16,7 @@
 #include "media/videodisplay.h"
 #include "net/screennet.h"
 #include "platform/library.h"
+#include "pump.h"
 #include "recorder_sim.h"
 #include "util/bytes.h"
 
@@ -24,15 +25,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 20000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    QCoreApplication::processEvents();
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(10ms);
-  }
-}
+using testutil::Pump;
 
 class AudioSink : public ILiveAudioSink {
  public:
@@ -161,7 +154,7 @@ class Live : public testing::Test {
     net = std::make_unique<CScreenNet>(&owner);
     net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
     ASSERT_TRUE(net->StartConnect());
-    ASSERT_TRUE(WaitFor([&] { return net->m_bLoggedIn.load(); }));
+    ASSERT_TRUE(Pump([&] { return net->m_bLoggedIn.load(); }));
   }
   void TearDown() override {
     if (net) net->DestroyWindow();
@@ -185,7 +178,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   recorder.live().fragmentSize = 1000;
   recorder.live().keyInterval = 5;
   Login();
-  ASSERT_TRUE(WaitFor([&] { return net->m_bLiveOn.load(); }));
+  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
   EXPECT_EQ(owner.startedWith, 16);
   auto reqs = recorder.MessagesOf(LIVE_REQ);
   ASSERT_FALSE(reqs.empty());
@@ -197,7 +190,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->HasVideoThread(c)) << c;
   // Every channel shows pictures, then the recorder pauses its stream and the
   // last picture sent must be in each pane exactly.
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
       if (!Picture(c).valid || recorder.LiveLastIndex(c) < 6) return false;
     return true;
@@ -206,7 +199,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   std::this_thread::sleep_for(300ms);
   for (int c = 0; c < 16; ++c) {
     const auto expect = recorder.LivePicture(c, uint64_t(recorder.LiveLastIndex(c)));
-    ASSERT_TRUE(WaitFor([&] { return Picture(c).planes == expect; }, 10000)) << "channel " << c;
+    ASSERT_TRUE(Pump([&] { return Picture(c).planes == expect; }, 10000)) << "channel " << c;
     EXPECT_EQ(Picture(c).width, 176);
   }
   // Distinguishable: no two panes alike.
@@ -225,7 +218,7 @@ TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
   recorder.live().fragmentSize = 700;
   recorder.live().fragmentsAfterStop = 4;
   Login();
-  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveFrames.load() > 20; }));
+  ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() > 20; }));
   net->StopLive();
   EXPECT_FALSE(net->m_bLiveOn.load());
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->HasVideoThread(c));
@@ -238,7 +231,7 @@ TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
   EXPECT_TRUE(net->IsOpen());  // the late fragments were read, the stream stays aligned
   // Live again: a new request, a new stream.
   net->SendLiveRequest();
-  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveFrames.load() > frames + 5; }));
+  ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() > frames + 5; }));
 }
 
 TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
@@ -250,7 +243,7 @@ TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
     r.SendMessage(LIVE_CHANNEL_INFO, info);
   });
   Login();
-  ASSERT_TRUE(WaitFor([&] { return net->m_bLiveOn.load(); }));
+  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
   net->SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
   std::vector<uint8_t> bytes;
   auto add = [&](const std::vector<uint8_t>& b) { bytes.insert(bytes.end(), b.begin(), b.end()); };
@@ -266,7 +259,7 @@ TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
   // Then a good frame that claims more bytes than it has.
   add(LiveFragments(FrameMessage(2, 4000, 5000), 1500, 77));
   ASSERT_TRUE(recorder.SendBytes(bytes));
-  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveFrames.load() == 1; }));
+  ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() == 1; }));
   EXPECT_EQ(net->m_nLiveDropped.load(), 3u);
   EXPECT_EQ(net->m_nLiveAudioBlocks.load(), 0u);
   EXPECT_TRUE(net->IsOpen());
@@ -299,14 +292,14 @@ TEST_F(Live, AudioRecordOfTheSelectedChannelByItsOrdinal) {
     r.SendMessage(LIVE_CHANNEL_INFO, info);
   });
   Login();
-  ASSERT_TRUE(WaitFor([&] { return net->m_bLiveOn.load(); }));
+  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
   std::vector<uint8_t> audio(64 + 96, 0);
   PutBE32(audio.data() + 16, 0x2518F049);
   PutBE32(audio.data() + 36, 0x0A);
   std::memset(audio.data() + 64, 0xA1, 48);
   std::memset(audio.data() + 112, 0xB3, 48);
   ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
-  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveAudioBlocks.load() == 1; }));
+  ASSERT_TRUE(Pump([&] { return net->m_nLiveAudioBlocks.load() == 1; }));
   EXPECT_EQ(net->m_nAudioMask.load(), 0x0Au);
   std::lock_guard<std::mutex> g(owner.audioLock);
   ASSERT_EQ(owner.audioRecords.size(), 1u);
@@ -320,7 +313,7 @@ TEST_F(Live, RefusedLiveRequestReportsAndLogsOut) {
   net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   ASSERT_TRUE(net->StartConnect());
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_REQ).empty(); }));
-  ASSERT_TRUE(WaitFor([&] { return !net->m_bLoggedIn.load() && net->m_bHelloDone.load(); }));
+  ASSERT_TRUE(Pump([&] { return !net->m_bLoggedIn.load() && net->m_bHelloDone.load(); }));
   EXPECT_FALSE(net->m_bLiveOn.load());
   EXPECT_TRUE(net->m_bLiveRequestPending.load());
 }
@@ -340,7 +333,7 @@ TEST_F(Live, PlaybackDataDoesNotDisturbLiveReassembly) {
     r.SendMessage(LIVE_CHANNEL_INFO, info);
   });
   Login();
-  ASSERT_TRUE(WaitFor([&] { return net->m_bLiveOn.load(); }));
+  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
   net->SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
   std::vector<uint8_t> frame = FrameMessage(1, 3000, 3000);
   for (size_t i = 324; i < frame.size(); ++i) frame[i] = uint8_t(i * 7);
@@ -358,7 +351,7 @@ TEST_F(Live, PlaybackDataDoesNotDisturbLiveReassembly) {
   }
   bytes.insert(bytes.end(), live.begin() + long(firstFragment), live.end());
   ASSERT_TRUE(recorder.SendBytes(bytes));
-  ASSERT_TRUE(WaitFor([&] { return net->m_nLiveFrames.load() == 1; }));
+  ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() == 1; }));
   EXPECT_EQ(net->m_nLiveDropped.load(), 0u);
   std::lock_guard<std::mutex> g(shared->m);
   ASSERT_EQ(shared->records.size(), 1u);

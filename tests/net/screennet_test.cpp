@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "net/screennet.h"
+#include "pump.h"
 #include "recorder_sim.h"
 #include "util/bytes.h"
 
@@ -46,15 +47,7 @@ class FakeOwner : public INetOwner {
   }
 
   // Runs the event loop until `pred` holds.
-  bool Pump(const std::function<bool()>& pred, int timeoutMs = 10000) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-      QCoreApplication::processEvents();
-      if (pred()) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(5ms);
-    }
-  }
+  bool Pump(const std::function<bool()>& pred, int timeoutMs = 10000) { return testutil::Pump(pred, timeoutMs); }
   // Lets posted messages arrive for a while.
   void Settle(int ms = 200) {
     Pump([] { return false; }, ms);

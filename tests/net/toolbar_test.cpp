@@ -15,6 +15,7 @@
 #include "net/sitefile.h"
 #include "platform/library.h"
 #include "platform/registry.h"
+#include "pump.h"
 #include "recorder_sim.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
@@ -26,15 +27,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-bool Pump(const std::function<bool()>& pred, int timeoutMs = 10000) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-  for (;;) {
-    QCoreApplication::processEvents();
-    if (pred()) return true;
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(5ms);
-  }
-}
+using testutil::Pump;
 
 template <class T>
 T* Control(QWidget* w, int id) {
