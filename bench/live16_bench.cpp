@@ -34,8 +34,14 @@
 //                        and 95th percentile (goal: median under 33 ms)
 //
 // The measured time is VIDARC_LIVE_SECONDS (default 10) after a warm-up of
-// two seconds. The recorder's stream is lossless I_PCM/P-skip H.264: key
-// frames of about 510 KB every 30 frames, tiny P frames between.
+// two seconds; VIDARC_LIVE_FRAGMENT sets the recorder's fragment size and
+// VIDARC_LIVE_DUMP=1 prints each channel's counts and each thread's
+// processor time. The recorder's stream is lossless I_PCM/P-skip H.264: key
+// frames of about 510 KB every 30 frames, P frames of a few KB between, so
+// that decoding is cheap and the path's fixed cost per frame weighs more
+// than with a camera's stream (bench_decode measures one of those).
+//
+//   bench_live16 [--benchmark_filter=Live16]   (from the build's bin folder)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -49,6 +55,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -397,8 +404,11 @@ class Owner : public INetOwner {
   CMsgPort m_port;
 };
 
-// What the observers saw; frames are matched by their frame time (word 3 of
-// the header, distinct for every frame of a channel).
+// What the observers saw. A channel's frames reach its pane in the order
+// they came; each hand-over is matched with the oldest frame taken whole
+// that carries its frame time (word 3 of the header, which the display keeps
+// as the pane's time), and older frames with another time count as not
+// shown. Only frames taken whole while counting are counted.
 class Probe {
  public:
   explicit Probe(CScreenCore* core) : m_core(core) {}
@@ -408,11 +418,12 @@ class Probe {
 
   static void OnFrame(void* ctx, int channel, uint32_t frameTime) {
     auto* p = static_cast<Probe*>(ctx);
-    if (!p->m_counting) return;
     Chan& c = p->m_chan[channel & 15];
     const int64_t now = NowNs();
+    const bool counted = p->m_counting;
     std::lock_guard<std::mutex> g(c.m);
-    c.received[frameTime] = now;
+    c.pending.push_back({frameTime, now, counted});
+    if (counted) ++c.received;
   }
   static void OnPane(void* ctx, int channel, int event, uint64_t serial) {
     auto* p = static_cast<Probe*>(ctx);
@@ -421,11 +432,13 @@ class Probe {
     std::lock_guard<std::mutex> g(c.m);
     if (event == CScreenCore::kPaneHandedOver) {
       const uint32_t t = uint32_t(p->m_core->m_nOsdTime[channel & 15].load());
-      auto it = c.received.find(t);
-      if (it == c.received.end() || it->second < 0) return;
-      c.handedLatency.push_back(double(now - it->second) * 1e-6);
-      c.serialRecv[serial] = it->second;
-      it->second = -1;  // handed over once
+      while (!c.pending.empty() && c.pending.front().time != t) c.pending.pop_front();
+      if (c.pending.empty()) return;
+      const Pending f = c.pending.front();
+      c.pending.pop_front();
+      if (!f.counted) return;
+      c.handedLatency.push_back(double(now - f.at) * 1e-6);
+      c.serialRecv[serial] = f.at;
     } else {
       auto it = c.serialRecv.find(serial);
       if (it == c.serialRecv.end()) return;
@@ -438,9 +451,8 @@ class Probe {
     for (int i = 0; i < 16; ++i) {
       Chan& c = m_chan[i];
       std::lock_guard<std::mutex> g(c.m);
-      std::fprintf(f, "ch%d recv %zu handed %zu painted %zu serial %llu osd %d\n", i, c.received.size(),
-                   c.handedLatency.size(), c.paintLatency.size(),
-                   (unsigned long long)m_core->m_picture[i].serial, m_core->m_nOsdTime[i].load());
+      std::fprintf(f, "ch%d recv %zu handed %zu painted %zu serial %llu\n", i, c.received, c.handedLatency.size(),
+                   c.paintLatency.size(), (unsigned long long)m_core->m_picture[i].serial);
     }
   }
   struct Totals {
@@ -451,7 +463,7 @@ class Probe {
     Totals t;
     for (Chan& c : m_chan) {
       std::lock_guard<std::mutex> g(c.m);
-      t.received += c.received.size();
+      t.received += c.received;
       t.handed += c.handedLatency.size();
       t.painted += c.paintLatency.size();
       t.handedLatency.insert(t.handedLatency.end(), c.handedLatency.begin(), c.handedLatency.end());
@@ -461,9 +473,15 @@ class Probe {
   }
 
  private:
+  struct Pending {
+    uint32_t time;
+    int64_t at;  // when taken whole
+    bool counted;
+  };
   struct Chan {
     std::mutex m;
-    std::unordered_map<uint32_t, int64_t> received;  // frame time -> when taken whole (-1: handed over)
+    std::deque<Pending> pending;  // taken whole, not yet handed over
+    size_t received = 0;           // counted frames taken whole
     std::unordered_map<uint64_t, int64_t> serialRecv;  // picture serial -> when its frame was taken whole
     std::vector<double> handedLatency, paintLatency;
   };
