@@ -223,7 +223,9 @@ int CScreenNet::ReadReason(const NetHeader& h, uint8_t* extra8) {
 
 void CScreenNet::ApplyAudioBit(const NetHeader& h) {
   bool on = h.AudioBit();
-  if (on != m_bAudioOn.load() && m_bLiveOn) ++m_nStreamSerial;
+  // A live backup starts a new stream where the sound comes or goes.
+  if (on != m_bAudioOn.load() && m_bLiveOn && HasLiveBackup()) ++m_nStreamSerial;
+  if (!on) m_nAudioMask = 0;
   if (on != m_bAudioOn.exchange(on)) PostButtonLook(IDC_AUDIO, on ? kLookLit : kLookNormal);
 }
 

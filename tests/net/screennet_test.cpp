@@ -408,10 +408,26 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
   auto net = Connect();
   ASSERT_TRUE(WaitLoggedIn(*net));
+  // While live runs without a backup writer the stream goes on as it was.
+  net->m_bLiveOn = true;
+  const uint32_t serial = net->m_nStreamSerial;
   ASSERT_TRUE(m_sim->SendMessage(300, {1, 2, 3}, kHeaderAudioBit));
   ASSERT_TRUE(m_owner.Pump([&] { return net->m_bAudioOn.load(); }));
+  EXPECT_EQ(serial, net->m_nStreamSerial.load());
+  // With one, the change of sound starts a new stream; a clear bit also
+  // forgets which channels carried sound.
+  struct Writer : ILiveBackupWriter {
+    size_t QueueCount() const override { return 2; }
+    void Append(std::unique_ptr<uint8_t[]>, size_t) override {}
+    void Stop() override {}
+  };
+  net->SetLiveBackupWriter(std::make_unique<Writer>());
+  net->m_nAudioMask = 0x5;
   ASSERT_TRUE(m_sim->SendMessage(REBOOT_ACK, {}, 0));
   ASSERT_TRUE(m_owner.Pump([&] { return !net->m_bAudioOn.load(); }));
+  EXPECT_EQ(serial + 1, net->m_nStreamSerial.load());
+  EXPECT_EQ(0u, net->m_nAudioMask.load());
+  net->m_bLiveOn = false;
 }
 
 TEST_F(NetTest, TeardownStopsEveryRunningActivity) {
