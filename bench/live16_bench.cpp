@@ -40,6 +40,8 @@
 // frames of about 510 KB every 30 frames, P frames of a few KB between, so
 // that decoding is cheap and the path's fixed cost per frame weighs more
 // than with a camera's stream (bench_decode measures one of those).
+// VIDARC_LIVE_CAMERA=1 has the recorder send camera-like H.264 instead
+// (libx264, baseline, about 1.5 Mbit/s per channel).
 //
 //   bench_live16 [--benchmark_filter=Live16]   (from the build's bin folder)
 #include <benchmark/benchmark.h>
@@ -79,6 +81,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 }
 
+#include "h264camera.h"
 #include "h264pcm.h"
 #include "media/screenwnd.h"
 #include "media/screenwndcore.h"
@@ -96,6 +99,12 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kW = 704, kH = 480, kFps = 30, kLoop = 60, kKeyEvery = 30;
+
+// The recorder sends camera-like H.264 (VIDARC_LIVE_CAMERA=1).
+bool CameraStream() {
+  const char* v = std::getenv("VIDARC_LIVE_CAMERA");
+  return v && *v && std::strcmp(v, "0") != 0;
+}
 
 int LiveSeconds() {
   const char* s = std::getenv("VIDARC_LIVE_SECONDS");
@@ -185,6 +194,7 @@ class RecorderProcess {
                       fps = std::to_string(kFps);
     std::vector<std::string> args = {exe, "--port", port, "--size", size, "--fps", fps};
     if (const char* frag = std::getenv("VIDARC_LIVE_FRAGMENT")) args.insert(args.end(), {"--fragment", frag});
+    if (CameraStream()) args.push_back("--camera-h264");
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -238,6 +248,13 @@ const std::vector<ChannelStream>& Streams() {
     for (int c = 0; c < 16; ++c) {
       streamgen::H264PcmWriter writer(kW, kH);
       all[c].parameterSets = writer.ParameterSets();
+      if (CameraStream()) {
+        for (auto f : streamgen::CameraH264Loop(c, kW, kH, kLoop, kKeyEvery)->packets) {
+          f.resize(f.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+          all[c].frames.push_back(std::move(f));
+        }
+        continue;
+      }
       std::vector<uint8_t> prev, pic;
       for (int i = 0; i < kLoop; ++i) {
         streamgen::DrawTestPicture(c, i, kW, kH, pic);

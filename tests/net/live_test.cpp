@@ -20,6 +20,10 @@
 #include "recorder_sim.h"
 #include "util/bytes.h"
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 using namespace vidarc;
 using namespace std::chrono_literals;
 
@@ -209,6 +213,66 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   EXPECT_EQ(net->m_nAudioMask.load(), 0x000Fu);
   std::lock_guard<std::mutex> g(owner.audioLock);
   EXPECT_FALSE(owner.audioRecords.empty());
+}
+
+// FFmpeg's own decoding of a channel's frames `from` .. `to` (the first a key
+// frame), the last picture as I420.
+std::vector<uint8_t> FfmpegPicture(const sim::CRecorderSim& r, int c, uint64_t from, uint64_t to) {
+  std::vector<uint8_t> out;
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVCodecContext* ctx = avcodec_alloc_context3(codec);
+  ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
+  avcodec_open2(ctx, codec, nullptr);
+  AVPacket* p = av_packet_alloc();
+  AVFrame* f = av_frame_alloc();
+  for (uint64_t i = from; i <= to; ++i) {
+    std::vector<uint8_t> d = r.LiveFrameData(c, i);
+    d.resize(d.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+    p->data = d.data();
+    p->size = int(d.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+    avcodec_send_packet(ctx, p);
+    while (avcodec_receive_frame(ctx, f) == 0) {
+      out.clear();
+      for (int plane = 0; plane < 3; ++plane) {
+        const int w = plane ? f->width / 2 : f->width, h = plane ? f->height / 2 : f->height;
+        for (int y = 0; y < h; ++y)
+          out.insert(out.end(), f->data[plane] + y * f->linesize[plane], f->data[plane] + y * f->linesize[plane] + w);
+      }
+      av_frame_unref(f);
+    }
+  }
+  av_frame_free(&f);
+  av_packet_free(&p);
+  avcodec_free_context(&ctx);
+  return out;
+}
+
+// A camera-like stream (libx264, its own parameter sets behind the ones the
+// client writes) decodes in the client as FFmpeg decodes it.
+TEST_F(Live, CameraLikeStreamDecodesAsFfmpegDoes) {
+  recorder.live().width = 176;
+  recorder.live().height = 144;
+  recorder.live().fps = 10;
+  recorder.live().keyInterval = 5;
+  recorder.live().loopFrames = 10;
+  recorder.live().cameraH264 = true;
+  Login();
+  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
+  ASSERT_TRUE(Pump([&] {
+    for (int c : {0, 15})
+      if (!Picture(c).valid || recorder.LiveLastIndex(c) < 7) return false;
+    return true;
+  }));
+  recorder.StopLiveStream();
+  std::this_thread::sleep_for(300ms);
+  for (int c : {0, 15}) {
+    const uint64_t last = uint64_t(recorder.LiveLastIndex(c));
+    ASSERT_TRUE(recorder.LiveFrameIsKey(c, last / 5 * 5));
+    const auto expect = FfmpegPicture(recorder, c, last / 5 * 5, last);
+    ASSERT_EQ(expect.size(), 176u * 144u * 3u / 2u);
+    ASSERT_TRUE(Pump([&] { return Picture(c).planes == expect; }, 10000)) << "channel " << c;
+  }
+  EXPECT_NE(Picture(0).planes, Picture(15).planes);
 }
 
 TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "g726gen.h"
+#include "h264camera.h"
 #include "h264pcm.h"
 #include "mpeg4gen.h"
 #include "recorder_sim.h"
@@ -71,7 +72,10 @@ void CRecorderSim::PrepareLiveStreams() {
   const int loop = m_live.loopFrames > 0 ? m_live.loopFrames : 1;
   const int key = m_live.keyInterval > 0 ? m_live.keyInterval : loop;
   const bool mpeg4 = LiveIsMpeg4();
-  if (w == m_liveW && h == m_liveH && loop == m_liveLoop && key == m_liveKey && mpeg4 == m_liveMpeg4) return;
+  const bool camera = !mpeg4 && m_live.cameraH264;
+  if (w == m_liveW && h == m_liveH && loop == m_liveLoop && key == m_liveKey && mpeg4 == m_liveMpeg4 &&
+      camera == m_liveCamera)
+    return;
   const int channels = std::min<int>(m_profile.hello.channel_num, 16);
   std::shared_ptr<const streamgen::Mpeg4Stream> streams[16];
   if (mpeg4) {
@@ -95,6 +99,11 @@ void CRecorderSim::PrepareLiveStreams() {
       if (streams[c]->packets.empty()) std::fprintf(stderr, "recorder-sim: no MPEG-4 encoder for %dx%d\n", w, h);
       for (const auto& p : streams[c]->packets) m_liveFramesOf[c].push_back(streamgen::CutToPicture(p));
       m_liveKeyOf[c] = streams[c]->key;
+    } else if (camera) {
+      auto stream = streamgen::CameraH264Loop(c, w, h, loop, key);
+      if (stream->packets.empty()) std::fprintf(stderr, "recorder-sim: no libx264 encoder for %dx%d\n", w, h);
+      m_liveFramesOf[c] = stream->packets;
+      m_liveKeyOf[c] = stream->key;
     } else {
       streamgen::H264PcmWriter writer(w, h);
       std::vector<uint8_t> prev, pic;
@@ -113,6 +122,7 @@ void CRecorderSim::PrepareLiveStreams() {
   m_liveLoop = loop;
   m_liveKey = key;
   m_liveMpeg4 = mpeg4;
+  m_liveCamera = camera;
 }
 
 void CRecorderSim::AnswerLiveRequest(const Message& m) {

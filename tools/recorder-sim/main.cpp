@@ -1,7 +1,7 @@
 // The simulated recorder as a program.
 //   recorder-sim [--port N] [--product N] [--channels N] [--account ID:PASSWORD]
 //                [--refuse REASON] [--never-answer] [--size WxH] [--fps N]
-//                [--fragment BYTES] [--no-audio] [--live-nack REASON]
+//                [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4.
@@ -23,7 +23,7 @@ int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--port N] [--product N] [--channels N] [--account ID:PASSWORD]\n"
                "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
-               "          [--fragment BYTES] [--no-audio] [--live-nack REASON]\n",
+               "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n",
                self);
   return 2;
 }
@@ -70,6 +70,8 @@ int main(int argc, char** argv) {
       int f = 0;
       if (!Number(argv[++i], 64, 65535, f)) return Usage(argv[0]);
       live.fragmentSize = size_t(f);
+    } else if (a == "--camera-h264") {
+      live.cameraH264 = true;  // H.264 at a camera's bit rate instead of lossless
     } else if (a == "--no-audio") {
       live.audioMask = 0;
     } else if (a == "--live-nack" && hasValue) {

@@ -72,6 +72,7 @@ struct LiveConfig {
   int fragmentsAfterStop = 3;   // LIVE_DATA fragments still sent after LIVE_STOP
   int nackReason = 0;           // answer LIVE_REQ with LIVE_NACK and this reason (0: stream)
   uint32_t channelInfoHigh = 0; // the upper half of LIVE_CHANNEL_INFO's mask
+  bool cameraH264 = false;      // H.264 coded as a camera codes it (libx264) instead of lossless
 };
 
 // The 64-byte frame descriptor the recorder puts in front of a frame
@@ -185,6 +186,7 @@ class CRecorderSim {
   std::vector<uint8_t> m_liveAudio[16];  // G.726 blocks of 48 bytes
   int m_liveW = 0, m_liveH = 0, m_liveLoop = 0, m_liveKey = 0;
   bool m_liveMpeg4 = false;
+  bool m_liveCamera = false;
 };
 
 }  // namespace vidarc::sim

@@ -1,11 +1,9 @@
 #include "mpeg4gen.h"
 
 #include <cstring>
-#include <map>
-#include <mutex>
-#include <tuple>
 
 #include "h264pcm.h"
+#include "madeonce.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -152,28 +150,11 @@ std::vector<std::vector<uint8_t>> DecodeMpeg4(const std::vector<std::vector<uint
 }
 
 std::shared_ptr<const Mpeg4Stream> Mpeg4TestLoop(int channel, int w, int h, int frames, int keyInterval) {
-  // One entry per request, made once; different requests are encoded at the
-  // same time when asked for from several threads.
-  struct Entry {
-    std::once_flag once;
-    std::shared_ptr<const Mpeg4Stream> stream;
-  };
-  using Key = std::tuple<int, int, int, int, int>;
-  static std::mutex lock;
-  static std::map<Key, std::shared_ptr<Entry>> made;
-  std::shared_ptr<Entry> entry;
-  {
-    std::lock_guard<std::mutex> g(lock);
-    auto& slot = made[Key{channel, w, h, frames, keyInterval}];
-    if (!slot) slot = std::make_shared<Entry>();
-    entry = slot;
-  }
-  std::call_once(entry->once, [&] {
+  return MadeOnce<Mpeg4Stream>(StreamKey{channel, w, h, frames, keyInterval}, [&] {
     std::vector<std::vector<uint8_t>> pictures(size_t(frames > 0 ? frames : 0));
     for (int i = 0; i < frames; ++i) DrawTestPicture(channel, i, w, h, pictures[size_t(i)]);
-    entry->stream = std::make_shared<const Mpeg4Stream>(EncodeMpeg4(pictures, w, h, keyInterval));
+    return EncodeMpeg4(pictures, w, h, keyInterval);
   });
-  return entry->stream;
 }
 
 }  // namespace streamgen
