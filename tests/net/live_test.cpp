@@ -165,6 +165,18 @@ class Live : public testing::Test {
     net.reset();
     recorder.Stop();
   }
+  // Live without decoding threads, from a recorder that answers LIVE_REQ
+  // with LIVE_CHANNEL_INFO only: the test sends the live data itself.
+  void StartLiveByHand(uint32_t channelInfo) {
+    owner.withDecoders = false;
+    recorder.SetHandler(LIVE_REQ, [channelInfo](sim::CRecorderSim& r, const sim::Message&) {
+      std::vector<uint8_t> info(4);
+      PutBE32(info.data(), channelInfo);
+      r.SendMessage(LIVE_CHANNEL_INFO, info);
+    });
+    Login();
+    ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
+  }
   ChannelPicture Picture(int c) {
     std::lock_guard<std::mutex> g(owner.core.m_csChannel[c]);
     return owner.core.m_picture[c];
@@ -299,15 +311,8 @@ TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
 }
 
 TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
-  owner.withDecoders = false;
   auto shared = std::make_shared<BackupWriter::Shared>();
-  recorder.SetHandler(LIVE_REQ, [](sim::CRecorderSim& r, const sim::Message&) {
-    std::vector<uint8_t> info(4);
-    PutBE32(info.data(), 0x0003000F);
-    r.SendMessage(LIVE_CHANNEL_INFO, info);
-  });
-  Login();
-  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
+  StartLiveByHand(0x0003000F);
   net->SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
   std::vector<uint8_t> bytes;
   auto add = [&](const std::vector<uint8_t>& b) { bytes.insert(bytes.end(), b.begin(), b.end()); };
@@ -349,14 +354,7 @@ TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
 }
 
 TEST_F(Live, AudioRecordOfTheSelectedChannelByItsOrdinal) {
-  owner.withDecoders = false;
-  recorder.SetHandler(LIVE_REQ, [](sim::CRecorderSim& r, const sim::Message&) {
-    std::vector<uint8_t> info(4);
-    PutBE32(info.data(), 0x000F);
-    r.SendMessage(LIVE_CHANNEL_INFO, info);
-  });
-  Login();
-  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
+  StartLiveByHand(0x000F);
   std::vector<uint8_t> audio(64 + 96, 0);
   PutBE32(audio.data() + 16, 0x2518F049);
   PutBE32(audio.data() + 36, 0x0A);
@@ -389,15 +387,8 @@ namespace {
 TEST_F(Live, PlaybackDataDoesNotDisturbLiveReassembly) {
   // Live and remote playback collect their fragments apart: playback data
   // arriving in the middle of a live frame neither ends nor lengthens it.
-  owner.withDecoders = false;
   auto shared = std::make_shared<BackupWriter::Shared>();
-  recorder.SetHandler(LIVE_REQ, [](sim::CRecorderSim& r, const sim::Message&) {
-    std::vector<uint8_t> info(4);
-    PutBE32(info.data(), 0x000F);
-    r.SendMessage(LIVE_CHANNEL_INFO, info);
-  });
-  Login();
-  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
+  StartLiveByHand(0x000F);
   net->SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
   std::vector<uint8_t> frame = FrameMessage(1, 3000, 3000);
   for (size_t i = 324; i < frame.size(); ++i) frame[i] = uint8_t(i * 7);
