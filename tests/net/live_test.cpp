@@ -16,13 +16,11 @@
 #include "media/videodisplay.h"
 #include "net/screennet.h"
 #include "platform/library.h"
+#include "h264camera.h"
 #include "pump.h"
 #include "recorder_sim.h"
 #include "util/bytes.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-}
 
 using namespace vidarc;
 using namespace std::chrono_literals;
@@ -228,35 +226,12 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
 }
 
 // FFmpeg's own decoding of a channel's frames `from` .. `to` (the first a key
-// frame), the last picture as I420.
-std::vector<uint8_t> FfmpegPicture(const sim::CRecorderSim& r, int c, uint64_t from, uint64_t to) {
-  std::vector<uint8_t> out;
-  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
-  ctx->flags |= AV_CODEC_FLAG_LOW_DELAY;
-  avcodec_open2(ctx, codec, nullptr);
-  AVPacket* p = av_packet_alloc();
-  AVFrame* f = av_frame_alloc();
-  for (uint64_t i = from; i <= to; ++i) {
-    std::vector<uint8_t> d = r.LiveFrameData(c, i);
-    d.resize(d.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    p->data = d.data();
-    p->size = int(d.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-    avcodec_send_packet(ctx, p);
-    while (avcodec_receive_frame(ctx, f) == 0) {
-      out.clear();
-      for (int plane = 0; plane < 3; ++plane) {
-        const int w = plane ? f->width / 2 : f->width, h = plane ? f->height / 2 : f->height;
-        for (int y = 0; y < h; ++y)
-          out.insert(out.end(), f->data[plane] + y * f->linesize[plane], f->data[plane] + y * f->linesize[plane] + w);
-      }
-      av_frame_unref(f);
-    }
-  }
-  av_frame_free(&f);
-  av_packet_free(&p);
-  avcodec_free_context(&ctx);
-  return out;
+// frame): the last picture, as I420.
+std::vector<uint8_t> FfmpegPicture(sim::CRecorderSim& r, int c, uint64_t from, uint64_t to) {
+  std::vector<std::vector<uint8_t>> packets;
+  for (uint64_t i = from; i <= to; ++i) packets.push_back(r.LiveFrameData(c, i));
+  auto pictures = streamgen::DecodeH264(packets, r.live().width, r.live().height);
+  return pictures.empty() ? std::vector<uint8_t>() : pictures.back();
 }
 
 // A camera-like stream (libx264, its own parameter sets behind the ones the

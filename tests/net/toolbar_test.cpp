@@ -117,13 +117,10 @@ class Operator {
     QWidget* m = QApplication::activeModalWidget();
     if (auto* box = qobject_cast<CSkinMessageDlg*>(m)) {
       if (holdUntil && !holdUntil()) return;
-      if (boxes.size() == seen) {
-        QStringList lines;
-        for (int i = 0; i < box->m_nLines; ++i) lines << box->m_szText[size_t(i)];
-        boxes.push_back(lines);
-        centres.push_back(box->geometry().center());
-      }
-      ++seen;
+      QStringList lines;
+      for (int i = 0; i < box->m_nLines; ++i) lines << box->m_szText[size_t(i)];
+      boxes.push_back(lines);
+      centres.push_back(box->geometry().center());
       if (ok && box->m_nMode != 2) box->m_btnOK.click(); else box->m_btnCancel.click();
     } else if (auto* prompt = qobject_cast<CPasswordPromptDlg*>(m)) {
       ++prompts;
@@ -133,7 +130,6 @@ class Operator {
   }
   bool* m_answering;
   QTimer m_timer;
-  size_t seen = 0;
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ffdecode.h"
 #include "h264pcm.h"
 #include "madeonce.h"
 
@@ -82,6 +83,10 @@ H264Stream Encode(int channel, int w, int h, int frames, int keyInterval) {
 std::shared_ptr<const H264Stream> CameraH264Loop(int channel, int w, int h, int frames, int keyInterval) {
   return MadeOnce<H264Stream>(StreamKey{channel, w, h, frames, keyInterval},
                               [&] { return Encode(channel, w, h, frames, keyInterval); });
+}
+
+std::vector<std::vector<uint8_t>> DecodeH264(const std::vector<std::vector<uint8_t>>& packets, int w, int h) {
+  return FfmpegDecode(AV_CODEC_ID_H264, packets, w, h);
 }
 
 }  // namespace streamgen

@@ -23,4 +23,7 @@ struct H264Stream {
 // when libx264 is not there.
 std::shared_ptr<const H264Stream> CameraH264Loop(int channel, int width, int height, int frames, int keyInterval);
 
+// FFmpeg's own decoding of H.264 access units, one I420 picture per picture.
+std::vector<std::vector<uint8_t>> DecodeH264(const std::vector<std::vector<uint8_t>>& packets, int width, int height);
+
 }  // namespace streamgen
