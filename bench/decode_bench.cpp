@@ -24,10 +24,10 @@ extern "C" {
 #include <libavutil/opt.h>
 }
 
-#include "media/h264decoder.h"
-#include "media/screenwndcore.h"
-#include "media/videodisplay.h"
-#include "media/videothread.h"
+#include "media/decode/h264decoder.h"
+#include "media/display/screenwndcore.h"
+#include "media/display/videodisplay.h"
+#include "media/decode/videothread.h"
 #include "platform/library.h"
 
 using namespace vidarc;

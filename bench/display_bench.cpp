@@ -24,8 +24,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "media/pixel.h"
-#include "media/screenwnd.h"
+#include "media/display/pixel.h"
+#include "media/display/screenwnd.h"
 
 using namespace vidarc;
 

@@ -32,7 +32,7 @@
 #include <thread>
 #include <vector>
 
-#include "media/videohost.h"
+#include "media/decode/videohost.h"
 #include "net/collector.h"
 #include "net/screennet.h"
 #include "util/bytes.h"

@@ -9,9 +9,9 @@
 
 #include "app/maindlg.h"
 #include "ui/clockwnd.h"
-#include "media/screenwnd.h"
-#include "media/videodisplay.h"
-#include "media/videohost.h"
+#include "media/display/screenwnd.h"
+#include "media/display/videodisplay.h"
+#include "media/decode/videohost.h"
 #include "net/screennet.h"
 #include "util/bytes.h"
 

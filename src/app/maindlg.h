@@ -21,7 +21,7 @@
 #include "app/mainlayout.h"
 #include "app/mainservices.h"
 #include "app/settingsfile.h"
-#include "media/screenwnd.h"
+#include "media/display/screenwnd.h"
 #include "net/netowner.h"
 #include "platform/library.h"
 #include "platform/messages.h"

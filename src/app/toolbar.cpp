@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "app/maindlg.h"
-#include "media/videothread.h"
+#include "media/decode/videothread.h"
 #include "net/logindialog.h"
 #include "net/rights.h"
 #include "net/screennet.h"

@@ -20,8 +20,8 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "media/videoqueue.h"
-#include "media/videothread.h"
+#include "media/decode/videoqueue.h"
+#include "media/decode/videothread.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
 #include "util/bytes.h"

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "media/videothread.h"
+#include "media/decode/videothread.h"
 #include "platform/trace.h"
 #include "util/bytes.h"
 #include "util/checks.h"

@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "app/maindlg.h"
-#include "media/drawing.h"
+#include "media/display/drawing.h"
 #include "net/connectdlg.h"
 #include "net/screennet.h"
 #include "platform/library.h"

@@ -15,7 +15,7 @@
 #include "platform/library.h"
 #include "platform/registry.h"
 #include "search/remotesearch.h"
-#include "media/videohost.h"
+#include "media/decode/videohost.h"
 #include "ui/clockwnd.h"
 #include "ui/respack.h"
 #include "util/text.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "media/bitwriter.h"
-#include "media/h264header.h"
+#include "media/decode/bitwriter.h"
+#include "media/decode/h264header.h"
 
 using vidarc::CBitWriter;
 using vidarc::CH264HeaderWriter;

@@ -11,8 +11,8 @@ extern "C" {
 }
 
 #include "h264_fixture.h"
-#include "media/h264dec/h264dec.h"
-#include "media/h264header.h"
+#include "platform/h264dec/h264dec.h"
+#include "media/decode/h264header.h"
 #include "platform/library.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <set>
 #include <vector>
 
-#include "media/layout.h"
-#include "media/screenwndcore.h"
+#include "media/display/layout.h"
+#include "media/display/screenwndcore.h"
 
 using namespace vidarc;
 

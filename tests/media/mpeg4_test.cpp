@@ -7,7 +7,7 @@
 #include <ostream>
 #include <vector>
 
-#include "media/mpeg4decoder.h"
+#include "media/decode/mpeg4decoder.h"
 #include "mpeg4_fixture.h"
 #include "platform/library.h"
 

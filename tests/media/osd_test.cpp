@@ -5,8 +5,8 @@
 #include <QPainter>
 #include <cstring>
 
-#include "media/osd.h"
-#include "media/screenwndcore.h"
+#include "media/display/osd.h"
+#include "media/display/screenwndcore.h"
 
 using namespace vidarc;
 

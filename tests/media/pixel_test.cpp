@@ -11,7 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "media/pixel.h"
+#include "media/display/pixel.h"
 
 using namespace vidarc;
 

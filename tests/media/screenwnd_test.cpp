@@ -13,9 +13,9 @@
 #include <tuple>
 #include <vector>
 
-#include "media/drawing.h"
-#include "media/pixel.h"
-#include "media/screenwnd.h"
+#include "media/display/drawing.h"
+#include "media/display/pixel.h"
+#include "media/display/screenwnd.h"
 
 using namespace vidarc;
 

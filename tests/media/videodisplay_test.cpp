@@ -6,10 +6,10 @@
 #include <cstring>
 
 #include "h264_fixture.h"
-#include "media/mpeg4decoder.h"
-#include "media/screenwndcore.h"
-#include "media/videodisplay.h"
-#include "media/videothread.h"
+#include "media/decode/mpeg4decoder.h"
+#include "media/display/screenwndcore.h"
+#include "media/display/videodisplay.h"
+#include "media/decode/videothread.h"
 #include "mpeg4_fixture.h"
 #include "platform/library.h"
 #include "videofakes.h"

@@ -12,9 +12,9 @@
 #include <thread>
 #include <vector>
 
-#include "media/picturedecoder.h"
-#include "media/videohost.h"
-#include "media/videoqueue.h"
+#include "media/decode/picturedecoder.h"
+#include "media/decode/videohost.h"
+#include "media/decode/videoqueue.h"
 
 namespace fakes {
 

@@ -7,9 +7,9 @@
 #include <random>
 
 #include "h264_fixture.h"
-#include "media/h264decoder.h"
-#include "media/h264header.h"
-#include "media/videothread.h"
+#include "media/decode/h264decoder.h"
+#include "media/decode/h264header.h"
+#include "media/decode/videothread.h"
 #include "platform/library.h"
 #include "videofakes.h"
 

@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "../media/videofakes.h"
-#include "media/screenwndcore.h"
-#include "media/videodisplay.h"
+#include "media/display/screenwndcore.h"
+#include "media/display/videodisplay.h"
 #include "mpeg4gen.h"
 #include "net/screennet.h"
 #include "platform/library.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "../media/videofakes.h"
-#include "media/screenwndcore.h"
-#include "media/videodisplay.h"
+#include "media/display/screenwndcore.h"
+#include "media/display/videodisplay.h"
 #include "net/screennet.h"
 #include "platform/library.h"
 #include "h264camera.h"

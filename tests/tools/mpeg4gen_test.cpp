@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "h264pcm.h"
-#include "media/mpeg4decoder.h"
+#include "media/decode/mpeg4decoder.h"
 #include "mpeg4gen.h"
 #include "platform/library.h"
 

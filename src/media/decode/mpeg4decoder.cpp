@@ -1,4 +1,4 @@
-#include "media/mpeg4decoder.h"
+#include "media/decode/mpeg4decoder.h"
 
 #include <xvid.h>
 

@@ -7,8 +7,8 @@
 #include <QOpenGLWidget>
 #include <memory>
 
-#include "media/drawing.h"
-#include "media/screenwndcore.h"
+#include "media/display/drawing.h"
+#include "media/display/screenwndcore.h"
 
 class QOpenGLShaderProgram;
 

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "media/layout.h"
-#include "media/screenwndowner.h"
+#include "media/display/layout.h"
+#include "media/display/screenwndowner.h"
 
 namespace vidarc {
 

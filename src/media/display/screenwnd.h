@@ -20,7 +20,7 @@
 #include <QWidget>
 #include <memory>
 
-#include "media/screenwndcore.h"
+#include "media/display/screenwndcore.h"
 #include "platform/messages.h"
 
 namespace vidarc {

@@ -1,4 +1,4 @@
-#include "media/bitwriter.h"
+#include "media/decode/bitwriter.h"
 
 #include <cstring>
 

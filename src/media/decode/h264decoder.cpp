@@ -1,4 +1,4 @@
-#include "media/h264decoder.h"
+#include "media/decode/h264decoder.h"
 
 #include <cstring>
 

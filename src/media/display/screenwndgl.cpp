@@ -1,9 +1,9 @@
-#include "media/screenwndgl.h"
+#include "media/display/screenwndgl.h"
 
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 
-#include "media/screenwnd.h"
+#include "media/display/screenwnd.h"
 
 namespace vidarc {
 

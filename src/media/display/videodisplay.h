@@ -1,8 +1,8 @@
 #pragma once
 // The decoding threads' view of the display window: IVideoDisplay over the
 // display's core (CScreenWnd is one).
-#include "media/screenwndcore.h"
-#include "media/videohost.h"
+#include "media/display/screenwndcore.h"
+#include "media/decode/videohost.h"
 
 namespace vidarc {
 

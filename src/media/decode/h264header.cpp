@@ -1,4 +1,4 @@
-#include "media/h264header.h"
+#include "media/decode/h264header.h"
 
 namespace vidarc {
 

@@ -1,12 +1,12 @@
-#include "media/screenwndcore.h"
+#include "media/display/screenwndcore.h"
 
 #include <QFontMetrics>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "media/osd.h"
-#include "media/pixel.h"
+#include "media/display/osd.h"
+#include "media/display/pixel.h"
 #include "util/text.h"
 
 namespace vidarc {

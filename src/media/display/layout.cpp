@@ -1,4 +1,4 @@
-#include "media/layout.h"
+#include "media/display/layout.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/bitwriter.h"
+#include "media/decode/bitwriter.h"
 
 namespace vidarc {
 

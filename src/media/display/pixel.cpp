@@ -1,4 +1,4 @@
-#include "media/pixel.h"
+#include "media/display/pixel.h"
 
 #include <atomic>
 #include <cstring>

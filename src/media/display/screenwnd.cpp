@@ -1,4 +1,4 @@
-#include "media/screenwnd.h"
+#include "media/display/screenwnd.h"
 
 #include <QGuiApplication>
 #include <QOffscreenSurface>
@@ -10,10 +10,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "media/drawing.h"
-#include "media/osd.h"
-#include "media/pixel.h"
-#include "media/screenwndgl.h"
+#include "media/display/drawing.h"
+#include "media/display/osd.h"
+#include "media/display/pixel.h"
+#include "media/display/screenwndgl.h"
 #include "platform/paths.h"
 
 namespace vidarc {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "media/picturedecoder.h"
-#include "media/threadholder.h"
-#include "media/videohost.h"
-#include "media/videoqueue.h"
+#include "media/decode/picturedecoder.h"
+#include "media/decode/threadholder.h"
+#include "media/decode/videohost.h"
+#include "media/decode/videoqueue.h"
 
 namespace vidarc {
 

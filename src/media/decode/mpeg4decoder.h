@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/picturedecoder.h"
+#include "media/decode/picturedecoder.h"
 #include "platform/library.h"
 
 namespace vidarc {

@@ -1,4 +1,4 @@
-#include "media/screenwndowner.h"
+#include "media/display/screenwndowner.h"
 
 #include "ui/respack.h"
 

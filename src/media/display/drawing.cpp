@@ -1,4 +1,4 @@
-#include "media/drawing.h"
+#include "media/display/drawing.h"
 
 namespace vidarc {
 

@@ -1,10 +1,10 @@
-#include "media/osd.h"
+#include "media/display/osd.h"
 
 #include <QFontMetrics>
 #include <QPainter>
 #include <cstdio>
 
-#include "media/screenwndcore.h"
+#include "media/display/screenwndcore.h"
 #include "util/text.h"
 
 namespace vidarc {

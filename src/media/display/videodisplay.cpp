@@ -1,10 +1,10 @@
-#include "media/videodisplay.h"
+#include "media/display/videodisplay.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "media/picturedecoder.h"
-#include "media/pixel.h"
+#include "media/decode/picturedecoder.h"
+#include "media/display/pixel.h"
 
 namespace vidarc {
 

@@ -1,10 +1,10 @@
-#include "media/videothread.h"
+#include "media/decode/videothread.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "media/h264decoder.h"
-#include "media/mpeg4decoder.h"
+#include "media/decode/h264decoder.h"
+#include "media/decode/mpeg4decoder.h"
 
 namespace vidarc {
 

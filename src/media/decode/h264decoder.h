@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "media/h264dec/h264dec.h"
-#include "media/h264header.h"
-#include "media/picturedecoder.h"
+#include "platform/h264dec/h264dec.h"
+#include "media/decode/h264header.h"
+#include "media/decode/picturedecoder.h"
 #include "platform/library.h"
 
 namespace vidarc {
