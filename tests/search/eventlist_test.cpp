@@ -2,17 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <vector>
 
+#include "timegm.h"
 namespace vidarc {
 namespace {
-
-uint32_t Utc(int y, int mo1, int d1, int h = 0, int mi = 0, int s = 0) {
-  struct tm t {};
-  t.tm_year = y - 1900; t.tm_mon = mo1 - 1; t.tm_mday = d1; t.tm_hour = h; t.tm_min = mi; t.tm_sec = s;
-  return uint32_t(timegm(&t));
-}
 
 DayRecord Ev(uint8_t kind, uint32_t mask, uint32_t start, uint8_t id = 0) {
   DayRecord r;
@@ -25,7 +19,7 @@ DayRecord Ev(uint8_t kind, uint32_t mask, uint32_t start, uint8_t id = 0) {
   return r;
 }
 
-const uint32_t T0 = Utc(2009, 3, 7, 14, 5, 9);
+const uint32_t T0 = uint32_t(Utc(2009, 3, 7, 14, 5, 9));
 
 TEST(EventEntries, OrdinalsPerKindAndUnlistedKinds) {
   const std::vector<DayRecord> recs = {Ev(1, 1, T0), Ev(2, 1, T0), Ev(1, 1, T0), Ev(4, 1, T0), Ev(8, 1, T0),

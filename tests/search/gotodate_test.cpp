@@ -2,19 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <vector>
 
+#include "timegm.h"
 namespace vidarc {
 namespace {
 
 DateTimeFields Date(int y, int m0, int d0) { return {y, m0, d0, 0, 0, 0}; }
-
-int64_t Timegm(int y, int m0, int d0, int h, int mi, int s) {
-  struct tm t {};
-  t.tm_year = y - 1900; t.tm_mon = m0; t.tm_mday = d0 + 1; t.tm_hour = h; t.tm_min = mi; t.tm_sec = s;
-  return int64_t(timegm(&t));
-}
 
 TEST(GoToDate, FieldOrderAndLabelsByDateSetting) {
   struct Case { int format; const char* l0; const char* l1; const char* l2; };
@@ -119,7 +113,7 @@ TEST(GoToDate, PlayStartAgainstTimegm) {
         const int h = (y + d) % 24, mi = (mo * 7) % 60, s = (d * 13) % 60;
         m.OnTimeSelected(0, h, mi, s);
         const PlayRequestPlan p = m.PlayPlan(0x7);
-        ASSERT_EQ(int64_t(p.body.start), Timegm(y, mo, d, h, mi, s)) << y << "-" << mo + 1 << "-" << d + 1;
+        ASSERT_EQ(int64_t(p.body.start), Utc(y, mo + 1, d + 1, h, mi, s)) << y << "-" << mo + 1 << "-" << d + 1;
         EXPECT_EQ(p.body.typeMask, 63);
         EXPECT_EQ(p.body.end, 0u);
         EXPECT_EQ(p.command, PLAY_ON_REQ);

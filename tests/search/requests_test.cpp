@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <vector>
 
+#include "timegm.h"
 namespace vidarc {
 namespace {
 
@@ -20,12 +20,6 @@ Bytes Message(NetCommand command, const std::array<uint8_t, N>& body) {
   return out;
 }
 
-uint32_t Utc(int y, int mo1, int d1, int h, int mi, int s) {
-  struct tm t {};
-  t.tm_year = y - 1900; t.tm_mon = mo1 - 1; t.tm_mday = d1; t.tm_hour = h; t.tm_min = mi; t.tm_sec = s;
-  return uint32_t(timegm(&t));
-}
-
 TEST(DayRequestBody, DownloadDayOf28February2009) {
   const Bytes want = {0x00, 0x00, 0x91, 0x80, 0x00, 0x00, 0x00, 0x08, 0, 0, 0, 0, 0, 0, 0, 0,
                       0x00, 0x00, 0x07, 0xD9, 0x02, 0x1C, 0x00, 0x00};
@@ -39,7 +33,7 @@ TEST(DayRequestBody, PlayDayOf31December2037) {
 }
 
 TEST(PlanTimeLinePlay, BodyStateAndTables) {
-  const uint32_t t = Utc(2009, 3, 7, 10, 30, 15);
+  const uint32_t t = uint32_t(Utc(2009, 3, 7, 10, 30, 15));
   const PlayRequestPlan p = PlanTimeLinePlay(0xF, t);
   const Bytes want = {0x00, 0x00, 0x19, 0x80, 0x00, 0x00, 0x00, 0x18, 0, 0, 0, 0, 0, 0, 0, 0,
                       0x00, 0x00, 0x00, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,

@@ -2,18 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <ctime>
 #include <string>
 #include <vector>
 
+#include "timegm.h"
 namespace vidarc {
 namespace {
-
-int64_t Utc(int y, int mo1, int d1, int h = 0, int mi = 0, int s = 0) {
-  struct tm t {};
-  t.tm_year = y - 1900; t.tm_mon = mo1 - 1; t.tm_mday = d1; t.tm_hour = h; t.tm_min = mi; t.tm_sec = s;
-  return int64_t(timegm(&t));
-}
 
 int Sec(int h, int m, int s = 0) { return h * 3600 + m * 60 + s; }
 
