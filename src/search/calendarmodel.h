@@ -67,6 +67,7 @@ class CalendarModel {
   int ShownYearIndex() const { return m_nYear - kFirstYear; }
   int ShownMonth() const { return m_nMonth; }
   int LastClickedDay() const { return m_nLastDay; }
+  // The opening found no year with recordings.
   bool NoRecordings() const { return m_bNoRecordings; }
   std::string YearLabel() const;
   const CalendarButton& Month(int k) const { return m_months[size_t(k)]; }
