@@ -19,28 +19,45 @@ cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS" --timeout 300
 
-# A bounded run of the receive-path fuzzer (clang, its own build folder) on a
-# copy of the seed corpus; a crash, sanitizer report, leak or time-out fails
-# the script. VIDARC_FUZZ_SECONDS=0 skips it.
+# Bounded runs of the fuzzers (clang, their own build folder) on copies of
+# their seed corpora: the receive path for VIDARC_FUZZ_SECONDS (60), the
+# search panels' models for VIDARC_SEARCH_FUZZ_SECONDS (25). A crash,
+# sanitizer report, leak or time-out fails the script. VIDARC_FUZZ_SECONDS=0
+# skips both.
 FUZZ_SECONDS=${VIDARC_FUZZ_SECONDS:-60}
-if [ "$FUZZ_SECONDS" -gt 0 ]; then
-  cd "$ROOT"
-  FUZZ_BUILD=${VIDARC_FUZZ_BUILD:-build-fuzz}
-  cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDARC_FUZZ=ON \
-    -DVIDARC_TESTS=OFF -DVIDARC_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target receive_fuzz
-  FUZZ_WORK=$(mktemp -d)
-  trap 'rm -rf "$FUZZ_WORK"' EXIT
-  mkdir -p "$FUZZ_WORK/corpus" "$FUZZ_WORK/artifacts"
-  cp fuzz/corpus/receive/* "$FUZZ_WORK/corpus/"
-  if ! "$FUZZ_BUILD/bin/receive_fuzz" -max_total_time="$FUZZ_SECONDS" -timeout=30 -rss_limit_mb=2048 \
-      -max_len=8192 -dict=fuzz/receive.dict -print_final_stats=1 -artifact_prefix="$FUZZ_WORK/artifacts/" "$FUZZ_WORK/corpus" \
-      >"$FUZZ_WORK/log.txt" 2>&1; then
-    tail -n 60 "$FUZZ_WORK/log.txt"
+SEARCH_FUZZ_SECONDS=${VIDARC_SEARCH_FUZZ_SECONDS:-25}
+FUZZ_BUILD=${VIDARC_FUZZ_BUILD:-build-fuzz}
+
+# run_fuzz TARGET SECONDS CORPUS MAX_LEN [more libFuzzer options]
+run_fuzz() {
+  local target=$1 seconds=$2 corpus=$3 maxlen=$4
+  shift 4
+  local work
+  work=$(mktemp -d)
+  mkdir -p "$work/corpus" "$work/artifacts"
+  cp "$corpus"/* "$work/corpus/"
+  if ! "$FUZZ_BUILD/bin/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+      -max_len="$maxlen" "$@" -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
+      >"$work/log.txt" 2>&1; then
+    tail -n 60 "$work/log.txt"
     mkdir -p "$FUZZ_BUILD/artifacts"
-    cp -r "$FUZZ_WORK/artifacts/." "$FUZZ_BUILD/artifacts/"
-    echo "receive_fuzz failed; the input that did it is in $FUZZ_BUILD/artifacts" >&2
+    cp -r "$work/artifacts/." "$FUZZ_BUILD/artifacts/"
+    rm -rf "$work"
+    echo "$target failed; the input that did it is in $FUZZ_BUILD/artifacts" >&2
     exit 1
   fi
-  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$FUZZ_WORK/log.txt" || true
+  echo "$target:"
+  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$work/log.txt" || true
+  rm -rf "$work"
+}
+
+if [ "$FUZZ_SECONDS" -gt 0 ]; then
+  cd "$ROOT"
+  cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDARC_FUZZ=ON \
+    -DVIDARC_TESTS=OFF -DVIDARC_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target receive_fuzz search_fuzz
+  run_fuzz receive_fuzz "$FUZZ_SECONDS" fuzz/corpus/receive 8192 -dict=fuzz/receive.dict
+  if [ "$SEARCH_FUZZ_SECONDS" -gt 0 ]; then
+    run_fuzz search_fuzz "$SEARCH_FUZZ_SECONDS" fuzz/corpus/search 16384
+  fi
 fi

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "search/playstate.h"
 
 namespace vidarc {
 
@@ -15,12 +16,6 @@ struct MonthRecord;
 struct DayRecord;
 
 constexpr size_t kRemoteReplyBufferSize = 2400000;
-
-// Written by the remote search window; the connection reads the kind byte on
-// PLAY_ON_ACK and zeroes the block when the search right is withdrawn.
-struct RemotePlayState {
-  uint8_t kind = 0;  // 1 event playback
-};
 
 // A recording named by a bookmark of the playback sub-toolbar.
 struct RecordingEntry {

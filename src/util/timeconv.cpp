@@ -56,14 +56,47 @@ int32_t LocalTimeValueNow(const UtcOffset& offset) {
   return static_cast<int32_t>(static_cast<int64_t>(time(nullptr)) + offset.Seconds());
 }
 
-std::string FormatDate(int dateFormat, int year, int month, int day) {
-  char buf[32];
+int64_t DaysFromCivil(int64_t year, int month, int day) {
+  // Counts March-based years so that the leap day closes a year.
+  year -= month <= 2;
+  const int64_t era = (year >= 0 ? year : year - 399) / 400;
+  const int64_t yoe = year - era * 400;
+  const int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  return era * 146097 + doe - 719468;
+}
+
+int64_t FieldsAsUtc(const DateTimeFields& f) {
+  // Months past December roll into later years; days, hours, minutes and
+  // seconds are simply added on.
+  int64_t months = int64_t(f.year) * 12 + f.month;
+  int64_t year = months >= 0 ? months / 12 : (months - 11) / 12;
+  int month = int(months - year * 12);
+  return DaysFromCivil(year, month + 1, 1) * 86400 + int64_t(f.day) * 86400 + int64_t(f.hour) * 3600 +
+         int64_t(f.minute) * 60 + f.second;
+}
+
+std::array<DateField, 3> DateFieldOrder(int dateFormat) {
   switch (dateFormat) {
-    case 1: std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", month, day, year); break;
-    case 2: std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", day, month, year); break;
-    default: std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", year, month, day); break;
+    case 1: return {DateField::kMonth, DateField::kDay, DateField::kYear};
+    case 2: return {DateField::kDay, DateField::kMonth, DateField::kYear};
+    default: return {DateField::kYear, DateField::kMonth, DateField::kDay};
   }
-  return buf;
+}
+
+std::string FormatDate(int dateFormat, int year, int month, int day, std::string_view separator) {
+  std::string out;
+  for (DateField field : DateFieldOrder(dateFormat)) {
+    char buf[16];
+    switch (field) {
+      case DateField::kYear: std::snprintf(buf, sizeof buf, "%04d", year); break;
+      case DateField::kMonth: std::snprintf(buf, sizeof buf, "%02d", month); break;
+      case DateField::kDay: std::snprintf(buf, sizeof buf, "%02d", day); break;
+    }
+    if (!out.empty()) out += separator;
+    out += buf;
+  }
+  return out;
 }
 
 }  // namespace vidarc

@@ -3,8 +3,10 @@
 // system clock, and local time values (the local wall-clock date and time
 // written as seconds since 1970 as if they were UTC). The recorder, the local
 // recording files, the local event log and every date field use the second.
+#include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace vidarc {
 
@@ -39,8 +41,20 @@ int32_t FieldsToTime(const DateTimeFields* f, const UtcOffset& offset);
 // (what the local event log stores).
 int32_t LocalTimeValueNow(const UtcOffset& offset);
 
-// Date texts by the date-format setting: 0 year-month-day, 1 month-day-year,
-// 2 day-month-year. `month` and `day` are one-based here.
-std::string FormatDate(int dateFormat, int year, int month, int day);
+// Fields read as UTC: what FieldsToTime gives for every wall-clock time that
+// exists, without asking the system's time zone. Months and days past their
+// ends roll over (an hour of 24 is 00:00:00 of the next day).
+int64_t FieldsAsUtc(const DateTimeFields& f);
+// Days from 1970-01-01 to a proleptic Gregorian date (month 1-12, day 1-31).
+int64_t DaysFromCivil(int64_t year, int month, int day);
+
+// The order of the date fields by the date-format setting: 0 year-month-day,
+// 1 month-day-year, 2 day-month-year; any other setting orders as 0.
+enum class DateField { kYear, kMonth, kDay };
+std::array<DateField, 3> DateFieldOrder(int dateFormat);
+
+// Date texts in that order, the year with four digits and month and day
+// (one-based here) with two, joined by `separator`.
+std::string FormatDate(int dateFormat, int year, int month, int day, std::string_view separator = "-");
 
 }  // namespace vidarc

@@ -124,5 +124,48 @@ TEST(FormatDate, ThreeOrders) {
   EXPECT_EQ(FormatDate(7, 2024, 3, 9), "2024-03-09");
 }
 
+TEST(FormatDate, Separator) {
+  EXPECT_EQ(FormatDate(0, 2009, 3, 7, " - "), "2009 - 03 - 07");
+  EXPECT_EQ(FormatDate(1, 2009, 3, 7, " - "), "03 - 07 - 2009");
+  EXPECT_EQ(FormatDate(2, 2009, 3, 7, " - "), "07 - 03 - 2009");
+}
+
+TEST(DateFieldOrder, BySetting) {
+  using D = DateField;
+  EXPECT_EQ(DateFieldOrder(0), (std::array<D, 3>{D::kYear, D::kMonth, D::kDay}));
+  EXPECT_EQ(DateFieldOrder(1), (std::array<D, 3>{D::kMonth, D::kDay, D::kYear}));
+  EXPECT_EQ(DateFieldOrder(2), (std::array<D, 3>{D::kDay, D::kMonth, D::kYear}));
+  EXPECT_EQ(DateFieldOrder(-4), (std::array<D, 3>{D::kYear, D::kMonth, D::kDay}));
+}
+
+// The fields read as UTC against the C library, over every day from 1970 to
+// 2100 at a time that moves through the day, and with fields that roll over.
+TEST(FieldsAsUtc, AgreesWithTimegm) {
+  for (int64_t day = 0; day < 47500; ++day) {
+    const int64_t t = day * 86400 + (day * 7919) % 86400;
+    time_t tt = time_t(t);
+    struct tm g {};
+    gmtime_r(&tt, &g);
+    const DateTimeFields f = F(g.tm_year + 1900, g.tm_mon, g.tm_mday - 1, g.tm_hour, g.tm_min, g.tm_sec);
+    ASSERT_EQ(FieldsAsUtc(f), t) << day;
+    ASSERT_EQ(DaysFromCivil(g.tm_year + 1900, g.tm_mon + 1, g.tm_mday), day);
+  }
+  EXPECT_EQ(FieldsAsUtc(F(2009, 2, 6, 24, 0, 0)), Utc(2009, 3, 8, 0, 0));
+  EXPECT_EQ(FieldsAsUtc(F(2009, 12, 0, 0, 0, 0)), Utc(2010, 1, 1, 0, 0));
+  EXPECT_EQ(FieldsAsUtc(F(2009, 1, 30, 0, 0, 0)), Utc(2009, 3, 3, 0, 0));
+  EXPECT_EQ(FieldsAsUtc(F(1969, 11, 31, 0, 0, 0)), 0);
+}
+
+// In a zone with daylight saving, FieldsToTime gives the same value for
+// every existing wall-clock time.
+TEST(FieldsAsUtc, SameAsFieldsToTimeOutsideTheSpringGap) {
+  ZoneGuard z("CET-1CEST,M3.5.0,M10.5.0/3");
+  const UtcOffset o = ComputeUtcOffset(Utc(2009, 1, 10, 12, 0));
+  for (const DateTimeFields& f : {F(2009, 0, 14, 8, 30, 0), F(2009, 5, 14, 12, 0, 0), F(2009, 2, 28, 23, 59, 59),
+                                  F(2009, 9, 24, 2, 30, 0)}) {
+    EXPECT_EQ(FieldsAsUtc(f), FieldsToTime(&f, o));
+  }
+}
+
 }  // namespace
 }  // namespace vidarc

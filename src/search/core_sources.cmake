@@ -1,0 +1,17 @@
+# The sources of the widget-free search library, for its own target and for
+# the fuzz build, which compiles them with its own flags.
+set(VIDARC_SEARCH_CORE_SOURCES
+  searchrecords.cpp
+  playstate.cpp
+  evententry.cpp
+  requests.cpp
+  paneltools.cpp
+  popuprequest.cpp
+  calendarmodel.cpp
+  timeline.cpp
+  eventlist.cpp
+  channelselect.cpp
+  gotodate.cpp
+  listmodel.cpp
+)
+list(TRANSFORM VIDARC_SEARCH_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

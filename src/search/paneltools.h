@@ -1,0 +1,49 @@
+#pragma once
+// What the panels of both search windows share and keep no state for:
+// calendar arithmetic over the years 2000-2037 that the panels offer, and the
+// texts of the date pickers and the time labels.
+#include <array>
+#include <string>
+#include <vector>
+
+namespace vidarc {
+
+// A control's place in its panel's client pixels.
+struct PanelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const PanelRect&) const = default;
+};
+
+constexpr int kFirstYear = 2000;
+constexpr int kLastYear = 2037;
+constexpr int kYearCount = kLastYear - kFirstYear + 1;  // 38
+
+// The Gregorian rule.
+bool IsLeapYear(int year);
+// Length of month 0-11, February with its leap day; 0 for another month.
+int GetDaysInMonth(int year, int month);
+
+// Weekday of the 1st (0 Sunday - 6 Saturday, proleptic Gregorian calendar,
+// years from 1) and the length of the month.
+struct MonthInfo {
+  int weekday = 0;
+  int days = 0;
+};
+MonthInfo GetMonthInfo(int year, int month);
+
+// A year brought into the panels' range 2000-2037.
+int ClampYear(int year);
+
+// The texts of the date pick lists: "2000"-"2037", "01"-"12", "01"-"31".
+struct DatePickerTexts {
+  std::array<std::string, kYearCount> years;
+  std::array<std::string, 12> months;
+  std::array<std::string, 31> days;
+};
+const DatePickerTexts& FillDatePickerStrings();
+
+// "hh : mm : ss" of the time labels; 86400 seconds show as 24 : 00 : 00.
+std::string FormatTimeLabel(int hour, int minute, int second);
+std::string FormatTimeLabel(int secondsOfDay);
+
+}  // namespace vidarc
