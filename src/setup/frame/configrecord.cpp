@@ -160,7 +160,7 @@ uint32_t ConfigRecord::Get(FieldId id, int index) const {
 bool ConfigRecord::Set(FieldId id, int index, uint32_t value) {
   const FieldDef& f = Field(id);
   if (f.owner == SetupSlot::kNoPage || !IsLegal(id, value)) return false;
-  auto* p = const_cast<uint8_t*>(ElementBytes(f, index));
+  uint8_t* p = ElementBytes(f, index);
   if (!p) return false;
   switch (f.type) {
     case FieldType::kU8:
@@ -192,7 +192,7 @@ bool ConfigRecord::SetText(FieldId id, int index, std::string_view text) {
   const FieldDef& f = Field(id);
   if (f.type != FieldType::kText && f.type != FieldType::kTextFull) return false;
   if (f.owner == SetupSlot::kNoPage) return false;
-  auto* p = const_cast<uint8_t*>(ElementBytes(f, index));
+  uint8_t* p = ElementBytes(f, index);
   if (!p) return false;
   const size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);

@@ -28,6 +28,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "setup/frame/setupslots.h"
@@ -384,7 +385,11 @@ class ConfigRecord {
   std::string RedactedHex(size_t offset, size_t count) const;
 
  private:
+  // The element's bytes when it is present, else null.
   const uint8_t* ElementBytes(const FieldDef& f, int index) const;
+  uint8_t* ElementBytes(const FieldDef& f, int index) {
+    return const_cast<uint8_t*>(std::as_const(*this).ElementBytes(f, index));
+  }
 
   std::vector<uint8_t> m_head;  // min(length, kConfigRecordMax) bytes
   std::vector<uint8_t> m_tail;  // the bytes past kConfigRecordMax
