@@ -14,10 +14,12 @@
 // keeps its length and the bytes past what the client keeps. The raw input
 // is also offered as a payload with whatever CRC it carries, and the popups'
 // models take parts of it as a request.
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "setup/frame/configrecord.h"
@@ -104,7 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!IsLegal(w.field, r.Get(w.field, w.index))) Fail("an illegal value was written");
   }
   r.SetText(FieldId::kPassword, 0, "fuzz");
-  r.SetText(FieldId::kCameraTitle, 15, std::string(reinterpret_cast<const char*>(record), std::min<size_t>(length, 40)));
+  const std::string_view head(reinterpret_cast<const char*>(record), std::min<size_t>(length, 40));
+  r.SetText(FieldId::kCameraTitle, 15, head);
   const std::vector<uint8_t> edited = r.Store();
   if (edited.size() != length) Fail("the record changed its length");
   if (length > kConfigRecordMax && !std::equal(edited.begin() + long(kConfigRecordMax), edited.end(),
@@ -121,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int entry = PickEntryAt(pick, count / 3, slot);
     if (entry >= pick.count) Fail("a pick-list label beyond the texts");
   }
-  NumberEntryModel number(1, 99999, std::string_view(reinterpret_cast<const char*>(record), std::min<size_t>(length, 24)));
+  NumberEntryModel number(1, 99999, head.substr(0, 24));
   if (number.Finish() < 1 || number.Finish() > 99999) Fail("a number entry outside its range");
   SliderBoxModel slider((control & 2) != 0, count, {count, int(tickBits) - 100, int(control) * 3});
   slider.Move(0, count * 5);

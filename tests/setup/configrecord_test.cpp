@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -102,7 +103,8 @@ TEST(ConfigRecord, WritesWideFieldsBigEndianInPlace) {
   const std::vector<uint8_t> s = r.Store();
   EXPECT_EQ(s[650], 0x00);
   EXPECT_EQ(s[651], 0xC8);
-  EXPECT_EQ((std::vector<uint8_t>(s.begin() + 10168, s.begin() + 10172)), (std::vector<uint8_t>{0x00, 0x01, 0x11, 0x70}));
+  EXPECT_EQ((std::vector<uint8_t>(s.begin() + 10168, s.begin() + 10172)),
+            (std::vector<uint8_t>{0x00, 0x01, 0x11, 0x70}));
   EXPECT_EQ(s[5270], 0x03);
   EXPECT_EQ(s[5271], 0xE7);
   EXPECT_EQ(s[4420], 0x00);
@@ -251,7 +253,8 @@ TEST(ConfigRecord, VersionFixturesHaveTheirGateAndNotTheNext) {
     // The next gate's field holds a byte in the fixture, yet reads nothing.
     EXPECT_FALSE(r.Present(c.lacks));
     const FieldDef& lacks = Field(c.lacks);
-    EXPECT_TRUE(std::any_of(b.begin() + lacks.offset, b.begin() + lacks.offset + lacks.width, [](uint8_t x) { return x != 0; }))
+    EXPECT_TRUE(std::any_of(b.begin() + lacks.offset, b.begin() + lacks.offset + lacks.width,
+                            [](uint8_t x) { return x != 0; }))
         << "the fixture should hold a value there";
     EXPECT_EQ(r.Get(c.lacks), 0u);
     EXPECT_EQ(r.GetText(c.lacks), "");

@@ -84,7 +84,8 @@ struct Parser {
         word = word.substr(0, star);
       }
       size_t b = 0;
-      if (word.size() != 2 || !Number(word, 16, b)) return Fail("expected a hex byte, got \"" + std::string(word) + "\"");
+      if (word.size() != 2 || !Number(word, 16, b))
+        return Fail("expected a hex byte, got \"" + std::string(word) + "\"");
       for (size_t i = 0; i < repeat; ++i)
         if (!Put(at++, uint8_t(b))) return false;
     }
