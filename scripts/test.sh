@@ -19,45 +19,39 @@ cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS" --timeout 300
 
-# Bounded runs of the fuzzers (clang, their own build folder) on copies of
-# their seed corpora: the receive path for VIDARC_FUZZ_SECONDS (60), the
-# search panels' models for VIDARC_SEARCH_FUZZ_SECONDS (25). A crash,
-# sanitizer report, leak or time-out fails the script. VIDARC_FUZZ_SECONDS=0
-# skips both.
-FUZZ_SECONDS=${VIDARC_FUZZ_SECONDS:-60}
-SEARCH_FUZZ_SECONDS=${VIDARC_SEARCH_FUZZ_SECONDS:-25}
+# Bounded runs of the fuzzers (clang, their own build folder), each on a copy
+# of its seed corpus fuzz/corpus/NAME for the time and options that
+# fuzz/targets/NAME.run gives (seconds, -max_len, further libFuzzer options).
+# A crash, sanitizer report, leak or time-out fails the script; the input
+# that did it is kept in build-fuzz/artifacts. VIDARC_FUZZ_SECONDS=0 skips
+# them all; another number gives every target that many seconds.
 FUZZ_BUILD=${VIDARC_FUZZ_BUILD:-build-fuzz}
-
-# run_fuzz TARGET SECONDS CORPUS MAX_LEN [more libFuzzer options]
-run_fuzz() {
-  local target=$1 seconds=$2 corpus=$3 maxlen=$4
-  shift 4
-  local work
-  work=$(mktemp -d)
-  mkdir -p "$work/corpus" "$work/artifacts"
-  cp "$corpus"/* "$work/corpus/"
-  if ! "$FUZZ_BUILD/bin/$target" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
-      -max_len="$maxlen" "$@" -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" \
-      >"$work/log.txt" 2>&1; then
-    tail -n 60 "$work/log.txt"
-    mkdir -p "$FUZZ_BUILD/artifacts"
-    cp -r "$work/artifacts/." "$FUZZ_BUILD/artifacts/"
-    rm -rf "$work"
-    echo "$target failed; the input that did it is in $FUZZ_BUILD/artifacts" >&2
-    exit 1
-  fi
-  echo "$target:"
-  grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$work/log.txt" || true
-  rm -rf "$work"
-}
-
-if [ "$FUZZ_SECONDS" -gt 0 ]; then
+if [ "${VIDARC_FUZZ_SECONDS:-}" != "0" ]; then
   cd "$ROOT"
+  names=()
+  for run in fuzz/targets/*.run; do names+=("$(basename "$run" .run)"); done
   cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDARC_FUZZ=ON \
     -DVIDARC_TESTS=OFF -DVIDARC_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target receive_fuzz search_fuzz
-  run_fuzz receive_fuzz "$FUZZ_SECONDS" fuzz/corpus/receive 8192 -dict=fuzz/receive.dict
-  if [ "$SEARCH_FUZZ_SECONDS" -gt 0 ]; then
-    run_fuzz search_fuzz "$SEARCH_FUZZ_SECONDS" fuzz/corpus/search 16384
-  fi
+  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target "${names[@]/%/_fuzz}"
+  FUZZ_WORK=$(mktemp -d)
+  trap 'rm -rf "$FUZZ_WORK"' EXIT
+  for name in "${names[@]}"; do
+    read -r seconds maxlen options <"fuzz/targets/$name.run"
+    seconds=${VIDARC_FUZZ_SECONDS:-$seconds}
+    work="$FUZZ_WORK/$name"
+    mkdir -p "$work/corpus" "$work/artifacts"
+    cp "fuzz/corpus/$name"/* "$work/corpus/"
+    # shellcheck disable=SC2086
+    if ! "$FUZZ_BUILD/bin/${name}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+        -max_len="$maxlen" $options -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
+        "$work/corpus" >"$work/log.txt" 2>&1; then
+      tail -n 60 "$work/log.txt"
+      mkdir -p "$FUZZ_BUILD/artifacts"
+      cp -r "$work/artifacts/." "$FUZZ_BUILD/artifacts/"
+      echo "${name}_fuzz failed; the input that did it is in $FUZZ_BUILD/artifacts" >&2
+      exit 1
+    fi
+    echo "${name}_fuzz:"
+    grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$work/log.txt" || true
+  done
 fi

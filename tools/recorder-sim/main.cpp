@@ -2,9 +2,13 @@
 //   recorder-sim [--port N] [--product N] [--channels N] [--account ID:PASSWORD]
 //                [--refuse REASON] [--never-answer] [--size WxH] [--fps N]
 //                [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]
+//                [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
-// recorder, which streams MPEG-4.
+// recorder, which streams MPEG-4. The configuration record it serves is the
+// built-in one (records/default.hex) or a sparse hex file (--record), with
+// its version bytes and length changed on request; an accepted update
+// replaces it until the program ends.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +16,9 @@
 #include <string>
 #include <thread>
 
+#include "config_sim.h"
 #include "recorder_sim.h"
+#include "sparsehex.h"
 
 namespace {
 
@@ -23,7 +29,8 @@ int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--port N] [--product N] [--channels N] [--account ID:PASSWORD]\n"
                "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
-               "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n",
+               "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
+               "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n",
                self);
   return 2;
 }
@@ -42,7 +49,8 @@ int main(int argc, char** argv) {
   int port = 2000, product = 8, channels = 16, refuse = 0;
   bool neverAnswer = false;
   vidarc::sim::LiveConfig live;
-  std::string account;
+  std::string account, recordFile;
+  int recordMajor = -1, recordMinor = -1, recordLength = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -76,6 +84,15 @@ int main(int argc, char** argv) {
       live.audioMask = 0;
     } else if (a == "--live-nack" && hasValue) {
       if (!Number(argv[++i], -1000, 1000, live.nackReason)) return Usage(argv[0]);
+    } else if (a == "--record" && hasValue) {
+      recordFile = argv[++i];
+    } else if (a == "--record-version" && hasValue) {
+      char dot = 0, extra = 0;
+      if (std::sscanf(argv[++i], "%d%c%d%c", &recordMajor, &dot, &recordMinor, &extra) != 3 || dot != '.' ||
+          recordMajor < 0 || recordMajor > 255 || recordMinor < 0 || recordMinor > 255)
+        return Usage(argv[0]);
+    } else if (a == "--record-length" && hasValue) {
+      if (!Number(argv[++i], 0, int(vidarc::sim::kSparseHexMaxLength), recordLength)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -85,7 +102,17 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  vidarc::sim::CRecorderSim sim(vidarc::sim::MakeProfile(uint8_t(product), uint8_t(channels)));
+  vidarc::sim::Profile profile = vidarc::sim::MakeProfile(uint8_t(product), uint8_t(channels));
+  if (!recordFile.empty()) {
+    std::string error;
+    if (!vidarc::sim::LoadSparseHexFile(recordFile, profile.record, error)) {
+      std::fprintf(stderr, "recorder-sim: %s\n", error.c_str());
+      return 1;
+    }
+  }
+  if (recordMajor >= 0) vidarc::sim::SetRecordVersion(profile.record, uint8_t(recordMajor), uint8_t(recordMinor));
+  if (recordLength >= 0) profile.record.resize(size_t(recordLength), 0);
+  vidarc::sim::CRecorderSim sim(std::move(profile));
   if (!account.empty()) {
     size_t colon = account.find(':');
     sim.profile().accounts = {{account.substr(0, colon), account.substr(colon + 1)}};
@@ -110,6 +137,11 @@ int main(int argc, char** argv) {
     std::printf("recorder-sim: account \"%s\", password \"%s\"\n", a.id.c_str(), a.password.c_str());
   std::printf("recorder-sim: live video %s %dx%d at %d frames per second, fragments of %zu bytes\n",
               sim.LiveIsMpeg4() ? "MPEG-4" : "H.264", live.width, live.height, live.fps, live.fragmentSize);
+  {
+    const std::vector<uint8_t> record = sim.config().Record();
+    std::printf("recorder-sim: configuration record version %u.%u, %zu bytes\n", record.size() > 0 ? record[0] : 0u,
+                record.size() > 1 ? record[1] : 0u, record.size());
+  }
   if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
   if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
   std::fflush(stdout);

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config_sim.h"
 #include "util/bytes.h"
 #include "util/text.h"
 
@@ -45,13 +46,16 @@ Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
     h.FirmVer[i] = 1700000000u + uint32_t(i) * 86400u;
   }
   p.accounts.push_back({"admin", "1234"});
+  p.record = DefaultRecord();
   return p;
 }
 
 Profile DefaultProfile() { return MakeProfile(8, 16); }
 
-CRecorderSim::CRecorderSim(Profile profile) : m_profile(std::move(profile)) {
+CRecorderSim::CRecorderSim(Profile profile)
+    : m_profile(std::move(profile)), m_config(std::make_unique<CConfigExchange>(m_profile.record)) {
   for (auto& l : m_liveLast) l = -1;
+  m_config->Attach(*this);
 }
 
 CRecorderSim::~CRecorderSim() { Stop(); }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -28,9 +29,12 @@ struct Account {
   std::string password;
 };
 
+class CConfigExchange;
+
 struct Profile {
   HelloInfo hello;
   std::vector<Account> accounts;
+  std::vector<uint8_t> record;    // the configuration record it starts with
   int byeReasonUnknownUser = 1;   // BYE48 reason for a user the recorder does not know
   int byeReasonWrongPassword = 2; // and for a wrong password
 };
@@ -121,6 +125,9 @@ class CRecorderSim {
   // Replaces the answer to one command.
   void SetHandler(uint16_t command, Handler h);
 
+  // The configuration record it serves and keeps (config_sim.h).
+  CConfigExchange& config() { return *m_config; }
+
   // ---- Sending to the connected client (from handlers or tests) ----
   bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload = {}, uint32_t params = 0,
                    bool last = false);
@@ -170,6 +177,8 @@ class CRecorderSim {
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
   bool m_verbose = false;
+
+  std::unique_ptr<CConfigExchange> m_config;
 
   LiveConfig m_live;
   std::atomic<uint32_t> m_liveMask{0};

@@ -6,14 +6,12 @@
 #include <cstdint>
 
 #include "platform/messages.h"
+#include "setup/frame/configrecord.h"
 
 namespace vidarc {
 
 class CMainDlg;
 class CDstSetupDlg;
-
-// The configuration record is moved as bytes; at most this many are kept.
-constexpr size_t kConfigRecordMax = 0xFC00;
 
 class CRemoteSetupDlg {
  public:

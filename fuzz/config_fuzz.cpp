@@ -1,0 +1,142 @@
+// libFuzzer target: configuration records as a recorder might send them,
+// through everything the setup frame does without a window.
+//
+// Input: two control bytes, then the record.
+//   byte 0  bits 0-3: the page row count's channel number (4, 8, 16 or
+//                     anything else); bit 4: no recorder session;
+//           bits 5-7: the product number's low bits (model class)
+//   byte 1  the ticked rows, one bit per row pair
+//
+// The record is loaded as the payload of DB_INFO_ACK (its CRC-32 made here
+// so that the load goes through) and must store back byte for byte. Then
+// every field is read, the gates and the frame's facts are taken, the menus
+// planned, and page writes made on the shown rows; after them the record
+// keeps its length and the bytes past what the client keeps. The raw input
+// is also offered as a payload with whatever CRC it carries, and the popups'
+// models take parts of it as a request.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "setup/frame/configrecord.h"
+#include "setup/frame/pagemodel.h"
+#include "setup/frame/setupmenus.h"
+#include "setup/frame/setuppopups.h"
+#include "util/bytes.h"
+#include "util/crc32.h"
+
+using namespace vidarc;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  fprintf(stderr, "config_fuzz: %s\n", what);
+  __builtin_trap();
+}
+
+void ReadEverything(const ConfigRecord& r) {
+  volatile uint32_t sink = 0;
+  for (const FieldDef& f : ConfigFields()) {
+    for (int i = -1; i <= f.count; ++i) {
+      const bool present = r.Present(f.id, i);
+      const uint32_t v = r.Get(f.id, i);
+      const std::string text = r.GetText(f.id, i);
+      if (!present && (v != 0 || !text.empty())) Fail("an absent field read something");
+      if (present && !GatePasses(f.gate, r.Version())) Fail("a field present past its gate");
+      if (text.size() > f.width) Fail("a text longer than its field");
+      if (f.width < 4 && v >> (8 * f.width)) Fail("a value wider than its field");
+      sink = sink + v + uint32_t(text.size()) + (IsLegal(f.id, v) ? 1u : 0u);
+    }
+  }
+  (void)sink;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 2) return 0;
+  const uint8_t control = data[0];
+  const uint8_t tickBits = data[1];
+  const uint8_t* record = data + 2;
+  const size_t length = size - 2;
+
+  // The raw bytes as a payload: loads only with a matching CRC.
+  {
+    ConfigRecord raw;
+    if (raw.LoadPayload(record, length) && raw.Store() != std::vector<uint8_t>(record + 4, record + length))
+      Fail("a payload loaded other bytes");
+  }
+
+  std::vector<uint8_t> payload(4);
+  payload.insert(payload.end(), record, record + length);
+  PutBE32(payload.data(), Crc32(0, record, length));
+  ConfigRecord r;
+  if (!r.LoadPayload(payload.data(), payload.size())) Fail("a payload with its own CRC was refused");
+  const std::vector<uint8_t> original(record, record + length);
+  if (r.Store() != original) Fail("store after load changed the record");
+  if (r.StorePayload() != payload) Fail("the payload built back differs");
+
+  ReadEverything(r);
+  const std::string dump = r.RedactedHex(length > 100 ? length - 100 : 0, 200);
+  (void)dump;
+
+  const bool session = !(control & 0x10);
+  const std::optional<uint8_t> product = session ? std::optional<uint8_t>(control >> 5) : std::nullopt;
+  const SetupFacts facts = MakeSetupFacts(r.Version(), product);
+  for (const SetupMenuDef& m : SetupMenus()) {
+    for (const MenuButtonPlace& p : PlanMenu(m.menu, facts))
+      if (p.y < 0 || p.y + p.height > kMenuHeight) Fail("a menu button outside its menu");
+  }
+
+  const int rows = PageRowCount(session ? std::optional<uint8_t>(control & 0x0F) : std::nullopt);
+  TickRows ticks(rows);
+  for (int k = 0; k < 16; ++k) ticks.SetTick(k, (tickBits >> (k / 2)) & 1);
+  for (int row = 0; row < 16; ++row) {
+    (void)LooksFor(r.Get(FieldId::kCovert, row));
+    PageChange c = SetOnOffRows(r, FieldId::kCovert, 0, ticks, row, row & 1);
+    c = SetValueRows(r, FieldId::kHue, 0, ticks, row, uint32_t(row * 7));
+    c = SetValueRows(r, FieldId::kMoreNumber, 4 * row, ticks, row & 3, uint32_t(row * 61 + 1));
+    c = SetOnOffRows(r, FieldId::kLiveChannel, 16 * row, ticks, row, true);
+    if (c.rows & ~RowMask((1u << rows) - 1)) Fail("a hidden row changed");
+    for (const FieldRef& w : c.written)
+      if (!IsLegal(w.field, r.Get(w.field, w.index))) Fail("an illegal value was written");
+  }
+  r.SetText(FieldId::kPassword, 0, "fuzz");
+  const std::string_view head(reinterpret_cast<const char*>(record), std::min<size_t>(length, 40));
+  r.SetText(FieldId::kCameraTitle, 15, head);
+  const std::vector<uint8_t> edited = r.Store();
+  if (edited.size() != length) Fail("the record changed its length");
+  if (length > kConfigRecordMax && !std::equal(edited.begin() + long(kConfigRecordMax), edited.end(),
+                                               original.begin() + long(kConfigRecordMax)))
+    Fail("the tail changed");
+  ReadEverything(r);
+  r.WipeSecrets();
+  if (r.Present(FieldId::kPassword) && !r.GetText(FieldId::kPassword).empty()) Fail("a password survived the wipe");
+
+  // The popups' models over parts of the input.
+  const int count = length > 0 ? int(int8_t(record[0])) : 0;
+  const PickListLayout pick = PlanPickList(count, 40 + int(tickBits), (control & 1) != 0);
+  for (int slot = 0; slot < 40; ++slot) {
+    const int entry = PickEntryAt(pick, count / 3, slot);
+    if (entry >= pick.count) Fail("a pick-list label beyond the texts");
+  }
+  NumberEntryModel number(1, 99999, head.substr(0, 24));
+  if (number.Finish() < 1 || number.Finish() > 99999) Fail("a number entry outside its range");
+  SliderBoxModel slider((control & 2) != 0, count, {count, int(tickBits) - 100, int(control) * 3});
+  slider.Move(0, count * 5);
+  slider.StepDown();
+  for (int row = 0; row < slider.Rows(); ++row) {
+    const SliderRange range = slider.RangeOf(row);
+    if (slider.Position(row) < range.lo || slider.Position(row) > range.hi) Fail("a trackbar outside its range");
+  }
+  const PopupPoint at = PlacePopup({count, count, 50, 14}, {int(tickBits), 3}, pick.width, pick.windowHeight,
+                                   {0, 0, 1920, 1080});
+  if (pick.width <= 1920 && pick.windowHeight <= 1080 &&
+      (at.x < 0 || at.y < 0 || at.x + pick.width > 1920 || at.y + pick.windowHeight > 1080))
+    Fail("a popup off the screen");
+  return 0;
+}

@@ -1,0 +1,27 @@
+# The configuration record and the setup frame's widget-free models.
+add_library(vidarc_fuzz_config STATIC
+  ${src}/util/bytes.cpp
+  ${src}/util/crc32.cpp
+  ${src}/setup/frame/configfields.cpp
+  ${src}/setup/frame/configrecord.cpp
+  ${src}/setup/frame/setupfacts.cpp
+  ${src}/setup/frame/setupslots.cpp
+  ${src}/setup/frame/pagerows.cpp
+  ${src}/setup/frame/pagemodel.cpp
+  ${src}/setup/frame/setupmenus.cpp
+  ${src}/setup/frame/setuppopups.cpp
+)
+target_compile_options(vidarc_fuzz_config PUBLIC ${VIDARC_FUZZ_FLAGS})
+target_compile_options(vidarc_fuzz_config PRIVATE -fsanitize=fuzzer-no-link)
+
+add_executable(config_fuzz ${CMAKE_CURRENT_LIST_DIR}/../config_fuzz.cpp)
+target_compile_options(config_fuzz PRIVATE -fsanitize=fuzzer)
+target_link_options(config_fuzz PRIVATE -fsanitize=fuzzer,${VIDARC_FUZZ_SANITIZERS})
+target_link_libraries(config_fuzz PRIVATE vidarc_fuzz_config)
+
+# Writes the seed corpus of config_fuzz (fuzz/corpus/config holds its output):
+#   config_seeds tests/data/config tools/recorder-sim/records/default.hex fuzz/corpus/config
+add_executable(config_seeds ${CMAKE_CURRENT_LIST_DIR}/../config_seeds.cpp ${CMAKE_SOURCE_DIR}/tools/recorder-sim/sparsehex.cpp)
+target_include_directories(config_seeds PRIVATE ${CMAKE_SOURCE_DIR}/tools/recorder-sim)
+target_link_options(config_seeds PRIVATE -fsanitize=${VIDARC_FUZZ_SANITIZERS})
+target_compile_options(config_seeds PRIVATE ${VIDARC_FUZZ_FLAGS})

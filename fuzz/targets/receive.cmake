@@ -1,0 +1,38 @@
+# The connection's receive path and what it hands data over to: the framing
+# helpers, the connection with its live handlers, the collecting buffer, the
+# decoding threads (their decoders load no library here) and the helpers and
+# platform pieces below them. No widget code.
+add_library(vidarc_fuzz_receive STATIC
+  ${src}/util/bytes.cpp
+  ${src}/util/crc32.cpp
+  ${src}/util/checks.cpp
+  ${src}/util/frameinfo.cpp
+  ${src}/util/text.cpp
+  ${src}/platform/messages.h
+  ${src}/platform/messages.cpp
+  ${src}/platform/library.cpp
+  ${src}/platform/trace.cpp
+  ${src}/media/decode/bitwriter.cpp
+  ${src}/media/decode/h264header.cpp
+  ${src}/media/decode/h264decoder.cpp
+  ${src}/media/decode/mpeg4decoder.cpp
+  ${src}/media/decode/videothread.cpp
+  ${src}/net/protocol.cpp
+  ${src}/net/helloinfo.cpp
+  ${src}/net/screennet.cpp
+  ${src}/net/live.cpp
+  ${src}/net/collector.cpp
+)
+target_compile_options(vidarc_fuzz_receive PUBLIC ${VIDARC_FUZZ_FLAGS})
+target_compile_options(vidarc_fuzz_receive PRIVATE -fsanitize=fuzzer-no-link)
+target_link_libraries(vidarc_fuzz_receive PUBLIC Qt6::Core Threads::Threads ${CMAKE_DL_LIBS})
+
+add_executable(receive_fuzz ${CMAKE_CURRENT_LIST_DIR}/../receive_fuzz.cpp)
+target_compile_options(receive_fuzz PRIVATE -fsanitize=fuzzer)
+target_link_options(receive_fuzz PRIVATE -fsanitize=fuzzer,${VIDARC_FUZZ_SANITIZERS})
+target_link_libraries(receive_fuzz PRIVATE vidarc_fuzz_receive)
+
+# Writes the seed corpus (fuzz/corpus/receive holds its output).
+add_executable(receive_seeds ${CMAKE_CURRENT_LIST_DIR}/../receive_seeds.cpp)
+target_link_options(receive_seeds PRIVATE -fsanitize=${VIDARC_FUZZ_SANITIZERS})
+target_link_libraries(receive_seeds PRIVATE vidarc_fuzz_receive)

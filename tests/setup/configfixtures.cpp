@@ -1,0 +1,28 @@
+#include "configfixtures.h"
+
+#include <gtest/gtest.h>
+
+#include "sparsehex.h"
+
+namespace vidarc::test {
+
+std::string FixturePath(const std::string& name) { return std::string(VIDARC_CONFIG_FIXTURES) + "/" + name + ".hex"; }
+
+std::vector<uint8_t> FixtureBytes(const std::string& name) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!sim::LoadSparseHexFile(FixturePath(name), bytes, error)) {
+    ADD_FAILURE() << error;
+    return {};
+  }
+  return bytes;
+}
+
+ConfigRecord FixtureRecord(const std::string& name) {
+  const std::vector<uint8_t> bytes = FixtureBytes(name);
+  ConfigRecord r;
+  r.Load(bytes.data(), bytes.size());
+  return r;
+}
+
+}  // namespace vidarc::test

@@ -1,0 +1,18 @@
+#pragma once
+// Loads the configuration records written by hand under tests/data/config.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "setup/frame/configrecord.h"
+
+namespace vidarc::test {
+
+// The bytes of tests/data/config/<name>.hex; a test failure (and no bytes)
+// when the file is missing or malformed.
+std::vector<uint8_t> FixtureBytes(const std::string& name);
+// The same, loaded into a record.
+ConfigRecord FixtureRecord(const std::string& name);
+std::string FixturePath(const std::string& name);
+
+}  // namespace vidarc::test

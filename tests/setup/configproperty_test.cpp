@@ -1,0 +1,171 @@
+// Random operations of page models on random records: whatever the record's
+// length, version and bytes, and whatever rows are ticked, a page writes
+// only legal values, only inside the elements it reports, only into fields
+// the record has, and never past what the client keeps.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "setup/frame/pagemodel.h"
+
+namespace vidarc {
+namespace {
+
+// A test page in the form every page model takes: four tabs of one
+// adjustment per camera (0-100), like the camera colour page, with its
+// slider, its reset to 50 and a tab change that clears the ticks.
+struct TestPageState {
+  int tab = 0;
+  TickRows ticks{16};
+};
+
+FieldId TestPageField(int tab) {
+  constexpr FieldId kTabs[] = {FieldId::kHue, FieldId::kSaturation, FieldId::kContrast, FieldId::kBrightness};
+  return kTabs[tab & 3];
+}
+
+PageChange TestPageSelectTab(TestPageState& s, int tab) {
+  s.tab = tab & 3;
+  s.ticks.ReturnAll();
+  return {{}, RowMask((1u << s.ticks.Rows()) - 1)};
+}
+
+PageChange TestPageSlider(ConfigRecord& r, TestPageState& s, int row, int position) {
+  // The slider holds its position inside 0-100 before the page sees it.
+  const uint32_t v = uint32_t(std::clamp(position, 0, 100));
+  return SetValueRows(r, TestPageField(s.tab), 0, s.ticks, row, v);
+}
+
+PageChange TestPageReset(ConfigRecord& r, TestPageState& s) {
+  PageChange all;
+  for (int row : RowsOf(s.ticks.Mask())) {
+    if (!r.Set(TestPageField(s.tab), row, 50)) continue;
+    all.written.push_back({TestPageField(s.tab), row});
+    all.rows = RowMask(all.rows | (1u << row));
+  }
+  return all;
+}
+
+// Per-camera byte arrays of On/Off pairs, and per-camera arrays with values.
+constexpr FieldId kOnOffFields[] = {FieldId::kCovert,    FieldId::kEventSequence, FieldId::kAudio0,
+                                    FieldId::kAudio4,    FieldId::kOnOff5,        FieldId::kCameraState,
+                                    FieldId::kAttachImage, FieldId::kLiveChannel, FieldId::kVersionMajor};
+constexpr FieldId kValueFields[] = {FieldId::kDwell,       FieldId::kRate2,       FieldId::kSensitivity4,
+                                    FieldId::kResolution5, FieldId::kPtzId,       FieldId::kPanHighSpeed,
+                                    FieldId::kSensorSecond, FieldId::kMoreNumber, FieldId::kRecorderClock};
+
+RecordVersion RandomVersion(std::mt19937& rng) {
+  static const RecordVersion kVersions[] = {{0, 0}, {1, 9}, {2, 0}, {2, 7}, {3, 0},  {3, 8},
+                                            {3, 13}, {3, 14}, {3, 19}, {3, 24}, {3, 29}, {9, 200}};
+  if (rng() % 4 == 0) return {uint8_t(rng()), uint8_t(rng())};
+  return kVersions[rng() % std::size(kVersions)];
+}
+
+std::vector<uint8_t> RandomRecord(std::mt19937& rng) {
+  static const size_t kLengths[] = {0, 2, 100, 700, 4458, 10284, 64512, 70000};
+  size_t n = rng() % 3 == 0 ? rng() % 12000 : kLengths[rng() % std::size(kLengths)];
+  std::vector<uint8_t> b(n);
+  for (auto& x : b) x = uint8_t(rng() % 3 == 0 ? rng() : rng() % 3);
+  const RecordVersion v = RandomVersion(rng);
+  if (n > 0) b[0] = v.major;
+  if (n > 1) b[1] = v.minor;
+  return b;
+}
+
+void CheckChange(const std::vector<uint8_t>& before, const ConfigRecord& r, const PageChange& change, int rows,
+                 const std::string& what) {
+  SCOPED_TRACE(what);
+  const std::vector<uint8_t> after = r.Store();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t at = 0; at < after.size(); ++at) {
+    if (after[at] == before[at]) continue;
+    ASSERT_LT(at, kConfigRecordMax) << "a byte past what the client keeps changed";
+    FieldId id;
+    int index;
+    ASSERT_TRUE(FieldAt(at, id, index)) << "byte " << at << " outside every field changed";
+    const FieldRef ref{id, index};
+    EXPECT_NE(std::find(change.written.begin(), change.written.end(), ref), change.written.end())
+        << "byte " << at << " of " << Field(id).name << "[" << index << "] changed unreported";
+  }
+  for (const FieldRef& w : change.written) {
+    EXPECT_TRUE(r.Present(w.field, w.index)) << Field(w.field).name;
+    EXPECT_NE(Field(w.field).owner, SetupSlot::kNoPage) << Field(w.field).name;
+    const FieldDef& f = Field(w.field);
+    if (f.type == FieldType::kText || f.type == FieldType::kTextFull) {
+      EXPECT_LE(r.GetText(w.field, w.index).size(), size_t(f.width) - (f.type == FieldType::kText ? 1 : 0)) << f.name;
+    } else {
+      EXPECT_TRUE(IsLegal(w.field, r.Get(w.field, w.index))) << f.name << " = " << r.Get(w.field, w.index);
+    }
+  }
+  EXPECT_EQ(change.rows & ~RowMask((1u << rows) - 1), 0) << "a hidden row changed";
+}
+
+TEST(ConfigProperty, RandomPageOperationsWriteOnlyLegalValuesInsideTheirFields) {
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    std::mt19937 rng(seed);
+    const std::vector<uint8_t> bytes = RandomRecord(rng);
+    ConfigRecord r;
+    r.Load(bytes.data(), bytes.size());
+    const int rows = PageRowCount(uint8_t(rng() % 20));
+    TestPageState page;
+    page.ticks = TickRows(rows);
+    for (int step = 0; step < 60; ++step) {
+      TickRows ticks(rows);
+      for (int k = 0; k < 16; ++k) ticks.SetTick(k, rng() % 3 == 0);
+      const int row = int(rng() % 18) - 1;  // now and then a row outside the page
+      const std::vector<uint8_t> before = r.Store();
+      PageChange change;
+      std::string what;
+      switch (rng() % 6) {
+        case 0: {
+          const FieldId f = kOnOffFields[rng() % std::size(kOnOffFields)];
+          const int base = f == FieldId::kLiveChannel ? 16 * int(rng() % 28) : 0;
+          change = SetOnOffRows(r, f, base, ticks, row, rng() % 2, OnOffMapping{rng() % 4 == 0 ? 2u : 1u, 0});
+          what = std::string("on/off ") + Field(f).name;
+          break;
+        }
+        case 1: {
+          const FieldId f = kValueFields[rng() % std::size(kValueFields)];
+          const uint32_t value = rng() % 2 ? rng() % 300 : rng();
+          change = SetValueRows(r, f, 0, ticks, row, value);
+          what = std::string("value ") + Field(f).name + " " + std::to_string(value);
+          break;
+        }
+        case 2:
+          change = TestPageSelectTab(page, int(rng() % 4));
+          what = "test page tab";
+          break;
+        case 3:
+          page.ticks.SetTick(int(rng() % 16), rng() % 2);
+          if (rng() % 5 == 0) page.ticks.AllCheck();
+          change = TestPageSlider(r, page, row, int(rng() % 140) - 20);
+          what = "test page slider";
+          break;
+        case 4:
+          change = TestPageReset(r, page);
+          what = "test page reset";
+          break;
+        default: {
+          // Any field, any element, any value or text, straight through the record.
+          const FieldDef& f = ConfigFields()[rng() % ConfigFields().size()];
+          const int index = int(rng() % (f.count + 2)) - 1;
+          const uint32_t value = rng() % 2 ? rng() % 1000 : rng();
+          bool ok;
+          if (f.type == FieldType::kText || f.type == FieldType::kTextFull) {
+            ok = r.SetText(f.id, index, std::string(rng() % 140, char('a' + rng() % 26)));
+          } else {
+            ok = r.Set(f.id, index, value);
+          }
+          if (ok) change.written.push_back({f.id, index});
+          what = std::string("set ") + f.name;
+          break;
+        }
+      }
+      CheckChange(before, r, change, rows, what + " (seed " + std::to_string(seed) + ")");
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace vidarc

@@ -1,0 +1,132 @@
+#include "config_sim.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "recorder_sim.h"
+#include "sparsehex.h"
+#include "util/bytes.h"
+#include "util/crc32.h"
+
+namespace vidarc::sim {
+
+extern const std::string_view kDefaultRecordHex;
+
+std::vector<uint8_t> DefaultRecord() {
+  std::vector<uint8_t> record;
+  std::string error;
+  if (!ParseSparseHex(kDefaultRecordHex, record, error)) {
+    std::fprintf(stderr, "recorder-sim: built-in record: %s\n", error.c_str());
+    std::abort();
+  }
+  return record;
+}
+
+void SetRecordVersion(std::vector<uint8_t>& record, uint8_t major, uint8_t minor) {
+  if (record.size() < 2) record.resize(2, 0);
+  record[0] = major;
+  record[1] = minor;
+}
+
+CConfigExchange::CConfigExchange(std::vector<uint8_t> record) : m_record(std::move(record)) {}
+
+void CConfigExchange::Attach(CRecorderSim& sim) {
+  sim.SetHandler(DB_INFO_REQ, [this](CRecorderSim& s, const Message&) { AnswerInfo(s); });
+  sim.SetHandler(DB_UPDATE_REQ, [this](CRecorderSim& s, const Message& m) { AnswerUpdate(s, m); });
+}
+
+std::vector<uint8_t> CConfigExchange::Record() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_record;
+}
+
+void CConfigExchange::SetRecord(std::vector<uint8_t> record) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_record = std::move(record);
+}
+
+void CConfigExchange::SetFragmentSize(size_t bytes) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_fragmentSize = std::clamp<size_t>(bytes, 1, kMaxPayload);
+}
+
+void CConfigExchange::SetRefusalReason(int reason) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_refusalReason = reason;
+}
+
+int CConfigExchange::InfoRequests() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_infoRequests;
+}
+
+int CConfigExchange::UpdatesAccepted() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_accepted;
+}
+
+int CConfigExchange::UpdatesRefused() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_refused;
+}
+
+UpdateVerdict CConfigExchange::LastVerdict() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_last;
+}
+
+void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
+  std::vector<uint8_t> payload(4);
+  size_t fragment;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    ++m_infoRequests;
+    payload.insert(payload.end(), m_record.begin(), m_record.end());
+    fragment = m_fragmentSize;
+  }
+  PutBE32(payload.data(), Crc32(0, payload.data() + 4, payload.size() - 4));
+  size_t done = 0;
+  do {
+    const size_t n = std::min(fragment, payload.size() - done);
+    const std::vector<uint8_t> piece(payload.begin() + long(done), payload.begin() + long(done + n));
+    done += n;
+    if (!sim.SendMessage(DB_INFO_ACK, piece, 0, done == payload.size())) return;
+  } while (done < payload.size());
+}
+
+void CConfigExchange::AnswerUpdate(CRecorderSim& sim, const Message& m) {
+  const std::vector<uint8_t>& p = m.payload;
+  bool accepted;
+  int reason;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    UpdateVerdict v = UpdateVerdict::kAccepted;
+    if (p.size() != m_record.size() + 4) {
+      v = UpdateVerdict::kBadLength;
+    } else if (Crc32(0, p.data() + 4, p.size() - 4) != GetBE32(p.data())) {
+      v = UpdateVerdict::kBadCrc;
+    } else if (m_record.size() > kClientKeeps &&
+               !std::equal(m_record.begin() + long(kClientKeeps), m_record.end(), p.begin() + 4 + long(kClientKeeps))) {
+      v = UpdateVerdict::kTailChanged;
+    }
+    m_last = v;
+    accepted = v == UpdateVerdict::kAccepted;
+    reason = m_refusalReason;
+    if (accepted) {
+      m_record.assign(p.begin() + 4, p.end());
+      ++m_accepted;
+    } else {
+      ++m_refused;
+    }
+  }
+  if (accepted) {
+    sim.SendMessage(DB_UPDATE_ACK);
+  } else {
+    sim.SendReason(DB_UPDATE_NACK, reason);
+  }
+}
+
+}  // namespace vidarc::sim
