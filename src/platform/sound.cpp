@@ -23,8 +23,6 @@ namespace {
 
 // How long Close waits for a stream's thread to end.
 constexpr unsigned long kThreadEndMs = 10000;
-// How often the refill thread tops the device up while it has sound to give.
-constexpr int kRefillMs = 10;
 
 QAudioFormat ToQt(const PcmFormat& f) {
   QAudioFormat q;
@@ -74,20 +72,31 @@ class StreamThread {
 
 // ---- Output ------------------------------------------------------------------
 
+// The device is given little at a time: its own buffer holds a quarter of a
+// second, and the refill thread tops it up from the stream's ring. Once the
+// stream has played something, the refill thread keeps the device going with
+// silence while the ring is empty, so that the device never runs dry (which
+// would hold back the next sound until its buffer filled again).
 class QtSoundOutput final : public ISoundOutput {
  public:
+  static constexpr int kDeviceMs = 250;
+  static constexpr int kRefillMs = 20;
+  static constexpr int kLeadMs = 80;  // the least the device holds while playing
+
   ~QtSoundOutput() override { Close(); }
 
   bool Open(const PcmFormat& format, size_t bufferBytes) override {
-    if (m_stream || bufferBytes == 0) return false;
+    if (m_stream || bufferBytes == 0 || format.BytesPerFrame() <= 0) return false;
     {
       std::lock_guard<std::mutex> g(m_lock);
       m_ring.assign(bufferBytes, 0);
       m_head = m_size = 0;
     }
+    m_frameBytes = size_t(format.BytesPerFrame());
+    m_bytesPerSec = int64_t(format.sampleRate) * format.BytesPerFrame();
     m_stream = std::make_unique<StreamThread>();
     bool ok = false;
-    m_stream->Run([&] { ok = OpenOnThread(format, bufferBytes); });
+    m_stream->Run([&] { ok = OpenOnThread(format); });
     if (!ok) Close();
     return ok;
   }
@@ -97,7 +106,7 @@ class QtSoundOutput final : public ISoundOutput {
     {
       std::lock_guard<std::mutex> g(m_lock);
       if (!m_stream || m_ring.empty()) return 0;
-      taken = std::min(n, m_ring.size() - m_size);
+      taken = std::min(n, m_ring.size() - m_size) / m_frameBytes * m_frameBytes;
       for (size_t i = 0; i < taken; ++i) m_ring[(m_head + m_size + i) % m_ring.size()] = data[i];
       m_size += taken;
     }
@@ -117,13 +126,7 @@ class QtSoundOutput final : public ISoundOutput {
         std::lock_guard<std::mutex> g(m_lock);
         m_head = m_size = 0;
       }
-      if (m_sink) {
-        // Stopping forgets what the device holds; a new start takes writes
-        // again.
-        m_sink->stop();
-        m_io = m_sink->start();
-      }
-      m_inDevice = 0;
+      Restart();
     });
   }
 
@@ -153,53 +156,77 @@ class QtSoundOutput final : public ISoundOutput {
   }
 
  private:
-  // On the stream's thread.
-  bool OpenOnThread(const PcmFormat& format, size_t bufferBytes) {
+  // ---- On the stream's thread.
+  bool OpenOnThread(const PcmFormat& format) {
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
     if (device.isNull()) return false;
     m_sink = new QAudioSink(device, ToQt(format), m_stream->Context());
-    m_sink->setBufferSize(qsizetype(bufferBytes));
+    m_sink->setBufferSize(qsizetype(Bytes(kDeviceMs)));
     m_sink->setVolume(m_gain.load());
-    m_io = m_sink->start();
+    m_timer = new QTimer(m_stream->Context());
+    m_timer->setInterval(kRefillMs);
+    QObject::connect(m_timer, &QTimer::timeout, m_stream->Context(), [this] { Refill(); });
+    Restart();
     if (!m_io || m_sink->error() != QAudio::NoError) {
+      delete m_timer;
+      m_timer = nullptr;
       delete m_sink;
       m_sink = nullptr;
       m_io = nullptr;
       return false;
     }
-    m_timer = new QTimer(m_stream->Context());
-    m_timer->setInterval(kRefillMs);
-    QObject::connect(m_timer, &QTimer::timeout, m_stream->Context(), [this] { Refill(); });
     return true;
   }
 
-  // Moves what the device has room for from the ring into it; runs on a
-  // timer only while there is sound to give or to play.
+  // Starts the device afresh: whatever it held is forgotten.
+  void Restart() {
+    if (!m_sink) return;
+    m_sink->stop();
+    m_io = m_sink->start();
+    m_written = 0;
+    m_realEnd = 0;
+    m_inDevice = 0;
+    m_timer->stop();
+  }
+
+  size_t Bytes(int ms) const { return size_t(m_bytesPerSec * ms / 1000) / m_frameBytes * m_frameBytes; }
+
+  // Gives the device what the ring holds, or silence to keep it going, and
+  // works out how much of the ring's sound the device has not played yet.
   void Refill() {
     if (!m_sink || !m_io) return;
-    size_t left = 0;
+    bool more = false;
     {
       std::lock_guard<std::mutex> g(m_lock);
-      while (m_size > 0) {
-        const qsizetype room = m_sink->bytesFree();
-        if (room <= 0) break;
-        const size_t run = std::min({size_t(room), m_size, m_ring.size() - m_head});
+      qsizetype room = m_sink->bytesFree();
+      while (room > 0 && m_size > 0) {
+        const size_t run = std::min({size_t(room), m_size, m_ring.size() - m_head}) / m_frameBytes * m_frameBytes;
+        if (run == 0) break;
         const qint64 written = m_io->write(reinterpret_cast<const char*>(&m_ring[m_head]), qint64(run));
         if (written <= 0) break;
         m_head = (m_head + size_t(written)) % m_ring.size();
         m_size -= size_t(written);
+        m_written += written;
+        m_realEnd = m_written;
+        room -= qsizetype(written);
       }
-      left = m_size;
-      m_inDevice = size_t(std::max<qsizetype>(0, m_sink->bufferSize() - m_sink->bytesFree()));
+      const int64_t played = m_sink->processedUSecs() * m_bytesPerSec / 1000000;
+      const int64_t held = m_written - played;
+      if (m_size == 0 && m_written > 0 && held < int64_t(Bytes(kLeadMs)) && room > 0) {
+        const size_t pad = std::min(size_t(room), Bytes(kLeadMs));
+        m_silence.assign(pad, 0);
+        const qint64 written = m_io->write(m_silence.data(), qint64(pad));
+        if (written > 0) m_written += written;
+      }
+      m_inDevice = size_t(std::max<int64_t>(0, m_realEnd - played));
+      more = m_size > 0 || m_written > 0;
     }
-    if (left > 0 || m_inDevice.load() > 0) {
-      if (!m_timer->isActive()) m_timer->start();
-    } else {
-      m_timer->stop();
-    }
+    if (more && !m_timer->isActive()) m_timer->start();
   }
 
   std::unique_ptr<StreamThread> m_stream;
+  size_t m_frameBytes = 4;
+  int64_t m_bytesPerSec = 32000;
   // The bytes not yet given to the device, taken by Write on any thread.
   std::mutex m_lock;
   std::vector<uint8_t> m_ring;
@@ -207,10 +234,14 @@ class QtSoundOutput final : public ISoundOutput {
   size_t m_size = 0;
   std::atomic<size_t> m_inDevice{0};
   std::atomic<float> m_gain{1.0f};
-  // The stream thread's own.
+  // The stream thread's own: bytes given to the device since its start, and
+  // where the last of the ring's sound ends among them.
   QAudioSink* m_sink = nullptr;
   QIODevice* m_io = nullptr;
   QTimer* m_timer = nullptr;
+  int64_t m_written = 0;
+  int64_t m_realEnd = 0;
+  std::vector<char> m_silence;
 };
 
 // ---- Capture -----------------------------------------------------------------

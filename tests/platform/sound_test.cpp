@@ -40,9 +40,12 @@ TEST(SoundOutput, OpensOnlyWithADeviceAndPlaysWhatItTakes) {
   EXPECT_EQ(out->Write(batch.data(), batch.size()), batch.size());
   out->Drop();
   EXPECT_EQ(out->Queued(), 0u);
-  // Room for 16 batches: the 17th does not fit.
-  for (int i = 0; i < 16; ++i) out->Write(batch.data(), batch.size());
-  EXPECT_LT(out->Write(batch.data(), batch.size()), batch.size());
+  // Room for 16 batches (and what the device itself holds): 24 written at
+  // once do not all fit.
+  size_t taken = 0;
+  for (int i = 0; i < 24; ++i) taken += out->Write(batch.data(), batch.size());
+  EXPECT_GE(taken, 16 * batch.size());
+  EXPECT_LT(taken, 24 * batch.size());
   out->Close();
   EXPECT_EQ(out->Write(batch.data(), batch.size()), 0u);
 }
