@@ -94,7 +94,8 @@ TEST(AudioThread, WritesOnlyWholeBatches) {
     rig.Feed(std::vector<uint8_t>(codes.end() - long(kBlock), codes.end()));
     ASSERT_TRUE(rig.WaitWrites(1));
     EXPECT_EQ(rig.sink->Writes(), std::vector<size_t>{size_t(batch) * 512}) << "setting " << setting;
-    EXPECT_EQ(rig.thread.WriteCount(), 1);
+    // Counted just after the write.
+    EXPECT_TRUE(fakes::WaitFor([&] { return rig.thread.WriteCount() == 1; }));
   }
 }
 
@@ -128,7 +129,7 @@ TEST(AudioThread, PauseStartsTheWriteCountAgainAndClearsThePlayer) {
   Rig rig(0);
   rig.Feed(RandomCodes(32, 4));
   ASSERT_TRUE(rig.WaitWrites(1));
-  ASSERT_EQ(rig.thread.WriteCount(), 1);
+  ASSERT_TRUE(fakes::WaitFor([&] { return rig.thread.WriteCount() == 1; }));
   ASSERT_GT(rig.sink->Queued(), 0u);
   rig.thread.SetPause(true);
   EXPECT_EQ(rig.thread.WriteCount(), 0);
@@ -152,7 +153,7 @@ TEST(AudioThread, WithoutASoundDeviceBlocksAreStillTaken) {
   const auto codes = RandomCodes(100, 6);
   for (size_t at = 0; at < codes.size(); at += kBlock) thread.AppendRecord(&codes[at]);
   ASSERT_TRUE(fakes::WaitFor([&] { return thread.BlocksTaken() == 100; }));
-  EXPECT_EQ(thread.WriteCount(), 2);
+  EXPECT_TRUE(fakes::WaitFor([&] { return thread.WriteCount() == 2; }));
 }
 
 TEST(AudioThread, StopDrainsThenEndsTheStream) {

@@ -39,6 +39,8 @@ struct Rig {
   void Start() {
     uplink = std::make_unique<CAudioMikeThread>(&host, &sender, std::make_unique<fakes::TestCapture>(mic),
                                                 std::make_unique<fakes::SharedPacer>(pacer));
+    // The sender has looked at its empty queue and waits for its clock.
+    if (uplink->IsCapturing()) ASSERT_TRUE(fakes::WaitFor([&] { return pacer->Waits() >= 1; }));
   }
   // One tick of the sender's clock, once the sender waits for it.
   // One tick of the sender's clock: once the sender waits for it, the clock
