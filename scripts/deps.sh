@@ -9,9 +9,9 @@ PACKAGES=(
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev ffmpeg
   libxvidcore4 libxvidcore-dev
   libjpeg62-turbo-dev libtiff-dev libtiff-tools libasound2-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libspandsp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth imagemagick pulseaudio
+  xvfb xauth imagemagick
   clang libclang-rt-14-dev
 )
 

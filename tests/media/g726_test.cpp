@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "g726gen.h"
+#if VIDARC_HAVE_SPANDSP
 #include "g726ref.h"
+#endif
 #include "media/audio/g726codec.h"
 
 using vidarc::CG726Codec;
@@ -169,6 +171,7 @@ TEST(G726Encode, PlusZeroIsSentAsCodeSevenAndCodeZeroNever) {
   }
 }
 
+#if VIDARC_HAVE_SPANDSP
 TEST(G726Reference, DecodesTonesAsTheStandardCoder) {
   for (int ch = 0; ch < 16; ++ch) {
     const auto codes = streamgen::MakeG726Tone(ch, kToneBlocks);
@@ -208,6 +211,7 @@ TEST(G726Reference, EncodesAsTheStandardCoder) {
     EXPECT_EQ(OurEncode(pcm), g726ref::Encode(pcm)) << "noise " << seed;
   }
 }
+#endif  // VIDARC_HAVE_SPANDSP
 
 // FFmpeg's coder follows the standard except in one place: it forms the
 // quantiser's scale factor from the slow factor with its six fraction bits

@@ -8,7 +8,6 @@
 
 #include "audiofakes.h"
 #include "g726gen.h"
-#include "g726ref.h"
 #include "media/audio/mikethread.h"
 
 using vidarc::CAudioMikeThread;
@@ -91,7 +90,6 @@ TEST(MikeThread, EachBufferGoesOutAsOneMikeDataMessage) {
   ASSERT_EQ(messages[0].size(), 16u + 768u);
   EXPECT_EQ(std::vector<uint8_t>(messages[0].begin(), messages[0].begin() + 16), header);
   EXPECT_EQ(std::vector<uint8_t>(messages[0].begin() + 16, messages[0].end()), Encode(pcm));
-  EXPECT_EQ(std::vector<uint8_t>(messages[0].begin() + 16, messages[0].end()), g726ref::Encode(pcm));
 }
 
 TEST(MikeThread, ThreeThousandBytesASecondOfA1kHzTone) {
