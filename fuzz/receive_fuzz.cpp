@@ -4,7 +4,7 @@
 // closed for sending, and the connection reads message after message with the same
 // function its receive thread uses (header, audio bit, dispatch by command,
 // the handlers with their collecting buffer and hand-overs to the decoding
-// threads, the audio thread and the live backup writer) until the bytes run
+// threads, the audio decoder and the live backup writer) until the bytes run
 // out. The same stream then goes through a small collecting buffer, once
 // from memory and once from a socket.
 //
@@ -32,6 +32,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/audio/g726codec.h"
 #include "media/decode/videohost.h"
 #include "net/collector.h"
 #include "net/screennet.h"
@@ -53,16 +54,22 @@ uint8_t Touch(const uint8_t* p, size_t n) {
   return x;
 }
 
+// Decodes every block it gets, as the audio thread does: any codes decode,
+// 128 samples a block.
 class AudioSink : public ILiveAudioSink {
  public:
   void AppendRecord(const uint8_t* record48) override {
-    uint8_t copy[48];
+    uint8_t copy[CG726Codec::kBlockBytes];
     std::memcpy(copy, record48, sizeof(copy));
-    m_sum ^= Touch(copy, sizeof(copy));
+    int16_t samples[CG726Codec::kBlockSamples];
+    if (m_codec.Decode(copy, int(sizeof(copy)), samples, CG726Codec::kBlockSamples) != CG726Codec::kBlockSamples)
+      Fail("an audio block did not decode to 128 samples");
+    for (int16_t s : samples) m_sum ^= uint8_t(s);
   }
   void Stop(bool) override {}
 
  private:
+  CG726Codec m_codec;
   uint8_t m_sum = 0;
 };
 

@@ -1,6 +1,7 @@
 # The connection's receive path and what it hands data over to: the framing
 # helpers, the connection with its live handlers, the collecting buffer, the
-# decoding threads (their decoders load no library here) and the helpers and
+# decoding threads (their decoders load no library here), the audio decoder
+# and the helpers and
 # platform pieces below them. No widget code.
 add_library(vidarc_fuzz_receive STATIC
   ${src}/util/bytes.cpp
@@ -17,6 +18,7 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/media/decode/h264decoder.cpp
   ${src}/media/decode/mpeg4decoder.cpp
   ${src}/media/decode/videothread.cpp
+  ${src}/media/audio/g726codec.cpp
   ${src}/net/protocol.cpp
   ${src}/net/helloinfo.cpp
   ${src}/net/screennet.cpp

@@ -17,4 +17,11 @@ std::vector<uint8_t> MakeG726Tone(int channel, int blocks);
 // The 16-bit samples that MakeG726Tone encodes, for comparisons.
 std::vector<int16_t> ToneSamples(int channel, int samples);
 
+// FFmpeg's g726le at 24 kbit/s, 8000 Hz, mono: 16-bit samples to packed
+// codes (a whole number of bytes when the count is a multiple of 8), and
+// packed codes to samples (every whole code of the bytes). Empty when the
+// codec is not available.
+std::vector<uint8_t> FfmpegG726Encode(const std::vector<int16_t>& pcm);
+std::vector<int16_t> FfmpegG726Decode(const std::vector<uint8_t>& codes);
+
 }  // namespace streamgen
