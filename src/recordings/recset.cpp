@@ -376,7 +376,8 @@ bool CRecSet::NextFrame(const RecSegment& s, uint32_t offset, uint32_t* next) co
   FrameRecordHeader h;
   if (offset < s.vidBegin || !FrameWhole(offset, s.vidEnd, &h)) return false;
   const uint64_t n = uint64_t(offset) + kFrameRecordHeaderSize + h.dataLength;
-  if (n >= s.vidEnd) return false;
+  FrameRecordHeader nh;
+  if (n >= s.vidEnd || !FrameWhole(n, s.vidEnd, &nh)) return false;
   *next = uint32_t(n);
   return true;
 }
@@ -409,7 +410,8 @@ bool CRecSet::NextAudio(const RecSegment& s, uint32_t offset, uint32_t* next) co
   AudioRecordHeader h;
   if (offset < s.audBegin || !AudioWhole(offset, s.audEnd, &h)) return false;
   const uint64_t n = uint64_t(offset) + kAudioRecordHeaderSize + h.payloadLength;
-  if (n >= s.audEnd) return false;
+  AudioRecordHeader nh;
+  if (n >= s.audEnd || !AudioWhole(n, s.audEnd, &nh)) return false;
   *next = uint32_t(n);
   return true;
 }

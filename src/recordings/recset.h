@@ -121,7 +121,7 @@ class CRecSet {
   // bytes. False unless the whole record lies in the readable frames and
   // carries the frame magic.
   bool ReadFrame(uint32_t offset, FrameRecordHeader* head, std::vector<uint8_t>* data = nullptr) const;
-  // The record after `offset` within the segment; false at its end.
+  // The record after `offset`, whole within the segment; false at its end.
   bool NextFrame(const RecSegment& s, uint32_t offset, uint32_t* next) const;
   // The record before `offset` by its back link; false at the segment's
   // first record (or a back link that does not lead back into it).
@@ -130,7 +130,7 @@ class CRecSet {
   // The audio record at offset with its blocks; false unless the whole
   // record lies in the readable audio and its length fits its mask.
   bool ReadAudio(uint32_t offset, AudioRecordHeader* head, std::vector<uint8_t>* blocks = nullptr) const;
-  // The record after `offset` within the segment; false at its end.
+  // The record after `offset`, whole within the segment; false at its end.
   bool NextAudio(const RecSegment& s, uint32_t offset, uint32_t* next) const;
   // The 48-byte block of a channel in an audio record read by ReadAudio;
   // null when the record holds none for it.

@@ -85,7 +85,7 @@ void CRecWriterThread::StopWriter() {
     if (taken != seen) {
       seen = taken;
       progress = steady_clock::now();
-    } else if (steady_clock::now() - progress > milliseconds(kStallLimitMs)) {
+    } else if (steady_clock::now() - progress > milliseconds(m_stallLimitMs.load())) {
       break;
     }
   }

@@ -66,6 +66,8 @@ class CRecWriterThread : protected ThreadHolder<TransRecord> {
   void SetPaused(bool paused) { m_paused = paused; }
   // Owner side: the stop described above. Safe to call more than once.
   void StopWriter();
+  // How long the stop waits for a worker that takes nothing (tests).
+  void SetStallLimit(int ms) { m_stallLimitMs = ms; }
   bool WorkerRunning() const { return IsRunning(); }
 
   uint64_t TotalBytes() const { return m_total.load(); }
@@ -93,6 +95,7 @@ class CRecWriterThread : protected ThreadHolder<TransRecord> {
   CRecSetWriter m_writer;  // the worker's alone
   const char* m_endTrace;
   std::atomic<bool> m_paused{false};
+  std::atomic<int> m_stallLimitMs{kStallLimitMs};
   std::atomic<size_t> m_lastSeen{2};
   std::atomic<uint64_t> m_taken{0};
   std::atomic<uint64_t> m_total{0};
