@@ -379,4 +379,15 @@ void CRecSetWriter::Fail(int error, int fd, uint64_t cutTo) {
   if (m_onFailure) m_onFailure(m_failure);
 }
 
+std::vector<std::string> WriteFailureLines(const RecWriteFailure& f, bool download,
+                                           const std::function<std::string(uint32_t)>& text,
+                                           const std::function<std::string(uint32_t)>& formatTime) {
+  std::vector<std::string> lines{text(download ? 5956 : 5955)};
+  lines.push_back(f.wholeTo ? f.setName + " " + text(5957) + " " + formatTime(f.wholeTo) : f.setName);
+  if (f.error) lines.push_back(std::strerror(f.error));
+  for (auto& l : lines)
+    if (l.size() > 259) l.resize(259);
+  return lines;
+}
+
 }  // namespace vidarc

@@ -56,6 +56,14 @@ struct RecWriteFailure {
   uint32_t wholeTo = 0;    // recorder seconds of the last frame kept (0: none)
 };
 
+// The lines of the status box that says a writer stopped: text 5955 (live
+// backup) or 5956 (download); "<set> <text 5957> <time>" when a frame was
+// kept, the set's name alone otherwise; the system's text of the error.
+// `text` gives a resource text, `formatTime` a recorder time.
+std::vector<std::string> WriteFailureLines(const RecWriteFailure& f, bool download,
+                                           const std::function<std::string(uint32_t)>& text,
+                                           const std::function<std::string(uint32_t)>& formatTime);
+
 enum class RecPut {
   kWritten,
   kDropped,   // malformed, or another command: counted, nothing written

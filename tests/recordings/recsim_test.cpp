@@ -206,7 +206,9 @@ class SimBackup : public testing::Test {
         EXPECT_EQ(f.key, recorder->LiveFrameIsKey(ch, f.index));
         EXPECT_EQ(f.time, recorder->LiveStartTime() + uint32_t(f.index / uint64_t(live.fps)));
         if (i > 0 && f.index != frames[i - 1].index + 1) ++gaps;
-        if (i > 0) ASSERT_GT(f.index, frames[i - 1].index);
+        if (i > 0) {
+          ASSERT_GT(f.index, frames[i - 1].index);
+        }
       }
       EXPECT_LE(gaps, maxGaps);
     }
