@@ -1,5 +1,7 @@
 #include "recordings/recwriters.h"
 
+#include <pthread.h>
+
 #include <thread>
 
 #include "net/protocol.h"
@@ -16,8 +18,9 @@ RecWriterSetup WithMode(RecWriterSetup s, RecWriterMode mode) {
 
 }  // namespace
 
-CRecWriterThread::CRecWriterThread(IRecWriterOwner* owner, RecWriterSetup setup, const char* endTrace)
-    : m_pOwner(owner), m_writer(std::move(setup)), m_endTrace(endTrace) {
+CRecWriterThread::CRecWriterThread(IRecWriterOwner* owner, RecWriterSetup setup, const char* threadName,
+                                   const char* endTrace)
+    : m_pOwner(owner), m_writer(std::move(setup)), m_threadName(threadName), m_endTrace(endTrace) {
   m_writer.SetFailureHandler([this](const RecWriteFailure& f) {
     {
       std::lock_guard<std::mutex> g(m_reportLock);
@@ -46,6 +49,8 @@ void CRecWriterThread::Publish() {
 }
 
 void CRecWriterThread::Run() {
+  // Named for the tools that show where a process spends its time.
+  pthread_setname_np(pthread_self(), m_threadName);
   while (!StopRequested()) {
     if (m_paused) {
       std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
@@ -111,7 +116,8 @@ std::vector<std::string> CRecWriterThread::SetsWritten() const {
 // ---- Live backup ----------------------------------------------------------
 
 CLiveBackupThread::CLiveBackupThread(IRecWriterOwner* owner, RecWriterSetup setup)
-    : CRecWriterThread(owner, WithMode(std::move(setup), RecWriterMode::kLiveBackup), "LiveBackup end...\n") {
+    : CRecWriterThread(owner, WithMode(std::move(setup), RecWriterMode::kLiveBackup), kBackupThreadName,
+                       "LiveBackup end...\n") {
   StartWorker();
 }
 
@@ -121,7 +127,8 @@ CLiveBackupThread::~CLiveBackupThread() { StopWorker(false); }
 
 CTransferThread::CTransferThread(IRecWriterOwner* owner, RecWriterSetup setup, uint32_t expectedKB, int shownSize,
                                  int unitFlag)
-    : CRecWriterThread(owner, WithMode(std::move(setup), RecWriterMode::kDownload), "Transfer end...\n"),
+    : CRecWriterThread(owner, WithMode(std::move(setup), RecWriterMode::kDownload), kTransferThreadName,
+                       "Transfer end...\n"),
       m_file_size(expectedKB),
       m_nShownSize(shownSize),
       m_nSizeUnit(unitFlag) {

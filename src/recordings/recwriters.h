@@ -44,6 +44,10 @@ class IRecWriterOwner {
   virtual void RecWriterFailed(const RecWriteFailure& failure) = 0;
 };
 
+// The workers' thread names (at most 15 characters).
+constexpr const char* kBackupThreadName = "vidarc-backup";
+constexpr const char* kTransferThreadName = "vidarc-transfer";
+
 class CRecWriterThread : protected ThreadHolder<TransRecord> {
  public:
   // How long a stop waits for a worker that takes no record.
@@ -80,7 +84,7 @@ class CRecWriterThread : protected ThreadHolder<TransRecord> {
   std::vector<std::string> SetsWritten() const;
 
  protected:
-  CRecWriterThread(IRecWriterOwner* owner, RecWriterSetup setup, const char* endTrace);
+  CRecWriterThread(IRecWriterOwner* owner, RecWriterSetup setup, const char* threadName, const char* endTrace);
   void Run() override;
   // Worker side, for each TRANS_DATA record before it is written.
   virtual void OnDataRecord(const TransRecord& rec) { (void)rec; }
@@ -93,6 +97,7 @@ class CRecWriterThread : protected ThreadHolder<TransRecord> {
   void Publish();
 
   CRecSetWriter m_writer;  // the worker's alone
+  const char* m_threadName;
   const char* m_endTrace;
   std::atomic<bool> m_paused{false};
   std::atomic<int> m_stallLimitMs{kStallLimitMs};
