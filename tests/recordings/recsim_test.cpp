@@ -12,7 +12,7 @@
 #include <map>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
+#include <libavcodec/codec_id.h>
 }
 
 #include "ffdecode.h"
@@ -116,39 +116,6 @@ Contents ReadSets(const std::string& folder, uint32_t start, int fps) {
   return c;
 }
 
-// FFmpeg's G.726 (24 kbit/s, codes packed least significant first).
-std::vector<int16_t> DecodeG726(const std::vector<uint8_t>& codes) {
-  std::vector<int16_t> out;
-  const AVCodec* codec = avcodec_find_decoder_by_name("g726le");
-  if (!codec) return out;
-  AVCodecContext* ctx = avcodec_alloc_context3(codec);
-  ctx->sample_rate = 8000;
-  ctx->bits_per_coded_sample = 3;
-  av_channel_layout_default(&ctx->ch_layout, 1);
-  if (avcodec_open2(ctx, codec, nullptr) < 0) {
-    avcodec_free_context(&ctx);
-    return out;
-  }
-  AVPacket* pkt = av_packet_alloc();
-  AVFrame* f = av_frame_alloc();
-  for (size_t at = 0; at + 48 <= codes.size(); at += 48) {
-    std::vector<uint8_t> padded(codes.begin() + long(at), codes.begin() + long(at + 48));
-    padded.resize(48 + AV_INPUT_BUFFER_PADDING_SIZE, 0);
-    pkt->data = padded.data();
-    pkt->size = 48;
-    if (avcodec_send_packet(ctx, pkt) < 0) break;
-    while (avcodec_receive_frame(ctx, f) == 0) {
-      const int16_t* s = reinterpret_cast<const int16_t*>(f->data[0]);
-      out.insert(out.end(), s, s + f->nb_samples);
-      av_frame_unref(f);
-    }
-  }
-  av_frame_free(&f);
-  av_packet_free(&pkt);
-  avcodec_free_context(&ctx);
-  return out;
-}
-
 // The tone's frequency by its rising zero crossings.
 double ToneHz(const std::vector<int16_t>& s) {
   int crossings = 0;
@@ -234,7 +201,7 @@ class SimBackup : public testing::Test {
             << "block " << b.index;
         codes.insert(codes.end(), b.bytes.begin(), b.bytes.end());
       }
-      const auto pcm = DecodeG726(codes);
+      const auto pcm = streamgen::FfmpegG726Decode(codes);
       ASSERT_GT(pcm.size(), 8000u);
       EXPECT_NEAR(ToneHz(pcm), 300.0 + 100.0 * ch, 10.0);
     }
