@@ -60,6 +60,13 @@ struct Frame {
   bool key;
   std::vector<uint8_t> data;
 };
+// The index of a channel's first key frame.
+size_t FirstKey(const std::vector<Frame>& frames) {
+  size_t first = 0;
+  while (first < frames.size() && !frames[first].key) ++first;
+  return first;
+}
+
 struct AudioBlock {
   uint64_t index;  // the block's number since the stream's start
   std::vector<uint8_t> bytes;
@@ -126,6 +133,16 @@ double ToneHz(const std::vector<int16_t>& s) {
 
 class SimBackup : public testing::Test {
  protected:
+  // A small stream of 176 x 144 pictures with audio switched on.
+  void Stream(uint16_t audioMask, int fps, int keyInterval, int loopFrames) {
+    live.width = 176;
+    live.height = 144;
+    live.fps = fps;
+    live.keyInterval = keyInterval;
+    live.loopFrames = loopFrames;
+    live.audioMask = audioMask;
+    live.audioOn = true;
+  }
   void Login(uint8_t product) {
     recorder = std::make_unique<sim::CRecorderSim>(sim::MakeProfile(product, 16));
     recorder->live() = live;
@@ -216,15 +233,9 @@ class SimBackup : public testing::Test {
 };
 
 TEST_F(SimBackup, MorvidFramesDecodeToTheSentPicturesAndAudioToTheTones) {
-  live.width = 176;
-  live.height = 144;
-  live.fps = 10;
-  live.keyInterval = 5;
-  live.loopFrames = 10;
+  Stream(0x000B, 10, 5, 10);  // channels 0, 1 and 3
   live.fragmentSize = 3000;
-  live.audioMask = 0x000B;  // channels 0, 1 and 3
-  live.audioOn = true;
-  owner.shown = 0x000A;     // channels 1 and 3 shown: their blocks, by rank
+  owner.shown = 0x000A;  // channels 1 and 3 shown: their blocks, by rank
   Login(8);
   StartBackup();
   Ticks(30);
@@ -245,8 +256,7 @@ TEST_F(SimBackup, MorvidFramesDecodeToTheSentPicturesAndAudioToTheTones) {
   ASSERT_TRUE(headers.MakeHeaders(live.width, live.height, sets, sizeof sets, &n));
   for (const auto& [ch, frames] : c.frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
-    size_t first = 0;
-    while (first < frames.size() && !frames[first].key) ++first;
+    const size_t first = FirstKey(frames);
     ASSERT_LT(first + 5, frames.size());
     std::vector<std::vector<uint8_t>> packets;
     for (size_t i = first; i < frames.size(); ++i) packets.push_back(frames[i].data);
@@ -259,13 +269,7 @@ TEST_F(SimBackup, MorvidFramesDecodeToTheSentPicturesAndAudioToTheTones) {
 }
 
 TEST_F(SimBackup, KestraSetKeepsItsTagAndDecodesAsTheEncoderMadeIt) {
-  live.width = 176;
-  live.height = 144;
-  live.fps = 10;
-  live.keyInterval = 5;
-  live.loopFrames = 10;
-  live.audioMask = 0x0001;
-  live.audioOn = true;
+  Stream(0x0001, 10, 5, 10);
   Login(1);
   ASSERT_EQ(net->m_nModelFamily.load(), kFamilyKestra);
   StartBackup();
@@ -285,8 +289,7 @@ TEST_F(SimBackup, KestraSetKeepsItsTagAndDecodesAsTheEncoderMadeIt) {
   for (int ch : {0, 7, 15}) {
     SCOPED_TRACE("channel " + std::to_string(ch));
     const auto& frames = c.frames.at(ch);
-    size_t first = 0;
-    while (first < frames.size() && !frames[first].key) ++first;
+    const size_t first = FirstKey(frames);
     ASSERT_LT(first + 5, frames.size());
     std::vector<std::vector<uint8_t>> packets, original;
     const auto stream = streamgen::Mpeg4TestLoop(ch, live.width, live.height, live.loopFrames, live.keyInterval);
@@ -303,13 +306,7 @@ TEST_F(SimBackup, KestraSetKeepsItsTagAndDecodesAsTheEncoderMadeIt) {
 }
 
 TEST_F(SimBackup, LivePauseStartsASegmentAndLosesNoFrame) {
-  live.width = 176;
-  live.height = 144;
-  live.fps = 10;
-  live.keyInterval = 5;
-  live.loopFrames = 10;
-  live.audioMask = 0x0003;
-  live.audioOn = true;
+  Stream(0x0003, 10, 5, 10);
   Login(8);
   StartBackup();
   Ticks(12);
@@ -328,13 +325,7 @@ TEST_F(SimBackup, LivePauseStartsASegmentAndLosesNoFrame) {
 }
 
 TEST_F(SimBackup, OverflowPastAThousandRefusesFramesUntilTheQueueHasDrained) {
-  live.width = 176;
-  live.height = 144;
-  live.fps = 30;
-  live.keyInterval = 10;
-  live.loopFrames = 30;
-  live.audioMask = 0x0001;
-  live.audioOn = true;
+  Stream(0x0001, 30, 10, 30);
   Login(8);
   CLiveBackupThread* w = StartBackup();
   Ticks(10);
