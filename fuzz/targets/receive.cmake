@@ -1,8 +1,8 @@
 # The connection's receive path and what it hands data over to: the framing
 # helpers, the connection with its live handlers, the collecting buffer, the
-# decoding threads (their decoders load no library here), the audio decoder
-# and the helpers and
-# platform pieces below them. No widget code.
+# decoding threads (their decoders load no library here), the audio decoder,
+# the records of the live backup and the helpers and platform pieces below
+# them. No widget code.
 add_library(vidarc_fuzz_receive STATIC
   ${src}/util/bytes.cpp
   ${src}/util/crc32.cpp
@@ -24,6 +24,9 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/screennet.cpp
   ${src}/net/live.cpp
   ${src}/net/collector.cpp
+  ${src}/platform/paths.cpp
+  ${src}/recordings/recformat.cpp
+  ${src}/recordings/transrecord.cpp
 )
 target_compile_options(vidarc_fuzz_receive PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_receive PRIVATE -fsanitize=fuzzer-no-link)

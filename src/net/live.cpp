@@ -24,8 +24,8 @@
 #include "media/decode/videothread.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
+#include "recordings/transrecord.h"
 #include "util/bytes.h"
-#include "util/crc32.h"
 #include "util/frameinfo.h"
 
 namespace vidarc {
@@ -37,7 +37,6 @@ constexpr size_t kLiveHeadSize = 64;          // the words an audio block starts
 constexpr size_t kDescriptorOffset = 260;     // the frame descriptor of a video message
 constexpr size_t kFrameOffset = 324;          // the encoded frame behind it
 constexpr size_t kAudioRecordSize = 48;
-constexpr size_t kFrameRecordHeaderSize = 192;
 constexpr size_t kBackupQueueLimit = 1000;
 
 // In builds with the address sanitizer the bytes of the collecting buffer
@@ -77,24 +76,6 @@ void HeaderWithChannel(const NetHeader& h, int channel, uint8_t out[16]) {
   uint32_t w[4] = {h.word[0], h.word[1], h.word[2], h.word[3]};
   w[1] = (w[1] & ~(0xFu << 22)) | (uint32_t(channel & 15) << 22);
   std::memcpy(out, w, 16);
-}
-
-// A TransRecord: the header (command TRANS_DATA, parameter bits kept), the
-// kind byte, the length in host order, then the data parts.
-std::unique_ptr<uint8_t[]> MakeTransRecord(const uint8_t header16[16], uint8_t kind, const uint8_t* a, size_t na,
-                                           const uint8_t* b, size_t nb, size_t* size) {
-  *size = 16 + 1 + 4 + na + nb;
-  auto rec = std::make_unique<uint8_t[]>(*size);
-  uint32_t w[4];
-  std::memcpy(w, header16, 16);
-  w[0] = (w[0] & 0xFFFF0000u) | (uint32_t(TRANS_DATA) << 7) | (w[0] & 0x7F);
-  std::memcpy(rec.get(), w, 16);
-  rec[16] = kind;
-  const uint32_t n = uint32_t(na + nb);
-  std::memcpy(rec.get() + 17, &n, 4);
-  if (na) std::memcpy(rec.get() + 21, a, na);
-  if (nb) std::memcpy(rec.get() + 21 + na, b, nb);
-  return rec;
 }
 
 }  // namespace
@@ -317,28 +298,13 @@ void CScreenNet::HandleLiveAudio(const NetHeader& h, const uint32_t words[9], si
   {
     std::lock_guard<std::mutex> g(m_csBackup);
     if (m_pLiveBackup && !m_bBackupStopping && !m_bBackupOverflow) {
-      const uint16_t backupMask = m_nBackupAudioMask;
-      std::vector<uint8_t> recs;
-      for (int c = 0; c < 16; ++c) {
-        if (!((backupMask >> c) & 1)) continue;
-        const size_t at = kLiveHeadSize + kAudioRecordSize * size_t(c);
-        if (at + kAudioRecordSize > length) continue;  // no record there in this block
-        recs.insert(recs.end(), buf + at, buf + at + kAudioRecordSize);
-      }
-      uint8_t head[kLiveHeadSize];
-      std::memcpy(head, buf, kLiveHeadSize);
-      const uint32_t audioWord = m_bAudioOn ? backupMask : 0;
-      PutBE32(head + 24, h.word[3]);
-      PutBE32(head + 28, uint32_t(recs.size()));
-      PutBE32(head + 32, m_nStreamSerial);
-      PutBE32(head + 36, audioWord);
-      PutBE32(head + 48, audioWord);
-      uint8_t hdr[16];
-      std::memcpy(hdr, h.word, 16);
       size_t size = 0;
-      auto rec = MakeTransRecord(hdr, 0, head, sizeof(head), recs.data(), recs.size(), &size);
-      m_pLiveBackup->Append(std::move(rec), size);
-      std::this_thread::yield();
+      auto rec = BuildLiveAudioRecord(
+          {h.word, h.word[3], buf, length, m_nStreamSerial, m_nBackupAudioMask, m_bAudioOn}, &size);
+      if (rec) {
+        m_pLiveBackup->Append(std::move(rec), size);
+        std::this_thread::yield();
+      }
     }
   }
 
@@ -383,22 +349,13 @@ void CScreenNet::HandleLiveVideo(const NetHeader& h, size_t length) {
         admit = !m_bBackupOverflow;
       }
       if (admit) {
-        uint8_t rh[kFrameRecordHeaderSize] = {};
-        std::memcpy(rh, m_nModelFamily == kFamilyKestra ? "kestra16" : "kestra16d",
-                    m_nModelFamily == kFamilyKestra ? 8 : 9);
-        PutBE32(rh + 16, 0x20061123);
-        PutBE32(rh + 24, h.word[3]);
-        PutBE32(rh + 28, uint32_t(n));
-        PutBE32(rh + 36, 0x0000FFFF);
-        PutBE32(rh + 40, info.streamSerial);
-        PutBE32(rh + 44, 0x0000FFFF);
-        PutBE32(rh + 80, info.timeSec);
-        PutBE32(rh + 84, info.subSec);
-        std::memcpy(rh + 96, m_szCameraName[channel], 32);
-        PutBE32(rh + 92, Crc32(0, rh + 96, 32));
-        std::memcpy(rh + 128, buf + kDescriptorOffset, kFrameDescriptorSize);
+        uint32_t words[4];
+        std::memcpy(words, hdr, 16);
         size_t size = 0;
-        auto rec = MakeTransRecord(hdr, 1, rh, sizeof(rh), buf + kFrameOffset, n, &size);
+        auto rec = BuildLiveFrameRecord({words, h.word[3], buf + kDescriptorOffset, info.timeSec, info.subSec,
+                                         buf + kFrameOffset, n, info.streamSerial, m_szCameraName[channel],
+                                         CodecOfFamily(m_nModelFamily)},
+                                        &size);
         m_pLiveBackup->Append(std::move(rec), size);
       }
     }

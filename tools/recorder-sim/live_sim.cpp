@@ -173,6 +173,7 @@ void CRecorderSim::LiveLoop() {
   std::tm local{};
   localtime_r(&now, &local);
   const uint32_t startTime = uint32_t(now + local.tm_gmtoff);
+  m_liveStartTime = startTime;
   double audioOwed = 0;
   uint64_t audioIndex = 0;
   std::vector<uint8_t> bytes;
@@ -184,7 +185,7 @@ void CRecorderSim::LiveLoop() {
     int sent = 0;
     while (done < payload.size() && (limit < 0 || sent < limit)) {
       const size_t n = std::min(frag, payload.size() - done);
-      NetHeader hd = MakeHeader(LIVE_DATA, uint16_t(n));
+      NetHeader hd = MakeHeader(LIVE_DATA, uint16_t(n), m_live.audioOn ? kHeaderAudioBit : 0);
       hd.SetLastFragment(limit < 0 && done + n == payload.size());
       hd.word[3] = word3;
       uint8_t raw[kNetHeaderSize];
@@ -239,6 +240,10 @@ void CRecorderSim::LiveLoop() {
       std::vector<uint8_t> block(64, 0);
       PutBE32(block.data() + 16, kAudioMarker);
       PutBE32(block.data() + 36, amask);
+      // The block's own time: 128 samples at 8000 Hz each since the start.
+      const uint64_t samples = audioIndex * 128;
+      PutBE32(block.data() + 40, startTime + uint32_t(samples / 8000));
+      PutBE32(block.data() + 44, uint32_t(samples % 8000) * 125);
       for (int c = 0; c < 16; ++c) {
         if (!((amask >> c) & 1)) continue;
         const auto& a = m_liveAudio[c];

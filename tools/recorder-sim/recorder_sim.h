@@ -77,6 +77,7 @@ struct LiveConfig {
   int nackReason = 0;           // answer LIVE_REQ with LIVE_NACK and this reason (0: stream)
   uint32_t channelInfoHigh = 0; // the upper half of LIVE_CHANNEL_INFO's mask
   bool cameraH264 = false;      // H.264 coded as a camera codes it (libx264) instead of lossless
+  bool audioOn = false;         // live data carries the audio-on bit of the recorder's audio
 };
 
 // The 64-byte frame descriptor the recorder puts in front of a frame
@@ -105,6 +106,10 @@ class CRecorderSim {
   // The channels the last LIVE_REQ asked for; frames and audio blocks sent.
   uint32_t LiveMask() const { return m_liveMask.load(); }
   bool LiveStreaming() const { return m_liveRun.load(); }
+  // The frame time of frame 0 (recorder seconds): frame i of a channel
+  // carries LiveStartTime() + i / fps in its header and descriptor, audio
+  // block k the time of its first sample, k x 128 / 8000 s after it.
+  uint32_t LiveStartTime() const { return m_liveStartTime.load(); }
   uint64_t LiveFramesSent() const { return m_liveFrames.load(); }
   uint64_t LiveFragmentsSent() const { return m_liveFragments.load(); }
   // The I420 picture a channel's frame `index` shows (what the client must
@@ -186,6 +191,7 @@ class CRecorderSim {
   std::atomic<bool> m_liveStopAsked{false};
   std::atomic<uint64_t> m_liveFrames{0};
   std::atomic<uint64_t> m_liveFragments{0};
+  std::atomic<uint32_t> m_liveStartTime{0};
   std::atomic<int64_t> m_liveLast[16];
   std::thread m_liveThread;
   std::mutex m_liveLock;  // starting and stopping the stream

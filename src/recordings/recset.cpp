@@ -1,0 +1,425 @@
+#include "recordings/recset.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "util/bytes.h"
+
+namespace vidarc {
+
+namespace {
+
+constexpr uint64_t kMaxOffset = 0xFFFFFFFFu;  // offsets in the files are 32-bit
+// How many pairs back from the end an unclosed set looks for a whole frame.
+constexpr int kTailPairTries = 256;
+
+class FileSource : public IRecSource {
+ public:
+  explicit FileSource(int fd) : m_fd(fd) {
+    struct stat st {};
+    m_size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
+  }
+  ~FileSource() override { ::close(m_fd); }
+  uint64_t Size() const override { return m_size; }
+  bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
+    if (offset > m_size || n > m_size - offset) return false;
+    size_t done = 0;
+    while (done < n) {
+      const ssize_t k = ::pread(m_fd, out + done, n - done, off_t(offset + done));
+      if (k < 0 && errno == EINTR) continue;
+      if (k <= 0) return false;
+      done += size_t(k);
+    }
+    return true;
+  }
+
+ private:
+  int m_fd;
+  uint64_t m_size;
+};
+
+class BufferSource : public IRecSource {
+ public:
+  BufferSource(const uint8_t* data, size_t size) : m_bytes(data, data + size) {}
+  uint64_t Size() const override { return m_bytes.size(); }
+  bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
+    if (offset > m_bytes.size() || n > m_bytes.size() - offset) return false;
+    if (n) std::memcpy(out, m_bytes.data() + offset, n);
+    return true;
+  }
+
+ private:
+  std::vector<uint8_t> m_bytes;
+};
+
+// Whether the last 64 bytes of a file are a trailer.
+bool HasTrailer(const IRecSource& src) {
+  const uint64_t size = src.Size();
+  if (size < 2 * kRecFileHeaderSize) return false;
+  uint8_t t[kRecFileHeaderSize];
+  if (!src.ReadAt(size - kRecFileHeaderSize, t, sizeof t)) return false;
+  return GetBE32(t + 16) == kRecTrailerMagic;
+}
+
+uint32_t Cap(uint64_t v) { return uint32_t(std::min(v, kMaxOffset)); }
+
+}  // namespace
+
+std::unique_ptr<IRecSource> OpenFileSource(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FileSource>(fd);
+}
+
+std::unique_ptr<IRecSource> MemorySource(const uint8_t* data, size_t size) {
+  return std::make_unique<BufferSource>(data, size);
+}
+
+bool CRecSet::Fail(RecSetError e) {
+  m_error = e;
+  m_segments.clear();
+  return false;
+}
+
+bool CRecSet::Open(const std::string& idxPath) {
+  auto idx = OpenFileSource(idxPath);
+  auto vid = OpenFileSource(CompanionPath(idxPath, "vid"));
+  auto aud = OpenFileSource(CompanionPath(idxPath, "aud"));
+  return Open(std::move(idx), std::move(vid), std::move(aud));
+}
+
+bool CRecSet::FrameWhole(uint64_t offset, uint64_t limit, FrameRecordHeader* head) const {
+  if (offset < kDataRecordsAt || offset > limit || limit - offset < kFrameRecordHeaderSize) return false;
+  uint8_t raw[kFrameRecordHeaderSize];
+  if (!m_vid->ReadAt(offset, raw, sizeof raw)) return false;
+  *head = DecodeFrameHeader(raw);
+  if (head->magic != kFrameRecordMagic) return false;
+  return head->dataLength <= limit - offset - kFrameRecordHeaderSize;
+}
+
+bool CRecSet::AudioWhole(uint64_t offset, uint64_t limit, AudioRecordHeader* head) const {
+  if (!m_aud || offset < kDataRecordsAt || offset > limit || limit - offset < kAudioRecordHeaderSize) return false;
+  uint8_t raw[kAudioRecordHeaderSize];
+  if (!m_aud->ReadAt(offset, raw, sizeof raw)) return false;
+  *head = DecodeAudioHeader(raw);
+  if (head->magic != kAudioRecordMagic) return false;
+  if (head->payloadLength != kAudioBlockSize * size_t(AudioBlockCount(head->mask))) return false;
+  return head->payloadLength <= limit - offset - kAudioRecordHeaderSize;
+}
+
+bool CRecSet::LastPair(IndexPair* out) const {
+  if (m_pairsEnd < kIndexPairsAt + kIndexPairSize) return false;
+  uint8_t raw[kIndexPairSize];
+  if (!m_idx->ReadAt(m_pairsEnd - kIndexPairSize, raw, sizeof raw)) return false;
+  *out = DecodeIndexPair(raw);
+  return true;
+}
+
+void CRecSet::FindVideoEnd() {
+  const uint64_t size = m_vid->Size();
+  const uint64_t limit = m_vidClosed ? size - kRecFileHeaderSize : size;
+  // The last pair that points at a whole frame record, then the records
+  // after it while they are whole.
+  uint64_t at = 0;
+  FrameRecordHeader h;
+  for (int i = 0; i < kTailPairTries; ++i) {
+    const uint64_t pos = uint64_t(m_pairsEnd) - kIndexPairSize * uint64_t(i + 1);
+    if (pos < kIndexPairsAt || pos > m_pairsEnd) break;
+    uint8_t raw[kIndexPairSize];
+    if (!m_idx->ReadAt(pos, raw, sizeof raw)) break;
+    const IndexPair p = DecodeIndexPair(raw);
+    if (FrameWhole(p.vid, limit, &h)) {
+      at = p.vid;
+      break;
+    }
+  }
+  if (at == 0) {
+    m_vidEnd = Cap(m_vidClosed ? limit : kDataRecordsAt);
+    return;
+  }
+  uint64_t end = at + kFrameRecordHeaderSize + h.dataLength;
+  m_lastFrame = uint32_t(at);
+  m_lastFrameTime = h.time;
+  while (end <= kMaxOffset && FrameWhole(end, limit, &h)) {
+    m_lastFrame = uint32_t(end);
+    m_lastFrameTime = h.time;
+    end += kFrameRecordHeaderSize + h.dataLength;
+  }
+  m_vidEnd = Cap(m_vidClosed ? limit : end);
+}
+
+void CRecSet::FindAudioEnd() {
+  if (!m_aud) {
+    m_audEnd = 0;
+    return;
+  }
+  const uint64_t size = m_aud->Size();
+  if (size < kDataRecordsAt) {
+    m_audEnd = 0;
+    return;
+  }
+  if (m_audClosed) {
+    m_audEnd = Cap(size - kRecFileHeaderSize);
+    return;
+  }
+  // The record a pair names was whole before the pair was written.
+  IndexPair last;
+  uint64_t at = LastPair(&last) && last.aud >= kDataRecordsAt ? last.aud : kDataRecordsAt;
+  AudioRecordHeader h;
+  if (at > size) at = kDataRecordsAt;
+  while (at <= kMaxOffset && AudioWhole(at, size, &h)) at += kAudioRecordHeaderSize + h.payloadLength;
+  m_audEnd = Cap(std::min(at, size));
+}
+
+bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> vid, std::unique_ptr<IRecSource> aud) {
+  m_idx = std::move(idx);
+  m_vid = std::move(vid);
+  m_aud = std::move(aud);
+  m_error = RecSetError::kNone;
+  m_segments.clear();
+  m_info = RecInfoBlock{};
+  m_fileId = m_nextId = 0;
+  m_lastFrame = m_lastFrameTime = 0;
+  if (!m_idx || m_idx->Size() < kRecFileHeaderSize) return Fail(RecSetError::kNoIndex);
+  if (!m_vid || m_vid->Size() < kRecFileHeaderSize) return Fail(RecSetError::kNoVideo);
+
+  uint8_t raw[kIndexBlockSize];
+  if (!m_idx->ReadAt(0, raw, kRecFileHeaderSize)) return Fail(RecSetError::kNoIndex);
+  const RecFileHeader header = DecodeFileHeader(raw);
+  if (header.magic != kRecVersionMagic) return Fail(RecSetError::kBadVersion);
+  m_codec = CodecOfTag(header.tag);
+  if (m_codec == RecCodec::kNone) {
+    uint8_t vh[kRecFileHeaderSize];
+    if (m_vid->ReadAt(0, vh, sizeof vh)) m_codec = CodecOfTag(DecodeFileHeader(vh).tag);
+  }
+  if (m_codec == RecCodec::kNone) return Fail(RecSetError::kUnknownTag);
+  m_fileId = header.fileId;
+
+  // The pairs run from 262,336 to the trailer, or to the last whole pair.
+  const uint64_t idxSize = m_idx->Size();
+  m_idxClosed = idxSize >= kIndexPairsAt + kRecFileHeaderSize &&
+                (idxSize - kRecFileHeaderSize - kIndexPairsAt) % kIndexPairSize == 0 && HasTrailer(*m_idx);
+  uint64_t pairsEnd = kIndexPairsAt;
+  if (m_idxClosed) {
+    uint8_t t[kRecFileHeaderSize];
+    if (m_idx->ReadAt(idxSize - kRecFileHeaderSize, t, sizeof t)) m_nextId = DecodeFileHeader(t).fileId;
+    pairsEnd = idxSize - kRecFileHeaderSize;
+  } else if (idxSize > kIndexPairsAt) {
+    pairsEnd = kIndexPairsAt + (idxSize - kIndexPairsAt) / kIndexPairSize * kIndexPairSize;
+  }
+  if (pairsEnd > kMaxOffset) pairsEnd = kIndexPairsAt + (kMaxOffset - kIndexPairsAt) / kIndexPairSize * kIndexPairSize;
+  m_pairsEnd = uint32_t(pairsEnd);
+  m_vidClosed = HasTrailer(*m_vid);
+  m_audClosed = m_aud && HasTrailer(*m_aud);
+
+  // The segments the info block counts; without one (a set never closed by
+  // an older writer) the leading slots that hold index blocks.
+  if (m_idx->ReadAt(kRecFileHeaderSize, raw, kRecInfoBlockSize)) m_info = DecodeInfoBlock(raw);
+  uint32_t count = 0;
+  if (m_info.magic == kRecInfoMagic)
+    count = std::min(m_info.count, kIndexSlots);
+  else if (!m_idxClosed)
+    count = kIndexSlots;
+  struct Candidate {
+    IndexBlock block;
+    IndexPair first;
+    uint32_t slot;
+  };
+  std::vector<Candidate> blocks;
+  uint32_t lastPairOffset = 0;
+  uint32_t lastVid = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!m_idx->ReadAt(kIndexBlocksAt + uint64_t(kIndexBlockSize) * i, raw, kIndexBlockSize)) break;
+    const IndexBlock b = DecodeIndexBlock(raw);
+    if (b.magic != kIndexBlockMagic) break;
+    const uint32_t po = b.pairOffset;
+    if (po < kIndexPairsAt || (po - kIndexPairsAt) % kIndexPairSize != 0 || uint64_t(po) + kIndexPairSize > m_pairsEnd)
+      continue;
+    if (!blocks.empty() && po <= lastPairOffset) continue;
+    uint8_t pr[kIndexPairSize];
+    if (!m_idx->ReadAt(po, pr, sizeof pr)) continue;
+    const IndexPair first = DecodeIndexPair(pr);
+    if (first.vid < kDataRecordsAt || (!blocks.empty() && first.vid <= lastVid)) continue;
+    blocks.push_back({b, first, i});
+    lastPairOffset = po;
+    lastVid = first.vid;
+  }
+
+  FindVideoEnd();
+  FindAudioEnd();
+
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    const IndexBlock& b = blocks[i].block;
+    const IndexPair& first = blocks[i].first;
+    const bool last = i + 1 == blocks.size();
+    RecSegment s;
+    s.start = b.start;
+    s.end = b.end;
+    s.pairOffset = b.pairOffset;
+    s.videoMask = uint16_t(b.videoMask & b.videoMask2);
+    s.audioMask = uint16_t(b.audioMask & b.videoMask2);
+    s.eventMask = b.eventMask;
+    s.kind = b.recorder[2];
+    s.slot = blocks[i].slot;
+    s.block = b;
+    s.vidBegin = first.vid;
+    s.vidEnd = last ? m_vidEnd : blocks[i + 1].first.vid;
+    if (s.vidEnd > m_vidEnd) s.vidEnd = m_vidEnd;
+    FrameRecordHeader h;
+    if (s.vidBegin >= s.vidEnd || !FrameWhole(s.vidBegin, s.vidEnd, &h)) continue;
+    // Its pairs, without those past its readable frames (pairs ascend).
+    const uint32_t nextPairs = last ? m_pairsEnd : blocks[i + 1].block.pairOffset;
+    uint32_t lo = 1, hi = (nextPairs - s.pairOffset) / kIndexPairSize;
+    while (lo < hi) {
+      const uint32_t mid = lo + (hi - lo) / 2;
+      IndexPair p;
+      uint8_t pr[kIndexPairSize];
+      const bool ok = m_idx->ReadAt(s.pairOffset + uint64_t(kIndexPairSize) * mid, pr, sizeof pr);
+      p = DecodeIndexPair(pr);
+      if (ok && p.vid < s.vidEnd && p.vid >= s.vidBegin)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    s.pairCount = lo;
+    if (m_aud && m_audEnd >= kDataRecordsAt) {
+      auto audOf = [](uint32_t a) { return a == 0 ? kDataRecordsAt : a; };
+      s.audBegin = audOf(first.aud);
+      s.audEnd = last ? m_audEnd : audOf(blocks[i + 1].first.aud);
+      if (s.audBegin > s.audEnd || s.audEnd > m_audEnd) s.audBegin = s.audEnd = 0;
+    }
+    // A segment still being written when the writer stopped reaches its last
+    // whole frame, which its block may not count yet.
+    if (last && !m_vidClosed && m_lastFrame >= s.vidBegin && int32_t(m_lastFrameTime) > s.end)
+      s.end = int32_t(m_lastFrameTime);
+    m_segments.push_back(s);
+  }
+  if (m_segments.empty()) return Fail(RecSetError::kNoSegments);
+  return true;
+}
+
+int32_t CRecSet::Start() const {
+  int32_t v = 0;
+  for (const auto& s : m_segments)
+    if (v == 0 || s.start < v) v = s.start;
+  return v;
+}
+
+int32_t CRecSet::End() const {
+  int32_t v = 0;
+  for (const auto& s : m_segments)
+    if (v == 0 || s.end > v) v = s.end;
+  return v;
+}
+
+bool CRecSet::PairAt(const RecSegment& s, uint32_t k, IndexPair* out) const {
+  if (k >= s.pairCount) return false;
+  uint8_t raw[kIndexPairSize];
+  if (!m_idx->ReadAt(s.pairOffset + uint64_t(kIndexPairSize) * k, raw, sizeof raw)) return false;
+  *out = DecodeIndexPair(raw);
+  return true;
+}
+
+int64_t CRecSet::FindSecond(const RecSegment& s, int32_t t, IndexPair* out) const {
+  if (s.pairCount == 0) return -1;
+  auto timeAt = [&](int64_t k, int32_t* tm) {
+    IndexPair p;
+    FrameRecordHeader h;
+    if (!PairAt(s, uint32_t(k), &p) || p.vid < s.vidBegin || !FrameWhole(p.vid, s.vidEnd, &h)) return false;
+    *tm = int32_t(h.time);
+    return true;
+  };
+  int64_t k = std::clamp<int64_t>(int64_t(t) - s.start, 0, int64_t(s.pairCount) - 1);
+  int32_t tk = 0;
+  if (timeAt(k, &tk)) {
+    // Back while the pair before is still at or after t, then on while
+    // this one is before it: each pair is visited at most once.
+    while (tk >= t && k > 0) {
+      int32_t tp;
+      if (!timeAt(k - 1, &tp) || tp < t) break;
+      --k;
+      tk = tp;
+    }
+    while (tk < t && k + 1 < int64_t(s.pairCount)) {
+      int32_t tn;
+      if (!timeAt(k + 1, &tn)) break;
+      ++k;
+      tk = tn;
+    }
+  }
+  if (!PairAt(s, uint32_t(k), out)) return -1;
+  return k;
+}
+
+bool CRecSet::ReadFrame(uint32_t offset, FrameRecordHeader* head, std::vector<uint8_t>* data) const {
+  FrameRecordHeader h;
+  if (!FrameWhole(offset, m_vidEnd, &h)) return false;
+  if (data) {
+    data->resize(h.dataLength);
+    if (h.dataLength && !m_vid->ReadAt(uint64_t(offset) + kFrameRecordHeaderSize, data->data(), h.dataLength))
+      return false;
+  }
+  if (head) *head = h;
+  return true;
+}
+
+bool CRecSet::NextFrame(const RecSegment& s, uint32_t offset, uint32_t* next) const {
+  FrameRecordHeader h;
+  if (offset < s.vidBegin || !FrameWhole(offset, s.vidEnd, &h)) return false;
+  const uint64_t n = uint64_t(offset) + kFrameRecordHeaderSize + h.dataLength;
+  FrameRecordHeader nh;
+  if (n >= s.vidEnd || !FrameWhole(n, s.vidEnd, &nh)) return false;
+  *next = uint32_t(n);
+  return true;
+}
+
+bool CRecSet::PrevFrame(const RecSegment& s, uint32_t offset, uint32_t* prev) const {
+  FrameRecordHeader h;
+  if (offset <= s.vidBegin || !FrameWhole(offset, s.vidEnd, &h)) return false;
+  const uint32_t link = h.backLink;
+  if (link < s.vidBegin || link >= offset) return false;
+  // The record it names must end where this one starts.
+  FrameRecordHeader p;
+  if (!FrameWhole(link, offset, &p) || uint64_t(link) + kFrameRecordHeaderSize + p.dataLength != offset) return false;
+  *prev = link;
+  return true;
+}
+
+bool CRecSet::ReadAudio(uint32_t offset, AudioRecordHeader* head, std::vector<uint8_t>* blocks) const {
+  AudioRecordHeader h;
+  if (!AudioWhole(offset, m_audEnd, &h)) return false;
+  if (blocks) {
+    blocks->resize(h.payloadLength);
+    if (h.payloadLength && !m_aud->ReadAt(uint64_t(offset) + kAudioRecordHeaderSize, blocks->data(), h.payloadLength))
+      return false;
+  }
+  if (head) *head = h;
+  return true;
+}
+
+bool CRecSet::NextAudio(const RecSegment& s, uint32_t offset, uint32_t* next) const {
+  AudioRecordHeader h;
+  if (offset < s.audBegin || !AudioWhole(offset, s.audEnd, &h)) return false;
+  const uint64_t n = uint64_t(offset) + kAudioRecordHeaderSize + h.payloadLength;
+  AudioRecordHeader nh;
+  if (n >= s.audEnd || !AudioWhole(n, s.audEnd, &nh)) return false;
+  *next = uint32_t(n);
+  return true;
+}
+
+const uint8_t* CRecSet::AudioBlockOf(const AudioRecordHeader& head, const std::vector<uint8_t>& blocks, int channel) {
+  const int rank = AudioBlockRank(head.mask, channel);
+  if (rank < 0 || kAudioBlockSize * size_t(rank + 1) > blocks.size()) return nullptr;
+  return blocks.data() + kAudioBlockSize * size_t(rank);
+}
+
+}  // namespace vidarc

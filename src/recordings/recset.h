@@ -1,0 +1,162 @@
+#pragma once
+// The reader every user of the local recordings goes through: it opens one
+// file set, finds its segments and their bounds in the data files, and reads
+// frame and audio records without ever reading outside the files, whatever
+// their bytes say.
+//
+// Rules:
+// - A set is taken when its .idx header carries the version magic and its
+//   tag names H.264 ("kestra16d") or MPEG-4 ("kestra16"), in any case; the
+//   codec is reported for the decoder choice. A missing .vid makes the set
+//   unreadable; a missing .aud leaves it without audio.
+// - Segments come from the info block's count (at most the 1024 slots). A
+//   set without its info block (never closed by an older writer) takes the
+//   leading slots that hold index blocks. Blocks whose pairs lie outside the
+//   pairs, or not after the previous segment's, are left out.
+// - A closed file ends at its trailer. A file without a trailer (the writer
+//   died, or a disk filled) is read to its last whole record: frames from the
+//   last pair that holds one, audio from the last pair's audio record.
+// - Pair .aud offset 0 means no audio record yet: audio starts at 64.
+//
+// Reads go through IRecSource so that tests and the fuzzer hold the files in
+// memory. A CRecSet is used from one thread at a time.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recordings/recformat.h"
+
+namespace vidarc {
+
+// One file of a set, read at offsets.
+class IRecSource {
+ public:
+  virtual ~IRecSource() = default;
+  virtual uint64_t Size() const = 0;
+  // Reads exactly n bytes at offset; false when they are not all there.
+  virtual bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const = 0;
+};
+// A file opened for reading; null when it cannot be opened.
+std::unique_ptr<IRecSource> OpenFileSource(const std::string& path);
+// Bytes held in memory (copied).
+std::unique_ptr<IRecSource> MemorySource(const uint8_t* data, size_t size);
+
+struct RecSegment {
+  int32_t start = 0;          // recorder seconds, from its index block
+  int32_t end = 0;
+  uint32_t pairOffset = 0;    // .idx offset of its first pair
+  uint32_t pairCount = 0;     // its pairs that point at readable frames
+  uint16_t videoMask = 0;     // vid_enc_chs AND the mask at 44
+  uint16_t audioMask = 0;     // audio_channels AND the mask at 44
+  uint32_t eventMask = 0;
+  uint8_t kind = 0;           // byte 50 of its last frame record
+  uint32_t vidBegin = 0;      // its frame records: [vidBegin, vidEnd)
+  uint32_t vidEnd = 0;
+  uint32_t audBegin = 0;      // its audio records: [audBegin, audEnd)
+  uint32_t audEnd = 0;
+  uint32_t slot = 0;          // its index block's slot
+  IndexBlock block;           // as stored
+  bool HasAudio() const { return audioMask != 0 && audBegin != audEnd; }
+};
+
+enum class RecSetError {
+  kNone = 0,
+  kNoIndex,      // the .idx cannot be read or is shorter than its header
+  kNoVideo,      // the .vid is missing or shorter than its header
+  kBadVersion,   // the .idx header's magic is not the version magic
+  kUnknownTag,   // neither tag
+  kNoSegments,   // no segment with a readable frame
+};
+
+class CRecSet {
+ public:
+  CRecSet() = default;
+  CRecSet(const CRecSet&) = delete;
+  CRecSet& operator=(const CRecSet&) = delete;
+
+  // Opens the set of an index file (the other two beside it). False, with
+  // Error() saying why, when the set is not readable.
+  bool Open(const std::string& idxPath);
+  // The same over given sources (aud may be null).
+  bool Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> vid, std::unique_ptr<IRecSource> aud);
+
+  RecSetError Error() const { return m_error; }
+  RecCodec Codec() const { return m_codec; }
+  uint32_t FileId() const { return m_fileId; }     // the .idx header's id
+  uint32_t NextId() const { return m_nextId; }     // the .idx trailer's (0 without one)
+  bool IndexClosed() const { return m_idxClosed; }
+  bool VideoClosed() const { return m_vidClosed; }
+  bool AudioClosed() const { return m_audClosed; }
+  bool Closed() const { return m_idxClosed && m_vidClosed && (m_audClosed || !m_aud); }
+  bool HasAudioFile() const { return m_aud != nullptr; }
+  // The info block as stored (zero when absent).
+  const RecInfoBlock& Info() const { return m_info; }
+  const std::vector<RecSegment>& Segments() const { return m_segments; }
+  // Earliest start and latest end of the segments.
+  int32_t Start() const;
+  int32_t End() const;
+
+  // Where the readable records end in each data file, and where the pairs
+  // end in the .idx.
+  uint32_t VideoEnd() const { return m_vidEnd; }
+  uint32_t AudioEnd() const { return m_audEnd; }
+  uint32_t PairsEnd() const { return m_pairsEnd; }
+  // The offset and time of the last whole frame record (0 when none).
+  uint32_t LastFrameOffset() const { return m_lastFrame; }
+  uint32_t LastFrameTime() const { return m_lastFrameTime; }
+  uint64_t IndexSize() const { return m_idx ? m_idx->Size() : 0; }
+  uint64_t VideoSize() const { return m_vid ? m_vid->Size() : 0; }
+  uint64_t AudioSize() const { return m_aud ? m_aud->Size() : 0; }
+
+  // Pair k of a segment (k < pairCount).
+  bool PairAt(const RecSegment& s, uint32_t k, IndexPair* out) const;
+  // The pair of second t of a segment: the pair at start + (t - start),
+  // clamped to the segment's pairs, then stepped over by frame times to the
+  // first frame at or after t (the last frame before t when none is later).
+  // Returns the pair's index, -1 when the segment has no pair.
+  int64_t FindSecond(const RecSegment& s, int32_t t, IndexPair* out) const;
+
+  // The frame record at offset: its header, and with `data` its encoded
+  // bytes. False unless the whole record lies in the readable frames and
+  // carries the frame magic.
+  bool ReadFrame(uint32_t offset, FrameRecordHeader* head, std::vector<uint8_t>* data = nullptr) const;
+  // The record after `offset`, whole within the segment; false at its end.
+  bool NextFrame(const RecSegment& s, uint32_t offset, uint32_t* next) const;
+  // The record before `offset` by its back link; false at the segment's
+  // first record (or a back link that does not lead back into it).
+  bool PrevFrame(const RecSegment& s, uint32_t offset, uint32_t* prev) const;
+
+  // The audio record at offset with its blocks; false unless the whole
+  // record lies in the readable audio and its length fits its mask.
+  bool ReadAudio(uint32_t offset, AudioRecordHeader* head, std::vector<uint8_t>* blocks = nullptr) const;
+  // The record after `offset`, whole within the segment; false at its end.
+  bool NextAudio(const RecSegment& s, uint32_t offset, uint32_t* next) const;
+  // The 48-byte block of a channel in an audio record read by ReadAudio;
+  // null when the record holds none for it.
+  static const uint8_t* AudioBlockOf(const AudioRecordHeader& head, const std::vector<uint8_t>& blocks, int channel);
+
+ private:
+  bool Fail(RecSetError e);
+  bool FrameWhole(uint64_t offset, uint64_t limit, FrameRecordHeader* head) const;
+  bool AudioWhole(uint64_t offset, uint64_t limit, AudioRecordHeader* head) const;
+  void FindVideoEnd();
+  void FindAudioEnd();
+  bool LastPair(IndexPair* out) const;
+
+  std::unique_ptr<IRecSource> m_idx, m_vid, m_aud;
+  RecSetError m_error = RecSetError::kNone;
+  RecCodec m_codec = RecCodec::kNone;
+  uint32_t m_fileId = 0;
+  uint32_t m_nextId = 0;
+  bool m_idxClosed = false, m_vidClosed = false, m_audClosed = false;
+  RecInfoBlock m_info;
+  std::vector<RecSegment> m_segments;
+  uint32_t m_pairsEnd = kIndexPairsAt;
+  uint32_t m_vidEnd = kDataRecordsAt;
+  uint32_t m_audEnd = 0;
+  uint32_t m_lastFrame = 0;
+  uint32_t m_lastFrameTime = 0;
+};
+
+}  // namespace vidarc
