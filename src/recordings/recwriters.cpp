@@ -57,6 +57,8 @@ void CRecWriterThread::Run() {
       continue;
     }
     if (!WaitForItem(kIdleWaitMs)) continue;
+    // A pause set while the worker waited holds the item it woke for.
+    if (m_paused) continue;
     size_t before = 0;
     std::unique_ptr<TransRecord> rec = TakeItem(&before);
     m_lastSeen = before + 2;
