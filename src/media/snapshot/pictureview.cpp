@@ -23,6 +23,7 @@ constexpr int kChildWidth = 656, kChildHeight = 340;
 constexpr int kPreviewWidth = 360, kPreviewHeight = 240;
 constexpr int kGroupWidth = 400, kGroupHeight = 280;
 const QRect kSizeTextRect(248, 10, 160, 19);
+constexpr int kDialogWidth = 700, kDialogHeight = 700;
 
 // The filter of the Windows dialog, one entry for the three types.
 const char* const kFilter = "JPEG files(*.jpg), BMP files(*.bmp), TIFF files(*.tif) (*.jpg *.bmp *.tif)";
@@ -129,6 +130,9 @@ CPreviewFileDlg::CPreviewFileDlg(QWidget* parent, const QString& folder) : QFile
   m_pSize->setText(SizeText());
   if (auto* grid = qobject_cast<QGridLayout*>(layout()))
     grid->addWidget(child, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignHCenter);
+
+  // Room for the file list above the preview.
+  resize(kDialogWidth, kDialogHeight);
 
   connect(this, &QFileDialog::currentChanged, this, &CPreviewFileDlg::OnFileNameChange);
   connect(this, &QFileDialog::directoryEntered, this, &CPreviewFileDlg::OnFolderChange);
