@@ -44,7 +44,9 @@ SnapshotDisposal DisposeUntilEmpty(CSnapshotSlots& savers) {
   SnapshotDisposal last;
   EXPECT_TRUE(Pump([&] {
     last = savers.DisposeFinished();
-    if (!last.allEmpty) EXPECT_TRUE(last.failed.empty());
+    if (!last.allEmpty) {
+      EXPECT_TRUE(last.failed.empty());
+    }
     return last.allEmpty;
   }));
   return last;
