@@ -10,8 +10,12 @@
 // The record is loaded as the payload of DB_INFO_ACK (its CRC-32 made here
 // so that the load goes through) and must store back byte for byte. Then
 // every field is read, the gates and the frame's facts are taken, the menus
-// planned, and page writes made on the shown rows; after them the record
-// keeps its length and the bytes past what the client keeps. The raw input
+// planned, and page writes made on the shown rows: the shared row writes and
+// the Display and Event pages' models (each page shows every row, writes
+// only legal values of its own fields and no hidden camera; name edits take
+// parts of the input as typed text; the test mail is the header and the mail
+// block as it stands). After them the record keeps its length and the bytes
+// past what the client keeps. The raw input
 // is also offered as a payload with whatever CRC it carries, and the popups'
 // models take parts of it as a request.
 #include <algorithm>
@@ -24,6 +28,12 @@
 
 #include "setup/frame/configrecord.h"
 #include "setup/frame/pagemodel.h"
+#include "setup/frame/pages/camerapages.h"
+#include "setup/frame/pages/displayoptionpage.h"
+#include "setup/frame/pages/eventactionpages.h"
+#include "setup/frame/pages/mailpages.h"
+#include "setup/frame/pages/nameedit.h"
+#include "setup/frame/pages/sequencepage.h"
 #include "setup/frame/setupmenus.h"
 #include "setup/frame/setuppopups.h"
 #include "util/bytes.h"
@@ -53,6 +63,124 @@ void ReadEverything(const ConfigRecord& r) {
     }
   }
   (void)sink;
+}
+
+void CheckWrites(const PageChange& c, int rows, SetupSlot page) {
+  const auto cleared = ClearedByStateZero();
+  for (const FieldRef& w : c.written) {
+    const FieldDef& f = Field(w.field);
+    const bool clears = std::find(cleared.begin(), cleared.end(), w.field) != cleared.end();
+    if (f.owner != page && !(page == SetupSlot::kCameraStatus && clears)) Fail("a page wrote another page's field");
+    if (f.count == 16 && w.index >= rows) Fail("a page wrote a camera it does not show");
+  }
+  if (c.rows & ~RowMask((1u << rows) - 1)) Fail("a hidden row changed");
+}
+
+void CheckLegal(const ConfigRecord& r, const PageChange& c) {
+  for (const FieldRef& w : c.written) {
+    const FieldDef& f = Field(w.field);
+    if (f.type == FieldType::kText) {
+      if (r.GetText(w.field, w.index).size() >= f.width) Fail("a text written without its zero");
+    } else if (!IsLegal(w.field, r.Get(w.field, w.index))) {
+      Fail("an illegal value was written");
+    }
+  }
+}
+
+void Check(const ConfigRecord& r, const PageChange& c, int rows, SetupSlot page) {
+  CheckWrites(c, rows, page);
+  CheckLegal(r, c);
+}
+
+// Every page's reads on every row, then a round of its actions.
+void DrivePages(ConfigRecord& r, const PageContext& ctx, uint8_t tickBits, std::string_view typed) {
+  const int rows = ctx.rows;
+  const RecordVersion v = r.Version();
+  for (int row = -1; row <= 16; ++row) {
+    if (TitleShown(r, row).size() > 31) Fail("a title shown past 31 characters");
+    if (ColorPosition(r, row & 3, row) > 100) Fail("a colour past 100");
+    if (DwellPosition(r, row) > 240) Fail("a dwell past 240");
+    (void)StateText(r, row);
+    if (StateOffer(r, row).entries.size() != 2) Fail("the state list");
+  }
+  for (int i = -1; i <= 4; ++i)
+    if (MailTextShown(r, i).size() > 127) Fail("a mail text shown past 127 characters");
+  for (const DisplayRowDef& d : DisplayRowDefs()) {
+    const ValueShown shown = DisplayValue(r, d.row);
+    if (d.pickRow >= 0 && shown.placeholder != (r.Get(d.field) >= DisplayEntries(d.row).size()))
+      Fail("a list value and its placeholder disagree");
+  }
+  if (MailOptionValue(r).placeholder != (r.Get(FieldId::kMailOption) > 2)) Fail("the mail option's placeholder");
+  if (MailWeekValue(r).placeholder != (r.Get(FieldId::kMailWeekEntry) > 6)) Fail("the weekday's placeholder");
+  for (int page = 1; page <= 3; ++page) {
+    for (const EventLinePlace& p : PlanEventActionLines(page, v)) {
+      FieldId f;
+      int index;
+      if (!EventLineField(page, p.line, f, index)) Fail("a line without its field");
+    }
+    (void)EventDurationText(r, page);
+  }
+  (void)PlanMailTimes(MailTimesModeOf(r));
+  for (int t = 0; t < 4; ++t) (void)MailTimeText(r, MailTime(t));
+
+  // The test mail reads and changes nothing.
+  {
+    const std::vector<uint8_t> before = r.Store();
+    const TestMailMessage m = BuildTestMail(r);
+    static const uint8_t kHeader[16] = {0, 0, 0xA9, 0x80, 0, 0, 2, 4};
+    if (m.Bytes().size() != 532 || !std::equal(m.Header().begin(), m.Header().end(), kHeader))
+      Fail("the test mail's header");
+    std::vector<uint8_t> block(516);
+    r.ReadBytes(3512, block);
+    if (!std::equal(block.begin(), block.end(), m.Payload().begin())) Fail("the test mail's payload");
+    if (r.Store() != before) Fail("building the test mail changed the record");
+  }
+
+  TickedPageState ticked(ctx);
+  for (int k = 0; k < 16; ++k) ticked.ticks.SetTick(k, (tickBits >> (k / 2)) & 1);
+  ColorPageState color(ctx);
+  color.ticks = ticked.ticks;
+  SequencePageState sequence(ctx);
+  DisplayOptionState display;
+  DisplayAllCheck(display, v);
+  for (int row = 0; row < 16; ++row) {
+    const uint8_t b = typed.empty() ? uint8_t(row) : uint8_t(typed[size_t(row) % typed.size()]);
+    Check(r, CovertSetOnOff(r, ticked, row, b & 1), rows, SetupSlot::kCameraCovert);
+    ColorSelectTab(color, b & 3);
+    color.ticks = ticked.ticks;
+    Check(r, ColorSliderMove(r, color, row, int(b) - 60), rows, SetupSlot::kCameraColor);
+    if (row == 5) Check(r, ColorReset(r, color), rows, SetupSlot::kCameraColor);
+    const std::string title = TitleShown(r, row);
+    const NameEditResult e = ApplyNameEdit(title, title.substr(0, b % 8) + std::string(typed.substr(0, b % 40)),
+                                           kCameraTitleRules);
+    if (e.text.size() > std::max<size_t>(30, title.size())) Fail("a title grew past the typing limit");
+    Check(r, TitleEdited(r, ctx, row, e.text), rows, SetupSlot::kCameraName);
+    if (PlanStateChoice(r, ticked, row, b & 1).rows & ~RowMask((1u << rows) - 1)) Fail("a hidden camera's state");
+    Check(r, ApplyStateChoice(r, ticked, row, b & 1), rows, SetupSlot::kCameraStatus);
+    OpenSequenceTab(sequence, r, ctx, SequenceTab(b % 3));
+    SetSequenceTick(sequence, r, row, b & 2);
+    Check(r, SelectMode(r, sequence, ctx, b % 9), rows, SetupSlot::kSequence);
+    Check(r, MoveDwell(r, sequence, ctx, row, int(b)).change, rows, SetupSlot::kSequence);
+    Check(r, SetEventSequence(r, sequence, row, b & 4), rows, SetupSlot::kSequence);
+    Check(r, EtcChosen(r, row & 1, b % 5), rows, SetupSlot::kDisplayEtc);
+    Check(r, DisplayChosen(r, row % 10, b % 8), rows, SetupSlot::kDisplayOption);
+    Check(r, DisplaySetOnOff(r, display, row & 3, b & 1), rows, SetupSlot::kDisplayOption);
+    Check(r, AttachSetOnOff(r, ticked, row, b & 8), rows, SetupSlot::kAttachImage);
+    const int page = 1 + row % 3;
+    const SetupSlot slot =
+        page == 1 ? SetupSlot::kEventAction1 : page == 2 ? SetupSlot::kEventAction2 : SetupSlot::kEventAction3;
+    Check(r, EventSetOnOff(r, page, EventLine(b % 9), b & 16).change, rows, slot);
+    Check(r, EventListChosen(r, page, b % 3, b % 11), rows, slot);
+    Check(r, MailOptionChosen(r, row, b % 4), rows, SetupSlot::kMailSetup);
+    Check(r, MailTimeChosen(r, b % 9, b % 30, b % 64, row * 4), rows, SetupSlot::kMailChange);
+    Check(r, MailWeekChosen(r, 6, b % 8), rows, SetupSlot::kMailChange);
+  }
+  for (int i = 0; i < 4; ++i) {
+    const std::string text = MailTextShown(r, i);
+    const NameEditResult e = ApplyNameEdit(text, std::string(typed.substr(0, 130)) + text, kMailTextRules);
+    if (e.text.size() > std::max<size_t>(120, text.size())) Fail("a mail text grew past the typing limit");
+    Check(r, MailTextEdited(r, i, e.text), rows, SetupSlot::kMailSetup);
+  }
 }
 
 }  // namespace
@@ -105,8 +233,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const FieldRef& w : c.written)
       if (!IsLegal(w.field, r.Get(w.field, w.index))) Fail("an illegal value was written");
   }
-  r.SetText(FieldId::kPassword, 0, "fuzz");
   const std::string_view head(reinterpret_cast<const char*>(record), std::min<size_t>(length, 40));
+  PageContext context;
+  context.facts = facts;
+  context.rows = rows;
+  DrivePages(r, context, tickBits, std::string_view(reinterpret_cast<const char*>(record), std::min<size_t>(length, 160)));
+  r.SetText(FieldId::kPassword, 0, "fuzz");
   r.SetText(FieldId::kCameraTitle, 15, head);
   const std::vector<uint8_t> edited = r.Store();
   if (edited.size() != length) Fail("the record changed its length");

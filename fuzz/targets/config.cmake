@@ -1,7 +1,10 @@
-# The configuration record and the setup frame's widget-free models.
+# The configuration record, the setup frame's widget-free models and the
+# Display and Event pages' models (the test mail takes the request header
+# from the protocol).
 add_library(vidarc_fuzz_config STATIC
   ${src}/util/bytes.cpp
   ${src}/util/crc32.cpp
+  ${src}/net/protocol.cpp
   ${src}/setup/frame/configfields.cpp
   ${src}/setup/frame/configrecord.cpp
   ${src}/setup/frame/setupfacts.cpp
@@ -10,6 +13,13 @@ add_library(vidarc_fuzz_config STATIC
   ${src}/setup/frame/pagemodel.cpp
   ${src}/setup/frame/setupmenus.cpp
   ${src}/setup/frame/setuppopups.cpp
+  ${src}/setup/frame/pages/pagetext.cpp
+  ${src}/setup/frame/pages/nameedit.cpp
+  ${src}/setup/frame/pages/camerapages.cpp
+  ${src}/setup/frame/pages/sequencepage.cpp
+  ${src}/setup/frame/pages/displayoptionpage.cpp
+  ${src}/setup/frame/pages/mailpages.cpp
+  ${src}/setup/frame/pages/eventactionpages.cpp
 )
 target_compile_options(vidarc_fuzz_config PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_config PRIVATE -fsanitize=fuzzer-no-link)

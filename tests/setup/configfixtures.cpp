@@ -25,4 +25,15 @@ ConfigRecord FixtureRecord(const std::string& name) {
   return r;
 }
 
+std::map<size_t, uint8_t> ChangedBytes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
+  std::map<size_t, uint8_t> changed;
+  if (before.size() != after.size()) {
+    ADD_FAILURE() << "the record's length changed from " << before.size() << " to " << after.size();
+    return changed;
+  }
+  for (size_t i = 0; i < after.size(); ++i)
+    if (before[i] != after[i]) changed[i] = after[i];
+  return changed;
+}
+
 }  // namespace vidarc::test

@@ -1,6 +1,7 @@
 #pragma once
 // Loads the configuration records written by hand under tests/data/config.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -14,5 +15,9 @@ std::vector<uint8_t> FixtureBytes(const std::string& name);
 // The same, loaded into a record.
 ConfigRecord FixtureRecord(const std::string& name);
 std::string FixturePath(const std::string& name);
+
+// The bytes of `after` that differ from `before`, by offset (the new value).
+// Both must have the same length; a length change is a test failure.
+std::map<size_t, uint8_t> ChangedBytes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after);
 
 }  // namespace vidarc::test

@@ -207,6 +207,13 @@ bool ConfigRecord::SetText(FieldId id, int index, std::string_view text) {
   return true;
 }
 
+void ConfigRecord::ReadBytes(size_t offset, std::span<uint8_t> out) const {
+  for (size_t i = 0; i < out.size(); ++i) {
+    const size_t at = offset + i;
+    out[i] = at < m_head.size() ? m_head[at] : uint8_t(0);
+  }
+}
+
 void ConfigRecord::WipeSecrets() {
   for (const FieldDef& f : ConfigFields()) {
     if (!f.secret) continue;

@@ -374,6 +374,11 @@ class ConfigRecord {
   // zero as they were. Refused like Set.
   bool SetText(FieldId id, int index, std::string_view text);
 
+  // Copies bytes [offset, offset + out.size()) of what the client keeps, as
+  // they stand; bytes past the received length (or past kConfigRecordMax)
+  // read 0. For messages built from a stretch of the record.
+  void ReadBytes(size_t offset, std::span<uint8_t> out) const;
+
   // Zeroes every secret in the record.
   void WipeSecrets();
   // Zeroes every byte and forgets the record (length 0).

@@ -2,6 +2,13 @@
 
 namespace vidarc {
 
+std::string ShownText(const ConfigRecord& record, FieldId field, int index) {
+  std::string text = record.GetText(field, index);
+  const FieldDef& f = Field(field);
+  if (f.type == FieldType::kText && text.size() >= f.width) text.resize(size_t(f.width) - 1);
+  return text;
+}
+
 PageChange SetValueRows(ConfigRecord& record, FieldId field, int base, const TickRows& ticks, int row,
                         uint32_t value) {
   PageChange change;

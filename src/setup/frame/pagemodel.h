@@ -14,6 +14,7 @@
 // Set and SetText, which never write an absent or read-only field or an
 // illegal value; a refused write is not reported as written. Models keep no
 // copy of the record and send nothing.
+#include <string>
 #include <vector>
 
 #include "setup/frame/configrecord.h"
@@ -33,6 +34,11 @@ struct PageChange {
   RowMask rows = 0;               // rows whose controls show a new value
   bool Empty() const { return written.empty() && rows == 0; }
 };
+
+// A text element as a page's edit shows it: up to its zero, and at most
+// width - 1 characters, so that a field filled to its last byte without a
+// zero shows what a write can give back. An absent element shows empty.
+std::string ShownText(const ConfigRecord& record, FieldId field, int index);
 
 // The shared row writes of the pages. Row r's element is `base + r` of the
 // field (base selects a user's or a camera's block). Each applies the group
