@@ -1,6 +1,7 @@
 #include "propertyrun.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 
 namespace vidarc::test {
@@ -25,9 +26,22 @@ std::vector<uint8_t> RandomRecordBytes(std::mt19937& rng) {
 
 std::string WriteProblem(const std::vector<uint8_t>& before, const ConfigRecord& after, const PageChange& change,
                          int rows) {
-  const std::vector<uint8_t> bytes = after.Store();
+  return WriteProblem(before, after.Store(), after, change, rows);
+}
+
+std::string WriteProblem(const std::vector<uint8_t>& before, const std::vector<uint8_t>& bytes,
+                         const ConfigRecord& after, const PageChange& change, int rows) {
   if (bytes.size() != before.size()) return "the record changed its length";
+  // Most actions change a few bytes or none: look only into the blocks that differ.
+  constexpr size_t kBlock = 256;
   for (size_t at = 0; at < bytes.size(); ++at) {
+    if (at % kBlock == 0) {
+      const size_t n = std::min(kBlock, bytes.size() - at);
+      if (std::memcmp(bytes.data() + at, before.data() + at, n) == 0) {
+        at += n - 1;
+        continue;
+      }
+    }
     if (bytes[at] == before[at]) continue;
     if (at >= kConfigRecordMax) return "a byte past what the client keeps changed";
     FieldId id;

@@ -24,5 +24,8 @@ std::vector<uint8_t> RandomRecordBytes(std::mt19937& rng);
 // row past `rows`.
 std::string WriteProblem(const std::vector<uint8_t>& before, const ConfigRecord& after, const PageChange& change,
                          int rows);
+// The same with the record's bytes after the action already stored.
+std::string WriteProblem(const std::vector<uint8_t>& before, const std::vector<uint8_t>& afterBytes,
+                         const ConfigRecord& after, const PageChange& change, int rows);
 
 }  // namespace vidarc::test

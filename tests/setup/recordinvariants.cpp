@@ -18,16 +18,16 @@ bool Idle(const PageContext& ctx, const ConfigRecord& r, int camera) {
 
 std::string Name(const FieldRef& w) { return std::string(Field(w.field).name) + "[" + std::to_string(w.index) + "]"; }
 
+// A one-byte element as it stood before the action (0 past the bytes).
 uint32_t Before(const std::vector<uint8_t>& before, FieldId f, int index) {
-  ConfigRecord r;
-  r.Load(before.data(), before.size());
-  return r.Get(f, index);
+  const size_t at = ElementOffset(Field(f), index);
+  return at < before.size() ? before[at] : 0;
 }
 
 }  // namespace
 
-std::string GridProblem(const RecGridModel& model, const PageContext& ctx, const std::vector<uint8_t>& before,
-                        const ConfigRecord& after, const PageChange& change, const GridShow& show) {
+std::string GridProblem(const RecGridModel& model, const PageContext& ctx, const ConfigRecord& after,
+                        const PageChange& change, const GridShow& show) {
   const GridKind& k = model.Kind();
   for (const FieldRef& w : change.written) {
     const bool own = w.field == k.resolution || w.field == k.rate || w.field == k.audio ||
@@ -70,7 +70,6 @@ std::string GridProblem(const RecGridModel& model, const PageContext& ctx, const
     if (show.rows[size_t(r)].ticked && !show.rows[size_t(r)].tickEnabled) return "a disabled row is ticked";
     if (r >= model.Rows() && show.rows[size_t(r)].shown) return "a row past the channels is shown";
   }
-  (void)before;
   return {};
 }
 
@@ -110,8 +109,7 @@ std::string ScheduleProblem(const RecScheduleModel& model, const ConfigRecord& a
   return {};
 }
 
-std::string RecordSetupProblem(const PageContext& ctx, const std::vector<uint8_t>& before, const ConfigRecord& after,
-                               const PageChange& change) {
+std::string RecordSetupProblem(const PageContext& ctx, const ConfigRecord& after, const PageChange& change) {
   for (const FieldRef& w : change.written) {
     if (Field(w.field).owner == SetupSlot::kRecordSetup) continue;
     bool rateArray = false, audioArray = false;
@@ -125,7 +123,6 @@ std::string RecordSetupProblem(const PageContext& ctx, const std::vector<uint8_t
     if (rateArray && after.Get(w.field, w.index) != 0 && Idle(ctx, after, w.index))
       return "record settings gave a camera not in use a rate: " + Name(w);
   }
-  (void)before;
   return {};
 }
 

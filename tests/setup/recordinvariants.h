@@ -18,8 +18,8 @@ namespace vidarc::test {
 // written rate 0 or switched off has audio 0; a camera not in use is given
 // no rate, On or audio; a rate written within the budget where the page holds
 // it; every ticked row shown with an enabled box.
-std::string GridProblem(const RecGridModel& model, const PageContext& ctx, const std::vector<uint8_t>& before,
-                        const ConfigRecord& after, const PageChange& change, const GridShow& show);
+std::string GridProblem(const RecGridModel& model, const PageContext& ctx, const ConfigRecord& after,
+                        const PageChange& change, const GridShow& show);
 // A record option choice: options only; the value chosen (when a type)
 // stands in no other row.
 std::string OptionProblem(const ConfigRecord& after, const PageChange& change, int row, int index);
@@ -29,8 +29,7 @@ std::string MotionProblem(const MotionRegionModel& model, const ConfigRecord& af
 std::string ScheduleProblem(const RecScheduleModel& model, const ConfigRecord& after, const PageChange& change);
 // General record settings: its own fields and the rate pages' arrays of the
 // shown cameras; a camera not in use is given no rate.
-std::string RecordSetupProblem(const PageContext& ctx, const std::vector<uint8_t>& before, const ConfigRecord& after,
-                               const PageChange& change);
+std::string RecordSetupProblem(const PageContext& ctx, const ConfigRecord& after, const PageChange& change);
 // A copy writes only the kind's arrays of the targets, and only when it
 // reopens the page; what it wrote passes CheckCopy.
 std::string CopyProblem(const CopyCamModel& model, const PageContext& ctx, const ConfigRecord& after,

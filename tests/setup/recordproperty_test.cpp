@@ -59,7 +59,7 @@ TEST(RecordPagesProperty, GridActions) {
     std::vector<uint8_t> before = run.record.Store();
     GridUpdate u = m.Open(run.record);
     CHECK_STEP(WriteProblem(before, run.record, u.change, run.ctx.rows), "open");
-    CHECK_STEP(test::GridProblem(m, run.ctx, before, run.record, u.change, u.show), "open");
+    CHECK_STEP(test::GridProblem(m, run.ctx, run.record, u.change, u.show), "open");
     for (step = 0; step < kSteps; ++step) {
       before = run.record.Store();
       const int row = run.Pick(-1, 17);
@@ -89,7 +89,7 @@ TEST(RecordPagesProperty, GridActions) {
           break;
       }
       CHECK_STEP(WriteProblem(before, run.record, u.change, run.ctx.rows), what);
-      CHECK_STEP(test::GridProblem(m, run.ctx, before, run.record, u.change, u.show), what);
+      CHECK_STEP(test::GridProblem(m, run.ctx, run.record, u.change, u.show), what);
     }
   }
 }
@@ -166,14 +166,14 @@ TEST(RecordPagesProperty, SettingsCopyAndMore) {
           const PageChange c = run.Coin() ? settings.ListChosen(run.record, code, run.Pick(-1, 8))
                                           : settings.NumberChosen(run.record, code, run.Pick(-5, 300));
           CHECK_STEP(WriteProblem(before, run.record, c, kMaxPageRows) +
-                         test::RecordSetupProblem(run.ctx, before, run.record, c),
+                         test::RecordSetupProblem(run.ctx, run.record, c),
                      "settings");
           break;
         }
         case 1: {
           const PageChange c = settings.SetOnOff(run.record, run.Pick(-1, 2), run.Coin());
           CHECK_STEP(WriteProblem(before, run.record, c, kMaxPageRows) +
-                         test::RecordSetupProblem(run.ctx, before, run.record, c),
+                         test::RecordSetupProblem(run.ctx, run.record, c),
                      "settings on/off");
           break;
         }
