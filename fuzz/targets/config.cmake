@@ -24,9 +24,9 @@ add_library(vidarc_fuzz_config STATIC
   ${src}/setup/frame/pages/eventactionpages.cpp
   ${VIDARC_SETUP_RECORD_CORE_SOURCES}
   ${CMAKE_SOURCE_DIR}/tests/setup/propertyrun.cpp
-  ${CMAKE_SOURCE_DIR}/tests/setup/recordinvariants.cpp
+  ${CMAKE_SOURCE_DIR}/tests/setup/record/recordinvariants.cpp
 )
-target_include_directories(vidarc_fuzz_config PUBLIC ${CMAKE_SOURCE_DIR}/tests/setup)
+target_include_directories(vidarc_fuzz_config PUBLIC ${CMAKE_SOURCE_DIR}/tests/setup ${CMAKE_SOURCE_DIR}/tests/setup/record)
 target_compile_options(vidarc_fuzz_config PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_config PRIVATE -fsanitize=fuzzer-no-link)
 

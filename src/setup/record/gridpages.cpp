@@ -35,10 +35,10 @@ PageChange MotionRegionModel::SelectCamera(ConfigRecord& record, int camera) {
   m_nCamera = camera;
   // A shown cell is on only when its byte is 1; any other value is written 0.
   std::vector<CellWrite> writes;
-  for (const CAreaCell& cell : std::vector<CAreaCell>(m_grid.Cells())) {
-    const int at = m_grid.ByteOf(cell);
+  for (const AreaCell& cell : std::vector<AreaCell>(m_grid.Cells())) {
+    const int at = m_grid.ByteOf(cell.rect);
     const bool on = at >= 0 && record.Get(FieldId::kMotionRegion, at) == 1;
-    std::vector<CellWrite> w = on ? m_grid.SetCellByRect(cell.m_rect) : m_grid.ClearCellByRect(cell.m_rect);
+    std::vector<CellWrite> w = on ? m_grid.SetCellByRect(cell.rect) : m_grid.ClearCellByRect(cell.rect);
     writes.insert(writes.end(), w.begin(), w.end());
   }
   change = Apply(record, writes);
@@ -54,7 +54,7 @@ PageChange MotionRegionModel::WholeBlock(ConfigRecord& record, uint8_t value) {
   PageChange change = Apply(record, value ? m_grid.SelectAll() : m_grid.ClearAll());
   // The ninth row of the block: a second write in PAL, the only one in NTSC.
   for (int k = 0; k < kMotionColumns; ++k)
-    WriteChanged(record, change, FieldId::kMotionRegion, m_nCamera * kMotionBlock + 8 * kMotionColumns + k, value);
+    WriteChanged(record, change, FieldId::kMotionRegion, m_nCamera * kMotionCellsPerCamera + 8 * kMotionColumns + k, value);
   return change;
 }
 
@@ -65,7 +65,7 @@ PageChange MotionRegionModel::Apply(ConfigRecord& record, const std::vector<Cell
   PageChange change;
   for (const CellWrite& w : writes) {
     // Only the camera's own block.
-    if (w.index / kMotionBlock != m_nCamera) continue;
+    if (w.index / kMotionCellsPerCamera != m_nCamera) continue;
     WriteChanged(record, change, FieldId::kMotionRegion, w.index, w.value);
   }
   ShowRecord(record);
@@ -74,7 +74,7 @@ PageChange MotionRegionModel::Apply(ConfigRecord& record, const std::vector<Cell
 
 void MotionRegionModel::ShowRecord(const ConfigRecord& record) {
   for (size_t i = 0; i < m_grid.Cells().size(); ++i) {
-    const int at = m_grid.ByteOf(m_grid.Cells()[i]);
+    const int at = m_grid.ByteOf(m_grid.Cells()[i].rect);
     m_grid.ShowState(int(i), at >= 0 && record.Get(FieldId::kMotionRegion, at) == 1 ? 1 : 0);
   }
 }
@@ -100,7 +100,7 @@ PageChange RecScheduleModel::Open(ConfigRecord& record) {
     for (int d = 0; d < kScheduleDays; ++d) {
       const int at = d * kScheduleHours + h;
       const uint8_t v = record.Get(FieldId::kSchedule, at) > 1 ? 1 : uint8_t(record.Get(FieldId::kSchedule, at));
-      const AreaRect rect{d * kScheduleCellWidth, h * kScheduleCellHeight, (d + 1) * kScheduleCellWidth,
+      const CellRect rect{d * kScheduleCellWidth, h * kScheduleCellHeight, (d + 1) * kScheduleCellWidth,
                           (h + 1) * kScheduleCellHeight};
       std::vector<CellWrite> w = m_grid.SetCellByRect(rect, v);
       writes.insert(writes.end(), w.begin(), w.end());
@@ -133,7 +133,7 @@ PageChange RecScheduleModel::Apply(ConfigRecord& record, const std::vector<CellW
 
 void RecScheduleModel::ShowRecord(const ConfigRecord& record) {
   for (size_t i = 0; i < m_grid.Cells().size(); ++i) {
-    const int at = m_grid.ByteOf(m_grid.Cells()[i]);
+    const int at = m_grid.ByteOf(m_grid.Cells()[i].rect);
     m_grid.ShowState(int(i), at >= 0 ? int(record.Get(FieldId::kSchedule, at)) : 0);
   }
 }

@@ -88,12 +88,12 @@ std::string OptionProblem(const ConfigRecord& after, const PageChange& change, i
 std::string MotionProblem(const MotionRegionModel& model, const ConfigRecord& after, const PageChange& change) {
   for (const FieldRef& w : change.written) {
     if (w.field != FieldId::kMotionRegion) return "the motion page wrote " + Name(w);
-    if (w.index / kMotionBlock != model.Camera()) return "the motion page wrote another camera's byte";
+    if (w.index / kMotionCellsPerCamera != model.Camera()) return "the motion page wrote another camera's byte";
   }
-  for (const CAreaCell& c : model.Grid().Cells()) {
-    const int at = model.Grid().ByteOf(c);
-    if (at < 0 || at / kMotionBlock != model.Camera()) return "a motion cell outside the camera's block";
-    if (c.m_nState != (after.Get(FieldId::kMotionRegion, at) == 1 ? 1 : 0)) return "a motion cell shows another value";
+  for (const AreaCell& c : model.Grid().Cells()) {
+    const int at = model.Grid().ByteOf(c.rect);
+    if (at < 0 || at / kMotionCellsPerCamera != model.Camera()) return "a motion cell outside the camera's block";
+    if (c.state != (after.Get(FieldId::kMotionRegion, at) == 1 ? 1 : 0)) return "a motion cell shows another value";
   }
   return {};
 }
@@ -101,10 +101,10 @@ std::string MotionProblem(const MotionRegionModel& model, const ConfigRecord& af
 std::string ScheduleProblem(const RecScheduleModel& model, const ConfigRecord& after, const PageChange& change) {
   for (const FieldRef& w : change.written)
     if (w.field != FieldId::kSchedule) return "the schedule page wrote " + Name(w);
-  for (const CAreaCell& c : model.Grid().Cells()) {
-    const int at = model.Grid().ByteOf(c);
+  for (const AreaCell& c : model.Grid().Cells()) {
+    const int at = model.Grid().ByteOf(c.rect);
     if (at < 0 || at >= kScheduleBytes) return "a schedule cell outside the week";
-    if (uint32_t(c.m_nState) != after.Get(FieldId::kSchedule, at)) return "a schedule cell shows another value";
+    if (uint32_t(c.state) != after.Get(FieldId::kSchedule, at)) return "a schedule cell shows another value";
   }
   return {};
 }

@@ -27,10 +27,10 @@ struct Grid {
   }
   // Loads stored bytes the way the pages do, through the cells' rectangles.
   void Load(const std::map<int, uint8_t>& stored) {
-    for (const CAreaCell& c : std::vector<CAreaCell>(model.Cells())) {
-      const int at = model.ByteOf(c);
+    for (const AreaCell& c : std::vector<AreaCell>(model.Cells())) {
+      const int at = model.ByteOf(c.rect);
       const auto it = stored.find(at);
-      model.SetCellByRect(c.m_rect, it == stored.end() ? 0 : it->second);
+      model.SetCellByRect(c.rect, it == stored.end() ? 0 : it->second);
     }
   }
   std::map<int, uint8_t> Nonzero() const {
@@ -83,7 +83,7 @@ TEST(CellModel, MouseOnTheGrids) {
        {{167, 1}}},
   };
   for (const Case& c : cases) {
-    Grid g(c.kind, c.pal, c.camera, c.kind == M ? 16 * kMotionBlock : kScheduleBytes);
+    Grid g(c.kind, c.pal, c.camera, c.kind == M ? 16 * kMotionCellsPerCamera : kScheduleBytes);
     g.Load(c.stored);
     g.model.SetReadOnly(c.readOnly);
     // Loading writes what it shows: a stored 2 in a motion cell was loaded
@@ -99,10 +99,10 @@ TEST(CellModel, WholeGridOperations) {
   const std::vector<CellWrite> all = week.model.FillAll();
   EXPECT_EQ(all.size(), size_t(kScheduleBytes));
   EXPECT_EQ(week.Nonzero().size(), size_t(kScheduleBytes));
-  for (const CAreaCell& c : week.model.Cells()) EXPECT_EQ(c.m_nState, 1);
+  for (const AreaCell& c : week.model.Cells()) EXPECT_EQ(c.state, 1);
 
   // SelectAll reaches the 88 cells of an NTSC camera, never its ninth row.
-  Grid ntsc(CellGridKind::kMotion, false, 3, 16 * kMotionBlock);
+  Grid ntsc(CellGridKind::kMotion, false, 3, 16 * kMotionCellsPerCamera);
   ntsc.model.SelectAll();
   const std::map<int, uint8_t> on = ntsc.Nonzero();
   EXPECT_EQ(on.size(), 88u);
@@ -130,7 +130,7 @@ TEST(CellModel, WritesStayInsideTheirBytes) {
   EXPECT_EQ(writes.size(), 99u);
   EXPECT_EQ(guard[99], 1);
   for (size_t i = 100; i < guard.size(); ++i) EXPECT_EQ(guard[i], 0xEE) << i;
-  for (const CellWrite& w : writes) EXPECT_EQ(w.index / kMotionBlock, 1);
+  for (const CellWrite& w : writes) EXPECT_EQ(w.index / kMotionCellsPerCamera, 1);
 
   // No target: the writes are only reported.
   CellGridModel free(CellGridKind::kSchedule);
@@ -138,16 +138,16 @@ TEST(CellModel, WritesStayInsideTheirBytes) {
   EXPECT_EQ(free.Press(Click(349, 359)), (std::vector<CellWrite>{{167, 1}}));
   EXPECT_EQ(free.Press(Click(350, 359)), (std::vector<CellWrite>{}));
   EXPECT_EQ(free.SetCellValue(0, 0x105), (std::optional<CellWrite>{{167, 5}}));
-  EXPECT_EQ(free.Cells()[0].m_nState, 1);  // writing a value leaves the cell's state
+  EXPECT_EQ(free.Cells()[0].state, 1);  // writing a value leaves the cell's state
 }
 
-TEST(CellModel, TheHeadIsTheCellAddedLast) {
-  CellGridModel m(CellGridKind::kMotion);
-  m.AddCell(0, 0, 33, 36);
-  m.AddCell(0, 0, 66, 72);  // overlaps the first, added last
-  EXPECT_EQ(m.CellAt(10, 10), 0);
-  EXPECT_EQ(m.Cells()[0].m_rect, (AreaRect{0, 0, 66, 72}));
-  EXPECT_EQ(m.CellAt(70, 10), -1);
+TEST(CellModel, AClickFindsTheCellAddedLastFirst) {
+  CellGridModel m(CellGridKind::kSchedule);
+  m.AddCell(0, 15, 50, 30);  // byte 1
+  m.AddCell(0, 0, 50, 30);   // byte 0, over it, added last: the head
+  EXPECT_EQ(m.Cells()[0].rect, (CellRect{0, 0, 50, 30}));
+  EXPECT_EQ(m.Press(Click(10, 20)), (std::vector<CellWrite>{{0, 1}}));
+  EXPECT_EQ(m.Cells()[1].state, 0);
   m.RemoveAllCells();
   EXPECT_TRUE(m.Cells().empty());
   EXPECT_TRUE(m.Press(Click(10, 10)).empty());

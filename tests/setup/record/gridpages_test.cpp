@@ -41,7 +41,7 @@ TEST(MotionRegionPage, NtscCameraThree) {
   Expect(want, 1065, 99, 1);
   want.erase(1065), want.erase(1068), want.erase(1153), want.erase(1154);  // were 1
   EXPECT_EQ(Changed(before, r.Store()), want);
-  for (const CAreaCell& c : m.Grid().Cells()) EXPECT_EQ(c.m_nState, 1);
+  for (const AreaCell& c : m.Grid().Cells()) EXPECT_EQ(c.state, 1);
 
   before = r.Store();
   m.ReturnAll(r);
@@ -53,7 +53,7 @@ TEST(MotionRegionPage, NtscCameraThree) {
   before = r.Store();
   m.SelectCamera(r, 0);
   EXPECT_TRUE(Changed(before, r.Store()).empty());
-  EXPECT_EQ(m.Grid().Cells().back().m_nState, 1);  // cell (0, 0), the first added
+  EXPECT_EQ(m.Grid().Cells().back().state, 1);  // cell (0, 0), the first added
 }
 
 TEST(MotionRegionPage, PalClicksAndBands) {
@@ -98,7 +98,7 @@ TEST(MotionRegionPage, FourChannelsAndShortRecords) {
   EXPECT_EQ(all.written.size(), 32u);
   EXPECT_EQ(shortRecord.Length(), 800u);
   int on = 0;
-  for (const CAreaCell& c : s.Grid().Cells()) on += c.m_nState;
+  for (const AreaCell& c : s.Grid().Cells()) on += c.state;
   EXPECT_EQ(on, 32);
 }
 
@@ -138,7 +138,7 @@ TEST(SchedulePage, AllCheckAndReturnAllWriteTheWeekOnly) {
   EXPECT_EQ(Changed(before, r.Store()), want);
   EXPECT_EQ(r.Get(FieldId::kAudio3, 15), 9u);  // byte 2383
   EXPECT_EQ(r.Get(FieldId::kRate4, 0), 9u);    // byte 2552
-  for (const CAreaCell& c : m.Grid().Cells()) EXPECT_EQ(c.m_nState, 0);
+  for (const AreaCell& c : m.Grid().Cells()) EXPECT_EQ(c.state, 0);
 }
 
 }  // namespace
