@@ -35,7 +35,6 @@ MotionGeometry MotionGeometryOf(const ConfigRecord& record);
 constexpr int kMotionGridX = 21, kMotionGridY = 72, kMotionGridWidth = 363, kMotionGridHeight = 288;
 constexpr int kMotionBackground = 1662;
 constexpr int kMotionCameraButtonBitmap = 2084;
-constexpr int kMotionPrevText = 5583;
 constexpr int kMotionTimerId = 21083;
 constexpr int kMotionTimerMs = 100;
 // Camera button c at (8 + 49 (c mod 8), 6 + 27 (c div 8)), 45 x 22.

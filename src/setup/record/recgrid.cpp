@@ -289,7 +289,7 @@ GridShow RecGridModel::Show(const ConfigRecord& record) const {
   if (tab == T::kDays && m_kind.fourth) {
     const int pos = int(std::min<uint32_t>(record.Get(*m_kind.fourth), kDaysMax));
     s.days = {true, true, 0, kDaysMax, pos};
-    s.daysValue = ShownText::NumberText(pos, kGridDaysUnitText);
+    s.daysValue = NumberAndText(pos, kGridDaysUnitText);
   }
 
   const RowMask enabled = EnabledRows(record);
@@ -309,15 +309,14 @@ GridShow RecGridModel::Show(const ConfigRecord& record) const {
       case T::kRate: {
         const int pos = int(std::min<uint32_t>(record.Get(m_kind.rate, r), uint32_t(maxRate)));
         row.slider = {true, !Idle(record, r), 0, maxRate, pos};
-        row.value = Has(m_fpsRows, r) ? ShownText{ShownText::kNumberFps, 0, pos, {}}
-                                      : ShownText::NumberText(pos, kGridRateUnitText);
+        row.value = Has(m_fpsRows, r) ? Lit(std::to_string(pos) + " fps") : NumberAndText(pos, kGridRateUnitText);
         break;
       }
       case T::kSensitivity: {
         const int64_t raw = kSensitivityMax - int64_t(record.Get(*m_kind.fourth, r));
         const int pos = int(std::clamp<int64_t>(raw, 0, kSensitivityMax));
         row.slider = {true, true, 0, kSensitivityMax, pos};
-        row.value = pos > 0 ? ShownText::Text(kGridSensitivityTexts[pos]) : ShownText{};
+        row.value = pos > 0 ? Res(kGridSensitivityTexts[pos]) : PageText{};
         break;
       }
       case T::kAudio:

@@ -19,7 +19,7 @@
 #include <span>
 
 #include "setup/frame/pagemodel.h"
-#include "setup/record/pagetext.h"
+#include "setup/frame/pages/pagetext.h"
 #include "setup/record/ratebudget.h"
 
 namespace vidarc {
@@ -85,6 +85,9 @@ constexpr int kGridDaysLineTexts[2] = {5884, 5885};  // drawn over the Days back
 constexpr int kGridSensitivityTexts[4] = {0, 5206, 5205, 5204};  // by slider position
 constexpr int kGridRateChannel = 1695, kGridRateActive = 1696, kGridSensitivityActive = 1661;
 
+// "%d %s" of a number and a resource text, as the value labels show it.
+inline PageText NumberAndText(int number, int textId) { return Fmt(std::to_string(number) + " %s", textId); }
+
 struct SliderShow {
   bool shown = false;
   bool enabled = false;
@@ -99,7 +102,7 @@ struct GridRowShow {
   bool ticked = false;
   int litResolution = -1;  // the lit resolution button, 0-2; -1 while they are hidden
   SliderShow slider;
-  ShownText value;  // the value label beside the slider
+  PageText value;  // the value label beside the slider
   bool onOffShown = false;
   bool onOffEnabled = false;
   OnOffLooks looks{0, 1};
@@ -115,7 +118,7 @@ struct GridShow {
   int background = kGridBackground;
   bool daysTexts = false;  // texts 5884 and 5885 over the Days background
   SliderShow days;         // page 168's one slider, on the Days tab
-  ShownText daysValue;
+  PageText daysValue;
   std::array<GridRowShow, kMaxPageRows> rows{};
 };
 

@@ -32,29 +32,44 @@ PageChange RecMoreModel::SelectCamera(ConfigRecord& record, int camera) {
   return change;
 }
 
-ShownText RecMoreModel::Label(const ConfigRecord& record, int label) const {
-  if (label < 0 || label >= 2 * kMoreRows) return {};
-  if (label < kMoreRows) {
-    const uint32_t v = record.Get(FieldId::kMoreCamera, kMoreRows * m_nCamera + label);
-    if (v == 0) return ShownText::Text(kMoreNoneText);
-    return IsLegal(FieldId::kMoreCamera, v) ? ShownText::TextNumber(kMoreCameraText, int(v)) : ShownText::Placeholder();
-  }
-  const uint32_t v = record.Get(FieldId::kMoreTwoWay, kMoreRows * m_nCamera + label - kMoreRows);
-  return v <= 1 ? ShownText::Text(kMoreTwoWayTexts[v]) : ShownText::Placeholder();
+namespace {
+
+PageText CameraChoice(int camera) {
+  return camera == 0 ? Res(kTextOff) : Fmt("%s " + std::to_string(camera), kMoreCameraText);
 }
 
-std::vector<ShownText> RecMoreModel::List(int label) const {
-  std::vector<ShownText> list;
-  if (label < 0 || label >= 2 * kMoreRows) return list;
-  if (label >= kMoreRows) return {ShownText::Text(kMoreTwoWayTexts[0]), ShownText::Text(kMoreTwoWayTexts[1])};
-  list.push_back(ShownText::Text(kMoreNoneText));
-  for (int c = 1; c <= m_ctx.rows; ++c) list.push_back(ShownText::TextNumber(kMoreCameraText, c));
-  return list;
+std::vector<PageText> TwoWayTexts() { return {Res(kMoreTwoWayTexts[0]), Res(kMoreTwoWayTexts[1])}; }
+
+uint32_t Stored(const ConfigRecord& record, int camera, int label) {
+  return label < kMoreRows ? record.Get(FieldId::kMoreCamera, kMoreRows * camera + label)
+                           : record.Get(FieldId::kMoreTwoWay, kMoreRows * camera + label - kMoreRows);
+}
+
+}  // namespace
+
+ValueShown RecMoreModel::Label(const ConfigRecord& record, int label) const {
+  if (label < 0 || label >= 2 * kMoreRows) return {};
+  const uint32_t v = Stored(record, m_nCamera, label);
+  if (label >= kMoreRows) return ShowListValue(v, TwoWayTexts());
+  // Any camera 1-16 shows its number, also one past this recorder's count.
+  if (!IsLegal(FieldId::kMoreCamera, v)) return {Lit(kPlaceholderText), true};
+  return {CameraChoice(int(v)), false};
+}
+
+ListOffer RecMoreModel::Offer(const ConfigRecord& record, int label) const {
+  if (label < 0 || label >= 2 * kMoreRows) return {};
+  std::vector<PageText> list;
+  if (label >= kMoreRows) {
+    list = TwoWayTexts();
+  } else {
+    for (int c = 0; c <= m_ctx.rows; ++c) list.push_back(CameraChoice(c));
+  }
+  return OfferList(label, std::move(list), kMoreListWidth, Stored(record, m_nCamera, label));
 }
 
 PageChange RecMoreModel::ListChosen(ConfigRecord& record, int label, int index) {
   PageChange change;
-  if (index < 0 || size_t(index) >= List(label).size()) return change;
+  if (index < 0 || size_t(index) >= Offer(record, label).entries.size()) return change;
   const int base = kMoreRows * m_nCamera;
   if (label < kMoreRows) {
     // A camera chosen in another row of this camera is refused, silently.

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "setup/frame/pagemodel.h"
-#include "setup/record/pagetext.h"
+#include "setup/frame/pages/pagetext.h"
 
 namespace vidarc {
 
@@ -34,9 +34,8 @@ constexpr int kMoreChoiceX = 20, kMoreChoiceWidth = 114;
 constexpr int kMoreTwoWayX = 165, kMoreTwoWayWidth = 127;
 constexpr int kMoreLabelY = 75, kMoreLabelHeight = 14;  // row r at + 23 r
 constexpr int kMoreEditX = 325, kMoreEditY = 73, kMoreEditWidth = 70, kMoreEditHeight = 17;
-constexpr int kMorePrevText = 5583;
 constexpr int kMoreListWidth = 150;
-constexpr int kMoreNoneText = 5340, kMoreCameraText = 5009;
+constexpr int kMoreCameraText = 5009;  // "%s %d": the text and the camera number
 constexpr int kMoreTwoWayTexts[2] = {5760, 5767};
 
 class RecMoreModel {
@@ -52,10 +51,10 @@ class RecMoreModel {
   int Rows() const { return m_ctx.rows; }
 
   // Label `label` (0-3 camera choices, 4-7 two-way choices).
-  ShownText Label(const ConfigRecord& record, int label) const;
+  ValueShown Label(const ConfigRecord& record, int label) const;
   // The list label `label` opens: none and cameras 1 to the row count, or
-  // the two two-way texts.
-  std::vector<ShownText> List(int label) const;
+  // the two two-way texts; width 150.
+  ListOffer Offer(const ConfigRecord& record, int label) const;
   // Entry `index` of label's list chosen.
   PageChange ListChosen(ConfigRecord& record, int label, int index);
 

@@ -1,11 +1,22 @@
 #include "setup/record/recoption.h"
 
+#include <algorithm>
+
 namespace vidarc {
 
-ShownText RecOptionShown(const ConfigRecord& record, int row) {
+namespace {
+
+std::vector<PageText> TypeTexts() {
+  std::vector<PageText> texts;
+  for (int id : kRecordTypeTexts) texts.push_back(Res(id));
+  return texts;
+}
+
+}  // namespace
+
+ValueShown RecOptionShown(const ConfigRecord& record, int row) {
   if (row < 0 || row >= kRecOptionRows) return {};
-  const uint32_t v = record.Get(FieldId::kRecordOption, row);
-  return v <= kRecordTypeNone ? ShownText::Text(kRecordTypeTexts[v]) : ShownText::Placeholder();
+  return ShowListValue(record.Get(FieldId::kRecordOption, row), TypeTexts());
 }
 
 std::vector<int> RecOptionList(int row) {
@@ -17,10 +28,15 @@ std::vector<int> RecOptionList(int row) {
   return values;
 }
 
-std::vector<ShownText> RecOptionListTexts(int row) {
-  std::vector<ShownText> texts;
-  for (int v : RecOptionList(row)) texts.push_back(ShownText::Text(kRecordTypeTexts[v]));
-  return texts;
+ListOffer RecOptionOffer(const ConfigRecord& record, int row) {
+  std::vector<PageText> texts;
+  const std::vector<int> values = RecOptionList(row);
+  for (int v : values) texts.push_back(Res(kRecordTypeTexts[v]));
+  const uint32_t stored = record.Get(FieldId::kRecordOption, row);
+  const auto at = std::find(values.begin(), values.end(), int(stored));
+  ListOffer offer = OfferList(row, std::move(texts), kRecOptionListWidth, 0);
+  offer.current = at == values.end() ? -1 : int(at - values.begin());
+  return offer;
 }
 
 PageChange RecOptionChosen(ConfigRecord& record, int row, int index) {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "setup/frame/pagemodel.h"
-#include "setup/record/pagetext.h"
+#include "setup/frame/pages/pagetext.h"
 
 namespace vidarc {
 
@@ -26,13 +26,14 @@ constexpr int kRecOptionBackground = 1672;
 constexpr int kRecOptionListWidth = 166;
 
 // What a row's value label shows.
-ShownText RecOptionShown(const ConfigRecord& record, int row);
+ValueShown RecOptionShown(const ConfigRecord& record, int row);
 
 // The list a row opens: the stored value each entry stands for, in order.
 // Row 0: types 0-5 and none; rows 1-4: types 0-4 and none.
 std::vector<int> RecOptionList(int row);
-// Its texts.
-std::vector<ShownText> RecOptionListTexts(int row);
+// The pick list the row's value label opens: its texts, width 166, and the
+// entry the stored value names.
+ListOffer RecOptionOffer(const ConfigRecord& record, int row);
 
 // The entry `index` of row's list was chosen: the row takes its value and
 // every other row holding that type becomes none. An index outside the

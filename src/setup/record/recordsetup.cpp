@@ -14,7 +14,6 @@ using F = FieldId;
 using C = RecordChooser;
 
 constexpr int kRateUnit = 5643;
-constexpr int kSecondsUnit = 5341;
 
 constexpr RecordRowDef kRows[] = {
     {R::kWatermark, 790, 550, 0, 0, -1, 5461, 5461, F::kWatermark, C::kButtons, 0},
@@ -24,12 +23,12 @@ constexpr RecordRowDef kRows[] = {
     {R::kNonAlarmResolution, 794, 799, 0, 0, kCodeNonAlarmResolution, 5921, 5921, F::kNonAlarmResolution,
      C::kPickList, 140},
     {R::kNonAlarmFps, 795, 800, 802, kRateUnit, kCodeNonAlarmFps, 5923, 5923, F::kNonAlarmFps, C::kPickList, 70},
-    {R::kPostAlarmDuration, 796, 801, 803, kSecondsUnit, kCodePostAlarmDuration, 5465, 5924, F::kPostAlarmDuration,
+    {R::kPostAlarmDuration, 796, 801, 803, kTextSeconds, kCodePostAlarmDuration, 5465, 5924, F::kPostAlarmDuration,
      C::kSlider, 328},
     {R::kPreAlarmResolution, 805, 806, 0, 0, kCodePreAlarmResolution, 5460, 5925, F::kPreAlarmResolution,
      C::kPickList, 140},
     {R::kPreAlarmFps, 807, 808, 811, kRateUnit, kCodePreAlarmFps, 5463, 5926, F::kPreAlarmFps, C::kPickList, 70},
-    {R::kPreAlarmDuration, 809, 810, 804, kSecondsUnit, kCodePreAlarmDuration, 5464, 5927, F::kPreAlarmDuration,
+    {R::kPreAlarmDuration, 809, 810, 804, kTextSeconds, kCodePreAlarmDuration, 5464, 5927, F::kPreAlarmDuration,
      C::kPickList, 70},
 };
 
@@ -95,21 +94,21 @@ std::vector<RecordRowPlace> RecordLayout(RecordVersion v) {
 
 int RecordBackground(RecordVersion v) { return AtLeast(v, 3, 1) ? 1668 : AtLeast(v, 2, 3) ? 1667 : 1666; }
 
-std::vector<ShownText> RecordChoices(RecordList list, bool pal, int lowRateStep) {
-  std::vector<ShownText> out;
+std::vector<PageText> RecordChoices(RecordList list, bool pal, int lowRateStep) {
+  std::vector<PageText> out;
   switch (list) {
     case RecordList::kResolution:
-      return {ShownText::Literal("D1"), ShownText::Text(5689), ShownText::Text(5690)};
+      return {Lit("D1"), Res(5689), Res(5690)};
     case RecordList::kRate:
-      for (int v : RateValues(pal, lowRateStep)) out.push_back(ShownText::Literal(std::to_string(v)));
+      for (int v : RateValues(pal, lowRateStep)) out.push_back(Lit(std::to_string(v)));
       return out;
     case RecordList::kPreAlarmDuration:
-      for (int v : kDurations) out.push_back(ShownText::Literal(std::to_string(v)));
+      for (int v : kDurations) out.push_back(Lit(std::to_string(v)));
       return out;
     case RecordList::kQuality:
-      return {ShownText::Text(5932), ShownText::Text(5874), ShownText::Text(5933)};
+      return {Res(5932), Res(5874), Res(5933)};
     case RecordList::kAlarmMode:
-      return {ShownText::Text(5692), ShownText::Text(5693)};
+      return {Res(5692), Res(5693)};
   }
   return out;
 }
@@ -117,7 +116,7 @@ std::vector<ShownText> RecordChoices(RecordList list, bool pal, int lowRateStep)
 DefaultRate GetDefaultRate(const ConfigRecord& record, const PageContext& ctx, int code, int index) {
   const bool pal = Pal(record);
   const int lowStep = pal ? ctx.facts.m_nLowRateStep : 5;
-  auto rate = [](int r) { return DefaultRate{r, ShownText::Literal(std::to_string(r))}; };
+  auto rate = [](int r) { return DefaultRate{r, Lit(std::to_string(r))}; };
   if (Ver31(ctx)) {
     if (code != kCodeNonAlarmResolution && code != kCodePreAlarmResolution) return {};
     if (code == kCodeNonAlarmResolution && record.Get(F::kAlarmMode) == 1) return rate(0);
@@ -187,36 +186,34 @@ int ValueToIndex(const ConfigRecord& record, int code, uint32_t value) {
   }
 }
 
-ShownText RecordSetupModel::RateText(const ConfigRecord& record, uint32_t value, int code) const {
-  const std::vector<ShownText> list = RecordChoices(RecordList::kRate, Pal(record), m_ctx.facts.m_nLowRateStep);
+PageText RecordSetupModel::RateText(const ConfigRecord& record, uint32_t value, int code) const {
+  const std::vector<PageText> list = RecordChoices(RecordList::kRate, Pal(record), m_ctx.facts.m_nLowRateStep);
   return list[size_t(ValueToIndex(record, code, value))];
 }
 
 void RecordSetupModel::Open(const ConfigRecord& record) {
   const bool pal = Pal(record);
   const int low = m_ctx.facts.m_nLowRateStep;
-  auto entry = [&](RecordList list, uint32_t v) {
-    const std::vector<ShownText> l = RecordChoices(list, pal, low);
-    return v < l.size() ? l[v] : ShownText::Placeholder();
-  };
-  const std::vector<ShownText> durations = RecordChoices(RecordList::kPreAlarmDuration, pal, low);
+  auto entry = [&](RecordList list, uint32_t v) { return ShowListValue(v, RecordChoices(list, pal, low)); };
+  auto shown = [](PageText text) { return ValueShown{std::move(text), false}; };
+  const std::vector<PageText> durations = RecordChoices(RecordList::kPreAlarmDuration, pal, low);
   m_show.value[size_t(R::kQuality)] = entry(RecordList::kQuality, record.Get(F::kQuality));
   m_show.value[size_t(R::kAlarmMode)] = entry(RecordList::kAlarmMode, record.Get(F::kAlarmMode));
   m_show.value[size_t(R::kNonAlarmResolution)] = entry(RecordList::kResolution, record.Get(F::kNonAlarmResolution));
-  m_show.value[size_t(R::kNonAlarmFps)] = RateText(record, record.Get(F::kNonAlarmFps), kCodeNonAlarmFps);
-  m_show.value[size_t(R::kPostAlarmDuration)] = ShownText::Number(int(record.Get(F::kPostAlarmDuration)));
+  m_show.value[size_t(R::kNonAlarmFps)] = shown(RateText(record, record.Get(F::kNonAlarmFps), kCodeNonAlarmFps));
+  m_show.value[size_t(R::kPostAlarmDuration)] = shown(Lit(std::to_string(record.Get(F::kPostAlarmDuration))));
   m_show.value[size_t(R::kPreAlarmResolution)] = entry(RecordList::kResolution, record.Get(F::kPreAlarmResolution));
-  m_show.value[size_t(R::kPreAlarmFps)] = RateText(record, record.Get(F::kPreAlarmFps), kCodePreAlarmFps);
+  m_show.value[size_t(R::kPreAlarmFps)] = shown(RateText(record, record.Get(F::kPreAlarmFps), kCodePreAlarmFps));
   m_show.value[size_t(R::kPreAlarmDuration)] =
-      durations[size_t(ValueToIndex(record, kCodePreAlarmDuration, record.Get(F::kPreAlarmDuration)))];
+      shown(durations[size_t(ValueToIndex(record, kCodePreAlarmDuration, record.Get(F::kPreAlarmDuration)))]);
   m_show.watermark = LooksFor(record.Get(F::kWatermark));
   m_show.hdd = LooksFor(record.Get(F::kHdd));
 }
 
-std::vector<ShownText> RecordSetupModel::Offered(const ConfigRecord& record, int code) const {
+std::vector<PageText> RecordSetupModel::Offered(const ConfigRecord& record, int code) const {
   const bool pal = Pal(record);
   const int low = m_ctx.facts.m_nLowRateStep;
-  std::vector<ShownText> rates = RecordChoices(RecordList::kRate, pal, low);
+  std::vector<PageText> rates = RecordChoices(RecordList::kRate, pal, low);
   switch (code) {
     case kCodeQuality:
       return RecordChoices(RecordList::kQuality, pal, low);
@@ -254,10 +251,37 @@ std::vector<ShownText> RecordSetupModel::Offered(const ConfigRecord& record, int
   }
 }
 
+namespace {
+
+// The list position the stored value of a row names (past the list when it
+// names none).
+uint32_t StoredIndex(const ConfigRecord& record, int code) {
+  switch (code) {
+    case kCodeQuality:
+      return record.Get(F::kQuality);
+    case kCodeAlarmMode:
+      return record.Get(F::kAlarmMode);
+    case kCodeNonAlarmResolution:
+      return record.Get(F::kNonAlarmResolution);
+    case kCodePreAlarmResolution:
+      return record.Get(F::kPreAlarmResolution);
+    case kCodeNonAlarmFps:
+      return uint32_t(ValueToIndex(record, code, record.Get(F::kNonAlarmFps)));
+    case kCodePreAlarmFps:
+      return uint32_t(ValueToIndex(record, code, record.Get(F::kPreAlarmFps)));
+    case kCodePreAlarmDuration:
+      return uint32_t(ValueToIndex(record, code, record.Get(F::kPreAlarmDuration)));
+    default:
+      return ~0u;
+  }
+}
+
+}  // namespace
+
 RecordPopup RecordSetupModel::OpenRow(const ConfigRecord& record, int code) const {
   RecordPopup popup;
   const RecordRowDef* d = RowOfCode(code);
-  if (!d || m_show.value[size_t(d->row)].kind == ShownText::kEmpty) return popup;
+  if (!d || m_show.value[size_t(d->row)].text.format.empty()) return popup;
   if (d->chooser == C::kSlider) {
     popup.kind = RecordPopup::kSlider;
     popup.width = d->listWidth;
@@ -266,10 +290,11 @@ RecordPopup RecordSetupModel::OpenRow(const ConfigRecord& record, int code) cons
     popup.hi = Ver31(m_ctx) ? 99 : 240;
     return popup;
   }
-  popup.entries = Offered(record, code);
-  if (popup.entries.empty()) return {};
+  std::vector<PageText> entries = Offered(record, code);
+  if (entries.empty()) return {};
   popup.kind = RecordPopup::kPickList;
   popup.width = d->listWidth;
+  popup.list = OfferList(code, std::move(entries), d->listWidth, StoredIndex(record, code));
   return popup;
 }
 
@@ -304,10 +329,10 @@ PageChange RecordSetupModel::ListChosen(ConfigRecord& record, int code, int inde
   if (!d || d->chooser != C::kPickList || index < 0 || size_t(index) >= Offered(record, code).size()) return change;
   const bool pal = Pal(record);
   const int low = m_ctx.facts.m_nLowRateStep;
-  const std::vector<ShownText> rates = RecordChoices(RecordList::kRate, pal, low);
+  const std::vector<PageText> rates = RecordChoices(RecordList::kRate, pal, low);
   const uint32_t ix = uint32_t(index);
-  auto show = [&](R row, ShownText text) {
-    m_show.value[size_t(row)] = std::move(text);
+  auto show = [&](R row, PageText text) {
+    m_show.value[size_t(row)] = {std::move(text), false};
     change.rows = RowMask(change.rows | Bit(int(row)));
   };
 
@@ -389,7 +414,7 @@ PageChange RecordSetupModel::NumberChosen(ConfigRecord& record, int code, int va
   const int hi = Ver31(m_ctx) ? 99 : 240;
   if (value < lo || value > hi) return change;  // a box never moved delivers the stored value: kept
   WriteChanged(record, change, F::kPostAlarmDuration, 0, uint32_t(value));
-  m_show.value[size_t(R::kPostAlarmDuration)] = ShownText::Number(value);
+  m_show.value[size_t(R::kPostAlarmDuration)] = {Lit(std::to_string(value)), false};
   change.rows = Bit(int(R::kPostAlarmDuration));
   return change;
 }

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "setup/frame/pagemodel.h"
-#include "setup/record/pagetext.h"
+#include "setup/frame/pages/pagetext.h"
 #include "setup/record/ratebudget.h"
 
 namespace vidarc {
@@ -75,7 +75,7 @@ int RecordBackground(RecordVersion v);  // 1666, 1667 or 1668
 
 // The page's choice lists.
 enum class RecordList : uint8_t { kResolution, kRate, kPreAlarmDuration, kQuality, kAlarmMode };
-std::vector<ShownText> RecordChoices(RecordList list, bool pal, int lowRateStep);
+std::vector<PageText> RecordChoices(RecordList list, bool pal, int lowRateStep);
 
 // The default rate of a resolution choice (code 10 or 17) and its text.
 // From 3.1 by the index (1, 3, then 5 or L); below 3.1, for code 17 on
@@ -83,7 +83,7 @@ std::vector<ShownText> RecordChoices(RecordList list, bool pal, int lowRateStep)
 // n being 4, 8 or 16 by the camera count. Otherwise rate 0 and no text.
 struct DefaultRate {
   int rate = 0;
-  ShownText text;
+  PageText text;  // empty with no default
 };
 DefaultRate GetDefaultRate(const ConfigRecord& record, const PageContext& ctx, int code, int index);
 // A list position to the value it stores (an index past the end gives 0),
@@ -91,19 +91,21 @@ DefaultRate GetDefaultRate(const ConfigRecord& record, const PageContext& ctx, i
 int IndexToValue(const ConfigRecord& record, const PageContext& ctx, int code, int index);
 int ValueToIndex(const ConfigRecord& record, int code, uint32_t value);
 
-// What a click on a value label opens.
+// What a click on a value label opens: a pick list (its row code, entries,
+// width and the entry the stored value names), or the slider box in single
+// mode (its width, value and range).
 struct RecordPopup {
   enum Kind : uint8_t { kNone, kPickList, kSlider } kind = kNone;
-  std::vector<ShownText> entries;  // pick list
+  ListOffer list;
   int width = 0;
-  int value = 0, lo = 0, hi = 0;   // slider box, single mode
+  int value = 0, lo = 0, hi = 0;
 };
 
 struct RecordSetupShow {
   // By value label: 797 quality, 798 alarm mode, 799 non-alarmed resolution,
   // 800 non-alarmed rate, 801 post-alarm duration, 806 pre-alarm resolution,
   // 808 pre-alarm rate, 810 pre-alarm duration.
-  std::array<ShownText, kRecordRowCount> value;  // by RecordRow
+  std::array<ValueShown, kRecordRowCount> value;  // by RecordRow
   OnOffLooks watermark{0, 1};
   OnOffLooks hdd{0, 1};
 };
@@ -130,8 +132,8 @@ class RecordSetupModel {
   PageChange SetOnOff(ConfigRecord& record, int n, bool on);
 
  private:
-  ShownText RateText(const ConfigRecord& record, uint32_t value, int code) const;
-  std::vector<ShownText> Offered(const ConfigRecord& record, int code) const;
+  PageText RateText(const ConfigRecord& record, uint32_t value, int code) const;
+  std::vector<PageText> Offered(const ConfigRecord& record, int code) const;
   PageChange ResetForAlarmMode(ConfigRecord& record);
 
   PageContext m_ctx;

@@ -9,7 +9,7 @@ namespace vidarc {
 namespace {
 
 using test::BlankBytes;
-using test::Changed;
+using test::ChangedBytes;
 using test::FixtureRecord;
 using test::Loaded;
 
@@ -84,7 +84,7 @@ TEST(CopyCam, SaveWritesTheKindsArraysOnlyAfterTheCheck) {
     const CopyOutcome out = Save(r, 2, {1, {1, 3, 5, 20}});
     EXPECT_EQ(out.kind, CopyOutcome::kReopen);
     EXPECT_EQ(out.reopen, SetupSlot::kRecGrid2);
-    EXPECT_EQ(Changed(before, r.Store()),
+    EXPECT_EQ(ChangedBytes(before, r.Store()),
               (std::map<size_t, uint8_t>{{4079, 2}, {4081, 2}, {723, 25}, {725, 25}, {739, 1}, {741, 1},
                                          {755, 2}, {757, 2}}));
     EXPECT_EQ(out.change.rows, RowMask((1u << 3) | (1u << 5)));
@@ -95,7 +95,7 @@ TEST(CopyCam, SaveWritesTheKindsArraysOnlyAfterTheCheck) {
     ASSERT_EQ(Save(r, 1, {0, {2}}).kind, CopyOutcome::kReopen);
     // Camera 0's choices 2 0 0 5, two-way 1 0 1 0, numbers 10 999 1 and a 0,
     // which is no number of the page and is not copied.
-    EXPECT_EQ(Changed(before, r.Store()),
+    EXPECT_EQ(ChangedBytes(before, r.Store()),
               (std::map<size_t, uint8_t>{{5140, 2}, {5143, 5}, {5204, 1}, {5206, 1}, {5277, 10}, {5278, 3},
                                          {5279, 0xE7}, {5281, 1}}));
   }
@@ -105,7 +105,7 @@ TEST(CopyCam, SaveWritesTheKindsArraysOnlyAfterTheCheck) {
     ConfigRecord r = Loaded(b);
     r.Set(FieldId::kRate1, 0, 12);
     ASSERT_EQ(Save(r, 1, {0, {2}}).kind, CopyOutcome::kReopen);
-    EXPECT_EQ(Changed(b, r.Store()), (std::map<size_t, uint8_t>{{688, 12}, {690, 12}}));
+    EXPECT_EQ(ChangedBytes(b, r.Store()), (std::map<size_t, uint8_t>{{688, 12}, {690, 12}}));
   }
   {  // Over the budget: the box, and nothing written.
     std::vector<uint8_t> b = BlankBytes(3, 8);
@@ -120,7 +120,7 @@ TEST(CopyCam, SaveWritesTheKindsArraysOnlyAfterTheCheck) {
     b[4044] = 2, b[656] = 15;
     ConfigRecord fits = Loaded(b);
     EXPECT_EQ(Save(fits, 0, {0, {1}}).kind, CopyOutcome::kReopen);
-    EXPECT_EQ(Changed(b, fits.Store()), (std::map<size_t, uint8_t>{{657, 15}}));
+    EXPECT_EQ(ChangedBytes(b, fits.Store()), (std::map<size_t, uint8_t>{{657, 15}}));
   }
   {  // A camera not in use that is no target refuses the copy all the same.
     ConfigRecord r = FixtureRecord("record-3-14-idle");

@@ -11,7 +11,7 @@ namespace vidarc {
 namespace {
 
 using test::BlankBytes;
-using test::Changed;
+using test::ChangedBytes;
 using test::Expect;
 using test::Loaded;
 
@@ -106,10 +106,10 @@ std::vector<GridCase> Cases() {
       m.SelectTab(r, 3);
       GridUpdate left = m.SliderMoved(r, 4, 0);
       EXPECT_EQ(left.show.rows[4].slider.position, 1);
-      EXPECT_EQ(left.show.rows[4].value, ShownText::Text(5206));
+      EXPECT_EQ(left.show.rows[4].value, Res(5206));
       GridUpdate right = m.SliderMoved(r, 5, 3);
       EXPECT_EQ(right.show.rows[5].slider.position, 3);
-      EXPECT_EQ(right.show.rows[5].value, ShownText::Text(5204));
+      EXPECT_EQ(right.show.rows[5].value, Res(5204));
     };
     c.want = {{756, 2}};  // row 5 stores 0, which it held
     cases.push_back(c);
@@ -213,7 +213,7 @@ TEST(RecGrid, ActionsWriteExactlyTheirBytes) {
     m.Open(r);
     const std::vector<uint8_t> opened = r.Store();
     c.act(m, r);
-    EXPECT_EQ(Changed(opened, r.Store()), c.want);
+    EXPECT_EQ(ChangedBytes(opened, r.Store()), c.want);
   }
 }
 
@@ -265,28 +265,27 @@ TEST(RecGrid, ShowsStoredValuesClampedAndKeepsThem) {
   s = m.SelectTab(r, 1).show;
   EXPECT_EQ(s.rows[0].slider.position, 25);
   EXPECT_EQ(s.rows[0].slider.hi, 25);
-  EXPECT_EQ(s.rows[0].value, ShownText::NumberText(25, 5643));
+  EXPECT_EQ(s.rows[0].value, Fmt("25 %s", 5643));
   s = m.SelectTab(r, 3).show;
   EXPECT_EQ(s.rows[0].slider.position, 0);
-  EXPECT_EQ(s.rows[0].value.kind, ShownText::kEmpty);
+  EXPECT_TRUE(s.rows[0].value.format.empty());
   EXPECT_EQ(s.rows[1].slider.position, 2);
-  EXPECT_EQ(s.rows[1].value, ShownText::Text(5205));
+  EXPECT_EQ(s.rows[1].value, Res(5205));
   EXPECT_EQ(r.Store(), b);
 
   // A drag on page 167 reads "%d fps" until the tab is shown again.
   s = m.SelectTab(r, 1).show;
   s = m.SliderMoved(r, 3, 12).show;
-  EXPECT_EQ(s.rows[3].value.kind, ShownText::kNumberFps);
-  EXPECT_EQ(s.rows[3].value.number, 12);
-  EXPECT_EQ(s.rows[4].value, ShownText::NumberText(0, 5643));
-  EXPECT_EQ(m.SelectTab(r, 1).show.rows[3].value, ShownText::NumberText(12, 5643));
+  EXPECT_EQ(s.rows[3].value, Lit("12 fps"));
+  EXPECT_EQ(s.rows[4].value, Fmt("0 %s", 5643));
+  EXPECT_EQ(m.SelectTab(r, 1).show.rows[3].value, Fmt("12 %s", 5643));
 
   ConfigRecord days = Loaded(b);
   RecGridModel d(GridKindOf(5), test::Context(days, 0, 16));
   d.Open(days);
   s = d.SelectTab(days, 3).show;
   EXPECT_EQ(s.days.position, 90);
-  EXPECT_EQ(s.daysValue, ShownText::NumberText(90, 5342));
+  EXPECT_EQ(s.daysValue, Fmt("90 %s", 5342));
   EXPECT_FALSE(s.allCheckShown);
   EXPECT_EQ(s.background, kGridDaysBackground);
   EXPECT_EQ(days.Store(), b);
@@ -317,7 +316,7 @@ TEST(RecGrid, TheOneXPalFixtureKeepsItsRatesWithinTheOldTotal) {
   for (int row : {0, 1, 2, 3}) m.SetTick(r, row, true);
   u = m.SliderMoved(r, 0, 25);  // 4 x 25 = 100, within 200
   EXPECT_EQ(r.Get(FieldId::kRate0, 3), 25u);
-  EXPECT_EQ(Changed(before, r.Store()).size(), 3u);  // 656 (was 12), 658 and 659
+  EXPECT_EQ(ChangedBytes(before, r.Store()).size(), 3u);  // 656 (was 12), 658 and 659
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace vidarc {
 namespace {
 
-using test::Changed;
+using test::ChangedBytes;
 using test::FixtureRecord;
 
 TEST(RecMore, TypedNumbers) {
@@ -38,7 +38,7 @@ TEST(RecMore, NumbersAreStoredInAnExplicitStep) {
   // A number typed before a camera button goes to the camera shown before it.
   m.EditChanged(2, "321");
   m.SelectCamera(r, 1);
-  EXPECT_EQ(Changed(before, r.Store()), (std::map<size_t, uint8_t>{{5264, 0x01}, {5265, 0x41}}));
+  EXPECT_EQ(ChangedBytes(before, r.Store()), (std::map<size_t, uint8_t>{{5264, 0x01}, {5265, 0x41}}));
   EXPECT_EQ(m.EditText(3), "1024");
   // Typed and still in its edit at OK: the frame's commit stores it; the
   // untouched numbers (a 0 and 1024, outside 1-999) stay as they came.
@@ -63,14 +63,14 @@ TEST(RecMore, CameraChoicesRefuseRepeats) {
   m.ListChosen(r, 0, 0);  // none, after which 2 is free
   m.ListChosen(r, 1, 0);  // none may stand twice
   m.ListChosen(r, 1, 2);
-  EXPECT_EQ(Changed(before, r.Store()), (std::map<size_t, uint8_t>{{5132, 0}, {5133, 2}}));
-  EXPECT_EQ(m.Label(r, 0), ShownText::Text(5340));
-  EXPECT_EQ(m.Label(r, 1), ShownText::TextNumber(5009, 2));
+  EXPECT_EQ(ChangedBytes(before, r.Store()), (std::map<size_t, uint8_t>{{5132, 0}, {5133, 2}}));
+  EXPECT_EQ(m.Label(r, 0).text, Res(5340));
+  EXPECT_EQ(m.Label(r, 1).text, Fmt("%s 2", 5009));
   // Two-way choices.
   m.ListChosen(r, 7, 1);
   EXPECT_EQ(r.Get(FieldId::kMoreTwoWay, 3), 1u);
-  EXPECT_EQ(m.Label(r, 7), ShownText::Text(5767));
-  EXPECT_EQ(m.Label(r, 5), ShownText::Text(5760));
+  EXPECT_EQ(m.Label(r, 7).text, Res(5767));
+  EXPECT_EQ(m.Label(r, 5).text, Res(5760));
   EXPECT_TRUE(m.ListChosen(r, 7, 2).written.empty());
 }
 
@@ -81,15 +81,19 @@ TEST(RecMore, FourChannelsAndStoredValuesOutsideTheLists) {
   ConfigRecord r = test::Loaded(b);
   RecMoreModel m(test::Context(r, 0, 4));
   m.Open(r);
-  EXPECT_EQ(m.List(0).size(), 5u);
-  EXPECT_EQ(m.List(0).back(), ShownText::TextNumber(5009, 4));
-  EXPECT_EQ(m.List(4).size(), 2u);
+  const ListOffer cameras = m.Offer(r, 0);
+  EXPECT_EQ(cameras.entries.size(), 5u);
+  EXPECT_EQ(cameras.entries.back(), Fmt("%s 4", 5009));
+  EXPECT_EQ(cameras.current, 2);  // camera 0's row 0 holds 2
+  EXPECT_EQ(cameras.width, 150);
+  EXPECT_EQ(m.Offer(r, 4).entries.size(), 2u);
   EXPECT_TRUE(m.ListChosen(r, 0, 5).written.empty());  // past the four cameras
   EXPECT_TRUE(m.SelectCamera(r, 4).written.empty());
   EXPECT_EQ(m.Camera(), 0);
   m.SelectCamera(r, 2);
-  EXPECT_EQ(m.Label(r, 0), ShownText::Placeholder());
-  EXPECT_EQ(m.Label(r, 5), ShownText::Placeholder());
+  EXPECT_TRUE(m.Label(r, 0).placeholder);
+  EXPECT_TRUE(m.Label(r, 5).placeholder);
+  EXPECT_EQ(m.Offer(r, 0).current, -1);
   EXPECT_EQ(r.Store(), b);
   // Below 3.2 the block does not exist: nothing is written.
   b[1] = 1;

@@ -8,7 +8,7 @@ namespace vidarc {
 namespace {
 
 using test::BlankBytes;
-using test::Changed;
+using test::ChangedBytes;
 using test::Loaded;
 
 TEST(RecOption, ChoicesKeepTheRowsFreeOfRepeats) {
@@ -36,7 +36,7 @@ TEST(RecOption, ChoicesKeepTheRowsFreeOfRepeats) {
     std::copy(c.stored.begin(), c.stored.end(), b.begin() + 2652);
     ConfigRecord r = Loaded(b);
     const PageChange change = RecOptionChosen(r, c.row, c.index);
-    EXPECT_EQ(Changed(b, r.Store()), c.want) << c.what;
+    EXPECT_EQ(ChangedBytes(b, r.Store()), c.want) << c.what;
     for (const FieldRef& w : change.written) EXPECT_EQ(w.field, FieldId::kRecordOption) << c.what;
     // The chosen row is written even when it held the value already.
     if (!c.want.empty()) {
@@ -48,22 +48,30 @@ TEST(RecOption, ChoicesKeepTheRowsFreeOfRepeats) {
 TEST(RecOption, ListsAndShownValues) {
   EXPECT_EQ(RecOptionList(0), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
   for (int row = 1; row < 5; ++row) EXPECT_EQ(RecOptionList(row), (std::vector<int>{0, 1, 2, 3, 4, 6}));
-  EXPECT_EQ(RecOptionListTexts(1).back(), ShownText::Text(5144));
-  EXPECT_EQ(RecOptionListTexts(0)[5], ShownText::Text(5210));
 
   std::vector<uint8_t> b = BlankBytes(0, 0);
   const uint8_t stored[5] = {5, 6, 7, 255, 0};
   std::copy(stored, stored + 5, b.begin() + 2652);
   ConfigRecord r = Loaded(b);
-  EXPECT_EQ(RecOptionShown(r, 0), ShownText::Text(5210));
-  EXPECT_EQ(RecOptionShown(r, 1), ShownText::Text(5144));
-  EXPECT_EQ(RecOptionShown(r, 2), ShownText::Placeholder());
-  EXPECT_EQ(RecOptionShown(r, 3), ShownText::Placeholder());
-  EXPECT_EQ(RecOptionShown(r, 4), ShownText::Text(5208));
+  EXPECT_EQ(RecOptionShown(r, 0), (ValueShown{Res(5210), false}));
+  EXPECT_EQ(RecOptionShown(r, 1), (ValueShown{Res(5144), false}));
+  EXPECT_TRUE(RecOptionShown(r, 2).placeholder);
+  EXPECT_TRUE(RecOptionShown(r, 3).placeholder);
+  EXPECT_EQ(RecOptionShown(r, 4), (ValueShown{Res(5208), false}));
+  // The lists still open: row 1's none is its sixth entry, and a stored 6
+  // names it; row 0 offers type 5.
+  const ListOffer row1 = RecOptionOffer(r, 1);
+  EXPECT_EQ(row1.entries.size(), 6u);
+  EXPECT_EQ(row1.entries.back(), Res(5144));
+  EXPECT_EQ(row1.current, 5);
+  EXPECT_EQ(row1.width, 166);
+  EXPECT_EQ(RecOptionOffer(r, 0).entries[5], Res(5210));
+  EXPECT_EQ(RecOptionOffer(r, 0).current, 5);
+  EXPECT_EQ(RecOptionOffer(r, 2).current, -1);
 
   // A record too short for the options shows none of its bytes and writes none.
   ConfigRecord shortRecord = Loaded(BlankBytes(3, 8, false, 2654));
-  EXPECT_EQ(RecOptionShown(shortRecord, 1), ShownText::Text(5208));
+  EXPECT_EQ(RecOptionShown(shortRecord, 1).text, Res(5208));
   EXPECT_TRUE(RecOptionChosen(shortRecord, 3, 1).written.empty());
   const PageChange some = RecOptionChosen(shortRecord, 0, 1);
   EXPECT_EQ(some.written, (std::vector<FieldRef>{{FieldId::kRecordOption, 0}}));

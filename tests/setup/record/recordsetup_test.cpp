@@ -9,12 +9,11 @@ namespace vidarc {
 namespace {
 
 using test::BlankBytes;
-using test::Changed;
+using test::ChangedBytes;
 using test::Expect;
 using test::FixtureRecord;
 using test::Loaded;
 
-ShownText Lit(const char* s) { return ShownText::Literal(s); }
 
 TEST(RecordSetup, DefaultRateAgreesWithTheTableBelowThreeOne) {
   // Model class, cameras, NTSC indexes 0-2, PAL indexes 0-2 (L written 0).
@@ -42,13 +41,13 @@ TEST(RecordSetup, DefaultRateAgreesWithTheTableBelowThreeOne) {
           EXPECT_EQ(d.text, Lit(std::to_string(want).c_str()));
         }
         EXPECT_EQ(GetDefaultRate(r, ctx, kCodePreAlarmResolution, 3).rate, 0);
-        EXPECT_EQ(GetDefaultRate(r, ctx, kCodeNonAlarmResolution, 0).text.kind, ShownText::kEmpty);
+        EXPECT_TRUE(GetDefaultRate(r, ctx, kCodeNonAlarmResolution, 0).text.format.empty());
       }
     }
     ConfigRecord r = Loaded(BlankBytes(v.major, v.minor));
     const DefaultRate none = GetDefaultRate(r, test::Context(r, 3, 16), kCodePreAlarmResolution, 0);
     EXPECT_EQ(none.rate, 0);
-    EXPECT_EQ(none.text.kind, ShownText::kEmpty);
+    EXPECT_TRUE(none.text.format.empty());
   }
 }
 
@@ -133,18 +132,19 @@ TEST(RecordSetup, ShownValuesAndPlaceholders) {
     RecordSetupModel m(test::Context(r, 0, 16));
     m.Open(r);
     const RecordSetupShow& s = m.Show();
-    EXPECT_EQ(s.value[size_t(RecordRow::kQuality)], ShownText::Placeholder());
-    EXPECT_EQ(s.value[size_t(RecordRow::kPreAlarmResolution)], ShownText::Placeholder());
-    EXPECT_EQ(s.value[size_t(RecordRow::kPreAlarmDuration)], Lit("0"));
-    EXPECT_EQ(s.value[size_t(RecordRow::kPostAlarmDuration)], ShownText::Number(240));
-    EXPECT_EQ(s.value[size_t(RecordRow::kAlarmMode)], ShownText::Text(5692));
+    EXPECT_TRUE(s.value[size_t(RecordRow::kQuality)].placeholder);
+    EXPECT_TRUE(s.value[size_t(RecordRow::kPreAlarmResolution)].placeholder);
+    EXPECT_EQ(s.value[size_t(RecordRow::kPreAlarmDuration)].text, Lit("0"));
+    EXPECT_EQ(s.value[size_t(RecordRow::kPostAlarmDuration)].text, Lit("240"));
+    EXPECT_EQ(s.value[size_t(RecordRow::kAlarmMode)].text, Res(5692));
     EXPECT_EQ(s.watermark, (OnOffLooks{0, 1}));
     EXPECT_EQ(s.hdd, (OnOffLooks{1, 0}));
     // The lists still open, and the bytes stay until chosen.
-    EXPECT_EQ(m.OpenRow(r, kCodeQuality).entries.size(), 3u);
-    EXPECT_EQ(m.OpenRow(r, kCodePreAlarmResolution).entries.size(), 3u);
+    EXPECT_EQ(m.OpenRow(r, kCodeQuality).list.entries.size(), 3u);
+    EXPECT_EQ(m.OpenRow(r, kCodeQuality).list.current, -1);
+    EXPECT_EQ(m.OpenRow(r, kCodePreAlarmResolution).list.entries.size(), 3u);
     // Below 3.1 with byte 644 above 2: four rates on class 0.
-    EXPECT_EQ(m.OpenRow(r, kCodePreAlarmFps).entries.size(), 4u);
+    EXPECT_EQ(m.OpenRow(r, kCodePreAlarmFps).list.entries.size(), 4u);
     EXPECT_EQ(r.Get(FieldId::kQuality), 3u);
   }
   {
@@ -157,15 +157,15 @@ TEST(RecordSetup, ShownValuesAndPlaceholders) {
     RecordSetupModel m(test::Context(r, 0, 16));
     m.Open(r);
     const RecordSetupShow& s = m.Show();
-    EXPECT_EQ(s.value[size_t(RecordRow::kPreAlarmFps)], Lit("5"));
-    EXPECT_EQ(s.value[size_t(RecordRow::kQuality)], ShownText::Placeholder());
-    EXPECT_EQ(s.value[size_t(RecordRow::kAlarmMode)], ShownText::Placeholder());
-    EXPECT_EQ(s.value[size_t(RecordRow::kNonAlarmResolution)], ShownText::Placeholder());
-    EXPECT_EQ(m.OpenRow(r, kCodeAlarmMode).entries.size(), 2u);
-    EXPECT_EQ(m.OpenRow(r, kCodeNonAlarmFps).entries.size(), 2u);  // byte 5128 outside its list
+    EXPECT_EQ(s.value[size_t(RecordRow::kPreAlarmFps)].text, Lit("5"));
+    EXPECT_TRUE(s.value[size_t(RecordRow::kQuality)].placeholder);
+    EXPECT_TRUE(s.value[size_t(RecordRow::kAlarmMode)].placeholder);
+    EXPECT_TRUE(s.value[size_t(RecordRow::kNonAlarmResolution)].placeholder);
+    EXPECT_EQ(m.OpenRow(r, kCodeAlarmMode).list.entries.size(), 2u);
+    EXPECT_EQ(m.OpenRow(r, kCodeNonAlarmFps).list.entries.size(), 2u);  // byte 5128 outside its list
     const PageChange c = m.ListChosen(r, kCodeQuality, 2);
     EXPECT_EQ(r.Get(FieldId::kQuality), 2u);
-    EXPECT_EQ(m.Show().value[size_t(RecordRow::kQuality)], ShownText::Text(5933));
+    EXPECT_EQ(m.Show().value[size_t(RecordRow::kQuality)], (ValueShown{Res(5933), false}));
     EXPECT_EQ(c.written, (std::vector<FieldRef>{{FieldId::kQuality, 0}}));
   }
 }
@@ -179,7 +179,7 @@ struct Choice {
 std::map<size_t, uint8_t> Choose(ConfigRecord& r, RecordSetupModel& m, std::initializer_list<Choice> choices) {
   const std::vector<uint8_t> before = r.Store();
   for (const Choice& c : choices) m.ListChosen(r, c.code, c.index);
-  return Changed(before, r.Store());
+  return ChangedBytes(before, r.Store());
 }
 
 TEST(RecordSetup, ChoicesAndTheirSideEffects) {
@@ -190,7 +190,7 @@ TEST(RecordSetup, ChoicesAndTheirSideEffects) {
     EXPECT_EQ(Choose(r, m, {{kCodeNonAlarmResolution, 1}}), (std::map<size_t, uint8_t>{{5128, 1}, {5129, 3}}));
     EXPECT_EQ(Choose(r, m, {{kCodeNonAlarmFps, 1}}), (std::map<size_t, uint8_t>{{5129, 1}}));
     EXPECT_EQ(Choose(r, m, {{kCodeNonAlarmResolution, 1}}), (std::map<size_t, uint8_t>{{5129, 3}}));
-    EXPECT_EQ(m.Show().value[size_t(RecordRow::kNonAlarmFps)], Lit("3"));
+    EXPECT_EQ(m.Show().value[size_t(RecordRow::kNonAlarmFps)].text, Lit("3"));
   }
   {  // Alarm mode 0 to 1 on a PAL 3.8 record: every camera of pages 167, 165, 164 to 6, non-alarmed rate 0.
     ConfigRecord r = FixtureRecord("record-3-8");
@@ -203,7 +203,7 @@ TEST(RecordSetup, ChoicesAndTheirSideEffects) {
     want[5129] = 0;
     want[4459] = 1;
     EXPECT_EQ(Choose(r, m, {{kCodeAlarmMode, 1}}), want);
-    EXPECT_EQ(m.Show().value[size_t(RecordRow::kNonAlarmFps)], Lit("0"));
+    EXPECT_EQ(m.Show().value[size_t(RecordRow::kNonAlarmFps)].text, Lit("0"));
     // 1 to 1, then 1 to 0: the alarm mode alone.
     EXPECT_TRUE(Choose(r, m, {{kCodeAlarmMode, 1}}).empty());
     EXPECT_EQ(Choose(r, m, {{kCodeAlarmMode, 0}}), (std::map<size_t, uint8_t>{{4459, 0}}));
@@ -212,7 +212,7 @@ TEST(RecordSetup, ChoicesAndTheirSideEffects) {
     EXPECT_EQ(m.OpenRow(r, kCodeNonAlarmFps).kind, RecordPopup::kNone);
     EXPECT_TRUE(Choose(r, m, {{kCodeNonAlarmFps, 2}}).empty());
     EXPECT_EQ(Choose(r, m, {{kCodeNonAlarmResolution, 0}}), (std::map<size_t, uint8_t>{{5128, 0}}));
-    EXPECT_EQ(m.Show().value[size_t(RecordRow::kNonAlarmFps)], Lit("0"));
+    EXPECT_EQ(m.Show().value[size_t(RecordRow::kNonAlarmFps)].text, Lit("0"));
   }
   {  // Sixteen class-1 NTSC cameras at 4CIF: 240 / 64 gives 3, not 5 (320 against 240).
     std::vector<uint8_t> b = BlankBytes(3, 8);
@@ -250,7 +250,7 @@ TEST(RecordSetup, ChoicesAndTheirSideEffects) {
     EXPECT_EQ(Choose(r, m, {{kCodePreAlarmResolution, 0}}), (std::map<size_t, uint8_t>{{647, 3}}));
     m.ListChosen(r, kCodePreAlarmResolution, 1);
     m.ListChosen(r, kCodePreAlarmResolution, 0);
-    EXPECT_EQ(m.OpenRow(r, kCodePreAlarmFps).entries, (std::vector<ShownText>{Lit("0"), Lit("1"), Lit("3")}));
+    EXPECT_EQ(m.OpenRow(r, kCodePreAlarmFps).list.entries, (std::vector<PageText>{Lit("0"), Lit("1"), Lit("3")}));
   }
   {  // Version 1.x: a new pre-alarm resolution copies its rate into the five rate arrays.
     ConfigRecord r = FixtureRecord("record-1x-pal");  // byte 644 = 2, rate 12
@@ -269,11 +269,11 @@ TEST(RecordSetup, ChoicesAndTheirSideEffects) {
     RecordSetupModel m(test::Context(r, 2, 16));
     m.Open(r);
     EXPECT_EQ(Choose(r, m, {{kCodePreAlarmResolution, 1}}), (std::map<size_t, uint8_t>{{644, 1}, {647, 0}}));
-    EXPECT_EQ(m.Show().value[size_t(RecordRow::kPreAlarmFps)].kind, ShownText::kEmpty);
+    EXPECT_TRUE(m.Show().value[size_t(RecordRow::kPreAlarmFps)].text.format.empty());
     EXPECT_EQ(m.OpenRow(r, kCodePreAlarmFps).kind, RecordPopup::kNone);
     RecordSetupModel again(test::Context(r, 2, 16));
     again.Open(r);
-    EXPECT_EQ(again.Show().value[size_t(RecordRow::kPreAlarmFps)], Lit("0"));
+    EXPECT_EQ(again.Show().value[size_t(RecordRow::kPreAlarmFps)].text, Lit("0"));
   }
 }
 
@@ -299,12 +299,12 @@ TEST(RecordSetup, PostAlarmDurationAndButtons) {
     EXPECT_TRUE(m.NumberChosen(r, kCodePostAlarmDuration, c.hi + 1).written.empty());
     m.NumberChosen(r, kCodePostAlarmDuration, c.hi);
     EXPECT_EQ(r.Get(FieldId::kPostAlarmDuration), uint32_t(c.hi));
-    EXPECT_EQ(m.Show().value[size_t(RecordRow::kPostAlarmDuration)], ShownText::Number(c.hi));
+    EXPECT_EQ(m.Show().value[size_t(RecordRow::kPostAlarmDuration)].text, Lit(std::to_string(c.hi)));
     const std::vector<uint8_t> before = r.Store();
     m.SetOnOff(r, 0, true);
     m.SetOnOff(r, 1, true);
     m.SetOnOff(r, 1, false);
-    EXPECT_EQ(Changed(before, r.Store()), (std::map<size_t, uint8_t>{{645, 1}}));
+    EXPECT_EQ(ChangedBytes(before, r.Store()), (std::map<size_t, uint8_t>{{645, 1}}));
     EXPECT_EQ(m.Show().watermark, (OnOffLooks{1, 0}));
   }
 }

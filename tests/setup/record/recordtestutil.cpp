@@ -16,13 +16,6 @@ ConfigRecord Loaded(const std::vector<uint8_t>& bytes) {
   return r;
 }
 
-std::map<size_t, uint8_t> Changed(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {
-  std::map<size_t, uint8_t> out;
-  for (size_t i = 0; i < after.size(); ++i)
-    if (i >= before.size() || before[i] != after[i]) out[i] = after[i];
-  return out;
-}
-
 void Expect(std::map<size_t, uint8_t>& want, size_t first, size_t count, uint8_t value) {
   for (size_t i = 0; i < count; ++i) want[first + i] = value;
 }
