@@ -18,6 +18,11 @@
 // past what the client keeps. The raw input
 // is also offered as a payload with whatever CRC it carries, and the popups'
 // models take parts of it as a request.
+//
+// Last, the record pages' models work on the record as received: the last
+// (up to) 64 bytes of the input, two at a time, pick a page and an operator
+// action with its arguments, and every action is checked as the property
+// run checks it (tests/setup/propertyrun.h, tests/setup/record/recordinvariants.h).
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -36,6 +41,8 @@
 #include "setup/frame/pages/sequencepage.h"
 #include "setup/frame/setupmenus.h"
 #include "setup/frame/setuppopups.h"
+#include "propertyrun.h"
+#include "recordinvariants.h"
 #include "util/bytes.h"
 #include "util/crc32.h"
 
@@ -183,6 +190,144 @@ void DrivePages(ConfigRecord& r, const PageContext& ctx, uint8_t tickBits, std::
   }
 }
 
+// The record pages' models driven by `ops`, two bytes an action.
+void RecordPages(const std::vector<uint8_t>& original, const PageContext& ctx, const uint8_t* ops, size_t n) {
+  ConfigRecord r;
+  r.Load(original.data(), original.size());
+  // Each action is checked by the page's own rules at once; what every page
+  // action keeps is checked once at the end over everything the actions
+  // reported written (a record copy per action would slow the run tenfold).
+  PageChange all;
+  auto check = [&](const PageChange& change, const std::string& problem) {
+    if (!problem.empty()) {
+      fprintf(stderr, "config_fuzz: %s\n", problem.c_str());
+      __builtin_trap();
+    }
+    all.written.insert(all.written.end(), change.written.begin(), change.written.end());
+  };
+  const int kind = n > 0 ? ops[0] % 6 : 0;
+  RecGridModel grid(GridKindOf(kind), ctx);
+  MotionRegionModel motion(ctx);
+  RecScheduleModel week;
+  RecordSetupModel settings(ctx);
+  RecMoreModel more(ctx);
+  GridUpdate u = grid.Open(r);
+  check(u.change, test::GridProblem(grid, ctx, r, u.change, u.show));
+  PageChange c = motion.Open(r);
+  check(c, test::MotionProblem(motion, r, c));
+  c = week.Open(r);
+  check(c, test::ScheduleProblem(week, r, c));
+  settings.Open(r);
+  more.Open(r);
+
+  static const int kCodes[] = {kCodeQuality, kCodeAlarmMode, kCodeNonAlarmResolution, kCodeNonAlarmFps,
+                               kCodePostAlarmDuration, kCodePreAlarmResolution, kCodePreAlarmFps,
+                               kCodePreAlarmDuration};
+  static const char* const kTexts[] = {"", "0", "7", "999", "1000", "-1", "x", "123456789012345678901234567890"};
+  for (size_t i = 1; i + 1 < n; i += 2) {
+    const uint8_t a = ops[i], b = ops[i + 1];
+    const int row = int(b & 0x1F) - 8;  // now and then outside the page
+    const int value = int(b >> 3);
+    switch (a % 16) {
+      case 0:
+      case 1:
+      case 2:
+      case 3:
+      case 4:
+      case 5:
+        switch (a % 16) {
+          case 0:
+            u = grid.SelectTab(r, int(b % 6) - 1);
+            break;
+          case 1:
+            u = grid.SetTick(r, row, a & 0x80);
+            break;
+          case 2:
+            u = grid.SliderMoved(r, row, int(b) - 40);
+            break;
+          case 3:
+            u = grid.ResolutionClicked(r, row, int(a >> 6) - 1);
+            break;
+          case 4:
+            u = grid.OnOffClicked(r, row, a & 0x80);
+            break;
+          default:
+            u = (a & 0x80) ? grid.AllCheck(r) : grid.ReturnAll(r);
+            break;
+        }
+        check(u.change, test::GridProblem(grid, ctx, r, u.change, u.show));
+        break;
+      case 6: {
+        const int optionRow = int(a >> 5) % 6;
+        const int index = int(b % 9) - 1;
+        c = RecOptionChosen(r, optionRow, index);
+        check(c, optionRow < kRecOptionRows ? test::OptionProblem(r, c, optionRow, index) : "");
+        break;
+      }
+      case 7:
+      case 8: {
+        const CellPress press{int(a) * 2 - 60, int(b) * 2 - 60, int(b) * 3 - 100, int(a) * 3 - 100, (a & 1) != 0};
+        if (a % 16 == 7) {
+          c = motion.Press(r, press);
+          check(c, test::MotionProblem(motion, r, c));
+        } else {
+          c = week.Press(r, press);
+          check(c, test::ScheduleProblem(week, r, c));
+        }
+        break;
+      }
+      case 9:
+        c = (b & 1) ? motion.SelectCamera(r, row) : ((b & 2) ? motion.AllCheck(r) : motion.ReturnAll(r));
+        check(c, test::MotionProblem(motion, r, c));
+        break;
+      case 10:
+        c = (b & 1) ? week.AllCheck(r) : week.ReturnAll(r);
+        check(c, test::ScheduleProblem(week, r, c));
+        break;
+      case 11: {
+        const int code = kCodes[b % 8];
+        (void)settings.OpenRow(r, code);
+        c = (a & 0x80) ? settings.NumberChosen(r, code, int(b) - 5) : settings.ListChosen(r, code, value - 2);
+        if (a & 0x40) {
+          const PageChange onOff = settings.SetOnOff(r, value % 3, b & 1);
+          c.written.insert(c.written.end(), onOff.written.begin(), onOff.written.end());
+        }
+        check(c, test::RecordSetupProblem(ctx, r, c));
+        break;
+      }
+      case 12: {
+        CopyCamModel copy(a >> 5, 0, ctx);
+        copy.SetSource(row);
+        for (int t = 0; t < 16; ++t) copy.SetTarget(t, ((a ^ b) >> (t % 8)) & 1);
+        const CopyOutcome out = (b & 0x80) ? copy.Cancel() : copy.Save(r);
+        check(out.change, test::CopyProblem(copy, ctx, r, out));
+        break;
+      }
+      default: {
+        const std::vector<uint8_t> before = r.Store();
+        switch (a % 4) {
+          case 0:
+            c = more.SelectCamera(r, row);
+            break;
+          case 1:
+            c = more.ListChosen(r, int(a >> 4) % 9 - 1, value - 1);
+            break;
+          case 2:
+            more.EditChanged(row & 3, kTexts[b % 8]);
+            c = {};
+            break;
+          default:
+            c = (b & 1) ? more.Commit(r) : more.EditFocusLost(r, row);
+            break;
+        }
+        check(c, test::MoreProblem(more, before, r, c));
+        break;
+      }
+    }
+  }
+  check({}, test::WriteProblem(original, r, all, kMaxPageRows));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -248,6 +393,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ReadEverything(r);
   r.WipeSecrets();
   if (r.Present(FieldId::kPassword) && !r.GetText(FieldId::kPassword).empty()) Fail("a password survived the wipe");
+
+  // The record pages on the record as received.
+  PageContext pageContext;
+  pageContext.facts = facts;
+  pageContext.rows = rows;
+  const size_t opCount = std::min<size_t>(length, 64);
+  RecordPages(original, pageContext, record + length - opCount, opCount);
 
   // The popups' models over parts of the input.
   const int count = length > 0 ? int(int8_t(record[0])) : 0;

@@ -2,6 +2,7 @@
 // fuzz/corpus/config were made by it) from the records written by hand:
 // tests/data/config/*.hex and the simulated recorder's built-in record, each
 // behind the two control bytes that config_fuzz.cpp describes.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +21,8 @@ int main(int argc, char** argv) {
   std::vector<fs::path> inputs;
   for (const auto& e : fs::directory_iterator(argv[1]))
     if (e.path().extension() == ".hex") inputs.push_back(e.path());
+  // By name, so that each record gets the same control bytes on every run.
+  std::sort(inputs.begin(), inputs.end());
   inputs.push_back(argv[2]);
   fs::create_directories(argv[3]);
   // Control bytes: 16 channels and product 8; 4 channels, product 2, rows

@@ -1,6 +1,8 @@
-# The configuration record, the setup frame's widget-free models and the
+# The configuration record, the setup frame's widget-free models, the
 # Display and Event pages' models (the test mail takes the request header
-# from the protocol).
+# from the protocol) and the record pages' models, and the checks the
+# property runs make of them.
+include(${src}/setup/record/core_sources.cmake)
 add_library(vidarc_fuzz_config STATIC
   ${src}/util/bytes.cpp
   ${src}/util/crc32.cpp
@@ -20,7 +22,11 @@ add_library(vidarc_fuzz_config STATIC
   ${src}/setup/frame/pages/displayoptionpage.cpp
   ${src}/setup/frame/pages/mailpages.cpp
   ${src}/setup/frame/pages/eventactionpages.cpp
+  ${VIDARC_SETUP_RECORD_CORE_SOURCES}
+  ${CMAKE_SOURCE_DIR}/tests/setup/propertyrun.cpp
+  ${CMAKE_SOURCE_DIR}/tests/setup/record/recordinvariants.cpp
 )
+target_include_directories(vidarc_fuzz_config PUBLIC ${CMAKE_SOURCE_DIR}/tests/setup ${CMAKE_SOURCE_DIR}/tests/setup/record)
 target_compile_options(vidarc_fuzz_config PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_config PRIVATE -fsanitize=fuzzer-no-link)
 

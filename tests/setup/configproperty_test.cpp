@@ -6,6 +6,7 @@
 
 #include <random>
 
+#include "propertyrun.h"
 #include "setup/frame/pagemodel.h"
 
 namespace vidarc {
@@ -54,56 +55,15 @@ constexpr FieldId kValueFields[] = {FieldId::kDwell,       FieldId::kRate2,     
                                     FieldId::kResolution5, FieldId::kPtzId,       FieldId::kPanHighSpeed,
                                     FieldId::kSensorSecond, FieldId::kMoreNumber, FieldId::kRecorderClock};
 
-RecordVersion RandomVersion(std::mt19937& rng) {
-  static const RecordVersion kVersions[] = {{0, 0}, {1, 9}, {2, 0}, {2, 7}, {3, 0},  {3, 8},
-                                            {3, 13}, {3, 14}, {3, 19}, {3, 24}, {3, 29}, {9, 200}};
-  if (rng() % 4 == 0) return {uint8_t(rng()), uint8_t(rng())};
-  return kVersions[rng() % std::size(kVersions)];
-}
-
-std::vector<uint8_t> RandomRecord(std::mt19937& rng) {
-  static const size_t kLengths[] = {0, 2, 100, 700, 4458, 10284, 64512, 70000};
-  size_t n = rng() % 3 == 0 ? rng() % 12000 : kLengths[rng() % std::size(kLengths)];
-  std::vector<uint8_t> b(n);
-  for (auto& x : b) x = uint8_t(rng() % 3 == 0 ? rng() : rng() % 3);
-  const RecordVersion v = RandomVersion(rng);
-  if (n > 0) b[0] = v.major;
-  if (n > 1) b[1] = v.minor;
-  return b;
-}
-
 void CheckChange(const std::vector<uint8_t>& before, const ConfigRecord& r, const PageChange& change, int rows,
                  const std::string& what) {
-  SCOPED_TRACE(what);
-  const std::vector<uint8_t> after = r.Store();
-  ASSERT_EQ(after.size(), before.size());
-  for (size_t at = 0; at < after.size(); ++at) {
-    if (after[at] == before[at]) continue;
-    ASSERT_LT(at, kConfigRecordMax) << "a byte past what the client keeps changed";
-    FieldId id;
-    int index;
-    ASSERT_TRUE(FieldAt(at, id, index)) << "byte " << at << " outside every field changed";
-    const FieldRef ref{id, index};
-    EXPECT_NE(std::find(change.written.begin(), change.written.end(), ref), change.written.end())
-        << "byte " << at << " of " << Field(id).name << "[" << index << "] changed unreported";
-  }
-  for (const FieldRef& w : change.written) {
-    EXPECT_TRUE(r.Present(w.field, w.index)) << Field(w.field).name;
-    EXPECT_NE(Field(w.field).owner, SetupSlot::kNoPage) << Field(w.field).name;
-    const FieldDef& f = Field(w.field);
-    if (f.type == FieldType::kText || f.type == FieldType::kTextFull) {
-      EXPECT_LE(r.GetText(w.field, w.index).size(), size_t(f.width) - (f.type == FieldType::kText ? 1 : 0)) << f.name;
-    } else {
-      EXPECT_TRUE(IsLegal(w.field, r.Get(w.field, w.index))) << f.name << " = " << r.Get(w.field, w.index);
-    }
-  }
-  EXPECT_EQ(change.rows & ~RowMask((1u << rows) - 1), 0) << "a hidden row changed";
+  EXPECT_EQ(test::WriteProblem(before, r, change, rows), "") << what;
 }
 
 TEST(ConfigProperty, RandomPageOperationsWriteOnlyLegalValuesInsideTheirFields) {
   for (uint32_t seed = 1; seed <= 40; ++seed) {
     std::mt19937 rng(seed);
-    const std::vector<uint8_t> bytes = RandomRecord(rng);
+    const std::vector<uint8_t> bytes = test::RandomRecordBytes(rng);
     ConfigRecord r;
     r.Load(bytes.data(), bytes.size());
     const int rows = PageRowCount(uint8_t(rng() % 20));

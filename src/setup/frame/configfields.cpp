@@ -56,6 +56,10 @@ constexpr LegalValues kOnOff = Range(0, 1);
 // rate of the slider on the others.
 constexpr LegalValues kRate = Range(0, 30);
 constexpr LegalValues kResolutionCode = Range(0, 2);
+// The general record settings' rates: the steps of both standards' lists
+// (the low PAL step is 5 or 6).
+constexpr std::array<uint32_t, 10> kRateSteps = {0, 1, 3, 5, 6, 10, 12, 15, 25, 30};
+constexpr std::array<uint32_t, 5> kNonAlarmRates = {0, 1, 3, 5, 6};
 
 // Dwell times: 0 to 5 seconds, then multiples of 5 up to 240.
 constexpr std::array<uint32_t, 53> MakeDwells() {
@@ -113,7 +117,7 @@ constexpr FieldDef kFields[] = {
     U8(F::kPreAlarmResolution, "pre-alarm resolution", 644, G::kAlways, kResolutionCode, S::kRecordSetup),
     U8(F::kWatermark, "watermark", 645, G::kAlways, kOnOff, S::kRecordSetup),
     U8(F::kHdd, "hdd", 646, G::kAlways, kOnOff, S::kRecordSetup),
-    U8(F::kPreAlarmFps, "pre-alarm fps", 647, G::kAlways, kRate, S::kRecordSetup),
+    U8(F::kPreAlarmFps, "pre-alarm fps", 647, G::kAlways, List(kRateSteps), S::kRecordSetup),
     Num(F::kPreAlarmDuration, "pre-alarm duration", 648, T::kU16, 1, 2, G::kAlways, List(kPreAlarmDurations),
         S::kRecordSetup),
     Num(F::kPostAlarmDuration, "post-alarm duration", 650, T::kU16, 1, 2, G::kAlways, Range(1, 240),
@@ -225,7 +229,7 @@ constexpr FieldDef kFields[] = {
     U8(F::kDisplayList5125, "display list 5125", 5125, G::kFrom3_1, Range(0, 1), S::kDisplayOption),
     U8(F::kDisplayList5126, "display list 5126", 5126, G::kFrom3_1, Range(0, 1), S::kDisplayOption),
     U8(F::kNonAlarmResolution, "non-alarmed resolution", 5128, G::kFrom3_1, kResolutionCode, S::kRecordSetup),
-    U8(F::kNonAlarmFps, "non-alarmed fps", 5129, G::kFrom3_1, kRate, S::kRecordSetup),
+    U8(F::kNonAlarmFps, "non-alarmed fps", 5129, G::kFrom3_1, List(kNonAlarmRates), S::kRecordSetup),
 
     Bytes(F::kMoreCamera, "more camera", 5132, 16 * 4, G::kFrom3_2, Range(0, 16), S::kRecMore),
     Bytes(F::kMoreTwoWay, "more two-way", 5196, 16 * 4, G::kFrom3_2, kOnOff, S::kRecMore),

@@ -14,7 +14,9 @@ int MotionCellIndex(const CellRect& r, bool pal, int camera) {
   return camera * kMotionCellsPerCamera + (r.top / MotionRowHeight(pal)) * kMotionColumns + r.left / kMotionCellWidth;
 }
 
-int ScheduleCellIndex(const CellRect& r) { return (r.left / 50) * 24 + r.top / 15; }
+int ScheduleCellIndex(const CellRect& r) {
+  return (r.left / kScheduleCellWidth) * kScheduleHours + r.top / kScheduleCellHeight;
+}
 
 bool MotionPictureFits(int width, int height) {
   return width > 0 && height > 0 && uint64_t(width) * uint64_t(height) * 3 <= kMotionPictureBytes;

@@ -48,12 +48,20 @@ class CAreaCellList {
 constexpr int kMotionCellsPerCamera = 99;
 constexpr int kMotionColumns = 11;
 constexpr int kMotionCellWidth = 33;
+constexpr int kMotionCameras = 16;
 inline int MotionRowHeight(bool pal) { return pal ? 32 : 36; }
+// Rows of cells: 9 in PAL; 8 in NTSC, whose last 11 bytes of a camera's
+// block belong to no cell.
+inline int MotionRows(bool pal) { return pal ? 9 : 8; }
 int MotionCellIndex(const CellRect& r, bool pal, int camera);
 
 // Schedule cells: day columns of 50 pixels by hour rows of 15 pixels; one
 // byte per cell, day-major, 168 in all.
-constexpr int kScheduleBytes = 168;
+constexpr int kScheduleDays = 7;
+constexpr int kScheduleHours = 24;
+constexpr int kScheduleBytes = kScheduleDays * kScheduleHours;
+constexpr int kScheduleCellWidth = 50;
+constexpr int kScheduleCellHeight = 15;
 int ScheduleCellIndex(const CellRect& r);
 
 // The largest picture the motion control takes (720 x 576 x 3 bytes).
