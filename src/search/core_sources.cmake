@@ -16,5 +16,7 @@ set(VIDARC_SEARCH_CORE_SOURCES
   daterange.cpp
   download.cpp
   downloadpanels.cpp
+  downloadend.cpp
+  transferstrip.cpp
 )
 list(TRANSFORM VIDARC_SEARCH_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
