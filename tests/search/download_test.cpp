@@ -13,6 +13,8 @@ namespace {
 std::vector<uint8_t> Bytes(std::initializer_list<int> b) { return std::vector<uint8_t>(b.begin(), b.end()); }
 std::vector<uint8_t> Of(const std::array<uint8_t, kSearchRangeBodySize>& a) { return {a.begin(), a.end()}; }
 
+constexpr uint64_t kRoom = 10ull << 30;
+
 SearchRangeBody Range(uint32_t start, uint32_t end) {
   SearchRangeBody b;
   b.channelMask = 0xF;
@@ -20,6 +22,14 @@ SearchRangeBody Range(uint32_t start, uint32_t end) {
   b.start = start;
   b.end = end;
   return b;
+}
+
+// A cycle whose Calculate for `r` was answered with `kb`, room to spare.
+DownloadCycle Sized(const SearchRangeBody& r, uint32_t kb) {
+  DownloadCycle c(true);
+  EXPECT_TRUE(c.OnCalculate(r, false).has_value());
+  EXPECT_EQ(c.OnBackupSizeInfo(kb, r, kRoom, false).answer, SizeAnswer::kShown);
+  return c;
 }
 
 TEST(DownloadSize, AnswerGoesToTheFirstPanelThatExists) {
@@ -123,7 +133,6 @@ void ExpectLook(const DownloadCycle& c, const Look& want, const char* step) {
 
 // The buttons through one cycle, as the panels show them.
 TEST(DownloadCycle, ButtonsThroughTheCycle) {
-  constexpr uint64_t kRoom = 10ull << 30;
   const SearchRangeBody r = Range(1000, 2000);
 
   DownloadCycle c(true);
@@ -166,7 +175,6 @@ TEST(DownloadCycle, ButtonsThroughTheCycle) {
 }
 
 TEST(DownloadCycle, CalculateAndAnswersOutOfTurn) {
-  constexpr uint64_t kRoom = 10ull << 30;
   const SearchRangeBody r = Range(1000, 2000);
   {
     DownloadCycle c(true);
@@ -188,20 +196,15 @@ TEST(DownloadCycle, CalculateAndAnswersOutOfTurn) {
     EXPECT_FALSE(c.SizeServes(Range(1000, 3000)));
   }
   {
-    DownloadCycle c(true);
-    ASSERT_TRUE(c.OnCalculate(r, false).has_value());
-    ASSERT_EQ(c.OnBackupSizeInfo(51200, r, kRoom, false).answer, SizeAnswer::kShown);
+    DownloadCycle c = Sized(r, 51200);
     EXPECT_EQ(c.OnBackupSizeInfo(4, r, kRoom, false).answer, SizeAnswer::kIgnored) << "one answer per question";
     ExpectLook(c, {"50 MByte", false, true}, "second answer");
   }
 }
 
 TEST(DownloadBackup, GateBeforeTheName) {
-  constexpr uint64_t kRoom = 10ull << 30;
   const SearchRangeBody r = Range(1000, 2000);
-  DownloadCycle sized(true);
-  ASSERT_TRUE(sized.OnCalculate(r, false).has_value());
-  ASSERT_EQ(sized.OnBackupSizeInfo(51200, r, kRoom, false).answer, SizeAnswer::kShown);
+  const DownloadCycle sized = Sized(r, 51200);
   const DownloadCycle unsized(true);
 
   struct Case { const char* name; const DownloadCycle* cycle; SearchRangeBody range; bool connected, live; BackupGate gate; };
@@ -242,11 +245,8 @@ TEST(DownloadBackup, BaseNames) {
 }
 
 TEST(DownloadBackup, StartAfterTheName) {
-  constexpr uint64_t kRoom = 10ull << 30;
   const SearchRangeBody r = Range(0x01020304, 0x05060708);
-  DownloadCycle sized(true);
-  ASSERT_TRUE(sized.OnCalculate(r, false).has_value());
-  ASSERT_EQ(sized.OnBackupSizeInfo(52224, r, kRoom, false).answer, SizeAnswer::kShown);
+  const DownloadCycle sized = Sized(r, 52224);
 
   struct Case { const char* name; BackupContext ctx; bool start; };
   const std::vector<Case> cases = {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "timegm.h"
-#include "util/bytes.h"
 
 namespace vidarc {
 namespace {
@@ -37,22 +36,29 @@ void SetRange(TimeRangeModel& m, int start, int end) {
 
 // ---- Request bodies, typed from the table of the three panels ----
 
-TEST(DownloadBodies, TimeRangeSendsTheShownDayTwice) {
-  TimeRangeModel m(0x0000000F, 2009, 2, 6);  // 7 March 2009
-  SetRange(m, Sec(10, 0), Sec(10, 30));
+// Calculate, a size answer and Backup on a panel: the two requests' bodies
+// and how long the window waits before it closes.
+void ExpectRequests(DownloadPanelModel& m, const std::vector<uint8_t>& sizeBody,
+                    const std::vector<uint8_t>& dataBody, int closeDelayMs) {
   const std::optional<DownloadRequest> size = m.OnCalculate(false);
   ASSERT_TRUE(size.has_value());
   EXPECT_EQ(size->command, TRANS_ON_REQ);
-  const std::vector<uint8_t> body = Bytes({0x00, 0x00, 0x00, 0x0F, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                           0x49, 0xB2, 0x45, 0xA0, 0x49, 0xB2, 0x4C, 0xA8});
-  EXPECT_EQ(Of(size->body), body);
-  EXPECT_EQ(GetBE32(size->body.data() + 16), uint32_t(Utc(2009, 3, 7, 10, 0, 0)));
+  EXPECT_EQ(Of(size->body), sizeBody);
   ASSERT_EQ(m.OnBackupSizeInfo(2048, kRoom, false).answer, SizeAnswer::kShown);
   const BackupStart start = m.StartBackup("x", {true, false, false, false});
   ASSERT_TRUE(start.start);
   EXPECT_EQ(start.request.command, TRANS_DATA_REQ);
-  EXPECT_EQ(Of(start.request.body), body);
-  EXPECT_EQ(start.closeDelayMs, 50);
+  EXPECT_EQ(Of(start.request.body), dataBody);
+  EXPECT_EQ(start.closeDelayMs, closeDelayMs);
+}
+
+TEST(DownloadBodies, TimeRangeSendsTheShownDayTwice) {
+  TimeRangeModel m(0x0000000F, 2009, 2, 6);  // 7 March 2009
+  SetRange(m, Sec(10, 0), Sec(10, 30));
+  EXPECT_EQ(m.Range().start, uint32_t(Utc(2009, 3, 7, 10, 0, 0)));
+  const std::vector<uint8_t> body = Bytes({0x00, 0x00, 0x00, 0x0F, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                           0x49, 0xB2, 0x45, 0xA0, 0x49, 0xB2, 0x4C, 0xA8});
+  ExpectRequests(m, body, body, 50);
 }
 
 TEST(DownloadBodies, TheWholeDayEndsAtTheNextDaysMidnight) {
@@ -71,18 +77,9 @@ TEST(DownloadBodies, TheWholeDayEndsAtTheNextDaysMidnight) {
 TEST(DownloadBodies, DateAndTimeSendsItsTwoEnds) {
   BackupDateTimeModel m(0x0000FFFF, 2, {2009, 2, 6, 0, 0, 0},
                         std::make_pair(uint32_t(Utc(2009, 3, 7, 14, 5, 9)), uint32_t(Utc(2009, 3, 7, 14, 20, 0))));
-  const std::optional<DownloadRequest> size = m.OnCalculate(false);
-  ASSERT_TRUE(size.has_value());
-  EXPECT_EQ(size->command, TRANS_ON_REQ);
   const std::vector<uint8_t> body = Bytes({0x00, 0x00, 0xFF, 0xFF, 0x3F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                            0x49, 0xB2, 0x7F, 0x15, 0x49, 0xB2, 0x82, 0x90});
-  EXPECT_EQ(Of(size->body), body);
-  ASSERT_EQ(m.OnBackupSizeInfo(700, kRoom, false).answer, SizeAnswer::kShown);
-  const BackupStart start = m.StartBackup("", {true, false, false, false});
-  ASSERT_TRUE(start.start);
-  EXPECT_EQ(start.request.command, TRANS_DATA_REQ);
-  EXPECT_EQ(Of(start.request.body), body);
-  EXPECT_EQ(start.closeDelayMs, 50);
+  ExpectRequests(m, body, body, 50);
   EXPECT_EQ(m.Range().DateLabel(0), "07.") << "setting 2: day first";
 }
 
@@ -110,19 +107,14 @@ TEST(DownloadBodies, EventSizedByItsKindAndFetchedWithTypeZero) {
   ASSERT_TRUE(m.OnKindButton(EventKind::kMotion, false));
   EXPECT_EQ(m.List().rowCount(), 2);
   m.OnSelectionChanged(1, true, false);
-  const std::optional<DownloadRequest> size = m.OnCalculate(false);
-  ASSERT_TRUE(size.has_value());
-  EXPECT_EQ(size->command, TRANS_ON_REQ);
-  // The window's channels, not the event's; no event ids.
-  EXPECT_EQ(Of(size->body), Bytes({0x00, 0x00, 0x00, 0x0F, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                   0x49, 0xB2, 0x45, 0xA0, 0x49, 0xB2, 0x4C, 0xA8}));
-  ASSERT_EQ(m.OnBackupSizeInfo(2048, kRoom, false).answer, SizeAnswer::kShown);
-  const BackupStart start = m.StartBackup("e", {true, false, false, false});
-  ASSERT_TRUE(start.start);
-  EXPECT_EQ(start.request.command, TRANS_DATA_REQ);
-  EXPECT_EQ(Of(start.request.body), Bytes({0x00, 0x00, 0x00, 0x0F, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                           0x49, 0xB2, 0x45, 0xA0, 0x49, 0xB2, 0x4C, 0xA8}));
-  EXPECT_EQ(start.closeDelayMs, 0) << "the event panel closes at once";
+  // The window's channels, not the event's; no event ids; the event panel
+  // closes the window at once.
+  ExpectRequests(m,
+                 Bytes({0x00, 0x00, 0x00, 0x0F, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                        0x49, 0xB2, 0x45, 0xA0, 0x49, 0xB2, 0x4C, 0xA8}),
+                 Bytes({0x00, 0x00, 0x00, 0x0F, 0x00, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                        0x49, 0xB2, 0x45, 0xA0, 0x49, 0xB2, 0x4C, 0xA8}),
+                 0);
 
   // Alarm and audio have their own type bits.
   for (auto [kind, bit] : {std::pair{EventKind::kAlarm, 0x02}, std::pair{EventKind::kAudio, 0x10}}) {
