@@ -1,8 +1,10 @@
 // libFuzzer target: the recorder's month and day (or event) tables, whatever
 // they hold, through the widget-free models of the search panels, driven by
 // a script of user actions: the month calendar, the day time line with its
-// bars, the event list, the go-to date and time and the channel selection.
-// Each model's promises are checked after every action; a broken one traps.
+// bars, the event list, the go-to date and time, the channel selection, the
+// three download panels with their size answers and Backup, and the
+// transfer progress strip. Each model's promises are checked after every
+// action; a broken one traps.
 //
 // Input: a 16-byte head, the month table, the day table, then the script.
 //   byte 0      the PC's year: 1990 + byte % 64 (some outside 2000-2037)
@@ -10,7 +12,9 @@
 //   bytes 2-3   the search window's channel mask (big-endian)
 //   byte 4      the recorder's channel count (byte % 20)
 //   byte 5      the play state: bit 0 active, bits 1-2 its event kind,
-//               bit 3 the window is busy at the start
+//               bit 3 the window is busy at the start, bit 4 the download
+//               by date and time opens on the range from the play state's
+//               start to 300 seconds later
 //   bytes 6-7   the month table's length in bytes (big-endian)
 //   bytes 8-9   the day table's length in bytes (big-endian)
 //   bytes 10-11 the play state's event row (big-endian, signed)
@@ -23,9 +27,12 @@
 
 #include "search/calendarmodel.h"
 #include "search/channelselect.h"
+#include "search/downloadpanels.h"
 #include "search/eventlist.h"
 #include "search/gotodate.h"
 #include "search/timeline.h"
+#include "search/transferstrip.h"
+#include "recordings/recformat.h"
 #include "util/bytes.h"
 #include "util/timeconv.h"
 
@@ -48,6 +55,11 @@ class Script {
   bool More() const { return m_pos < m_n; }
   uint8_t U8() { return m_pos < m_n ? m_p[m_pos++] : 0; }
   int S16() { return int(int16_t(uint16_t(U8() << 8 | U8()))); }
+  uint32_t U32() {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v = v << 8 | U8();
+    return v;
+  }
 
  private:
   const uint8_t* m_p;
@@ -82,6 +94,42 @@ void CheckBars(const std::vector<ChartBar>& bars, int right) {
     Check(b.x1 >= kChartLeft && b.x1 < b.x2 && b.x2 <= right, "bar outside the chart");
     Check(b.row >= 0 && b.row < kChartRows && b.marker >= 0 && b.marker <= 5, "bar row or marker");
     Check(b.y1 == 76 + 18 * b.row && b.y2 == b.y1 + 8, "bar height");
+  }
+}
+
+// A size shown for a range serves that range alone; what Backup would send
+// is the range on show.
+void CheckDownloadPanel(const DownloadPanelModel& m) {
+  const DownloadCycle& c = m.Cycle();
+  if (c.BackupEnabled()) {
+    const std::optional<SearchRangeBody> size = m.SizeBody();
+    Check(size.has_value() && c.SizeServes(*size), "Backup offered for a range that was not sized");
+    Check(c.SizeKB() > 0 && !c.SizeLabel().empty(), "Backup offered without a size");
+  }
+  const BackupStart s = m.StartBackup("x", {true, false, false, false});
+  if (s.start) {
+    Check(c.BackupEnabled(), "a download started without Backup");
+    const std::optional<SearchRangeBody> data = m.DataBody();
+    Check(data.has_value() && s.request.body == EncodeSearchRangeBody(*data), "download of another range");
+  }
+}
+
+void CheckTimeRange(const TimeRangeModel& m) {
+  Check(m.Start() >= 0 && m.Start() <= m.End() && m.End() <= kDaySeconds, "time range out of order");
+  const SearchRangeBody r = m.Range();
+  Check(r.start <= r.end, "time range request out of order");
+  const TimeRangeModel::RangePaint p = m.Paint();
+  Check(p.highlightFrom <= p.highlightTo, "highlight out of order");
+  Check(p.highlightFrom == p.highlightTo || (p.highlightFrom >= kChartLeft && p.highlightTo <= kTimeRangeRight),
+        "highlight outside the chart");
+  for (int x : {p.startLineX, p.endLineX}) Check(x == -1 || (x >= kChartLeft && x <= kTimeRangeRight), "range line");
+}
+
+DownloadPanelModel& PanelOf(int n, TimeRangeModel& tr, BackupEventModel& ev, BackupDateTimeModel& dt) {
+  switch (n % 3) {
+    case 0: return tr;
+    case 1: return ev;
+    default: return dt;
   }
 }
 
@@ -129,10 +177,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   GoToDateModel go(dateFormat, today);
   ChannelSelectModel chan(channels, windowMask);
 
+  TimeRangeModel trange(windowMask, cal.ShownYear(), cal.ShownMonth(), cal.LastClickedDay());
+  BackupEventModel bevents(days, windowMask, dateFormat);
+  bevents.Open();
+  std::optional<std::pair<uint32_t, uint32_t>> ab;
+  if (data[5] & 16) ab = std::make_pair(rp.startTime, rp.startTime + 300);
+  BackupDateTimeModel bdate(windowMask, dateFormat, today, ab);
+  const bool dateRangeValid = bdate.Range().IsRangeValid();
+  TransferStripState strip(data[5] & 32 ? TransferJob::kCopy : TransferJob::kDownload);
+
   int steps = 0;
   while (script.More() && ++steps < 400) {
     const uint8_t op = script.U8();
-    switch (op % 24) {
+    switch (op % 32) {
       case 0: cal.OnMonthButton(script.U8() % 14 - 1, busy); break;
       case 1: cal.OnListSelected(script.U8() % 2, script.U8() % 40 - 1); break;
       case 2:
@@ -142,6 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     int(body[5]) <= GetDaysInMonth(cal.ShownYear(), cal.ShownMonth()),
                 "day request of a day that does not exist");
           tl = TimeLineModel(cal.ShownYear(), cal.ShownMonth(), cal.LastClickedDay());
+        }
+        if (auto ask = OnDownloadDayButton(cal, cal.LastClickedDay(), busy)) {
+          Check(ask->command == TRANS_INFO_DAY_REQ && ask->body == cal.DayRequest(), "download day request");
+          trange = TimeRangeModel(windowMask, cal.ShownYear(), cal.ShownMonth(), cal.LastClickedDay());
         }
         break;
       case 3: busy = !busy; break;
@@ -209,13 +270,97 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
       case 22: script.U8() & 1 ? chan.OnAllCheck() : chan.OnReturnAll(); break;
-      default: (void)cal.OnYearLabel(busy); break;
+      case 23: (void)cal.OnYearLabel(busy); break;
+      case 24: {
+        const int x = script.S16(), y = script.S16();
+        const bool b = script.U8() & 1;
+        trange.PressLeft(x, y, b);
+        trange.Chart().MoveMouse(script.S16(), true);
+        trange.ReleaseLeft(script.S16(), b);
+        break;
+      }
+      case 25:
+        switch (script.U8() % 6) {
+          case 0: trange.StepRangeEnd(script.U8() & 1 ? 1 : -1, busy); break;
+          case 1: trange.OnTimeSelected(script.U8(), script.U8() % 26 - 1, script.U8() % 62 - 1, script.U8() % 62 - 1, busy); break;
+          case 2: trange.OnStartCheck(); break;
+          case 3: trange.OnEndCheck(); break;
+          case 4: (void)trange.OnStartTimeLabel(busy); break;
+          default: (void)trange.OnEndTimeLabel(busy); break;
+        }
+        break;
+      case 26:
+        switch (script.U8() % 3) {
+          case 0: trange.Chart().ReleaseRight(); break;
+          case 1: trange.Chart().Wheel(script.S16()); break;
+          default: CheckBars(trange.Chart().Bars(sources, trange.DayStart()), kTimeRangeRight); break;
+        }
+        break;
+      case 27:
+        if (script.U8() & 1)
+          bevents.OnKindButton(kEventKinds[script.U8() % 3], busy);
+        else
+          bevents.OnSelectionChanged(script.S16(), script.U8() & 1, busy);
+        break;
+      case 28:
+        if (script.U8() & 1)
+          bdate.OnListSelected(script.U8() % 9 - 1, script.U8() % 45 - 2, busy);
+        else
+          bdate.OnTimeSelected(script.U8() % 9, script.U8() % 26 - 1, script.U8() % 62 - 1, script.U8() % 62 - 1, busy);
+        (void)bdate.OnDateLabel(script.U8() % 9 - 1, busy);
+        break;
+      case 29: {
+        // Calculate on one panel, then an answer to whichever panel the
+        // window would find first, which may be another one.
+        DownloadPanelModel& asked = PanelOf(script.U8(), trange, bevents, bdate);
+        if (auto req = asked.OnCalculate(busy)) Check(req->command == TRANS_ON_REQ, "size request command");
+        DownloadPanelModel& told = PanelOf(script.U8(), trange, bevents, bdate);
+        const uint32_t kb = script.U32();
+        const int freeByte = script.U8();
+        const std::optional<uint64_t> free =
+            freeByte == 0 ? std::nullopt : std::optional<uint64_t>(uint64_t(freeByte) << (freeByte % 48));
+        const SizeOutcome o = told.OnBackupSizeInfo(kb, free, script.U8() & 1);
+        if (o.answer == SizeAnswer::kNoRoom)
+          Check(!o.space.enough && !told.Cycle().BackupEnabled() && told.Cycle().SizeLabel().empty(), "no room");
+        break;
+      }
+      case 30: {
+        DownloadPanelModel& m = PanelOf(script.U8(), trange, bevents, bdate);
+        const int flags = script.U8();
+        (void)m.OnBackup(flags & 1, flags & 2);
+        std::string name;
+        for (int i = script.U8() % 8; i > 0; --i) name.push_back(char(script.U8()));
+        const BaseNameCheck b = CheckBaseName(name);
+        Check(b.name.size() <= kMaxBaseName && name.compare(0, b.name.size(), b.name) == 0, "base name cut");
+        Check(!b.accepted || b.name.empty() || IsValidBaseName(b.name), "an unsafe base name accepted");
+        const BackupStart st = m.StartBackup(b.name, {bool(flags & 4), bool(flags & 8), bool(flags & 16), bool(flags & 32)});
+        Check(!st.start || (flags & 60) == 4, "a download started where it may not");
+        break;
+      }
+      default: {
+        switch (script.U8() % 3) {
+          case 0: strip.Begin(script.U32(), script.U8() & 1); break;
+          case 1: strip.Position(script.U32()); break;
+          default: strip.End(); break;
+        }
+        Check(strip.BarPos() >= 0 && strip.BarPos() <= strip.BarMax(), "strip position past its end");
+        Check(strip.Shown() || (strip.BarMax() == 0 && strip.BarPos() == 0), "a closed strip keeps figures");
+        break;
+      }
     }
     CheckCalendar(cal);
     CheckChart(tl.Chart());
     CheckChart(range);
     Check(tl.Cursor() >= 0 && tl.Cursor() <= kDaySeconds, "cursor outside the day");
     Check(events.SelectedRow() < events.rowCount(), "selection outside the list");
+    CheckTimeRange(trange);
+    CheckChart(trange.Chart());
+    Check(!dateRangeValid || bdate.Range().IsRangeValid(), "date range out of order");
+    Check(bdate.Range().Start().Day() < GetDaysInMonth(bdate.Range().Start().Year(), bdate.Range().Start().Month()) &&
+              bdate.Range().End().Day() < GetDaysInMonth(bdate.Range().End().Year(), bdate.Range().End().Month()),
+          "a range day past its month's end");
+    Check(!bevents.Cycle().BackupEnabled() || bevents.ChosenEvent() != nullptr, "event Backup without an event");
+    for (int n = 0; n < 3; ++n) CheckDownloadPanel(PanelOf(n, trange, bevents, bdate));
   }
   return 0;
 }

@@ -61,6 +61,7 @@ Bytes Seed(int pcYear, int format, uint16_t mask, int channels, uint8_t state, c
 
 // Script helpers: an action byte and its arguments.
 void S16(Bytes& s, int v) { s.push_back(uint8_t(v >> 8)); s.push_back(uint8_t(v)); }
+void U32(Bytes& s, uint32_t v) { for (int i = 3; i >= 0; --i) s.push_back(uint8_t(v >> (8 * i))); }
 Bytes Zooms() {
   Bytes s;
   s.push_back(11);                       // paint
@@ -126,5 +127,25 @@ int main(int argc, char** argv) {
   ok &= Write(dir, "goto_channels", Seed(1995, 0, 0x00FF, 8, 0, {}, {},
                                          {16, 0, 17, 1, 3, 17, 2, 32, 18, 10, 30, 45, 19, 20, 1, 1, 20, 2, 1, 21, 2, 0,
                                           22, 1, 21, 5, 1, 22, 0, 19}));
+  // The download panels: a day's time range edited, sized and backed up,
+  // an event sized, a date range opened on a playback's mark and sized on
+  // an optical data folder; a strip that outgrows its size.
+  {
+    Bytes s = {2, 6, 25, 3, 25, 0, 1};
+    s.push_back(24); S16(s, 300); S16(s, 200); s.push_back(0); S16(s, 300); S16(s, 300);
+    s.insert(s.end(), {26, 0, 29, 0, 0}); U32(s, 51200); s.insert(s.end(), {40, 0});
+    s.insert(s.end(), {30, 0, 4, 4, 'g', 'a', 't', 'e'});
+    s.insert(s.end(), {27, 1, 1, 27, 0}); S16(s, 0); s.push_back(1);
+    s.insert(s.end(), {29, 1, 1}); U32(s, 2048); s.insert(s.end(), {40, 0, 30, 1, 4, 0});
+    s.insert(s.end(), {28, 1, 2, 5, 1, 28, 0, 7, 11, 31, 1, 1});
+    s.insert(s.end(), {29, 2, 2}); U32(s, 700); s.insert(s.end(), {0, 0});
+    s.insert(s.end(), {31, 0}); U32(s, 1000); s.push_back(1);
+    s.insert(s.end(), {31, 1}); U32(s, 1700);
+    s.insert(s.end(), {31, 2});
+    ok &= Write(dir, "downloads", Seed(2009, 0, 0xFFFF, 16, 0x10, {Month(2009, {{2, 6}})},
+                                       {Day(0x3, 0x01, D + 3600, D + 7200), Day(0x1, 2, D + 300, D + 400, 2),
+                                        Day(0x2, 2, D + 500, D + 900, 3), Day(0x1, 1, D + 1000, D + 1100, 4)},
+                                       s, 0, D + 36000));
+  }
   return ok ? 0 : 1;
 }

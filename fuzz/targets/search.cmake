@@ -1,9 +1,14 @@
 # The search panels' models and the helpers below them, fed arbitrary month
-# and day tables. No widget code.
+# and day tables, and the download panels' models over them. No widget code.
 include(${src}/search/core_sources.cmake)
 add_library(vidarc_fuzz_search STATIC
   ${src}/util/bytes.cpp
   ${src}/util/timeconv.cpp
+  ${src}/util/checks.cpp
+  ${src}/util/crc32.cpp
+  ${src}/platform/paths.cpp
+  ${src}/platform/trace.cpp
+  ${src}/recordings/recformat.cpp
   ${VIDARC_SEARCH_CORE_SOURCES}
 )
 target_compile_options(vidarc_fuzz_search PUBLIC ${VIDARC_FUZZ_FLAGS})

@@ -13,5 +13,10 @@ set(VIDARC_SEARCH_CORE_SOURCES
   channelselect.cpp
   gotodate.cpp
   listmodel.cpp
+  daterange.cpp
+  download.cpp
+  downloadpanels.cpp
+  downloadend.cpp
+  transferstrip.cpp
 )
 list(TRANSFORM VIDARC_SEARCH_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
