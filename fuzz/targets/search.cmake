@@ -4,6 +4,7 @@ include(${src}/search/core_sources.cmake)
 add_library(vidarc_fuzz_search STATIC
   ${src}/util/bytes.cpp
   ${src}/util/timeconv.cpp
+  ${src}/util/text.cpp
   ${VIDARC_SEARCH_CORE_SOURCES}
 )
 target_compile_options(vidarc_fuzz_search PUBLIC ${VIDARC_FUZZ_FLAGS})
