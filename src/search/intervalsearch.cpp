@@ -46,14 +46,7 @@ DateField IntervalSearchModel::FieldAt(int field) const { return DateFieldOrder(
 
 std::string IntervalSearchModel::DateFieldText(int field) const {
   const DateTimeFields* d = DateOf(field);
-  if (d == nullptr) return {};
-  const DatePickerTexts& t = FillDatePickerStrings();
-  switch (FieldAt(field)) {
-    case DateField::kYear: return t.years[size_t(d->year - kFirstYear)] + ".";
-    case DateField::kMonth: return t.months[size_t(d->month)] + ".";
-    case DateField::kDay: return t.days[size_t(d->day)] + ".";
-  }
-  return {};
+  return d ? DatePartLabel(FieldAt(field), d->year, d->month, d->day) : std::string();
 }
 
 std::string IntervalSearchModel::TimeText(bool end) const {
@@ -64,26 +57,7 @@ std::string IntervalSearchModel::TimeText(bool end) const {
 std::optional<PickListAsk> IntervalSearchModel::OnDateField(int field, bool busy) const {
   const DateTimeFields* d = DateOf(field);
   if (busy || d == nullptr) return std::nullopt;
-  const DatePickerTexts& t = FillDatePickerStrings();
-  PickListAsk ask;
-  ask.kind = field;
-  switch (FieldAt(field)) {
-    case DateField::kYear:
-      ask.request.szText.assign(t.years.begin(), t.years.end());
-      ask.request.nWidth = 210;
-      ask.fourColumns = true;
-      break;
-    case DateField::kMonth:
-      ask.request.szText.assign(t.months.begin(), t.months.end());
-      ask.request.nWidth = 50;
-      break;
-    case DateField::kDay:
-      ask.request.szText.assign(t.days.begin(), t.days.begin() + GetDaysInMonth(d->year, d->month));
-      ask.request.nWidth = 180;
-      ask.fourColumns = true;
-      break;
-  }
-  return ask;
+  return MakeDatePickList(field, FieldAt(field), d->year, d->month);
 }
 
 std::optional<TimePopupAsk> IntervalSearchModel::OnTimeField(bool end, bool busy) const {
