@@ -11,7 +11,7 @@ PACKAGES=(
   libjpeg62-turbo-dev libtiff-dev libtiff-tools libasound2-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick poppler-utils
   clang libclang-rt-14-dev
 )
 

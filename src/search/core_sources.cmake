@@ -18,5 +18,12 @@ set(VIDARC_SEARCH_CORE_SOURCES
   downloadpanels.cpp
   downloadend.cpp
   transferstrip.cpp
+  logrecords.cpp
+  logrows.cpp
+  logpanels.cpp
+  logpage.cpp
+  logdetails.cpp
+  intervalsearch.cpp
+  recorderinfo.cpp
 )
 list(TRANSFORM VIDARC_SEARCH_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

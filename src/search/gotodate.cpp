@@ -27,39 +27,12 @@ DateField GoToDateModel::FieldAt(int position) const {
 }
 
 std::string GoToDateModel::LabelText(int position) const {
-  const DatePickerTexts& t = FillDatePickerStrings();
-  switch (FieldAt(position)) {
-    case DateField::kYear: return t.years[size_t(m_nYear - kFirstYear)] + ".";
-    case DateField::kMonth: return t.months[size_t(m_nMonth)] + ".";
-    case DateField::kDay: return t.days[size_t(m_nDay)] + ".";
-  }
-  return {};
+  return DatePartLabel(FieldAt(position), m_nYear, m_nMonth, m_nDay);
 }
 
 std::optional<PickListAsk> GoToDateModel::OnDateLabel(int position) const {
   if (position < 0 || position > 2) return std::nullopt;
-  const DatePickerTexts& t = FillDatePickerStrings();
-  PickListAsk ask;
-  ask.kind = position;
-  ask.firstEnabled = 0;
-  switch (FieldAt(position)) {
-    case DateField::kYear:
-      ask.request.szText.assign(t.years.begin(), t.years.end());
-      ask.request.nWidth = 210;
-      ask.fourColumns = true;
-      break;
-    case DateField::kMonth:
-      ask.request.szText.assign(t.months.begin(), t.months.end());
-      ask.request.nWidth = 50;
-      ask.fourColumns = false;
-      break;
-    case DateField::kDay:
-      ask.request.szText.assign(t.days.begin(), t.days.begin() + GetDaysInMonth(m_nYear, m_nMonth));
-      ask.request.nWidth = 180;
-      ask.fourColumns = true;
-      break;
-  }
-  return ask;
+  return MakeDatePickList(position, FieldAt(position), m_nYear, m_nMonth);
 }
 
 bool GoToDateModel::OnListSelected(int position, int index) {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "util/timeconv.h"
+
 namespace vidarc {
 
 constexpr int kMaxPickListEntries = 39;
@@ -51,5 +53,13 @@ struct TimePopupAsk {
 
 // The three sliders set to a time of day (86400 gives 24, 0, 0).
 TimePopupAsk MakeTimePopupAsk(int kind, int secondsOfDay, int width);
+
+// The pick list of one part of a date (years 2000-2037, month 0-11), every
+// entry selectable: 38 years in four columns 210 wide, 12 months in one
+// column 50 wide, the days of that month in four columns 180 wide.
+PickListAsk MakeDatePickList(int kind, DateField field, int year, int month);
+// The label of one part of a date: "2009." "03." "07." (month and day
+// zero-based, inside the pick lists' ranges).
+std::string DatePartLabel(DateField field, int year, int month, int day);
 
 }  // namespace vidarc
