@@ -452,6 +452,66 @@ std::map<QString, Painter>& Roles() {
         p.setPen(QPen(kEdgeHi, 1)); p.drawLine(QPointF(s.width - 0.5, 0), QPointF(s.width - 0.5, s.height));
       }
     };
+    // A row band of a light page: a shade darker, with a hairline below.
+    m["band"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      p.fillRect(QRect(0, 0, s.width, s.height), kPage.darker(106));
+      p.fillRect(QRect(0, s.height - 1, s.width, 1), QColor(0xB8, 0xC0, 0xCC));
+    };
+    // Option buttons (arg: on / off): a face per state with a round mark at
+    // the left, filled while the option is chosen (cell 1); the caption is
+    // drawn by the button right of the mark.
+    m["option"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      const bool on = s.arg == QLatin1String("on");
+      for (int k = 0; k < s.cells; ++k) {
+        QRectF c = CellRect(s, k);
+        DrawFace(p, c, k, std::min(4.0, c.height() / 3), kPage);
+        const qreal r = c.height() * 0.28;
+        const QPointF centre(c.left() + 19, c.center().y());
+        p.setPen(QPen(k == 3 ? QColor(0x4A, 0x52, 0x5E) : QColor(0xC8, 0xCE, 0xD8), 1.2));
+        p.setBrush(k == 1 ? (on ? QColor(0x46, 0xC8, 0x7E) : QColor(0xE8, 0x5A, 0x5F)) : kBg0);
+        p.drawEllipse(centre, r, r);
+      }
+    };
+    // Pieces of the pick list's frame (arg: tl t tr l c r bl b br): a light
+    // rounded panel on magenta, so that its corners become holes. Drawn
+    // without smoothing to keep the key colour pure.
+    m["popup"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      QImage whole(20, 20, QImage::Format_RGB32);
+      whole.fill(kMagenta);
+      {
+        QPainter q(&whole);
+        q.setPen(QPen(QColor(0x7A, 0x85, 0x95), 1));
+        q.setBrush(kPage);
+        q.drawRoundedRect(QRect(0, 0, 19, 19), 4, 4);
+      }
+      static const std::map<QString, QRect> pieces = {
+          {QStringLiteral("tl"), {0, 0, 5, 5}},   {QStringLiteral("t"), {5, 0, 10, 5}},
+          {QStringLiteral("tr"), {15, 0, 5, 5}},  {QStringLiteral("l"), {0, 5, 5, 10}},
+          {QStringLiteral("c"), {5, 5, 10, 10}},  {QStringLiteral("r"), {15, 5, 5, 10}},
+          {QStringLiteral("bl"), {0, 15, 5, 5}},  {QStringLiteral("b"), {5, 15, 10, 5}},
+          {QStringLiteral("br"), {15, 15, 5, 5}}};
+      auto it = pieces.find(s.arg);
+      const QRect from = it == pieces.end() ? QRect(5, 5, 10, 10) : it->second;
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      p.drawImage(QRect(0, 0, s.width, s.height), whole, from);
+    };
+    // A pick-list row behind its label (arg: left, middle, right): a soft
+    // bar in three pieces on the popup's page colour.
+    m["pickrow"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      QImage whole(40, s.height, QImage::Format_RGB32);
+      whole.fill(kPage);
+      {
+        QPainter q(&whole);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(QPen(QColor(0xB8, 0xC0, 0xCC), 1));
+        q.setBrush(QColor(0xCC, 0xD3, 0xDE));
+        q.drawRoundedRect(QRectF(0.5, 2.5, 39, s.height - 5), 4, 4);
+      }
+      QRect from(15, 0, 10, s.height);
+      if (s.arg == QLatin1String("left")) from = QRect(0, 0, s.width, s.height);
+      else if (s.arg == QLatin1String("right")) from = QRect(40 - s.width, 0, s.width, s.height);
+      p.drawImage(QRect(0, 0, s.width, s.height), whole, from);
+    };
     // Digits and signs in cells (arg: the characters, one per cell), for
     // clocks and counters: light on the window body.
     m["digits"] = [](QPainter& p, const SkinSpec& s, QImage&) {
