@@ -457,18 +457,24 @@ std::map<QString, Painter>& Roles() {
       p.fillRect(QRect(0, 0, s.width, s.height), kPage.darker(106));
       p.fillRect(QRect(0, s.height - 1, s.width, 1), QColor(0xB8, 0xC0, 0xCC));
     };
-    // Option buttons (arg: on / off): a face per state with a round mark at
-    // the left, filled while the option is chosen (cell 1); the caption is
-    // drawn by the button right of the mark.
+    // Option buttons (arg: on / off): light faces (their captions are dark)
+    // with a round mark at the left, filled while the option is chosen
+    // (cell 1); the caption is drawn by the button right of the mark.
     m["option"] = [](QPainter& p, const SkinSpec& s, QImage&) {
       const bool on = s.arg == QLatin1String("on");
       for (int k = 0; k < s.cells; ++k) {
         QRectF c = CellRect(s, k);
-        DrawFace(p, c, k, std::min(4.0, c.height() / 3), kPage);
-        const qreal r = c.height() * 0.28;
+        p.fillRect(c, kPage);
+        const QColor fill = k == 1 ? QColor(0xC6, 0xDA, 0xF7) : k == 2 ? QColor(0xF6, 0xF8, 0xFB)
+                          : k == 3 ? QColor(0xD4, 0xD8, 0xDE) : kChip;
+        QRectF b = c.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(k == 1 ? kAccent : kChipEdge, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(b, 4, 4);
+        const qreal r = c.height() * 0.26;
         const QPointF centre(c.left() + 19, c.center().y());
-        p.setPen(QPen(k == 3 ? QColor(0x4A, 0x52, 0x5E) : QColor(0xC8, 0xCE, 0xD8), 1.2));
-        p.setBrush(k == 1 ? (on ? QColor(0x46, 0xC8, 0x7E) : QColor(0xE8, 0x5A, 0x5F)) : kBg0);
+        p.setPen(QPen(k == 3 ? QColor(0xA8, 0xAE, 0xB8) : QColor(0x6A, 0x74, 0x82), 1.2));
+        p.setBrush(k == 1 ? (on ? QColor(0x2E, 0xA8, 0x5E) : QColor(0xD8, 0x43, 0x48)) : Qt::white);
         p.drawEllipse(centre, r, r);
       }
     };
