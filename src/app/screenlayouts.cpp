@@ -211,9 +211,12 @@ void RewriteFile(std::vector<uint8_t>& file, const std::vector<ScreenLayoutRecor
   uint32_t n = 0;
   for (size_t i = 0; i < table.size() && i < size_t(kMaxScreenLayouts); ++i) {
     const ScreenLayoutRecord& r = table[i];
-    const bool free = r.name[0] == 0;
-    if (free) {
-      WriteSlot(file, int(i), ScreenLayoutRecord{});  // marks the end of the used slots
+    if (r.name[0] == 0) {
+      // The end of the used slots. The slots after it are cleared too (the
+      // file keeps its length): a file with gaps would otherwise bring a
+      // deleted layout back the next time it is read.
+      for (int s = int(i); s < kMaxScreenLayouts && (s == int(i) || SlotPresent(file, s)); ++s)
+        WriteSlot(file, s, ScreenLayoutRecord{});
       break;
     }
     WriteSlot(file, int(i), r);

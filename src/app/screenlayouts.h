@@ -75,8 +75,8 @@ bool ReplaceSameName(std::vector<uint8_t>& file, ScreenLayoutRecord& rec, uint32
 // always has 100 entries, the free ones zeroed at the end. Returns the
 // number of records listed.
 int ReadScreenLayouts(const std::vector<uint8_t>& file, std::vector<ScreenLayoutRecord>& table);
-// Writes the table's entries from slot 0 on, up to and including the first
-// free entry, and a header that counts them. The file keeps its length.
+// Writes the table's entries from slot 0 on and clears every slot after
+// them, with a header that counts them. The file keeps its length.
 void RewriteFile(std::vector<uint8_t>& file, const std::vector<ScreenLayoutRecord>& table);
 // The header as the rules use it: a damaged one (flag not 0 or 1, next slot
 // outside 0-99, or too short to hold) is rebuilt from the slots present:

@@ -235,6 +235,18 @@ TEST_F(LayoutsEndToEnd, ASavedLayoutComesBackAtLoginAndThroughTheList) {
   EXPECT_EQ(m_unexpected, 0);
 }
 
+TEST_F(LayoutsEndToEnd, TheRestoreAsksForItsChannelsBeforeTheRecorderAnswers) {
+  // The recorder does not answer the live request (yet): the restored
+  // layout's channels are asked for all the same.
+  WriteSavedLayout("Entrance", 5, 0, kOrder);
+  m_sim.SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return Layout() == 5 && ShowsOrder(kOrder); }));
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(LIVE_REQ).size() == 2; }));
+  EXPECT_EQ(GetBE32(m_sim.MessagesOf(LIVE_REQ)[0].payload.data()), 0xFFFFu);
+  EXPECT_EQ(LastLiveRequestMask(), kEightPanesMask);
+}
+
 TEST_F(LayoutsEndToEnd, LocalSetupOkAppliesAndSaves) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return LiveShown(); }));

@@ -317,6 +317,19 @@ TEST(ScreenLayoutRewrite, WritesTheTableAndCountsIt) {
   EXPECT_EQ(Listed(f), (std::vector<std::string>{"c", "a"}));
 }
 
+TEST(ScreenLayoutRewrite, ADeletedLayoutStaysDeletedInAFileWithGaps) {
+  // Slot 1 is free, slot 2 holds a layout: both are listed, "a" is deleted.
+  std::vector<uint8_t> f = File(0, 3, {{"a", 14, 0, {}, 1}, {"", 0, 0, {}, 0}, {"c", 14, 0, {}, 3}});
+  std::vector<ScreenLayoutRecord> t;
+  ReadScreenLayouts(f, t);  // c, a
+  t.erase(t.begin() + 1);
+  t.push_back({});
+  RewriteFile(f, t);
+  EXPECT_EQ(f.size(), 8 + 3 * kRec);
+  EXPECT_EQ(Listed(f), std::vector<std::string>{"c"});
+  EXPECT_EQ(ReadLe(f, 4), 1u);
+}
+
 TEST(ScreenLayoutRewrite, DeletingTheOnlyRecordLeavesAnEmptyFile) {
   std::vector<uint8_t> f = File(0, 1, {{"only", 14, 0, {}, 1}});
   std::vector<ScreenLayoutRecord> t(100);
