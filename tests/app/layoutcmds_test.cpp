@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -348,6 +349,10 @@ TEST_F(LayoutList, RowsAndButtons) {
   EXPECT_EQ(d.m_nSelected, 1);
   EXPECT_TRUE(d.m_btnOK.isEnabled());
   EXPECT_TRUE(d.m_btnDelete.isEnabled());
+  if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    d.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("layout-list.png"));
+  }
 }
 
 TEST_F(LayoutList, DeleteRewritesTheFileAndMovesTheSelection) {
