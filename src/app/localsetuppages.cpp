@@ -373,58 +373,52 @@ void CLocalTickRowPage::OnRowOff(int row) {
 
 namespace {
 
-TickRowSpec OpacitySpec() {
-  TickRowSpec s;
-  s.rows = kOpacityCount;
-  s.background = kOpacityBack;
-  s.nameTexts = {5388, 5001, 5002, 5003, 5004, 5389, 5007, 5390, 5391};
-  s.nameWidth = 150;
-  s.sliders = true;
-  s.sliderX = 188;
-  s.numberX = 348;
-  s.rangeMin = kMinOpacity;
-  s.rangeMax = kMaxOpacity;
-  s.numberFirstId = 799;
-  s.raiseToTwo = false;
-  return s;
-}
+const TickRowSpec kOpacitySpec{.rows = kOpacityCount,
+                               .background = kOpacityBack,
+                               .nameTexts = {5388, 5001, 5002, 5003, 5004, 5389, 5007, 5390, 5391},
+                               .nameWidth = 150,
+                               .sliders = true,
+                               .sliderX = 188,
+                               .numberX = 348,
+                               .rangeMin = kMinOpacity,
+                               .rangeMax = kMaxOpacity,
+                               .numberFirstId = 799,
+                               .raiseToTwo = false};
 
-TickRowSpec AudioBufferSpec() {
-  TickRowSpec s;
-  s.rows = kAudioBufCount;
-  s.background = kAudioBack;
-  s.nameTexts = {5392, 5393, 5394};
-  s.nameWidth = 130;
-  s.sliders = true;
-  s.sliderX = 178;
-  s.numberX = 338;
-  s.rangeMin = 0;
-  s.rangeMax = kMaxAudioBuf;
-  s.numberFirstId = 793;
-  s.raiseToTwo = true;
-  return s;
-}
+const TickRowSpec kAudioBufferSpec{.rows = kAudioBufCount,
+                                   .background = kAudioBack,
+                                   .nameTexts = {5392, 5393, 5394},
+                                   .nameWidth = 130,
+                                   .sliders = true,
+                                   .sliderX = 178,
+                                   .numberX = 338,
+                                   .rangeMin = 0,
+                                   .rangeMax = kMaxAudioBuf,
+                                   .numberFirstId = 793,
+                                   .raiseToTwo = true};
 
-TickRowSpec DeinterlaceSpec() {
-  TickRowSpec s;
-  s.rows = kCameraCount;
-  s.background = kDeinterlaceBack;
-  s.nameWidth = 60;
-  s.sliders = false;
-  s.sliderX = s.numberX = s.rangeMin = s.rangeMax = s.numberFirstId = 0;
-  s.raiseToTwo = false;
-  return s;
-}
+// Names: text 5152 and the channel number.
+const TickRowSpec kDeinterlaceSpec{.rows = kCameraCount,
+                                   .background = kDeinterlaceBack,
+                                   .nameTexts = {},
+                                   .nameWidth = 60,
+                                   .sliders = false,
+                                   .sliderX = 0,
+                                   .numberX = 0,
+                                   .rangeMin = 0,
+                                   .rangeMax = 0,
+                                   .numberFirstId = 0,
+                                   .raiseToTwo = false};
 
 }  // namespace
 
 CLocalOpacityDlg::CLocalOpacityDlg(CLocalSetupDlg* frame)
-    : CLocalTickRowPage(frame, OpacitySpec(), frame->Copy()->opacity) {}
+    : CLocalTickRowPage(frame, kOpacitySpec, frame->Copy()->opacity) {}
 
 CLocalAudioBufferDlg::CLocalAudioBufferDlg(CLocalSetupDlg* frame)
-    : CLocalTickRowPage(frame, AudioBufferSpec(), frame->Copy()->audioBuf) {}
+    : CLocalTickRowPage(frame, kAudioBufferSpec, frame->Copy()->audioBuf) {}
 
 CLocalDeinterlaceDlg::CLocalDeinterlaceDlg(CLocalSetupDlg* frame)
-    : CLocalTickRowPage(frame, DeinterlaceSpec(), frame->Copy()->deinterlace) {}
+    : CLocalTickRowPage(frame, kDeinterlaceSpec, frame->Copy()->deinterlace) {}
 
 }  // namespace vidarc

@@ -274,17 +274,21 @@ int OpenAlone(const std::string& path, int flags) {
 CScreenLayoutFile::CScreenLayoutFile(const std::string& dataFolder)
     : m_folder(JoinPath(dataFolder, "Log")), m_path(JoinPath(m_folder, kScreenLayoutFileName)) {}
 
-void CScreenLayoutFile::Store(const ScreenLayoutRecord& rec, uint32_t now, const std::string& defaultName) {
+void CScreenLayoutFile::Change(const std::function<void(std::vector<uint8_t>&)>& change) {
   if (m_path.size() > kMaxDataPath || !MakeDirs(m_folder)) return;
   const int fd = OpenAlone(m_path, O_RDWR | O_CREAT);
   if (fd < 0) return;
   std::vector<uint8_t> image;
   if (ReadImage(fd, image)) {
     const std::vector<uint8_t> before = image;
-    StoreScreenLayout(image, rec, now, defaultName);
+    change(image);
     WriteImage(fd, image, before);
   }
   close(fd);
+}
+
+void CScreenLayoutFile::Store(const ScreenLayoutRecord& rec, uint32_t now, const std::string& defaultName) {
+  Change([&](std::vector<uint8_t>& image) { StoreScreenLayout(image, rec, now, defaultName); });
 }
 
 int CScreenLayoutFile::Read(std::vector<ScreenLayoutRecord>& table) const {
@@ -298,16 +302,7 @@ int CScreenLayoutFile::Read(std::vector<ScreenLayoutRecord>& table) const {
 }
 
 void CScreenLayoutFile::Rewrite(const std::vector<ScreenLayoutRecord>& table) {
-  if (m_path.size() > kMaxDataPath || !MakeDirs(m_folder)) return;
-  const int fd = OpenAlone(m_path, O_RDWR | O_CREAT);
-  if (fd < 0) return;
-  std::vector<uint8_t> image;
-  if (ReadImage(fd, image)) {
-    const std::vector<uint8_t> before = image;
-    RewriteFile(image, table);
-    WriteImage(fd, image, before);
-  }
-  close(fd);
+  Change([&](std::vector<uint8_t>& image) { RewriteFile(image, table); });
 }
 
 }  // namespace vidarc

@@ -10,6 +10,7 @@
 // CScreenLayoutFile reads and writes the image on disk.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,10 @@ class CScreenLayoutFile {
   void Rewrite(const std::vector<ScreenLayoutRecord>& table);
 
  private:
+  // Opens (or creates) the file alone, lets `change` work on its bytes and
+  // writes back what changed.
+  void Change(const std::function<void(std::vector<uint8_t>&)>& change);
+
   std::string m_folder;
   std::string m_path;
 };

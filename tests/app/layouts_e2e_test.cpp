@@ -20,6 +20,7 @@
 #include "app/localsetupdlg.h"
 #include "app/localsetuppages.h"
 #include "app/maindlg.h"
+#include "recorderfixture.h"
 #include "app/screenlayouts.h"
 #include "app/screenposlistdlg.h"
 #include "net/connectdlg.h"
@@ -36,13 +37,6 @@ namespace {
 
 using testutil::Pump;
 
-template <class T>
-T* Control(QWidget* w, int id) {
-  for (T* c : w->findChildren<T*>())
-    if (GetDlgCtrlID(c) == id) return c;
-  return nullptr;
-}
-
 // The pane order of the saved layout and the channels its first page of
 // eight panes shows.
 const int kOrder[16] = {3, 12, 5, 0, 9, 14, 7, 10, 1, 2, 4, 6, 8, 11, 13, 15};
@@ -53,41 +47,13 @@ void PutLe(std::vector<uint8_t>& b, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) b[at + size_t(i)] = uint8_t(v >> (8 * i));
 }
 
-class LayoutsEndToEnd : public ::testing::Test {
+class LayoutsEndToEnd : public test::RecorderFixture {
  protected:
-  void SetUp() override {
-    root = TextToBytes(m_dir.path());
-    setenv("VIDARC_HOME", root.c_str(), 1);
-    SetRegistryFile(root + "/reg.conf");
-    m_sim.live().width = 352;
-    m_sim.live().height = 240;
-    m_sim.live().fps = 6;
-    m_sim.live().keyInterval = 6;
-    m_sim.live().fragmentSize = 8000;
-    ASSERT_TRUE(m_sim.Start(0));
-    dlg = std::make_unique<CMainDlg>();
-    dlg->m_bConnectAtStart = false;
-    dlg->OnInitDialog();
-    // Any dialog that the test did not ask for is closed and counted, so
-    // that a command that should open nothing cannot hang the test.
-    m_guard.setInterval(20);
-    QObject::connect(&m_guard, &QTimer::timeout, [this] {
-      auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-      if (!d || d == dlg.get() || qobject_cast<CConnectDlg*>(d)) return;
-      if (m_expect && m_expect(d)) {
-        m_expect = nullptr;
-        return;
-      }
-      ++m_unexpected;
-      d->done(0);
-    });
-    m_guard.start();
-  }
-  void TearDown() override {
-    m_guard.stop();
-    dlg.reset();
-    m_sim.Stop();
-    unsetenv("VIDARC_HOME");
+  // Dialogs the test asked for go to what it set up.
+  bool OnDialog(QDialog* d) override {
+    if (!m_expect || !m_expect(d)) return false;
+    m_expect = nullptr;
+    return true;
   }
 
   // The next modal dialog of type T gets `act` (once).
@@ -101,28 +67,6 @@ class LayoutsEndToEnd : public ::testing::Test {
     };
   }
 
-  void LogIn() {
-    QTimer::singleShot(50, [this] {
-      QWidget* login = QApplication::activeModalWidget();
-      ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));
-      Control<QAbstractButton>(login, IDC_CONNECT_MODIFY)->click();
-      Control<QLineEdit>(login, IDC_CONNECT_ADDRESS)->setText("127.0.0.1");
-      Control<QLineEdit>(login, IDC_CONNECT_PORT)->setText(QString::number(m_sim.Port()));
-      Control<QLineEdit>(login, IDC_CONNECT_ID)->setText("admin");
-      Control<QLineEdit>(login, IDC_CONNECT_PASSWORD)->setText("1234");
-      Control<QAbstractButton>(login, IDOK)->click();
-    });
-    Click(IDC_BTN_CONNECT);
-    ASSERT_NE(nullptr, dlg->m_pScreenNet);
-  }
-
-  void Click(int id) {
-    CSkinButton* b = dlg->Button(id);
-    ASSERT_NE(nullptr, b) << id;
-    ASSERT_TRUE(b->isEnabled()) << id;
-    b->click();
-  }
-  int Look(int id) { return dlg->Button(id)->GetState(); }
   // Live video as the operator sees it: the Live button lit and every
   // channel the recorder has available in the display window.
   bool LiveShown() {
@@ -163,13 +107,7 @@ class LayoutsEndToEnd : public ::testing::Test {
     std::ofstream(LayoutPath(), std::ios::binary).write(reinterpret_cast<const char*>(f.data()), long(f.size()));
   }
 
-  QTemporaryDir m_dir;
-  std::string root;
-  sim::CRecorderSim m_sim;
-  std::unique_ptr<CMainDlg> dlg;
-  QTimer m_guard;
   std::function<bool(QDialog*)> m_expect;
-  int m_unexpected = 0;
 };
 
 TEST_F(LayoutsEndToEnd, ASavedLayoutComesBackAtLoginAndThroughTheList) {
@@ -180,7 +118,7 @@ TEST_F(LayoutsEndToEnd, ASavedLayoutComesBackAtLoginAndThroughTheList) {
   Click(IDC_SSAVE);
   Click(IDC_SLOAD);
   QCoreApplication::processEvents();
-  EXPECT_EQ(m_unexpected, 0);
+  EXPECT_EQ(m_boxesClosed, 0);
   EXPECT_EQ(FileBytes(LayoutPath()), before);
 
   // Logging in restores it: eight panes in the saved order, split button
@@ -232,7 +170,7 @@ TEST_F(LayoutsEndToEnd, ASavedLayoutComesBackAtLoginAndThroughTheList) {
   EXPECT_EQ(Look(324), 1);
   EXPECT_EQ(Look(IDC_SPLIT_16), 0);
   ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == kEightPanesMask; }));
-  EXPECT_EQ(m_unexpected, 0);
+  EXPECT_EQ(m_boxesClosed, 0);
 }
 
 TEST_F(LayoutsEndToEnd, TheRestoreAsksForItsChannelsBeforeTheRecorderAnswers) {
@@ -262,7 +200,7 @@ TEST_F(LayoutsEndToEnd, LocalSetupOkAppliesAndSaves) {
   });
   Click(IDC_LSETUP);
   EXPECT_TRUE(audioDisabled);
-  EXPECT_EQ(m_unexpected, 0);
+  EXPECT_EQ(m_boxesClosed, 0);
   EXPECT_EQ(Look(IDC_LSETUP), 0);
   EXPECT_EQ(dlg->m_strCameraName[2], "Loading bay");
   EXPECT_EQ(dlg->m_byDeinterlace[6], 1);
@@ -296,7 +234,7 @@ TEST_F(LayoutsEndToEnd, CancelAndCloseChangeNothing) {
       (close ? static_cast<CSkinButton*>(&d->m_btnClose) : &d->m_btnCancel)->click();
     });
     Click(IDC_LSETUP);
-    EXPECT_EQ(m_unexpected, 0);
+    EXPECT_EQ(m_boxesClosed, 0);
     EXPECT_EQ(dlg->m_nSaveFormat, 0);
     EXPECT_EQ(dlg->m_strCameraName[0], "");
     EXPECT_EQ(dlg->m_LocalSetupCopy.saveFormat, 0) << "the copy is refilled";
@@ -317,7 +255,7 @@ TEST_F(LayoutsEndToEnd, LocalSetupWaitsForTheRecordersConfiguration) {
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(DB_INFO_REQ).empty(); }));
   Click(IDC_LSETUP);
   QCoreApplication::processEvents();
-  EXPECT_EQ(m_unexpected, 0) << "no dialog opened";
+  EXPECT_EQ(m_boxesClosed, 0) << "no dialog opened";
   EXPECT_EQ(Look(IDC_LSETUP), 0);
 }
 
