@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "app/localsetuppages.h"
+#include "ui/reshelpers.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "util/text.h"
@@ -16,7 +17,6 @@ constexpr uint32_t kFrameBack = 1650;
 constexpr uint32_t kSetStrip = 2150;
 constexpr uint32_t kOkCancelStrip = 2260;
 constexpr uint32_t kCloseStrip = 1651;
-constexpr uint32_t kMenuBack = 1652;
 constexpr uint32_t kMenuStrip = 2030;
 constexpr uint32_t kPickFrameFirst = 1710;  // nine pieces, 1710-1718
 constexpr uint32_t kPickRowFirst = 1654;    // left cap, middle, right cap
@@ -162,7 +162,7 @@ void CLocalSetupDlg::mouseMoveEvent(QMouseEvent* e) {
 // ---- Menu ----
 
 CLocalSetupMenuDlg::CLocalSetupMenuDlg(CLocalSetupDlg* frame) : QWidget(frame), m_pFrame(frame) {
-  m_bmpBack = ResBitmap(kMenuBack);
+  m_bmpBack = ResBitmap(kMenuSkinBitmap);
   for (int i = 0; i < 5; ++i) {
     auto* b = new CSkinTextButton(this, IDC_LSETUP_MENU_GLOBAL + i);
     SetUpCaptionedButton(*b, kMenuStrip, 0xFBF1D8, 0xFBF1D8);

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "ui/reshelpers.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "util/text.h"
@@ -17,7 +18,6 @@ constexpr uint32_t kGlobalBand = 2360;
 constexpr uint32_t kCameraBack = 1657;
 constexpr uint32_t kOpacityBack = 1743;
 constexpr uint32_t kAudioBack = 1744;
-constexpr uint32_t kDeinterlaceBack = 1721;
 constexpr uint32_t kLabelBack = 1700;
 constexpr uint32_t kLabelMarker = 1701;
 constexpr uint32_t kRowButtonStrip = 2258;
@@ -399,7 +399,7 @@ const TickRowSpec kAudioBufferSpec{.rows = kAudioBufCount,
 
 // Names: text 5152 and the channel number.
 const TickRowSpec kDeinterlaceSpec{.rows = kCameraCount,
-                                   .background = kDeinterlaceBack,
+                                   .background = kPageSkinBitmap,
                                    .nameTexts = {},
                                    .nameWidth = 60,
                                    .sliders = false,
