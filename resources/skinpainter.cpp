@@ -452,6 +452,72 @@ std::map<QString, Painter>& Roles() {
         p.setPen(QPen(kEdgeHi, 1)); p.drawLine(QPointF(s.width - 0.5, 0), QPointF(s.width - 0.5, s.height));
       }
     };
+    // A row band of a light page: a shade darker, with a hairline below.
+    m["band"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      p.fillRect(QRect(0, 0, s.width, s.height), kPage.darker(106));
+      p.fillRect(QRect(0, s.height - 1, s.width, 1), QColor(0xB8, 0xC0, 0xCC));
+    };
+    // Option buttons (arg: on / off): light faces (their captions are dark)
+    // with a round mark at the left, filled while the option is chosen
+    // (cell 1); the caption is drawn by the button right of the mark.
+    m["option"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      const bool on = s.arg == QLatin1String("on");
+      for (int k = 0; k < s.cells; ++k) {
+        QRectF c = CellRect(s, k);
+        p.fillRect(c, kPage);
+        const QColor fill = k == 1 ? QColor(0xC6, 0xDA, 0xF7) : k == 2 ? QColor(0xF6, 0xF8, 0xFB)
+                          : k == 3 ? QColor(0xD4, 0xD8, 0xDE) : kChip;
+        QRectF b = c.adjusted(0.5, 0.5, -0.5, -0.5);
+        p.setPen(QPen(k == 1 ? kAccent : kChipEdge, 1));
+        p.setBrush(fill);
+        p.drawRoundedRect(b, 4, 4);
+        const qreal r = c.height() * 0.26;
+        const QPointF centre(c.left() + 19, c.center().y());
+        p.setPen(QPen(k == 3 ? QColor(0xA8, 0xAE, 0xB8) : QColor(0x6A, 0x74, 0x82), 1.2));
+        p.setBrush(k == 1 ? (on ? QColor(0x2E, 0xA8, 0x5E) : QColor(0xD8, 0x43, 0x48)) : Qt::white);
+        p.drawEllipse(centre, r, r);
+      }
+    };
+    // Pieces of the pick list's frame (arg: tl t tr l c r bl b br): a light
+    // rounded panel on magenta, so that its corners become holes. Drawn
+    // without smoothing to keep the key colour pure.
+    m["popup"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      QImage whole(20, 20, QImage::Format_RGB32);
+      whole.fill(kMagenta);
+      {
+        QPainter q(&whole);
+        q.setPen(QPen(QColor(0x7A, 0x85, 0x95), 1));
+        q.setBrush(kPage);
+        q.drawRoundedRect(QRect(0, 0, 19, 19), 4, 4);
+      }
+      static const std::map<QString, QRect> pieces = {
+          {QStringLiteral("tl"), {0, 0, 5, 5}},   {QStringLiteral("t"), {5, 0, 10, 5}},
+          {QStringLiteral("tr"), {15, 0, 5, 5}},  {QStringLiteral("l"), {0, 5, 5, 10}},
+          {QStringLiteral("c"), {5, 5, 10, 10}},  {QStringLiteral("r"), {15, 5, 5, 10}},
+          {QStringLiteral("bl"), {0, 15, 5, 5}},  {QStringLiteral("b"), {5, 15, 10, 5}},
+          {QStringLiteral("br"), {15, 15, 5, 5}}};
+      auto it = pieces.find(s.arg);
+      const QRect from = it == pieces.end() ? QRect(5, 5, 10, 10) : it->second;
+      p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+      p.drawImage(QRect(0, 0, s.width, s.height), whole, from);
+    };
+    // A pick-list row behind its label (arg: left, middle, right): a soft
+    // bar in three pieces on the popup's page colour.
+    m["pickrow"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      QImage whole(40, s.height, QImage::Format_RGB32);
+      whole.fill(kPage);
+      {
+        QPainter q(&whole);
+        q.setRenderHint(QPainter::Antialiasing);
+        q.setPen(QPen(QColor(0xB8, 0xC0, 0xCC), 1));
+        q.setBrush(QColor(0xCC, 0xD3, 0xDE));
+        q.drawRoundedRect(QRectF(0.5, 2.5, 39, s.height - 5), 4, 4);
+      }
+      QRect from(15, 0, 10, s.height);
+      if (s.arg == QLatin1String("left")) from = QRect(0, 0, s.width, s.height);
+      else if (s.arg == QLatin1String("right")) from = QRect(40 - s.width, 0, s.width, s.height);
+      p.drawImage(QRect(0, 0, s.width, s.height), whole, from);
+    };
     // Digits and signs in cells (arg: the characters, one per cell), for
     // clocks and counters: light on the window body.
     m["digits"] = [](QPainter& p, const SkinSpec& s, QImage&) {

@@ -136,6 +136,9 @@ void CMainDlg::OnLiveView(WPARAM what, LPARAM arg) {
       layout(14, kPages16);
       d->update();
       break;
+    case kLiveViewSavedLayout:
+      LoadScreenLayout(true);
+      break;
     default:
       break;
   }

@@ -71,13 +71,13 @@ int NumberOr(const char* name, int lo, int hi, int def) {
 
 bool InRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 
-bool ValidLocation(const std::string& s) {
-  return !s.empty() && s[0] == '/' && s.size() < kNameFieldSize && s.find('\0') == std::string::npos;
-}
-
 void WriteNumber(const char* name, int v) { RegSetDword(ScalarKey(name), name, uint32_t(v)); }
 
 }  // namespace
+
+bool IsValidDataFolder(const std::string& s) {
+  return !s.empty() && s[0] == '/' && s.size() < kNameFieldSize && s.find('\0') == std::string::npos;
+}
 
 void CLocalSetupMembers::ResetLocalSetup() {
   m_nDrawMode = 0;
@@ -108,7 +108,7 @@ void LoadLocalSetup(CLocalSetupMembers& m, const LocalSetupDefaults& d) {
   m.m_nSaveFormat = NumberOr("SaveFormat", 0, 2, 0);
 
   std::string loc;
-  m.m_strLocation = ReadText(ScalarKey("Location"), "Location", loc) && ValidLocation(loc) ? loc : d.location;
+  m.m_strLocation = ReadText(ScalarKey("Location"), "Location", loc) && IsValidDataFolder(loc) ? loc : d.location;
 
   for (int i = 0; i < kOpacityCount; ++i) {
     uint32_t v;
@@ -178,7 +178,7 @@ void TakeLocalSetupCopy(const LocalSettings& c, bool playerMode, CLocalSetupMemb
   m.m_nMaxAlarm = c.maxAlarm;
   if (!playerMode) {
     std::string loc = FieldToBytes(c.location, sizeof c.location);
-    if (ValidLocation(loc)) m.m_strLocation = loc;
+    if (IsValidDataFolder(loc)) m.m_strLocation = loc;
   }
   for (int i = 0; i < kOpacityCount; ++i)
     if (InRange(c.opacity[i], kMinOpacity, kMaxOpacity)) m.m_byOpacity[i] = c.opacity[i];

@@ -72,6 +72,10 @@ struct LocalSetupDefaults {
   std::string location;
 };
 
+// A data folder the program can use: absolute, and short enough to fit the
+// 260-byte field with its terminating NUL.
+bool IsValidDataFolder(const std::string& folder);
+
 // The key everything lives under.
 extern const char* const kLocalSetupKey;
 

@@ -482,6 +482,12 @@ void CMainDlg::OnControl(int id) {
     case IDC_LSETUP:
       OnLocalSetup();
       break;
+    case IDC_SSAVE:
+      SaveScreenLayout();
+      break;
+    case IDC_SLOAD:
+      LoadScreenLayout(false);
+      break;
     case IDC_MIN:
       showMinimized();
       break;
@@ -509,8 +515,6 @@ void CMainDlg::SaveLocalSetup() {
 
 void CMainDlg::FillLocalSetupCopy() { vidarc::FillLocalSetupCopy(*this, m_bPlayerMode != 0, &m_LocalSetupCopy); }
 
-int CMainDlg::RunLocalSetupDialog() { return IDCANCEL; }
-
 void CMainDlg::ApplyLocalSetupCopy() {
   if (m_LocalSetupCopy.drawMode <= 1 && m_LocalSetupCopy.drawMode != m_nDrawMode) {
     m_nDrawMode = m_LocalSetupCopy.drawMode;
@@ -531,10 +535,13 @@ void CMainDlg::ApplyLocalSetupCopy() {
 
 void CMainDlg::OnLocalSetup() {
   SetButtonLook(IDC_LSETUP, 1);
-  if (RunLocalSetupDialog() == IDOK)
-    ApplyLocalSetupCopy();
-  else
-    FillLocalSetupCopy();
+  // Nothing opens while the recorder's configuration is on its way.
+  if (!(m_pScreenNet && m_pScreenNet->m_bDbRequestPending)) {
+    if (RunLocalSetupDialog() == IDOK)
+      ApplyLocalSetupCopy();
+    else
+      FillLocalSetupCopy();
+  }
   SetButtonLook(IDC_LSETUP, 0);
 }
 

@@ -77,7 +77,7 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   void FillLocalSetupCopy();
   void OnLocalSetup();
   // Runs the local setup dialog on m_LocalSetupCopy; IDOK when the copy holds
-  // the user's choices.
+  // the user's choices (mainlocal.cpp).
   virtual int RunLocalSetupDialog();
   // Takes the edited copy back: members, registry, Upgrade folder, log record
   // (the last three outside player mode only).
@@ -138,6 +138,15 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   void LiveStarting(int channelNum) override;
   void LiveChannels(uint16_t mask) override;
   void LiveEnded() override;
+  // Any thread: the saved screen layout goes on the display window (posted
+  // as WM_LIVE_VIEW with this wParam).
+  void ApplySavedLayout() override;
+  static constexpr WPARAM kLiveViewSavedLayout = 3;
+
+  // ---- Saved screen layouts (mainlocal.cpp) ----
+  // S-Save and S-Load; automatic: the most recently used one, no list.
+  void SaveScreenLayout();
+  void LoadScreenLayout(bool automatic);
 
   // ---- Toolbar commands (toolbar.cpp) ----
   void OnConnect();

@@ -226,7 +226,6 @@ bool CScreenNet::RecvFn_LiveChannelInfo(const NetHeader& h) {
   }
   uint32_t mask = GetBE32(payload);
   ++m_nStreamSerial;
-  m_bLiveRequestPending = false;
   m_nLiveLen = 0;
   m_bLiveSkipping = false;
   mask &= ~uint32_t(m_owner->HiddenChannelMask());
@@ -238,7 +237,10 @@ bool CScreenNet::RecvFn_LiveChannelInfo(const NetHeader& h) {
   }
   m_wLiveDropMask = drop;
   m_owner->LiveChannels(uint16_t(mask & 0xFFFF));
+  // On before no longer pending: the user-interface thread, which asks the
+  // recorder for other channels while either holds, never sees a gap.
   m_bLiveOn = true;
+  m_bLiveRequestPending = false;
   m_nBackupAudioMask = m_owner->ShownChannelMask();
   return true;
 }

@@ -90,7 +90,7 @@ constexpr UINT WM_SET_BUTTON_LOOK = WM_USER + 20091;
 
 // The connection asks the main window to change the display window for live
 // video (wParam: 0 live starts, lParam the channel count; 1 the recorder's
-// channels, lParam the mask; 2 live ended).
+// channels, lParam the mask; 2 live ended; 3 the saved screen layout).
 constexpr UINT WM_LIVE_VIEW = WM_USER + 20092;
 
 // Display window to itself: decoding threads have handed over new pictures.

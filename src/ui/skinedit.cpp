@@ -27,7 +27,7 @@ QString CSkinEdit::Filtered(const QString& text) const {
   QString out;
   out.reserve(text.size());
   for (QChar c : text)
-    if (Accepts(c)) out += c;
+    if (Takes(c)) out += c;
   return out;
 }
 
@@ -40,7 +40,7 @@ void CSkinEdit::keyPressEvent(QKeyEvent* e) {
     if (c.unicode() < 32 || c.unicode() == 127) printable = false;
   if (printable && !(e->modifiers() & (Qt::ControlModifier | Qt::MetaModifier))) {
     for (QChar c : t)
-      if (!Accepts(c)) {
+      if (!Takes(c)) {
         e->accept();
         return;
       }
@@ -55,7 +55,7 @@ void CSkinEdit::OnEdited(const QString& text) {
   int cursor = cursorPosition();
   int removedBefore = 0;
   for (int i = 0; i < cursor && i < text.size(); ++i)
-    if (!Accepts(text[i])) ++removedBefore;
+    if (!Takes(text[i])) ++removedBefore;
   setText(clean);
   setCursorPosition(cursor - removedBefore);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // One-line edits on a white background with a settable text colour, each
 // with its own character filter. The filter applies to typed characters and
-// to pasted or dropped text alike.
+// to pasted or dropped text alike; every edit also refuses characters that
+// the program's one-byte texts cannot carry.
 //   CNameEdit      letters, digits, space and - . / @ _
 //   CDigitEdit     digits
 //   CColorEdit     everything
@@ -20,7 +21,10 @@ class CSkinEdit : public QLineEdit {
   COLORREF TextColor() const { return m_crText; }
   // Whether the class takes this character.
   virtual bool Accepts(QChar c) const = 0;
-  // The text with every character the class does not take removed.
+  // Whether the edit keeps it: the class takes it and it is one the
+  // program's texts can hold as one byte (code points up to U+00FF).
+  bool Takes(QChar c) const { return c.unicode() <= 0xFF && Accepts(c); }
+  // The text with every character the edit does not keep removed.
   QString Filtered(const QString& text) const;
 
  protected:

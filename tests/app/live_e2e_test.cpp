@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/maindlg.h"
+#include "recorderfixture.h"
 #include "media/display/drawing.h"
 #include "net/connectdlg.h"
 #include "net/screennet.h"
@@ -35,13 +36,6 @@ using testutil::Pump;
 
 void PumpFor(int ms) {
   Pump([] { return false; }, ms);
-}
-
-template <class T>
-T* Control(QWidget* w, int id) {
-  for (T* c : w->findChildren<T*>())
-    if (GetDlgCtrlID(c) == id) return c;
-  return nullptr;
 }
 
 // An independent BT.601 conversion (studio range) of one pixel, for the
@@ -75,67 +69,8 @@ struct Source {
   }
 };
 
-class LiveEndToEnd : public ::testing::Test {
+class LiveEndToEnd : public test::RecorderFixture {
  protected:
-  void SetUp() override {
-    root = TextToBytes(m_dir.path());
-    setenv("VIDARC_HOME", root.c_str(), 1);
-    SetRegistryFile(root + "/reg.conf");
-    // 16 channels of 352 x 240, slow enough for a loaded machine.
-    m_sim.live().width = 352;
-    m_sim.live().height = 240;
-    m_sim.live().fps = 6;
-    m_sim.live().keyInterval = 6;
-    m_sim.live().fragmentSize = 8000;
-    ASSERT_TRUE(m_sim.Start(0));
-    dlg = std::make_unique<CMainDlg>();
-    dlg->m_bConnectAtStart = false;
-    dlg->OnInitDialog();
-    // Reports that open a box over the main window are closed at once; the
-    // login dialog is left to the login below.
-    m_closer.setInterval(20);
-    QObject::connect(&m_closer, &QTimer::timeout, [this] {
-      QWidget* m = QApplication::activeModalWidget();
-      auto* d = qobject_cast<QDialog*>(m);
-      if (d && d != dlg.get() && !qobject_cast<CConnectDlg*>(d)) {
-        ++m_boxesClosed;
-        d->done(0);
-      }
-    });
-    m_closer.start();
-  }
-  void TearDown() override {
-    m_closer.stop();
-    dlg.reset();
-    m_sim.Stop();
-    unsetenv("VIDARC_HOME");
-  }
-
-  // Logs in through the Connect button and the login dialog, as an operator.
-  void LogIn() {
-    QTimer::singleShot(50, [this] {
-      QWidget* login = QApplication::activeModalWidget();
-      ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));
-      Control<QAbstractButton>(login, IDC_CONNECT_MODIFY)->click();  // to type a port
-      Control<QLineEdit>(login, IDC_CONNECT_ADDRESS)->setText("127.0.0.1");
-      Control<QLineEdit>(login, IDC_CONNECT_PORT)->setText(QString::number(m_sim.Port()));
-      Control<QLineEdit>(login, IDC_CONNECT_ID)->setText("admin");
-      Control<QLineEdit>(login, IDC_CONNECT_PASSWORD)->setText("1234");
-      Control<QAbstractButton>(login, IDOK)->click();
-    });
-    Click(IDC_BTN_CONNECT);
-    ASSERT_NE(nullptr, dlg->m_pScreenNet);
-  }
-
-  void Click(int id) {
-    CSkinButton* b = dlg->Button(id);
-    ASSERT_NE(nullptr, b) << id;
-    ASSERT_TRUE(b->isEnabled()) << id;
-    b->click();
-  }
-
-  int Look(int id) { return dlg->Button(id)->GetState(); }
-
   // The channel mask of the last LIVE_REQ the recorder received.
   uint32_t LastLiveRequestMask() {
     auto reqs = m_sim.MessagesOf(LIVE_REQ);
@@ -203,12 +138,6 @@ class LiveEndToEnd : public ::testing::Test {
     EXPECT_LE(worst, 4);
   }
 
-  QTemporaryDir m_dir;
-  std::string root;
-  sim::CRecorderSim m_sim;
-  std::unique_ptr<CMainDlg> dlg;
-  QTimer m_closer;
-  int m_boxesClosed = 0;
 };
 
 TEST_F(LiveEndToEnd, SixteenPanesShowTheRecordersPictures) {

@@ -7,10 +7,12 @@
 #include <QKeyEvent>
 #include <QSlider>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
+#include "app/localsetupdlg.h"
 #include "platform/drive.h"
 #include "platform/library.h"
 #include "platform/registry.h"
@@ -165,7 +167,16 @@ TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
 TEST_F(MainDlg, CancelRestoresTheCopy) {
   auto dlg = Start(false);
   dlg->m_LocalSetupCopy.opacity[1] = 101;
-  dlg->OnLocalSetup();  // no dialog yet: ends as a cancel
+  bool cancelled = false;
+  QTimer::singleShot(0, [&] {
+    if (auto* setup = qobject_cast<CLocalSetupDlg*>(QApplication::activeModalWidget())) {
+      cancelled = true;
+      setup->m_btnCancel.click();
+    }
+  });
+  dlg->OnLocalSetup();
+  EXPECT_TRUE(cancelled);
+  EXPECT_EQ(dlg->m_pLocalSetupDlg, nullptr);
   EXPECT_EQ(dlg->m_LocalSetupCopy.opacity[1], 255);
   EXPECT_FALSE(fs::exists(root + "/reg.conf"));
 }

@@ -410,6 +410,11 @@ TEST(SkinEdits, TypedCharactersAreFiltered) {
   cases.push_back({"file all", std::make_unique<CFileNameEdit>(), "a\\b/c:d*e?f\"g<h>i|j k", "abcdefghij k"});
   cases.push_back({"digit", std::make_unique<CDigitEdit>(), "1a2 3-4.", "1234"});
   cases.push_back({"colour", std::make_unique<CColorEdit>(), "#fe:12?", "#fe:12?"});
+  // No edit keeps what the one-byte texts cannot carry.
+  cases.push_back({"colour, wide characters", std::make_unique<CColorEdit>(),
+                   QString::fromUtf8("a\u00e9\u6620b\U0001F600c"), QString::fromUtf8("a\u00e9bc")});
+  cases.push_back({"file, wide characters", std::make_unique<CFileNameEdit>(), QString::fromUtf8("\u0416x\u00ff"),
+                   QString::fromUtf8("x\u00ff")});
   for (Case& c : cases) {
     Type(c.edit.get(), c.typed);
     EXPECT_EQ(c.edit->text(), c.expect) << c.name;
@@ -441,6 +446,8 @@ TEST(SkinEdits, PastedTextIsFilteredToo) {
   cases.push_back({"file", std::make_unique<CFileNameEdit>(), "../etc/pass:wd", "..etcpasswd"});
   cases.push_back({"name", std::make_unique<CNameEdit>(), "cam#1, hall", "cam1 hall"});
   cases.push_back({"digit", std::make_unique<CDigitEdit>(), "80a80", "8080"});
+  cases.push_back({"colour", std::make_unique<CColorEdit>(), QString::fromUtf8("x\u6620y\u00e9"),
+                   QString::fromUtf8("xy\u00e9")});
   for (Case& c : cases) {
     c.edit->setText(QStringLiteral("1"));
     c.edit->setCursorPosition(1);
