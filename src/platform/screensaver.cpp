@@ -3,13 +3,27 @@
 #include <QDBusConnection>
 #include <QDBusInterface>
 #include <QDBusReply>
+#include <QFileInfo>
+#include <QString>
+#include <cstdlib>
 
 namespace vidarc {
 namespace {
 uint g_cookie = 0;
 bool g_inhibited = false;
 
+// Whether a session bus can be there at all. Without one, asking Qt for it
+// would only start its D-Bus thread to find nothing (and that thread outlives
+// the application object until the process ends).
+bool SessionBusPossible() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  return runtime && *runtime && QFileInfo::exists(QString::fromLocal8Bit(runtime) + QStringLiteral("/bus"));
+}
+
 QDBusInterface* Service() {
+  if (!SessionBusPossible()) return nullptr;
   QDBusConnection bus = QDBusConnection::sessionBus();
   if (!bus.isConnected()) return nullptr;
   auto* i = new QDBusInterface(QStringLiteral("org.freedesktop.ScreenSaver"),
