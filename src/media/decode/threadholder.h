@@ -124,6 +124,13 @@ class ThreadHolder {
            !m_queue.empty();
   }
 
+  // Worker side: waits up to `ms` (a pause of the worker's own), ending at
+  // once when a stop is asked for; true when it was.
+  bool SleepUnlessStopped(int ms) {
+    std::unique_lock<std::mutex> g(m_queueLock);
+    return m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
+  }
+
   // Worker side: takes the oldest item; *countBefore receives the number of
   // items that were waiting, this one included.
   std::unique_ptr<Item> TakeItem(size_t* countBefore = nullptr) {
