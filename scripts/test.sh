@@ -5,16 +5,28 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 bash scripts/deps.sh
 
-BUILD=${VIDARC_TEST_BUILD:-build-test}
 JOBS=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 # Cache hits across clones in other folders.
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=1
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
-cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVIDARC_SANITIZE=ON -DVIDARC_BENCH=OFF
+if [ "${VIDARC_TSAN:-0}" = 1 ]; then
+  # ThreadSanitizer instead of the address and undefined-behaviour
+  # sanitizers, in its own build folder; a reported race fails the test that
+  # shows it. The fuzz run is left to the default run.
+  BUILD=${VIDARC_TEST_BUILD:-build-tsan}
+  SANITIZE=(-DVIDARC_SANITIZE=OFF -DVIDARC_TSAN=ON)
+  export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1:print_suppressions=0}
+  VIDARC_FUZZ_SECONDS=0
+else
+  BUILD=${VIDARC_TEST_BUILD:-build-test}
+  SANITIZE=(-DVIDARC_SANITIZE=ON -DVIDARC_TSAN=OFF)
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
+
+cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${SANITIZE[@]}" -DVIDARC_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"
 ctest --output-on-failure -j "$JOBS" --timeout 300

@@ -39,29 +39,30 @@ off_t SlotOffset(uint32_t slot) { return off_t(kLocalLogHeaderSize + size_t(slot
 
 // A header is sound when its values are in range and the file holds every
 // record it claims: all 2500 once wrapped, else the slots before `next`.
+// Bytes past the ring are no reason to doubt it: they are never read.
 bool HeaderIsSound(const LocalLogHeader& h, uint64_t fileSize) {
   if (h.wrapped > 1 || h.next >= kLocalLogSlots) return false;
-  if (fileSize > kLocalLogFileSize) return false;
   uint64_t need = h.wrapped ? kLocalLogFileSize : uint64_t(SlotOffset(h.next));
   return fileSize >= need;
 }
 
-// Reads the header of an open file; a file shorter than the header is a fresh
-// ring, a damaged one is reported through `sound`.
-bool ReadHeader(int fd, LocalLogHeader& h, bool& sound) {
+// Reads the header of an open file. A file shorter than the header is a
+// fresh ring; an unsound header is rebuilt from the slots, so that no record
+// the file holds is lost to it.
+bool ReadHeader(int fd, LocalLogHeader& h) {
   struct stat st {};
   if (fstat(fd, &st) != 0) return false;
   h = {};
-  sound = true;
   if (uint64_t(st.st_size) < kLocalLogHeaderSize) return true;
   uint8_t b[kLocalLogHeaderSize];
   if (!ReadAt(fd, b, sizeof b, 0)) return false;
   h.wrapped = GetLE32(b);
   h.next = GetLE32(b + 4);
-  if (!HeaderIsSound(h, uint64_t(st.st_size))) {
-    h = {};
-    sound = false;
-  }
+  if (HeaderIsSound(h, uint64_t(st.st_size))) return true;
+  size_t bytes = size_t(std::min<uint64_t>(uint64_t(st.st_size), kLocalLogFileSize)) - kLocalLogHeaderSize;
+  std::vector<uint8_t> ring(bytes);
+  if (bytes && !ReadAt(fd, ring.data(), bytes, off_t(kLocalLogHeaderSize))) return false;
+  h = RebuildLocalLogHeader(ring.data(), bytes);
   return true;
 }
 
@@ -94,6 +95,44 @@ LocalLogRecord DecodeLocalLogRecord(const uint8_t in[kLocalLogRecordSize]) {
   return r;
 }
 
+bool LocalLogRecordReadable(const uint8_t rec[kLocalLogRecordSize], uint32_t slot) {
+  return GetLE32(rec) == slot && GetLE32(rec + 4) == kLocalLogRecordSize;
+}
+
+LocalLogHeader RebuildLocalLogHeader(const uint8_t* ring, size_t bytes) {
+  LocalLogHeader h;
+  size_t whole = std::min<size_t>(bytes / kLocalLogRecordSize, kLocalLogSlots);
+  if (whole < kLocalLogSlots) {
+    // Only a ring that has never wrapped can be short: the next record goes
+    // after the last whole slot (over a torn one, if any).
+    h.next = uint32_t(whole);
+    return h;
+  }
+  auto timeAt = [ring](uint32_t slot) { return int32_t(GetLE32(ring + size_t(slot) * kLocalLogRecordSize + 16)); };
+  auto readable = [ring](uint32_t slot) {
+    return LocalLogRecordReadable(ring + size_t(slot) * kLocalLogRecordSize, slot);
+  };
+  bool any = false;
+  uint32_t newest = 0;
+  for (uint32_t s = 0; s < kLocalLogSlots; ++s) {
+    if (!readable(s)) continue;
+    if (!any || timeAt(s) > timeAt(newest)) newest = s;
+    any = true;
+  }
+  if (!any) return h;  // nothing to keep in order: start at slot 0 as a fresh ring does
+  // Records written within one second share a time: go to the end of the run
+  // (in ring order, over unreadable ring), which is the one written last.
+  const int32_t t = timeAt(newest);
+  for (uint32_t step = 1, s = (newest + 1) % kLocalLogSlots; step < kLocalLogSlots; ++step, s = (s + 1) % kLocalLogSlots) {
+    if (!readable(s)) continue;
+    if (timeAt(s) != t) break;
+    newest = s;
+  }
+  h.wrapped = 1;
+  h.next = (newest + 1) % kLocalLogSlots;
+  return h;
+}
+
 std::string LocalLogPath(const std::string& dataFolder) {
   return JoinPath(JoinPath(dataFolder, "Log"), "morvid16.log");
 }
@@ -123,14 +162,7 @@ bool CLocalLog::Write(uint32_t recordSize, uint32_t group, uint32_t event, int32
   bool ok = false;
   if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
     LocalLogHeader h;
-    bool sound = true;
-    if (ReadHeader(fd, h, sound)) {
-      // A damaged header is an empty log: its records are dropped so that
-      // nothing is ever written at an offset it names.
-      if (!sound && ftruncate(fd, 0) != 0) {
-        close(fd);
-        return false;
-      }
+    if (ReadHeader(fd, h)) {
       LocalLogRecord r;
       r.index = h.next;
       r.size = recordSize;
@@ -164,15 +196,15 @@ bool ReadLocalLog(const std::string& path, LocalLogHeader& header, std::vector<L
   records.clear();
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  bool sound = true;
-  bool ok = ReadHeader(fd, header, sound);
+  bool ok = ReadHeader(fd, header);
   if (ok) {
     uint32_t count = header.wrapped ? kLocalLogSlots : header.next;
     uint32_t first = header.wrapped ? header.next : 0;
     uint8_t rec[kLocalLogRecordSize];
     for (uint32_t i = 0; i < count && ok; ++i) {
-      ok = ReadAt(fd, rec, sizeof rec, SlotOffset((first + i) % kLocalLogSlots));
-      if (ok) records.push_back(DecodeLocalLogRecord(rec));
+      uint32_t slot = (first + i) % kLocalLogSlots;
+      ok = ReadAt(fd, rec, sizeof rec, SlotOffset(slot));
+      if (ok && LocalLogRecordReadable(rec, slot)) records.push_back(DecodeLocalLogRecord(rec));
     }
   }
   close(fd);

@@ -70,8 +70,21 @@ class CLocalLog {
   bool m_playerMode = false;
 };
 
-// Reads a log file: the header and its records oldest first. A damaged header
-// reads as an empty log. False when the file cannot be read.
+// A record can be read when it carries the slot it sits in and the record
+// size; anything else in a slot is damage, skipped by readers and left as it
+// is until the ring comes round to it.
+bool LocalLogRecordReadable(const uint8_t rec[kLocalLogRecordSize], uint32_t slot);
+
+// The header of a ring whose stored header cannot be trusted, worked out from
+// the slots themselves (`ring`: the file from offset 8, `bytes` long; bytes
+// past the ring are not looked at). A ring with slots missing has not wrapped
+// and goes on after its last whole slot; a full ring goes on after its newest
+// readable record (latest time; of equal times, the last of the run).
+LocalLogHeader RebuildLocalLogHeader(const uint8_t* ring, size_t bytes);
+
+// Reads a log file: the header (rebuilt when the stored one is unsound) and
+// its readable records, oldest first. A file shorter than the header is an
+// empty log. False when the file cannot be read.
 bool ReadLocalLog(const std::string& path, LocalLogHeader& header, std::vector<LocalLogRecord>& records);
 
 }  // namespace vidarc

@@ -44,10 +44,7 @@ CConnectDlg::CConnectDlg(QWidget* parent, uint8_t alpha, bool savePassword, cons
     description = dlg.m_strDescription;
     return true;
   };
-  m_showListFull = [this] {
-    ShowSiteMessage(this, {QStringLiteral("Connection lists are Full..."), QStringLiteral("Your data goes unrecorded.")},
-                    false);
-  };
+  m_showSiteNotice = [this](const QStringList& lines) { ShowSiteMessage(this, lines, false); };
 }
 
 CConnectDlg::~CConnectDlg() { WipePassword(); }
@@ -144,7 +141,21 @@ void CConnectDlg::OnInitDialog() {
 
 int CConnectDlg::DoModal() {
   OnInitDialog();
-  return exec();
+  m_bInModalRun = true;
+  int result = exec();
+  while (m_bResumeAfterSiteList) {
+    // The run ended because the dialog was hidden for the site list, not by
+    // OK or Cancel: the operator is back at the login.
+    m_bResumeAfterSiteList = false;
+    result = exec();
+  }
+  m_bInModalRun = false;
+  return result;
+}
+
+void CConnectDlg::done(int result) {
+  m_bResumeAfterSiteList = false;  // ended for good, also while the site list is open
+  CSkinDialog::done(result);
 }
 
 void CConnectDlg::OnAddressOrPortEdited() {
@@ -189,6 +200,7 @@ void CConnectDlg::TakeSite(const std::string& host, const std::string& port, con
 
 void CConnectDlg::OnSiteList() {
   std::string host, port, id, description;
+  if (m_bInModalRun && isVisible()) m_bResumeAfterSiteList = true;
   hide();
   bool taken = m_runSiteList && m_runSiteList(host, port, id, description);
   if (taken) TakeSite(host, port, id, description);
@@ -212,7 +224,8 @@ bool CConnectDlg::OnOK() {
   SaveServerSetting(m_strAddress, m_nPort, m_strID, m_strDescription);
   if (!m_strDataFolder.empty()) {
     SiteRecord site = MakeSite(m_strAddress, uint32_t(m_nPort), m_strID, m_strDescription, uint32_t(std::time(nullptr)));
-    if (AddSiteEntry(SiteFilePath(m_strDataFolder), site) == AddSiteResult::kFull && m_showListFull) m_showListFull();
+    QStringList notice = SiteFileNotice(AddSiteEntry(SiteFilePath(m_strDataFolder), site));
+    if (!notice.isEmpty() && m_showSiteNotice) m_showSiteNotice(notice);
   }
   // The registry and the site list keep the name as typed.
   m_strAddress = ResolveAddress(m_strAddress);

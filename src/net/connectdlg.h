@@ -3,6 +3,7 @@
 // description. It remembers the last server (never the password), adds the
 // server to the site list on OK, opens the site list on ">", and turns a host
 // name into a dotted IPv4 address. It sends nothing to the recorder.
+#include <QStringList>
 #include <functional>
 #include <string>
 
@@ -41,6 +42,8 @@ class CConnectDlg : public CSkinDialog {
   void OnSiteList();
   // True when the dialog accepted (port in range).
   bool OnOK();
+  // Ends the modal run with `result` (IDOK or IDCANCEL).
+  void done(int result) override;
 
   // Takes a site from the site list into the fields.
   void TakeSite(const std::string& host, const std::string& port, const std::string& id,
@@ -70,8 +73,9 @@ class CConnectDlg : public CSkinDialog {
   // The site list runs through this (tests replace it): returns true with
   // the chosen site in the four texts.
   std::function<bool(std::string& host, std::string& port, std::string& id, std::string& description)> m_runSiteList;
-  // Shows "Connection lists are Full..." (tests replace it).
-  std::function<void()> m_showListFull;
+  // Tells the operator why the site list was not written: full, or not a
+  // site list (tests replace it).
+  std::function<void(const QStringList& lines)> m_showSiteNotice;
 
  protected:
   void OnEraseBkgnd(QPainter& dc) override;
@@ -86,6 +90,10 @@ class CConnectDlg : public CSkinDialog {
   bool m_bSavePassword;
   std::string m_strDataFolder;
   bool m_bInitialized = false;
+  // Hiding the dialog for the site list ends its modal run; these let
+  // DoModal carry on with the login afterwards.
+  bool m_bInModalRun = false;
+  bool m_bResumeAfterSiteList = false;
   QPixmap m_bmpLabel[5];
 };
 

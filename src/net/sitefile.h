@@ -2,6 +2,12 @@
 // The site list: the recorders the client has logged in to, kept in
 // <data folder>/Log/ConnectInfoEx.log as 560-byte little-endian records after
 // an 8-byte header (8200, 1). No password is ever stored.
+//
+// The file is only ever written when it is what the program writes: a site
+// list (first word 8200) of at most 2000 records, or no file at all. Anything
+// else (another program's file, an unreadable one, a list longer than the
+// program keeps) is left exactly as it is. Reading never goes past the 2000th
+// record, so a large file costs no more than a full list.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -43,13 +49,26 @@ std::string SiteFilePath(const std::string& dataFolder);
 // same port.
 bool SameSiteForLogin(const SiteRecord& a, const SiteRecord& b);
 
-enum class AddSiteResult { kAdded, kRefreshed, kFull, kFailed };
+// What a site file turned out to be.
+enum class SiteFileState {
+  kList,     // a site list of at most 2000 records, or an empty file
+  kMissing,  // no file yet
+  kOverFull, // a site list of more records than the list takes
+  kForeign,  // not a site list, or not readable
+};
+// Whether the program may write the file it found in this state.
+inline bool SiteFileWritable(SiteFileState s) { return s == SiteFileState::kList || s == SiteFileState::kMissing; }
+
+enum class AddSiteResult { kAdded, kRefreshed, kFull, kNotAList, kFailed };
 // Adds the site of an accepted login or refreshes its entry (time, ID,
-// description). The file is rewritten through a temporary file.
+// description), writing that one record in place: every other byte of the
+// file stays as it is. kFull (2000 records and no match, or more than 2000)
+// and kNotAList leave the file untouched.
 AddSiteResult AddSiteEntry(const std::string& path, const SiteRecord& site);
 
-// Loads the sites (records with port 0 are skipped; at most 2000), newest first.
-std::vector<SiteRecord> LoadSites(const std::string& path);
+// Loads the sites (records with port 0 are skipped; at most the first 2000
+// records are read), newest first; `state` tells what the file was.
+std::vector<SiteRecord> LoadSites(const std::string& path, SiteFileState* state = nullptr);
 // Newest first; equal times keep their order.
 void SortSites(std::vector<SiteRecord>& sites);
 // Writes header and every site through a temporary file and a rename.
@@ -61,7 +80,8 @@ struct ImportResult {
   size_t read = 0;       // records taken from the file
   size_t added = 0;
   size_t replaced = 0;
-  size_t notAdded = 0;   // new sites that found no free slot (the list holds 2000)
+  size_t notAdded = 0;   // new sites that found no free slot (the list holds 2000),
+                         // and records past the 2000th of the file, which is not read further
 };
 // Duplicate questions: `askAll` once per import (true: overwrite every
 // duplicate), then `askOne` for each further duplicate when the answer was no.

@@ -64,6 +64,29 @@ bool ShowSiteMessage(QWidget* parent, const QStringList& lines, bool okAndCancel
   return box.exec() == kDlgOk;
 }
 
+QStringList SiteFileNotice(SiteFileState state) {
+  switch (state) {
+    case SiteFileState::kOverFull:
+      return {QStringLiteral("Connection lists are Full..."), QStringLiteral("Your data goes unrecorded.")};
+    case SiteFileState::kForeign:
+      return {QStringLiteral("Connection lists cannot be read..."), QStringLiteral("Your data goes unrecorded.")};
+    case SiteFileState::kList:
+    case SiteFileState::kMissing: break;
+  }
+  return {};
+}
+
+QStringList SiteFileNotice(AddSiteResult result) {
+  switch (result) {
+    case AddSiteResult::kFull: return SiteFileNotice(SiteFileState::kOverFull);
+    case AddSiteResult::kNotAList: return SiteFileNotice(SiteFileState::kForeign);
+    case AddSiteResult::kAdded:
+    case AddSiteResult::kRefreshed:
+    case AddSiteResult::kFailed: break;  // a failed write is not reported
+  }
+  return {};
+}
+
 CSiteListDlg::CSiteListDlg(QWidget* parent, uint8_t alpha, bool savePassword, const std::string& dataFolder)
     : CSkinDialog(parent), m_byAlpha(alpha), m_bSavePassword(savePassword), m_strDataFolder(dataFolder) {
   CreateControls();
@@ -120,16 +143,19 @@ void CSiteListDlg::CreateControls() {
 void CSiteListDlg::OnInitDialog() {
   SetBackgroundId(2015, QRect(0, 0, 433, 457), true);
   SizeAndCentre(433, 457);
-  m_sites = LoadSites(SiteFilePath(m_strDataFolder));
+  // Reading stops at the list's limit, so a large file opens as fast as a
+  // full list.
+  m_sites = LoadSites(SiteFilePath(m_strDataFolder), &m_fileState);
+  m_bChanged = false;
   FillList();
-  m_btnOK->EnableButton(false);
-  m_btnDelete->EnableButton(false);
-  m_btnEdit->EnableButton(false);
+  EnableRowButtons(false);
   m_btnSave->hide();
   m_btnEdit->show();
   m_editDescription->clear();
   m_editDescription->setEnabled(false);
   ApplyOpacity(m_byAlpha);
+  QStringList notice = SiteFileNotice(m_fileState);
+  if (!notice.isEmpty() && m_ask) m_ask(notice, false);
 }
 
 int CSiteListDlg::DoModal() {
@@ -171,6 +197,14 @@ void CSiteListDlg::ResetEditing() {
   m_btnSave->hide();
 }
 
+// Delete and Edit act on the selected row; OK takes it, or keeps a changed
+// list without taking a site.
+void CSiteListDlg::EnableRowButtons(bool on) {
+  m_btnOK->EnableButton(on || m_bChanged);
+  m_btnDelete->EnableButton(on);
+  m_btnEdit->EnableButton(on);
+}
+
 void CSiteListDlg::SelectRow(int row) {
   if (row < 0 || row >= int(m_rowSlot.size())) return;
   if (row != m_nSelected) ResetEditing();
@@ -179,9 +213,7 @@ void CSiteListDlg::SelectRow(int row) {
     QSignalBlocker block(m_list);
     m_list->selectRow(row);
   }
-  m_btnOK->EnableButton(true);
-  m_btnDelete->EnableButton(true);
-  m_btnEdit->EnableButton(true);
+  EnableRowButtons(true);
 }
 
 void CSiteListDlg::OnDelete() {
@@ -189,14 +221,13 @@ void CSiteListDlg::OnDelete() {
   ResetEditing();
   int row = m_nSelected;
   m_sites.erase(m_sites.begin() + long(m_rowSlot[size_t(row)]));
+  m_bChanged = true;
   FillList();
   int rows = int(m_rowSlot.size());
   if (rows > 0) {
     SelectRow(row < rows ? row : rows - 1);
   } else {
-    m_btnOK->EnableButton(false);
-    m_btnDelete->EnableButton(false);
-    m_btnEdit->EnableButton(false);
+    EnableRowButtons(false);
   }
 }
 
@@ -214,6 +245,7 @@ void CSiteListDlg::OnSave() {
   if (m_nSelected < 0) return;
   SiteRecord& s = m_sites[m_rowSlot[size_t(m_nSelected)]];
   CopyToField(s.description, sizeof(s.description), TextToBytes(m_editDescription->text()));
+  m_bChanged = true;
   m_editDescription->setEnabled(false);
   m_btnEdit->show();
   m_btnSave->hide();
@@ -223,7 +255,12 @@ void CSiteListDlg::OnSave() {
 }
 
 bool CSiteListDlg::OnOK() {
-  if (m_nSelected < 0) return false;
+  if (m_nSelected < 0 && !m_bChanged) return false;
+  if (m_bChanged) SaveSites();
+  if (m_nSelected < 0) {
+    done(kDlgCancel);  // the list is kept; no site goes to the login
+    return true;
+  }
   const SiteRecord& s = m_sites[m_rowSlot[size_t(m_nSelected)]];
   m_strHost = FieldToBytes(s.host, sizeof(s.host));
   m_strPort = std::to_string(s.port);
@@ -243,11 +280,10 @@ ImportResult CSiteListDlg::ImportFile(const std::string& path) {
   };
   ImportResult r = ImportSites(path, m_sites, q);
   if (!r.opened) return r;
+  if (r.added + r.replaced > 0) m_bChanged = true;
   FillList();
   ResetEditing();
-  m_btnOK->EnableButton(false);
-  m_btnDelete->EnableButton(false);
-  m_btnEdit->EnableButton(false);
+  EnableRowButtons(false);
   if (r.notAdded > 0) {
     m_ask({QStringLiteral("Connection lists are Full..."),
            QStringLiteral("%1 sites were not imported.").arg(qulonglong(r.notAdded))},
@@ -268,15 +304,11 @@ void CSiteListDlg::OnExport() {
   if (!path.empty()) ExportFile(path);
 }
 
+// A file that is not the program's to write (the operator was told when the
+// list opened) stays as it is; write errors are not reported.
 void CSiteListDlg::SaveSites() {
-  if (m_bSaved || m_strDataFolder.empty()) return;
-  m_bSaved = true;
+  if (m_strDataFolder.empty() || !SiteFileWritable(m_fileState)) return;
   vidarc::SaveSites(SiteFilePath(m_strDataFolder), m_sites);
-}
-
-void CSiteListDlg::done(int result) {
-  SaveSites();  // every close writes the list, OK and Cancel alike
-  CSkinDialog::done(result);
 }
 
 }  // namespace vidarc

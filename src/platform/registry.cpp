@@ -1,10 +1,14 @@
 #include "platform/registry.h"
 
+#include <sys/stat.h>
+
 #include <QSettings>
 #include <QStandardPaths>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/trace.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -12,6 +16,7 @@ namespace {
 
 std::mutex g_lock;
 std::string g_file;
+std::string g_setAside;
 
 std::string DefaultFile() {
   if (const char* env = std::getenv("VIDARC_REGISTRY"); env && *env) return env;
@@ -29,10 +34,36 @@ QString Path(const std::string& key, const std::string& value) {
   return BytesToText(k) + QLatin1Char('/') + BytesToText(value);
 }
 
+bool Exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// Under g_lock. False when the file is too large and could not be moved out
+// of the way: it is then neither read nor written.
+bool FileIsUsable() {
+  struct stat st {};
+  if (stat(g_file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || uint64_t(st.st_size) <= kRegistryFileLimit)
+    return true;
+  std::string aside = g_file + ".too-large";
+  for (int n = 1; Exists(aside) && n < 1000; ++n) aside = g_file + ".too-large." + std::to_string(n);
+  if (Exists(aside) || std::rename(g_file.c_str(), aside.c_str()) != 0) {
+    DebugPrint("settings: %s holds %llu bytes, far more than the program writes; left unread\n", g_file.c_str(),
+               static_cast<unsigned long long>(st.st_size));
+    return false;
+  }
+  g_setAside = aside;
+  DebugPrint("settings: %s held %llu bytes, far more than the program writes; set aside as %s\n", g_file.c_str(),
+             static_cast<unsigned long long>(st.st_size), aside.c_str());
+  return true;
+}
+
+// Runs fn over the settings file; false when the file may not be touched.
 template <typename Fn>
-auto WithSettings(Fn fn) {
+bool WithSettings(Fn fn) {
   std::lock_guard<std::mutex> g(g_lock);
   if (g_file.empty()) g_file = DefaultFile();
+  if (!FileIsUsable()) return false;
   QSettings s(BytesToText(g_file), QSettings::IniFormat);
   return fn(s);
 }
@@ -61,6 +92,12 @@ bool Set(const std::string& key, const std::string& value, char tag, const QByte
 void SetRegistryFile(const std::string& path) {
   std::lock_guard<std::mutex> g(g_lock);
   g_file = path;
+  g_setAside.clear();
+}
+
+std::string RegistrySetAside() {
+  std::lock_guard<std::mutex> g(g_lock);
+  return g_setAside;
 }
 
 std::string RegistryFile() {

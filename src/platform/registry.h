@@ -14,6 +14,15 @@ namespace vidarc {
 void SetRegistryFile(const std::string& path);
 std::string RegistryFile();
 
+// Every value the program writes, each at its longest, makes a file of a few
+// tens of kilobytes. A file larger than this is not the program's: each value
+// read or written would parse all of it, so it is never read. It is renamed
+// aside (kept, not deleted), reported on standard error, and the values start
+// again from their defaults in a new file.
+constexpr uint64_t kRegistryFileLimit = 128 * 1024;
+// Where the oversized file of this run was put, or empty.
+std::string RegistrySetAside();
+
 bool RegGetString(const std::string& key, const std::string& value, std::string& out);
 bool RegGetDword(const std::string& key, const std::string& value, uint32_t& out);
 bool RegGetBinary(const std::string& key, const std::string& value, std::vector<uint8_t>& out);

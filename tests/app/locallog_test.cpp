@@ -106,34 +106,91 @@ TEST_F(LocalLog, RingWrapsAt2500) {
   EXPECT_EQ(recs.back().group, 8u);
 }
 
-TEST_F(LocalLog, DamagedHeaderStartsAFreshRing) {
-  struct { const char* what; uint32_t wrapped, next; size_t records; } cases[] = {
-      {"next beyond the ring", 0, 0x7FFFFFFF, 3},
-      {"next of exactly 2500", 0, 2500, 3},
-      {"wrapped flag neither 0 nor 1", 7, 1, 3},
-      {"next past the records the file holds", 0, 50, 3},
-      {"wrapped but the file is not full", 1, 2, 3},
+// A file of `count` whole records as the writer leaves them (each carries
+// its slot), the newest at `newest`, times counting up from the oldest.
+std::string RingBytes(uint32_t wrapped, uint32_t next, uint32_t count, uint32_t newest) {
+  std::string bytes(8 + size_t(count) * 184, '\0');
+  auto* p = reinterpret_cast<uint8_t*>(bytes.data());
+  PutLE32(p, wrapped);
+  PutLE32(p + 4, next);
+  const uint32_t ring = count < kLocalLogSlots ? count : kLocalLogSlots;
+  for (uint32_t s = 0; s < count; ++s) {
+    LocalLogRecord r;
+    r.index = s;
+    r.group = 2;
+    r.event = 1;
+    r.time = int32_t(1000 + (s + ring - (newest + 1) % ring) % ring);
+    r.text32 = "user" + std::to_string(s);
+    EncodeLocalLogRecord(r, p + 8 + size_t(s) * 184);
+  }
+  return bytes;
+}
+
+TEST_F(LocalLog, UnsoundHeaderIsRebuiltAndKeepsEveryRecord) {
+  const std::string junk(184, '\x5A');
+  struct Case {
+    const char* what;
+    std::string bytes;
+    LocalLogHeader want;  // the header the file is taken to have
+    size_t records;       // readable records
+    uint32_t oldestSlot, newestSlot;
   };
-  for (const auto& c : cases) {
+  auto damaged = [&](std::string b, uint32_t slot) { return b.replace(8 + size_t(slot) * 184, 184, junk); };
+  auto withTail = [](std::string b, const std::string& tail) { return b + tail; };
+  std::vector<Case> cases = {
+      {"random header", RingBytes(0x9E3779B9, 0x7F4A7C15, 40, 39), {0, 40}, 40, 0, 39},
+      {"wrapped flag on a short file", RingBytes(1, 2, 40, 39), {0, 40}, 40, 0, 39},
+      {"next past the records the file holds", RingBytes(0, 50, 40, 39), {0, 40}, 40, 0, 39},
+      {"next of exactly 2500", RingBytes(0, 2500, 40, 39), {0, 40}, 40, 0, 39},
+      {"a torn record at the end", withTail(RingBytes(7, 7, 40, 39), std::string(100, '\x11')), {0, 40}, 40, 0, 39},
+      {"an unreadable record inside", damaged(RingBytes(3, 0, 40, 39), 7), {0, 40}, 39, 0, 39},
+      {"full ring, random header", RingBytes(0x55555555, 0xAAAAAAAA, 2500, 1233), {1, 1234}, 2500, 1234, 1233},
+      {"full ring, newest in the last slot", RingBytes(2, 0, 2500, 2499), {1, 0}, 2500, 0, 2499},
+      {"oversized log, sound header", withTail(RingBytes(1, 700, 2600, 699), junk), {1, 700}, 2500, 700, 699},
+      {"oversized log, random header", withTail(RingBytes(9, 9, 2500, 1233), std::string(5000, '\x33')),
+       {1, 1234}, 2500, 1234, 1233},
+      {"full ring without a readable record", std::string(8, '\xFF') + std::string(2500 * 184, '\x22'), {0, 0}, 0, 0, 0},
+  };
+  // One second's records across the end of the ring: the last of the run is
+  // the newest.
+  {
+    std::string b = RingBytes(5, 5, 2500, 1);
+    for (uint32_t s : {2498u, 2499u, 0u, 1u}) PutLE32(reinterpret_cast<uint8_t*>(b.data()) + 8 + s * 184 + 16, 50000);
+    cases.push_back({"equal times across the end of the ring", b, {1, 2}, 2500, 2, 1});
+  }
+
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    std::string bytes(8 + c.records * 184, '\x55');
-    PutLE32(reinterpret_cast<uint8_t*>(bytes.data()), c.wrapped);
-    PutLE32(reinterpret_cast<uint8_t*>(bytes.data()) + 4, c.next);
-    WriteRaw(bytes);
+    WriteRaw(c.bytes);
     LocalLogHeader h{9, 9};
     std::vector<LocalLogRecord> recs;
     ASSERT_TRUE(ReadLocalLog(path, h, recs));
-    EXPECT_EQ(h.wrapped, 0u);
-    EXPECT_EQ(h.next, 0u);
-    EXPECT_TRUE(recs.empty());
+    EXPECT_EQ(h.wrapped, c.want.wrapped);
+    EXPECT_EQ(h.next, c.want.next);
+    ASSERT_EQ(recs.size(), c.records);
+    if (c.records) {
+      EXPECT_EQ(recs.front().index, c.oldestSlot);
+      EXPECT_EQ(recs.back().index, c.newestSlot);
+    }
 
-    ASSERT_TRUE(log.Write(184, 1, 1, 42, nullptr, nullptr));
-    EXPECT_EQ(Bytes().size(), 8u + 184u);  // the damaged records are gone
-    EXPECT_EQ(Header().wrapped, 0u);
-    EXPECT_EQ(Header().next, 1u);
+    // The next record goes to the rebuilt slot; every other byte past the
+    // header stays as it was, the file is never cut.
+    ASSERT_TRUE(log.Write(184, 1, 1, 777777, nullptr, nullptr));
+    std::string after = Bytes();
+    const size_t at = 8 + size_t(c.want.next) * 184;
+    EXPECT_EQ(after.size(), std::max(c.bytes.size(), at + 184));
+    EXPECT_EQ(after.substr(8, at - 8), c.bytes.substr(8, at - 8));
+    if (c.bytes.size() > at + 184) {
+      EXPECT_EQ(after.substr(at + 184), c.bytes.substr(at + 184));
+    }
+    LocalLogRecord written = DecodeLocalLogRecord(reinterpret_cast<const uint8_t*>(after.data()) + at);
+    EXPECT_EQ(written.index, c.want.next);
+    EXPECT_EQ(written.time, 777777);
+    EXPECT_EQ(Header().next, (c.want.next + 1) % kLocalLogSlots);
+    EXPECT_EQ(Header().wrapped, c.want.wrapped || c.want.next == kLocalLogSlots - 1 ? 1u : 0u);
     ASSERT_TRUE(ReadLocalLog(path, h, recs));
-    ASSERT_EQ(recs.size(), 1u);
-    EXPECT_EQ(recs[0].time, 42);
+    ASSERT_FALSE(recs.empty());
+    EXPECT_EQ(recs.back().time, 777777);
   }
 }
 

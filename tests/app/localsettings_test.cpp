@@ -4,6 +4,7 @@
 
 #include <QTemporaryDir>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/registry.h"
 #include "util/text.h"
@@ -194,6 +195,30 @@ TEST_F(LocalSetup, CopyRoundTripAndPlayerMode) {
   EXPECT_EQ(b.m_nDrawMode, 1);  // applied by the caller
   TakeLocalSetupCopy(copy, false, b);
   EXPECT_EQ(b.m_strLocation, "/elsewhere");
+}
+
+}  // namespace
+}  // namespace vidarc
+
+namespace vidarc {
+namespace {
+
+// The settings store refuses files far larger than the program writes: every
+// setting at its longest, in bytes that the file must escape, stays far below
+// that limit, so no file of the program's own is ever refused.
+TEST_F(LocalSetup, TheLongestSettingsStayFarBelowTheStoresLimit) {
+  CLocalSetupMembers m;
+  std::string longest;
+  for (int i = 0; i < 259; ++i) longest += char(0x80 + i % 0x7F);
+  m.m_strLocation = longest;
+  for (int n = 0; n < kCameraCount; ++n) m.SetCameraName(n, longest);
+  SaveLocalSetup(m);
+  const uint64_t size = std::filesystem::file_size(RegistryFile());
+  EXPECT_LT(size * 4, kRegistryFileLimit) << size << " bytes";
+  EXPECT_TRUE(RegistrySetAside().empty());
+  CLocalSetupMembers back;
+  LoadLocalSetup(back, defaults);
+  EXPECT_EQ(back.m_strCameraName[15], m.m_strCameraName[15]);
 }
 
 }  // namespace

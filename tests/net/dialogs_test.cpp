@@ -6,6 +6,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 
 #include "net/connectdlg.h"
 #include "net/loginsetting.h"
@@ -27,6 +30,14 @@ class Dialogs : public ::testing::Test {
     m_data = TextToBytes(m_dir.path()) + "/data";
   }
   std::string SitePath() { return SiteFilePath(m_data); }
+  static std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+  }
   static bool Shown(QWidget* w) { return w->isVisibleTo(w->parentWidget()); }
 
   QTemporaryDir m_dir;
@@ -158,17 +169,96 @@ TEST_F(Dialogs, NameFilterAndLimits) {
   EXPECT_NE(nullptr, dynamic_cast<CColorEdit*>(dlg.m_editDescription));
 }
 
-TEST_F(Dialogs, FullSiteListShowsTheMessageAndStillLogsIn) {
-  std::vector<SiteRecord> sites;
-  for (int i = 0; i < 2000; ++i) sites.push_back(MakeSite("h" + std::to_string(i), 2000, "", "", 1));
-  ASSERT_TRUE(SaveSites(SitePath(), sites));
-  CConnectDlg dlg(nullptr, 255, true, m_data);
-  int shown = 0;
-  dlg.m_showListFull = [&] { ++shown; };
-  dlg.OnInitDialog();
-  dlg.m_editAddress->setText("newhost");
-  EXPECT_TRUE(dlg.OnOK());
-  EXPECT_EQ(1, shown);
+TEST_F(Dialogs, SiteFileThatIsNotWrittenIsToldAndTheLoginGoesOn) {
+  std::vector<SiteRecord> full;
+  for (int i = 0; i < 2000; ++i) full.push_back(MakeSite("h" + std::to_string(i), 2000, "", "", 1));
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    const char* firstLine;  // null: nothing to tell
+  };
+  const Case cases[] = {
+      {"a full list", [&] { ASSERT_TRUE(SaveSites(SitePath(), full)); }, "Connection lists are Full..."},
+      {"another program's file", [&] { WriteBytes(SitePath(), std::string(5000, 'Q')); },
+       "Connection lists cannot be read..."},
+      {"a list with room", [&] { ASSERT_TRUE(SaveSites(SitePath(), {MakeSite("a", 1, "", "", 1)})); }, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make();
+    const std::string before = ReadBytes(SitePath());
+    CConnectDlg dlg(nullptr, 255, true, m_data);
+    QStringList told;
+    dlg.m_showSiteNotice = [&](const QStringList& lines) { told += lines; };
+    dlg.OnInitDialog();
+    dlg.m_editAddress->setText("newhost");
+    EXPECT_TRUE(dlg.OnOK());
+    if (c.firstLine) {
+      ASSERT_EQ(2, told.size());
+      EXPECT_EQ(c.firstLine, told[0]);
+      EXPECT_EQ("Your data goes unrecorded.", told[1]);
+      EXPECT_EQ(before, ReadBytes(SitePath()));
+    } else {
+      EXPECT_TRUE(told.isEmpty());
+      EXPECT_NE(before, ReadBytes(SitePath()));
+    }
+  }
+}
+
+// The site list is a step inside the login: whichever way it closes, the
+// login dialog is still there and its own OK or Cancel ends it.
+TEST_F(Dialogs, SiteListButtonReturnsToTheLogin) {
+  struct Case {
+    const char* what;
+    bool taken;
+    bool okAtTheEnd;
+    int result;
+  };
+  const Case cases[] = {
+      {"site list cancelled, then login OK", false, true, kDlgOk},
+      {"site taken, then login OK", true, true, kDlgOk},
+      {"site taken, then login cancelled", true, false, kDlgCancel},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CConnectDlg dlg(nullptr, 255, true, m_data);
+    int listRuns = 0;
+    dlg.m_runSiteList = [&](std::string& host, std::string& port, std::string& id, std::string& d) {
+      ++listRuns;
+      host = "cam.example";
+      port = "3000";
+      id = "viewer";
+      d = "yard";
+      return c.taken;
+    };
+    bool visibleAfterList = false;
+    QTimer::singleShot(0, &dlg, [&] {
+      dlg.m_btnSiteList->click();
+      // Once the site list is gone, the login dialog's run must still be on.
+      QTimer::singleShot(0, &dlg, [&] {
+        visibleAfterList = dlg.isVisible();
+        if (c.okAtTheEnd) {
+          dlg.m_btnOK->click();
+        } else {
+          dlg.m_btnCancel->click();
+        }
+      });
+    });
+    // A run that stopped for good would leave nothing to end it: the guard
+    // ends it (as a failure) instead of hanging the test.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &dlg, [&] { dlg.done(-1); });
+    guard.start(60000);
+    int result = dlg.DoModal();
+    EXPECT_EQ(1, listRuns);
+    EXPECT_TRUE(visibleAfterList);
+    EXPECT_EQ(c.result, result);
+    if (c.result == kDlgOk) {
+      EXPECT_EQ(c.taken ? 3000 : 2000, dlg.m_nPort);
+      EXPECT_EQ(c.taken ? "yard" : "", dlg.m_strDescription);
+    }
+  }
 }
 
 TEST(ConnectionLogin, FieldsAreCutToTheirSize) {
@@ -185,7 +275,7 @@ TEST(ConnectionLogin, FieldsAreCutToTheirSize) {
   EXPECT_EQ(259u, strlen(net.m_szDescription));
 }
 
-TEST_F(Dialogs, SiteListShowsSelectsDeletesAndSavesOnEveryClose) {
+TEST_F(Dialogs, SiteListShowsSelectsDeletesAndSavesOnOk) {
   std::vector<SiteRecord> sites = {MakeSite("old", 2000, "a", "first", 10), MakeSite("", 2001, "", "hidden", 30),
                                    MakeSite("new", 2002, "b", "second", 20)};
   ASSERT_TRUE(SaveSites(SitePath(), sites));
@@ -208,13 +298,122 @@ TEST_F(Dialogs, SiteListShowsSelectsDeletesAndSavesOnEveryClose) {
     dlg.OnDelete();
     ASSERT_EQ(1, dlg.m_list->rowCount());
     EXPECT_EQ(0, dlg.SelectedRow());
-    dlg.done(kDlgCancel);  // Cancel still writes
+    ASSERT_TRUE(dlg.OnOK());
+    EXPECT_EQ(kDlgOk, dlg.result());
+    EXPECT_EQ("old", dlg.m_strHost);
   }
   auto after = LoadSites(SitePath());
   ASSERT_EQ(2u, after.size());
   EXPECT_STREQ("", after[0].host);
   EXPECT_STREQ("old", after[1].host);
   EXPECT_STREQ("edited", after[1].description);
+}
+
+// The file changes only when the operator changed the list and pressed OK,
+// and never when it is not the program's to write.
+TEST_F(Dialogs, SiteListFileIsUnchangedUnlessChangedAndConfirmed) {
+  const std::string other = TextToBytes(m_dir.path()) + "/other.log";
+  ASSERT_TRUE(SaveSites(other, {MakeSite("imported", 7, "", "", 99)}));
+  std::string listWithUnused;  // an unused record: gone only when the list is written
+  {
+    std::vector<SiteRecord> sites = {MakeSite("a", 1, "", "", 3), MakeSite("b", 2, "", "", 2)};
+    sites[1].port = 0;
+    std::string path = TextToBytes(m_dir.path()) + "/unused.log";
+    ASSERT_TRUE(SaveSites(path, sites));
+    listWithUnused = ReadBytes(path);
+  }
+  std::string overFull;
+  {
+    std::vector<SiteRecord> many;
+    for (int i = 0; i < 3000; ++i) many.push_back(MakeSite("s" + std::to_string(i), 2000, "", "", uint32_t(i)));
+    std::string path = TextToBytes(m_dir.path()) + "/many.log";
+    ASSERT_TRUE(SaveSites(path, many));
+    overFull = ReadBytes(path);
+  }
+  std::string foreign(300000, '\0');
+  for (size_t i = 0; i < foreign.size(); ++i) foreign[i] = char(i * 7919 % 251);
+
+  enum Step { kDelete, kEdit, kImport, kPickOnly };
+  struct Case {
+    const char* what;
+    const std::string& file;
+    Step step;
+    bool ok;
+    bool written;
+    const char* told;  // first line of the notice when the list opens
+  };
+  const Case cases[] = {
+      {"delete, then Cancel", listWithUnused, kDelete, false, false, nullptr},
+      {"description edited, then Cancel", listWithUnused, kEdit, false, false, nullptr},
+      {"import, then Cancel", listWithUnused, kImport, false, false, nullptr},
+      {"a site picked without a change", listWithUnused, kPickOnly, true, false, nullptr},
+      {"delete, then OK", listWithUnused, kDelete, true, true, nullptr},
+      {"import, then OK", listWithUnused, kImport, true, true, nullptr},
+      {"3000 sites, delete, then OK", overFull, kDelete, true, false, "Connection lists are Full..."},
+      {"3000 sites, description edited, then OK", overFull, kEdit, true, false, "Connection lists are Full..."},
+      {"another program's file, import, then OK", foreign, kImport, true, false, "Connection lists cannot be read..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(SitePath(), c.file);
+    CSiteListDlg dlg(nullptr, 255, true, m_data);
+    QStringList told;
+    dlg.m_ask = [&](const QStringList& lines, bool) {
+      told += lines;
+      return true;
+    };
+    dlg.OnInitDialog();
+    if (c.told) {
+      ASSERT_EQ(2, told.size());
+      EXPECT_EQ(c.told, told[0]);
+    } else {
+      EXPECT_TRUE(told.isEmpty());
+    }
+    switch (c.step) {
+      case kDelete:
+        dlg.SelectRow(0);
+        dlg.OnDelete();
+        break;
+      case kEdit:
+        dlg.SelectRow(0);
+        dlg.OnEdit();
+        dlg.m_editDescription->setText("changed");
+        dlg.OnSave();
+        break;
+      case kImport:
+        EXPECT_EQ(1u, dlg.ImportFile(other).added);
+        break;
+      case kPickOnly: break;
+    }
+    if (c.ok) {
+      dlg.SelectRow(0);
+      EXPECT_TRUE(dlg.OnOK());
+    } else {
+      dlg.m_btnCancel->click();
+    }
+    const std::string after = ReadBytes(SitePath());
+    if (c.written) {
+      EXPECT_NE(c.file, after);
+      EXPECT_EQ(SiteFileState::kList, dlg.FileState());
+    } else {
+      EXPECT_EQ(c.file, after);
+    }
+  }
+}
+
+TEST_F(Dialogs, SiteListKeepsAnEmptiedListOnOk) {
+  ASSERT_TRUE(SaveSites(SitePath(), {MakeSite("only", 2000, "", "", 1)}));
+  CSiteListDlg dlg(nullptr, 255, false, m_data);
+  dlg.OnInitDialog();
+  dlg.SelectRow(0);
+  dlg.OnDelete();
+  EXPECT_EQ(0, dlg.m_list->rowCount());
+  EXPECT_FALSE(dlg.m_btnDelete->isEnabled());
+  EXPECT_TRUE(dlg.m_btnOK->isEnabled());  // the change can be kept
+  ASSERT_TRUE(dlg.OnOK());
+  EXPECT_EQ(kDlgCancel, dlg.result());  // no site goes to the login
+  EXPECT_EQ("", dlg.m_strHost);
+  EXPECT_EQ(std::string("\x08\x20\0\0\x01\0\0\0", 8), ReadBytes(SitePath()));
 }
 
 TEST_F(Dialogs, SiteListOkGivesTheSiteWithoutPassword) {

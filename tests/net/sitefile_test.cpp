@@ -64,6 +64,14 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
 
+std::vector<uint8_t> ReadStart(const std::string& path, size_t n) {
+  std::vector<uint8_t> b(n);
+  std::ifstream f(path, std::ios::binary);
+  f.read(reinterpret_cast<char*>(b.data()), std::streamsize(n));
+  b.resize(size_t(f.gcount()));
+  return b;
+}
+
 class SiteFile : public ::testing::Test {
  protected:
   std::string Path(const char* name = "ConnectInfoEx.log") { return m_dir.path().toStdString() + "/Log/" + name; }
@@ -132,7 +140,7 @@ TEST_F(SiteFile, LoadingSkipsEmptyRecordsSortsAndCutsTexts) {
   std::string path = Path();
   auto longHost = Rec(std::string(260, 'h'), 2000, std::string(32, 'i'), std::string(260, 'd'), 30);
   std::vector<uint8_t> shortTail(100, 7);  // a short record at the end is ignored
-  WriteFile(path, {Header(1), Rec("a", 2000, "", "", 10), Rec("skipped", 0, "", "", 99), Rec("b", 2000, "", "", 20),
+  WriteFile(path, {Header(), Rec("a", 2000, "", "", 10), Rec("skipped", 0, "", "", 99), Rec("b", 2000, "", "", 20),
                    Rec("c", 2000, "", "", 10), longHost, shortTail});
   auto sites = LoadSites(path);
   ASSERT_EQ(4u, sites.size());
@@ -232,4 +240,104 @@ TEST_F(SiteFile, ImportStopsAtTheLimit) {
   EXPECT_EQ(1u, r.added);
   EXPECT_EQ(2u, r.notAdded);
   EXPECT_EQ(2000u, sites.size());
+}
+
+TEST_F(SiteFile, ImportReadsNoMoreRecordsThanTheListTakes) {
+  std::vector<std::vector<uint8_t>> parts{Header()};
+  for (int i = 0; i < 2500; ++i) parts.push_back(Rec("imp" + std::to_string(i), 1, "", "", uint32_t(i)));
+  WriteFile(Path("big.log"), parts);
+  std::vector<SiteRecord> sites;
+  ImportResult r = ImportSites(Path("big.log"), sites, {});
+  EXPECT_EQ(2000u, r.read);
+  EXPECT_EQ(2000u, r.added);
+  EXPECT_EQ(500u, r.notAdded);
+  ASSERT_EQ(2000u, sites.size());
+  EXPECT_STREQ("imp1999", sites.front().host);  // the newest of those read
+}
+
+// Files the program did not write as a site list, or that hold more sites
+// than the list takes, are read no further than the list's limit and are
+// never changed: not by a login, not by loading.
+TEST_F(SiteFile, FilesThatAreNotTheProgramsToWriteStayByteForByte) {
+  std::vector<std::vector<uint8_t>> overFull{Header()};
+  for (int i = 0; i < 3000; ++i) overFull.push_back(Rec("host" + std::to_string(i), 2000, "", "", uint32_t(i)));
+  std::vector<uint8_t> foreign(200 * 1024);
+  for (size_t i = 0; i < foreign.size(); ++i) foreign[i] = uint8_t(i * 2654435761u >> 13);
+  struct Case {
+    const char* what;
+    std::vector<std::vector<uint8_t>> parts;
+    uint64_t sparseSize;  // grown to this size with a hole (0: as written)
+    SiteFileState state;
+    size_t loaded;
+    AddSiteResult login;
+  };
+  const Case cases[] = {
+      {"a list of 3000 sites", overFull, 0, SiteFileState::kOverFull, 2000, AddSiteResult::kFull},
+      {"another program's file", {foreign}, 0, SiteFileState::kForeign, 0, AddSiteResult::kNotAList},
+      {"a file shorter than the header", {{1, 2, 3, 4, 5}}, 0, SiteFileState::kForeign, 0, AddSiteResult::kNotAList},
+      {"an old-format list under the new name", {Header(5), OldRec("old", 2000, 1, "")}, 0, SiteFileState::kForeign, 0,
+       AddSiteResult::kNotAList},
+      {"a large foreign file", {foreign}, 256ull << 20, SiteFileState::kForeign, 0, AddSiteResult::kNotAList},
+      {"a large site list", {Header(), Rec("host0", 2000, "", "", 1)}, 256ull << 20, SiteFileState::kOverFull, 1,
+       AddSiteResult::kFull},
+  };
+  const std::string path = Path();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(path, c.parts);
+    if (c.sparseSize) std::filesystem::resize_file(path, c.sparseSize);
+    auto before = c.sparseSize ? std::vector<uint8_t>() : ReadFile(path);
+
+    SiteFileState state = SiteFileState::kList;
+    auto sites = LoadSites(path, &state);
+    EXPECT_EQ(c.state, state);
+    EXPECT_FALSE(SiteFileWritable(state));
+    ASSERT_EQ(c.loaded, sites.size());
+    // Only the first 2000 records are read: the later, newer ones never show.
+    if (c.loaded == 2000) {
+      EXPECT_STREQ("host1999", sites.front().host);
+    }
+
+    EXPECT_EQ(c.login, AddSiteEntry(path, MakeSite("brand.new", 2000, "", "", 99999)));
+    EXPECT_EQ(c.login, AddSiteEntry(path, MakeSite("host0", 2000, "", "", 99999)));  // known sites too
+    if (c.sparseSize) {
+      EXPECT_EQ(c.sparseSize, std::filesystem::file_size(path));
+      EXPECT_EQ(c.parts[0], ReadStart(path, c.parts[0].size()));
+    } else {
+      EXPECT_EQ(before, ReadFile(path));
+    }
+  }
+}
+
+TEST_F(SiteFile, LoginWritesItsOwnRecordAndNothingElse) {
+  const std::string path = Path();
+  // Bytes the program would not write itself: text after the end of a field,
+  // an unused record, a torn record at the end.
+  auto odd = Rec("odd", 2000, "id", "desc", 3);
+  odd[10] = 'x';
+  odd[300 + 100] = 'y';
+  std::vector<uint8_t> torn(100, 0xEE);
+  WriteFile(path, {Header(), odd, Rec("unused", 0, "", "", 4), Rec("Cam", 2000, "old", "", 5), torn});
+  const std::vector<uint8_t> before = ReadFile(path);
+
+  EXPECT_EQ(AddSiteResult::kRefreshed, AddSiteEntry(path, MakeSite("cam", 2000, "new", "d", 50)));
+  std::vector<uint8_t> want = before;
+  auto refreshed = Rec("cam", 2000, "new", "d", 50);
+  std::copy(refreshed.begin(), refreshed.end(), want.begin() + 8 + 2 * 560);
+  EXPECT_EQ(want, ReadFile(path));
+
+  // A new site goes after the last whole record, over the torn one.
+  EXPECT_EQ(AddSiteResult::kAdded, AddSiteEntry(path, MakeSite("other", 2001, "", "", 60)));
+  want.resize(8 + 3 * 560);
+  auto added = Rec("other", 2001, "", "", 60);
+  want.insert(want.end(), added.begin(), added.end());
+  EXPECT_EQ(want, ReadFile(path));
+
+  // An empty file is an empty list: it gets its header.
+  WriteFile(path, {});
+  EXPECT_EQ(AddSiteResult::kAdded, AddSiteEntry(path, MakeSite("first", 2000, "", "", 1)));
+  want = Header();
+  auto first = Rec("first", 2000, "", "", 1);
+  want.insert(want.end(), first.begin(), first.end());
+  EXPECT_EQ(want, ReadFile(path));
 }

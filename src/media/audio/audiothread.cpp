@@ -52,11 +52,7 @@ void CAudioThread::SetPause(bool pause) {
   }
 }
 
-void CAudioThread::PauseUnlessStopped(int ms) {
-  using namespace std::chrono;
-  const auto until = steady_clock::now() + milliseconds(ms);
-  while (!StopRequested() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(kStopStepMs));
-}
+void CAudioThread::PauseUnlessStopped(int ms) { SleepUnlessStopped(ms); }
 
 void CAudioThread::Run() {
   size_t fill = 0;

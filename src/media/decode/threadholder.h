@@ -5,8 +5,10 @@
 //
 // Producers append (the holder takes ownership and wakes the worker); the
 // worker waits at most a short time for work, takes the oldest item and works
-// on it outside the lock. The owner stops the worker by the flag and waits for
-// it in small steps up to a limit; whatever is still queued is freed.
+// on it outside the lock. The owner stops the worker by the flag and waits,
+// up to a limit, for the worker's own signal that it has left its loop (and,
+// for a drain, that it has taken the last item): a stop ends as soon as the
+// worker does. Whatever is still queued is freed.
 //
 // A derived class starts its worker with StartWorker() at the end of its
 // constructor and must call StopWorker() in its own destructor (before its
@@ -25,14 +27,15 @@ namespace vidarc {
 template <class Item>
 class ThreadHolder {
  public:
-  // A turn waits at most this long for an item before it looks at the stop
-  // flag again.
-  static constexpr int kWaitMs = 10;
-  // A worker whose wake-up signal covers everything it waits for (items and
-  // the stop flag) may wait this long instead: every time-out of an idle
-  // worker costs a wake-up of its own.
+  // How long a worker's turn waits for an item. The wake-up signal covers
+  // everything it waits for (items and the stop flag), so the limit only
+  // bounds a turn; every time-out of an idle worker costs a wake-up.
   static constexpr int kIdleWaitMs = 500;
-  // The owner's waits go in steps of this many milliseconds.
+  // The step of waits that no signal of the holder ends and that a derived
+  // class polls itself: a worker's turn while it holds off (kWaitMs), an
+  // owner watching a drain for progress (kStopStepMs). The holder's own
+  // waits never poll.
+  static constexpr int kWaitMs = 10;
   static constexpr int kStopStepMs = 10;
   // How long the owner waits for the worker to drain its queue (live stop)
   // and to end after the stop flag; generous, since a decoder call may take
@@ -74,22 +77,16 @@ class ThreadHolder {
   // has ended. Items still queued are freed. Returns true when the worker has
   // ended (or never ran).
   bool StopWorker(bool drainFirst, int drainLimitMs = kDrainLimitMs, int endLimitMs = kEndLimitMs) {
-    using namespace std::chrono;
-    if (drainFirst) {
-      const auto until = steady_clock::now() + milliseconds(drainLimitMs);
-      while (IsRunning() && QueuedCount() > 0 && steady_clock::now() < until)
-        std::this_thread::sleep_for(milliseconds(kStopStepMs));
-    }
-    {
-      // Under the lock, so that a worker about to wait cannot miss the flag
-      // and sleep out its whole wait.
-      std::lock_guard<std::mutex> g(m_queueLock);
-      m_stop.store(true);
-    }
+    using std::chrono::milliseconds;
+    std::unique_lock<std::mutex> g(m_queueLock);
+    if (drainFirst)
+      m_ownerWake.wait_for(g, milliseconds(drainLimitMs), [this] { return !m_running.load() || m_queue.empty(); });
+    // Under the lock, so that a worker about to wait cannot miss the flag and
+    // sleep out its whole wait.
+    m_stop.store(true);
     m_wake.notify_all();
-    const auto until = steady_clock::now() + milliseconds(endLimitMs);
-    while (IsRunning() && steady_clock::now() < until) std::this_thread::sleep_for(milliseconds(kStopStepMs));
-    bool ended = !IsRunning();
+    bool ended = m_ownerWake.wait_for(g, milliseconds(endLimitMs), [this] { return !m_running.load(); });
+    g.unlock();
     if (m_thread.joinable()) {
       // Never leave a thread running over an object that is about to go:
       // past the limit the join waits for the worker's current call.
@@ -109,10 +106,13 @@ class ThreadHolder {
     m_running.store(true);
     m_thread = std::thread([this] {
       Run();
-      // Last actions, in this order: the flag that refuses producers, then
-      // the flag the owner polls.
+      // Last actions: refuse producers and tell the owner, under the lock so
+      // that an owner between its test and its wait cannot miss the signal.
+      // The owner joins before the holder goes, so the signal outlives this.
+      std::lock_guard<std::mutex> g(m_queueLock);
       m_stop.store(true);
       m_running.store(false);
+      m_ownerWake.notify_all();
     });
   }
 
@@ -124,6 +124,13 @@ class ThreadHolder {
            !m_queue.empty();
   }
 
+  // Worker side: waits up to `ms` (a pause of the worker's own), ending at
+  // once when a stop is asked for; true when it was.
+  bool SleepUnlessStopped(int ms) {
+    std::unique_lock<std::mutex> g(m_queueLock);
+    return m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
+  }
+
   // Worker side: takes the oldest item; *countBefore receives the number of
   // items that were waiting, this one included.
   std::unique_ptr<Item> TakeItem(size_t* countBefore = nullptr) {
@@ -132,6 +139,7 @@ class ThreadHolder {
     if (m_queue.empty()) return nullptr;
     std::unique_ptr<Item> item = std::move(m_queue.front());
     m_queue.pop_front();
+    if (m_queue.empty()) m_ownerWake.notify_all();  // a draining owner may go on
     return item;
   }
 
@@ -147,7 +155,8 @@ class ThreadHolder {
 
  private:
   mutable std::mutex m_queueLock;
-  std::condition_variable m_wake;
+  std::condition_variable m_wake;       // the worker waits on it: items, stop
+  std::condition_variable m_ownerWake;  // the owner waits on it: queue drained, worker ended
   std::deque<std::unique_ptr<Item>> m_queue;
   bool m_closed = false;
   std::atomic<bool> m_stop{false};
