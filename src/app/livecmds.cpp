@@ -108,11 +108,11 @@ void CMainDlg::OnLiveView(WPARAM what, LPARAM arg) {
   if (!m_pDisplay) return;
   CScreenWnd* d = m_pDisplay;
   auto layout = [&](int code, const int pages[kLayoutCount]) {
-    for (int i = 0; i < 9; ++i) SetButtonLook(IDC_SPLIT_FIRST + i, 0);
+    for (int i = 0; i < 9; ++i) SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
     std::copy(pages, pages + kLayoutCount, d->m_nPages);
     d->m_nPage = 0;
     d->SetLayoutPage(code, 0);
-    SetButtonLook(SplitButtonOf(code), 1);
+    SetButtonLook(SplitButtonOf(code), ButtonLook::kLit);
   };
   switch (what) {
     case 0: {
@@ -132,7 +132,7 @@ void CMainDlg::OnLiveView(WPARAM what, LPARAM arg) {
     case 2:
       d->SetAvailableMask(0, true);
       d->m_nDisplayMode = 0;
-      for (int i = 0; i < 16; ++i) SetButtonLook(IDC_CHANNEL_FIRST + i, 0);
+      for (int i = 0; i < 16; ++i) SetButtonLook(IDC_CHANNEL_FIRST + i, ButtonLook::kNormal);
       layout(14, kPages16);
       d->update();
       break;
@@ -239,13 +239,13 @@ void CMainDlg::SetSplitMode(int code) {
     hasVideo = m_pDisplay->SetLayout(code);
     m_pDisplay->SetHoldPage(false);
   }
-  for (int i = 0; i < 9; ++i) SetButtonLook(IDC_SPLIT_FIRST + i, 0);
+  for (int i = 0; i < 9; ++i) SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
   SendViewMask();
-  if (int b = SplitButtonOf(code); b >= 0) SetButtonLook(b, 1);
-  for (int i = 0; i < 16; ++i) SetButtonLook(IDC_CHANNEL_FIRST + i, 0);
+  if (int b = SplitButtonOf(code); b >= 0) SetButtonLook(b, ButtonLook::kLit);
+  for (int i = 0; i < 16; ++i) SetButtonLook(IDC_CHANNEL_FIRST + i, ButtonLook::kNormal);
   if (m_pDisplay && code == 0 && hasVideo) {
     const int c = m_pDisplay->GetPaneChannel(m_pDisplay->GetLayoutPage());
-    if (c >= 0 && c < 16) SetButtonLook(IDC_CHANNEL_FIRST + c, 1);
+    if (c >= 0 && c < 16) SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   ChooseAudioChannel(true);
   AfterShownChange(this, true);
@@ -257,10 +257,10 @@ void CMainDlg::SelectChannel(int channel, bool fromDoubleClick) {
   if (!fromDoubleClick && m_pDisplay) m_pDisplay->m_bZoomed = false;
   if (m_pDisplay) {
     if (m_pDisplay->ShowSingleChannel(channel)) {
-      for (int i = 0; i < 16; ++i) SetButtonLook(IDC_CHANNEL_FIRST + i, 0);
-      SetButtonLook(IDC_CHANNEL_FIRST + channel, 1);
-      for (int i = 0; i < 9; ++i) SetButtonLook(IDC_SPLIT_FIRST + i, 0);
-      SetButtonLook(IDC_SPLIT_FIRST, 1);
+      for (int i = 0; i < 16; ++i) SetButtonLook(IDC_CHANNEL_FIRST + i, ButtonLook::kNormal);
+      SetButtonLook(IDC_CHANNEL_FIRST + channel, ButtonLook::kLit);
+      for (int i = 0; i < 9; ++i) SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
+      SetButtonLook(IDC_SPLIT_FIRST, ButtonLook::kLit);
     }
     SendViewMask();
     CScreenNet* net = m_pScreenNet;
@@ -280,10 +280,10 @@ void CMainDlg::OnPause() {
         // A running live backup starts a new segment at the freeze.
         ++net->m_nStreamSerial;
         net->m_bLivePaused = true;
-        SetButtonLook(IDC_PLAY_PAUSE, 1);
+        SetButtonLook(IDC_PLAY_PAUSE, ButtonLook::kLit);
       } else {
         net->m_bLivePaused = false;
-        SetButtonLook(IDC_PLAY_PAUSE, 0);
+        SetButtonLook(IDC_PLAY_PAUSE, ButtonLook::kNormal);
       }
       return;
     }
@@ -325,9 +325,9 @@ void CMainDlg::OnArrange() {
   WORD page = 0;
   m_pDisplay->GetLayout(&code, &page);
   if (code == 0) {
-    for (int i = 0; i < 16; ++i) SetButtonLook(IDC_CHANNEL_FIRST + i, 0);
+    for (int i = 0; i < 16; ++i) SetButtonLook(IDC_CHANNEL_FIRST + i, ButtonLook::kNormal);
     const int c = m_pDisplay->GetPaneChannel(m_pDisplay->GetLayoutPage());
-    if (c >= 0 && c < 16) SetButtonLook(IDC_CHANNEL_FIRST + c, 1);
+    if (c >= 0 && c < 16) SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   m_pDisplay->update();
   ChooseAudioChannel(true);

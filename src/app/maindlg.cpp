@@ -135,11 +135,11 @@ void CMainDlg::CreateDisplayWindow() {
   if (m_nDrawModeInEffect == 0) m_pDisplay->SetDrawMode(true);
   else if (m_nDrawModeInEffect == 1) m_pDisplay->SetDrawMode(false);
   m_pDisplay->SetLayout(kSplitLayoutCodes[8]);
-  SetButtonLook(IDC_SPLIT_16, 1);
-  SetButtonLook(IDC_BTN_LIVE, 3);
-  SetButtonLook(IDC_RSEARCH, 0);
-  SetButtonLook(IDC_RSETUP, 0);
-  SetButtonLook(IDC_RELAYCTRL, 0);
+  SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
+  SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 
   std::fill(std::begin(m_wFileVersion), std::end(m_wFileVersion), uint16_t(0));
   GetFileVersion(TextToBytes(QCoreApplication::applicationFilePath()), m_wFileVersion);
@@ -456,15 +456,15 @@ CSkinSlider* CMainDlg::Slider(int id) const {
   return it == m_controls.end() ? nullptr : qobject_cast<CSkinSlider*>(it->second);
 }
 
-void CMainDlg::SetButtonLook(int id, int look) {
+void CMainDlg::SetButtonLook(int id, ButtonLook look) {
   CSkinButton* b = Button(id);
   if (!b) return;
-  if (look == 3) {
+  if (look == ButtonLook::kDisabled) {
     b->EnableButton(false);
     return;
   }
   if (!b->IsButtonEnabled()) b->EnableButton(true);
-  b->SetState(look);
+  b->SetState(int(look));
 }
 
 void CMainDlg::OnControl(int id) {
@@ -534,7 +534,7 @@ void CMainDlg::ApplyLocalSetupCopy() {
 }
 
 void CMainDlg::OnLocalSetup() {
-  SetButtonLook(IDC_LSETUP, 1);
+  SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
   // Nothing opens while the recorder's configuration is on its way.
   if (!(m_pScreenNet && m_pScreenNet->m_bDbRequestPending)) {
     if (RunLocalSetupDialog() == IDOK)
@@ -542,7 +542,7 @@ void CMainDlg::OnLocalSetup() {
     else
       FillLocalSetupCopy();
   }
-  SetButtonLook(IDC_LSETUP, 0);
+  SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
 }
 
 // ---- Local event log ----

@@ -193,8 +193,7 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   // ---- Controls ----
   CSkinButton* Button(int id) const;
   CSkinSlider* Slider(int id) const;
-  // Button looks: 0 normal, 1 lit, 3 disabled.
-  void SetButtonLook(int id, int look);
+  void SetButtonLook(int id, ButtonLook look);
 
   // ---- Members other windows and workers use ----
   CScreenWnd* m_pDisplay = nullptr;     // the display window

@@ -38,7 +38,7 @@ class CMainLayoutHost : public IScreenLayoutHost {
     }
     m_dlg->SendViewMask();
   }
-  void SetButtonLook(int id, int look) override { m_dlg->SetButtonLook(id, look); }
+  void SetButtonLook(int id, ButtonLook look) override { m_dlg->SetButtonLook(id, look); }
   void ChooseAudioChannel(bool force) override { m_dlg->ChooseAudioChannel(force); }
   void RepaintDisplay() override {
     if (m_dlg->m_pDisplay) m_dlg->m_pDisplay->update();

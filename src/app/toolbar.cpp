@@ -56,10 +56,10 @@ void CMainDlg::Disconnect() {
     net->DestroyWindow();
     delete net;
   }
-  SetButtonLook(IDC_BTN_LIVE, 3);
-  SetButtonLook(IDC_RSEARCH, 0);
-  SetButtonLook(IDC_RSETUP, 0);
-  SetButtonLook(IDC_RELAYCTRL, 0);
+  SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 }
 
 // ---- Windows of the recorder ----
@@ -137,8 +137,8 @@ static void OpenPtz(CMainDlg* dlg, int mode) {
       PostMessage(dlg->m_pScreenNet->m_hPtzPad, WM_CLOSE);
       PostMessage(dlg->m_pScreenNet->m_hDomePad, WM_CLOSE);
       PostMessage(dlg->m_pScreenNet->m_hPtzPanel, WM_CLOSE);
-      dlg->SetButtonLook(IDC_PAN, 0);
-      dlg->SetButtonLook(IDC_ZOOM, 0);
+      dlg->SetButtonLook(IDC_PAN, ButtonLook::kNormal);
+      dlg->SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
       dlg->PostStatus(15, 0);
       return;
     case Gate::kAllow:
@@ -161,19 +161,20 @@ void CMainDlg::OnRelay() {
 }
 
 void CMainDlg::SetRelayButtonState(uint8_t state) {
-  SetButtonLook(IDC_RELAYCTRL, state == 0 ? 3 : state == 2 ? 1 : 0);
+  SetButtonLook(IDC_RELAYCTRL,
+                state == 0 ? ButtonLook::kDisabled : state == 2 ? ButtonLook::kLit : ButtonLook::kNormal);
 }
 
 // ---- Local windows and tools ----
 
 void CMainDlg::OnLocalSearch() {
   if (m_pScreenNet && m_pScreenNet->m_bDbRequestPending) return;
-  SetButtonLook(IDC_LSEARCH, 1);
+  SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
   m_pLocalSearchDlg = new CLocalSearchDlg(this, m_byOpacity[kOpacityLocalSearch]);
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;
-  SetButtonLook(IDC_LSEARCH, 0);
+  SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
 }
 
 void CMainDlg::OnSaveSnapshot() {
@@ -262,8 +263,9 @@ bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SET_BUTTON_LOOK:
       // A look posted by a connection that has gone since does not bring
       // the Live and Pause buttons back to life.
-      if (!m_pScreenNet && (int(wParam) == IDC_BTN_LIVE || int(wParam) == IDC_PLAY_PAUSE)) lParam = 3;
-      SetButtonLook(int(wParam), int(lParam));
+      if (!m_pScreenNet && (int(wParam) == IDC_BTN_LIVE || int(wParam) == IDC_PLAY_PAUSE))
+        lParam = LPARAM(ButtonLook::kDisabled);
+      SetButtonLook(int(wParam), ButtonLookFrom(lParam));
       return true;
     case WM_PLAIN_MESSAGE_BOX:
       // A plain box asked for by the connection or a decoding thread.

@@ -106,9 +106,9 @@ void CScreenNet::SendLiveRequest() {
   uint8_t mask[4];
   PutBE32(mask, 0x0000FFFF);
   Send(LIVE_REQ, mask, sizeof(mask));
-  PostButtonLook(IDC_LIVE, kLookLit);
+  PostButtonLook(IDC_BTN_LIVE, ButtonLook::kLit);
   StartAudioThread(true);
-  PostButtonLook(kNetPauseButton, kLookNormal);
+  PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kNormal);
   m_bLivePaused = false;
   m_owner->ApplySavedLayout();
 }
@@ -122,7 +122,7 @@ void CScreenNet::StopLive() {
     Send(LIVE_STOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(m_liveStopPauseMs));
   }
-  PostButtonLook(kNetPauseButton, kLookDisabled);
+  PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kDisabled);
   m_bLivePaused = false;
   {
     std::unique_ptr<ILiveAudioSink> audio;
@@ -134,7 +134,7 @@ void CScreenNet::StopLive() {
   }
   for (HWND w : {m_hPtzPad, m_hDomePad, m_hPtzPanel}) PostMessage(w, WM_CLOSE);
   StopVideoThreads();
-  PostButtonLook(IDC_LIVE, kLookNormal);
+  PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   m_wLiveDropMask = 0;
   m_owner->LiveEnded();
 }

@@ -9,22 +9,11 @@
 #include <memory>
 
 #include "platform/messages.h"
+#include "resources/controlids.h"
 
 namespace vidarc {
 
 class IVideoHost;
-
-// Control ids of the main window's buttons that the connection changes.
-constexpr int IDC_CONNECT = 360;
-constexpr int IDC_LIVE = 369;
-constexpr int IDC_MIKE = 376;
-constexpr int IDC_AUDIO = 378;
-constexpr int kNetPauseButton = 343;
-
-// Button looks carried by WM_SET_BUTTON_LOOK.
-constexpr int kLookNormal = 0;
-constexpr int kLookLit = 1;
-constexpr int kLookDisabled = 3;
 
 // wParam of WM_PLAIN_MESSAGE_BOX posted by the connection.
 constexpr WPARAM kPlainBoxModelRefused = 1;

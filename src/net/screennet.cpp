@@ -46,21 +46,6 @@ int ConnectErrorCode(int err) {
   }
 }
 
-namespace {
-
-void Wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  while (n--) *v++ = 0;
-}
-
-std::string Lower(const char* s) {
-  std::string r(s);
-  for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
-}  // namespace
-
 CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner) {
   std::memset(m_byRights, 1, sizeof(m_byRights));
   m_handlers.fill(&CScreenNet::RecvFn_Unknown);
@@ -70,7 +55,7 @@ CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner) {
                      SEND_TEST_MAIL_ACK, REBOOT_ACK, POWEROFF_ACK})
     m_handlers[c] = &CScreenNet::RecvFn_Ack;
   InitLiveHandlers();
-  PostButtonLook(IDC_CONNECT, kLookLit);
+  PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
 }
 
 CScreenNet::~CScreenNet() { DestroyWindow(); }
@@ -91,8 +76,8 @@ void CScreenNet::PostStatus(int kind, int code) {
   PostMessage(w, WM_STATUS_BOX, w, MakeStatus(kind, code));
 }
 
-void CScreenNet::PostButtonLook(int control, int look) {
-  PostMessage(m_owner->NetOwnerWindow(), WM_SET_BUTTON_LOOK, WPARAM(control), LPARAM(look));
+void CScreenNet::PostButtonLook(int control, ButtonLook look) {
+  PostMessage(m_owner->NetOwnerWindow(), WM_SET_BUTTON_LOOK, WPARAM(control), LPARAM(int(look)));
 }
 
 void CScreenNet::WriteLog(unsigned event) {
@@ -178,17 +163,17 @@ void CScreenNet::ConnectThread() {
 
   if (m_bClosing) {  // the operator gave up while connecting
     ::close(s);
-    Wipe(hello, sizeof(hello));
+    SecureWipe(hello, sizeof(hello));
     return;
   }
   if (err != 0) {
     ::close(s);
-    Wipe(hello, sizeof(hello));
+    SecureWipe(hello, sizeof(hello));
     PostStatus(2, 1);
     PostStatus(1, ConnectErrorCode(err));
     char id[32] = {};
     char addr[128] = {};
-    CopyToField(id, sizeof(id), Lower(m_szUserID));
+    CopyToField(id, sizeof(id), AsciiLower(m_szUserID));
     CopyToField(addr, sizeof(addr), address);
     m_owner->WriteLocalLog(kLogRecordSize, kLogGroupConnection, kLogConnectionFailed, 0, id, addr);
     return;
@@ -198,7 +183,7 @@ void CScreenNet::ConnectThread() {
     std::lock_guard<std::mutex> g(m_threadLock);
     if (m_bClosing) {
       ::close(s);
-      Wipe(hello, sizeof(hello));
+      SecureWipe(hello, sizeof(hello));
       return;
     }
     m_nSocket = s;
@@ -208,7 +193,7 @@ void CScreenNet::ConnectThread() {
     m_recvThread = std::thread(&CScreenNet::ReceiveThread, this);
   }
   Send(HELLO, hello, sizeof(hello));
-  Wipe(hello, sizeof(hello));
+  SecureWipe(hello, sizeof(hello));
 }
 
 // ---- Receive thread --------------------------------------------------------
@@ -226,7 +211,7 @@ void CScreenNet::ApplyAudioBit(const NetHeader& h) {
   // A live backup starts a new stream where the sound comes or goes.
   if (on != m_bAudioOn.load() && m_bLiveOn && HasLiveBackup()) ++m_nStreamSerial;
   if (!on) m_nAudioMask = 0;
-  if (on != m_bAudioOn.exchange(on)) PostButtonLook(IDC_AUDIO, on ? kLookLit : kLookNormal);
+  if (on != m_bAudioOn.exchange(on)) PostButtonLook(IDC_BTN_AUDIO, on ? ButtonLook::kLit : ButtonLook::kNormal);
 }
 
 void CScreenNet::ReceiveThread() {
@@ -261,7 +246,7 @@ void CScreenNet::ReceiveThread() {
   }
   m_bRecvStop = true;
   m_bAudioOn = false;
-  PostButtonLook(IDC_AUDIO, kLookNormal);
+  PostButtonLook(IDC_BTN_AUDIO, ButtonLook::kNormal);
   if (lost) PostStatus(2, 0);
 }
 
@@ -318,7 +303,7 @@ bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
   // Logged in only once the record is complete, so that no reader sees a
   // half-filled record.
   m_bLoggedIn = true;
-  PostButtonLook(IDC_LIVE, kLookNormal);
+  PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   if (!m_owner->HasLocalPlayer()) SendLiveRequest();
   WriteLog(kLogLogin);
   StartKeepAlive();
@@ -391,7 +376,7 @@ void CScreenNet::CloseSocket() {
   }
 }
 
-void CScreenNet::WipePassword() { Wipe(m_szPassword, sizeof(m_szPassword)); }
+void CScreenNet::WipePassword() { SecureWipe(m_szPassword, sizeof(m_szPassword)); }
 
 // ---- Commands --------------------------------------------------------------
 // Live video, playback, download and two-way audio get their full behaviour
@@ -412,7 +397,7 @@ void CScreenNet::StartListen() { Send(A_LISTEN_REQ); }
 void CScreenNet::StopListen() {
   if (!m_bListenOn.exchange(false)) return;
   Send(A_LISTEN_STOP_REQ);
-  PostButtonLook(IDC_MIKE, kLookNormal);
+  PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
 }
 
 void CScreenNet::SendDbInfoRequest() {
@@ -446,14 +431,14 @@ void CScreenNet::DestroyWindow() {
   }
   if (connect.joinable()) connect.join();
 
-  PostButtonLook(IDC_CONNECT, kLookNormal);
+  PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kNormal);
   // Every activity that runs is stopped, not only the first one found.
   StopLive();
   StopRemotePlay();
   StopTransfer();
   if (m_bListenOn) {
     m_bListenOn = false;  // the sender goes below without a stop request
-    PostButtonLook(IDC_MIKE, kLookNormal);
+    PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
   }
   PostMessage(m_owner->PasswordPromptWindow(), WM_CLOSE);
   if (m_bNewerFirmware) PostMessage(m_hRemoteSearchPrompt, WM_CLOSE);

@@ -219,7 +219,7 @@ class CScreenNet : public INetSender {
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr);
 
   void PostStatus(int kind, int code);
-  void PostButtonLook(int control, int look);
+  void PostButtonLook(int control, ButtonLook look);
   void WriteLog(unsigned event);
 
   std::array<Handler, 512> m_handlers;

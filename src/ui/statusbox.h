@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "platform/msgids.h"
+
 namespace vidarc {
 
 enum class StatusButtons { kOkCancel = 0, kOk = 1, kCancel = 2 };

@@ -67,7 +67,7 @@ class FakeHost : public IScreenLayoutHost {
     return choose ? choose(file, table) : std::nullopt;
   }
   void SendViewMask() override { sentMasks.push_back(display.GetShownMask()); }
-  void SetButtonLook(int id, int look) override { looks[id] = look; }
+  void SetButtonLook(int id, ButtonLook look) override { looks[id] = int(look); }
   void ChooseAudioChannel(bool force) override { audioCalls.push_back(force); }
   void RepaintDisplay() override { ++repaints; }
 

@@ -17,15 +17,6 @@
 #include "util/text.h"
 
 namespace vidarc::sim {
-namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
-
 Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
   Profile p;
   HelloInfo& h = p.hello;
@@ -195,7 +186,7 @@ void CRecorderSim::AnswerHello(const Message& m) {
     reason = m_profile.byeReasonUnknownUser;
     for (const Account& a : m_profile.accounts) {
       // The client lower-cases both before sending.
-      if (Lower(a.id) == id) reason = Lower(a.password) == pw ? 0 : m_profile.byeReasonWrongPassword;
+      if (AsciiLower(a.id) == id) reason = AsciiLower(a.password) == pw ? 0 : m_profile.byeReasonWrongPassword;
     }
   }
   if (reason != 0) {
