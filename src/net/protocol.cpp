@@ -65,14 +65,14 @@ bool SendAll(int sock, const uint8_t* buf, size_t length, const std::atomic<bool
   return true;
 }
 
-bool SendCommand(int sock, NetHeader header, const void* payload, size_t length,
-                 const std::atomic<bool>* stop) {
+bool SendCommand(int sock, NetHeader header, const void* payload, size_t length, const std::atomic<bool>* stop,
+                 int stallMs) {
   if (length > kMaxPayload) return false;
   header.SetPayloadSize(uint16_t(length));
   std::vector<uint8_t> buf(kNetHeaderSize + length);
   EncodeHeader(header, buf.data());
   if (length) std::memcpy(buf.data() + kNetHeaderSize, payload, length);
-  return SendAll(sock, buf.data(), buf.size(), stop);
+  return SendAll(sock, buf.data(), buf.size(), stop, stallMs);
 }
 
 bool LoopReceive(int sock, uint8_t* buf, size_t count, const std::atomic<bool>* stop, int timeoutMs) {

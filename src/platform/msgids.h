@@ -82,9 +82,9 @@ constexpr int IDCANCEL = 2;
   /* (wParam: control id, lParam: a ButtonLook). */                                                \
   X(WM_SET_BUTTON_LOOK, 20091)                                                                     \
   /* The connection asks the main window to change the display window for */                       \
-  /* live video (wParam: 0 live starts, lParam the channel count; 1 the */                         \
-  /* recorder's channels, lParam the mask; 2 live ended; 3 the saved */                            \
-  /* screen layout). */                                                                            \
+  /* live video (wParam, a LiveViewRequest: 0 live starts, lParam the */                           \
+  /* channel count; 1 the recorder's channels, lParam the mask; 2 live */                          \
+  /* ended; 3 the saved screen layout; 4 hidden channels changed). */                              \
   X(WM_LIVE_VIEW, 20092)                                                                           \
   /* Display window to itself: decoding threads have handed over pictures. */                      \
   X(WM_SCREEN_PANES_CHANGED, 20093)                                                                \

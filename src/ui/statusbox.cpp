@@ -24,9 +24,10 @@ constexpr uint32_t kByeReason[8] = {5084, 5082, 5066, 5071, 5057, 5060, 5062, 50
 
 }  // namespace
 
-std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned kind, unsigned code) {
+std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned kind, unsigned code,
+                                              const StatusSpace& space) {
   Builder b{host, {}};
-  const bool connected = host.Connected();
+  const bool connected = host.Session().IsConnected();
   switch (kind) {
     case kStatusNoSocket:
       if (code == 0) return b.Id(5080).With(StatusButtons::kOk);
@@ -59,9 +60,9 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
       constexpr uint32_t ids[8] = {5083, 5081, 5070, 5054, 5055, 5052, 5092, 5074};
       if (code > 7) return std::nullopt;
       b.Id(ids[code]);
-      if (code == 5 && connected && host.NeedSpace() > 0 && host.FreeSpace() > 0) {
-        b.Line(QString::asprintf("%s : %d GByte", qPrintable(host.Text(5840)), host.NeedSpace() / 1024));
-        b.Line(QString::asprintf("%s : %d GByte", qPrintable(host.Text(5841)), host.FreeSpace() / 1024));
+      if (code == 5 && connected && space.need > 0 && space.free > 0) {
+        b.Line(QString::asprintf("%s : %d GByte", qPrintable(host.Text(5840)), space.need / 1024));
+        b.Line(QString::asprintf("%s : %d GByte", qPrintable(host.Text(5841)), space.free / 1024));
       }
       return b.With(StatusButtons::kOk);
     }
@@ -91,9 +92,9 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
     case kStatusDiskSpace:
       if (code != 0) return std::nullopt;
       b.Id(5061);
-      if (connected && host.NeedSpace() > 0 && host.FreeSpace() > 0) {
-        b.Line(QString::asprintf("%s : %6.1f GByte", qPrintable(host.Text(5840)), host.NeedSpace() / 1024.0));
-        b.Line(QString::asprintf("%s : %6.1f GByte", qPrintable(host.Text(5841)), host.FreeSpace() / 1024.0));
+      if (connected && space.need > 0 && space.free > 0) {
+        b.Line(QString::asprintf("%s : %6.1f GByte", qPrintable(host.Text(5840)), space.need / 1024.0));
+        b.Line(QString::asprintf("%s : %6.1f GByte", qPrintable(host.Text(5841)), space.free / 1024.0));
       }
       return b.With(StatusButtons::kOk);
     case kStatusRecordingOn:
@@ -126,17 +127,18 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
 void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
   if (kind == kStatusConnectionLost) host.Disconnect();  // even when the box is dropped below
   if (host.BoxOpen()) return;
-  auto live = [&host] { return host.Connected() && host.LoggedIn(); };
+  auto live = [&host] { return host.Session().IsConnected() && host.Session().IsLoggedIn(); };
+  auto right = [&host](int row) { return host.Session().HasRight(row); };
 
   if (kind == kStatusSystemOff) {
     if (!live()) return;
-    if (!host.Right(7)) {
+    if (!right(kRightReboot)) {
       host.PostStatus(kStatusNoRight, 0);
       return;
     }
     std::optional<QString> typed = host.RunPasswordPrompt();
     if (!typed || !live()) return;
-    if (!host.Right(7)) {
+    if (!right(kRightReboot)) {
       host.PostStatus(kStatusNoRight, 0);
       return;
     }
@@ -148,12 +150,13 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
     return;
   }
 
-  std::optional<StatusBoxContent> box = PlanStatusBox(host, kind, code);
+  // The two sizes of a space report are used once: the report is taken
+  // for the box that shows it.
+  StatusSpace space;
+  if (((kind == kStatusRequestRefused && code == 5) || kind == kStatusDiskSpace) && host.Session().IsConnected())
+    space = host.TakeSpaceReport();
+  std::optional<StatusBoxContent> box = PlanStatusBox(host, kind, code, space);
   if (!box) return;
-  // The two sizes of a space report are used once.
-  if ((kind == kStatusRequestRefused && code == 5) || kind == kStatusDiskSpace) {
-    if (host.Connected() && host.NeedSpace() > 0 && host.FreeSpace() > 0) host.ClearSpace();
-  }
   const bool wasRemotePlayQuestion = kind == kStatusNoData && box->buttons == StatusButtons::kOkCancel;
   // A box with only Cancel never answers OK.
   const bool ok = host.RunBox(*box) && box->buttons != StatusButtons::kCancel;
@@ -163,7 +166,7 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
       if (!wasRemotePlayQuestion) break;
       if (ok)
         host.OpenRemoteSearch();
-      else if (host.Connected())
+      else if (host.Session().IsConnected())
         host.ClearRemotePlayState();
       break;
     case kStatusSetupNotSaved:
@@ -171,24 +174,24 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
       break;
     case kStatusFirmwareResult:
       if (code == 5 && ok && live()) {
-        if (host.Right(7))
+        if (right(kRightReboot))
           host.SendReboot();
         else
           host.PostStatus(kStatusNoRight, 0);
       }
       break;
     case kStatusFirmwareFound:
-      if (ok && live() && !host.DbRequestPending() && host.HasFirmwareDialog()) host.RunFirmwareDialog();
-      if (host.Connected() && host.HasFirmwareDialog()) host.DeleteFirmwareDialog();
+      if (ok && live() && !host.Session().IsDbRequestPending() && host.HasFirmwareDialog()) host.RunFirmwareDialog();
+      if (host.Session().IsConnected() && host.HasFirmwareDialog()) host.DeleteFirmwareDialog();
       break;
     case kStatusRecordingOn:
       if (ok && live()) host.SendDbInit();
       break;
     case kStatusFactorySettings:
       if (ok && live()) {
-        if (!host.RecordOn())
+        if (!host.Session().IsRecordOn())
           host.SendDbInit();
-        else if (host.Right(0))
+        else if (right(kRightRecord))
           host.PostStatus(kStatusRecordingOn, 0);
         else
           host.PostStatus(kStatusNoRight, 0);
