@@ -18,6 +18,7 @@
 #include "media/decode/pixel.h"
 #include "media/display/drawing.h"
 #include "media/display/screenwnd.h"
+#include "ui/respack.h"
 
 using namespace vidarc;
 
@@ -400,7 +401,11 @@ TEST(Screenshots, OneFourAndSixteenPanes) {
   session.audioMask = 0x000F;
   session.audioChannel = 2;
   session.SetCameraName("Camera");
-  fakes::ScreenOwner owner;
+  // The marks come from the resource pack, as the main window gives them.
+  struct PackOwner : fakes::ScreenOwner {
+    QImage ResourceBitmap(int id) const override { return ResImage(uint32_t(id)); }
+  } owner;
+  LoadResourcePack();
   owner.session = &session;
   owner.sound = true;
   owner.ptzChannel = 0;

@@ -253,6 +253,24 @@ TEST_F(Live, CameraLikeStreamDecodesAsFfmpegDoes) {
   EXPECT_NE(Planes(0), Planes(15));
 }
 
+// The display's draw mode changes: the decoding threads start again with
+// decoders that write the new form, from the next key frame on.
+TEST_F(Live, DrawModeChangeRestartsTheDecoders) {
+  recorder.live().width = 176;
+  recorder.live().height = 144;
+  recorder.live().fps = 10;
+  recorder.live().keyInterval = 5;
+  Login();
+  ASSERT_TRUE(Pump([&] { return HasPicture(0) && owner.core.Picture(0).order == PlaneOrder::kI420; }));
+  owner.core.SetDrawMode(false);
+  EXPECT_EQ(owner.screenOwner.restarts.load(), 1);  // the display asks its owner...
+  net->Live().RestartDecoders();                     // ...which has the connection do it
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Live().HasVideoThread(c)) << c;
+  ASSERT_TRUE(Pump([&] { return owner.core.Picture(0).order == PlaneOrder::kBgr24TopDown; }));
+  const QImage& img = owner.core.RgbImage(0);
+  EXPECT_EQ(img.size(), QSize(176, 144));
+}
+
 TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
   recorder.live().width = 176;
   recorder.live().height = 144;

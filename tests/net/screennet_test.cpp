@@ -453,3 +453,25 @@ TEST_F(NetTest, TeardownStopsEveryRunningActivity) {
   EXPECT_EQ(std::vector<uint16_t>({LIVE_STOP, RPLAY_STOP, TRANS_OFF_REQ, BYE48}), order);
   EXPECT_FALSE(net->IsLiveOn() || net->IsRemotePlayOn() || net->IsTransferOn() || net->IsListenOn());
 }
+
+// A recorder that stops reading: a message that cannot go out whole ends the
+// connection, which says so, instead of leaving the rest of the stream out
+// of step with the recorder.
+TEST_F(NetTest, ASendThatCannotFinishEndsTheConnection) {
+  StartSim();
+  m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
+  auto net = Connect();
+  net->SetSendStallLimit(300);
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  m_sim->script().stopReading = true;
+  std::vector<uint8_t> big(60000, 0x42);
+  int sent = 0;
+  while (sent < 2000 && net->Send(PTZ_MOVE_REQ, big.data(), big.size())) ++sent;
+  EXPECT_LT(sent, 2000) << "the socket never filled";
+  ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(kStatusConnectionLost, kLostReported); }));
+  EXPECT_FALSE(net->IsOpen());
+  // Nothing more goes out on it, not even the goodbye.
+  EXPECT_FALSE(net->Send(KEEP_ALIVE));
+  net->DestroyWindow();
+  EXPECT_TRUE(m_sim->MessagesOf(BYE48).empty());
+}
