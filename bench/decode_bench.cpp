@@ -1,7 +1,7 @@
 // Our whole H.264 decode path per frame against libavcodec alone, on the same
 // D1 stream (720 x 576, 60 frames, a key frame every 30, made by libx264):
-// items queued to a decoding thread, the decoder library, the frame buffer,
-// the picture clean-up of the draw mode and the hand-over to the pane. The
+// items queued to a decoding thread, the decoder library, the thread's own
+// picture buffers and the hand-over to the display. The
 // figure that counts is ratio_to_libavcodec (goal at most 1.10 in YUV mode).
 //
 // Times are the processor time of the whole process (all its threads), so
@@ -25,10 +25,10 @@ extern "C" {
 }
 
 #include "media/decode/h264decoder.h"
-#include "media/display/screenwndcore.h"
-#include "media/display/videodisplay.h"
 #include "media/decode/videothread.h"
+#include "media/display/screenwndcore.h"
 #include "platform/library.h"
+#include "tests/fakes/owners.h"
 
 using namespace vidarc;
 
@@ -193,7 +193,8 @@ void BM_LibraryAlone(benchmark::State& state) {
       if (i == 0) n = dec.StreamHeader(kW, kH, nullptr, 0, buf.data(), 32);
       std::memcpy(buf.data() + n, s.packets[i].data(), DataSize(s.packets[i]));
       n += DataSize(s.packets[i]);
-      frames += dec.Decode(buf.data(), n, kW, kH, frame.data());
+      PlaneOrder order;
+      frames += dec.Decode(buf.data(), n, kW, kH, frame.data(), &order);
     }
     state.SetIterationTime(ProcessCpuSeconds() - start);
   }
@@ -203,7 +204,7 @@ void BM_LibraryAlone(benchmark::State& state) {
 
 class Core : public CScreenCore {
  public:
-  explicit Core(bool gpu) : m_gpu(gpu) {}
+  Core(IScreenOwner& owner, bool gpu) : CScreenCore(owner), m_gpu(gpu) {}
 
  protected:
   bool ProbeGpu() override { return m_gpu; }
@@ -214,17 +215,9 @@ class Core : public CScreenCore {
 
 class Host : public IVideoHost {
  public:
-  explicit Host(IVideoDisplay* d) : m_display(d), m_h264(LoadLibrary("H264_D1.dll")) {}
-  IVideoDisplay* Display() override { return m_display; }
-  bool HasConnection() override { return true; }
-  int ModelFamily() override { return 2; }
-  bool IsLiveDropped(int) override { return false; }
-  bool PlaybackClockTime(int, uint32_t*) override { return false; }
-  void SetMainClockTime(uint32_t) override {}
-  std::string OwnCameraName(int) override { return {}; }
-  std::string RecorderCameraName(int) override { return "CAM 1"; }
-  bool GetAudioFacts(int, AudioFacts*) override { return false; }
-  int AudioChannelState(int, int) override { return 0; }
+  Host() : m_h264(LoadLibrary("H264_D1.dll")) {}
+  bool IsDropped(int) override { return false; }
+  bool PlaybackTime(uint32_t*) override { return false; }
   uint8_t DeinterlaceSetting(int) override { return 1; }
   HMODULE Mpeg4Library() override { return nullptr; }
   HMODULE H264Library() override { return m_h264; }
@@ -232,19 +225,19 @@ class Host : public IVideoHost {
   bool HasLibrary() const { return m_h264 != nullptr; }
 
  private:
-  IVideoDisplay* m_display;
   HMODULE m_h264;
 };
 
 // Everything from the producer's item to the picture handed to the pane.
 class OurPath {
  public:
-  explicit OurPath(bool yuv) : m_core(yuv), m_display(&m_core), m_host(&m_display) {
+  explicit OurPath(bool yuv) : m_core(m_owner, yuv) {
     m_core.CreateFrameBuffers(16);
     m_core.SetLayout(14);
     m_core.SetAvailableMask(0xFFFF, true);
-    m_core.m_nDisplayMode = kModeLive;
-    if (m_host.HasLibrary()) m_thread = std::make_unique<CVideoThread>(&m_host, 0);
+    m_core.m_nDisplayMode = kDisplayLive;
+    if (m_host.HasLibrary())
+      m_thread = std::make_unique<CVideoThread>(&m_host, &m_core, 0, kDisplayLive, kDecoderH264);
   }
   bool Ok() const { return m_thread != nullptr; }
   bool Refused() const { return m_thread->Stats().refused != 0; }
@@ -270,8 +263,8 @@ class OurPath {
   }
 
  private:
+  fakes::ScreenOwner m_owner;
   Core m_core;
-  CScreenVideoDisplay m_display;
   Host m_host;
   std::unique_ptr<CVideoThread> m_thread;
   uint32_t m_serial = 0;

@@ -24,14 +24,28 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "media/display/pixel.h"
+#include "media/decode/pixel.h"
 #include "media/display/screenwnd.h"
+#include "tests/fakes/owners.h"
 
 using namespace vidarc;
 
 namespace {
 
 constexpr int kW = 720, kH = 576;
+
+// A 704 x 480 picture of one grey as the H.264 decoder writes it in the RGB
+// draw mode.
+VideoPicture Grey(int c, uint8_t level) {
+  VideoPicture p;
+  p.channel = c;
+  p.width = 704;
+  p.height = 480;
+  p.order = PlaneOrder::kBgr24TopDown;
+  p.buffer = NewPictureBuffer();
+  std::memset(p.buffer.get(), level, 704 * 480 * 3);
+  return p;
+}
 
 struct D1 {
   std::vector<uint8_t> y, u, v, out;
@@ -87,21 +101,19 @@ void BM_DeinterlaceLuma(benchmark::State& state) {
 BENCHMARK(BM_DeinterlaceLuma);
 
 // One repaint of all 16 panes of a 1280 x 1024 window with 704 x 480
-// pictures (RGB mode), and the hand-over a decoding thread does per picture.
+// pictures (RGB mode; each picture prepared once), and the hand-over a
+// decoding thread does per picture with the take at paint time.
 void BM_Repaint16Panes(benchmark::State& state) {
-  CScreenWnd wnd;
+  fakes::ScreenOwner owner;
+  CScreenWnd wnd(owner);
   wnd.CreateFrameBuffers(16);
   wnd.SetDrawMode(false);
   wnd.PlaceWindow(0, 0, 1280, 1024, 1, 0x969696);
   wnd.SetAvailableMask(0xFFFF, false);
   wnd.SetLayout(14);
   for (int c = 0; c < 16; ++c) {
-    std::memset(wnd.GetFrameBuffer(c), 40 + c * 10, 704 * 480 * 3);
-    std::lock_guard<std::mutex> g(wnd.m_csChannel[c]);
-    wnd.m_nWidth[c] = 704;
-    wnd.m_nHeight[c] = 480;
-    wnd.MarkFrameShown(c);
-    wnd.DrawChannel(c);
+    VideoPicture p = Grey(c, uint8_t(40 + c * 10));
+    wnd.Publish(p);
   }
   QImage target(1280, 1024, QImage::Format_RGB32);
   for (auto _ : state) {
@@ -112,37 +124,63 @@ void BM_Repaint16Panes(benchmark::State& state) {
 }
 BENCHMARK(BM_Repaint16Panes)->Unit(benchmark::kMillisecond);
 
+// The hand-over alone: a decoding thread's Publish and the display's take.
 void BM_HandOver704x480(benchmark::State& state) {
-  CScreenWnd wnd;
+  fakes::ScreenOwner owner;
+  CScreenWnd wnd(owner);
   wnd.CreateFrameBuffers(16);
   wnd.SetDrawMode(false);
   wnd.SetAvailableMask(0xFFFF, false);
   wnd.SetLayout(14);
-  std::lock_guard<std::mutex> g(wnd.m_csChannel[3]);
-  wnd.m_nWidth[3] = 704;
-  wnd.m_nHeight[3] = 480;
-  wnd.MarkFrameShown(3);
+  VideoPicture p = Grey(3, 80);
   for (auto _ : state) {
-    wnd.DrawChannel(3);
+    if (!p.buffer) p = Grey(3, 80);
+    p.channel = 3;
+    p.width = 704;
+    p.height = 480;
+    p.order = PlaneOrder::kBgr24TopDown;
+    wnd.Publish(p);
+    benchmark::DoNotOptimize(wnd.Picture(3).serial);
     wnd.m_wChangedMask = 0;
   }
 }
 BENCHMARK(BM_HandOver704x480)->Unit(benchmark::kMicrosecond);
 
+// The RGB painter's preparation of one picture: 24-bit to 32-bit, and
+// planar to 32-bit.
+void BM_PrepareForRgbPainter(benchmark::State& state) {
+  fakes::ScreenOwner owner;
+  CScreenWnd wnd(owner);
+  wnd.CreateFrameBuffers(16);
+  wnd.SetAvailableMask(0xFFFF, false);
+  VideoPicture p = Grey(3, 80);
+  if (state.range(0)) p.order = PlaneOrder::kI420;
+  for (auto _ : state) {
+    p.channel = 3;
+    p.width = 704;
+    p.height = 480;
+    p.order = state.range(0) ? PlaneOrder::kI420 : PlaneOrder::kBgr24TopDown;
+    if (!p.buffer) p.buffer = NewPictureBuffer();
+    wnd.Publish(p);
+    benchmark::DoNotOptimize(wnd.RgbImage(3).bits());
+  }
+}
+BENCHMARK(BM_PrepareForRgbPainter)->ArgName("planar")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // Live video as it arrives: 16 decoding threads hand over a 704 x 480
 // picture each at 30 frames per second while the interface thread runs its
-// event loop with the window shown. Reported: pane repaints per second
-// (at most 16 x the screen refresh) and the interface thread's processor
-// time per second of video.
+// event loop with the window shown (and prepares each picture it paints).
+// Reported: pane repaints per second (at most 16 x the screen refresh) and
+// the interface thread's processor time per second of video.
 void BM_Live16Channels30Fps(benchmark::State& state) {
-  CScreenWnd wnd;
+  fakes::ScreenOwner owner;
+  CScreenWnd wnd(owner);
   wnd.CreateFrameBuffers(16);
   wnd.SetDrawMode(false);
   wnd.PlaceWindow(0, 0, 1280, 1024, 1, 0x969696);
   wnd.SetAvailableMask(0xFFFF, false);
   wnd.SetLayout(14);
   wnd.show();
-  for (int c = 0; c < 16; ++c) std::memset(wnd.GetFrameBuffer(c), 40 + c * 10, 704 * 480 * 3);
   double paints = 0, uiCpu = 0, seconds = 0;
   for (auto _ : state) {
     std::atomic<bool> stop{false};
@@ -150,14 +188,14 @@ void BM_Live16Channels30Fps(benchmark::State& state) {
     for (int c = 0; c < 16; ++c)
       workers.emplace_back([&, c] {
         auto next = std::chrono::steady_clock::now();
+        VideoPicture p = Grey(c, uint8_t(40 + c * 10));
         while (!stop) {
-          {
-            std::lock_guard<std::mutex> g(wnd.m_csChannel[c]);
-            wnd.m_nWidth[c] = 704;
-            wnd.m_nHeight[c] = 480;
-            wnd.MarkFrameShown(c);
-            wnd.DrawChannel(c);
-          }
+          if (!p.buffer) p = Grey(c, uint8_t(40 + c * 10));
+          p.channel = c;
+          p.width = 704;
+          p.height = 480;
+          p.order = PlaneOrder::kBgr24TopDown;
+          wnd.Publish(p);
           next += std::chrono::microseconds(33333);
           std::this_thread::sleep_until(next);
         }

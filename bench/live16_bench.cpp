@@ -10,10 +10,12 @@
 // Two displays:
 //   display:0  the display core in its YUV mode, as with a working GPU (the
 //              texture upload itself is not part of it); a frame is shown
-//              when DrawChannel hands it over to its pane.
+//              when its decoding thread hands the picture over to its pane.
 //   display:1  the real display window CScreenWnd (offscreen: RGB mode, since
-//              OpenGL is not there), painted by Qt; a frame is shown when
-//              its pane is painted with it.
+//              OpenGL is not there), painted by Qt, which takes the newest
+//              picture of a pane and prepares it when it paints; a frame is
+//              shown when its pane is painted with it (a picture replaced
+//              before a paint is not shown).
 //
 // Counters:
 //   frames_recv_per_ch   frames taken whole from the socket per channel in the
@@ -32,6 +34,10 @@
 //   lat_*_ms             from a frame taken whole (its last fragment read) to
 //                        its hand-over and, for the window, its paint: median
 //                        and 95th percentile (goal: median under 33 ms)
+//   paints_per_s         the window: panes painted with a new picture per
+//                        second; ui_us_per_paint its interface thread's
+//                        processor time per such paint (preparation and
+//                        drawing), beside client_us_per_frame
 //
 // The measured time is VIDARC_LIVE_SECONDS (default 10) after a warm-up of
 // two seconds; VIDARC_LIVE_FRAGMENT sets the recorder's fragment size and
@@ -83,13 +89,13 @@ extern "C" {
 
 #include "h264camera.h"
 #include "h264pcm.h"
+#include "media/decode/videohost.h"
 #include "media/display/screenwnd.h"
 #include "media/display/screenwndcore.h"
-#include "media/display/videodisplay.h"
-#include "media/decode/videohost.h"
 #include "net/netowner.h"
 #include "net/screennet.h"
 #include "platform/library.h"
+#include "tests/fakes/owners.h"
 
 extern char** environ;
 
@@ -323,81 +329,27 @@ double LibavcodecPerFrame(int passes, bool interleaved, int64_t* framesOut = nul
 
 // The display core in its YUV mode (as with a working GPU).
 class YuvCore : public CScreenCore {
+ public:
+  explicit YuvCore(IScreenOwner& owner) : CScreenCore(owner) {}
+
  protected:
   bool ProbeGpu() override { return true; }
 };
 
-// The decoding threads' host, as the main window is for them.
-class Host : public IVideoHost {
- public:
-  Host(IVideoDisplay* d, HMODULE h264) : m_display(d), m_h264(h264) {}
-  void SetNet(CScreenNet* net) { m_net = net; }
-  IVideoDisplay* Display() override { return m_display; }
-  bool HasConnection() override { return true; }
-  int ModelFamily() override { return m_net ? m_net->m_nModelFamily.load() : 0; }
-  bool IsLiveDropped(int c) override {
-    return m_net && m_net->m_bLiveOn && ((m_net->m_wLiveDropMask.load() >> (c & 15)) & 1);
-  }
-  bool PlaybackClockTime(int, uint32_t*) override { return false; }
-  void SetMainClockTime(uint32_t) override {}
-  std::string OwnCameraName(int) override { return {}; }
-  std::string RecorderCameraName(int c) override {
-    if (!m_net) return {};
-    const char* n = m_net->m_szCameraName[c & 15];
-    return std::string(n, strnlen(n, 32));
-  }
-  bool GetAudioFacts(int mode, AudioFacts* f) override {
-    if (!m_net || mode != kModeLive) return false;
-    f->audioMask = m_net->m_nAudioMask;
-    return true;
-  }
-  int AudioChannelState(int, int) override { return 0; }
-  uint8_t DeinterlaceSetting(int) override { return 0; }  // the local settings' default
-  HMODULE Mpeg4Library() override { return nullptr; }
-  HMODULE H264Library() override { return m_h264; }
-  void PostPlainMessage(WPARAM) override {}
-
- private:
-  IVideoDisplay* m_display;
-  HMODULE m_h264;
-  CScreenNet* m_net = nullptr;
-};
-
-// What the display window asks of the main window about the connection.
-class ScreenOwner : public IScreenOwner {
- public:
-  std::atomic<CScreenNet*> net{nullptr};
-  bool HasConnection() const override { return net.load() != nullptr; }
-  bool IsLiveOn() const override {
-    CScreenNet* n = net;
-    return n && n->m_bLiveOn;
-  }
-  bool IsHelloDone() const override {
-    CScreenNet* n = net;
-    return n && n->m_bHelloDone;
-  }
-  uint16_t LiveDropMask() const override {
-    CScreenNet* n = net;
-    return n ? n->m_wLiveDropMask.load() : 0;
-  }
-  int CameraInfo(int) const override { return 1; }
-};
-
 // The connection's owner: applies the live view changes on the user-interface
-// thread, as the main window does.
-class Owner : public INetOwner {
+// thread, as the main window does; the decoding threads' pictures go to the
+// display.
+class Owner : public fakes::NetOwner {
  public:
-  Owner(CScreenCore* core, IVideoHost* host)
-      : m_core(core), m_host(host), m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {}
-  HWND NetOwnerWindow() const override { return m_port.GetSafeHwnd(); }
-  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
-  IVideoHost* LiveVideoHost() override { return m_host; }
+  explicit Owner(CScreenCore* core) : m_core(core), m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {
+    window = m_port.GetSafeHwnd();
+  }
+  IVideoDisplay* LiveDisplay() override { return m_core; }
   uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
   void LiveStarting(int) override {
-    // The decoding threads made next read the view mode as they start.
-    m_core->m_nDisplayMode = kDisplayLive;
     OnUi([this] {
       m_core->SetAvailableMask(0, true);
+      m_core->m_nDisplayMode = kDisplayLive;
       m_core->SetLayout(14);
     });
   }
@@ -407,7 +359,7 @@ class Owner : public INetOwner {
   void LiveEnded() override {
     OnUi([this] {
       m_core->SetAvailableMask(0, true);
-      m_core->m_nDisplayMode = 0;
+      m_core->m_nDisplayMode = kDisplayIdle;
     });
   }
 
@@ -417,7 +369,6 @@ class Owner : public INetOwner {
     QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
   }
   CScreenCore* m_core;
-  IVideoHost* m_host;
   CMsgPort m_port;
 };
 
@@ -442,13 +393,13 @@ class Probe {
     c.pending.push_back({frameTime, now, counted});
     if (counted) ++c.received;
   }
-  static void OnPane(void* ctx, int channel, int event, uint64_t serial) {
+  static void OnPane(void* ctx, int channel, int event, uint64_t serial, uint32_t frameTime) {
     auto* p = static_cast<Probe*>(ctx);
     const int64_t now = NowNs();
     Chan& c = p->m_chan[channel & 15];
     std::lock_guard<std::mutex> g(c.m);
     if (event == CScreenCore::kPaneHandedOver) {
-      const uint32_t t = uint32_t(p->m_core->m_nOsdTime[channel & 15].load());
+      const uint32_t t = frameTime;
       while (!c.pending.empty() && c.pending.front().time != t) c.pending.pop_front();
       if (c.pending.empty()) return;
       const Pending f = c.pending.front();
@@ -469,7 +420,7 @@ class Probe {
       Chan& c = m_chan[i];
       std::lock_guard<std::mutex> g(c.m);
       std::fprintf(f, "ch%d recv %zu handed %zu painted %zu serial %llu\n", i, c.received, c.handedLatency.size(),
-                   c.paintLatency.size(), (unsigned long long)m_core->m_picture[i].serial);
+                   c.paintLatency.size(), (unsigned long long)m_core->Picture(i).serial);
     }
   }
   struct Totals {
@@ -550,57 +501,57 @@ void BM_Live16D1(benchmark::State& state) {
     return;
   }
 
-  ScreenOwner screenOwner;
+  fakes::ScreenOwner screenOwner;
   std::unique_ptr<YuvCore> yuvCore;
   std::unique_ptr<CScreenWnd> wnd;
   CScreenCore* core = nullptr;
   if (window) {
-    wnd = std::make_unique<CScreenWnd>(&screenOwner);
+    wnd = std::make_unique<CScreenWnd>(screenOwner);
     wnd->CreateFrameBuffers(16);
     wnd->SetDrawMode(false);
     wnd->PlaceWindow(0, 0, 1280, 960, 1, 0x969696);
     core = wnd.get();
   } else {
-    yuvCore = std::make_unique<YuvCore>();
-    yuvCore->SetOwner(&screenOwner);
+    yuvCore = std::make_unique<YuvCore>(screenOwner);
     yuvCore->CreateFrameBuffers(16);
     yuvCore->SetDrawMode(true);
     core = yuvCore.get();
   }
   core->SetLayout(14);
-  CScreenVideoDisplay display(core);
-  Host host(&display, h264);
-  Owner owner(core, &host);
+  Owner owner(core);
   Probe probe(core);
   core->m_pPaneObserverContext = &probe;
   core->m_pPaneObserver = &Probe::OnPane;
 
   auto net = std::make_unique<CScreenNet>(&owner);
-  host.SetNet(net.get());
-  screenOwner.net = net.get();
-  net->m_pLiveFrameContext = &probe;
-  net->m_pLiveFrameObserver = &Probe::OnFrame;
+  screenOwner.session = net.get();
+  DecoderSettings settings;
+  settings.h264 = h264;  // and the local settings' default: deinterlace interlaced pictures
+  net->Live().SetDecoderSettings(settings);
+  net->Live().SetFrameObserver(&Probe::OnFrame, &probe);
   net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
-  if (!net->StartConnect() || !WaitEvents([&] { return net->m_bLiveOn.load() && net->m_nLiveFrames > 32; }, 20000)) {
+  if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 32; }, 20000)) {
     net->DestroyWindow();
-    screenOwner.net = nullptr;
+    screenOwner.session = nullptr;
     core->m_pPaneObserver = nullptr;
     state.SkipWithError("no live video from the recorder");
     return;
   }
   RunEvents(2000);  // warm-up: every thread running, first key frames decoded
 
-  double clientCpu = 0, recorderCpu = 0, wall = 0;
+  double clientCpu = 0, recorderCpu = 0, wall = 0, uiCpu = 0;
   for (auto _ : state) {
     const double r0 = ProcessCpuOf(recorder.Pid());
     const auto w0 = Clock::now();
     const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double u0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     if (std::getenv("VIDARC_LIVE_DUMP")) std::fprintf(stderr, "live: measuring for %d s\n", seconds);
     const auto threads0 = ThreadCpu();
     probe.Start();
     RunEvents(seconds * 1000);
     probe.Stop();
     const double c1 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    uiCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - u0;
     if (std::getenv("VIDARC_LIVE_DUMP")) {
       // Per thread, to see where the time goes (the first is this thread).
       std::vector<std::pair<double, int>> by;
@@ -622,7 +573,7 @@ void BM_Live16D1(benchmark::State& state) {
   const Probe::Totals t = probe.Collect();
   if (std::getenv("VIDARC_LIVE_DUMP")) probe.Dump(stderr);
   net->DestroyWindow();
-  screenOwner.net = nullptr;
+  screenOwner.session = nullptr;
   core->m_pPaneObserver = nullptr;
   net.reset();
 
@@ -647,6 +598,8 @@ void BM_Live16D1(benchmark::State& state) {
   if (window) {
     state.counters["lat_paint_med_ms"] = Percentile(t.paintLatency, 0.5);
     state.counters["lat_paint_p95_ms"] = Percentile(t.paintLatency, 0.95);
+    state.counters["paints_per_s"] = wall > 0 ? double(t.painted) / wall : 0;
+    state.counters["ui_us_per_paint"] = t.painted ? uiCpu / double(t.painted) * 1e6 : 0;
   }
   state.counters["loadavg_1min"] = load[0];
 }

@@ -44,6 +44,7 @@
 #include "recorder_sim.h"
 #include "recordings/recset.h"
 #include "recordings/recwriters.h"
+#include "tests/fakes/owners.h"
 
 using namespace vidarc;
 using Clock = std::chrono::steady_clock;
@@ -95,11 +96,10 @@ double ThreadCpu() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-class Owner : public INetOwner {
+// The window the connection posts to; no display, no sound.
+class Owner : public fakes::NetOwner {
  public:
-  Owner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {}
-  HWND NetOwnerWindow() const override { return m_port.GetSafeHwnd(); }
-  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
+  Owner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) { window = m_port.GetSafeHwnd(); }
 
  private:
   CMsgPort m_port;
@@ -141,7 +141,7 @@ void BM_LiveBackup16D1(benchmark::State& state) {
   Owner owner;
   auto net = std::make_unique<CScreenNet>(&owner);
   net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
-  if (!net->StartConnect() || !Wait([&] { return net->m_bLiveOn.load() && net->m_nLiveFrames > 64; }, 120000)) {
+  if (!net->StartConnect() || !Wait([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 64; }, 120000)) {
     net->DestroyWindow();
     state.SkipWithError("no live video from the recorder");
     return;
@@ -156,9 +156,9 @@ void BM_LiveBackup16D1(benchmark::State& state) {
   uint32_t received = 0;
   double wall = 0, writerCpu = 0;
   for (auto _ : state) {
-    const uint32_t f0 = net->m_nLiveFrames.load();
+    const uint32_t f0 = net->Live().LiveFrames();
     const auto t0 = Clock::now();
-    net->SetLiveBackupWriter(std::move(writer));
+    net->Live().SetLiveBackupWriter(std::move(writer));
     const auto until = t0 + std::chrono::seconds(Seconds());
     while (Clock::now() < until) {
       queueMax = std::max(queueMax, w->QueueCount());
@@ -166,7 +166,7 @@ void BM_LiveBackup16D1(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // The frames taken whole up to the stop; the stop drains the queue.
-    received = net->m_nLiveFrames.load() - f0;
+    received = net->Live().LiveFrames() - f0;
     writerCpu = ThreadCpuNamed(kBackupThreadName);
     net->StopLiveBackup();  // deletes the writer: its counters are read below first
     wall = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -9,7 +9,8 @@
 // from memory and once from a socket.
 //
 // Input: four control bytes, then the stream.
-//   byte 0  bit 0: the owner hosts decoding threads (made at a live request)
+//   byte 0  bit 0: the owner has a display for decoding threads (made at a
+//                  live request; their decoders load no library)
 //           bit 1: a sound device (an audio thread at a live request)
 //           bit 2: a live backup writer is attached before the stream
 //           bits 3-4: the writer's queue count: 2, 500, 1001, or one that
@@ -17,9 +18,10 @@
 //           bit 5: live pictures are paused
 //           bit 6: the local player runs
 //           bit 7: a live request is made before the stream
-//   byte 1  bits 0-3: the selected audio channel; bit 4: none chosen yet;
+//   byte 1  bits 0-3: a channel to select for sound (it counts once it has
+//           sound); bit 4: none;
 //           bits 5-6: the test collector's capacity (256 << n bytes)
-//   byte 2-3 the display's hidden channels (big-endian mask)
+//   byte 2-3 channels the display does not show (big-endian mask)
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -34,6 +36,7 @@
 
 #include "media/audio/g726codec.h"
 #include "media/decode/videohost.h"
+#include "media/picture.h"
 #include "net/collector.h"
 #include "net/screennet.h"
 #include "util/bytes.h"
@@ -113,31 +116,24 @@ class BackupWriter : public ILiveBackupWriter {
   uint8_t m_sum = 0;
 };
 
-// Decoding threads get a host without a display: each ends at once and takes
-// nothing, so the hand-over runs without any decoder.
-class VideoHost : public IVideoHost {
+// The decoding threads' pictures end here: every byte of each is read, so
+// that the address sanitizer checks the whole picture.
+class Display : public IVideoDisplay {
  public:
-  IVideoDisplay* Display() override { return nullptr; }
-  bool HasConnection() override { return true; }
-  int ModelFamily() override { return 4; }
-  bool IsLiveDropped(int) override { return false; }
-  bool PlaybackClockTime(int, uint32_t*) override { return false; }
-  void SetMainClockTime(uint32_t) override {}
-  std::string OwnCameraName(int) override { return {}; }
-  std::string RecorderCameraName(int) override { return {}; }
-  bool GetAudioFacts(int, AudioFacts*) override { return false; }
-  int AudioChannelState(int, int) override { return 0; }
-  uint8_t DeinterlaceSetting(int) override { return 0; }
-  HMODULE Mpeg4Library() override { return nullptr; }
-  HMODULE H264Library() override { return nullptr; }
-  void PostPlainMessage(WPARAM) override {}
+  bool WantsPlanes() const override { return true; }
+  void Publish(VideoPicture& p) override {
+    if (!p.IsValid()) Fail("an invalid picture was handed over");
+    m_sum ^= Touch(p.buffer.get(), PictureBytes(p.order, p.width, p.height));
+  }
+
+ private:
+  std::atomic<uint8_t> m_sum{0};
 };
 
 class Owner : public INetOwner {
  public:
-  Owner(uint8_t options, uint8_t audio, uint16_t hidden)
+  Owner(uint8_t options, uint16_t hidden)
       : m_options(options),
-        m_audioChannel((audio & 0x10) ? -1 : (audio & 0x0F)),
         m_hidden(hidden),
         m_port([](UINT msg, WPARAM, LPARAM l) -> LRESULT {
           if (msg == WM_STATUS_BOX && StatusKind(l) > 21) Fail("status kind out of range");
@@ -150,32 +146,24 @@ class Owner : public INetOwner {
     if (text128) Touch(reinterpret_cast<const uint8_t*>(text128), 128);
   }
   bool HasLocalPlayer() const override { return m_options & 0x40; }
-  IVideoHost* LiveVideoHost() override { return (m_options & 0x01) ? &m_host : nullptr; }
-  uint16_t HiddenChannelMask() const override { return m_hidden; }
+  HWND PasswordPromptWindow() const override { return kNoWindow; }
+  void LeaveFullScreen() override {}
+  IVideoDisplay* LiveDisplay() override { return (m_options & 0x01) ? &m_display : nullptr; }
   uint16_t ShownChannelMask() const override { return uint16_t(~m_hidden); }
-  void LiveChannels(uint16_t mask) override {
-    if (mask & m_hidden) Fail("a hidden channel was made available");
+  void LiveStarting(int channels) override {
+    if (channels < 1 || channels > 16) Fail("live started with a channel count out of range");
   }
-  // As the main window chooses: the ordinal of the selected channel among
-  // the mask's set bits; the first channel of the mask when none is chosen.
-  int GetAudioChannelIndex(int mask) override {
-    int index = 0;
-    for (int c = 0; c < 16; ++c) {
-      if (!((mask >> c) & 1)) continue;
-      if (m_audioChannel == -1) m_audioChannel = c;
-      if (c == m_audioChannel) return index;
-      ++index;
-    }
-    return index;
-  }
+  void LiveChannels(uint16_t) override {}
+  void LiveEnded() override {}
+  void ApplySavedLayout() override {}
+  void HiddenChannelsChanged(bool) override {}
   bool HasSoundDevice() const override { return m_options & 0x02; }
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override { return std::make_unique<AudioSink>(); }
 
  private:
   uint8_t m_options;
-  int m_audioChannel;
   uint16_t m_hidden;
-  VideoHost m_host;
+  Display m_display;
   CMsgPort m_port;
 };
 
@@ -241,12 +229,15 @@ class Peer {
 
 void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
   const uint8_t options = ctl[0];
-  Owner owner(options, ctl[1], GetBE16(ctl + 2));
+  Owner owner(options, GetBE16(ctl + 2));
   {
     FuzzNet net(&owner);
     net.SetStopPauses(0, 0);
-    if (options & 0x04) net.SetLiveBackupWriter(std::make_unique<BackupWriter>((options >> 3) & 3));
-    net.m_bLivePaused = (options & 0x20) != 0;
+    if (options & 0x04) net.Live().SetLiveBackupWriter(std::make_unique<BackupWriter>((options >> 3) & 3));
+    if (options & 0x20) net.PauseLive();
+    // The selected audio channel: none yet, or one that has no sound yet
+    // (chosen again with the first block).
+    if (!(ctl[1] & 0x10)) net.Live().SelectAudioChannelOf(ctl[1] & 0x0F);
     Peer peer(data, size);
     const int s = peer.Take();
     if (!net.AdoptSocket(s)) Fail("socket not adopted");

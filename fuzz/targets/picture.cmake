@@ -2,7 +2,7 @@
 # arbitrary TIFF files. No widget code.
 add_library(vidarc_fuzz_picture STATIC
   ${src}/media/snapshot/pictureload.cpp
-  ${src}/media/display/pixel.cpp
+  ${src}/media/decode/pixel.cpp
 )
 target_compile_options(vidarc_fuzz_picture PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_picture PRIVATE -fsanitize=fuzzer-no-link)

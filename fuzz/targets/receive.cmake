@@ -1,8 +1,8 @@
 # The connection's receive path and what it hands data over to: the framing
-# helpers, the connection with its live handlers, the collecting buffer, the
-# decoding threads (their decoders load no library here), the audio decoder,
-# the records of the live backup and the helpers and platform pieces below
-# them. No widget code.
+# helpers, the connection with its notices and its live receiver, the
+# collecting buffer, the decoding threads (their decoders load no library
+# here) and their hand-over, the audio decoder, the records of the live
+# backup and the helpers and platform pieces below them. No widget code.
 add_library(vidarc_fuzz_receive STATIC
   ${src}/util/bytes.cpp
   ${src}/util/crc32.cpp
@@ -13,16 +13,23 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/platform/messages.cpp
   ${src}/platform/library.cpp
   ${src}/platform/trace.cpp
+  ${src}/media/session.cpp
+  ${src}/media/picturemailbox.cpp
   ${src}/media/decode/bitwriter.cpp
   ${src}/media/decode/h264header.cpp
   ${src}/media/decode/h264decoder.cpp
   ${src}/media/decode/mpeg4decoder.cpp
+  ${src}/media/decode/pixel.cpp
   ${src}/media/decode/videothread.cpp
   ${src}/media/audio/g726codec.cpp
   ${src}/net/protocol.cpp
   ${src}/net/helloinfo.cpp
   ${src}/net/screennet.cpp
-  ${src}/net/live.cpp
+  ${src}/net/notices.cpp
+  ${src}/net/livereceiver.cpp
+  ${src}/net/audiochannel.cpp
+  ${src}/net/replysink.cpp
+  ${src}/net/rights.cpp
   ${src}/net/collector.cpp
   ${src}/platform/paths.cpp
   ${src}/recordings/recformat.cpp

@@ -32,13 +32,13 @@ void ApplyScreenLayout(const ScreenLayoutRecord& rec, CScreenCore& display, ILay
   live.SendViewMask();
   // The split button of the layout is lit as a split button press would
   // light it; with one pane the button of the channel shown is lit too.
-  for (int i = 0; i < 9; ++i) live.SetButtonLook(IDC_SPLIT_FIRST + i, 0);
+  for (int i = 0; i < 9; ++i) live.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
   for (int i = 0; i < 9; ++i)
-    if (kSplitLayoutCodes[i] == rec.layout) live.SetButtonLook(IDC_SPLIT_FIRST + i, 1);
-  for (int c = 0; c < 16; ++c) live.SetButtonLook(IDC_CHANNEL_FIRST + c, 0);
+    if (kSplitLayoutCodes[i] == rec.layout) live.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kLit);
+  for (int c = 0; c < 16; ++c) live.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kNormal);
   if (rec.layout == 0) {
     const int c = display.GetPaneChannel(display.GetLayoutPage());
-    if (c >= 0 && c < 16) live.SetButtonLook(IDC_CHANNEL_FIRST + c, 1);
+    if (c >= 0 && c < 16) live.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   live.ChooseAudioChannel(true);
   live.RepaintDisplay();

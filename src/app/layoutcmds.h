@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/screenlayouts.h"
+#include "resources/controlids.h"
 
 class QWidget;
 
@@ -26,8 +27,7 @@ class ILayoutLiveCommands {
   // Asks the recorder for the channels now shown (LIVE_REQ during live
   // video, also while its start is still unanswered).
   virtual void SendViewMask() = 0;
-  // Button looks: 0 normal, 1 lit, 3 disabled.
-  virtual void SetButtonLook(int id, int look) = 0;
+  virtual void SetButtonLook(int id, ButtonLook look) = 0;
   // Keeps the selected audio channel on a shown channel.
   virtual void ChooseAudioChannel(bool force) = 0;
   virtual void RepaintDisplay() = 0;

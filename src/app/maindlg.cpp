@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QWindow>
+#include <chrono>
 #include <thread>
 
 #include "app/startup.h"
@@ -30,12 +31,6 @@
 #include "util/text.h"
 
 namespace vidarc {
-
-namespace {
-
-void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-}  // namespace
 
 CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   // The main window is a top-level window of its own, not a dialog over one.
@@ -56,10 +51,7 @@ int CMainDlg::DoModal() {
 }
 
 void CMainDlg::InitDefaults() {
-  m_pDisplay = nullptr;
-  m_pScreenNet = nullptr;
   m_pLocalPlay = nullptr;
-  m_pClock = nullptr;
   m_pMessageDlg = m_pLocalSetupDlg = m_pFileDlg = m_pPictureDlg = m_pPasswordDlg = nullptr;
   m_pLocalSearchDlg = nullptr;
   m_pSubBarDlg = nullptr;
@@ -117,8 +109,9 @@ void CMainDlg::CreateDisplayWindow() {
   if (m_pDisplay) {
     m_pDisplay->setFocus();
   } else {
-    m_pDisplay = new CScreenWnd(this, this);
+    m_pDisplay = new CScreenWnd(*this, this);
     m_pDisplay->CreateFrameBuffers(kMaxChannels);
+    m_liveView = std::make_unique<CLiveView>(*this, *m_pDisplay);
   }
   m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();
@@ -135,11 +128,11 @@ void CMainDlg::CreateDisplayWindow() {
   if (m_nDrawModeInEffect == 0) m_pDisplay->SetDrawMode(true);
   else if (m_nDrawModeInEffect == 1) m_pDisplay->SetDrawMode(false);
   m_pDisplay->SetLayout(kSplitLayoutCodes[8]);
-  SetButtonLook(IDC_SPLIT_16, 1);
-  SetButtonLook(IDC_BTN_LIVE, 3);
-  SetButtonLook(IDC_RSEARCH, 0);
-  SetButtonLook(IDC_RSETUP, 0);
-  SetButtonLook(IDC_RELAYCTRL, 0);
+  SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
+  SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 
   std::fill(std::begin(m_wFileVersion), std::end(m_wFileVersion), uint16_t(0));
   GetFileVersion(TextToBytes(QCoreApplication::applicationFilePath()), m_wFileVersion);
@@ -147,13 +140,12 @@ void CMainDlg::CreateDisplayWindow() {
   if (!m_pClock) {
     CClockWnd::OwnerState st;
     st.showsVideo = [this] { return m_pDisplay && m_pDisplay->m_nDisplayMode > 0; };
+    st.videoTime = [this] { return m_pDisplay ? int32_t(m_pDisplay->PictureTime()) : 0; };
     st.hour24 = [this] { return m_nHourSystem != 0; };
     st.dateFormat = [this] { return m_nDateFormat; };
     m_pClock = new CClockWnd(this, 0, std::move(st));
   }
 
-  m_nAudioChannel = -1;
-  m_nLastAudioMask = 0;
   ClearPlayList();
   m_bAppActive = 0;
   m_pBackupEntries.assign(kBackupEntrySlots, nullptr);
@@ -163,14 +155,20 @@ void CMainDlg::CreateDisplayWindow() {
 
 void CMainDlg::StopLocalPlay(bool keepSubBar) {
   if (m_pLocalPlay) {
+    // Each step returns once the player's threads have ended.
     m_pLocalPlay->DestroyWindow();
-    Sleep(100);
     m_pLocalPlay->Stop(keepSubBar);
-    Sleep(100);
     delete m_pLocalPlay;
     m_pLocalPlay = nullptr;
   }
-  m_nAudioChannel = -1;
+  if (m_pScreenNet) m_pScreenNet->Live().ForgetAudioChannel();
+}
+
+void CMainDlg::SetLocalPlayer(CLocalPlayThread* player) {
+  if (player == m_pLocalPlay) return;
+  StopLocalPlay(false);
+  m_pLocalPlay = player;
+  update();
 }
 
 void CMainDlg::ClearPlayList() { m_PlayList.Clear(); }
@@ -183,12 +181,9 @@ void CMainDlg::StopWorkers() {
   // Destroying the connection stops its streams and threads, sends BYE and
   // writes the logout record.
   if (m_pScreenNet) Disconnect();
-  // The display window stops painting and lets go of its buffers; the
-  // object itself lives until the main window goes.
-  if (m_pDisplay) {
-    m_pDisplay->DestroyWindow();
-    Sleep(100);
-  }
+  // The display window stops painting; the object itself lives until the
+  // main window goes.
+  if (m_pDisplay) m_pDisplay->DestroyWindow();
 }
 
 void CMainDlg::OnQuit() { StopWorkers(); }
@@ -249,7 +244,10 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       close();
       return 0;
     case WM_LIVE_VIEW:
-      OnLiveView(wParam, lParam);
+      if (wParam == kLiveViewSavedLayout)
+        LoadScreenLayout(true);
+      else if (m_liveView)
+        m_liveView->OnLiveView(wParam, lParam);
       return 0;
     case WM_PLAYER_AUTOSEARCH:
       if (m_bPlayerMode == 1) OnLocalSearch();
@@ -360,7 +358,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, m_bmpBottom, QRect(0, 661, 928, 66), false, 0);
   DrawSkinBitmap(&dc, m_bmpCentre, QRect(54, 67, 820, 594), true, 0);
   DrawSkinBitmap(&dc, m_bmpLogo, QRect(691, 15, 228, 53), false, 0);
-  bool remotePlay = m_pScreenNet && m_pScreenNet->m_bRemotePlayOn;
+  const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
   if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
 }
@@ -368,8 +366,8 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
 QString CMainDlg::ToolTipText(int id) const {
   ToolTipState st;
   st.connected = m_pScreenNet != nullptr;
-  st.loggedIn = m_pScreenNet && m_pScreenNet->m_bLoggedIn;
-  st.recordOn = m_pScreenNet && m_pScreenNet->m_bRecordOn;
+  st.loggedIn = m_pScreenNet && m_pScreenNet->IsLoggedIn();
+  st.recordOn = m_pScreenNet && m_pScreenNet->IsRecordOn();
   ToolTipSpec t = MainToolTip(id, st);
   QString text = t.textId ? ResText(uint32_t(t.textId)) : QString();
   text += QString::fromLatin1(t.suffix.c_str());
@@ -401,7 +399,8 @@ void CMainDlg::OnAlarmNotice() {
   st.maxAlarm = m_nMaxAlarm;
   st.minimised = isMinimized();
   st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_pFileDlg || m_pMessageDlg ||
-                  (m_pScreenNet && m_pScreenNet->m_pRemoteSearchDlg) || QApplication::activeModalWidget();
+                  (m_pScreenNet && m_pScreenNet->HasReplySink(ReplyWindow::kRemoteSearch)) ||
+                  QApplication::activeModalWidget();
   st.fullScreen = m_pDisplay && m_pDisplay->isFullScreen();
   st.appActive = m_bAppActive != 0;
   switch (DecideAlarmNotice(st)) {
@@ -441,7 +440,7 @@ void CMainDlg::EnumMonitors() {
 void CMainDlg::StopUsbBackup() {
   if (!m_pUsbBackup) return;
   m_pUsbBackup->m_byStop = 1;
-  while (m_pUsbBackup->m_nBusy) Sleep(100);
+  while (m_pUsbBackup->m_nBusy) std::this_thread::sleep_for(std::chrono::milliseconds(100));
   delete m_pUsbBackup;
   m_pUsbBackup = nullptr;
 }
@@ -456,15 +455,15 @@ CSkinSlider* CMainDlg::Slider(int id) const {
   return it == m_controls.end() ? nullptr : qobject_cast<CSkinSlider*>(it->second);
 }
 
-void CMainDlg::SetButtonLook(int id, int look) {
+void CMainDlg::SetButtonLook(int id, ButtonLook look) {
   CSkinButton* b = Button(id);
   if (!b) return;
-  if (look == 3) {
+  if (look == ButtonLook::kDisabled) {
     b->EnableButton(false);
     return;
   }
   if (!b->IsButtonEnabled()) b->EnableButton(true);
-  b->SetState(look);
+  b->SetState(int(look));
 }
 
 void CMainDlg::OnControl(int id) {
@@ -492,7 +491,7 @@ void CMainDlg::OnControl(int id) {
       showMinimized();
       break;
     default:
-      if (!OnLiveControl(id)) OnToolbarControl(id);
+      if (!(m_liveView && m_liveView->OnControl(id))) OnToolbarControl(id);
       break;
   }
 }
@@ -524,6 +523,7 @@ void CMainDlg::ApplyLocalSetupCopy() {
     if (m_pDisplay) m_pDisplay->SetDrawMode(m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, *this);
+  if (m_pScreenNet) m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
   m_log.SetFolder(m_strLocation);
   if (!m_bPlayerMode) {
     SaveLocalSetup();
@@ -534,15 +534,15 @@ void CMainDlg::ApplyLocalSetupCopy() {
 }
 
 void CMainDlg::OnLocalSetup() {
-  SetButtonLook(IDC_LSETUP, 1);
+  SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
   // Nothing opens while the recorder's configuration is on its way.
-  if (!(m_pScreenNet && m_pScreenNet->m_bDbRequestPending)) {
+  if (!(m_pScreenNet && m_pScreenNet->IsDbRequestPending())) {
     if (RunLocalSetupDialog() == IDOK)
       ApplyLocalSetupCopy();
     else
       FillLocalSetupCopy();
   }
-  SetButtonLook(IDC_LSETUP, 0);
+  SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
 }
 
 // ---- Local event log ----
@@ -555,13 +555,54 @@ void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event
 
 // ---- Owner services ----
 
+const IRecorderSession& CMainDlg::Session() const {
+  if (m_pScreenNet) return *m_pScreenNet;
+  return NoSession();
+}
+
 std::string CMainDlg::CameraName(int channel) const {
   if (channel < 0 || channel >= kCameraCount) return {};
   return m_strCameraName[channel];
 }
 
+bool CMainDlg::IsLocalPlayerPaused() const { return m_pLocalPlay && m_pLocalPlay->m_nState == LPLAY_PAUSE; }
+
+bool CMainDlg::GetLocalPlayerSpeed(int* speed) const {
+  if (!m_pLocalPlay) return false;
+  *speed = m_pLocalPlay->GetSpeed();
+  return true;
+}
+
+// The PTZ panel comes with the PTZ pads: until then none is open.
+bool CMainDlg::IsPtzPanelLive() const { return false; }
+int CMainDlg::PtzChannel() const { return -1; }
+int CMainDlg::PtzState() const { return 0; }
+void CMainDlg::SetPtzChannel(int) {}
+
+void CMainDlg::ShowSingleChannelButtons(int channel) {
+  if (m_liveView) m_liveView->ShowSingleChannelButtons(channel);
+}
+
+void CMainDlg::RestartDecoding() {
+  if (m_pScreenNet) m_pScreenNet->Live().RestartDecoders();
+}
+
 QImage CMainDlg::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }
 QString CMainDlg::ResourceText(int id) const { return id < 0 ? QString() : ResText(uint32_t(id)); }
+
+DecoderSettings CMainDlg::MakeDecoderSettings() const {
+  DecoderSettings s;
+  s.mpeg4 = m_hMp4Core;
+  s.h264 = m_hH264;
+  std::copy(std::begin(m_byDeinterlace), std::end(m_byDeinterlace), s.deinterlace);
+  return s;
+}
+
+void CMainDlg::SetUtcOffset(const UtcOffset& o) {
+  m_nUtcOffsetH = o.h;
+  m_nUtcOffsetM = o.m;
+  m_nUtcOffsetS = o.s;
+}
 
 // ---- Shared helpers ----
 

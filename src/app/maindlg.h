@@ -1,21 +1,28 @@
 #pragma once
 // The main window: a borderless 928 x 712 dialog that owns every object that
-// lives longer than one dialog (display window, connection, local player,
-// clock, settings, event log) and runs from program start to Quit.
+// lives longer than one dialog (display window, connection, live view, local
+// player, clock, settings, event log) and runs from program start to Quit.
+// It keeps window life, control routing and the status box; the live view
+// (liveview.h) holds the channel and split commands, the connection
+// (net/screennet.h) the facts about the recorder.
 //
-// Other windows and workers reach it only through the pointer they get at
-// construction. Worker threads never call into it except for the methods
-// marked "any thread"; they post messages to GetSafeHwnd().
+// Threads: every member belongs to the user-interface thread. The
+// connection and the decoding threads reach the main window only through
+// the methods of its interfaces marked "any thread" (INetOwner) and through
+// posted messages to GetSafeHwnd(); the decoding threads' host is the
+// connection's live receiver, so no worker reads a member of the main
+// window. The connection is owned here and changed only on the
+// user-interface thread, which is the only thread that reads it from here.
 #include <QIcon>
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/liveview.h"
 #include "app/locallog.h"
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
@@ -23,6 +30,9 @@
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
 #include "net/netowner.h"
+#include "net/livereceiver.h"
+#include "net/recorderwindow.h"
+#include "net/rights.h"
 #include "platform/library.h"
 #include "platform/messages.h"
 #include "recordings/localplay.h"
@@ -43,9 +53,14 @@ class CClockWnd;
 class CSubBarDlg;
 class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
-class CMainVideoHost;
 
-class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner, public IScreenOwner {
+class CMainDlg : public CSkinDialog,
+                 protected CLocalSetupMembers,
+                 public INetOwner,
+                 public IScreenOwner,
+                 public ILiveViewOwner,
+                 public IRecorderWindowOwner,
+                 public ILocalPlayOwner {
   Q_OBJECT
 
  public:
@@ -67,9 +82,34 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   void ReleaseAll();
   void StopLocalPlay(bool keepSubBar);
   void ClearPlayList();
+  // Whether OnInitDialog logs in at once (tests turn it off first).
+  void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
   // The window's numbered messages (GetSafeHwnd() is where workers post).
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // ---- What the main window holds ----
+  CScreenWnd* Display() const { return m_pDisplay; }
+  CScreenNet* Connection() const { return m_pScreenNet.get(); }
+  CLiveView& LiveView() { return *m_liveView; }
+  CClockWnd* Clock() const { return m_pClock; }
+  CLocalPlayThread* LocalPlayer() const override { return m_pLocalPlay; }
+  // A local player started by the local search window (the main window
+  // deletes it when playback stops).
+  void SetLocalPlayer(CLocalPlayThread* player);
+  // The removable-media copy worker started by the local search window (the
+  // main window stops and deletes it).
+  void SetUsbBackup(CUsbBackupThread* worker) { m_pUsbBackup = worker; }
+  CUsbBackupThread* UsbBackup() const { return m_pUsbBackup; }
+  CTransferProgressDlg* CopyProgress() const { return m_pCopyProgressDlg; }
+  CLocalSetupMembers& Settings() { return *this; }
+  LocalSettings& LocalSetupCopy() { return m_LocalSetupCopy; }
+  bool IsPlayerMode() const { return m_bPlayerMode != 0; }
+  bool IsToolbarFolded() const { return m_bToolbarFolded != 0; }
+  bool IsResourcePackLoaded() const { return m_bResLoaded; }
+  HMODULE Mpeg4Library() const { return m_hMp4Core; }
+  HMODULE H264Library() const override { return m_hH264; }
+  const MonitorRecord* Monitors() const { return m_Monitors; }
 
   // ---- Local settings ----
   void LoadLocalSetup();
@@ -88,8 +128,18 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
                      const char* text128) override;
 
   // ---- What the display window asks (IScreenOwner) ----
+  const IRecorderSession& Session() const override;
   bool HasSoundDevice() const override { return m_bSoundDevice != 0; }
   std::string CameraName(int channel) const override;
+  bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
+  bool IsLocalPlayerPaused() const override;
+  bool GetLocalPlayerSpeed(int* speed) const override;
+  bool IsPtzPanelLive() const override;
+  int PtzChannel() const override;
+  int PtzState() const override;
+  void SetPtzChannel(int channel) override;
+  void ShowSingleChannelButtons(int channel) override;
+  void RestartDecoding() override;
   QImage ResourceBitmap(int id) const override;
   QString ResourceText(int id) const override;
 
@@ -97,6 +147,7 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   void TimeToFields(int32_t t, DateTimeFields* out) const;
   int32_t FieldsToTime(const DateTimeFields* f) const;
   UtcOffset GetUtcOffset() const { return {m_nUtcOffsetH, m_nUtcOffsetM, m_nUtcOffsetS}; }
+  void SetUtcOffset(const UtcOffset& o);
   static void ParseFrameDescriptor(const uint8_t* descriptor, FrameInfo* info);
   static void FileHeaderToHost(uint8_t* rec);
   static void FileHeaderToNet(uint8_t* rec);
@@ -112,36 +163,6 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   static bool IsValidResolution(int width, int height);
   static bool NormalizeIp(std::string& text);
   static bool IsSameFileName(const std::string& name, const std::string& path);
-
-  // ---- Channel, split and live commands (livecmds.cpp) ----
-  void SetSplitMode(int code);
-  void SelectChannel(int channel, bool fromDoubleClick);
-  void SendViewMask();
-  void OnLive();
-  void OnOsd();
-  void OnArrange();
-  void OnSelAudio();
-  // Pause (343): freezes and unfreezes live video; pauses local playback.
-  void OnPause();
-  // Any thread: the selected audio channel against the audio mask.
-  void ChooseAudioChannel(bool force) override;
-  int GetAudioChannelIndex(int mask) override;
-  int GetAudioChannelState(int kind, int channel);
-  void ForgetAudioMask() override { m_nLastAudioMask = 0; }
-  // Routes the channel, split and live buttons; false for other controls.
-  bool OnLiveControl(int id);
-  void OnLiveView(WPARAM what, LPARAM arg);
-  // What the connection asks for live video.
-  IVideoHost* LiveVideoHost() override;
-  uint16_t HiddenChannelMask() const override;
-  uint16_t ShownChannelMask() const override;
-  void LiveStarting(int channelNum) override;
-  void LiveChannels(uint16_t mask) override;
-  void LiveEnded() override;
-  // Any thread: the saved screen layout goes on the display window (posted
-  // as WM_LIVE_VIEW with this wParam).
-  void ApplySavedLayout() override;
-  static constexpr WPARAM kLiveViewSavedLayout = 3;
 
   // ---- Saved screen layouts (mainlocal.cpp) ----
   // S-Save and S-Load; automatic: the most recently used one, no list.
@@ -181,24 +202,77 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   // password prompt (the typed text after OK).
   virtual bool RunStatusBox(QWidget* over, const StatusBoxContent& content);
   virtual std::optional<QString> RunPasswordPrompt();
+  bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
+  bool LocalSetupOpen() const { return m_pLocalSetupDlg != nullptr; }
+  // The program's file version (four words).
+  std::array<uint16_t, 4> FileVersion() const {
+    return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
+  }
 
   // ---- What the connection needs of the main window (toolbar.cpp) ----
   HWND NetOwnerWindow() const override { return GetSafeHwnd(); }
-  bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
   HWND PasswordPromptWindow() const override;
   void LeaveFullScreen() override;
+  IVideoDisplay* LiveDisplay() override;
+  uint16_t ShownChannelMask() const override;
+  void LiveStarting(int channelNum) override;
+  void LiveChannels(uint16_t mask) override;
+  void LiveEnded() override;
+  // Any thread: the saved screen layout goes on the display window (posted
+  // as WM_LIVE_VIEW, kLiveViewSavedLayout; mainlocal.cpp).
+  void ApplySavedLayout() override;
+  void HiddenChannelsChanged(bool resetAvailable) override;
+  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) override;
   // The connection's posted requests (button looks, the plain box).
   bool OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // ---- What the windows of the recorder and the local player need ----
+  INetSender* Sender() override;
+  void SetReplySink(ReplyWindow which, IReplySink* sink) override;
+  IVideoDisplay* LocalDisplay() override;
 
   // ---- Controls ----
   CSkinButton* Button(int id) const;
   CSkinSlider* Slider(int id) const;
-  // Button looks: 0 normal, 1 lit, 3 disabled.
-  void SetButtonLook(int id, int look);
+  void SetButtonLook(int id, ButtonLook look) override;
 
-  // ---- Members other windows and workers use ----
-  CScreenWnd* m_pDisplay = nullptr;     // the display window
-  CScreenNet* m_pScreenNet = nullptr;   // the connection, null while disconnected
+  // ---- Skin, monitors, disk space ----
+  void LoadSkin();
+  void LayoutControls();
+  // Free and total space of the data folder's drive in units of 1,024,000
+  // bytes; false (outputs untouched) on an optical disc or when unreadable.
+  bool GetDiskSpaceMB(int* freeMB, int* totalMB) const;
+  void EnumMonitors();
+  // Stops and deletes the removable-media copy worker.
+  void StopUsbBackup();
+  // The tooltip text of a control as it stands now.
+  QString ToolTipText(int id) const;
+
+ protected:
+  LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnEraseBkgnd(QPainter& dc) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
+  void reject() override;
+
+ private:
+  void CreateControls();
+  void OnControl(int id);
+  void OnAlarmNotice();
+  void OnApplicationStateChanged(Qt::ApplicationState state);
+  // Stops every worker that may use the decoder libraries (idempotent).
+  void StopWorkers();
+  // What the decoding threads take from the settings (libraries and the
+  // deinterlace choices), handed to the connection.
+  DecoderSettings MakeDecoderSettings() const;
+  // The rights gate of a command: false when the command is to do nothing; a
+  // refused command also reports the missing right.
+  bool Admitted(GuardedCommand cmd);
+
+  // The windows and workers the main window owns.
+  CScreenWnd* m_pDisplay = nullptr;             // a child widget
+  std::unique_ptr<CScreenNet> m_pScreenNet;     // null while disconnected
+  std::unique_ptr<CLiveView> m_liveView;
   CLocalPlayThread* m_pLocalPlay = nullptr;
   CClockWnd* m_pClock = nullptr;
   CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
@@ -216,11 +290,8 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   uint8_t m_ConfigBuf[kConfigRecordMax] = {};
 
   int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
-  int m_nAudioChannel = -1;
-  int m_nLastAudioMask = 0;
   int m_nSoundMute = 0;
   int m_nVolumePos = 0;
-  int m_nLastShownMask = 0;
 
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;
@@ -230,7 +301,7 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   uint8_t m_bToolbarFolded = 0;
   uint8_t m_bPlayerMode = 0;
 
-  bool m_bConnectAtStart = true;  // tests turn the login at start off
+  bool m_bConnectAtStart = true;
   bool m_bResLoaded = false;  // the resource pack was found
   HMODULE m_hMp4Core = nullptr;
   HMODULE m_hH264 = nullptr;
@@ -243,38 +314,11 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   std::array<CSkinButton*, 16> m_pChannelButtons{};
   std::array<CSkinButton*, 9> m_pSplitButtons{};
   std::array<CSkinButton*, 7> m_pPlayButtons{};
-
-  // ---- Skin, monitors, disk space ----
-  void LoadSkin();
-  void LayoutControls();
-  // Free and total space of the data folder's drive in units of 1,024,000
-  // bytes; false (outputs untouched) on an optical disc or when unreadable.
-  bool GetDiskSpaceMB(int* freeMB, int* totalMB) const;
-  void EnumMonitors();
-  // Stops and deletes the removable-media copy worker.
-  void StopUsbBackup();
-  // The tooltip text of a control as it stands now.
-  QString ToolTipText(int id) const;
   MonitorRecord m_Monitors[kMaxMonitors];
-
- protected:
-  LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  void OnEraseBkgnd(QPainter& dc) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
-  void reject() override;
-
- private:
-  void CreateControls();
-  void OnControl(int id);
-  void OnAlarmNotice();
-  void OnApplicationStateChanged(Qt::ApplicationState state);
 
   // Skin pieces: top, top while folded, left, right, bottom, centre, play bar,
   // and the logo picture from the current folder.
   QPixmap m_bmpTop, m_bmpTopFolded, m_bmpLeft, m_bmpRight, m_bmpBottom, m_bmpCentre, m_bmpPlayBar, m_bmpLogo;
-  // Stops every worker that may use the decoder libraries (idempotent).
-  void StopWorkers();
 
   CLocalLog m_log;
   QIcon m_icon;
@@ -282,9 +326,6 @@ class CMainDlg : public CSkinDialog, public CLocalSetupMembers, public INetOwner
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;
   bool m_bReleased = false;
-  // The decoding threads' host (made at the first live request).
-  std::mutex m_csVideoHost;
-  std::shared_ptr<IVideoHost> m_pVideoHost;
 };
 
 }  // namespace vidarc

@@ -7,7 +7,6 @@
 #include "app/localsetupdlg.h"
 #include "app/maindlg.h"
 #include "net/screennet.h"
-#include "util/bytes.h"
 
 namespace vidarc {
 
@@ -17,31 +16,27 @@ class CMainLayoutHost : public IScreenLayoutHost {
  public:
   explicit CMainLayoutHost(CMainDlg* dlg) : m_dlg(dlg) {}
 
-  CScreenCore* LayoutDisplay() override { return m_dlg->m_pDisplay; }
-  std::string LayoutDataFolder() const override { return m_dlg->m_strLocation; }
-  int LayoutDateFormat() const override { return m_dlg->m_nDateFormat; }
+  CScreenCore* LayoutDisplay() override { return m_dlg->Display(); }
+  std::string LayoutDataFolder() const override { return m_dlg->Settings().m_strLocation; }
+  int LayoutDateFormat() const override { return m_dlg->Settings().m_nDateFormat; }
   std::optional<std::string> AskLayoutName() override {
-    return RunLayoutNamePrompt(m_dlg, m_dlg->m_byOpacity[kOpacityLogin]);
+    return RunLayoutNamePrompt(m_dlg, m_dlg->Settings().m_byOpacity[kOpacityLogin]);
   }
   std::optional<std::string> ChooseLayout(CScreenLayoutFile& file, std::vector<ScreenLayoutRecord>& table) override {
     return RunLayoutList(m_dlg, file, table);
   }
   void SendViewMask() override {
-    CScreenNet* net = m_dlg->m_pScreenNet;
     // At the start of live video the recorder has not confirmed it yet; the
     // restored layout's channels are asked for all the same.
-    if (net && !net->m_bLiveOn && net->m_bLiveRequestPending && m_dlg->m_pDisplay) {
-      uint8_t payload[4];
-      PutBE32(payload, m_dlg->m_pDisplay->GetShownMask());
-      net->Send(LIVE_REQ, payload, sizeof payload);
-      return;
-    }
-    m_dlg->SendViewMask();
+    if (CScreenNet* net = m_dlg->Connection(); net && m_dlg->Display())
+      net->AskForLayoutChannels(m_dlg->Display()->GetShownMask());
   }
-  void SetButtonLook(int id, int look) override { m_dlg->SetButtonLook(id, look); }
-  void ChooseAudioChannel(bool force) override { m_dlg->ChooseAudioChannel(force); }
+  void SetButtonLook(int id, ButtonLook look) override { m_dlg->SetButtonLook(id, look); }
+  void ChooseAudioChannel(bool force) override {
+    if (CScreenNet* net = m_dlg->Connection()) net->Live().ChooseAudioChannel(force);
+  }
   void RepaintDisplay() override {
-    if (m_dlg->m_pDisplay) m_dlg->m_pDisplay->update();
+    if (m_dlg->Display()) m_dlg->Display()->update();
   }
 
  private:
@@ -52,8 +47,8 @@ class CMainLocalSetupHost : public ILocalSetupHost {
  public:
   explicit CMainLocalSetupHost(CMainDlg* dlg) : m_dlg(dlg) {}
 
-  bool PlayerMode() const override { return m_dlg->m_bPlayerMode != 0; }
-  bool ShowsVideo() const override { return m_dlg->m_pDisplay && m_dlg->m_pDisplay->m_nDisplayMode != 0; }
+  bool PlayerMode() const override { return m_dlg->IsPlayerMode(); }
+  bool ShowsVideo() const override { return m_dlg->Display() && m_dlg->Display()->m_nDisplayMode != kDisplayIdle; }
   std::optional<QString> BrowseFolder(QWidget* owner, const QString& title) override {
     const QString dir = QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
     if (dir.isEmpty()) return std::nullopt;

@@ -7,14 +7,10 @@
 
 #include "platform/paths.h"
 #include "util/checks.h"
+#include "util/text.h"
 
 namespace vidarc {
 namespace {
-
-std::string Upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
 
 // The largest file worth reading: five lines of at most 259 characters plus
 // line ends would be far less; anything bigger is not a settings file, but the
@@ -69,12 +65,12 @@ std::string LoadProgramSettings(ProgramSettings& s) {
 }
 
 int DateFormatFromText(const std::string& text) {
-  std::string u = Upper(text);
+  std::string u = AsciiUpper(text);
   if (u == "MM-DD-YYYY") return 1;
   if (u == "DD-MM-YYYY") return 2;
   return 0;
 }
 
-int DrawModeFromText(const std::string& text) { return Upper(text) == "RGB" ? 1 : 0; }
+int DrawModeFromText(const std::string& text) { return AsciiUpper(text) == "RGB" ? 1 : 0; }
 
 }  // namespace vidarc

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "app/maindlg.h"
-#include "net/rights.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
 #include "ui/messagedlg.h"
@@ -15,35 +14,28 @@ namespace vidarc {
 namespace {
 
 // One report's view of the main window. The sender is looked up again each
-// time it is needed: it may close while the box waits for the operator.
+// time it is needed: it may close while the box waits for the operator; so
+// may the connection, whose session is asked for each time.
 class CMainStatusHost : public IStatusHost {
  public:
   CMainStatusHost(CMainDlg& dlg, HWND sender) : m_dlg(dlg), m_sender(sender) {}
 
   QString Text(uint32_t id) const override { return ResText(id); }
-  bool Connected() const override { return m_dlg.m_pScreenNet != nullptr; }
-  bool LoggedIn() const override { return Connected() && m_dlg.m_pScreenNet->m_bLoggedIn; }
+  const IRecorderSession& Session() const override { return m_dlg.Session(); }
   // Remote playback keeps no resumable state yet: the question of kind 4
   // comes with the remote search window's saved state.
   bool RemotePlayActive() const override { return false; }
   void ClearRemotePlayState() override {}
-  int NeedSpace() const override { return Connected() ? m_dlg.m_pScreenNet->m_nNeedSpace.load() : 0; }
-  int FreeSpace() const override { return Connected() ? m_dlg.m_pScreenNet->m_nFreeSpace.load() : 0; }
-  void ClearSpace() override {
-    if (!Connected()) return;
-    m_dlg.m_pScreenNet->m_nNeedSpace = 0;
-    m_dlg.m_pScreenNet->m_nFreeSpace = 0;
+  StatusSpace TakeSpaceReport() override {
+    CScreenNet* net = m_dlg.Connection();
+    if (!net) return {};
+    const SpaceReport r = net->TakeSpaceReport();
+    return {r.need, r.free};
   }
-  bool RecordOn() const override { return Connected() && m_dlg.m_pScreenNet->m_bRecordOn; }
-  bool DbRequestPending() const override { return Connected() && m_dlg.m_pScreenNet->m_bDbRequestPending; }
-  bool Right(int row) const override { return Connected() && HasRight(*m_dlg.m_pScreenNet, row); }
-  std::array<uint16_t, 4> FileVersion() const override {
-    return {m_dlg.m_wFileVersion[0], m_dlg.m_wFileVersion[1], m_dlg.m_wFileVersion[2], m_dlg.m_wFileVersion[3]};
-  }
+  std::array<uint16_t, 4> FileVersion() const override { return m_dlg.FileVersion(); }
   bool PasswordMatches(const QString& typed) const override {
-    if (!Connected()) return false;
-    const char* stored = m_dlg.m_pScreenNet->m_szPassword;
-    return TextToBytes(typed) == std::string(stored, strnlen(stored, sizeof m_dlg.m_pScreenNet->m_szPassword));
+    CScreenNet* net = m_dlg.Connection();
+    return net && net->PasswordMatches(TextToBytes(typed));
   }
 
   void Disconnect() override { m_dlg.Disconnect(); }
@@ -54,10 +46,10 @@ class CMainStatusHost : public IStatusHost {
     Trace("status box: no configuration record to send again\n");
   }
   void SendReboot() override {
-    if (Connected()) m_dlg.m_pScreenNet->SendReboot();
+    if (CScreenNet* net = m_dlg.Connection()) net->SendReboot();
   }
   void SendDbInit() override {
-    if (Connected()) m_dlg.m_pScreenNet->SendDbInit();
+    if (CScreenNet* net = m_dlg.Connection()) net->SendDbInit();
   }
   // The firmware dialog comes with the firmware upgrade; until then the
   // connection holds none.
@@ -67,7 +59,7 @@ class CMainStatusHost : public IStatusHost {
   void OnRelay() override { m_dlg.OnRelay(); }
   void PostStatus(int kind, int code) override { m_dlg.PostStatus(kind, code); }
 
-  bool BoxOpen() const override { return m_dlg.m_pMessageDlg != nullptr; }
+  bool BoxOpen() const override { return m_dlg.StatusBoxOpen(); }
   bool RunBox(const StatusBoxContent& box) override {
     // The box belongs to the main window, so that it never goes with the
     // window that asked for it; it only stands over that window while the

@@ -4,9 +4,11 @@
 #include <QMessageBox>
 #include <chrono>
 #include <cstring>
+#include <optional>
 
 #include "app/maindlg.h"
 #include "media/decode/videothread.h"
+#include "media/display/screenwnd.h"
 #include "net/logindialog.h"
 #include "net/rights.h"
 #include "net/screennet.h"
@@ -43,35 +45,40 @@ void CMainDlg::OnConnect() {
   LoginChoice login;
   if (!RunLoginDialog(this, m_byOpacity[kOpacityLogin], m_bSavePassword != 0, m_strLocation, login)) return;
   if (m_pScreenNet) return;  // a connection came up meanwhile
-  m_pScreenNet = new CScreenNet(this);
+  m_pScreenNet = std::make_unique<CScreenNet>(this);
   m_pScreenNet->SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
                          login.description.c_str());
+  m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
+  if (m_liveView) m_liveView->SetConnection(m_pScreenNet.get());
   m_pScreenNet->StartConnect();
 }
 
 void CMainDlg::Disconnect() {
   if (m_pScreenNet) {
-    CScreenNet* net = m_pScreenNet;
-    m_pScreenNet = nullptr;  // nothing reaches the connection while it goes
+    // Nothing reaches the connection while it goes: the live view and the
+    // display window see no session from here on.
+    std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
+    if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
-    delete net;
+    net.reset();
+    if (m_pDisplay) m_pDisplay->update();
   }
-  SetButtonLook(IDC_BTN_LIVE, 3);
-  SetButtonLook(IDC_RSEARCH, 0);
-  SetButtonLook(IDC_RSETUP, 0);
-  SetButtonLook(IDC_RELAYCTRL, 0);
+  SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 }
 
 // ---- Windows of the recorder ----
 
-// The rights gate of a command: false when the command is to do nothing; a
-// refused command also reports the missing right.
-static bool Admitted(CMainDlg* dlg, GuardedCommand cmd) {
-  switch (CheckCommand(dlg->m_pScreenNet, cmd)) {
+bool CMainDlg::Admitted(GuardedCommand cmd) {
+  std::optional<CommandFacts> facts;
+  if (m_pScreenNet) facts = m_pScreenNet->CommandState();
+  switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
     case Gate::kAllow:
       return true;
     case Gate::kRefuse:
-      dlg->PostStatus(15, 0);
+      PostStatus(kStatusNoRight, 0);
       return false;
     case Gate::kNothing:
       return false;
@@ -80,43 +87,37 @@ static bool Admitted(CMainDlg* dlg, GuardedCommand cmd) {
 }
 
 void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
-  if (!Admitted(this, GuardedCommand::kRemoteSearch)) return;
-  // The window sends through the connection; it keeps no socket of its own.
-  auto* dlg = new CRemoteSearchDlg(this, -1, m_byOpacity[kOpacityRemoteSearch]);
-  const HelloInfo& h = m_pScreenNet->m_hello;
+  if (!Admitted(GuardedCommand::kRemoteSearch)) return;
+  const HelloInfo h = m_pScreenNet->Hello();
+  // The window sends through the connection and takes its replies from the
+  // reply queue it registers there; it keeps no socket of its own.
+  auto dlg = std::make_unique<CRemoteSearchDlg>(this, m_byOpacity[kOpacityRemoteSearch]);
   bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
   if (after10 && fromPlayBar) {
     dlg->m_byBackup = 1;
     dlg->m_nFromTime = from;
     dlg->m_nToTime = to;
   }
-  m_pScreenNet->m_pRemoteSearchDlg = dlg;
-  m_pScreenNet->m_hRemoteSearchDlg = dlg->GetSafeHwnd();
   dlg->DoModal();
-  if (m_pScreenNet) {
-    m_pScreenNet->m_pRemoteSearchDlg = nullptr;
-    m_pScreenNet->m_hRemoteSearchDlg = kNoWindow;
-  }
-  delete dlg;
 }
 
 void CMainDlg::OnRemoteSetup() {
-  if (!Admitted(this, GuardedCommand::kRemoteSetup)) return;
+  if (!Admitted(GuardedCommand::kRemoteSetup)) return;
   // The recorder's answer opens the setup frame.
   m_pScreenNet->SendDbInfoRequest();
 }
 
 void CMainDlg::OnFirmware() {
-  if (!Admitted(this, GuardedCommand::kFirmware)) return;
+  if (!Admitted(GuardedCommand::kFirmware)) return;
   // The firmware dialog and its scan of the Upgrade folder come with the
   // firmware upgrade work; until then the box reports that no newer image
   // was found.
-  PostStatus(11, 1);
+  PostStatus(kStatusFirmwareFound, kFirmwareNone);
 }
 
 void CMainDlg::OnMike() {
-  if (!Admitted(this, GuardedCommand::kMike)) return;
-  if (m_pScreenNet->m_bListenOn) {
+  if (!Admitted(GuardedCommand::kMike)) return;
+  if (m_pScreenNet->IsListenOn()) {
     m_pScreenNet->StopListen();
     return;
   }
@@ -128,18 +129,21 @@ void CMainDlg::OnMike() {
   m_pScreenNet->StartListen();
 }
 
-static void OpenPtz(CMainDlg* dlg, int mode) {
-  switch (CheckCommand(dlg->m_pScreenNet, GuardedCommand::kPtz)) {
+namespace {
+
+void OpenPtz(CMainDlg* dlg, CScreenNet* net, int mode) {
+  std::optional<CommandFacts> facts;
+  if (net) facts = net->CommandState();
+  switch (CheckCommand(facts ? &*facts : nullptr, GuardedCommand::kPtz)) {
     case Gate::kNothing:
       return;
     case Gate::kRefuse:
       // The panel and its pads close; they come with the PTZ pads' work.
-      PostMessage(dlg->m_pScreenNet->m_hPtzPad, WM_CLOSE);
-      PostMessage(dlg->m_pScreenNet->m_hDomePad, WM_CLOSE);
-      PostMessage(dlg->m_pScreenNet->m_hPtzPanel, WM_CLOSE);
-      dlg->SetButtonLook(IDC_PAN, 0);
-      dlg->SetButtonLook(IDC_ZOOM, 0);
-      dlg->PostStatus(15, 0);
+      for (ReplyWindow w : {ReplyWindow::kPtzPad, ReplyWindow::kDomePad, ReplyWindow::kPtzPanel})
+        net->CloseWindow(w);
+      dlg->SetButtonLook(IDC_PAN, ButtonLook::kNormal);
+      dlg->SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
+      dlg->PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:
       Trace("main window: PTZ panel in mode %d comes with the PTZ pads\n", mode);
@@ -147,33 +151,35 @@ static void OpenPtz(CMainDlg* dlg, int mode) {
   }
 }
 
-void CMainDlg::OpenPtzPan() { OpenPtz(this, 0); }
-void CMainDlg::OpenPtzZoom() { OpenPtz(this, 1); }
+}  // namespace
+
+void CMainDlg::OpenPtzPan() { OpenPtz(this, m_pScreenNet.get(), 0); }
+void CMainDlg::OpenPtzZoom() { OpenPtz(this, m_pScreenNet.get(), 1); }
 
 void CMainDlg::OnSysOff() {
-  if (m_pScreenNet) PostStatus(20, 0);  // the box asks for the password, then reboots
+  if (m_pScreenNet) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
 }
 
 void CMainDlg::OnRelay() {
-  if (!Admitted(this, GuardedCommand::kRelay)) return;
-  m_pScreenNet->m_DbUpdatable[0] = m_pScreenNet->m_nRelayState == 1 ? 2 : 1;
-  m_pScreenNet->SendSetDbUpdatable();
+  if (!Admitted(GuardedCommand::kRelay)) return;
+  m_pScreenNet->ToggleRelay();
 }
 
 void CMainDlg::SetRelayButtonState(uint8_t state) {
-  SetButtonLook(IDC_RELAYCTRL, state == 0 ? 3 : state == 2 ? 1 : 0);
+  SetButtonLook(IDC_RELAYCTRL,
+                state == 0 ? ButtonLook::kDisabled : state == 2 ? ButtonLook::kLit : ButtonLook::kNormal);
 }
 
 // ---- Local windows and tools ----
 
 void CMainDlg::OnLocalSearch() {
-  if (m_pScreenNet && m_pScreenNet->m_bDbRequestPending) return;
-  SetButtonLook(IDC_LSEARCH, 1);
+  if (m_pScreenNet && m_pScreenNet->IsDbRequestPending()) return;
+  SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
   m_pLocalSearchDlg = new CLocalSearchDlg(this, m_byOpacity[kOpacityLocalSearch]);
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;
-  SetButtonLook(IDC_LSEARCH, 0);
+  SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
 }
 
 void CMainDlg::OnSaveSnapshot() {
@@ -183,7 +189,7 @@ void CMainDlg::OnSaveSnapshot() {
 }
 
 void CMainDlg::OnLoadSnapshot() {
-  if (m_pScreenNet && m_pScreenNet->m_bDbRequestPending) return;
+  if (m_pScreenNet && m_pScreenNet->IsDbRequestPending()) return;
   // The picture file dialog and viewer come with the picture viewing work.
   Trace("main window: the picture viewer comes with picture viewing\n");
 }
@@ -194,7 +200,7 @@ void CMainDlg::OnFullScreen() {
   Trace("main window: full screen comes with the display window\n");
 }
 
-void CMainDlg::OnVersion() { PostStatus(19, 0); }
+void CMainDlg::OnVersion() { PostStatus(kStatusVersion, 0); }
 
 void CMainDlg::OnMinimize() { showMinimized(); }
 
@@ -256,14 +262,43 @@ void CMainDlg::LeaveFullScreen() {
   // The display window leaves full screen by itself once it has one.
 }
 
+IVideoDisplay* CMainDlg::LiveDisplay() { return m_pDisplay; }
+
+uint16_t CMainDlg::ShownChannelMask() const { return m_pDisplay ? m_pDisplay->GetShownMask() : 0; }
+
+// The connection calls these from its receive thread too: the display window
+// changes on the user-interface thread.
+void CMainDlg::LiveStarting(int channelNum) {
+  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewStarting, channelNum);
+}
+void CMainDlg::LiveChannels(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewChannels, mask); }
+void CMainDlg::LiveEnded() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewEnded, 0); }
+void CMainDlg::HiddenChannelsChanged(bool resetAvailable) {
+  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewHidden, resetAvailable ? 1 : 0);
+}
+
+// Saved screen layouts come with the layout store.
+
+// The live audio thread comes with the sound output.
+std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool) { return nullptr; }
+
+INetSender* CMainDlg::Sender() { return m_pScreenNet.get(); }
+
+void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
+  if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
+}
+
+IVideoDisplay* CMainDlg::LocalDisplay() { return m_pDisplay; }
+
 
 bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_SET_BUTTON_LOOK:
       // A look posted by a connection that has gone since does not bring
       // the Live and Pause buttons back to life.
-      if (!m_pScreenNet && (int(wParam) == IDC_BTN_LIVE || int(wParam) == IDC_PLAY_PAUSE)) lParam = 3;
-      SetButtonLook(int(wParam), int(lParam));
+      if (!m_pScreenNet && (int(wParam) == IDC_BTN_LIVE || int(wParam) == IDC_PLAY_PAUSE))
+        lParam = LPARAM(ButtonLook::kDisabled);
+      SetButtonLook(int(wParam), ButtonLookFrom(lParam));
       return true;
     case WM_PLAIN_MESSAGE_BOX:
       // A plain box asked for by the connection or a decoding thread.

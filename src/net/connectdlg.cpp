@@ -11,6 +11,7 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinedit.h"
+#include "util/bytes.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -22,12 +23,6 @@ constexpr COLORREF kEditText = 0x783C3C;
 
 QString Text(const std::string& s) { return BytesToText(s); }
 std::string Bytes(const QLineEdit* e) { return TextToBytes(e->text()); }
-
-void WipeString(std::string& s) {
-  volatile char* p = s.data();
-  for (size_t i = 0; i < s.size(); ++i) p[i] = 0;
-  s.clear();
-}
 
 }  // namespace
 
@@ -50,7 +45,7 @@ CConnectDlg::CConnectDlg(QWidget* parent, uint8_t alpha, bool savePassword, cons
 CConnectDlg::~CConnectDlg() { WipePassword(); }
 
 void CConnectDlg::WipePassword() {
-  WipeString(m_strPassword);
+  SecureWipe(m_strPassword);
   if (m_editPassword) m_editPassword->clear();
 }
 
@@ -115,7 +110,7 @@ void CConnectDlg::OnInitDialog() {
   m_nPort = s.port;
   m_strAddress = s.address;
   m_strID = m_bSavePassword ? s.userId : std::string();
-  WipeString(m_strPassword);  // never stored, never pre-filled
+  SecureWipe(m_strPassword);  // never stored, never pre-filled
   m_strDescription = s.description;
 
   m_editAddress->setText(Text(m_strAddress));
@@ -217,7 +212,7 @@ bool CConnectDlg::OnOK() {
   }
   m_strAddress = Bytes(m_editAddress);
   m_strID = Bytes(m_editID);
-  WipeString(m_strPassword);
+  SecureWipe(m_strPassword);
   m_strPassword = Bytes(m_editPassword);
   m_strDescription = Bytes(m_editDescription);
 
@@ -266,10 +261,7 @@ void CConnectDlg::OnEraseBkgnd(QPainter& dc) {
 
 namespace vidarc {
 
-LoginChoice::~LoginChoice() {
-  volatile char* p = password.data();
-  for (size_t i = 0; i < password.size(); ++i) p[i] = 0;
-}
+LoginChoice::~LoginChoice() { SecureWipe(password); }
 
 bool RunLoginDialog(QWidget* parent, uint8_t alpha, bool savePassword, const std::string& dataFolder,
                     LoginChoice& out) {

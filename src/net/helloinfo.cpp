@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "util/bytes.h"
+#include "util/text.h"
 
 namespace vidarc {
 
@@ -62,7 +63,7 @@ void BuildHelloInfo(const HelloInfo& h, uint8_t* d) {
 void BuildHelloPayload(const char* userId, const char* password, uint8_t out[kHelloPayloadSize]) {
   std::memset(out, 0, kHelloPayloadSize);
   auto put = [](uint8_t* field, const char* s) {
-    for (size_t i = 0; s && s[i] && i < 15; ++i) field[i] = uint8_t(std::tolower(static_cast<unsigned char>(s[i])));
+    for (size_t i = 0; s && s[i] && i < 15; ++i) field[i] = uint8_t(AsciiLower(s[i]));
   };
   put(out, userId);
   put(out + 16, password);

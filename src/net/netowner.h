@@ -1,30 +1,21 @@
 #pragma once
-// What the connection needs of the window that owns it. The main window
-// implements it; tests implement it without any widget.
+// What the connection needs of the window that owns it: what only the owner
+// can answer or do. The main window implements it; tests use the shared
+// null owner.
 //
 // The connection never touches a widget: from its threads it only posts
 // messages to NetOwnerWindow() (WM_STATUS_BOX, WM_SET_BUTTON_LOOK,
-// WM_PLAIN_MESSAGE_BOX) and calls the methods marked "any thread".
+// WM_PLAIN_MESSAGE_BOX, WM_LIVE_VIEW) and calls the methods marked "any
+// thread".
 #include <cstdint>
 #include <memory>
 
 #include "platform/messages.h"
+#include "resources/controlids.h"
 
 namespace vidarc {
 
-class IVideoHost;
-
-// Control ids of the main window's buttons that the connection changes.
-constexpr int IDC_CONNECT = 360;
-constexpr int IDC_LIVE = 369;
-constexpr int IDC_MIKE = 376;
-constexpr int IDC_AUDIO = 378;
-constexpr int kNetPauseButton = 343;
-
-// Button looks carried by WM_SET_BUTTON_LOOK.
-constexpr int kLookNormal = 0;
-constexpr int kLookLit = 1;
-constexpr int kLookDisabled = 3;
+class IVideoDisplay;
 
 // wParam of WM_PLAIN_MESSAGE_BOX posted by the connection.
 constexpr WPARAM kPlainBoxModelRefused = 1;
@@ -75,19 +66,18 @@ class INetOwner {
                              const char* text32, const char* text128) = 0;
 
   // Whether the local player runs; no live request goes out then (any thread).
-  virtual bool HasLocalPlayer() const { return false; }
+  virtual bool HasLocalPlayer() const = 0;
 
   // User-interface thread, during the teardown.
-  virtual HWND PasswordPromptWindow() const { return kNoWindow; }
-  virtual void LeaveFullScreen() {}
+  virtual HWND PasswordPromptWindow() const = 0;
+  virtual void LeaveFullScreen() = 0;
 
   // ---- Live video ----
-  // The decoding threads' host; without one no decoding thread is made and
-  // frames are only counted (any thread).
-  virtual IVideoHost* LiveVideoHost() { return nullptr; }
-  // The display window's hidden and shown channels (any thread).
-  virtual uint16_t HiddenChannelMask() const { return 0; }
-  virtual uint16_t ShownChannelMask() const { return 0xFFFF; }
+  // Where the decoding threads hand their pictures; null: no decoding thread
+  // is made and frames are only counted (any thread).
+  virtual IVideoDisplay* LiveDisplay() = 0;
+  // The display window's shown channels (any thread).
+  virtual uint16_t ShownChannelMask() const = 0;
   // The display window's side of live video. The connection calls these from
   // its receive thread or the user-interface thread; the owner applies them
   // on its user-interface thread.
@@ -98,19 +88,18 @@ class INetOwner {
   //     sixteen-pane layout.
   //   ApplySavedLayout: the saved screen layout, which may ask the recorder
   //     for other channels.
-  virtual void LiveStarting(int /*channelNum*/) {}
-  virtual void LiveChannels(uint16_t /*mask*/) {}
-  virtual void LiveEnded() {}
-  virtual void ApplySavedLayout() {}
-  // The selected audio channel (any thread): re-checked against the audio
-  // mask, and its position among the mask's set bits.
-  virtual void ChooseAudioChannel(bool /*force*/) {}
-  virtual int GetAudioChannelIndex(int /*mask*/) { return 0; }
-  virtual void ForgetAudioMask() {}
-  virtual bool HasSoundDevice() const { return false; }
+  //   HiddenChannelsChanged: the hidden channels changed (repaint); with
+  //     resetAvailable also no channel available and the pane order reset.
+  virtual void LiveStarting(int channelNum) = 0;
+  virtual void LiveChannels(uint16_t mask) = 0;
+  virtual void LiveEnded() = 0;
+  virtual void ApplySavedLayout() = 0;
+  virtual void HiddenChannelsChanged(bool resetAvailable) = 0;
+
+  // ---- Sound ----
+  virtual bool HasSoundDevice() const = 0;
   // A new live (or playback) audio thread; null when there is none to make.
-  virtual std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool /*live*/) { return nullptr; }
+  virtual std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) = 0;
 };
 
 }  // namespace vidarc
-

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/msgids.h"
 #include "util/bytes.h"
 
 namespace vidarc {
@@ -64,14 +65,14 @@ bool SendAll(int sock, const uint8_t* buf, size_t length, const std::atomic<bool
   return true;
 }
 
-bool SendCommand(int sock, NetHeader header, const void* payload, size_t length,
-                 const std::atomic<bool>* stop) {
+bool SendCommand(int sock, NetHeader header, const void* payload, size_t length, const std::atomic<bool>* stop,
+                 int stallMs) {
   if (length > kMaxPayload) return false;
   header.SetPayloadSize(uint16_t(length));
   std::vector<uint8_t> buf(kNetHeaderSize + length);
   EncodeHeader(header, buf.data());
   if (length) std::memcpy(buf.data() + kNetHeaderSize, payload, length);
-  return SendAll(sock, buf.data(), buf.size(), stop);
+  return SendAll(sock, buf.data(), buf.size(), stop, stallMs);
 }
 
 bool LoopReceive(int sock, uint8_t* buf, size_t count, const std::atomic<bool>* stop, int timeoutMs) {
@@ -137,27 +138,84 @@ struct RefusalRow {
 // -1 ends a list. Replies that are not listed report nothing.
 const RefusalRow kRefusals[] = {
     {{BYE48, 0, 0, 0},
-     {{1, 3, 0}, {2, 3, 1}, {3, 3, 2}, {33, 3, 3}, {34, 3, 4}, {35, 3, 5}, {36, 3, 6}, {37, 15, 0}, {-2, 3, 7},
+     {{1, kStatusGoodbye, 0},
+      {2, kStatusGoodbye, 1},
+      {3, kStatusGoodbye, 2},
+      {33, kStatusGoodbye, 3},
+      {34, kStatusGoodbye, 4},
+      {35, kStatusGoodbye, 5},
+      {36, kStatusGoodbye, 6},
+      {37, kStatusNoRight, 0},
+      {-2, kStatusGoodbye, 7},
       {-1000, 0, 0}}},
-    {{LIVE_NACK, LIVE_STOP_NACK, 0, 0}, {{1, 5, 0}, {-1000, 0, 0}}},
-    {{REC_ON_NACK, REC_OFF_NACK, 0, 0}, {{1, 5, 0}, {65, 5, 1}, {66, 5, 2}, {-1000, 0, 0}}},
+    {{LIVE_NACK, LIVE_STOP_NACK, 0, 0}, {{1, kStatusRecorderRefused, 0}, {-1000, 0, 0}}},
+    {{REC_ON_NACK, REC_OFF_NACK, 0, 0},
+     {{1, kStatusRecorderRefused, 0}, {65, kStatusRecorderRefused, 1}, {66, kStatusRecorderRefused, 2}, {-1000, 0, 0}}},
     {{PLAY_ON_NACK, PLAY_INFO_DAY_NACK, EVENT_INFO_NACK, 0},
-     {{1, 6, 0}, {53, 6, 4}, {83, 4, 0}, {98, 6, 6}, {-1000, 0, 0}}},
+     {{1, kStatusRequestRefused, 0},
+      {53, kStatusRequestRefused, 4},
+      {83, kStatusNoData, 0},
+      {98, kStatusRequestRefused, 6},
+      {-1000, 0, 0}}},
     {{PLAY_ON_FAIL, TRANS_INFO_DAY_NACK, TRANS_ON_FAIL, 0},
-     {{1, 6, 0}, {53, 6, 4}, {83, 4, 0}, {86, 6, 3}, {98, 6, 6}, {-1000, 0, 0}}},
+     {{1, kStatusRequestRefused, 0},
+      {53, kStatusRequestRefused, 4},
+      {83, kStatusNoData, 0},
+      {86, kStatusRequestRefused, 3},
+      {98, kStatusRequestRefused, 6},
+      {-1000, 0, 0}}},
     // 83 gives the month message without data instead of a status.
     {{PLAY_INFO_MONTH_NACK, TRANS_INFO_MONTH_NACK, 0, 0},
-     {{1, 6, 0}, {53, 6, 4}, {86, 6, 3}, {98, 6, 6}, {-1000, 0, 0}}},
-    {{TRANS_ON_NACK, 0, 0, 0}, {{1, 6, 0}, {53, 6, 4}, {83, 4, 0}, {86, 6, 3}, {87, 6, 5}, {98, 6, 6}, {-1000, 0, 0}}},
-    {{PLAY_OFF_NACK, TRANS_OFF_NACK, REBOOT_NACK, POWEROFF_NACK}, {{1, 6, 0}, {2, 6, 1}, {-1000, 0, 0}}},
-    {{DB48_INFO_NACK, 0, 0, 0}, {{1, 6, 0}, {2, 6, 1}, {83, 4, 0}, {86, 6, 3}, {-1000, 0, 0}}},
-    {{DB_UPDATE_NACK, 0, 0, 0}, {{1, 7, 0}, {81, 7, 1}, {51, 7, 2}, {97, 7, 3}, {-1000, 0, 0}}},
-    {{SET_DB_UPDATABLE_NACK, 0, 0, 0}, {{1, 21, 0}, {81, 21, 1}, {51, 21, 2}, {97, 21, 3}, {-1000, 0, 0}}},
-    {{DB_INIT_NACK, 0, 0, 0}, {{1, 6, 0}, {2, 6, 1}, {97, 6, 7}, {98, 6, 6}, {-1000, 0, 0}}},
-    {{SEND_TEST_MAIL_NACK, 0, 0, 0}, {{1, 6, 0}, {-1000, 0, 0}}},
-    {{LOG_INFO_NACK, SYSTEM_INFO_NACK, STATUS_INFO_NACK, 0}, {{1, 6, 0}, {83, 4, 0}, {86, 6, 3}, {-1000, 0, 0}}},
+     {{1, kStatusRequestRefused, 0},
+      {53, kStatusRequestRefused, 4},
+      {86, kStatusRequestRefused, 3},
+      {98, kStatusRequestRefused, 6},
+      {-1000, 0, 0}}},
+    {{TRANS_ON_NACK, 0, 0, 0},
+     {{1, kStatusRequestRefused, 0},
+      {53, kStatusRequestRefused, 4},
+      {83, kStatusNoData, 0},
+      {86, kStatusRequestRefused, 3},
+      {87, kStatusRequestRefused, 5},
+      {98, kStatusRequestRefused, 6},
+      {-1000, 0, 0}}},
+    {{PLAY_OFF_NACK, TRANS_OFF_NACK, REBOOT_NACK, POWEROFF_NACK},
+     {{1, kStatusRequestRefused, 0}, {2, kStatusRequestRefused, 1}, {-1000, 0, 0}}},
+    {{DB48_INFO_NACK, 0, 0, 0},
+     {{1, kStatusRequestRefused, 0},
+      {2, kStatusRequestRefused, 1},
+      {83, kStatusNoData, 0},
+      {86, kStatusRequestRefused, 3},
+      {-1000, 0, 0}}},
+    {{DB_UPDATE_NACK, 0, 0, 0},
+     {{1, kStatusSetupNotSaved, 0},
+      {81, kStatusSetupNotSaved, 1},
+      {51, kStatusSetupNotSaved, 2},
+      {97, kStatusSetupNotSaved, 3},
+      {-1000, 0, 0}}},
+    {{SET_DB_UPDATABLE_NACK, 0, 0, 0},
+     {{1, kStatusRelayRefused, 0},
+      {81, kStatusRelayRefused, 1},
+      {51, kStatusRelayRefused, 2},
+      {97, kStatusRelayRefused, 3},
+      {-1000, 0, 0}}},
+    {{DB_INIT_NACK, 0, 0, 0},
+     {{1, kStatusRequestRefused, 0},
+      {2, kStatusRequestRefused, 1},
+      {97, kStatusRequestRefused, 7},
+      {98, kStatusRequestRefused, 6},
+      {-1000, 0, 0}}},
+    {{SEND_TEST_MAIL_NACK, 0, 0, 0}, {{1, kStatusRequestRefused, 0}, {-1000, 0, 0}}},
+    {{LOG_INFO_NACK, SYSTEM_INFO_NACK, STATUS_INFO_NACK, 0},
+     {{1, kStatusRequestRefused, 0}, {83, kStatusNoData, 0}, {86, kStatusRequestRefused, 3}, {-1000, 0, 0}}},
     {{A_LISTEN_NACK, 0, 0, 0},
-     {{1, 6, 0}, {2, 6, 1}, {53, 6, 4}, {54, 12, 0}, {55, 12, 1}, {98, 6, 6}, {-1000, 0, 0}}},
+     {{1, kStatusRequestRefused, 0},
+      {2, kStatusRequestRefused, 1},
+      {53, kStatusRequestRefused, 4},
+      {54, kStatusAudioRefused, 0},
+      {55, kStatusAudioRefused, 1},
+      {98, kStatusRequestRefused, 6},
+      {-1000, 0, 0}}},
 };
 
 }  // namespace

@@ -188,7 +188,7 @@ bool SendAll(int sock, const uint8_t* buf, size_t length, const std::atomic<bool
 // Header and payload in one contiguous buffer through SendAll. The header's
 // payload size must equal `length` (it is set here to be sure).
 bool SendCommand(int sock, NetHeader header, const void* payload, size_t length,
-                 const std::atomic<bool>* stop = nullptr);
+                 const std::atomic<bool>* stop = nullptr, int stallMs = 10000);
 
 // Reads exactly `count` bytes. False when the peer closed, on a socket error,
 // when `stop` becomes true, or after `timeoutMs` counted from the call.

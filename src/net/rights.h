@@ -1,32 +1,34 @@
 #pragma once
-// Whether the logged-in account may use a command of the main window.
+// Whether the logged-in account may use a command of the main window: a
+// rule over a plain record of the connection's state (the connection fills
+// it, CScreenNet::CommandState).
 //
 // Older recorders (product major version 0) grant by the hello's account
 // byte; later ones by the rights rows that the recorder sends for the
 // account's slot (every right granted until it sends them).
 #include <cstdint>
 
+#include "media/session.h"
+
 namespace vidarc {
 
-class CScreenNet;
-
-// Rights rows.
-enum RightRow : int {
-  kRightRecord = 0,
-  kRightSetup = 1,  // also the firmware upgrade and the relay
-  kRightSearch = 2,
-  kRightBackup = 3,
-  kRightPtz = 4,
-  kRightCovert = 5,
-  kRightReboot = 7,
+// What the gate reads.
+struct CommandFacts {
+  bool loggedIn = false;
+  bool liveOn = false;
+  bool transferOn = false;        // a download runs
+  bool dbRequestPending = false;  // a configuration exchange is under way
+  uint8_t relayState = 0;         // 0: the recorder has no relay
+  bool searchWindowOpen = false;
+  bool firmwareWindowOpen = false;
+  int productMajor = 0, productMinor = 0;
+  int account = 0;  // the hello's account byte
+  bool rights[kRightRows] = {true, true, true, true, true, true, true, true, true};
 };
-
-// Row `row` at the account's slot; false for a slot or row out of range.
-bool HasRight(const CScreenNet& net, int row);
 
 enum class Gate {
   kNothing,  // no connection, not logged in, or busy: the command does nothing, silently
-  kRefuse,   // the status box of kind 15
+  kRefuse,   // the status box of kind kStatusNoRight
   kAllow,
 };
 
@@ -41,7 +43,7 @@ enum class GuardedCommand {
 };
 
 // The whole check of one command: connection state first, then the rights.
-// `net` may be null (no connection).
-Gate CheckCommand(const CScreenNet* net, GuardedCommand c);
+// `facts` is null without a connection.
+Gate CheckCommand(const CommandFacts* facts, GuardedCommand c);
 
 }  // namespace vidarc

@@ -16,7 +16,6 @@
 #include <thread>
 #include <vector>
 
-#include "media/decode/videothread.h"
 #include "platform/trace.h"
 #include "util/bytes.h"
 #include "util/checks.h"
@@ -31,14 +30,14 @@ const char* NetPlainBoxText(WPARAM which) {
 int ConnectErrorCode(int err) {
   switch (err) {
     case ETIMEDOUT:
-      return 0;
+      return kConnectTimedOut;
     case ECONNREFUSED:
-      return 1;
+      return kConnectRefused;
     case EADDRNOTAVAIL:
-      return 2;
+      return kConnectNoAddress;
     case EHOSTUNREACH:
     case ENETUNREACH:
-      return 3;
+      return kConnectUnreachable;
     default:
       // Codes 0-4 have their own texts; an error number that small would
       // show the wrong one.
@@ -46,31 +45,27 @@ int ConnectErrorCode(int err) {
   }
 }
 
-namespace {
-
-void Wipe(void* p, size_t n) {
-  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
-  while (n--) *v++ = 0;
-}
-
-std::string Lower(const char* s) {
-  std::string r(s);
-  for (char& c : r) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
-}  // namespace
-
-CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner) {
+CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner), m_live(*this, owner) {
   std::memset(m_byRights, 1, sizeof(m_byRights));
+  std::memset(m_byLiveRights, 1, sizeof(m_byLiveRights));
   m_handlers.fill(&CScreenNet::RecvFn_Unknown);
   m_handlers[HELLO48_ACK] = &CScreenNet::RecvFn_Hello48Ack;
   m_handlers[BYE48] = &CScreenNet::RecvFn_Bye48;
   for (uint16_t c : {LIVE_STOP_ACK, PLAY_OFF_ACK, TRANS_OFF_ACK, A_LISTEN_STOP_ACK, DB_INIT_ACK,
                      SEND_TEST_MAIL_ACK, REBOOT_ACK, POWEROFF_ACK})
     m_handlers[c] = &CScreenNet::RecvFn_Ack;
-  InitLiveHandlers();
-  PostButtonLook(IDC_CONNECT, kLookLit);
+  m_handlers[LIVE_CHANNEL_INFO] = &CScreenNet::RecvFn_LiveChannelInfo;
+  m_handlers[LIVE_DATA] = &CScreenNet::RecvFn_LiveData;
+  m_handlers[LIVE_NACK] = &CScreenNet::RecvFn_LiveNack;
+  m_handlers[LIVE_STOP_NACK] = &CScreenNet::RecvFn_LiveStopNack;
+  m_handlers[REC_STATUS] = &CScreenNet::RecvFn_RecStatus;
+  m_handlers[DB_CHANGE] = &CScreenNet::RecvFn_DbChange;
+  m_handlers[RIGHT_CHANGE] = &CScreenNet::RecvFn_RightChange;
+  m_handlers[RIGHT_CHANGE2] = &CScreenNet::RecvFn_RightChange2;
+  m_handlers[NETLIVE_CH_CHANGE] = &CScreenNet::RecvFn_NetLiveChChange;
+  for (uint16_t c : {DB_INFO_ACK, DB48_INFO_NACK, SET_DB_UPDATABLE_ACK, SET_DB_UPDATABLE_NACK})
+    m_handlers[c] = &CScreenNet::RecvFn_DbAnswer;
+  PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
 }
 
 CScreenNet::~CScreenNet() { DestroyWindow(); }
@@ -91,8 +86,8 @@ void CScreenNet::PostStatus(int kind, int code) {
   PostMessage(w, WM_STATUS_BOX, w, MakeStatus(kind, code));
 }
 
-void CScreenNet::PostButtonLook(int control, int look) {
-  PostMessage(m_owner->NetOwnerWindow(), WM_SET_BUTTON_LOOK, WPARAM(control), LPARAM(look));
+void CScreenNet::PostButtonLook(int control, ButtonLook look) {
+  PostMessage(m_owner->NetOwnerWindow(), WM_SET_BUTTON_LOOK, WPARAM(control), LPARAM(int(look)));
 }
 
 void CScreenNet::WriteLog(unsigned event) {
@@ -106,17 +101,40 @@ void CScreenNet::WriteLog(unsigned event) {
 // ---- Sending ---------------------------------------------------------------
 
 bool CScreenNet::SendHeader(NetHeader header, const void* payload, size_t length) {
-  std::lock_guard<std::mutex> g(m_sendLock);
-  int s = m_nSocket.load();
-  if (s < 0) return false;
-  return SendCommand(s, header, payload, length);
+  bool failed = false;
+  {
+    std::lock_guard<std::mutex> g(m_sendLock);
+    const int s = m_nSocket.load();
+    if (s < 0 || m_bSendFailed) return false;
+    if (SendCommand(s, header, payload, length, nullptr, m_sendStallMs)) return true;
+    failed = true;
+  }
+  if (failed) SendFailed();
+  return false;
 }
 
 bool CScreenNet::SendRaw(const uint8_t* buf, size_t length) {
+  bool failed = false;
+  {
+    std::lock_guard<std::mutex> g(m_sendLock);
+    const int s = m_nSocket.load();
+    if (s < 0 || m_bSendFailed) return false;
+    if (SendAll(s, buf, length, nullptr, m_sendStallMs)) return true;
+    failed = true;
+  }
+  if (failed) SendFailed();
+  return false;
+}
+
+void CScreenNet::SendFailed() {
+  // Part of a message may have gone out: whatever followed would be read by
+  // the recorder out of step. The socket is shut both ways, so that the
+  // receive thread ends and reports the lost connection.
+  if (m_bSendFailed.exchange(true)) return;
+  Trace("connection: a message could not be sent whole; the connection ends\n");
   std::lock_guard<std::mutex> g(m_sendLock);
-  int s = m_nSocket.load();
-  if (s < 0) return false;
-  return SendAll(s, buf, length);
+  const int s = m_nSocket.load();
+  if (s >= 0) ::shutdown(s, SHUT_RDWR);
 }
 
 bool CScreenNet::Send(uint16_t command, const void* payload, size_t length, uint32_t params) {
@@ -136,8 +154,8 @@ bool CScreenNet::StartConnect() {
 void CScreenNet::ConnectThread() {
   int s = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (s < 0) {
-    PostStatus(2, 1);  // the owner tears down, without the lost-connection box
-    PostStatus(0, 0);
+    PostStatus(kStatusConnectionLost, kLostQuiet);  // the owner tears down, without the lost-connection box
+    PostStatus(kStatusNoSocket, 0);
     return;
   }
   int on = 1, idle = 3, interval = 2;  // first probe after 3 s, then every 2 s
@@ -178,17 +196,17 @@ void CScreenNet::ConnectThread() {
 
   if (m_bClosing) {  // the operator gave up while connecting
     ::close(s);
-    Wipe(hello, sizeof(hello));
+    SecureWipe(hello, sizeof(hello));
     return;
   }
   if (err != 0) {
     ::close(s);
-    Wipe(hello, sizeof(hello));
-    PostStatus(2, 1);
-    PostStatus(1, ConnectErrorCode(err));
+    SecureWipe(hello, sizeof(hello));
+    PostStatus(kStatusConnectionLost, kLostQuiet);
+    PostStatus(kStatusConnectFailed, ConnectErrorCode(err));
     char id[32] = {};
     char addr[128] = {};
-    CopyToField(id, sizeof(id), Lower(m_szUserID));
+    CopyToField(id, sizeof(id), AsciiLower(m_szUserID));
     CopyToField(addr, sizeof(addr), address);
     m_owner->WriteLocalLog(kLogRecordSize, kLogGroupConnection, kLogConnectionFailed, 0, id, addr);
     return;
@@ -198,7 +216,7 @@ void CScreenNet::ConnectThread() {
     std::lock_guard<std::mutex> g(m_threadLock);
     if (m_bClosing) {
       ::close(s);
-      Wipe(hello, sizeof(hello));
+      SecureWipe(hello, sizeof(hello));
       return;
     }
     m_nSocket = s;
@@ -208,7 +226,7 @@ void CScreenNet::ConnectThread() {
     m_recvThread = std::thread(&CScreenNet::ReceiveThread, this);
   }
   Send(HELLO, hello, sizeof(hello));
-  Wipe(hello, sizeof(hello));
+  SecureWipe(hello, sizeof(hello));
 }
 
 // ---- Receive thread --------------------------------------------------------
@@ -222,11 +240,10 @@ int CScreenNet::ReadReason(const NetHeader& h, uint8_t* extra8) {
 }
 
 void CScreenNet::ApplyAudioBit(const NetHeader& h) {
-  bool on = h.AudioBit();
-  // A live backup starts a new stream where the sound comes or goes.
-  if (on != m_bAudioOn.load() && m_bLiveOn && HasLiveBackup()) ++m_nStreamSerial;
-  if (!on) m_nAudioMask = 0;
-  if (on != m_bAudioOn.exchange(on)) PostButtonLook(IDC_AUDIO, on ? kLookLit : kLookNormal);
+  const bool on = h.AudioBit();
+  if (on == m_bAudioOn.load()) return;
+  m_live.OnAudioBit(on);
+  if (on != m_bAudioOn.exchange(on)) PostButtonLook(IDC_BTN_AUDIO, on ? ButtonLook::kLit : ButtonLook::kNormal);
 }
 
 void CScreenNet::ReceiveThread() {
@@ -236,8 +253,8 @@ void CScreenNet::ReceiveThread() {
     if (m_bHelloPending && std::chrono::steady_clock::now() >= m_helloDeadline) {
       m_bHelloPending = false;
       Trace("connection: no answer to hello\n");
-      PostStatus(2, 1);
-      PostStatus(1, 4);
+      PostStatus(kStatusConnectionLost, kLostQuiet);
+      PostStatus(kStatusConnectFailed, kConnectNoHelloAnswer);
     }
     pollfd p{s, POLLIN, 0};
     int r = ::poll(&p, 1, 100);
@@ -261,8 +278,8 @@ void CScreenNet::ReceiveThread() {
   }
   m_bRecvStop = true;
   m_bAudioOn = false;
-  PostButtonLook(IDC_AUDIO, kLookNormal);
-  if (lost) PostStatus(2, 0);
+  PostButtonLook(IDC_BTN_AUDIO, ButtonLook::kNormal);
+  if (lost) PostStatus(kStatusConnectionLost, kLostReported);
 }
 
 bool CScreenNet::ReceiveMessage() {
@@ -298,27 +315,36 @@ bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
   std::vector<uint8_t> payload(size);
   if (size && !ReadPayload(payload.data(), size)) return false;
   m_bHelloPending = false;
-  if (size == kHelloInfoSize) {
-    ParseHelloInfo(payload.data(), m_hello);
-    m_nModelFamily = ModelFamilyOf(m_hello.product_number);
-  } else {
-    Trace("connection: hello answer of %zu bytes\n", size);
+  HelloInfo hello;
+  {
+    std::lock_guard<std::mutex> g(m_csFacts);
+    if (size == kHelloInfoSize) {
+      ParseHelloInfo(payload.data(), m_hello);
+      m_nModelFamily = ModelFamilyOf(m_hello.product_number);
+    } else {
+      Trace("connection: hello answer of %zu bytes\n", size);
+    }
+    hello = m_hello;
   }
-  Trace("connection: protocol %u.%u, front %u\n", m_hello.protocol_major_ver, m_hello.protocol_minor_ver,
-        m_hello.front_ver);
+  Trace("connection: protocol %u.%u, front %u\n", hello.protocol_major_ver, hello.protocol_minor_ver,
+        hello.front_ver);
   if (!IsAcceptedFamily(m_nModelFamily)) {
     PostMessage(m_owner->NetOwnerWindow(), WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused, 0);
-    PostStatus(2, 0);
+    PostStatus(kStatusConnectionLost, kLostReported);
     return true;
   }
-  if (m_hello.channel_num != 4 && m_hello.channel_num != 8 && m_hello.channel_num != 16) m_hello.channel_num = 16;
-  m_bNewerFirmware = m_hello.product_major_ver > 1 || (m_hello.product_major_ver == 1 && m_hello.product_minor_ver > 1);
-  m_bViewChSupported = (m_hello.features >> 3) & 1;
-  m_nHelloFlag6 = (m_hello.features >> 6) & 1;
+  if (hello.channel_num != 4 && hello.channel_num != 8 && hello.channel_num != 16) {
+    hello.channel_num = 16;
+    std::lock_guard<std::mutex> g(m_csFacts);
+    m_hello.channel_num = 16;
+  }
+  m_bNewerFirmware = hello.product_major_ver > 1 || (hello.product_major_ver == 1 && hello.product_minor_ver > 1);
+  m_bViewChSupported = (hello.features >> 3) & 1;
+  m_nHelloFlag6 = (hello.features >> 6) & 1;
   // Logged in only once the record is complete, so that no reader sees a
   // half-filled record.
   m_bLoggedIn = true;
-  PostButtonLook(IDC_LIVE, kLookNormal);
+  PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   if (!m_owner->HasLocalPlayer()) SendLiveRequest();
   WriteLog(kLogLogin);
   StartKeepAlive();
@@ -335,6 +361,36 @@ bool CScreenNet::RecvFn_Bye48(const NetHeader& h) {
   StatusReport st;
   if (RefusalStatus(BYE48, reason, st)) PostStatus(st.kind, st.code);
   WriteLog(kLogConnectionFailed);
+  return true;
+}
+
+// ---- Live video (the live receiver does the work) -------------------------
+
+bool CScreenNet::RecvFn_LiveChannelInfo(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> payload(size);
+  if (size && !ReadPayload(payload.data(), size)) return false;
+  m_live.OnChannelInfo(payload.data(), size);
+  return true;
+}
+
+bool CScreenNet::RecvFn_LiveData(const NetHeader& h) { return m_live.TakeLiveData(m_nSocket.load(), h, &m_bRecvStop); }
+
+bool CScreenNet::RecvFn_LiveNack(const NetHeader& h) {
+  m_bLoggedIn = false;
+  const int reason = ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  StatusReport st;
+  if (RefusalStatus(LIVE_NACK, reason, st)) PostStatus(st.kind, st.code);
+  m_live.OnLiveRefused();
+  return true;
+}
+
+bool CScreenNet::RecvFn_LiveStopNack(const NetHeader& h) {
+  const int reason = ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  StatusReport st;
+  if (RefusalStatus(LIVE_STOP_NACK, reason, st)) PostStatus(st.kind, st.code);
   return true;
 }
 
@@ -391,7 +447,10 @@ void CScreenNet::CloseSocket() {
   }
 }
 
-void CScreenNet::WipePassword() { Wipe(m_szPassword, sizeof(m_szPassword)); }
+void CScreenNet::WipePassword() {
+  std::lock_guard<std::mutex> g(m_csFacts);
+  SecureWipe(m_szPassword, sizeof(m_szPassword));
+}
 
 // ---- Commands --------------------------------------------------------------
 // Live video, playback, download and two-way audio get their full behaviour
@@ -412,10 +471,12 @@ void CScreenNet::StartListen() { Send(A_LISTEN_REQ); }
 void CScreenNet::StopListen() {
   if (!m_bListenOn.exchange(false)) return;
   Send(A_LISTEN_STOP_REQ);
-  PostButtonLook(IDC_MIKE, kLookNormal);
+  PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
 }
 
 void CScreenNet::SendDbInfoRequest() {
+  // Pending until the recorder answers (RecvFn_DbAnswer): meanwhile the
+  // commands that would touch the configuration stay silent.
   if (m_bDbRequestPending.exchange(true)) return;
   if (!Send(DB_INFO_REQ)) m_bDbRequestPending = false;
 }
@@ -424,12 +485,123 @@ void CScreenNet::SendSetDbUpdatable() {
   if (Send(SET_DB_UPDATABLE, m_DbUpdatable, sizeof(m_DbUpdatable))) m_bDbRequestPending = true;
 }
 
+void CScreenNet::ToggleRelay() {
+  m_DbUpdatable[0] = m_nRelayState == 1 ? 2 : 1;
+  SendSetDbUpdatable();
+}
+
 void CScreenNet::SendReboot() { Send(REBOOT_REQ); }
 
 void CScreenNet::SendDbInit() {
   Send(DB_INIT_REQ);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  PostMessage(m_hRemoteSetupDlg, WM_CLOSE);
+  CloseWindow(ReplyWindow::kRemoteSetup);
+}
+
+SpaceReport CScreenNet::TakeSpaceReport() {
+  SpaceReport r{m_nNeedSpace.load(), m_nFreeSpace.load()};
+  if (r.need > 0 && r.free > 0) {
+    m_nNeedSpace = 0;
+    m_nFreeSpace = 0;
+  }
+  return r;
+}
+
+bool CScreenNet::PasswordMatches(const std::string& typed) const {
+  std::lock_guard<std::mutex> g(m_csFacts);
+  return typed == FieldToBytes(m_szPassword, sizeof m_szPassword);
+}
+
+void CScreenNet::AskForShownChannels(uint16_t shown) {
+  uint8_t payload[4];
+  if (IsLiveOn()) {
+    PutBE32(payload, shown);
+    Send(LIVE_REQ, payload, sizeof(payload));
+  } else if (m_bViewChSupported && m_bRemotePlayOn) {
+    // Only channels that both play back and are shown are asked for.
+    PutBE32(payload, m_nSearchChannelMask.load() & shown);
+    Send(PLAY_VIEW_CH, payload, sizeof(payload));
+  }
+}
+
+void CScreenNet::AskForLayoutChannels(uint16_t shown) {
+  if (!IsLiveOn() && m_live.IsLiveRequestPending()) {
+    uint8_t payload[4];
+    PutBE32(payload, shown);
+    Send(LIVE_REQ, payload, sizeof(payload));
+    return;
+  }
+  AskForShownChannels(shown);
+}
+
+// ---- Windows of the recorder -------------------------------------------------
+
+void CScreenNet::SetReplySink(ReplyWindow which, IReplySink* sink) {
+  const int i = int(which);
+  if (i < 0 || i >= kReplyWindows) return;
+  std::lock_guard<std::mutex> g(m_csSinks);
+  m_sinks[size_t(i)] = sink;
+}
+
+bool CScreenNet::HasReplySink(ReplyWindow which) const {
+  const int i = int(which);
+  if (i < 0 || i >= kReplyWindows) return false;
+  std::lock_guard<std::mutex> g(m_csSinks);
+  return m_sinks[size_t(i)] != nullptr;
+}
+
+void CScreenNet::CloseWindow(ReplyWindow which) {
+  std::lock_guard<std::mutex> g(m_csSinks);
+  if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostClose();
+}
+
+// ---- Facts -------------------------------------------------------------------
+
+HelloInfo CScreenNet::Hello() const {
+  std::lock_guard<std::mutex> g(m_csFacts);
+  return m_hello;
+}
+
+int CScreenNet::ChannelCount() const {
+  std::lock_guard<std::mutex> g(m_csFacts);
+  const int n = m_hello.channel_num;
+  return n <= 0 || n > 16 ? 16 : n;
+}
+
+std::string CScreenNet::CameraName(int channel) const {
+  if (channel < 0 || channel > 15) return {};
+  std::lock_guard<std::mutex> g(m_csFacts);
+  return FieldToBytes(m_szCameraName[channel], 32);
+}
+
+int CScreenNet::CameraInfo(int channel) const {
+  // Every camera counts as there until the recorder reports its cameras.
+  return channel >= 0 && channel < 16 ? 1 : 0;
+}
+
+bool CScreenNet::HasRight(int row) const {
+  const int slot = m_nUserSlot.load();
+  if (row < 0 || row >= kRightRows || slot < 0 || slot >= kRightSlots) return false;
+  std::lock_guard<std::mutex> g(m_csFacts);
+  return m_byRights[row][slot] != 0;
+}
+
+CommandFacts CScreenNet::CommandState() const {
+  CommandFacts f;
+  f.loggedIn = m_bLoggedIn;
+  f.liveOn = IsLiveOn();
+  f.transferOn = m_bTransferOn;
+  f.dbRequestPending = m_bDbRequestPending;
+  f.relayState = m_nRelayState;
+  f.searchWindowOpen = HasReplySink(ReplyWindow::kRemoteSearch);
+  f.firmwareWindowOpen = HasReplySink(ReplyWindow::kFirmware);
+  const int slot = m_nUserSlot.load();
+  std::lock_guard<std::mutex> g(m_csFacts);
+  f.productMajor = m_hello.product_major_ver;
+  f.productMinor = m_hello.product_minor_ver;
+  f.account = m_hello.account;
+  for (int r = 0; r < kRightRows; ++r) f.rights[r] = slot >= 0 && slot < kRightSlots && m_byRights[r][slot] != 0;
+  return f;
 }
 
 // ---- Teardown --------------------------------------------------------------
@@ -446,38 +618,37 @@ void CScreenNet::DestroyWindow() {
   }
   if (connect.joinable()) connect.join();
 
-  PostButtonLook(IDC_CONNECT, kLookNormal);
+  PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kNormal);
   // Every activity that runs is stopped, not only the first one found.
   StopLive();
   StopRemotePlay();
   StopTransfer();
   if (m_bListenOn) {
     m_bListenOn = false;  // the sender goes below without a stop request
-    PostButtonLook(IDC_MIKE, kLookNormal);
+    PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
   }
   PostMessage(m_owner->PasswordPromptWindow(), WM_CLOSE);
-  if (m_bNewerFirmware) PostMessage(m_hRemoteSearchPrompt, WM_CLOSE);
-  PostMessage(m_hRemoteSearchDlg, WM_CLOSE);
-  PostMessage(m_hRemoteSetupDlg, WM_CLOSE);
+  if (m_bNewerFirmware) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
+  CloseWindow(ReplyWindow::kRemoteSearch);
+  CloseWindow(ReplyWindow::kRemoteSetup);
   m_owner->LeaveFullScreen();
   m_bDbRequestPending = false;
-  m_bLiveRequestPending = false;
   m_bPlayRequestPending = false;
 
   StopKeepAlive();
   {
     std::lock_guard<std::mutex> g(m_sendLock);
     int s = m_nSocket.load();
-    if (s >= 0) SendCommand(s, MakeHeader(BYE48), nullptr, 0);
+    if (s >= 0 && !m_bSendFailed) SendCommand(s, MakeHeader(BYE48), nullptr, 0, nullptr, m_sendStallMs);
   }
   StopReceive();
   CloseSocket();
   // A live request that the receive thread made during the teardown leaves
   // nothing running.
-  StopVideoThreads();
-  StopAudioThread();
+  m_live.Shutdown();
 
-  for (HWND w : {m_hClockWnd, m_hPtzPad, m_hDomePad, m_hPtzPanel}) PostMessage(w, WM_CLOSE);
+  for (ReplyWindow w : {ReplyWindow::kClock, ReplyWindow::kPtzPad, ReplyWindow::kDomePad, ReplyWindow::kPtzPanel})
+    CloseWindow(w);
   if (m_bLoggedIn.exchange(false)) WriteLog(kLogLogout);
   WipePassword();
 }

@@ -1,12 +1,21 @@
 #pragma once
 // The connection to one recorder: its socket, the connect, receive and
-// keep-alive threads, the handshake record and the state that other windows
-// read. Created by the main window on a confirmed login, stopped by
-// DestroyWindow and then deleted by its owner.
+// keep-alive threads, the handshake record, the recorder's notices and the
+// state that other windows read. Created by the main window on a confirmed
+// login, stopped by DestroyWindow and then deleted by its owner.
 //
 // Every message to the recorder goes through Send() and friends, which hold
 // the connection's send lock for the whole message; nobody else touches the
-// socket.
+// socket. A message that cannot be sent whole ends the connection: the
+// recorder would read the rest of the stream out of step.
+//
+// Threads: the connect thread makes the socket and starts the receive
+// thread, which runs the handlers; the keep-alive thread only sends. The
+// user-interface thread calls the commands and the teardown. Everything the
+// threads share is private: flags and masks are atomics, the records from
+// the recorder (hello, rights, camera names, covert flags) sit under
+// m_csFacts and are read through getters that copy them out. Readers see the
+// facts through IRecorderSession; writers call a command that owns its rule.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -14,22 +23,24 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
-#include <vector>
 
+#include "media/session.h"
 #include "net/helloinfo.h"
+#include "net/livereceiver.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
+#include "net/replysink.h"
+#include "net/rights.h"
 
 namespace vidarc {
 
-class CRemoteSearchDlg;
-class CVideoThread;
-
-constexpr int kRightRows = 9;
 constexpr int kRightSlots = 56;
 constexpr size_t kDbUpdatableSize = 8176;
-constexpr size_t kCollectBufferSize = 1244160;
+constexpr size_t kDbChangeSize = 596;
+constexpr size_t kLiveRightsSize = 928;
+constexpr size_t kDstInfoSize = 1204;
 
 // The senders that windows and workers other than the connection use.
 class INetSender {
@@ -42,7 +53,13 @@ class INetSender {
   virtual bool SendRaw(const uint8_t* buf, size_t length) = 0;
 };
 
-class CScreenNet : public INetSender {
+// The sizes of the last space shortage, in megabytes.
+struct SpaceReport {
+  int32_t need = 0;
+  int32_t free = 0;
+};
+
+class CScreenNet : public INetSender, public IRecorderSession {
  public:
   explicit CScreenNet(INetOwner* owner);
   ~CScreenNet() override;
@@ -50,7 +67,7 @@ class CScreenNet : public INetSender {
   CScreenNet& operator=(const CScreenNet&) = delete;
 
   // Copies the login in, each cut to its field (address 127, ID and password
-  // 15, description 259 characters).
+  // 15, description 259 characters). Before StartConnect.
   void SetLogin(const char* address, uint16_t port, const char* userId, const char* password,
                 const char* description);
 
@@ -65,9 +82,7 @@ class CScreenNet : public INetSender {
   bool SendRaw(const uint8_t* buf, size_t length) override;
   bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0);
 
-  // ---- Commands of the toolbar ----
-  void SendLiveRequest();
-  void StopLive();
+  // ---- Commands of the toolbar and the status box ----
   void StopRemotePlay();
   void StopTransfer();
   void StartListen();
@@ -78,113 +93,97 @@ class CScreenNet : public INetSender {
   // Asks the recorder to return to its factory configuration; the remote
   // setup frame, if open, closes because its record no longer holds.
   void SendDbInit();
+  // RelayCtrl: asks the recorder for the relay state it does not report.
+  void ToggleRelay();
+  // The sizes of the last space shortage, used once: a report with both
+  // sizes is cleared by taking it.
+  SpaceReport TakeSpaceReport();
+  // Whether a typed password is the account's stored one (exact).
+  bool PasswordMatches(const std::string& typed) const;
 
-  // ---- Live video and audio (live.cpp) ----
-  void SendAudioOn();
-  void SendAudioOff();
-  void StartAudioThread(bool live);
-  void StopAudioThread();
-  // The display window hands a new live backup writer over (the connection
-  // feeds, stops and deletes it); StopLiveBackup ends it.
-  void SetLiveBackupWriter(std::unique_ptr<ILiveBackupWriter> writer);
-  void StopLiveBackup();
-  bool HasLiveBackup();
-  // Whether the channel has a decoding thread now (tests, diagnostics).
-  bool HasVideoThread(int channel);
-  // Frames and audio blocks taken whole from live data (tests, diagnostics).
-  std::atomic<uint32_t> m_nLiveFrames{0};
-  std::atomic<uint32_t> m_nLiveAudioBlocks{0};
-  std::atomic<uint32_t> m_nLiveDropped{0};  // malformed or oversized messages
-  // Called on the receive thread for every live video frame taken whole,
-  // just before it is queued (channel, word 3 of its header); null by
-  // default. Set before connecting; benchmarks time the path with it.
-  using LiveFrameObserver = void (*)(void* context, int channel, uint32_t frameTime);
-  LiveFrameObserver m_pLiveFrameObserver = nullptr;
-  void* m_pLiveFrameContext = nullptr;
+  // ---- Live video and audio (the live receiver) ----
+  void SendLiveRequest() { m_live.SendLiveRequest(); }
+  void StopLive() { m_live.StopLive(); }
+  void SendAudioOn() { m_live.SendAudioOn(); }
+  void SendAudioOff() { m_live.SendAudioOff(); }
+  void StartAudioThread(bool live) { m_live.StartAudioThread(live); }
+  void StopAudioThread() { m_live.StopAudioThread(); }
+  void StopLiveBackup() { m_live.StopLiveBackup(); }
+  // Freezes or unfreezes live video (the Pause button); true when frozen.
+  bool PauseLive() { return m_live.ToggleLivePause(); }
+  CLiveReceiver& Live() { return m_live; }
+  const CLiveReceiver& Live() const { return m_live; }
+
+  // ---- The channels the recorder is asked for ----
+  // The display's shown channels changed: during live video the recorder is
+  // asked for them (LIVE_REQ); during remote playback, where the recorder
+  // knows the command, for those of them that play back (PLAY_VIEW_CH).
+  void AskForShownChannels(uint16_t shown);
+  // The same for a restored screen layout, which may come before the
+  // recorder has confirmed live video: while the live request is still
+  // unanswered the recorder is asked for the channels all the same.
+  void AskForLayoutChannels(uint16_t shown);
+  // Remote stepping: the next frame starts a new segment, so that the panes
+  // get a key frame.
+  void StartNewPlaybackSegment() { m_bNewSegment = true; }
+
+  // ---- Windows of the recorder ----
+  // Registers (or, with null, unregisters) the sink of a window; the
+  // connection posts that window's replies to it and asks it to close.
+  void SetReplySink(ReplyWindow which, IReplySink* sink);
+  bool HasReplySink(ReplyWindow which) const;
+  // Asks a registered window to close.
+  void CloseWindow(ReplyWindow which);
 
   // ---- Intervals (tests shorten them) ----
   void SetKeepAliveInterval(int ms) { m_keepAliveIntervalMs = ms; }
   void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
   void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
-  // The pauses StopLive (after LIVE_STOP) and StopLiveBackup take.
-  void SetStopPauses(int liveStopMs, int backupStopMs) {
-    m_liveStopPauseMs = liveStopMs;
-    m_backupStopPauseMs = backupStopMs;
-  }
+  // How long a send may make no progress before the connection ends.
+  void SetSendStallLimit(int ms) { m_sendStallMs = ms; }
+  void SetStopPauses(int liveStopMs, int backupStopMs) { m_live.SetStopPauses(liveStopMs, backupStopMs); }
 
+  // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
+  HelloInfo Hello() const;
+  int ChannelCount() const;
+  bool IsNewerFirmware() const { return m_bNewerFirmware.load(); }
+  bool IsViewChSupported() const { return m_bViewChSupported.load(); }
+  int HelloFlag6() const { return m_nHelloFlag6.load(); }
+  bool IsTransferOn() const { return m_bTransferOn.load(); }
+  bool IsListenOn() const { return m_bListenOn.load(); }
+  bool IsAudioOn() const { return m_bAudioOn.load(); }
+  bool IsPlayRequestPending() const { return m_bPlayRequestPending.load(); }
+  bool IsLivePaused() const { return m_live.IsLivePaused(); }
+  bool IsPtzDomeMenu() const { return m_bPtzDomeMenu.load(); }
+  bool IsNewSegment() const { return m_bNewSegment.load(); }
+  uint8_t RelayState() const { return m_nRelayState.load(); }
+  uint32_t StreamSerial() const { return m_live.StreamSerial(); }
+  uint32_t SearchChannelMask() const { return m_nSearchChannelMask.load(); }
+  int UserSlot() const { return m_nUserSlot.load(); }
+  // What the rights gate of the toolbar's commands reads (rights.h).
+  CommandFacts CommandState() const;
 
-  // ---- State read by other windows ----
-  HelloInfo m_hello;
-  std::atomic<bool> m_bLoggedIn{false};
-  std::atomic<bool> m_bHelloDone{false};
-  std::atomic<bool> m_bLiveOn{false};
-  std::atomic<bool> m_bRemotePlayOn{false};
-  std::atomic<bool> m_bTransferOn{false};
-  std::atomic<bool> m_bListenOn{false};
-  std::atomic<bool> m_bAudioOn{false};
-  std::atomic<bool> m_bRecordOn{false};
-  std::atomic<bool> m_bDbRequestPending{false};
-  std::atomic<bool> m_bLiveRequestPending{false};
-  std::atomic<bool> m_bPlayRequestPending{false};
-  std::atomic<bool> m_bLivePaused{false};
-  std::atomic<bool> m_bNewerFirmware{false};
-  std::atomic<bool> m_bViewChSupported{false};
-  std::atomic<int> m_nHelloFlag6{0};
-  std::atomic<int> m_nModelFamily{kFamilyUnknown};
-  std::atomic<uint32_t> m_nStreamSerial{0};
-  std::atomic<uint16_t> m_wLiveDropMask{0};
-  std::atomic<uint32_t> m_nAudioMask{0};
-  std::atomic<uint16_t> m_nBackupAudioMask{0};
-  std::atomic<bool> m_bBackupOverflow{false};
-  std::atomic<bool> m_bBackupStopping{false};
-  // Remote playback as the channel and split commands see it: the last
-  // playback command sent (1 step back, 2 backward, 3 forward, 7 step
-  // forward), the next frame starts a new stream serial, and the playback
-  // channels the remote search window chose.
-  std::atomic<int> m_nPlayMode{0};
-  std::atomic<bool> m_bNewSegment{false};
-  std::atomic<uint32_t> m_nSearchChannelMask{0};
-  // The sizes of the last space shortage (megabytes), stored before the
-  // status report that shows them and cleared by it.
-  std::atomic<int32_t> m_nNeedSpace{0};
-  std::atomic<int32_t> m_nFreeSpace{0};
-
-  char m_szAddress[128] = {};
-  uint16_t m_nPort = 0;
-  char m_szUserID[16] = {};
-  char m_szPassword[16] = {};
-  char m_szDescription[260] = {};
-  char m_szCameraName[16][32] = {};
-
-  // The recorder's clock record (DST_INFO), read by the DST and NTP setup
-  // pages. Those pages ask for the recorder's time themselves through
-  // SendRaw/SendHeader and get WM_DVR_TIME_ACK with the time in wParam.
-  static constexpr size_t kDstInfoSize = 1204;
-  uint8_t m_DstInfo[kDstInfoSize] = {};
-
-  // Rights (every byte 1 until the recorder sends its own).
-  uint8_t m_byRights[kRightRows][kRightSlots];
-  int m_nUserSlot = 0;
-  // The relay-control block and the relay state it reports.
-  uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
-  std::atomic<uint8_t> m_nRelayState{0};
-
-  // The remote search window while it is open (its replies are collected
-  // for it); set and cleared by the main window.
-  CRemoteSearchDlg* m_pRemoteSearchDlg = nullptr;
-  // Windows that the connection's replies reach (posted to, never touched).
-  HWND m_hRemoteSearchDlg = kNoWindow;
-  HWND m_hRemoteSearchPrompt = kNoWindow;
-  HWND m_hRemoteSetupDlg = kNoWindow;
-  HWND m_hFwUpgradeDlg = kNoWindow;
-  HWND m_hClockWnd = kNoWindow;
-  HWND m_hPtzPanel = kNoWindow;
-  // The PTZ panel is in its dome-menu mode (its dome pad is open): the
-  // channel and split commands are ignored meanwhile.
-  std::atomic<bool> m_bPtzDomeMenu{false};
-  HWND m_hPtzPad = kNoWindow;
-  HWND m_hDomePad = kNoWindow;
+  // ---- IRecorderSession ----
+  bool IsConnected() const override { return true; }
+  bool IsLoggedIn() const override { return m_bLoggedIn.load(); }
+  bool IsHelloDone() const override { return m_bHelloDone.load(); }
+  bool IsLiveOn() const override { return m_live.IsLiveOn(); }
+  bool IsRemotePlayOn() const override { return m_bRemotePlayOn.load(); }
+  bool IsRecordOn() const override { return m_bRecordOn.load(); }
+  bool IsDbRequestPending() const override { return m_bDbRequestPending.load(); }
+  uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
+  uint16_t CovertMask() const override { return m_wCovertMask.load(); }
+  uint16_t HiddenMask() const override { return m_wHiddenMask.load(); }
+  uint32_t AudioMask() const override { return m_live.AudioMask(); }
+  int AudioChannel() const override { return m_live.AudioChannel(); }
+  std::string CameraName(int channel) const override;
+  int CameraInfo(int channel) const override;
+  int ModelFamily() const override { return m_nModelFamily.load(); }
+  bool HasRight(int row) const override;
+  int PlayMode() const override { return m_nPlayMode.load(); }
+  int PlaySpeed() const override { return m_nPlaySpeed.load(); }
+  uint32_t PlayTime() const override { return m_nPlayTime.load(); }
 
  protected:
   using Handler = bool (CScreenNet::*)(const NetHeader&);
@@ -197,6 +196,10 @@ class CScreenNet : public INetSender {
   // with ReceiveMessage. False when the connection has a socket already.
   bool AdoptSocket(int s);
 
+ private:
+  friend class CLiveReceiver;
+  friend struct CScreenNetTestAccess;  // tests put the connection in states no recorder reply makes yet
+
   // Receive handlers: each reads its whole payload and returns false only
   // when a read failed.
   bool RecvFn_Unknown(const NetHeader& h);
@@ -207,11 +210,12 @@ class CScreenNet : public INetSender {
   bool RecvFn_LiveData(const NetHeader& h);
   bool RecvFn_LiveNack(const NetHeader& h);
   bool RecvFn_LiveStopNack(const NetHeader& h);
-
-  // A whole live message (audio block or video frame) in m_LiveBuf.
-  void HandleLiveMessage(const NetHeader& h, size_t length);
-  void HandleLiveAudio(const NetHeader& h, const uint32_t words[9], size_t length);
-  void HandleLiveVideo(const NetHeader& h, size_t length);
+  bool RecvFn_RecStatus(const NetHeader& h);
+  bool RecvFn_DbChange(const NetHeader& h);
+  bool RecvFn_RightChange(const NetHeader& h);
+  bool RecvFn_RightChange2(const NetHeader& h);
+  bool RecvFn_NetLiveChChange(const NetHeader& h);
+  bool RecvFn_DbAnswer(const NetHeader& h);
 
   // Reads payload bytes on the receive thread.
   bool ReadPayload(uint8_t* buf, size_t n);
@@ -219,12 +223,12 @@ class CScreenNet : public INetSender {
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr);
 
   void PostStatus(int kind, int code);
-  void PostButtonLook(int control, int look);
+  void PostButtonLook(int control, ButtonLook look);
   void WriteLog(unsigned event);
+  // A send that could not finish its message: the connection ends and the
+  // owner is told (once).
+  void SendFailed();
 
-  std::array<Handler, 512> m_handlers;
-
- private:
   void ConnectThread();
   void ReceiveThread();
   void KeepAliveThread();
@@ -234,8 +238,16 @@ class CScreenNet : public INetSender {
   void StopReceive();
   void CloseSocket();
   void WipePassword();
-  void InitLiveHandlers();
-  void StopVideoThreads();
+  // The rights notices after their own layout was read: the account's slot
+  // among `names` (slot numbers from firstSlot; `usable` says which may log
+  // in), its password, and the covert channels it may not see. False when
+  // the account is gone: the connection ends.
+  bool ApplyRights(const char (*names)[32], const char (*passwords)[32], const bool* usable, int count,
+                   int firstSlot, uint16_t* lastCovert);
+  // The hidden channels from the covert flags, the rights and the live rights
+  // (under m_csFacts).
+  uint16_t HiddenChannelsLocked(bool maySeeCovert) const;
+  bool MaySeeCovertLocked() const;
 
   INetOwner* m_owner;
   std::atomic<int> m_nSocket{-1};
@@ -248,6 +260,7 @@ class CScreenNet : public INetSender {
 
   std::atomic<bool> m_bClosing{false};       // the owner tears the connection down
   std::atomic<bool> m_bRecvStop{true};       // stop request for the receive thread
+  std::atomic<bool> m_bSendFailed{false};    // a message could not be sent whole
   std::atomic<bool> m_bKeepAliveStop{true};
   std::mutex m_keepAliveLock;
   std::condition_variable m_keepAliveWake;
@@ -259,30 +272,81 @@ class CScreenNet : public INetSender {
   int m_keepAliveIntervalMs = 10000;
   int m_helloTimeoutMs = 60000;
   int m_connectTimeoutMs = 21000;
-  int m_liveStopPauseMs = 50;
-  int m_backupStopPauseMs = 100;
+  int m_sendStallMs = 10000;
   bool m_bDestroyed = false;
 
-  // Live data is collected here and nowhere else: remote playback has its
-  // own buffer and count.
-  std::vector<uint8_t> m_LiveBuf;
-  size_t m_nLiveLen = 0;
-  bool m_bLiveSkipping = false;  // the message under way did not fit: drop to its last fragment
+  // The login (written before the connect thread starts; the password also
+  // by the rights notices, under m_csFacts).
+  char m_szAddress[128] = {};
+  uint16_t m_nPort = 0;
+  char m_szUserID[16] = {};
+  char m_szPassword[16] = {};
+  char m_szDescription[260] = {};
 
-  // The decoding threads, one per channel. The receive thread looks a thread
-  // up and queues to it under m_csVideo, so StopLive cannot delete it between
-  // the two.
-  std::mutex m_csVideo;
-  std::unique_ptr<CVideoThread> m_pVideoThread[16];
-  std::mutex m_csAudio;
-  std::unique_ptr<ILiveAudioSink> m_pAudioThread;
-  std::mutex m_csBackup;
-  std::unique_ptr<ILiveBackupWriter> m_pLiveBackup;
+  // The recorder's records, under m_csFacts.
+  mutable std::mutex m_csFacts;
+  HelloInfo m_hello;
+  uint8_t m_byRights[kRightRows][kRightSlots];  // every byte 1 until the recorder sends its own
+  char m_szAccountName[27][32] = {};
+  char m_szAccountPassword[27][32] = {};
+  uint8_t m_DbChange[kDbChangeSize] = {};
+  char m_szCameraName[16][32] = {};
+  uint8_t m_byLiveRights[kLiveRightsSize];     // every byte 1 until the recorder sends its own
+  bool m_bStoredHidden[16] = {};
+  uint16_t m_wCovertSeen = 0;   // the covert flags at the last RIGHT_CHANGE
+  uint16_t m_wCovertSeen2 = 0;  // and at the last RIGHT_CHANGE2
+  std::atomic<int> m_nUserSlot{0};
+  std::atomic<uint16_t> m_wCovertMask{0};
+  std::atomic<uint16_t> m_wHiddenMask{0};
+
+  std::atomic<bool> m_bLoggedIn{false};
+  std::atomic<bool> m_bHelloDone{false};
+  std::atomic<bool> m_bRemotePlayOn{false};
+  std::atomic<bool> m_bTransferOn{false};
+  std::atomic<bool> m_bListenOn{false};
+  std::atomic<bool> m_bAudioOn{false};
+  std::atomic<bool> m_bRecordOn{false};
+  std::atomic<bool> m_bDbRequestPending{false};
+  std::atomic<bool> m_bPlayRequestPending{false};
+  std::atomic<bool> m_bNewerFirmware{false};
+  std::atomic<bool> m_bViewChSupported{false};
+  std::atomic<int> m_nHelloFlag6{0};
+  std::atomic<int> m_nModelFamily{kFamilyUnknown};
+  // Remote playback as the channel and split commands see it: the last
+  // playback command sent (1 step back, 2 backward, 3 forward, 7 step
+  // forward), its speed code and clock, the next frame starts a new stream
+  // serial, and the playback channels the remote search window chose.
+  std::atomic<int> m_nPlayMode{0};
+  std::atomic<int> m_nPlaySpeed{0};
+  std::atomic<uint32_t> m_nPlayTime{0};
+  std::atomic<bool> m_bNewSegment{false};
+  std::atomic<uint32_t> m_nSearchChannelMask{0};
+  // The sizes of the last space shortage (megabytes), stored before the
+  // status report that shows them and cleared by it.
+  std::atomic<int32_t> m_nNeedSpace{0};
+  std::atomic<int32_t> m_nFreeSpace{0};
+  // The relay-control block (user-interface thread) and the relay state it
+  // reports.
+  uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
+  std::atomic<uint8_t> m_nRelayState{0};
+  // The PTZ panel is in its dome-menu mode (its dome pad is open): the
+  // channel and split commands are ignored meanwhile.
+  std::atomic<bool> m_bPtzDomeMenu{false};
+  // The recorder's clock record (DST_INFO), for the DST and NTP setup pages.
+  uint8_t m_DstInfo[kDstInfoSize] = {};
+
+  // The windows the connection's replies reach.
+  mutable std::mutex m_csSinks;
+  std::array<IReplySink*, kReplyWindows> m_sinks{};
+
+  std::array<Handler, 512> m_handlers;
+  // The live half; made last, so that it goes first.
+  CLiveReceiver m_live;
 };
 
-// Connect errors as the status box shows them (kind 1): 0 time-out,
-// 1 refused, 2 address not available, 3 host unreachable, else the error
-// number (numbers below 5 are moved above the codes that have texts).
+// Connect errors as the status box shows them (kStatusConnectFailed):
+// ConnectCode, else the error number (numbers below 5 are moved above the
+// codes that have texts).
 int ConnectErrorCode(int err);
 
 }  // namespace vidarc

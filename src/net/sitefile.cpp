@@ -19,11 +19,6 @@
 namespace vidarc {
 namespace {
 
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string BaseName(const std::string& path) {
   size_t slash = path.find_last_of("/\\");
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -155,8 +150,8 @@ std::string SiteFilePath(const std::string& dataFolder) {
 
 bool SameSiteForLogin(const SiteRecord& a, const SiteRecord& b) {
   if (a.port != b.port) return false;
-  std::string ha = Lower(FieldToBytes(a.host, sizeof(a.host)));
-  std::string hb = Lower(FieldToBytes(b.host, sizeof(b.host)));
+  std::string ha = AsciiLower(FieldToBytes(a.host, sizeof(a.host)));
+  std::string hb = AsciiLower(FieldToBytes(b.host, sizeof(b.host)));
   if (IsIpString(ha) && IsIpString(hb)) {
     NormalizeIp(ha);
     NormalizeIp(hb);
@@ -277,10 +272,10 @@ ImportResult ImportSites(const std::string& path, std::vector<SiteRecord>& sites
   // The hosts lower-cased once, slot by slot, for the duplicate search.
   std::vector<std::string> hosts;
   hosts.reserve(sites.size() + incoming.size());
-  for (const SiteRecord& s : sites) hosts.push_back(Lower(FieldToBytes(s.host, sizeof(s.host))));
+  for (const SiteRecord& s : sites) hosts.push_back(AsciiLower(FieldToBytes(s.host, sizeof(s.host))));
   int answer = 0;  // 0 not asked, 1 overwrite all, 2 ask for each
   for (const SiteRecord& in : incoming) {
-    std::string host = Lower(FieldToBytes(in.host, sizeof(in.host)));
+    std::string host = AsciiLower(FieldToBytes(in.host, sizeof(in.host)));
     size_t slot = 0;
     while (slot < sites.size() && !(sites[slot].port == in.port && hosts[slot] == host)) ++slot;
     if (slot == sites.size()) {

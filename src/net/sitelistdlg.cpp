@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "platform/paths.h"
+#include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinedit.h"
@@ -30,38 +31,13 @@ CSkinTextButton* TextButton(QWidget* parent, int id, uint32_t textId, const QRec
   return b;
 }
 
-// The box of one to three lines used by the site list and the login.
-class CSiteMessageDlg : public CSkinDialog {
- public:
-  CSiteMessageDlg(QWidget* parent, const QStringList& lines, bool okAndCancel) : CSkinDialog(parent) {
-    SetBackgroundId(1639, QRect(0, 0, 308, 136), false);
-    static const int kTops[3][3] = {{45, 0, 0}, {22, 45, 0}, {22, 45, 68}};
-    int n = int(std::min<qsizetype>(3, lines.size()));
-    QFont font = MakeSkinFont(9, 700, QStringLiteral("Arial Bold"));
-    QFontMetrics fm(font);
-    for (int i = 0; i < n; ++i) {
-      auto* l = new QLabel(lines[i], this);
-      l->setFont(font);
-      l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
-      int w = int(fm.horizontalAdvance(lines[i]) * 1.2);
-      l->setGeometry((309 - w) / 2, kTops[n - 1][i], w, 20);
-      l->setAlignment(Qt::AlignCenter);
-    }
-    CSkinTextButton* ok = TextButton(this, kDlgOk, 5541, QRect(okAndCancel ? 50 : 111, 103, 100, 27), 0xA6A6A6);
-    connect(ok, &QAbstractButton::clicked, this, [this] { done(kDlgOk); });
-    if (okAndCancel) {
-      CSkinTextButton* cancel = TextButton(this, kDlgCancel, 5542, QRect(158, 103, 100, 27), 0xA6A6A6);
-      connect(cancel, &QAbstractButton::clicked, this, [this] { done(kDlgCancel); });
-    }
-    SizeAndCentre(308, 136);
-  }
-};
-
 }  // namespace
 
 bool ShowSiteMessage(QWidget* parent, const QStringList& lines, bool okAndCancel) {
-  CSiteMessageDlg box(parent, lines, okAndCancel);
-  return box.exec() == kDlgOk;
+  StatusBoxContent box;
+  for (const QString& line : lines) box.lines.push_back(line);
+  box.buttons = okAndCancel ? StatusButtons::kOkCancel : StatusButtons::kOk;
+  return RunSkinStatusBox(parent, 255, box);
 }
 
 QStringList SiteFileNotice(SiteFileState state) {

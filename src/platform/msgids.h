@@ -21,80 +21,83 @@ constexpr UINT WM_USER = 0x0400;
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;
 
-// Skinned buttons and sliders to their parent.
-constexpr UINT WM_SKINBUTTON_PRESS = WM_USER + 2000;  // sent, not posted
-constexpr UINT WM_SLIDER_PRESS = WM_USER + 2400;
-constexpr UINT WM_SLIDER_MOVE = WM_USER + 2401;
-constexpr UINT WM_SLIDER_RELEASE = WM_USER + 2402;
+// Every program message, with its number above WM_USER. Each number is
+// given once, here; kProgramMessages lists them all so that a test keeps
+// them distinct.
+#define VIDARC_PROGRAM_MESSAGES(X)                                                                  \
+  /* Skinned buttons and sliders to their parent. */                                               \
+  X(WM_SKINBUTTON_PRESS, 2000) /* sent, not posted */                                              \
+  X(WM_SLIDER_PRESS, 2400)                                                                         \
+  X(WM_SLIDER_MOVE, 2401)                                                                          \
+  X(WM_SLIDER_RELEASE, 2402)                                                                       \
+  /* Layout popup and display window. */                                                           \
+  X(WM_DIVISION_SELECT, 20000)     /* sent */                                                      \
+  X(WM_SHOW_DIVISION_POPUP, 20001) /* the display window to itself */                              \
+  /* Main window. */                                                                               \
+  X(WM_STATUS_BOX, 20006) /* wParam sender, lParam MakeStatus(kind, code) */                       \
+  X(WM_DB_INFO_ACK, 20007)                                                                         \
+  /* Local search window. */                                                                       \
+  X(WM_LOCAL_PLAY, 20008)                                                                          \
+  /* Firmware dialog (wParam: the recorder's reason code where there is one). */                   \
+  X(WM_FW_UPDATE_ACK, 20010)                                                                       \
+  X(WM_FW_UPDATE_NACK, 20011)                                                                      \
+  X(WM_FW_DATA_RX_DONE, 20012)                                                                     \
+  X(WM_FW_DATA_RX_FAIL, 20013)                                                                     \
+  X(WM_FW_UPDATE_DONE, 20014)                                                                      \
+  X(WM_FW_UPDATE_FAIL, 20015)                                                                      \
+  /* Remote search window. */                                                                      \
+  X(WM_PLAY_INFO_MONTH, 20020)                                                                     \
+  X(WM_EVENT_INFO, 20021)                                                                          \
+  X(WM_TRANS_INFO_MONTH, 20022)                                                                    \
+  X(WM_PLAY_INFO_DAY, 20023)                                                                       \
+  X(WM_TRANS_INFO_DAY, 20024)                                                                      \
+  X(WM_LOG_INFO, 20026)                                                                            \
+  X(WM_SYSTEM_INFO, 20027)                                                                         \
+  X(WM_STATUS_INFO, 20028)                                                                         \
+  X(WM_RIGHT_TABS, 20053)                                                                          \
+  /* PTZ and two-way audio. */                                                                     \
+  X(WM_PTZ_STEP, 20025) /* sent */                                                                 \
+  X(WM_A_LISTEN_ACK, 20029)                                                                        \
+  X(WM_A_LISTEN_STOP, 20030)                                                                       \
+  X(WM_PTZ_PRESET, 20031) /* sent */                                                               \
+  /* Download and removable-media copy progress. */                                                \
+  X(WM_DOWNLOAD_BEGIN, 20040)                                                                      \
+  X(WM_DOWNLOAD_POS, 20041)                                                                        \
+  X(WM_DOWNLOAD_END, 20042)                                                                        \
+  X(WM_USBCOPY_BEGIN, 20043)                                                                       \
+  X(WM_USBCOPY_POS, 20044)                                                                         \
+  X(WM_USBCOPY_END, 20045)                                                                         \
+  /* Clock, recorder time, rights, sub-toolbar, recordings, alarms, player. */                     \
+  X(WM_SHOW_CLOCK, 20050)                                                                          \
+  X(WM_DVR_TIME_ACK, 20052)                                                                        \
+  X(WM_SHOW_SUBBAR, 20054)                                                                         \
+  X(WM_OPEN_RECORDING, 20055)                                                                      \
+  X(WM_ALARM_NOTICE, 20056)                                                                        \
+  X(WM_PLAYER_AUTOSEARCH, 20057)                                                                   \
+  X(WM_RIGHT_CLOSE_PLAY, 20058)                                                                    \
+  /* A decoding or worker thread asks the user-interface thread to show a */                       \
+  /* plain message box once (wParam: which text). */                                               \
+  X(WM_PLAIN_MESSAGE_BOX, 20090)                                                                   \
+  /* The connection's threads ask the main window to change a button */                            \
+  /* (wParam: control id, lParam: a ButtonLook). */                                                \
+  X(WM_SET_BUTTON_LOOK, 20091)                                                                     \
+  /* The connection asks the main window to change the display window for */                       \
+  /* live video (wParam, a LiveViewRequest: 0 live starts, lParam the */                           \
+  /* channel count; 1 the recorder's channels, lParam the mask; 2 live */                          \
+  /* ended; 3 the saved screen layout; 4 hidden channels changed). */                              \
+  X(WM_LIVE_VIEW, 20092)                                                                           \
+  /* Display window to itself: decoding threads have handed over pictures. */                      \
+  X(WM_SCREEN_PANES_CHANGED, 20093)                                                                \
+  /* A reply queue to the window it belongs to: whole recorder replies wait. */                    \
+  X(WM_RECORDER_REPLY, 20094)
 
-// Layout popup and display window.
-constexpr UINT WM_DIVISION_SELECT = WM_USER + 20000;  // sent
-constexpr UINT WM_SHOW_DIVISION_POPUP = WM_USER + 20001;  // the display window to itself
+#define VIDARC_DEFINE_MESSAGE(name, offset) constexpr UINT name = WM_USER + (offset);
+VIDARC_PROGRAM_MESSAGES(VIDARC_DEFINE_MESSAGE)
+#undef VIDARC_DEFINE_MESSAGE
 
-// Main window.
-constexpr UINT WM_STATUS_BOX = WM_USER + 20006;  // wParam sender, lParam kind << 16 | code
-constexpr UINT WM_DB_INFO_ACK = WM_USER + 20007;
-
-// Local search window.
-constexpr UINT WM_LOCAL_PLAY = WM_USER + 20008;
-
-// Firmware dialog (wParam: the recorder's reason code where there is one).
-constexpr UINT WM_FW_UPDATE_ACK = WM_USER + 20010;
-constexpr UINT WM_FW_UPDATE_NACK = WM_USER + 20011;
-constexpr UINT WM_FW_DATA_RX_DONE = WM_USER + 20012;
-constexpr UINT WM_FW_DATA_RX_FAIL = WM_USER + 20013;
-constexpr UINT WM_FW_UPDATE_DONE = WM_USER + 20014;
-constexpr UINT WM_FW_UPDATE_FAIL = WM_USER + 20015;
-
-// Remote search window.
-constexpr UINT WM_PLAY_INFO_MONTH = WM_USER + 20020;
-constexpr UINT WM_EVENT_INFO = WM_USER + 20021;
-constexpr UINT WM_TRANS_INFO_MONTH = WM_USER + 20022;
-constexpr UINT WM_PLAY_INFO_DAY = WM_USER + 20023;
-constexpr UINT WM_TRANS_INFO_DAY = WM_USER + 20024;
-constexpr UINT WM_LOG_INFO = WM_USER + 20026;
-constexpr UINT WM_SYSTEM_INFO = WM_USER + 20027;
-constexpr UINT WM_STATUS_INFO = WM_USER + 20028;
-constexpr UINT WM_RIGHT_TABS = WM_USER + 20053;
-
-// PTZ and two-way audio.
-constexpr UINT WM_PTZ_STEP = WM_USER + 20025;    // sent
-constexpr UINT WM_A_LISTEN_ACK = WM_USER + 20029;
-constexpr UINT WM_A_LISTEN_STOP = WM_USER + 20030;
-constexpr UINT WM_PTZ_PRESET = WM_USER + 20031;  // sent
-
-// Download and removable-media copy progress.
-constexpr UINT WM_DOWNLOAD_BEGIN = WM_USER + 20040;
-constexpr UINT WM_DOWNLOAD_POS = WM_USER + 20041;
-constexpr UINT WM_DOWNLOAD_END = WM_USER + 20042;
-constexpr UINT WM_USBCOPY_BEGIN = WM_USER + 20043;
-constexpr UINT WM_USBCOPY_POS = WM_USER + 20044;
-constexpr UINT WM_USBCOPY_END = WM_USER + 20045;
-
-// Clock, recorder time, rights, sub-toolbar, recordings, alarms, player.
-constexpr UINT WM_SHOW_CLOCK = WM_USER + 20050;
-constexpr UINT WM_DVR_TIME_ACK = WM_USER + 20052;
-constexpr UINT WM_SHOW_SUBBAR = WM_USER + 20054;
-constexpr UINT WM_OPEN_RECORDING = WM_USER + 20055;
-constexpr UINT WM_ALARM_NOTICE = WM_USER + 20056;
-constexpr UINT WM_PLAYER_AUTOSEARCH = WM_USER + 20057;
-constexpr UINT WM_RIGHT_CLOSE_PLAY = WM_USER + 20058;
-
-// Layer-internal: a decoding or worker thread asks the user-interface thread
-// to show a plain message box once (wParam: which text).
-constexpr UINT WM_PLAIN_MESSAGE_BOX = WM_USER + 20090;
-// The connection's threads ask the main window to change a button
-// (wParam: control id, lParam: look; look 3 also disables the button, any
-// other look enables it).
-constexpr UINT WM_SET_BUTTON_LOOK = WM_USER + 20091;
-
-// The connection asks the main window to change the display window for live
-// video (wParam: 0 live starts, lParam the channel count; 1 the recorder's
-// channels, lParam the mask; 2 live ended; 3 the saved screen layout).
-constexpr UINT WM_LIVE_VIEW = WM_USER + 20092;
-
-// Display window to itself: decoding threads have handed over new pictures.
-constexpr UINT WM_SCREEN_PANES_CHANGED = WM_USER + 20091;
+#define VIDARC_LIST_MESSAGE(name, offset) name,
+constexpr UINT kProgramMessages[] = {VIDARC_PROGRAM_MESSAGES(VIDARC_LIST_MESSAGE)};
+#undef VIDARC_LIST_MESSAGE
 
 // Timer ids.
 constexpr UINT TIMER_SNAPSHOT_SAVERS = 21027;  // main window, 1000 ms
@@ -103,6 +106,49 @@ constexpr UINT TIMER_FRAME_RATE = 21026;       // display window, 2 s
 constexpr UINT TIMER_POPUP_SHOW = 21028;       // layout popup, 100 ms
 constexpr UINT TIMER_POPUP_HIDE = 21029;       // layout popup, 4000 ms
 constexpr UINT TIMER_REGION_VIEW = 21083;      // motion-region views, 100 ms
+
+// The kinds of status report (WM_STATUS_BOX); the box's table
+// (ui/statusbox.cpp) says what each kind and code shows.
+enum StatusBoxKind : int {
+  kStatusNoSocket = 0,          // 0: no network connection could be opened
+  kStatusConnectFailed = 1,     // ConnectCode below, or the error number
+  kStatusConnectionLost = 2,    // LostCode below
+  kStatusGoodbye = 3,           // the recorder's goodbye reason 0-7
+  kStatusNoData = 4,            // 0: nothing found
+  kStatusRecorderRefused = 5,   // 0 refused, 1 disk full, 2 no disk
+  kStatusRequestRefused = 6,    // the refusal reasons of many replies, 0-7
+  kStatusSetupNotSaved = 7,     // 0-3: why the recorder kept its old setup
+  kStatusFirmwareResult = 8,    // 0-6: how the firmware upgrade ended
+  kStatusSetupDamaged = 9,      // 0
+  kStatusSetupSaved = 10,       // 0
+  kStatusFirmwareFound = 11,    // FirmwareCode below
+  kStatusAudioRefused = 12,     // 0 audio in use, 1 the channel has no audio
+  kStatusDiskSpace = 13,        // 0
+  kStatusRecordingOn = 14,      // 0: reset the setup although the recorder records?
+  kStatusNoRight = 15,          // 0: the account may not do this
+  kStatusFactorySettings = 16,  // 0
+  kStatusNoRecordings = 17,     // 0
+  kStatusBookmarksFull = 18,    // 0
+  kStatusVersion = 19,          // 0: the program's version
+  kStatusSystemOff = 20,        // 0: the password prompt, then a reboot
+  kStatusRelayRefused = 21,     // 0-3: why the relay did not switch
+};
+// Codes of kStatusConnectFailed (an error number without a text of its own
+// is moved above these, ConnectErrorCode in net/screennet.h).
+enum ConnectCode : int {
+  kConnectTimedOut = 0,
+  kConnectRefused = 1,
+  kConnectNoAddress = 2,
+  kConnectUnreachable = 3,
+  kConnectNoHelloAnswer = 4,
+};
+// Codes of kStatusConnectionLost.
+enum LostCode : int {
+  kLostReported = 0,  // the box says the connection was closed
+  kLostQuiet = 1,     // the owner tears down without a box (another report follows)
+};
+// Codes of kStatusFirmwareFound.
+enum FirmwareCode : int { kFirmwareNewer = 0, kFirmwareNone = 1 };
 
 // Status-box parameter: kind in the high word, code in the low word.
 constexpr LPARAM MakeStatus(int kind, int code) { return LPARAM((uint32_t(kind) << 16) | uint16_t(code)); }

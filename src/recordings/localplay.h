@@ -8,15 +8,23 @@
 #include <memory>
 #include <vector>
 
+#include "media/decode/videohost.h"
+
 namespace vidarc {
 
-class CMainDlg;
 class CClockWnd;
 class CVideoThread;
 
 constexpr int kLocalPlayChannels = 16;
-// Bytes of the local player's own frame buffer.
-constexpr size_t kLocalPlayFrameBuffer = 1244160;
+
+// What the local player and the local search window need of the main
+// window: where the player's pictures go and the decoder it uses.
+class ILocalPlayOwner {
+ public:
+  virtual ~ILocalPlayOwner() = default;
+  virtual IVideoDisplay* LocalDisplay() = 0;
+  virtual HMODULE H264Library() const = 0;
+};
 
 // Playback command codes (also the player's state).
 enum LocalPlayCode : int {
@@ -32,7 +40,7 @@ enum LocalPlayCode : int {
 // The local player engine.
 class CLocalPlayThread {
  public:
-  explicit CLocalPlayThread(CMainDlg* owner) : m_pOwner(owner) {}
+  explicit CLocalPlayThread(ILocalPlayOwner* owner) : m_pOwner(owner) {}
   virtual ~CLocalPlayThread() = default;
   CLocalPlayThread(const CLocalPlayThread&) = delete;
   CLocalPlayThread& operator=(const CLocalPlayThread&) = delete;
@@ -44,9 +52,10 @@ class CLocalPlayThread {
   virtual int GetSpeed() const { return m_nSpeed; }
   // Stops the decoding and audio threads and puts the display back to live.
   virtual void Stop(bool keepSubBar) { (void)keepSubBar; }
+  // Stops the player's own thread and returns once it has ended (bounded).
   virtual void DestroyWindow() {}
 
-  CMainDlg* m_pOwner;
+  ILocalPlayOwner* m_pOwner;
   int m_nState = 0;       // the last playback command applied
   int m_nSpeed = 0;
   int m_nSeekState = 0;   // 1 pressed, 2 moving, 3 seek requested
@@ -116,11 +125,11 @@ class CUsbBackupThread {
 // itself at start).
 class CLocalSearchDlg {
  public:
-  CLocalSearchDlg(CMainDlg* owner, uint8_t alpha) : m_pOwner(owner), m_byAlpha(alpha) {}
+  CLocalSearchDlg(ILocalPlayOwner* owner, uint8_t alpha) : m_pOwner(owner), m_byAlpha(alpha) {}
   virtual ~CLocalSearchDlg() = default;
   // Dialog result: 1 OK, 2 cancel.
   virtual int DoModal() { return 2; }
-  CMainDlg* m_pOwner;
+  ILocalPlayOwner* m_pOwner;
   uint8_t m_byAlpha;
 };
 

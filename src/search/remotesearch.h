@@ -6,16 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "net/recorderwindow.h"
 #include "platform/messages.h"
 #include "search/playstate.h"
 
+class QWidget;
+
 namespace vidarc {
 
-class CMainDlg;
 struct MonthRecord;
 struct DayRecord;
 
-constexpr size_t kRemoteReplyBufferSize = 2400000;
 
 // A recording named by a bookmark of the playback sub-toolbar.
 struct RecordingEntry {
@@ -25,39 +26,37 @@ struct RecordingEntry {
   int32_t value2;
 };
 
+// The remote search window. While it is open its reply queue is registered
+// with the connection, which posts the search replies to it whole.
 class CRemoteSearchDlg {
  public:
-  CRemoteSearchDlg(CMainDlg* owner, int socket, uint8_t alpha) : m_pOwner(owner), m_nSocket(socket), m_byAlpha(alpha) {}
+  CRemoteSearchDlg(IRecorderWindowOwner* owner, uint8_t alpha)
+      : m_pOwner(owner), m_byAlpha(alpha), m_replies(kNoWindow),
+        m_registration(owner, ReplyWindow::kRemoteSearch, &m_replies) {}
   virtual ~CRemoteSearchDlg() = default;
   virtual int DoModal() { return 2; }
   // The window's handle for posted replies; none while it is a stand-in.
   virtual HWND GetSafeHwnd() const { return kNoWindow; }
 
-  CMainDlg* m_pOwner;
-  int m_nSocket;
+  IRecorderWindowOwner* m_pOwner;
   uint8_t m_byAlpha;
   uint8_t m_byBackup = 0;     // 1: open on the Backup strip
   int32_t m_nFromTime = 0;    // range to back up, local time values
   int32_t m_nToTime = 0;
-  // Filled by the connection's receive thread.
-  std::vector<uint8_t> m_ReplyBuf;  // up to kRemoteReplyBufferSize bytes
-  size_t m_nReplyLength = 0;
-  MonthRecord* m_pMonth = nullptr;
-  int m_nMonthCount = 0;
-  DayRecord* m_pDay = nullptr;
-  int m_nDayCount = 0;
-  uint8_t m_byBusy = 0;
-  HWND m_hPrompt = kNoWindow;  // its modal prompt, closed with WM_CLOSE
+
+ private:
+  CReplyQueue m_replies;
+  CReplyRegistration m_registration;
 };
 
 // The playback sub-toolbar (modeless).
 class CPlaybackSubBarDlg {
  public:
-  CPlaybackSubBarDlg(CMainDlg* owner, uint8_t alpha) : m_pOwner(owner), m_byAlpha(alpha) {}
+  CPlaybackSubBarDlg(QWidget* parent, uint8_t alpha) : m_pParent(parent), m_byAlpha(alpha) {}
   virtual ~CPlaybackSubBarDlg() = default;
   virtual bool Create() { return true; }
   virtual void DestroyWindow() {}
-  CMainDlg* m_pOwner;
+  QWidget* m_pParent;
   uint8_t m_byAlpha;
   uint8_t m_byMode = 0;  // 1 local playback, 0 remote playback
 };
@@ -65,14 +64,14 @@ class CPlaybackSubBarDlg {
 // The download progress strip (modeless).
 class CTransferProgressDlg {
  public:
-  explicit CTransferProgressDlg(CMainDlg* parent) : m_pParent(parent) {}
+  explicit CTransferProgressDlg(QWidget* parent) : m_pParent(parent) {}
   virtual ~CTransferProgressDlg() = default;
   virtual bool Create() { return true; }
   virtual void Show() {}
   virtual void DestroyWindow() {}
   void SetRange(uint32_t lo, uint32_t hi) { m_nLow = lo; m_nHigh = hi; }
   void SetPos(uint32_t pos) { m_nPos = pos; }
-  CMainDlg* m_pParent;
+  QWidget* m_pParent;
   uint32_t m_nLow = 0, m_nHigh = 0, m_nPos = 0;
 };
 

@@ -76,7 +76,7 @@ void CClockWnd::Tick() {
     std::time_t tt = t;
     gmtime_r(&tt, &f);
   } else if (m_state.showsVideo && m_state.showsVideo()) {
-    std::time_t tt = m_time.load();
+    std::time_t tt = m_state.videoTime ? m_state.videoTime() : m_time.load();
     gmtime_r(&tt, &f);
   } else {
     std::time_t now = std::time(nullptr);

@@ -42,6 +42,7 @@ class CClockWnd : public QObject {
     std::function<bool()> showsVideo;  // the display window exists with a mode above 0
     std::function<bool()> hour24;
     std::function<int()> dateFormat;
+    std::function<int32_t()> videoTime;  // the time of the pictures shown (else m_time)
   };
 
   CClockWnd(QWidget* owner, uint8_t mode, OwnerState state);

@@ -24,98 +24,99 @@ constexpr uint32_t kByeReason[8] = {5084, 5082, 5066, 5071, 5057, 5060, 5062, 50
 
 }  // namespace
 
-std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned kind, unsigned code) {
+std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned kind, unsigned code,
+                                              const StatusSpace& space) {
   Builder b{host, {}};
-  const bool connected = host.Connected();
+  const bool connected = host.Session().IsConnected();
   switch (kind) {
-    case 0:
+    case kStatusNoSocket:
       if (code == 0) return b.Id(5080).With(StatusButtons::kOk);
       return std::nullopt;
-    case 1:
+    case kStatusConnectFailed:
       switch (code) {
-        case 0: return b.Id(5087).With(StatusButtons::kOk);
-        case 1: return b.Id(5053).With(StatusButtons::kOk);
-        case 2: return b.Line(QStringLiteral("Cannot assign requested address!")).With(StatusButtons::kOk);
-        case 3: return b.Line(QStringLiteral("No route to host!")).With(StatusButtons::kOk);
-        case 4: return b.Line(QStringLiteral("No response to hello!")).With(StatusButtons::kOk);
+        case kConnectTimedOut: return b.Id(5087).With(StatusButtons::kOk);
+        case kConnectRefused: return b.Id(5053).With(StatusButtons::kOk);
+        case kConnectNoAddress: return b.Line(QStringLiteral("Cannot assign requested address!")).With(StatusButtons::kOk);
+        case kConnectUnreachable: return b.Line(QStringLiteral("No route to host!")).With(StatusButtons::kOk);
+        case kConnectNoHelloAnswer: return b.Line(QStringLiteral("No response to hello!")).With(StatusButtons::kOk);
         default: return b.Line(QString::asprintf("Connect Error Code = %d", int(code))).With(StatusButtons::kOk);
       }
-    case 2:
-      if (code == 0) return b.Id(5079).With(StatusButtons::kOk);
+    case kStatusConnectionLost:
+      if (code == kLostReported) return b.Id(5079).With(StatusButtons::kOk);
       return std::nullopt;
-    case 3:
+    case kStatusGoodbye:
       if (code <= 7) return b.Id(5079).Id(kByeReason[code]).With(StatusButtons::kOk);
       return std::nullopt;
-    case 4:
+    case kStatusNoData:
       if (code != 0) return std::nullopt;
       if (connected && host.RemotePlayActive()) return b.Id(5069).Id(5078).With(StatusButtons::kOkCancel);
       return b.Id(5069).With(StatusButtons::kOk);
-    case 5: {
+    case kStatusRecorderRefused: {
       constexpr uint32_t ids[3] = {5083, 5070, 5065};
       if (code <= 2) return b.Id(ids[code]).With(StatusButtons::kOk);
       return std::nullopt;
     }
-    case 6: {
+    case kStatusRequestRefused: {
       constexpr uint32_t ids[8] = {5083, 5081, 5070, 5054, 5055, 5052, 5092, 5074};
       if (code > 7) return std::nullopt;
       b.Id(ids[code]);
-      if (code == 5 && connected && host.NeedSpace() > 0 && host.FreeSpace() > 0) {
-        b.Line(QString::asprintf("%s : %d GByte", qPrintable(host.Text(5840)), host.NeedSpace() / 1024));
-        b.Line(QString::asprintf("%s : %d GByte", qPrintable(host.Text(5841)), host.FreeSpace() / 1024));
+      if (code == 5 && connected && space.need > 0 && space.free > 0) {
+        b.Line(QString::asprintf("%s : %d GByte", qPrintable(host.Text(5840)), space.need / 1024));
+        b.Line(QString::asprintf("%s : %d GByte", qPrintable(host.Text(5841)), space.free / 1024));
       }
       return b.With(StatusButtons::kOk);
     }
-    case 7:
+    case kStatusSetupNotSaved:
       if (code <= 3) return b.Id(5075).Id(kDbReason[code]).Id(5078).With(StatusButtons::kOkCancel);
       return std::nullopt;
-    case 8: {
+    case kStatusFirmwareResult: {
       if (code == 5) return b.Id(5064).Id(5077).With(StatusButtons::kOkCancel);
       constexpr int reason[7] = {5084, 5089, 5072, 5059, 5058, 0, 5088};
       if (code <= 6 && reason[code]) return b.Id(5063).Id(uint32_t(reason[code])).With(StatusButtons::kOk);
       return std::nullopt;
     }
-    case 9:
+    case kStatusSetupDamaged:
       if (code == 0) return b.Id(5050).With(StatusButtons::kOk);
       return std::nullopt;
-    case 10:
+    case kStatusSetupSaved:
       if (code == 0) return b.Id(5076).With(StatusButtons::kOk);
       return std::nullopt;
-    case 11:
-      if (code == 0) return b.Id(5067).With(StatusButtons::kOkCancel);
-      if (code == 1) return b.Id(5068).With(StatusButtons::kCancel);
+    case kStatusFirmwareFound:
+      if (code == kFirmwareNewer) return b.Id(5067).With(StatusButtons::kOkCancel);
+      if (code == kFirmwareNone) return b.Id(5068).With(StatusButtons::kCancel);
       return std::nullopt;
-    case 12:
+    case kStatusAudioRefused:
       if (code == 0) return b.Id(5085).With(StatusButtons::kOk);
       if (code == 1) return b.Id(5086).With(StatusButtons::kOk);
       return std::nullopt;
-    case 13:
+    case kStatusDiskSpace:
       if (code != 0) return std::nullopt;
       b.Id(5061);
-      if (connected && host.NeedSpace() > 0 && host.FreeSpace() > 0) {
-        b.Line(QString::asprintf("%s : %6.1f GByte", qPrintable(host.Text(5840)), host.NeedSpace() / 1024.0));
-        b.Line(QString::asprintf("%s : %6.1f GByte", qPrintable(host.Text(5841)), host.FreeSpace() / 1024.0));
+      if (connected && space.need > 0 && space.free > 0) {
+        b.Line(QString::asprintf("%s : %6.1f GByte", qPrintable(host.Text(5840)), space.need / 1024.0));
+        b.Line(QString::asprintf("%s : %6.1f GByte", qPrintable(host.Text(5841)), space.free / 1024.0));
       }
       return b.With(StatusButtons::kOk);
-    case 14:
+    case kStatusRecordingOn:
       if (code == 0) return b.Id(5090).Id(5091).With(StatusButtons::kOkCancel);
       return std::nullopt;
-    case 15:
+    case kStatusNoRight:
       if (code == 0) return b.Id(5093).With(StatusButtons::kCancel);
       return std::nullopt;
-    case 16:
+    case kStatusFactorySettings:
       if (code == 0) return b.Id(5821).Id(5822).Id(5823).With(StatusButtons::kOkCancel);
       return std::nullopt;
-    case 17:
+    case kStatusNoRecordings:
       if (code == 0) return b.Id(5069).With(StatusButtons::kOk);
       return std::nullopt;
-    case 18:
+    case kStatusBookmarksFull:
       if (code == 0) return b.Id(6065).With(StatusButtons::kOk);
       return std::nullopt;
-    case 19: {
+    case kStatusVersion: {
       auto v = host.FileVersion();
       return b.Id(5410).Line(QString::asprintf(" %d.%d.%d.%d", v[0], v[1], v[2], v[3])).With(StatusButtons::kOk);
     }
-    case 21:
+    case kStatusRelayRefused:
       if (code <= 3) return b.Id(kDbReason[code]).Id(5078).With(StatusButtons::kOkCancel);
       return std::nullopt;
     default:
@@ -124,20 +125,21 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
 }
 
 void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
-  if (kind == 2) host.Disconnect();  // even when the box is dropped below
+  if (kind == kStatusConnectionLost) host.Disconnect();  // even when the box is dropped below
   if (host.BoxOpen()) return;
-  auto live = [&host] { return host.Connected() && host.LoggedIn(); };
+  auto live = [&host] { return host.Session().IsConnected() && host.Session().IsLoggedIn(); };
+  auto right = [&host](int row) { return host.Session().HasRight(row); };
 
-  if (kind == 20) {
+  if (kind == kStatusSystemOff) {
     if (!live()) return;
-    if (!host.Right(7)) {
-      host.PostStatus(15, 0);
+    if (!right(kRightReboot)) {
+      host.PostStatus(kStatusNoRight, 0);
       return;
     }
     std::optional<QString> typed = host.RunPasswordPrompt();
     if (!typed || !live()) return;
-    if (!host.Right(7)) {
-      host.PostStatus(15, 0);
+    if (!right(kRightReboot)) {
+      host.PostStatus(kStatusNoRight, 0);
       return;
     }
     if (!host.PasswordMatches(*typed)) return;
@@ -148,53 +150,54 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
     return;
   }
 
-  std::optional<StatusBoxContent> box = PlanStatusBox(host, kind, code);
+  // The two sizes of a space report are used once: the report is taken
+  // for the box that shows it.
+  StatusSpace space;
+  if (((kind == kStatusRequestRefused && code == 5) || kind == kStatusDiskSpace) && host.Session().IsConnected())
+    space = host.TakeSpaceReport();
+  std::optional<StatusBoxContent> box = PlanStatusBox(host, kind, code, space);
   if (!box) return;
-  // The two sizes of a space report are used once.
-  if ((kind == 6 && code == 5) || kind == 13) {
-    if (host.Connected() && host.NeedSpace() > 0 && host.FreeSpace() > 0) host.ClearSpace();
-  }
-  const bool wasRemotePlayQuestion = kind == 4 && box->buttons == StatusButtons::kOkCancel;
+  const bool wasRemotePlayQuestion = kind == kStatusNoData && box->buttons == StatusButtons::kOkCancel;
   // A box with only Cancel never answers OK.
   const bool ok = host.RunBox(*box) && box->buttons != StatusButtons::kCancel;
 
   switch (kind) {
-    case 4:
+    case kStatusNoData:
       if (!wasRemotePlayQuestion) break;
       if (ok)
         host.OpenRemoteSearch();
-      else if (host.Connected())
+      else if (host.Session().IsConnected())
         host.ClearRemotePlayState();
       break;
-    case 7:
+    case kStatusSetupNotSaved:
       if (ok && live()) host.SendDbUpdate();
       break;
-    case 8:
+    case kStatusFirmwareResult:
       if (code == 5 && ok && live()) {
-        if (host.Right(7))
+        if (right(kRightReboot))
           host.SendReboot();
         else
-          host.PostStatus(15, 0);
+          host.PostStatus(kStatusNoRight, 0);
       }
       break;
-    case 11:
-      if (ok && live() && !host.DbRequestPending() && host.HasFirmwareDialog()) host.RunFirmwareDialog();
-      if (host.Connected() && host.HasFirmwareDialog()) host.DeleteFirmwareDialog();
+    case kStatusFirmwareFound:
+      if (ok && live() && !host.Session().IsDbRequestPending() && host.HasFirmwareDialog()) host.RunFirmwareDialog();
+      if (host.Session().IsConnected() && host.HasFirmwareDialog()) host.DeleteFirmwareDialog();
       break;
-    case 14:
+    case kStatusRecordingOn:
       if (ok && live()) host.SendDbInit();
       break;
-    case 16:
+    case kStatusFactorySettings:
       if (ok && live()) {
-        if (!host.RecordOn())
+        if (!host.Session().IsRecordOn())
           host.SendDbInit();
-        else if (host.Right(0))
-          host.PostStatus(14, 0);
+        else if (right(kRightRecord))
+          host.PostStatus(kStatusRecordingOn, 0);
         else
-          host.PostStatus(15, 0);
+          host.PostStatus(kStatusNoRight, 0);
       }
       break;
-    case 21:
+    case kStatusRelayRefused:
       if (ok && live()) host.OnRelay();
       break;
     default:

@@ -10,6 +10,9 @@
 #include <optional>
 #include <vector>
 
+#include "media/session.h"
+#include "platform/msgids.h"
+
 namespace vidarc {
 
 enum class StatusButtons { kOkCancel = 0, kOk = 1, kCancel = 2 };
@@ -19,35 +22,39 @@ struct StatusBoxContent {
   StatusButtons buttons = StatusButtons::kOk;
 };
 
-// What the status box needs of the main window and its connection. Every
-// "connected" test is asked again after a box has closed.
+// The sizes of the last space shortage (megabytes), as the status box takes
+// them: once.
+struct StatusSpace {
+  int need = 0;
+  int free = 0;
+};
+
+// What the status box needs of the main window: the recorder session (the
+// facts it tests, asked again after a box has closed), and what only the
+// main window has or does.
 class IStatusHost {
  public:
   virtual ~IStatusHost() = default;
-  virtual QString Text(uint32_t id) const = 0;          // resource text
-  virtual bool Connected() const = 0;                    // a connection object exists
-  virtual bool LoggedIn() const = 0;                     // and its handshake succeeded
+  virtual QString Text(uint32_t id) const = 0;           // resource text
+  virtual const IRecorderSession& Session() const = 0;   // NoSession() while disconnected
   virtual bool RemotePlayActive() const = 0;
-  virtual void ClearRemotePlayState() = 0;               // play state, saved tables and records
-  virtual int NeedSpace() const = 0;                     // megabytes
-  virtual int FreeSpace() const = 0;
-  virtual void ClearSpace() = 0;
-  virtual bool RecordOn() const = 0;
-  virtual bool DbRequestPending() const = 0;
-  virtual bool Right(int row) const = 0;                 // the account's right row
+  virtual void ClearRemotePlayState() = 0;                // play state, saved tables and records
+  // The sizes of the last space shortage; taking a report with both sizes
+  // clears it.
+  virtual StatusSpace TakeSpaceReport() = 0;
   virtual std::array<uint16_t, 4> FileVersion() const = 0;
   virtual bool PasswordMatches(const QString& typed) const = 0;  // exact, case-sensitive
 
   virtual void Disconnect() = 0;
-  virtual void OpenRemoteSearch() = 0;                   // on its saved state
+  virtual void OpenRemoteSearch() = 0;                    // on its saved state
   virtual void SendDbUpdate() = 0;
   virtual void SendReboot() = 0;
   virtual void SendDbInit() = 0;
   virtual bool HasFirmwareDialog() const = 0;
-  virtual void RunFirmwareDialog() = 0;                  // modal
+  virtual void RunFirmwareDialog() = 0;                   // modal
   virtual void DeleteFirmwareDialog() = 0;
   virtual void OnRelay() = 0;
-  virtual void PostStatus(int kind, int code) = 0;       // to the main window, shown later
+  virtual void PostStatus(int kind, int code) = 0;        // to the main window, shown later
 
   // The box itself: whether one is open, and running one (true for OK).
   virtual bool BoxOpen() const = 0;
@@ -57,8 +64,10 @@ class IStatusHost {
 };
 
 // What the table shows for a kind and code (no box: nothing), given the
-// host's state at that moment. Texts come from the host.
-std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned kind, unsigned code);
+// host's state at that moment and the space report taken for the box.
+// Texts come from the host.
+std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned kind, unsigned code,
+                                              const StatusSpace& space = {});
 
 // The whole handling of one report: disconnect for kind 2, drop it while a
 // box is open, show the box, act on the answer.

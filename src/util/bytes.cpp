@@ -20,4 +20,14 @@ void CopyBytes(void* dst, const void* src, size_t n) {
   for (size_t i = words * 4; i < n; ++i) d[i] = s[i];
 }
 
+void SecureWipe(void* p, size_t n) {
+  volatile uint8_t* v = static_cast<volatile uint8_t*>(p);
+  while (n--) *v++ = 0;
+}
+
+void SecureWipe(std::string& s) {
+  SecureWipe(s.data(), s.size());
+  s.clear();
+}
+
 }  // namespace vidarc

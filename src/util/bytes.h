@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 namespace vidarc {
 
@@ -54,6 +55,11 @@ void Swap8(uint8_t* p);
 
 // The program's own byte copy: whole 32-bit words first, then the rest.
 void CopyBytes(void* dst, const void* src, size_t n);
+
+// Zeroes memory that held a secret (a password, a login payload) so that the
+// compiler cannot leave the store out; the string form also empties it.
+void SecureWipe(void* p, size_t n);
+void SecureWipe(std::string& s);
 
 // A bounds-checked reader over an untrusted buffer: every read says whether
 // the bytes were there, so a short record is refused instead of overread.

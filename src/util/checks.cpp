@@ -12,10 +12,6 @@ bool IsValidResolution(int width, int height) {
   return false;
 }
 
-bool FitsFrameBuffer(int width, int height) {
-  return width >= 16 && height >= 16 && width <= kMaxFrameWidth && height <= kMaxFrameHeight;
-}
-
 bool IsIpString(std::string_view text) {
   for (char c : text)
     if (!(c == '.' || (c >= '0' && c <= '9'))) return false;

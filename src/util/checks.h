@@ -7,12 +7,6 @@ namespace vidarc {
 // The picture sizes the recorder produces (CIF, 2CIF, D1 in NTSC and PAL).
 bool IsValidResolution(int width, int height);
 
-// The largest picture a channel frame buffer holds; descriptor sizes go up to
-// 4080 and are checked against this before anything is sized by them.
-constexpr int kMaxFrameWidth = 720;
-constexpr int kMaxFrameHeight = 576;
-bool FitsFrameBuffer(int width, int height);
-
 // True when every character is a decimal digit or a dot (the empty text too).
 bool IsIpString(std::string_view text);
 

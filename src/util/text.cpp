@@ -29,4 +29,16 @@ std::string FieldToBytes(const char* field, size_t fieldSize) {
   return std::string(field, n);
 }
 
+std::string AsciiLower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = AsciiLower(c);
+  return r;
+}
+
+std::string AsciiUpper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r) c = AsciiUpper(c);
+  return r;
+}
+
 }  // namespace vidarc

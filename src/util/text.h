@@ -21,4 +21,11 @@ void CopyToField(char* field, size_t fieldSize, std::string_view bytes);
 // Reads a fixed field as bytes up to the first NUL or the field's end.
 std::string FieldToBytes(const char* field, size_t fieldSize);
 
+// Case of the ASCII letters only; every other byte stays as it is, whatever
+// the locale (recorder names, IDs and file names are compared this way).
+constexpr char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+std::string AsciiLower(std::string_view s);
+std::string AsciiUpper(std::string_view s);
+
 }  // namespace vidarc

@@ -19,6 +19,7 @@
 
 #include "app/mainlayout.h"
 #include "app/screenposlistdlg.h"
+#include "fakes/owners.h"
 #include "media/display/screenwndcore.h"
 #include "pump.h"
 #include "ui/textprompt.h"
@@ -42,7 +43,8 @@ ScreenLayoutRecord Rec(const std::string& name, int code, int page, const int* o
 
 class FakeHost : public IScreenLayoutHost {
  public:
-  CScreenCore display;
+  fakes::ScreenOwner owner;
+  CScreenCore display{owner};
   std::string folder;
   int dateFormat = 0;
   bool hasDisplay = true;
@@ -67,7 +69,7 @@ class FakeHost : public IScreenLayoutHost {
     return choose ? choose(file, table) : std::nullopt;
   }
   void SendViewMask() override { sentMasks.push_back(display.GetShownMask()); }
-  void SetButtonLook(int id, int look) override { looks[id] = look; }
+  void SetButtonLook(int id, ButtonLook look) override { looks[id] = int(look); }
   void ChooseAudioChannel(bool force) override { audioCalls.push_back(force); }
   void RepaintDisplay() override { ++repaints; }
 
@@ -116,7 +118,7 @@ class LayoutCommands : public ::testing::Test {
 TEST_F(LayoutCommands, OnlyDuringLiveVideo) {
   Seed({{Rec("gate", 5, 0), 100}});
   const auto before = Bytes();
-  for (int mode : {0, kDisplayRemotePlay, kDisplayLocalPlay}) {
+  for (DisplayMode mode : {kDisplayIdle, kDisplayRemotePlay, kDisplayLocalPlay}) {
     SCOPED_TRACE(mode);
     host.display.m_nDisplayMode = mode;
     host.typed = "other";

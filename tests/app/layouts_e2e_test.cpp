@@ -71,17 +71,17 @@ class LayoutsEndToEnd : public test::RecorderFixture {
   // channel the recorder has available in the display window.
   bool LiveShown() {
     WORD available = 0;
-    dlg->m_pDisplay->GetAvailableMask(&available);
+    dlg->Display()->GetAvailableMask(&available);
     return Look(IDC_BTN_LIVE) == 1 && available == 0xFFFF;
   }
   int Layout() {
     int code = -1;
-    dlg->m_pDisplay->GetLayout(&code, nullptr);
+    dlg->Display()->GetLayout(&code, nullptr);
     return code;
   }
   bool ShowsOrder(const int* order) {
     for (int p = 0; p < 16; ++p)
-      if (dlg->m_pDisplay->GetPaneChannel(p) != order[p]) return false;
+      if (dlg->Display()->GetPaneChannel(p) != order[p]) return false;
     return true;
   }
   uint32_t LastLiveRequestMask() {
@@ -125,7 +125,7 @@ TEST_F(LayoutsEndToEnd, ASavedLayoutComesBackAtLoginAndThroughTheList) {
   // 324 lit, and the recorder asked for exactly the channels shown.
   LogIn();
   ASSERT_TRUE(Pump([&] { return Layout() == 5 && ShowsOrder(kOrder); }));
-  EXPECT_EQ(dlg->m_pDisplay->GetShownMask(), kEightPanesMask);
+  EXPECT_EQ(dlg->Display()->GetShownMask(), kEightPanesMask);
   for (int b = IDC_SPLIT_FIRST; b <= IDC_SPLIT_LAST; ++b) EXPECT_EQ(Look(b), b == 324 ? 1 : 0) << b;
   ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == kEightPanesMask; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == kEightPanesMask; }));
@@ -202,8 +202,8 @@ TEST_F(LayoutsEndToEnd, LocalSetupOkAppliesAndSaves) {
   EXPECT_TRUE(audioDisabled);
   EXPECT_EQ(m_boxesClosed, 0);
   EXPECT_EQ(Look(IDC_LSETUP), 0);
-  EXPECT_EQ(dlg->m_strCameraName[2], "Loading bay");
-  EXPECT_EQ(dlg->m_byDeinterlace[6], 1);
+  EXPECT_EQ(dlg->Settings().m_strCameraName[2], "Loading bay");
+  EXPECT_EQ(dlg->Settings().m_byDeinterlace[6], 1);
   std::string stored;
   ASSERT_TRUE(RegGetString("Software\\Ostrel\\Vidarc\\LocalSetup\\CameraName\\03", "03", stored));
   EXPECT_EQ(stored, "Loading bay");
@@ -212,7 +212,7 @@ TEST_F(LayoutsEndToEnd, LocalSetupOkAppliesAndSaves) {
   Click(IDC_CHANNEL_FIRST + 2);
   std::string line1, line2;
   ASSERT_TRUE(Pump([&] {
-    dlg->m_pDisplay->GetCaption(2, &line1, &line2, nullptr, nullptr);
+    dlg->Display()->GetCaption(2, &line1, &line2, nullptr, nullptr);
     return line1.find("Loading bay") != std::string::npos;
   })) << "caption of channel 2: " << line1;
 }
@@ -222,7 +222,7 @@ TEST_F(LayoutsEndToEnd, CancelAndCloseChangeNothing) {
     QFile f(QString::fromStdString(root + "/reg.conf"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }();
-  const std::string folder = dlg->m_strLocation;
+  const std::string folder = dlg->Settings().m_strLocation;
   for (bool close : {false, true}) {
     SCOPED_TRACE(close ? "Close" : "Cancel");
     Expect<CLocalSetupDlg>([close](CLocalSetupDlg* d) {
@@ -235,11 +235,11 @@ TEST_F(LayoutsEndToEnd, CancelAndCloseChangeNothing) {
     });
     Click(IDC_LSETUP);
     EXPECT_EQ(m_boxesClosed, 0);
-    EXPECT_EQ(dlg->m_nSaveFormat, 0);
-    EXPECT_EQ(dlg->m_strCameraName[0], "");
-    EXPECT_EQ(dlg->m_LocalSetupCopy.saveFormat, 0) << "the copy is refilled";
-    EXPECT_EQ(dlg->m_LocalSetupCopy.cameraName[0][0], 0);
-    EXPECT_EQ(dlg->m_strLocation, folder);
+    EXPECT_EQ(dlg->Settings().m_nSaveFormat, 0);
+    EXPECT_EQ(dlg->Settings().m_strCameraName[0], "");
+    EXPECT_EQ(dlg->LocalSetupCopy().saveFormat, 0) << "the copy is refilled";
+    EXPECT_EQ(dlg->LocalSetupCopy().cameraName[0][0], 0);
+    EXPECT_EQ(dlg->Settings().m_strLocation, folder);
   }
   QFile f(QString::fromStdString(root + "/reg.conf"));
   const QByteArray regAfter = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

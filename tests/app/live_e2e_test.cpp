@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <thread>
 
 #include "app/maindlg.h"
+#include "fakes/netaccess.h"
 #include "recorderfixture.h"
 #include "media/display/drawing.h"
 #include "net/connectdlg.h"
@@ -78,15 +80,37 @@ class LiveEndToEnd : public test::RecorderFixture {
     return GetBE32(reqs.back().payload.data());
   }
 
-  ChannelPicture Picture(int c) {
-    std::lock_guard<std::mutex> g(dlg->m_pDisplay->m_csChannel[c]);
-    return dlg->m_pDisplay->m_picture[c];
+  // A channel's newest picture as its pane shows it.
+  struct Shown {
+    bool valid = false, yuv = false;
+    int width = 0, height = 0;
+    std::vector<uint8_t> planes;  // I420, planar pictures
+    QImage rgb;                   // what the RGB painter draws
+  };
+  Shown Picture(int c) {
+    CScreenWnd* d = dlg->Display();
+    const VideoPicture& p = d->Picture(c);
+    Shown s;
+    s.valid = p.IsValid();
+    if (!s.valid) return s;
+    s.yuv = IsPlanar(p.order);
+    s.width = p.width;
+    s.height = p.height;
+    if (s.yuv) {
+      const size_t ys = size_t(p.width) * p.height;
+      s.planes.assign(p.PlaneY(), p.PlaneY() + ys);
+      s.planes.insert(s.planes.end(), p.PlaneU(), p.PlaneU() + ys / 4);
+      s.planes.insert(s.planes.end(), p.PlaneV(), p.PlaneV() + ys / 4);
+    } else {
+      s.rgb = d->RgbImage(c).copy();
+    }
+    return s;
   }
 
   bool LiveRunning() {
     return Pump([&] {
-      CScreenNet* net = dlg->m_pScreenNet;
-      if (!net || !net->m_bLiveOn) return false;
+      CScreenNet* net = dlg->Connection();
+      if (!net || !net->IsLiveOn()) return false;
       for (int c = 0; c < 16; ++c)
         if (!Picture(c).valid) return false;
       return true;
@@ -98,7 +122,7 @@ class LiveEndToEnd : public test::RecorderFixture {
   // the RGB mode.
   void CheckFrameBuffer(int c, const std::vector<uint8_t>& expect) {
     SCOPED_TRACE("channel " + std::to_string(c));
-    const ChannelPicture pic = Picture(c);
+    const Shown pic = Picture(c);
     ASSERT_TRUE(pic.valid);
     ASSERT_EQ(pic.width, 352);
     ASSERT_EQ(pic.height, 240);
@@ -118,10 +142,10 @@ class LiveEndToEnd : public test::RecorderFixture {
   // flat areas have the recorder's colours.
   void CheckPane(const QImage& shot, int c, const std::vector<uint8_t>& expect) {
     SCOPED_TRACE("pane of channel " + std::to_string(c));
-    CScreenWnd* d = dlg->m_pDisplay;
+    CScreenWnd* d = dlg->Display();
     const PaneRect r = d->PositionRect(d->FindPanePosition(c));
     ASSERT_GT(r.Width(), 20);
-    const ChannelPicture pic = Picture(c);
+    const Shown pic = Picture(c);
     const SourceRect src = pic.yuv ? YuvSourceRect(352, 240) : RgbSourceRect(352, 240);
     Source s{expect, 352, 240};
     int worst = 0, checked = 0;
@@ -141,7 +165,7 @@ class LiveEndToEnd : public test::RecorderFixture {
 };
 
 TEST_F(LiveEndToEnd, SixteenPanesShowTheRecordersPictures) {
-  ASSERT_NE(nullptr, dlg->m_hH264) << "libH264_D1.so beside the test program";
+  ASSERT_NE(nullptr, dlg->H264Library()) << "libH264_D1.so beside the test program";
   LogIn();
   ASSERT_TRUE(LiveRunning());
   EXPECT_EQ(LastLiveRequestMask(), 0x0000FFFFu);
@@ -168,17 +192,16 @@ TEST_F(LiveEndToEnd, SixteenPanesShowTheRecordersPictures) {
   PumpFor(1500);
   RecordProperty("draw_mode", Picture(0).yuv ? "yuv" : "rgb");
   for (int c = 0; c < 16; ++c) CheckFrameBuffer(c, expect[c]);
-  const QImage shot = dlg->m_pDisplay->RenderToImage();
+  const QImage shot = dlg->Display()->RenderToImage();
   for (int c = 0; c < 16; ++c) CheckPane(shot, c, expect[c]);
   // The stored picture size is the descriptor's and the decoder's 352 x 240;
   // the caption names the picture by its nominal size (352 wide is 360).
   for (int c = 0; c < 16; ++c) {
-    std::lock_guard<std::mutex> g(dlg->m_pDisplay->m_csChannel[c]);
-    EXPECT_EQ(dlg->m_pDisplay->m_nWidth[c], 352);
-    EXPECT_EQ(dlg->m_pDisplay->m_nHeight[c], 240);
+    EXPECT_EQ(dlg->Display()->Picture(c).width, 352);
+    EXPECT_EQ(dlg->Display()->Picture(c).height, 240);
   }
   std::string line1, line2;
-  dlg->m_pDisplay->GetCaption(3, &line1, &line2, nullptr, nullptr);
+  dlg->Display()->GetCaption(3, &line1, &line2, nullptr, nullptr);
   EXPECT_EQ(line1.substr(line1.size() - 8), " 360x240") << line1;
   EXPECT_EQ(line2.rfind("LIVE", 0), 0u) << line2;
 }
@@ -211,7 +234,7 @@ const SplitCase kSplits[] = {
 TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   LogIn();
   ASSERT_TRUE(LiveRunning());
-  CScreenNet* net = dlg->m_pScreenNet;
+  CScreenNet* net = dlg->Connection();
   for (const SplitCase& sc : kSplits) {
     for (int press = 0; press < 4; ++press) {
       SCOPED_TRACE("split button " + std::to_string(sc.button) + " press " + std::to_string(press + 1));
@@ -219,9 +242,9 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
       Click(sc.button);
       int code = -1;
       WORD pageMask = 0;
-      dlg->m_pDisplay->GetLayout(&code, &pageMask);
+      dlg->Display()->GetLayout(&code, &pageMask);
       EXPECT_EQ(code, sc.code);
-      EXPECT_EQ(dlg->m_pDisplay->GetShownMask(), sc.masks[press]);
+      EXPECT_EQ(dlg->Display()->GetShownMask(), sc.masks[press]);
       for (int b = 320; b <= 328; ++b) EXPECT_EQ(Look(b), b == sc.button ? 1 : 0) << b;
       // One pane: the button of the channel shown is lit.
       for (int c = 0; c < 16; ++c)
@@ -235,7 +258,7 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   // panes, channel 0 stands still while channel 5 moves on.
   Click(IDC_SPLIT_FIRST + 1);
   Click(IDC_SPLIT_FIRST + 1);
-  ASSERT_EQ(dlg->m_pDisplay->GetShownMask(), 0x00F0) << "the 4-pane layout's second page";
+  ASSERT_EQ(dlg->Display()->GetShownMask(), 0x00F0) << "the 4-pane layout's second page";
   ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == 0x00F0u; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0x00F0u; }));
   // The round under way when the mask changed may still send channel 0;
@@ -251,36 +274,36 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 9), 1);
   EXPECT_EQ(Look(IDC_SPLIT_FIRST), 1);
   EXPECT_EQ(Look(IDC_SPLIT_16), 0);
-  EXPECT_EQ(dlg->m_pDisplay->GetShownMask(), 0x0200);
+  EXPECT_EQ(dlg->Display()->GetShownMask(), 0x0200);
   ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == 0x0200u; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0x0200u; }));
   // Back to sixteen panes, all asked for again, and channel 0 moves again.
   Click(IDC_SPLIT_16);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0xFFFFu; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(0) > ch0 + 2; }));
-  EXPECT_TRUE(net->m_bLiveOn.load());
+  EXPECT_TRUE(net->IsLiveOn());
 }
 
 TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   LogIn();
   ASSERT_TRUE(LiveRunning());
-  CScreenNet* net = dlg->m_pScreenNet;
+  CScreenNet* net = dlg->Connection();
   Click(IDC_BTN_LIVE);  // stop
-  EXPECT_FALSE(net->m_bLiveOn.load());
+  EXPECT_FALSE(net->IsLiveOn());
   // The decoding threads are gone once StopLive returns.
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->HasVideoThread(c)) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c)) << c;
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.LiveStreaming(); }));
   const uint64_t sent = m_sim.LiveFramesSent();
-  const uint32_t taken = net->m_nLiveFrames.load();
+  const uint32_t taken = net->Live().LiveFrames();
   PumpFor(500);
   EXPECT_EQ(m_sim.LiveFramesSent(), sent);
-  EXPECT_EQ(net->m_nLiveFrames.load(), taken);
+  EXPECT_EQ(net->Live().LiveFrames(), taken);
   EXPECT_TRUE(net->IsOpen());
   // The window is back in its idle state.
-  ASSERT_TRUE(Pump([&] { return dlg->m_pDisplay->m_nDisplayMode == 0 && Look(IDC_BTN_LIVE) == 0; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0 && Look(IDC_BTN_LIVE) == 0; }));
   WORD available = 0xFFFF;
-  dlg->m_pDisplay->GetAvailableMask(&available);
+  dlg->Display()->GetAvailableMask(&available);
   EXPECT_EQ(available, 0);
   EXPECT_EQ(Look(IDC_SPLIT_16), 1);
   // Without live video a split button asks the recorder for nothing.
@@ -292,8 +315,8 @@ TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   // Live again: every pane fills again.
   Click(IDC_BTN_LIVE);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(LIVE_REQ).size() > requests; }));
-  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn && net->m_nLiveFrames.load() > taken + 16; }));
-  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->HasVideoThread(c)) << c;
+  ASSERT_TRUE(Pump([&] { return net->IsLiveOn() && net->Live().LiveFrames() > taken + 16; }));
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Live().HasVideoThread(c)) << c;
 }
 
 TEST_F(LiveEndToEnd, StoppingWhileFramesArriveIsSafe) {
@@ -304,18 +327,18 @@ TEST_F(LiveEndToEnd, StoppingWhileFramesArriveIsSafe) {
   m_sim.live().fragmentSize = 1500;
   LogIn();
   ASSERT_TRUE(LiveRunning());
-  CScreenNet* net = dlg->m_pScreenNet;
+  CScreenNet* net = dlg->Connection();
   for (int i = 0; i < 6; ++i) {
-    const uint32_t frames = net->m_nLiveFrames.load();
-    ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() > frames + 8; })) << i;
+    const uint32_t frames = net->Live().LiveFrames();
+    ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() > frames + 8; })) << i;
     Click(IDC_BTN_LIVE);
-    EXPECT_FALSE(net->m_bLiveOn.load());
+    EXPECT_FALSE(net->IsLiveOn());
     ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_LIVE) == 0; }));
     Click(IDC_BTN_LIVE);
-    ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); })) << i;
+    ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); })) << i;
   }
   EXPECT_TRUE(net->IsOpen());
-  EXPECT_EQ(dlg->m_pScreenNet, net);
+  EXPECT_EQ(dlg->Connection(), net);
 }
 
 TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
@@ -330,24 +353,24 @@ TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
     if (recorderGone) m_sim.Stop(); else m_sim.CloseClient();
     // The window tears the connection down and reports it; nothing hangs.
     const int boxes = m_boxesClosed;
-    ASSERT_TRUE(Pump([&] { return dlg->m_pScreenNet == nullptr; }));
-    ASSERT_TRUE(Pump([&] { return dlg->m_pDisplay->m_nDisplayMode == 0; }));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+    ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0; }));
     ASSERT_TRUE(Pump([&] { return m_boxesClosed > boxes; })) << "the lost connection is reported";
     EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
     WORD available = 0xFFFF;
-    dlg->m_pDisplay->GetAvailableMask(&available);
+    dlg->Display()->GetAvailableMask(&available);
     EXPECT_EQ(available, 0);
     // The buttons still work.
     Click(IDC_SPLIT_FIRST + 1);
     int code = -1;
     WORD pageMask = 0;
-    dlg->m_pDisplay->GetLayout(&code, &pageMask);
+    dlg->Display()->GetLayout(&code, &pageMask);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(Look(IDC_SPLIT_FIRST + 1), 1);
     Click(IDC_CHANNEL_FIRST + 2);  // no video: changes nothing, sends nothing
     EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 2), 0);
     Click(IDC_SPLIT_16);
-    dlg->m_pDisplay->RenderToImage();
+    dlg->Display()->RenderToImage();
     // And a new login brings live video back.
     if (recorderGone) {
       ASSERT_TRUE(m_sim.Start(port));
@@ -359,7 +382,7 @@ TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
     EXPECT_EQ(m_sim.SessionCount(), sessions + 2);
     EXPECT_EQ(LastLiveRequestMask(), 0xFFFFu);
     Click(IDC_BTN_CONNECT);  // log out for the next round
-    ASSERT_EQ(dlg->m_pScreenNet, nullptr);
+    ASSERT_EQ(dlg->Connection(), nullptr);
     ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
   }
 }
@@ -367,13 +390,12 @@ TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
 TEST_F(LiveEndToEnd, RemotePlaybackAsksForShownPlaybackChannels) {
   LogIn();
   ASSERT_TRUE(LiveRunning());
-  CScreenNet* net = dlg->m_pScreenNet;
+  CScreenNet* net = dlg->Connection();
   Click(IDC_BTN_LIVE);
-  ASSERT_FALSE(net->m_bLiveOn.load());
-  ASSERT_TRUE(Pump([&] { return dlg->m_pDisplay->m_nDisplayMode == 0; }));
+  ASSERT_FALSE(net->IsLiveOn());
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0; }));
   // Remote playback of channels 2-9 (as the search window leaves it).
-  net->m_bRemotePlayOn = true;
-  net->m_nSearchChannelMask = 0x03FC;
+  CScreenNetTestAccess::SetRemotePlay(*net, true, 0, 0x03FC);
   const size_t liveRequests = m_sim.MessagesOf(LIVE_REQ).size();
   Click(IDC_SPLIT_FIRST + 1);  // four panes: channels 0-3 shown
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(PLAY_VIEW_CH).size() == 1; }));
@@ -384,9 +406,80 @@ TEST_F(LiveEndToEnd, RemotePlaybackAsksForShownPlaybackChannels) {
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(PLAY_VIEW_CH).size() == 2; }));
   EXPECT_EQ(GetBE32(m_sim.MessagesOf(PLAY_VIEW_CH)[1].payload.data()), 0x00F0u);
   // A recorder without the view-channel command is told nothing.
-  net->m_bViewChSupported = false;
+  CScreenNetTestAccess::SetViewChSupported(*net, false);
   Click(IDC_SPLIT_16);
   PumpFor(300);
   EXPECT_EQ(m_sim.MessagesOf(PLAY_VIEW_CH).size(), 2u);
   EXPECT_EQ(m_sim.MessagesOf(LIVE_REQ).size(), liveRequests);
+}
+
+// The recorder reports channel 6 lost (its channel report's upper half) and
+// channel 10 covert, for an account that may not see covert cameras: through
+// the real main window, the lost channel's pane shows the video-loss picture
+// with its label, the covert one the same picture without a label, and no
+// picture of either channel is decoded.
+TEST_F(LiveEndToEnd, LostAndCovertChannelsShowTheirPictures) {
+  constexpr int kLost = 5, kCovert = 9;
+  // The panes' pictures, read from the current folder when the display
+  // window is made: a window of its own for this test.
+  dlg.reset();
+  const QString cwd = QDir::currentPath();
+  ASSERT_TRUE(QDir::setCurrent(m_dir.path()));
+  const QColor noVideo(40, 40, 90), videoLoss(90, 30, 30);
+  for (auto [name, colour] : {std::pair{"ComMark.bmp", noVideo}, std::pair{"VdoLoss.bmp", videoLoss}}) {
+    QImage pic(360, 240, QImage::Format_RGB32);
+    pic.fill(colour);
+    ASSERT_TRUE(pic.save(QString::fromLatin1(name)));
+  }
+  dlg = std::make_unique<CMainDlg>();
+  dlg->SetConnectAtStart(false);
+  dlg->OnInitDialog();
+  QDir::setCurrent(cwd);
+
+  m_sim.live().channelInfoHigh = 1u << kLost;
+  m_sim.profile().covertMask = 1u << kCovert;
+  m_sim.profile().accounts[0].rights[kRightCovert] = 0;
+  m_sim.profile().noticesAtLogin = true;
+  LogIn();
+  CScreenNet* net = dlg->Connection();
+  // Every other channel shows pictures.
+  ASSERT_TRUE(Pump([&] {
+    if (!net->IsLiveOn()) return false;
+    for (int c = 0; c < 16; ++c)
+      if (c != kLost && c != kCovert && !Picture(c).valid) return false;
+    return true;
+  }));
+  EXPECT_EQ(net->LiveDropMask(), 1u << kLost);
+  EXPECT_EQ(net->CovertMask(), 1u << kCovert);
+  EXPECT_EQ(net->HiddenMask(), 1u << kCovert);
+  // The recorder goes on sending both channels; their frames are dropped
+  // before they are decoded.
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(kLost) > 6 && m_sim.LiveLastIndex(kCovert) > 6; }));
+  PumpFor(300);
+  EXPECT_FALSE(Picture(kLost).valid);
+  EXPECT_FALSE(Picture(kCovert).valid);
+  WORD available = 0;
+  dlg->Display()->GetAvailableMask(&available);
+  EXPECT_FALSE(available & (1u << kCovert)) << "a covert channel is not offered";
+
+  const QImage shot = dlg->Display()->RenderToImage();
+  auto paneOf = [&](int c) {
+    const PaneRect r = dlg->Display()->PositionRect(dlg->Display()->FindPanePosition(c));
+    return QRect(r.left, r.top, r.Width(), r.Height());
+  };
+  // Pure green marks the video-loss label (caption style 0: "CH6  Video Loss").
+  auto labelled = [&](const QRect& r) {
+    for (int y = r.top(); y < r.top() + 30; ++y)
+      for (int x = r.left(); x < r.left() + 160; ++x)
+        if (shot.pixel(x, y) == qRgb(0, 255, 0)) return true;
+    return false;
+  };
+  const QRect lost = paneOf(kLost), covert = paneOf(kCovert);
+  EXPECT_EQ(shot.pixelColor(lost.center()), videoLoss);
+  EXPECT_TRUE(labelled(lost));
+  EXPECT_EQ(shot.pixelColor(covert.center()), videoLoss);
+  EXPECT_FALSE(labelled(covert));
+  // A channel with pictures shows neither.
+  EXPECT_NE(shot.pixelColor(paneOf(0).center()), videoLoss);
+  EXPECT_NE(shot.pixelColor(paneOf(0).center()), noVideo);
 }

@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "search/remotesearch.h"
 #include "media/decode/videohost.h"
+#include <thread>
 #include "ui/clockwnd.h"
 #include "ui/respack.h"
 #include "util/text.h"
@@ -31,11 +32,11 @@ namespace fs = std::filesystem;
 // stopped.
 class FakePlayer : public CLocalPlayThread {
  public:
-  FakePlayer(CMainDlg* owner, bool* stopped, bool* librariesLoaded)
+  FakePlayer(ILocalPlayOwner* owner, bool* stopped, bool* librariesLoaded)
       : CLocalPlayThread(owner), m_stopped(stopped), m_loaded(librariesLoaded) {}
   void Stop(bool) override {
     *m_stopped = true;
-    *m_loaded = m_pOwner->m_hMp4Core != nullptr;
+    *m_loaded = m_pOwner->H264Library() != nullptr;
   }
   bool* m_stopped;
   bool* m_loaded;
@@ -70,7 +71,7 @@ class MainDlg : public ::testing::Test {
   std::unique_ptr<CMainDlg> Start(bool player) {
     SetProgramFolder(player ? "/media/stick/Player" : "/opt/vidarc/bin");
     auto dlg = std::make_unique<CMainDlg>();
-    dlg->m_bConnectAtStart = false;
+    dlg->SetConnectAtStart(false);
     dlg->OnInitDialog();
     return dlg;
   }
@@ -87,10 +88,10 @@ class MainDlg : public ::testing::Test {
 
 TEST_F(MainDlg, StartAndEndRecords) {
   auto dlg = Start(false);
-  EXPECT_EQ(dlg->m_bPlayerMode, 0);
+  EXPECT_EQ(int(dlg->IsPlayerMode()), 0);
   EXPECT_EQ(dlg->size(), QSize(928, 712));
   EXPECT_TRUE(dlg->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_EQ(dlg->m_strLocation, root + "/Vidarc");
+  EXPECT_EQ(dlg->Settings().m_strLocation, root + "/Vidarc");
   EXPECT_TRUE(fs::is_directory(root + "/Vidarc/Upgrade"));
   auto recs = Log();
   ASSERT_EQ(recs.size(), 1u);
@@ -115,24 +116,24 @@ TEST_F(MainDlg, ControlsInPlace) {
     EXPECT_EQ(w->parentWidget(), dlg.get());
     EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h));
   }
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(dlg->m_pChannelButtons[i]->geometry(), QRect(12, 66 + 37 * i, 35, 36));
-  EXPECT_EQ(dlg->m_pSplitButtons[8]->geometry(), QRect(880, 362, 35, 36));
-  EXPECT_EQ(dlg->m_pSplitButtons[8]->GetState(), 1);  // 16 panes at start
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(dlg->Button(IDC_CHANNEL_FIRST + i)->geometry(), QRect(12, 66 + 37 * i, 35, 36));
+  EXPECT_EQ(dlg->Button(IDC_SPLIT_16)->geometry(), QRect(880, 362, 35, 36));
+  EXPECT_EQ(dlg->Button(IDC_SPLIT_16)->GetState(), 1);  // 16 panes at start
   EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
   EXPECT_TRUE(dlg->Button(IDC_PLAY_RECORD)->isEnabled());
   EXPECT_FALSE(dlg->Button(340)->isEnabled());
   EXPECT_FALSE(dlg->Button(IDC_TOGUP)->isEnabled());
   EXPECT_TRUE(dlg->Button(IDC_TOGDOWN)->isEnabled());
   EXPECT_FALSE(dlg->Button(IDC_SYSOFF)->isVisible());
-  EXPECT_EQ(dlg->m_pDisplay->geometry(), QRect(54, 67, 820, 594));
+  EXPECT_EQ(dlg->Display()->geometry(), QRect(54, 67, 820, 594));
 }
 
 TEST_F(MainDlg, PlayerModeWritesNothing) {
   auto dlg = Start(true);
-  EXPECT_EQ(dlg->m_bPlayerMode, 1);
-  dlg->m_LocalSetupCopy.opacity[0] = 150;
+  EXPECT_EQ(int(dlg->IsPlayerMode()), 1);
+  dlg->LocalSetupCopy().opacity[0] = 150;
   dlg->ApplyLocalSetupCopy();  // the dialog's OK
-  EXPECT_EQ(dlg->m_byOpacity[0], 150);
+  EXPECT_EQ(dlg->Settings().m_byOpacity[0], 150);
   dlg->DestroyWindow();
   EXPECT_FALSE(fs::exists(root + "/Vidarc"));
   EXPECT_FALSE(fs::exists(root + "/reg.conf"));
@@ -140,9 +141,9 @@ TEST_F(MainDlg, PlayerModeWritesNothing) {
 
 TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
   auto dlg = Start(false);
-  dlg->m_LocalSetupCopy.opacity[2] = 140;
-  dlg->m_LocalSetupCopy.hourSystem = 0;
-  CopyToField(dlg->m_LocalSetupCopy.location, kNameFieldSize, root + "/Other");
+  dlg->LocalSetupCopy().opacity[2] = 140;
+  dlg->LocalSetupCopy().hourSystem = 0;
+  CopyToField(dlg->LocalSetupCopy().location, kNameFieldSize, root + "/Other");
   dlg->ApplyLocalSetupCopy();
   EXPECT_TRUE(fs::is_directory(root + "/Other/Upgrade"));
   std::vector<uint8_t> b;
@@ -159,14 +160,14 @@ TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
   // A second start reads what was saved.
   dlg.reset();
   auto again = Start(false);
-  EXPECT_EQ(again->m_byOpacity[2], 140);
-  EXPECT_EQ(again->m_nHourSystem, 0);
-  EXPECT_EQ(again->m_strLocation, root + "/Other");
+  EXPECT_EQ(again->Settings().m_byOpacity[2], 140);
+  EXPECT_EQ(again->Settings().m_nHourSystem, 0);
+  EXPECT_EQ(again->Settings().m_strLocation, root + "/Other");
 }
 
 TEST_F(MainDlg, CancelRestoresTheCopy) {
   auto dlg = Start(false);
-  dlg->m_LocalSetupCopy.opacity[1] = 101;
+  dlg->LocalSetupCopy().opacity[1] = 101;
   bool cancelled = false;
   QTimer::singleShot(0, [&] {
     if (auto* setup = qobject_cast<CLocalSetupDlg*>(QApplication::activeModalWidget())) {
@@ -176,36 +177,50 @@ TEST_F(MainDlg, CancelRestoresTheCopy) {
   });
   dlg->OnLocalSetup();
   EXPECT_TRUE(cancelled);
-  EXPECT_EQ(dlg->m_pLocalSetupDlg, nullptr);
-  EXPECT_EQ(dlg->m_LocalSetupCopy.opacity[1], 255);
+  EXPECT_FALSE(dlg->LocalSetupOpen());
+  EXPECT_EQ(dlg->LocalSetupCopy().opacity[1], 255);
   EXPECT_FALSE(fs::exists(root + "/reg.conf"));
 }
 
 TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
   auto dlg = Start(false);
   bool stopped = false, loaded = false;
-  bool hadLibrary = dlg->m_hMp4Core != nullptr;
-  dlg->m_pLocalPlay = new FakePlayer(dlg.get(), &stopped, &loaded);
+  bool hadLibrary = dlg->H264Library() != nullptr;
+  dlg->SetLocalPlayer(new FakePlayer(dlg.get(), &stopped, &loaded));
   dlg->close();  // the window manager's close, not Quit
   EXPECT_TRUE(stopped);
   EXPECT_EQ(loaded, hadLibrary);
-  EXPECT_EQ(dlg->m_pLocalPlay, nullptr);
+  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
   dlg->DestroyWindow();
-  EXPECT_EQ(dlg->m_hMp4Core, nullptr);
+  EXPECT_EQ(dlg->H264Library(), nullptr);
+  EXPECT_EQ(dlg->Mpeg4Library(), nullptr);
   auto recs = Log();
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[1].event, 2u);
 }
 
-TEST_F(MainDlg, LiveStartingSetsTheLiveViewModeAtOnce) {
+// The connection's live-view requests reach the display window on the
+// user-interface thread, whichever thread made them.
+TEST_F(MainDlg, LiveViewRequestsChangeTheDisplayOnTheInterfaceThread) {
   auto dlg = Start(false);
-  dlg->m_pDisplay->m_nDisplayMode = 0;
-  // The connection makes the decoding threads right after this call, before
-  // the user-interface thread has run; they read the mode as they start.
-  dlg->LiveStarting(16);
-  EXPECT_EQ(dlg->m_pDisplay->m_nDisplayMode.load(), kDisplayLive);
+  dlg->Display()->SetAvailableMask(0xFFFF, false);
+  dlg->Display()->m_bZoomed = true;
+  std::thread receive([&] { dlg->LiveStarting(8); });
+  receive.join();
+  EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayIdle);  // not before the message is handled
   QCoreApplication::processEvents();
-  EXPECT_EQ(dlg->m_pDisplay->m_nDisplayMode.load(), kDisplayLive);
+  EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayLive);
+  EXPECT_FALSE(dlg->Display()->m_bZoomed.load());
+  int code = -1;
+  dlg->Display()->GetLayout(&code, nullptr);
+  EXPECT_EQ(code, 6);  // nine panes for eight channels
+  WORD available = 1;
+  dlg->Display()->GetAvailableMask(&available);
+  EXPECT_EQ(available, 0);
+  std::thread ended([&] { dlg->LiveEnded(); });
+  ended.join();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayIdle);
 }
 
 TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
@@ -217,9 +232,7 @@ TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
 
 TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
   auto dlg = Start(false);
-  dlg->m_nUtcOffsetH = 0;
-  dlg->m_nUtcOffsetM = 0;
-  dlg->m_nUtcOffsetS = 0;
+  dlg->SetUtcOffset({0, 0, 0});
   DateTimeFields f;
   dlg->TimeToFields(86400 + 3661, &f);
   EXPECT_EQ(f.year, 1970);
@@ -238,7 +251,7 @@ TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
 
 TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
   auto dlg = Start(false);
-  ASSERT_TRUE(dlg->m_bResLoaded);
+  ASSERT_TRUE(dlg->IsResourcePackLoaded());
   QImage shot = dlg->grab().toImage();
   QImage top = ResImage(1504), left = ResImage(1501);
   ASSERT_FALSE(top.isNull());
@@ -250,7 +263,7 @@ TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
   ASSERT_FALSE(bar.isNull());
   QImage before = dlg->grab(QRect(251, 668, 427, 14)).toImage();
   bool stopped = false, loaded = false;
-  dlg->m_pLocalPlay = new FakePlayer(dlg.get(), &stopped, &loaded);
+  dlg->SetLocalPlayer(new FakePlayer(dlg.get(), &stopped, &loaded));
   QImage during = dlg->grab(QRect(251, 668, 427, 14)).toImage();
   EXPECT_NE(before, during);
   EXPECT_EQ(during.pixel(400, 2), bar.pixel(400, 2));  // right of the position slider
@@ -270,33 +283,33 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   auto dlg = Start(false);
   PostMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 5);  // no strip: nothing
   QCoreApplication::processEvents();
-  EXPECT_EQ(dlg->m_pCopyProgressDlg, nullptr);
-  dlg->m_pUsbBackup = new CUsbBackupThread;
+  EXPECT_EQ(dlg->CopyProgress(), nullptr);
+  dlg->SetUsbBackup(new CUsbBackupThread);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_BEGIN, 100);
-  ASSERT_NE(dlg->m_pCopyProgressDlg, nullptr);
-  EXPECT_EQ(dlg->m_pCopyProgressDlg->m_nHigh, 100u);
+  ASSERT_NE(dlg->CopyProgress(), nullptr);
+  EXPECT_EQ(dlg->CopyProgress()->m_nHigh, 100u);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 40);
-  EXPECT_EQ(dlg->m_pCopyProgressDlg->m_nPos, 40u);
+  EXPECT_EQ(dlg->CopyProgress()->m_nPos, 40u);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_END);
-  EXPECT_EQ(dlg->m_pCopyProgressDlg, nullptr);
-  EXPECT_EQ(dlg->m_pUsbBackup, nullptr);
+  EXPECT_EQ(dlg->CopyProgress(), nullptr);
+  EXPECT_EQ(dlg->UsbBackup(), nullptr);
 }
 
 TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {
   auto dlg = Start(false);
-  dlg->m_nMaxAlarm = 0;
+  dlg->Settings().m_nMaxAlarm = 0;
   dlg->showMinimized();
   SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
   EXPECT_TRUE(dlg->isMinimized());
-  dlg->m_nMaxAlarm = 1;
+  dlg->Settings().m_nMaxAlarm = 1;
   SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
   EXPECT_FALSE(dlg->isMinimized());
 }
 
 TEST_F(MainDlg, MonitorsAndDiskSpace) {
   auto dlg = Start(false);
-  EXPECT_EQ(dlg->m_Monitors[0].size, 72u);
-  EXPECT_GT(dlg->m_Monitors[0].monitor[2], dlg->m_Monitors[0].monitor[0]);
+  EXPECT_EQ(dlg->Monitors()[0].size, 72u);
+  EXPECT_GT(dlg->Monitors()[0].monitor[2], dlg->Monitors()[0].monitor[0]);
   int freeMB = -1, totalMB = -1;
   EXPECT_TRUE(dlg->GetDiskSpaceMB(&freeMB, &totalMB));
   EXPECT_GE(totalMB, freeMB);
@@ -306,35 +319,41 @@ TEST_F(MainDlg, MonitorsAndDiskSpace) {
 // else the time the decoding threads hand over, drawn in the bottom strip.
 TEST_F(MainDlg, LiveClockShowsThePicturesTime) {
   auto dlg = Start(false);
-  ASSERT_NE(nullptr, dlg->m_pClock);
-  EXPECT_EQ(0, dlg->m_pClock->m_mode);
-  dlg->m_nHourSystem = 1;
-  dlg->m_nDateFormat = 2;
-  ASSERT_NE(nullptr, dlg->m_pDisplay);
-  dlg->m_pDisplay->m_nDisplayMode = 1;
+  ASSERT_NE(nullptr, dlg->Clock());
+  EXPECT_EQ(0, dlg->Clock()->m_mode);
+  dlg->Settings().m_nHourSystem = 1;
+  dlg->Settings().m_nDateFormat = 2;
+  ASSERT_NE(nullptr, dlg->Display());
+  dlg->Display()->m_nDisplayMode = 1;
 
   auto shown = [&](int32_t t) {
-    dlg->LiveVideoHost()->SetMainClockTime(uint32_t(t));
-    dlg->m_pClock->Tick();
+    // A decoding thread hands a picture of that time over.
+    VideoPicture pic;
+    pic.channel = 0;
+    pic.width = pic.height = 16;
+    pic.buffer = NewPictureBuffer();
+    pic.frameTime = uint32_t(t);
+    dlg->Display()->Publish(pic);
+    dlg->Clock()->Tick();
     std::time_t tt = t;
     std::tm f{};
     gmtime_r(&tt, &f);
-    EXPECT_EQ(ComputeClockDigits(f, true).time, dlg->m_pClock->Digits().time);
-    EXPECT_EQ(ComputeClockDigits(f, true).date, dlg->m_pClock->Digits().date);
-    return dlg->grab(dlg->m_pClock->Area()).toImage();
+    EXPECT_EQ(ComputeClockDigits(f, true).time, dlg->Clock()->Digits().time);
+    EXPECT_EQ(ComputeClockDigits(f, true).date, dlg->Clock()->Digits().date);
+    return dlg->grab(dlg->Clock()->Area()).toImage();
   };
   QImage a = shown(1234567890);  // 2009-02-13 23:31:30
-  EXPECT_EQ((std::array<uint8_t, 6>{2, 3, 3, 1, 3, 0}), dlg->m_pClock->Digits().time);
+  EXPECT_EQ((std::array<uint8_t, 6>{2, 3, 3, 1, 3, 0}), dlg->Clock()->Digits().time);
   QImage b = shown(1234567890 + 3600 * 5 + 7);
   EXPECT_NE(a, b);  // the drawn digits follow
 
   // Without video the PC's own time shows again.
-  dlg->m_pDisplay->m_nDisplayMode = 0;
-  dlg->m_pClock->Tick();
+  dlg->Display()->m_nDisplayMode = 0;
+  dlg->Clock()->Tick();
   std::time_t now = std::time(nullptr);
   std::tm f{};
   localtime_r(&now, &f);
-  EXPECT_EQ(ComputeClockDigits(f, true).date, dlg->m_pClock->Digits().date);
+  EXPECT_EQ(ComputeClockDigits(f, true).date, dlg->Clock()->Digits().date);
 }
 
 }  // namespace

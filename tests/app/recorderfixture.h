@@ -44,7 +44,7 @@ class RecorderFixture : public ::testing::Test {
     m_sim.live().fragmentSize = 8000;
     ASSERT_TRUE(m_sim.Start(0));
     dlg = std::make_unique<CMainDlg>();
-    dlg->m_bConnectAtStart = false;
+    dlg->SetConnectAtStart(false);
     dlg->OnInitDialog();
     // A dialog over the main window (but the login dialog) goes to
     // OnDialog; one that the test does not take is closed and counted.
@@ -79,7 +79,7 @@ class RecorderFixture : public ::testing::Test {
       Control<QAbstractButton>(login, IDOK)->click();
     });
     Click(IDC_BTN_CONNECT);
-    ASSERT_NE(nullptr, dlg->m_pScreenNet);
+    ASSERT_NE(nullptr, dlg->Connection());
   }
 
   void Click(int id) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "media/display/layout.h"
+#include "fakes/owners.h"
+#include "fakes/session.h"
 #include "media/display/screenwndcore.h"
 
 using namespace vidarc;
@@ -125,32 +127,30 @@ TEST(LayoutTable, NinePaneSharedPositions) {
 
 namespace {
 
-struct FakeOwner : IScreenOwner {
-  bool connection = false, ptzLive = false, localPaused = false;
-  uint16_t drop = 0;
-  int ptz = -1;
+// The shared owner, noting the PTZ channels and button requests it gets.
+struct RecordingOwner : fakes::ScreenOwner {
   std::vector<int> ptzSet, buttons;
-  bool HasConnection() const override { return connection; }
-  bool IsLiveOn() const override { return connection; }
-  uint16_t LiveDropMask() const override { return drop; }
-  bool IsPtzPanelLive() const override { return ptzLive; }
-  int PtzChannel() const override { return ptz; }
-  void SetPtzChannel(int c) override { ptz = c; ptzSet.push_back(c); }
-  bool HasLocalPlayer() const override { return localPaused; }
-  bool IsLocalPlayerPaused() const override { return localPaused; }
+  void SetPtzChannel(int c) override {
+    ptzChannel = c;
+    ptzSet.push_back(c);
+  }
   void ShowSingleChannelButtons(int c) override { buttons.push_back(c); }
 };
 
 class ModelTest : public testing::Test {
  protected:
-  void SetUp() override { core.SetOwner(&owner); }
+  void SetUp() override {
+    session.connected = false;
+    owner.session = &session;
+  }
   bool IsPermutation() {
     int seen = 0;
     for (int i = 0; i < 16; ++i) seen |= 1 << core.GetPaneChannel(i);
     return seen == 0xFFFF;
   }
-  FakeOwner owner;
-  CScreenCore core;
+  fakes::Session session;
+  RecordingOwner owner;
+  CScreenCore core{owner};
 };
 
 }  // namespace
@@ -162,8 +162,6 @@ TEST_F(ModelTest, Defaults) {
   EXPECT_EQ(code, 14);
   EXPECT_EQ(core.GetLayoutPage(), 0);
   EXPECT_EQ(core.m_nPages[0], 16);
-  EXPECT_EQ(core.m_nWidth[3], 360);
-  EXPECT_EQ(core.m_nHeight[3], 240);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(core.GetPaneChannel(i), i);
   EXPECT_EQ(core.FindPanePosition(16), -1);
   EXPECT_EQ(core.PositionRect(0), (PaneRect{2, 2, 199, 149}));
@@ -291,15 +289,17 @@ TEST_F(ModelTest, MasksAndSingleChannel) {
 
   // A paused local player keeps its pictures' signal.
   core.SetSignalMask(0x000D);
+  owner.localPlayer = true;
   owner.localPaused = true;
   EXPECT_TRUE(core.ShowSingleChannel(3));
   EXPECT_EQ(core.m_wSignalMask.load(), 0x000D);
 }
 
 TEST_F(ModelTest, PtzChannelFollowsPage) {
-  owner.connection = true;
-  owner.ptzLive = true;
-  owner.drop = 0x0011;  // channels 0 and 4 are not sent
+  session.connected = true;
+  session.liveOn = true;
+  owner.ptzPanelLive = true;
+  session.dropMask = 0x0011;  // channels 0 and 4 are not sent
   core.SetAvailableMask(0xFFFF, false);
   core.SetLayout(1);
   ASSERT_FALSE(owner.ptzSet.empty());
@@ -307,10 +307,10 @@ TEST_F(ModelTest, PtzChannelFollowsPage) {
   core.SetLayoutPage(1, 1);  // positions 4-7: channel 4 dropped
   EXPECT_EQ(owner.ptzSet.back(), 5);
   owner.ptzSet.clear();
-  owner.drop = 0xFFFF;
+  session.dropMask = 0xFFFF;
   core.SetLayoutPage(1, 0);
   EXPECT_TRUE(owner.ptzSet.empty());
-  owner.drop = 0;
+  session.dropMask = 0;
   core.ShowSingleChannel(9);
   EXPECT_EQ(owner.ptzSet.back(), 9);
 }

@@ -13,6 +13,9 @@
 
 namespace {
 
+// The layout each decode reports (MPEG-4 pictures are always YV12).
+vidarc::PlaneOrder g_order;
+
 using namespace fixture;
 using vidarc::CMpeg4Decoder;
 using vidarc::kVolHeaderSize;
@@ -64,7 +67,7 @@ TEST(Mpeg4Header, OnlyAKeyFrameStartingWithZeroGetsTheTemplate) {
   // Without the library nothing opens and nothing is decoded.
   EXPECT_FALSE(d.Open());
   std::vector<uint8_t> frame(vidarc::kFrameBufferBytes);
-  EXPECT_FALSE(d.Decode(zero, sizeof zero, 352, 240, frame.data()));
+  EXPECT_FALSE(d.Decode(zero, sizeof zero, 352, 240, frame.data(), &g_order));
 }
 
 TEST(Mpeg4Path, StrippedEncoderStreamDecodesCloseToFfmpeg) {
@@ -90,7 +93,7 @@ TEST(Mpeg4Path, StrippedEncoderStreamDecodesCloseToFfmpeg) {
     std::memcpy(buf.data() + len, data.data(), data.size());
     len += data.size();
     std::memset(buf.data() + len, 0, vidarc::kDecodePadding);
-    ASSERT_TRUE(dec.Decode(buf.data(), len, w, h, frame.data()));
+    ASSERT_TRUE(dec.Decode(buf.data(), len, w, h, frame.data(), &g_order));
     // The frame buffer holds YV12: Y, then V, then U.
     const size_t ys = size_t(w) * h, cs = ys / 4;
     EXPECT_GT(Psnr(frame.data(), ref[size_t(n)].data(), ys), 40.0);
@@ -108,14 +111,14 @@ TEST(Mpeg4Path, RefusesLayersThatDoNotFitOrBytesWithoutALayer) {
   // A picture before any layer header: not handed to the decoder at all.
   const uint8_t vop[] = {0x00, 0x00, 0x01, 0xB6, 0x10, 0x20, 0x30};
   std::memcpy(buf.data(), vop, sizeof vop);
-  EXPECT_FALSE(dec.Decode(buf.data(), sizeof vop, 352, 240, frame.data()));
+  EXPECT_FALSE(dec.Decode(buf.data(), sizeof vop, 352, 240, frame.data(), &g_order));
   // A layer of 1920 x 1088 does not fit the frame buffer: refused, also for
   // the pictures that follow it.
   vidarc::MakeVolHeader(1920, 1088, buf.data());
   std::memcpy(buf.data() + kVolHeaderSize, vop, sizeof vop);
-  EXPECT_FALSE(dec.Decode(buf.data(), kVolHeaderSize + sizeof vop, 1920, 1088, frame.data()));
+  EXPECT_FALSE(dec.Decode(buf.data(), kVolHeaderSize + sizeof vop, 1920, 1088, frame.data(), &g_order));
   std::memcpy(buf.data(), vop, sizeof vop);
-  EXPECT_FALSE(dec.Decode(buf.data(), sizeof vop, 1920, 1088, frame.data()));
+  EXPECT_FALSE(dec.Decode(buf.data(), sizeof vop, 1920, 1088, frame.data(), &g_order));
   EXPECT_EQ(frame[vidarc::kFrameBufferBytes], 0xAB);
 }
 
@@ -137,7 +140,7 @@ TEST(Mpeg4Path, DamagedPicturesStayInsideTheBuffers) {
   size_t len = dec.StreamHeader(w, h, key.data(), key.size(), buf.data(), buf.size());
   std::vector<uint8_t> first(buf.begin(), buf.begin() + long(len));
   first.insert(first.end(), key.begin(), key.end());
-  ASSERT_TRUE(dec.Decode(first.data(), first.size(), w, h, frame.data()));
+  ASSERT_TRUE(dec.Decode(first.data(), first.size(), w, h, frame.data(), &g_order));
   const auto p = StripHeaders(enc.packets[1]);
   uint32_t seed = 7;
   for (int i = 0; i < 300; ++i) {
@@ -149,7 +152,7 @@ TEST(Mpeg4Path, DamagedPicturesStayInsideTheBuffers) {
     damaged.resize(1 + (seed >> 4) % damaged.size());
     std::memcpy(buf.data(), damaged.data(), damaged.size());
     std::memset(buf.data() + damaged.size(), 0, vidarc::kDecodePadding);
-    dec.Decode(buf.data(), damaged.size(), w, h, frame.data());
+    dec.Decode(buf.data(), damaged.size(), w, h, frame.data(), &g_order);
   }
   for (size_t i = vidarc::kFrameBufferBytes; i < frame.size(); ++i) ASSERT_EQ(frame[i], 0xAB) << i;
 }

@@ -1,10 +1,14 @@
-// On-screen display: what is drawn for a given state, camera names, marks.
+// On-screen display: what is drawn for a given state, captions and camera
+// names as the display composes them at paint time, the audio mark's rule,
+// marks.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 #include <cstring>
 
+#include "fakes/owners.h"
+#include "fakes/session.h"
 #include "media/display/osd.h"
 #include "media/display/screenwndcore.h"
 
@@ -12,36 +16,17 @@ using namespace vidarc;
 
 namespace {
 
-struct OsdOwner : IScreenOwner {
-  bool sound = true, connection = false;
-  int ptzChannel = -1, ptzState = 0, playStep = 1, localSpeed = 1;
-  std::string cameraName;
-  bool HasConnection() const override { return connection; }
-  bool HasSoundDevice() const override { return sound; }
-  int PtzChannel() const override { return ptzChannel; }
-  int PtzState() const override { return ptzState; }
-  bool GetPlayStep(int* s) const override { if (!connection) return false; *s = playStep; return true; }
-  bool HasLocalPlayer() const override { return true; }
-  bool GetLocalPlayerSpeed(int* s) const override { *s = localSpeed; return true; }
-  std::string CameraName(int) const override { return cameraName; }
-  QString ResourceText(int id) const override { return id == kTextWatermarkWarning ? "WM" : QString(); }
-  QImage ResourceBitmap(int) const override { return {}; }
-};
-
-class OsdTest : public testing::Test {
- protected:
-  void SetUp() override {
-    s.SetOwner(&owner);
-    s.SetOsdFont(13, 700, "Arial");
-    s.StoreCaption(2, "Gate 352x240", "LIVE  25", 12, 8, 0x00FF00, 0xFFFF00);
-    s.SetAudioMark(2, 0, 141, false);
-  }
-  std::vector<OsdItem> Plan(int width = 400, int height = 300) {
-    return PlanPaneOsd(QRect(10, 20, width, height), s, 2);
-  }
-  OsdOwner owner;
-  CScreenCore s;
-};
+PaneOsdInput Live() {
+  PaneOsdInput in;
+  in.rect = QRect(10, 20, 400, 300);
+  in.mode = kDisplayLive;
+  in.caption = {"Gate 352x240", "LIVE  25"};
+  in.fontHeight = -17;
+  in.soundDevice = true;
+  in.audioState = 0;
+  in.audioMarkX = 141;
+  return in;
+}
 
 bool HasMark(const std::vector<OsdItem>& items, int id) {
   for (auto& i : items)
@@ -51,12 +36,12 @@ bool HasMark(const std::vector<OsdItem>& items, int id) {
 
 }  // namespace
 
-TEST_F(OsdTest, LiveCaptionsAudioAndPtz) {
-  s.m_nDisplayMode = kDisplayLive;
-  owner.connection = true;
-  owner.ptzChannel = 2;
-  owner.ptzState = 2;
-  const auto items = Plan();
+TEST(Osd, LiveCaptionsAudioAndPtz) {
+  PaneOsdInput in = Live();
+  in.connection = true;
+  in.ptzChannel = true;
+  in.ptzState = 2;
+  const auto items = PlanPaneOsd(in);
   ASSERT_GE(items.size(), 4u);
   EXPECT_EQ(items[0].text, "Gate 352x240");
   EXPECT_EQ(items[0].x, 17);
@@ -64,57 +49,56 @@ TEST_F(OsdTest, LiveCaptionsAudioAndPtz) {
   EXPECT_EQ(items[0].colour, 0x00FF00u);
   EXPECT_EQ(items[1].text, "LIVE  25");
   EXPECT_EQ(items[1].y, 20 - 17 + 300 - 5);  // the pane's last text line
+  EXPECT_EQ(items[1].colour, 0xFFFF00u);
   EXPECT_EQ(items[2].maskId, kMarkAudioSelected);
   EXPECT_EQ(items[2].x, 10 + 141);
   EXPECT_EQ(items[2].y, 20 + 300 - 18);
   EXPECT_EQ(items[3].maskId, kMarkPtzYes);
   EXPECT_EQ(items[3].x, 110);
-  owner.ptzState = 1;
-  EXPECT_TRUE(HasMark(Plan(), kMarkPtzNo));
-  owner.ptzChannel = 3;
-  EXPECT_FALSE(HasMark(Plan(), kMarkPtzNo));
-  owner.sound = false;
-  EXPECT_FALSE(HasMark(Plan(), kMarkAudioSelected));
+  in.ptzState = 1;
+  EXPECT_TRUE(HasMark(PlanPaneOsd(in), kMarkPtzNo));
+  in.ptzChannel = false;
+  EXPECT_FALSE(HasMark(PlanPaneOsd(in), kMarkPtzNo));
+  in.soundDevice = false;
+  EXPECT_FALSE(HasMark(PlanPaneOsd(in), kMarkAudioSelected));
 }
 
-TEST_F(OsdTest, CaptionStyles) {
-  s.m_nDisplayMode = kDisplayRemotePlay;
-  owner.connection = true;
-  s.SetCaptionStyle(1);
-  auto items = Plan();
+TEST(Osd, CaptionStyles) {
+  PaneOsdInput in = Live();
+  in.mode = kDisplayRemotePlay;
+  in.connection = true;
+  in.style = 1;
+  auto items = PlanPaneOsd(in);
   ASSERT_EQ(items.size(), 1u);  // first line only, no marks
   EXPECT_EQ(items[0].text, "Gate 352x240");
-  s.SetCaptionStyle(2);
-  EXPECT_TRUE(Plan().empty());
+  in.style = 2;
+  EXPECT_TRUE(PlanPaneOsd(in).empty());
   // A watermark warning in local playback shows even without captions.
-  s.m_nDisplayMode = kDisplayLocalPlay;
-  s.m_nWatermarkState[2] = 2;
-  items = Plan();
+  in.mode = kDisplayLocalPlay;
+  in.watermark = 2;
+  in.warningText = "WM";
+  items = PlanPaneOsd(in);
   ASSERT_EQ(items.size(), 1u);
   EXPECT_EQ(items[0].kind, OsdItem::kWarning);
   EXPECT_EQ(items[0].text, "WM");
   EXPECT_EQ(items[0].colour, 0x0000FFu);
 }
 
-TEST_F(OsdTest, SpeedMarkNeedsWidePane) {
-  s.m_nDisplayMode = kDisplayRemotePlay;
-  owner.connection = true;
-  owner.playStep = 4;
-  EXPECT_FALSE(HasMark(Plan(180), kMarkSpeedForward));
-  const auto items = Plan(191);
+TEST(Osd, SpeedMarkNeedsWidePane) {
+  PaneOsdInput in = Live();
+  in.mode = kDisplayRemotePlay;
+  in.speed = 4;
+  in.rect = QRect(10, 20, 180, 300);
+  EXPECT_FALSE(HasMark(PlanPaneOsd(in), kMarkSpeedForward));
+  in.rect = QRect(10, 20, 191, 300);
   std::vector<int> xs;
-  for (auto& i : items)
+  for (auto& i : PlanPaneOsd(in))
     if (i.maskId == kMarkSpeedForward) xs.push_back(i.x);
   // Four overlapping arrows 7 pixels apart from x + 122.
   EXPECT_EQ(xs, (std::vector<int>{132, 139, 146, 153}));
-  EXPECT_EQ(s.m_nSpeed.load(), 4);
-  // Without a connection the last speed is kept.
-  owner.connection = false;
-  owner.playStep = 0;
-  EXPECT_TRUE(HasMark(Plan(191), kMarkSpeedForward));
 }
 
-TEST_F(OsdTest, SpeedMarkTable) {
+TEST(Osd, SpeedMarkTable) {
   EXPECT_EQ(SpeedMarkDraws(0), (std::vector<MarkDraw>{{1600, 0, 16, 0}}));
   EXPECT_EQ(SpeedMarkDraws(1), (std::vector<MarkDraw>{{1602, 0, 16, 0}}));
   EXPECT_EQ(SpeedMarkDraws(-1), (std::vector<MarkDraw>{{1606, 0, 16, 0}}));
@@ -126,52 +110,85 @@ TEST_F(OsdTest, SpeedMarkTable) {
   EXPECT_TRUE(SpeedMarkDraws(-7).empty());
 }
 
-TEST_F(OsdTest, LocalPlaybackWatermarkMarks) {
-  s.m_nDisplayMode = kDisplayLocalPlay;
-  s.SetModeLineWidth(2, 150);
-  s.m_nWatermarkState[2] = 0;
-  auto items = Plan();
-  EXPECT_TRUE(HasMark(items, kMarkWatermarkNone));
-  s.m_nWatermarkState[2] = 1;
-  items = Plan();
+TEST(Osd, LocalPlaybackWatermarkMarks) {
+  PaneOsdInput in = Live();
+  in.mode = kDisplayLocalPlay;
+  in.modeLineWidth = 150;
+  in.watermark = 0;
+  EXPECT_TRUE(HasMark(PlanPaneOsd(in), kMarkWatermarkNone));
+  in.watermark = 1;
+  const auto items = PlanPaneOsd(in);
   ASSERT_TRUE(HasMark(items, kMarkWatermarkOk));
   for (auto& i : items)
-    if (i.maskId == kMarkWatermarkOk) {
-      EXPECT_EQ(i.x, 160);
-    }
-  s.m_nWatermarkState[2] = -1;
-  EXPECT_FALSE(HasMark(Plan(), kMarkWatermarkOk));
+    if (i.maskId == kMarkWatermarkOk) EXPECT_EQ(i.x, 160);
+  in.watermark = -1;
+  EXPECT_FALSE(HasMark(PlanPaneOsd(in), kMarkWatermarkOk));
 }
 
-TEST_F(OsdTest, VideoLossText) {
+TEST(Osd, CaptionLinesByModeAndStyle) {
+  struct Case {
+    int mode, style, width, height, fps;
+    const char* line1;
+    const char* line2;
+  };
+  const Case cases[] = {
+      {kDisplayLive, 0, 352, 240, 7, "Gate 360x240", "LIVE  07"},
+      {kDisplayLive, 0, 704, 480, 30, "Gate 720x480", "LIVE  30"},
+      {kDisplayLive, 0, 176, 144, 5, "Gate 180x144", "LIVE  05"},
+      {kDisplayLive, 0, 720, 576, 25, "Gate 720x576", "LIVE  25"},
+      {kDisplayRemotePlay, 0, 704, 480, 7, "Gate 720x480", "R-PLAY  07"},
+      {kDisplayLocalPlay, 1, 352, 240, 12, "Gate", "L-PLAY  12"},
+      {kDisplayLive, 2, 352, 240, 7, "", "LIVE  07"},
+      {kDisplayIdle, 0, 352, 240, 7, "Gate 360x240", ""},
+  };
+  for (const Case& c : cases) {
+    const PaneCaption p = PlanPaneCaption(c.mode, c.style, "Gate", c.width, c.height, c.fps);
+    EXPECT_EQ(p.line1, c.line1) << c.mode << "/" << c.style;
+    EXPECT_EQ(p.line2, c.line2) << c.mode << "/" << c.style;
+  }
+  // A name longer than a caption line is cut.
+  EXPECT_EQ(PlanPaneCaption(kDisplayLive, 1, std::string(400, 'n'), 352, 240, 0).line1.size(), kMaxCaption);
+}
+
+TEST(Osd, AudioMarkRule) {
+  struct Case {
+    int mode;
+    bool source;
+    uint32_t mask;
+    int playMode, speed, channelState;
+    int previous, expect;
+  };
+  const Case cases[] = {
+      {kDisplayLive, true, 0x1, 0, 0, 2, 5, 0},        // the selected audio channel
+      {kDisplayLive, true, 0x1, 0, 0, 1, 5, 1},        // audio available
+      {kDisplayLive, true, 0x1, 0, 0, 0, 5, 5},        // anything else leaves the mark
+      {kDisplayLive, true, 0x0, 0, 0, 2, 5, -1},       // no sound in the block: no mark
+      {kDisplayLive, false, 0x1, 0, 0, 2, 5, 5},       // no source: as it was
+      {kDisplayRemotePlay, true, 0x1, 3, 1, 2, 5, 0},  // playing forward at normal speed
+      {kDisplayRemotePlay, true, 0x1, 3, 2, 2, 5, -1},
+      {kDisplayRemotePlay, true, 0x1, 2, 1, 2, 5, -1},
+      {kDisplayLocalPlay, true, 0x0, 3, 1, 1, 5, 1},
+      {kDisplayLocalPlay, true, 0x0, 4, 1, 1, 5, -1},
+      {kDisplayIdle, true, 0x1, 3, 1, 2, 5, -1},
+  };
+  for (const Case& c : cases) {
+    AudioMarkFacts f;
+    f.source = c.source;
+    f.audioMask = c.mask;
+    f.playMode = c.playMode;
+    f.speed = c.speed;
+    f.channelState = c.channelState;
+    EXPECT_EQ(PlanAudioMark(c.mode, f, c.previous), c.expect) << &c - cases;
+  }
+}
+
+TEST(Osd, VideoLossText) {
   EXPECT_EQ(VideoLossText(2, 0), "CH3  Video Loss");
   EXPECT_EQ(VideoLossText(2, 1), "CH3");
   EXPECT_EQ(VideoLossText(2, 2), "");
 }
 
-TEST_F(OsdTest, CameraNamesShortenedForThePane) {
-  char name[kCaptionSize] = {};
-  std::strcpy(name, "Yard");
-  s.DrawChannelName(4, 400, name);
-  EXPECT_STREQ(name, "Yard");  // fits: unchanged
-  owner.cameraName = "Yard";
-  s.DrawChannelName(4, 400, name);
-  EXPECT_STREQ(name, "CH5 Yard");  // the operator's own name gets the channel
-  owner.cameraName.clear();
-  std::memset(name, 0, sizeof name);
-  std::memset(name, 'W', 252);
-  s.DrawChannelName(4, 200, name);
-  const std::string cut(name);
-  ASSERT_GT(cut.size(), 3u);
-  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
-  EXPECT_LT(cut.size(), 30u);
-  // A pane narrower than the reserve leaves only the dots.
-  std::strcpy(name, "Yard");
-  s.DrawChannelName(4, 50, name);
-  EXPECT_STREQ(name, "...");
-}
-
-TEST_F(OsdTest, CombinedMarkIsTransparentWhereTheMaskIsWhite) {
+TEST(Osd, CombinedMarkIsTransparentWhereTheMaskIsWhite) {
   QImage mask(4, 1, QImage::Format_RGB32), image(4, 1, QImage::Format_RGB32);
   mask.fill(Qt::black);
   mask.setPixel(0, 0, qRgb(255, 255, 255));
@@ -181,13 +198,17 @@ TEST_F(OsdTest, CombinedMarkIsTransparentWhereTheMaskIsWhite) {
   EXPECT_EQ(m.pixel(1, 0), qRgba(10, 20, 30, 255));
 }
 
-TEST_F(OsdTest, DrawsCaptionPixels) {
-  s.m_nDisplayMode = kDisplayLive;
+TEST(Osd, DrawsCaptionPixels) {
   QImage img(400, 300, QImage::Format_RGB32);
   img.fill(Qt::black);
+  PaneOsdInput in = Live();
+  in.rect = img.rect();
   {
     QPainter p(&img);
-    DrawPaneOsd(p, img.rect(), s, 2);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(17);
+    font.setBold(true);
+    DrawPaneOsd(p, img.rect(), PlanPaneOsd(in), font, {});
   }
   // Green text in the first line, cyan in the last one.
   bool green = false, cyan = false;
@@ -199,4 +220,114 @@ TEST_F(OsdTest, DrawsCaptionPixels) {
       if (img.pixel(x, y) == qRgb(0, 255, 255)) cyan = true;
   EXPECT_TRUE(green);
   EXPECT_TRUE(cyan);
+}
+
+// ---------------------------------------------------------------- composed at paint time
+
+namespace {
+
+class PaneCaptions : public testing::Test {
+ protected:
+  void SetUp() override {
+    owner.session = &session;
+    owner.sound = true;
+    s.SetOsdFont(13, 700, "Arial");
+    s.PlacePanes(PaneRect{0, 0, 800, 600}, 1);
+    s.SetAvailableMask(0xFFFF, false);
+    s.SetLayout(1);
+  }
+  // A picture of channel c handed over as a decoding thread does.
+  void Hand(int c, int w, int h, const char* name = "ITEMCAM") {
+    VideoPicture p;
+    p.channel = c;
+    p.width = w;
+    p.height = h;
+    p.order = PlaneOrder::kI420;
+    p.buffer = NewPictureBuffer();
+    std::strncpy(p.name, name, sizeof p.name - 1);
+    s.Publish(p);
+  }
+  std::pair<std::string, std::string> Caption(int c) {
+    std::string l1, l2;
+    s.GetCaption(c, &l1, &l2, nullptr, nullptr);
+    return {l1, l2};
+  }
+  fakes::Session session;
+  fakes::ScreenOwner owner;
+  CScreenCore s{owner};
+};
+
+}  // namespace
+
+TEST_F(PaneCaptions, NamesFromOperatorRecorderOrFrames) {
+  s.m_nDisplayMode = kDisplayLive;
+  Hand(2, 352, 240);
+  // Live video: the recorder's name of the camera...
+  EXPECT_EQ(Caption(2), (std::pair<std::string, std::string>{"REC 360x240", "LIVE  00"}));
+  // ...unless the operator named it: then with its channel in front.
+  owner.SetCameraName("Door");
+  EXPECT_EQ(Caption(2).first, "CH3 Door 360x240");
+  // Playback: the name the frames carry.
+  owner.SetCameraName("");
+  s.m_nDisplayMode = kDisplayRemotePlay;
+  Hand(2, 704, 480, "Yard");
+  EXPECT_EQ(Caption(2), (std::pair<std::string, std::string>{"Yard 720x480", "R-PLAY  00"}));
+  // The frame rate counts the pictures handed over in a period of 2 s.
+  s.OnFrameRateTimer();
+  for (int i = 0; i < 60; ++i) Hand(2, 704, 480, "Yard");
+  s.OnFrameRateTimer();
+  EXPECT_EQ(Caption(2).second, "R-PLAY  30");
+}
+
+TEST_F(PaneCaptions, AudioMarkFollowsTheSession) {
+  s.m_nDisplayMode = kDisplayLive;
+  Hand(0, 352, 240);
+  const QRect r(0, 0, 397, 297);
+  session.audioMask = 0x3;
+  session.audioChannel = 0;
+  PaneOsdInput in = s.OsdInput(0, r);
+  EXPECT_EQ(in.audioState, 0);                 // the selected audio channel
+  EXPECT_EQ(in.audioMarkX, 8 * 10 + 45);       // 8 characters of 0.85 x 12 points = 10 pixels
+  Hand(1, 352, 240);
+  EXPECT_EQ(s.OsdInput(1, r).audioState, 1);   // audio available
+  session.audioMask = 0;
+  EXPECT_EQ(s.OsdInput(0, r).audioState, -1);  // no sound in the block: no mark
+  // Without a connection the mark stays as it was.
+  session.audioMask = 0x3;
+  EXPECT_EQ(s.OsdInput(0, r).audioState, 0);
+  session.connected = false;
+  session.audioMask = 0;
+  EXPECT_EQ(s.OsdInput(0, r).audioState, 0);
+}
+
+TEST_F(PaneCaptions, SpeedMarkKeepsTheLastSpeedWithoutAConnection) {
+  s.m_nDisplayMode = kDisplayRemotePlay;
+  Hand(0, 352, 240);
+  session.playSpeed = 4;
+  EXPECT_EQ(s.OsdInput(0, QRect(0, 0, 397, 297)).speed, 4);
+  session.connected = false;
+  session.playSpeed = 0;
+  EXPECT_EQ(s.OsdInput(0, QRect(0, 0, 397, 297)).speed, 4);
+}
+
+TEST_F(PaneCaptions, CameraNamesShortenedForThePane) {
+  char name[kCaptionSize] = {};
+  std::strcpy(name, "Yard");
+  s.DrawChannelName(4, 400, name);
+  EXPECT_STREQ(name, "Yard");  // fits: unchanged
+  owner.SetCameraName("Yard");
+  s.DrawChannelName(4, 400, name);
+  EXPECT_STREQ(name, "CH5 Yard");  // the operator's own name gets the channel
+  owner.SetCameraName("");
+  std::memset(name, 0, sizeof name);
+  std::memset(name, 'W', 252);
+  s.DrawChannelName(4, 200, name);
+  const std::string cut(name);
+  ASSERT_GT(cut.size(), 3u);
+  EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+  EXPECT_LT(cut.size(), 30u);
+  // A pane narrower than the reserve leaves only the dots.
+  std::strcpy(name, "Yard");
+  s.DrawChannelName(4, 50, name);
+  EXPECT_STREQ(name, "...");
 }

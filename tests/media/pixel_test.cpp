@@ -11,7 +11,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include "media/display/pixel.h"
+#include "media/decode/pixel.h"
 
 using namespace vidarc;
 
@@ -316,5 +316,37 @@ TEST(Bgr24ToRgb32, PathsAgreeAndStayInTheLine) {
     EXPECT_EQ(scalar, fast) << pixels;
     EXPECT_EQ(fast[size_t(pixels)], 0x12345678u);
     EXPECT_EQ(scalar[0], 0xFF000000u | uint32_t(src[2]) << 16 | uint32_t(src[1]) << 8 | src[0]);
+  }
+}
+
+// An interlaced picture shown from one field: planar pictures keep their
+// even lines; 24-bit ones keep the lines counted in pairs from the bottom,
+// whichever way they are stored, so that the same field shows either way.
+TEST(DoubleLines, ByLayout) {
+  const int w = 8, h = 4;
+  std::vector<uint8_t> buf(size_t(w) * h * 3);
+  auto lineValue = [&](size_t line, size_t bytes) { return buf[line * bytes]; };
+
+  for (size_t i = 0; i < buf.size(); ++i) buf[i] = uint8_t(i / w);  // planar: a value per line of Y
+  DoubleLines(buf.data(), PlaneOrder::kI420, w, h);
+  EXPECT_EQ(lineValue(1, w), lineValue(0, w));
+  EXPECT_EQ(lineValue(3, w), lineValue(2, w));
+  EXPECT_NE(lineValue(2, w), lineValue(0, w));
+  const size_t ys = size_t(w) * h;
+  EXPECT_EQ(buf[ys + w / 2], buf[ys]);                  // chroma line 1 = line 0
+  EXPECT_EQ(buf[ys + ys / 4 + w / 2], buf[ys + ys / 4]);
+
+  const size_t line = size_t(w) * 3;
+  for (PlaneOrder order : {PlaneOrder::kBgr24BottomUp, PlaneOrder::kBgr24TopDown}) {
+    SCOPED_TRACE(int(order));
+    for (size_t i = 0; i < buf.size(); ++i) buf[i] = uint8_t(i / line);  // a value per stored line
+    DoubleLines(buf.data(), order, w, h);
+    // Counted from the top of the picture.
+    auto row = [&](int r) { return lineValue(order == PlaneOrder::kBgr24TopDown ? size_t(r) : size_t(h - 1 - r), line); };
+    EXPECT_EQ(row(2), row(3));  // the bottom pair
+    EXPECT_EQ(row(0), row(1));
+    EXPECT_NE(row(1), row(2));
+    // The lines kept are the odd lines from the top (the bottom line's field).
+    EXPECT_EQ(row(3), order == PlaneOrder::kBgr24TopDown ? 3 : 0);
   }
 }

@@ -13,9 +13,12 @@
 #include <tuple>
 #include <vector>
 
+#include "fakes/owners.h"
+#include "fakes/session.h"
+#include "media/decode/pixel.h"
 #include "media/display/drawing.h"
-#include "media/display/pixel.h"
 #include "media/display/screenwnd.h"
+#include "ui/respack.h"
 
 using namespace vidarc;
 
@@ -38,33 +41,32 @@ bool PollUntil(F done, int timeoutMs = 5000) {
   return true;
 }
 
-// Writes a bottom-up 24-bit picture of one colour (blue, green, red).
-void FillRgb(CScreenCore& s, int c, int w, int h, uint8_t b, uint8_t g, uint8_t r) {
-  uint8_t* fb = s.GetFrameBuffer(c);
-  for (int i = 0; i < w * h; ++i) {
-    fb[3 * i] = b;
-    fb[3 * i + 1] = g;
-    fb[3 * i + 2] = r;
+// A picture of one colour in a layout, as a decoder leaves it: planar
+// pictures get (y, u, v), 24-bit ones (b, g, r).
+VideoPicture Solid(int c, int w, int h, PlaneOrder order, uint8_t a, uint8_t b, uint8_t d) {
+  VideoPicture p;
+  p.channel = c;
+  p.width = w;
+  p.height = h;
+  p.order = order;
+  p.buffer = NewPictureBuffer();
+  uint8_t* px = p.buffer.get();
+  if (IsPlanar(order)) {
+    const size_t ys = size_t(w) * h;
+    std::memset(px, a, ys);
+    std::memset(px + ys, order == PlaneOrder::kI420 ? b : d, ys / 4);
+    std::memset(px + ys + ys / 4, order == PlaneOrder::kI420 ? d : b, ys / 4);
+  } else {
+    for (int i = 0; i < w * h; ++i) {
+      px[3 * i] = a;
+      px[3 * i + 1] = b;
+      px[3 * i + 2] = d;
+    }
   }
+  return p;
 }
 
-// Writes a planar picture of one colour in the decoder kind's plane order.
-void FillYuv(CScreenCore& s, int c, int w, int h, uint8_t y, uint8_t u, uint8_t v) {
-  uint8_t* fb = s.GetFrameBuffer(c);
-  const size_t ys = size_t(w) * h;
-  std::memset(fb, y, ys);
-  const bool vFirst = s.m_nDecoderKind == kDecoderMpeg4;
-  std::memset(fb + ys, vFirst ? v : u, ys / 4);
-  std::memset(fb + ys + ys / 4, vFirst ? u : v, ys / 4);
-}
-
-void Hand(CScreenWnd& s, int c, int w, int h) {
-  std::lock_guard<std::mutex> g(s.m_csChannel[c]);
-  s.m_nWidth[c] = w;
-  s.m_nHeight[c] = h;
-  s.MarkFrameShown(c);
-  s.DrawChannel(c);
-}
+void Hand(CScreenCore& s, VideoPicture p) { s.Publish(p); }
 
 QColor Centre(const QImage& img, const QRect& r) { return img.pixelColor(r.center()); }
 
@@ -75,95 +77,95 @@ bool Near(const QColor& a, const QColor& b, int tol = 3) {
          std::abs(a.blue() - b.blue()) <= tol;
 }
 
+QColor FromYuv(int y, int u, int v) {
+  uint8_t bgr[3];
+  YuvPixelToBgr(y, u, v, bgr);
+  return QColor(bgr[2], bgr[1], bgr[0]);
+}
+
 }  // namespace
 
-TEST(FrameBuffers, ConversionsKeepTheBuffer) {
-  CScreenCore s;
-  s.CreateFrameBuffers(4);
-  ASSERT_NE(s.GetFrameBuffer(3), nullptr);
-  EXPECT_EQ(s.GetFrameBuffer(4), nullptr);
+// The RGB painter's image of a picture: the same colours from every layout
+// a decoder writes, upright.
+TEST(Pictures, RgbImageFromEveryLayout) {
+  fakes::ScreenOwner owner;
+  CScreenCore s(owner);
+  s.CreateFrameBuffers(16);
   EXPECT_FALSE(s.IsYuvMode());  // no GPU in the bare core
   EXPECT_FALSE(s.SetDrawMode(true));
   EXPECT_FALSE(s.IsYuvMode());
-
-  // ConvertToRgb: planar (V at w*h, U at w*h*5/4) to a bottom-up picture.
-  const int w = 16, h = 4;
-  uint8_t* fb = s.GetFrameBuffer(0);
-  for (int row = 0; row < h; ++row) std::memset(fb + row * w, 16 + 60 * row, w);  // darker at the top
-  std::memset(fb + w * h, 128, w * h / 2);
-  ASSERT_TRUE(s.ConvertToRgb(0, w, h));
-  uint8_t top[3], bottom[3];
-  YuvPixelToBgr(16, 128, 128, top);
-  YuvPixelToBgr(16 + 180, 128, 128, bottom);
-  EXPECT_EQ(fb[0], bottom[0]);                       // first stored row is the bottom one
-  EXPECT_EQ(fb[size_t(w) * 3 * (h - 1)], top[0]);    // last stored row is the top one
-
-  // FlipRgb reverses the rows; twice gives the picture back.
-  std::vector<uint8_t> before(fb, fb + w * h * 3);
-  ASSERT_TRUE(s.FlipRgb(0, w, h));
-  EXPECT_EQ(fb[0], top[0]);
-  ASSERT_TRUE(s.FlipRgb(0, w, h));
-  EXPECT_EQ(std::vector<uint8_t>(fb, fb + w * h * 3), before);
-
-  // Sizes the frame buffer cannot hold are refused.
-  EXPECT_FALSE(s.ConvertToRgb(0, 800, 600));
-  EXPECT_FALSE(s.FlipRgb(0, 0, 10));
-  EXPECT_FALSE(s.DoubleLines(0, 720, 577, true));
-  EXPECT_FALSE(s.EnsureChannelSurface(0, 1280, 720));
-  EXPECT_TRUE(s.EnsureChannelSurface(0, 704, 480));
-  EXPECT_FALSE(s.ConvertToRgb(9, 16, 4));  // no buffer for that channel
-  s.ClearFrameBuffer(0);
-  EXPECT_EQ(fb[5], 0);
+  const int w = 16, h = 16;
+  // A picture whose top half and bottom half differ.
+  auto twoTone = [&](PlaneOrder order) {
+    VideoPicture p = Solid(0, w, h, order, 0, 0, 0);
+    uint8_t* px = p.buffer.get();
+    if (IsPlanar(order)) {
+      for (int row = 0; row < h; ++row) std::memset(px + row * w, row < h / 2 ? 40 : 200, w);
+      std::memset(px + w * h, 128, w * h / 2);
+    } else {
+      for (int row = 0; row < h; ++row) {
+        const bool top = order == PlaneOrder::kBgr24TopDown ? row < h / 2 : row >= h / 2;
+        for (int x = 0; x < w; ++x) {
+          uint8_t* d = px + (size_t(row) * w + x) * 3;
+          d[0] = top ? 10 : 30;   // blue
+          d[1] = top ? 20 : 40;   // green
+          d[2] = top ? 250 : 50;  // red
+        }
+      }
+    }
+    return p;
+  };
+  for (PlaneOrder order : {PlaneOrder::kI420, PlaneOrder::kYv12}) {
+    Hand(s, twoTone(order));
+    const QImage& img = s.RgbImage(0);
+    ASSERT_EQ(img.size(), QSize(w, h));
+    EXPECT_EQ(QColor(img.pixel(3, 0)), FromYuv(40, 128, 128));
+    EXPECT_EQ(QColor(img.pixel(3, h - 1)), FromYuv(200, 128, 128));
+  }
+  for (PlaneOrder order : {PlaneOrder::kBgr24TopDown, PlaneOrder::kBgr24BottomUp}) {
+    Hand(s, twoTone(order));
+    const QImage& img = s.RgbImage(0);
+    EXPECT_EQ(img.pixel(3, 0), qRgb(250, 20, 10));
+    EXPECT_EQ(img.pixel(3, h - 1), qRgb(50, 40, 30));
+  }
+  // The chroma planes of a planar picture are told apart by its layout.
+  Hand(s, Solid(0, w, h, PlaneOrder::kI420, 81, 90, 240));
+  const QColor i420(s.RgbImage(0).pixel(1, 1));
+  Hand(s, Solid(0, w, h, PlaneOrder::kYv12, 81, 90, 240));
+  EXPECT_EQ(QColor(s.RgbImage(0).pixel(1, 1)), i420);
+  EXPECT_EQ(i420, FromYuv(81, 90, 240));
 }
 
-TEST(FrameBuffers, DoubleLinesBothForms) {
-  CScreenCore s;
-  s.CreateFrameBuffers(1);
-  uint8_t* fb = s.GetFrameBuffer(0);
-  const int w = 8, h = 4;
-  for (size_t i = 0; i < kFrameBufferSize; ++i) fb[i] = uint8_t(i / 3);
-  std::vector<uint8_t> orig(fb, fb + 200);
-  ASSERT_TRUE(s.DoubleLines(0, w, h, true));
-  EXPECT_EQ(std::memcmp(fb + w * 3, fb, w * 3), 0);
-  EXPECT_EQ(std::memcmp(fb + 3 * w * 3, fb + 2 * w * 3, w * 3), 0);
-  EXPECT_EQ(fb[2 * w * 3], orig[2 * w * 3]);
-
-  for (size_t i = 0; i < 200; ++i) fb[i] = uint8_t(i);
-  ASSERT_TRUE(s.DoubleLines(0, w, h, false));
-  EXPECT_EQ(fb[w + 3], 3);                 // Y row 1 = row 0
-  EXPECT_EQ(fb[3 * w + 1], 2 * w + 1);     // Y row 3 = row 2
-  const int ys = w * h;
-  EXPECT_EQ(fb[ys + w / 2], ys);           // chroma row 1 = row 0 of the first plane
-  EXPECT_EQ(fb[ys + ys / 4 + w / 2 + 1], ys + ys / 4 + 1);
+TEST(Pictures, SizesABufferCannotHoldAreNeverHandedOver) {
+  fakes::ScreenOwner owner;
+  CScreenCore s(owner);
+  s.CreateFrameBuffers(16);
+  Hand(s, Solid(3, 352, 240, PlaneOrder::kI420, 1, 2, 3));
+  const uint64_t serial = s.Picture(3).serial;
+  for (auto [w, h] : {std::pair{800, 600}, std::pair{0, 10}, std::pair{736, 576}, std::pair{351, 240}})
+    Hand(s, Solid(3, w, h, PlaneOrder::kI420, 1, 2, 3));
+  EXPECT_EQ(s.Picture(3).serial, serial);
+  EXPECT_EQ(s.Picture(3).width, 352);
+  VideoPicture none;  // no buffer
+  none.channel = 3;
+  none.width = 352;
+  none.height = 240;
+  s.Publish(none);
+  EXPECT_EQ(s.Picture(3).serial, serial);
 }
 
-TEST(FrameBuffers, DrawChannelOnlyForShownAvailableChannels) {
-  CScreenCore s;
+TEST(Pictures, HandOverRepaintsOnlyShownPanes) {
+  fakes::ScreenOwner owner;
+  CScreenCore s(owner);
   s.CreateFrameBuffers(16);
   s.SetLayout(1);  // positions 0-3
-  FillRgb(s, 5, 352, 240, 1, 2, 3);
-  s.m_nWidth[5] = 352;
-  s.m_nHeight[5] = 240;
-  s.DrawChannel(5);  // not available: kept, but no repaint
-  EXPECT_EQ(s.m_wChangedMask.load(), 0);
-  s.MarkFrameShown(5);
-  s.DrawChannel(5);  // available but not on the page: the same
-  EXPECT_EQ(s.m_wChangedMask.load(), 0);
-  EXPECT_TRUE(s.m_picture[5].valid);  // shown as soon as its page is
-  s.MarkFrameShown(2);
-  FillRgb(s, 2, 352, 240, 1, 2, 3);
-  s.m_nWidth[2] = 352;
-  s.m_nHeight[2] = 240;
-  s.DrawChannel(2);
-  ASSERT_TRUE(s.m_picture[2].valid);
-  EXPECT_EQ(s.m_picture[2].rgb.pixel(10, 10), qRgb(3, 2, 1));
+  Hand(s, Solid(5, 352, 240, PlaneOrder::kBgr24TopDown, 1, 2, 3));
+  EXPECT_EQ(s.m_wChangedMask.load(), 0);       // not on the page: no repaint...
+  EXPECT_TRUE(s.Picture(5).IsValid());         // ...but kept for when its page shows
+  EXPECT_TRUE(s.m_wFrameMask & (1u << 5));     // and the channel has video
+  Hand(s, Solid(2, 352, 240, PlaneOrder::kBgr24TopDown, 1, 2, 3));
   EXPECT_EQ(s.m_wChangedMask.load(), 1 << 2);
-  // A size that the buffer cannot hold is never drawn.
-  s.m_nWidth[2] = 1000;
-  s.m_nHeight[2] = 1000;
-  const uint64_t serial = s.m_picture[2].serial;
-  s.DrawChannel(2);
-  EXPECT_EQ(s.m_picture[2].serial, serial);
+  EXPECT_EQ(s.RgbImage(2).pixel(10, 10), qRgb(3, 2, 1));
 }
 
 TEST(PaintDecision, Table) {
@@ -207,6 +209,7 @@ TEST(PaintDecision, SourceRectangles) {
 
 class WindowTest : public testing::Test {
  protected:
+  WindowTest() : wnd(owner) {}
   void SetUp() override {
     wnd.CreateFrameBuffers(16);
     // The YUV mode is on after the set-up exactly where OpenGL works.
@@ -215,6 +218,7 @@ class WindowTest : public testing::Test {
     wnd.PlaceWindow(0, 0, 800, 600, 1, 0x969696);
     wnd.SetAvailableMask(0xFFFF, false);
   }
+  fakes::ScreenOwner owner;
   CScreenWnd wnd;
 };
 
@@ -225,10 +229,8 @@ TEST_F(WindowTest, PictureOfChannelAppearsInItsPane) {
   for (int i = 0; i < 16; ++i) order[i] = i;
   std::swap(order[2], order[7]);
   wnd.SetPaneOrder(order);
-  FillRgb(wnd, 7, 704, 480, 200, 40, 10);
-  Hand(wnd, 7, 704, 480);
-  FillRgb(wnd, 0, 352, 240, 0, 0, 250);
-  Hand(wnd, 0, 352, 240);
+  Hand(wnd, Solid(7, 704, 480, PlaneOrder::kBgr24BottomUp, 200, 40, 10));
+  Hand(wnd, Solid(0, 352, 240, PlaneOrder::kBgr24TopDown, 0, 0, 250));
   const QImage img = wnd.RenderToImage();
   EXPECT_EQ(Centre(img, ToQRect(wnd.PositionRect(2))), QColor(10, 40, 200));
   EXPECT_EQ(Centre(img, ToQRect(wnd.PositionRect(0))), QColor(250, 0, 0));
@@ -243,17 +245,9 @@ TEST_F(WindowTest, YuvPictureAppearsInItsPane) {
   // The GPU path where OpenGL works (run under Xvfb to see it); the RGB
   // painter always, showing the planar picture through the same conversion.
   const bool gpu = wnd.SetDrawMode(true);
-  if (!gpu) {
-    wnd.m_bYuvMode = true;  // as a decoder started in the YUV mode leaves it
-    wnd.m_nUploadMode = 512;
-  }
   ASSERT_TRUE(wnd.SetLayout(14));
-  wnd.m_nDecoderKind = kDecoderH264;
-  FillYuv(wnd, 9, 352, 240, 81, 90, 240);  // red
-  Hand(wnd, 9, 352, 240);
-  wnd.m_nDecoderKind = kDecoderMpeg4;
-  FillYuv(wnd, 4, 352, 240, 145, 54, 34);  // green
-  Hand(wnd, 4, 352, 240);
+  Hand(wnd, Solid(9, 352, 240, PlaneOrder::kI420, 81, 90, 240));   // red, U plane first
+  Hand(wnd, Solid(4, 352, 240, PlaneOrder::kYv12, 145, 54, 34));  // green, V plane first
   uint8_t red[3], green[3];
   YuvPixelToBgr(81, 90, 240, red);
   YuvPixelToBgr(145, 54, 34, green);
@@ -275,14 +269,13 @@ TEST_F(WindowTest, WorkersMarkPanesAndRepaintsAreCoalesced) {
   ASSERT_TRUE(wnd.SetLayout(14));
   wnd.show();
   Pump(300);
-  for (int c = 0; c < 16; ++c) FillRgb(wnd, c, 352, 240, uint8_t(c * 10), 100, 50);
   const uint64_t before = wnd.PanePaintCount();
   // 16 decoding threads hand over 10 pictures each without the interface
   // thread running in between.
   std::vector<std::thread> workers;
   for (int c = 0; c < 16; ++c)
     workers.emplace_back([&, c] {
-      for (int k = 0; k < 10; ++k) Hand(wnd, c, 352, 240);
+      for (int k = 0; k < 10; ++k) Hand(wnd, Solid(c, 352, 240, PlaneOrder::kBgr24TopDown, uint8_t(c * 10), 100, 50));
     });
   for (auto& t : workers) t.join();
   EXPECT_EQ(wnd.m_wChangedMask.load(), 0xFFFF);
@@ -295,24 +288,22 @@ TEST_F(WindowTest, WorkersMarkPanesAndRepaintsAreCoalesced) {
 
 TEST_F(WindowTest, MissingPanesShowNoVideoUntilTheNextPicture) {
   ASSERT_TRUE(wnd.SetLayout(1));
-  FillRgb(wnd, 1, 352, 240, 0, 200, 0);
-  Hand(wnd, 1, 352, 240);
-  Hand(wnd, 2, 352, 240);
-  FillRgb(wnd, 2, 352, 240, 0, 200, 0);
-  Hand(wnd, 2, 352, 240);
+  Hand(wnd, Solid(1, 352, 240, PlaneOrder::kBgr24TopDown, 0, 200, 0));
+  Hand(wnd, Solid(2, 352, 240, PlaneOrder::kBgr24TopDown, 0, 0, 0));
+  Hand(wnd, Solid(2, 352, 240, PlaneOrder::kBgr24TopDown, 0, 200, 0));
   wnd.PaintMissingPanes(1 << 2);  // only channel 2 has pictures
   EXPECT_EQ(wnd.m_wMissingMask.load(), (1 << 0) | (1 << 1) | (1 << 3));
   QImage img = wnd.RenderToImage();
   EXPECT_NE(Centre(img, ToQRect(wnd.PositionRect(1))), QColor(0, 200, 0));
   EXPECT_EQ(Centre(img, ToQRect(wnd.PositionRect(2))), QColor(0, 200, 0));
-  Hand(wnd, 1, 352, 240);
+  Hand(wnd, Solid(1, 352, 240, PlaneOrder::kBgr24TopDown, 0, 200, 0));
   img = wnd.RenderToImage();
   EXPECT_EQ(Centre(img, ToQRect(wnd.PositionRect(1))), QColor(0, 200, 0));
 }
 
 TEST_F(WindowTest, FrameRateTimerAndFont) {
-  for (int i = 0; i < 59; ++i) wnd.CountFrame(3);
-  wnd.CountFrame(4);
+  for (int i = 0; i < 59; ++i) Hand(wnd, Solid(3, 32, 32, PlaneOrder::kI420, 1, 2, 3));
+  Hand(wnd, Solid(4, 32, 32, PlaneOrder::kI420, 1, 2, 3));
   wnd.OnFrameRateTimer();
   EXPECT_EQ(wnd.GetFps(3), 30);
   EXPECT_EQ(wnd.GetFps(4), 1);
@@ -350,21 +341,23 @@ QImage TestPicture(int c, int w, int h) {
   return img;
 }
 
-void StorePicture(CScreenWnd& s, int c, const QImage& img, bool yuv) {
+// The picture as a decoder would hand it over in the draw mode: planar
+// (BT.601 limited range, U plane first) or 24-bit top row first.
+VideoPicture PictureOf(int c, const QImage& img, bool yuv) {
   const int w = img.width(), h = img.height();
-  uint8_t* fb = s.GetFrameBuffer(c);
+  VideoPicture p = Solid(c, w, h, yuv ? PlaneOrder::kI420 : PlaneOrder::kBgr24TopDown, 0, 0, 0);
+  uint8_t* fb = p.buffer.get();
   if (!yuv) {
     for (int row = 0; row < h; ++row)
       for (int x = 0; x < w; ++x) {
-        const QRgb px = img.pixel(x, h - 1 - row);
+        const QRgb px = img.pixel(x, row);
         uint8_t* d = fb + (size_t(row) * w + x) * 3;
         d[0] = uint8_t(qBlue(px));
         d[1] = uint8_t(qGreen(px));
         d[2] = uint8_t(qRed(px));
       }
-    return;
+    return p;
   }
-  // BT.601 limited range, U plane first (H.264 decoder order).
   const size_t ys = size_t(w) * h;
   for (int row = 0; row < h; ++row)
     for (int x = 0; x < w; ++x) {
@@ -375,6 +368,7 @@ void StorePicture(CScreenWnd& s, int c, const QImage& img, bool yuv) {
       fb[ys + ci] = uint8_t(128 + (-38 * qRed(px) - 74 * qGreen(px) + 112 * qBlue(px) + 128) / 256);
       fb[ys + ys / 4 + ci] = uint8_t(128 + (112 * qRed(px) - 94 * qGreen(px) - 18 * qBlue(px) + 128) / 256);
     }
+  return p;
 }
 
 }  // namespace
@@ -398,38 +392,39 @@ TEST(Screenshots, OneFourAndSixteenPanes) {
     p.end();
     pic.save(name);
   }
-  // Live video from a recorder: channel 13 lost, 14 covert; PTZ on channel 0.
-  struct LiveOwner : IScreenOwner {
-    bool HasConnection() const override { return true; }
-    bool IsLiveOn() const override { return true; }
-    uint16_t LiveDropMask() const override { return 1 << 13; }
-    int CameraInfo(int) const override { return 1; }
-    int PtzChannel() const override { return 0; }
-    int PtzState() const override { return 2; }
-    bool HasSoundDevice() const override { return true; }
+  // Live video from a recorder: channel 13 lost, 14 covert; sound on
+  // channels 0-3 with channel 2 selected; PTZ on channel 0.
+  fakes::Session session;
+  session.liveOn = true;
+  session.dropMask = 1 << 13;
+  session.hiddenMask = 1 << 14;
+  session.audioMask = 0x000F;
+  session.audioChannel = 2;
+  session.SetCameraName("Camera");
+  // The marks come from the resource pack, as the main window gives them.
+  struct PackOwner : fakes::ScreenOwner {
+    QImage ResourceBitmap(int id) const override { return ResImage(uint32_t(id)); }
   } owner;
-  CScreenWnd wnd(&owner);
+  LoadResourcePack();
+  owner.session = &session;
+  owner.sound = true;
+  owner.ptzChannel = 0;
+  owner.ptzState = 2;
+  CScreenWnd wnd(owner);
   QDir::setCurrent(cwd);
   wnd.CreateFrameBuffers(16);
   const bool gpu = wnd.IsYuvMode();
   wnd.PlaceWindow(0, 0, 1024, 768, 1, 0x969696);
   wnd.SetOsdFont(13, 700, "Arial");
   wnd.m_nDisplayMode = kDisplayLive;
-  wnd.m_nDecoderKind = kDecoderH264;
   wnd.SetAvailableMask(0x7FFF, false);  // channel 15 has no video
   wnd.show();
   for (int c = 0; c < 15; ++c) {
+    if (c == 13 || c == 14) continue;  // lost and covert: no pictures
     const int w = c % 3 == 0 ? 704 : 352, h = c % 3 == 0 ? 480 : 240;
-    StorePicture(wnd, c, TestPicture(c, w, h), gpu);
-    char l1[64], l2[64];
-    const int n1 = std::snprintf(l1, sizeof l1, "Camera %d %dx%d", c + 1, w == 704 ? 720 : 360, h);
-    const int n2 = std::snprintf(l2, sizeof l2, "LIVE  %02d", 25 + c % 5);
-    wnd.StoreCaption(c, l1, l2, n1, n2, 0x00FF00, 0xFFFF00);
-    wnd.SetAudioMark(c, c == 2 ? 0 : 1, 8 * 9 + 45, false);
-    Hand(wnd, c, w, h);
+    Hand(wnd, PictureOf(c, TestPicture(c, w, h), gpu));
   }
   wnd.SetSignalMask(0x1FFF);
-  wnd.SetChannelHidden(14, true);  // covert: the video-loss picture without text
   struct Shot { int layout; const char* name; };
   for (Shot shot : {Shot{0, "panes1"}, Shot{1, "panes4"}, Shot{14, "panes16"}}) {
     wnd.SetLayout(shot.layout);

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "media/display/pixel.h"
+#include "media/decode/pixel.h"
 #include "media/snapshot/snapshotwriter.h"
 #include "picturetools.h"
 

@@ -1,27 +1,30 @@
-// Both decoding paths end to end into the display's own frame buffers and
-// pane pictures: queued items, the decoding thread, the real decoders, and
-// the display core with its pixel routines.
+// Both decoding paths end to end into the display's pane pictures: queued
+// items, the decoding thread, the real decoders, the hand-over, and the
+// display core with its paint-time preparation.
 #include <gtest/gtest.h>
 
 #include <cstring>
 
+#include "fakes/owners.h"
+#include "fakes/session.h"
+#include "fakes/video.h"
 #include "h264_fixture.h"
 #include "media/decode/mpeg4decoder.h"
-#include "media/display/screenwndcore.h"
-#include "media/display/videodisplay.h"
+#include "media/decode/pixel.h"
 #include "media/decode/videothread.h"
+#include "media/display/screenwndcore.h"
 #include "mpeg4_fixture.h"
 #include "platform/library.h"
-#include "videofakes.h"
 
 namespace {
 
 using vidarc::CVideoThread;
+using vidarc::PlaneOrder;
 
 // The display core with or without the GPU (YUV) mode.
 class Core : public vidarc::CScreenCore {
  public:
-  explicit Core(bool gpu) : m_gpu(gpu) {}
+  Core(vidarc::IScreenOwner& owner, bool gpu) : CScreenCore(owner), m_gpu(gpu) {}
 
  protected:
   bool ProbeGpu() override { return m_gpu; }
@@ -33,41 +36,42 @@ class Core : public vidarc::CScreenCore {
 class VideoToDisplay : public testing::Test {
  protected:
   void Start(bool yuv) {
-    core = std::make_unique<Core>(yuv);
+    owner.session = &session;
+    session.liveOn = true;
+    core = std::make_unique<Core>(owner, yuv);
     core->CreateFrameBuffers(16);
     core->SetLayout(14);
     core->SetAvailableMask(0xFFFF, true);
-    core->m_nDisplayMode = vidarc::kModeLive;
-    display = std::make_unique<vidarc::CScreenVideoDisplay>(core.get());
-    host.display = display.get();
+    core->m_nDisplayMode = vidarc::kDisplayLive;
     host.h264 = vidarc::LoadLibrary("H264_D1.dll");
     host.mpeg4 = vidarc::LoadLibrary("mp4core.dll");
     ASSERT_NE(host.h264, nullptr);
     ASSERT_EQ(core->IsYuvMode(), yuv);
   }
-  vidarc::ChannelPicture Picture(int c) {
-    std::lock_guard<std::mutex> g(core->m_csChannel[c]);
-    return core->m_picture[c];
+  std::unique_ptr<CVideoThread> Thread(int c, vidarc::DecoderKind kind = vidarc::kDecoderH264) {
+    return std::make_unique<CVideoThread>(&host, core.get(), c, vidarc::kDisplayLive, kind);
   }
 
+  fakes::Session session;
+  fakes::ScreenOwner owner;
   std::unique_ptr<Core> core;
-  std::unique_ptr<vidarc::CScreenVideoDisplay> display;
   fakes::Host host;
 };
 
 TEST_F(VideoToDisplay, H264InYuvModeReachesThePaneExactly) {
   Start(true);
   const auto pic = fixture::RandomPicture(352, 240, 77);
-  CVideoThread t(&host, 5);
-  t.Append(fakes::Item(5, 0, 1, 352, 240, fixture::IdrPcm(pic)));
-  t.Append(fakes::Item(5, 1, 1, 352, 240, fixture::SkipP(352, 240, 1, 2)));
-  ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == 2; }));
-  const auto p = Picture(5);
-  ASSERT_TRUE(p.valid && p.yuv);
+  auto t = Thread(5);
+  t->Append(fakes::Item(5, 0, 1, 352, 240, fixture::IdrPcm(pic)));
+  t->Append(fakes::Item(5, 1, 1, 352, 240, fixture::SkipP(352, 240, 1, 2)));
+  ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 2; }));
+  const vidarc::VideoPicture& p = core->Picture(5);
+  ASSERT_TRUE(p.IsValid());
+  EXPECT_EQ(p.order, PlaneOrder::kI420);
   EXPECT_EQ(p.width, 352);
   EXPECT_EQ(p.height, 240);
-  EXPECT_EQ(p.planes, fixture::I420(pic));
-  EXPECT_EQ(core->m_nDecoderKind, vidarc::kDecoderH264);
+  EXPECT_EQ(p.serial, 2u);
+  EXPECT_EQ(fakes::I420Of(p), fixture::I420(pic));
   EXPECT_TRUE(core->m_wFrameMask & (1u << 5));
   std::string l1, l2;
   core->GetCaption(5, &l1, &l2, nullptr, nullptr);
@@ -79,34 +83,58 @@ TEST_F(VideoToDisplay, H264InRgbModeIsUpright) {
   Start(false);
   auto pic = fixture::FlatPicture(352, 240, 235, 128, 128);
   for (int y = 120; y < 240; ++y) std::memset(&pic.y[size_t(y) * 352], 16, 352);
-  CVideoThread t(&host, 0);
-  t.Append(fakes::Item(0, 0, 1, 352, 240, fixture::IdrPcm(pic)));
-  ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == 1; }));
-  const auto p = Picture(0);
-  ASSERT_TRUE(p.valid && !p.yuv);
-  EXPECT_GE(qGray(p.rgb.pixel(10, 5)), 250);    // top: white
-  EXPECT_LE(qGray(p.rgb.pixel(10, 230)), 3);    // bottom: black
+  auto t = Thread(0);
+  t->Append(fakes::Item(0, 0, 1, 352, 240, fixture::IdrPcm(pic)));
+  ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 1; }));
+  EXPECT_EQ(core->Picture(0).order, PlaneOrder::kBgr24TopDown);
+  const QImage& img = core->RgbImage(0);
+  ASSERT_EQ(img.size(), QSize(352, 240));
+  EXPECT_GE(qGray(img.pixel(10, 5)), 250);  // top: white
+  EXPECT_LE(qGray(img.pixel(10, 230)), 3);  // bottom: black
 }
 
 TEST_F(VideoToDisplay, Mpeg4StreamWithoutHeadersReachesThePane) {
   Start(true);
   ASSERT_NE(host.mpeg4, nullptr);
-  host.family = 1;
   constexpr int w = 352, h = 240, frames = 8;
   const auto enc = fixture::Encode(w, h, frames);
   ASSERT_EQ(enc.packets.size(), size_t(frames));
   const auto ref = fixture::ReferenceDecode(enc.packets, w, h);
-  CVideoThread t(&host, 2);
+  auto t = Thread(2, vidarc::kDecoderMpeg4);
   for (int n = 0; n < frames; ++n) {
     auto item = fakes::Item(2, n % 6 == 0 ? 0 : 1, 1, w, h, fixture::StripHeaders(enc.packets[size_t(n)]));
-    ASSERT_TRUE(t.Append(std::move(item)));
-    ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == uint32_t(n + 1); })) << n;
-    const auto p = Picture(2);
-    ASSERT_TRUE(p.valid && p.yuv);
-    // The pane picture is I420 whatever order the decoder wrote.
-    EXPECT_GT(fixture::Psnr(p.planes.data(), ref[size_t(n)].data(), p.planes.size()), 40.0) << n;
+    ASSERT_TRUE(t->Append(std::move(item)));
+    ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == uint32_t(n + 1); })) << n;
+    const vidarc::VideoPicture& p = core->Picture(2);
+    ASSERT_TRUE(p.IsValid());
+    // The decoder wrote V before U; the planes read out in I420 order all
+    // the same.
+    EXPECT_EQ(p.order, PlaneOrder::kYv12);
+    const auto planes = fakes::I420Of(p);
+    EXPECT_GT(fixture::Psnr(planes.data(), ref[size_t(n)].data(), planes.size()), 40.0) << n;
   }
-  EXPECT_EQ(core->m_nDecoderKind, vidarc::kDecoderMpeg4);
+}
+
+// The same picture in either form gives the same colours through the RGB
+// painter's preparation.
+TEST_F(VideoToDisplay, Mpeg4PictureForTheRgbPainter) {
+  Start(false);
+  ASSERT_NE(host.mpeg4, nullptr);
+  constexpr int w = 352, h = 240;
+  const auto enc = fixture::Encode(w, h, 1);
+  auto t = Thread(1, vidarc::kDecoderMpeg4);
+  t->Append(fakes::Item(1, 0, 1, w, h, fixture::StripHeaders(enc.packets[0])));
+  ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 1; }));
+  const QImage& img = core->RgbImage(1);
+  ASSERT_EQ(img.size(), QSize(w, h));
+  const auto planes = fakes::I420Of(core->Picture(1));
+  for (int y : {3, 100, 201})
+    for (int x : {8, 170, 333}) {
+      uint8_t bgr[3];
+      vidarc::YuvPixelToBgr(planes[size_t(y) * w + x], planes[size_t(w) * h + size_t(y / 2) * (w / 2) + x / 2],
+                            planes[size_t(w) * h * 5 / 4 + size_t(y / 2) * (w / 2) + x / 2], bgr);
+      EXPECT_EQ(img.pixel(x, y), qRgb(bgr[2], bgr[1], bgr[0])) << x << "," << y;
+    }
 }
 
 }  // namespace

@@ -11,28 +11,36 @@
 #include "media/decode/h264header.h"
 #include "media/decode/videothread.h"
 #include "platform/library.h"
-#include "videofakes.h"
+#include "fakes/video.h"
 
 using vidarc::CVideoThread;
+using vidarc::PlaneOrder;
 
 namespace {
 
 class VideoThreadTest : public testing::Test {
  protected:
   void SetUp() override {
-    host.display = &display;
     shared = std::make_shared<fakes::Decoder::Shared>();
     CVideoThread::ResetInitErrorNotice();
   }
   CVideoThread::DecoderFactory Factory() {
     auto s = shared;
-    return [s](int kind, bool) {
+    return [s](vidarc::DecoderKind kind, bool rgb) {
       {
         std::lock_guard<std::mutex> g(s->m);
         s->kinds.push_back(kind);
+        s->rgb.push_back(rgb);
       }
-      return std::make_unique<fakes::Decoder>(s, kind);
+      return std::make_unique<fakes::Decoder>(s, kind, rgb);
     };
+  }
+  // A live channel's thread decoding with `kind` into `d` (the fixture's
+  // display when none is given).
+  std::unique_ptr<CVideoThread> Thread(int channel, vidarc::DecoderKind kind = vidarc::kDecoderH264,
+                                       fakes::Display* d = nullptr,
+                                       vidarc::DisplayMode mode = vidarc::kDisplayLive) {
+    return std::make_unique<CVideoThread>(&host, d ? d : &display, channel, mode, kind, Factory());
   }
   uint32_t Handled(const CVideoThread& t) {
     const auto& s = t.Stats();
@@ -73,185 +81,220 @@ TEST_F(VideoThreadTest, RestartAndKeyFrameGate) {
       {9, 0, 2, 704, 480},   // decoded with header
       {10, 2, 2, 704, 480},  // decoded
   };
-  CVideoThread t(&host, 3, Factory());
-  for (const Step& s : steps) ASSERT_TRUE(t.Append(fakes::Item(3, s.type, s.serial, s.w, s.h, {uint8_t(s.id), 0xAA})));
-  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(t) == 10; }));
+  auto t = Thread(3);
+  for (const Step& s : steps) ASSERT_TRUE(t->Append(fakes::Item(3, s.type, s.serial, s.w, s.h, {uint8_t(s.id), 0xAA})));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 10; }));
   const std::vector<std::pair<int, bool>> expect = {{2, true}, {3, false}, {6, true}, {7, true}, {9, true}, {10, false}};
   EXPECT_EQ(Decoded(), expect);
-  EXPECT_EQ(display.clears, 4);    // one per restart
-  EXPECT_EQ(display.surfaces, 4);  // YUV drawing: the surface fits each restart
-  EXPECT_EQ(display.draws, 6);
-  EXPECT_EQ(display.decoderKind, vidarc::kDecoderKindH264);
-  EXPECT_EQ(display.width[3], 704);
-  EXPECT_EQ(display.height[3], 480);
+  // Every decoded picture is handed over whole; the four that started a
+  // stream say so.
+  EXPECT_EQ(display.published, 6);
+  EXPECT_EQ(display.flags[vidarc::kPictureStreamStart], 4);
+  display.With(3, [](const vidarc::VideoPicture& p) {
+    EXPECT_EQ(p.order, PlaneOrder::kI420);  // the YUV draw mode
+    EXPECT_EQ(p.width, 704);
+    EXPECT_EQ(p.height, 480);
+    EXPECT_EQ(p.buffer.get()[0], 10);
+    return 0;
+  });
   for (uint8_t b : shared->paddingSeen) EXPECT_EQ(b, 0);
-  EXPECT_TRUE(t.DestroyWindow());
+  EXPECT_TRUE(t->DestroyWindow());
 }
 
 TEST_F(VideoThreadTest, QueuePressureDropsUntilKeyFrame) {
   shared->gateClosed = true;
-  CVideoThread t(&host, 0, Factory());
-  ASSERT_TRUE(t.Append(fakes::Item(0, 0, 1, 352, 240, {0})));
+  auto t = Thread(0);
+  ASSERT_TRUE(t->Append(fakes::Item(0, 0, 1, 352, 240, {0})));
   // The first picture is held inside the decoder while 110 more arrive.
-  ASSERT_TRUE(fakes::WaitFor([&] { return t.QueuedCount() == 0; }));
-  for (int i = 1; i <= 110; ++i) ASSERT_TRUE(t.Append(fakes::Item(0, i == 51 ? 0 : 1, 1, 352, 240, {uint8_t(i)})));
+  ASSERT_TRUE(fakes::WaitFor([&] { return t->QueuedCount() == 0; }));
+  for (int i = 1; i <= 110; ++i) ASSERT_TRUE(t->Append(fakes::Item(0, i == 51 ? 0 : 1, 1, 352, 240, {uint8_t(i)})));
   {
     std::lock_guard<std::mutex> g(shared->m);
     shared->gateClosed = false;
   }
   shared->cv.notify_all();
-  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(t) == 111; }));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 111; }));
   std::vector<int> ids;
   for (auto [id, hdr] : Decoded()) ids.push_back(id);
   std::vector<int> expect = {0};
   for (int i = 51; i <= 110; ++i) expect.push_back(i);
   EXPECT_EQ(ids, expect);
-  EXPECT_EQ(t.Stats().skipped, 50u);
+  EXPECT_EQ(t->Stats().skipped, 50u);
 }
 
-TEST_F(VideoThreadTest, LiveDropLeavesTheFrameBufferAlone) {
+TEST_F(VideoThreadTest, DroppedChannelHandsNothingOver) {
   host.dropMask = 1u << 2;
-  CVideoThread t(&host, 2, Factory());
-  display.frames[2][0] = 0x77;
-  for (int i = 0; i < 5; ++i) t.Append(fakes::Item(2, i == 0 ? 0 : 1, 1, 352, 240, {uint8_t(i)}));
-  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(t) == 5; }));
-  EXPECT_EQ(t.Stats().liveDropped, 5u);
+  auto t = Thread(2);
+  for (int i = 0; i < 5; ++i) t->Append(fakes::Item(2, i == 0 ? 0 : 1, 1, 352, 240, {uint8_t(i)}));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 5; }));
+  EXPECT_EQ(t->Stats().liveDropped, 5u);
   EXPECT_TRUE(Decoded().empty());
-  EXPECT_EQ(display.frames[2][0], 0x77);
-  EXPECT_EQ(display.clears, 0);
-  EXPECT_EQ(display.draws, 0);
+  EXPECT_EQ(display.published, 0);
+  // Once the channel comes back, its stream starts again at a key frame.
+  host.dropMask = 0;
+  t->Append(fakes::Item(2, 1, 1, 352, 240, {5}));
+  t->Append(fakes::Item(2, 0, 1, 352, 240, {6}));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 7; }));
+  EXPECT_EQ(Decoded(), (std::vector<std::pair<int, bool>>{{6, true}}));
 }
 
-TEST_F(VideoThreadTest, ChoosesTheDecoderOncePerThread) {
+TEST(DecoderKind, ChosenOncePerThreadBySourceAndRecorder) {
   struct Case {
-    int mode;
-    bool connection;
+    vidarc::DisplayMode mode;
+    bool connected;
     int family;
-    int kind;  // 0: the thread ends at once
+    int kind;  // 0: no thread decodes
   };
-  const Case cases[] = {{vidarc::kModeLive, true, 1, vidarc::kDecoderKindMpeg4},
-                        {vidarc::kModeLive, true, 2, vidarc::kDecoderKindH264},
-                        {vidarc::kModeRemotePlay, true, 1, vidarc::kDecoderKindMpeg4},
-                        {vidarc::kModeLocalPlay, false, 1, vidarc::kDecoderKindH264},
-                        {vidarc::kModeLive, false, 2, 0}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.mode * 10 + c.family);
-    display.mode = c.mode;
-    host.connection = c.connection;
-    host.family = c.family;
-    shared->kinds.clear();
-    CVideoThread t(&host, 0, Factory());
-    if (c.kind == 0) {
-      // Ends at once with its id cleared; producers' items are refused and
-      // the owner's drain-then-stop ends without waiting for a drain.
-      ASSERT_TRUE(fakes::WaitFor([&] { return !t.IsRunning(); }));
-      EXPECT_FALSE(t.Append(fakes::Item(0, 0, 1, 352, 240, {1})));
-      EXPECT_TRUE(t.DestroyWindow(true));
-      EXPECT_TRUE(shared->kinds.empty());
-    } else {
+  const Case cases[] = {{vidarc::kDisplayLive, true, 1, vidarc::kDecoderMpeg4},
+                        {vidarc::kDisplayLive, true, 4, vidarc::kDecoderH264},
+                        {vidarc::kDisplayRemotePlay, true, 1, vidarc::kDecoderMpeg4},
+                        {vidarc::kDisplayLocalPlay, false, 1, vidarc::kDecoderH264},
+                        {vidarc::kDisplayLive, false, 4, 0}};
+  for (const Case& c : cases)
+    EXPECT_EQ(vidarc::DecoderKindFor(c.mode, c.connected, c.family), c.kind) << c.mode << " " << c.family;
+}
+
+TEST_F(VideoThreadTest, ThreadMakesTheDecoderOfItsKindForItsDrawMode) {
+  for (const bool yuv : {true, false}) {
+    for (const vidarc::DecoderKind kind : {vidarc::kDecoderMpeg4, vidarc::kDecoderH264}) {
+      SCOPED_TRACE(std::to_string(kind) + (yuv ? " yuv" : " rgb"));
+      display.yuv = yuv;
+      {
+        std::lock_guard<std::mutex> g(shared->m);
+        shared->kinds.clear();
+        shared->rgb.clear();
+      }
+      auto t = Thread(0, kind);
       ASSERT_TRUE(fakes::WaitFor([&] {
         std::lock_guard<std::mutex> g(shared->m);
         return !shared->kinds.empty();
       }));
-      EXPECT_EQ(shared->kinds, std::vector<int>{c.kind});
-      EXPECT_EQ(display.decoderKind, c.kind);
-      EXPECT_TRUE(t.DestroyWindow());
+      std::lock_guard<std::mutex> g(shared->m);
+      EXPECT_EQ(shared->kinds, std::vector<int>{kind});
+      EXPECT_EQ(shared->rgb, std::vector<bool>{!yuv});
     }
   }
+  // A thread without a decoder kind ends at once; producers' items are
+  // refused and the owner's drain-then-stop ends without waiting.
+  auto none = Thread(0, vidarc::DecoderKind(0));
+  ASSERT_TRUE(fakes::WaitFor([&] { return !none->IsRunning(); }));
+  EXPECT_FALSE(none->Append(fakes::Item(0, 0, 1, 352, 240, {1})));
+  EXPECT_TRUE(none->DestroyWindow(true));
 }
 
 TEST_F(VideoThreadTest, Mpeg4InterlacedPictureWithoutFlagIsNeverDecoded) {
-  host.family = 1;
-  CVideoThread t(&host, 0, Factory());
+  auto t = Thread(0, vidarc::kDecoderMpeg4);
   auto key = fakes::Item(0, 0, 1, 704, 480, {1});
   key->info.flag = 0;
-  t.Append(std::move(key));
-  t.Append(fakes::Item(0, 0, 1, 704, 480, {2}));  // flag 1: decoded
-  t.Append(fakes::Item(0, 1, 1, 704, 480, {3}));
-  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(t) == 3; }));
+  t->Append(std::move(key));
+  t->Append(fakes::Item(0, 0, 1, 704, 480, {2}));  // flag 1: decoded
+  t->Append(fakes::Item(0, 1, 1, 704, 480, {3}));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 3; }));
   std::vector<int> ids;
   for (auto [id, hdr] : Decoded()) ids.push_back(id);
   EXPECT_EQ(ids, (std::vector<int>{2, 3}));
-  // MPEG-4 pictures of interlaced height are deinterlaced when the setting
-  // asks (0); RGB drawing converts them.
-  EXPECT_EQ(display.deinterlaced, 0);
 }
 
-TEST_F(VideoThreadTest, PostProcessingByPathAndDrawMode) {
+// The fake decoder writes a combed picture (even lines 0, odd lines 255):
+// line doubling and the deinterlace filter each leave their own trace.
+TEST_F(VideoThreadTest, DeinterlaceByPathAndDrawMode) {
   struct Case {
-    int family;
+    vidarc::DecoderKind kind;
     bool yuv;
     int h;
-    int flips, rgbDoubles, yuvDoubles, conversions, deinterlaced;
+    PlaneOrder order;
+    bool doubled;        // a line of a pair written over the other
+    bool deinterlaced;   // the comb filter smoothed the luma
   };
   const Case cases[] = {
-      {2, true, 480, 0, 0, 1, 0, 0},  {2, false, 480, 1, 1, 0, 0, 0}, {2, false, 240, 1, 0, 0, 0, 0},
-      {2, true, 240, 0, 0, 0, 0, 0},  {1, true, 576, 0, 0, 0, 0, 1},  {1, false, 576, 0, 0, 0, 1, 1},
-      {1, false, 288, 0, 0, 0, 1, 0},
+      {vidarc::kDecoderH264, true, 480, PlaneOrder::kI420, true, false},
+      {vidarc::kDecoderH264, false, 480, PlaneOrder::kBgr24TopDown, true, false},
+      {vidarc::kDecoderH264, false, 240, PlaneOrder::kBgr24TopDown, false, false},
+      {vidarc::kDecoderH264, true, 240, PlaneOrder::kI420, false, false},
+      {vidarc::kDecoderMpeg4, true, 576, PlaneOrder::kYv12, false, true},
+      // The display converts MPEG-4 pictures for the RGB painter itself.
+      {vidarc::kDecoderMpeg4, false, 576, PlaneOrder::kYv12, false, true},
+      {vidarc::kDecoderMpeg4, false, 288, PlaneOrder::kYv12, false, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.family * 10000 + c.yuv * 1000 + c.h);
+    SCOPED_TRACE(c.kind * 10000 + c.yuv * 1000 + c.h);
     fakes::Display d;
     d.yuv = c.yuv;
-    host.display = &d;
-    host.family = c.family;
     host.deinterlace = 0;
-    CVideoThread t(&host, 1, Factory());
-    t.Append(fakes::Item(1, 0, 1, 704, c.h, {1}));
-    ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == 1; }));
-    t.DestroyWindow();
-    EXPECT_EQ(d.flips, c.flips);
-    EXPECT_EQ(d.doubledRgb, c.rgbDoubles);
-    EXPECT_EQ(d.doubledYuv, c.yuvDoubles);
-    EXPECT_EQ(d.conversions, c.conversions);
-    EXPECT_EQ(d.deinterlaced, c.deinterlaced);
+    auto t = Thread(1, c.kind, &d);
+    t->Append(fakes::Item(1, 0, 1, 704, c.h, {1}));
+    ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 1; }));
+    t->DestroyWindow();
+    d.With(1, [&](const vidarc::VideoPicture& p) {
+      EXPECT_EQ(p.order, c.order);
+      EXPECT_EQ((p.flags & vidarc::kPictureLinesDoubled) != 0, c.doubled);
+      const size_t line = vidarc::IsPlanar(p.order) ? 704 : 704 * 3;
+      const uint8_t* px = p.buffer.get();
+      const int top1 = px[line + 8];                     // line 1 (odd: 255 as written)
+      const int low = px[size_t(c.h - 2) * line + 8];     // the last even line (0 as written)
+      if (p.order == PlaneOrder::kBgr24TopDown) {
+        // Pairs counted from the bottom line: the last even line takes the
+        // odd line below it.
+        EXPECT_EQ(top1, 255);
+        EXPECT_EQ(low, c.doubled ? 255 : 0);
+      } else {
+        EXPECT_EQ(top1, c.doubled || c.deinterlaced ? 0 : 255);
+        EXPECT_EQ(low, 0);
+      }
+      return 0;
+    });
   }
-  host.display = &display;
 }
 
-TEST_F(VideoThreadTest, CaptionsAndAudioMark) {
-  display.mode = vidarc::kModeLive;
-  host.facts.audioMask = 1;
-  host.audioChannelState = 2;
-  CVideoThread t(&host, 0, Factory());
-  t.Append(fakes::Item(0, 0, 1, 352, 240, {1}));
-  ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == 1; }));
-  EXPECT_EQ(t.LastCaption(0), "1:REC 360x240");
-  EXPECT_EQ(t.LastCaption(1), "LIVE  07");
-  EXPECT_EQ(display.audioState, 0);
-  EXPECT_EQ(display.audioX, 8 * 10 + 45);  // 8 characters of 0.85 x 12 = 10 pixels
-
-  // The operator's own name wins; with no audio in the block the mark goes.
-  {
-    std::lock_guard<std::mutex> g(host.m);
-    host.ownName = "Door";
-  }
-  host.facts.audioMask = 0;
-  display.captionStyle = 1;
-  t.Append(fakes::Item(0, 1, 1, 352, 240, {2}));
-  ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == 2; }));
-  EXPECT_EQ(t.LastCaption(0), "1:Door");
-  EXPECT_EQ(display.audioState, -1);
-  t.DestroyWindow();
-  // The loop's end removes the mark.
-  EXPECT_EQ(display.audioState, -1);
-}
-
-TEST_F(VideoThreadTest, PlaybackCaptionUsesTheItemNameAndTheClock) {
-  display.mode = vidarc::kModeRemotePlay;
+TEST_F(VideoThreadTest, PicturesCarryTheirTimeSerialAndName) {
+  // Live pictures carry the time of their frame's header...
+  auto live = Thread(0);
+  auto item = fakes::Item(0, 0, 7, 352, 240, {1});
+  item->SetFrameTime(1234567);
+  live->Append(std::move(item));
+  ASSERT_TRUE(fakes::WaitFor([&] { return live->Stats().decoded == 1; }));
+  display.With(0, [](const vidarc::VideoPicture& p) {
+    EXPECT_EQ(p.frameTime, 1234567u);
+    EXPECT_EQ(p.streamSerial, 7u);
+    EXPECT_STREQ(p.name, "ITEMCAM");
+    return 0;
+  });
+  // ...playback pictures the playback clock's, 0 without a clock.
   host.hasClock = true;
   host.clockTime = 123456;
-  CVideoThread t(&host, 0, Factory());
-  t.Append(fakes::Item(0, 0, 1, 704, 480, {1}));
-  ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == 1; }));
-  EXPECT_EQ(t.LastCaption(0), "1:ITEMCAM 720x480");
-  EXPECT_EQ(t.LastCaption(1), "R-PLAY  07");
-  EXPECT_EQ(host.mainClock, 123456u);
-  EXPECT_EQ(display.osdTime[0], 123456u);
+  auto play = Thread(1, vidarc::kDecoderH264, nullptr, vidarc::kDisplayRemotePlay);
+  play->Append(fakes::Item(1, 0, 1, 704, 480, {1}));
+  ASSERT_TRUE(fakes::WaitFor([&] { return play->Stats().decoded == 1; }));
+  display.With(1, [](const vidarc::VideoPicture& p) {
+    EXPECT_EQ(p.frameTime, 123456u);
+    return 0;
+  });
+  host.hasClock = false;
+  play->Append(fakes::Item(1, 1, 1, 704, 480, {2}));
+  ASSERT_TRUE(fakes::WaitFor([&] { return play->Stats().decoded == 2; }));
+  display.With(1, [](const vidarc::VideoPicture& p) {
+    EXPECT_EQ(p.frameTime, 0u);
+    return 0;
+  });
+}
+
+// Three buffers go round between a thread and the display: the thread gets
+// back what the display held, never a buffer the display still holds.
+TEST_F(VideoThreadTest, BuffersGoRoundWithoutCopies) {
+  auto t = Thread(5);
+  std::vector<const uint8_t*> seen;
+  for (int i = 0; i < 6; ++i) {
+    t->Append(fakes::Item(5, i == 0 ? 0 : 1, 1, 352, 240, {uint8_t(i)}));
+    ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == uint32_t(i + 1); }));
+    seen.push_back(display.With(5, [](const vidarc::VideoPicture& p) { return p.buffer.get(); }));
+  }
+  // The fake display keeps one picture: two buffers alternate.
+  for (size_t i = 2; i < seen.size(); ++i) EXPECT_EQ(seen[i], seen[i - 2]) << i;
+  EXPECT_NE(seen[0], seen[1]);
 }
 
 TEST_F(VideoThreadTest, FloodOfBadItemsIsCountedAndNeverRead) {
-  CVideoThread t(&host, 4, Factory());
+  auto t = Thread(4);
   std::mt19937 rng(42);
   int expectBadSize = 0, expectBadLength = 0, expectBadChannel = 0, total = 0;
   for (int i = 0; i < 300; ++i) {
@@ -262,21 +305,30 @@ TEST_F(VideoThreadTest, FloodOfBadItemsIsCountedAndNeverRead) {
       case 0: item->info.width = uint16_t(736 + 16 * (rng() % 100)); ++expectBadSize; break;
       case 1: item->info.height = uint16_t(rng() % 16); ++expectBadSize; break;
       case 2: item->info.frameLength = uint32_t(data.size() + 1 + rng() % 5000); ++expectBadLength; break;
-      case 3: item->data.resize(item->data.size() / 2); ++expectBadLength; break;  // truncated
-      case 4: item->info.channel = uint8_t(5 + rng() % 11); ++expectBadChannel; break;
-      case 5:  // longer than the decode buffer
-        item->data.assign(vidarc::kFrameBufferBytes, 1);
-        item->info.dataLength = item->info.frameLength = uint32_t(item->data.size());
+      case 3: {  // truncated below what the descriptor says
+        const uint32_t claimed = item->info.frameLength;
+        item->Truncate(item->Size() / 2);
+        item->info.frameLength = claimed;
         ++expectBadLength;
         break;
+      }
+      case 4: item->info.channel = uint8_t(5 + rng() % 11); ++expectBadChannel; break;
+      case 5: {  // longer than a picture's buffer
+        const vidarc::FrameInfo fi = item->info;
+        const std::vector<uint8_t> big(vidarc::kFrameBufferBytes, 1);
+        item->Assign(fi, nullptr, big.data(), big.size());
+        item->info.frameLength = uint32_t(big.size());
+        ++expectBadLength;
+        break;
+      }
     }
     ++total;
-    ASSERT_TRUE(t.Append(std::move(item)));
+    ASSERT_TRUE(t->Append(std::move(item)));
   }
-  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(t) == uint32_t(total); }));
-  EXPECT_EQ(t.Stats().badSize, uint32_t(expectBadSize));
-  EXPECT_EQ(t.Stats().badLength, uint32_t(expectBadLength));
-  EXPECT_EQ(t.Stats().badChannel, uint32_t(expectBadChannel));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == uint32_t(total); }));
+  EXPECT_EQ(t->Stats().badSize, uint32_t(expectBadSize));
+  EXPECT_EQ(t->Stats().badLength, uint32_t(expectBadLength));
+  EXPECT_EQ(t->Stats().badChannel, uint32_t(expectBadChannel));
   EXPECT_TRUE(Decoded().empty());
 }
 
@@ -284,7 +336,7 @@ TEST_F(VideoThreadTest, FloodOfBadItemsIsCountedAndNeverRead) {
 // with; each must carry its own frame exactly: no byte, length, header or
 // field of an earlier, longer one.
 TEST_F(VideoThreadTest, ReusedItemsCarryOnlyTheirOwnFrame) {
-  CVideoThread t(&host, 2, Factory());
+  auto t = Thread(2);
   const size_t sizes[] = {200000, 40, 120000, 3, 64, 150000, 7};
   std::vector<std::vector<uint8_t>> sent;
   uint32_t time = 1000;
@@ -302,28 +354,28 @@ TEST_F(VideoThreadTest, ReusedItemsCarryOnlyTheirOwnFrame) {
     uint8_t header[16] = {};
     ++time;
     std::memcpy(header + 12, &time, 4);
-    auto item = t.MakeItem(fi, i % 2 ? header : nullptr, data.data(), data.size());
-    ASSERT_EQ(item->data, data);
+    auto item = t->MakeItem(fi, i % 2 ? header : nullptr, data.data(), data.size());
+    ASSERT_EQ(item->Bytes(), data);
     EXPECT_EQ(item->info.dataLength, data.size());
     EXPECT_EQ(item->FrameTime(), i % 2 ? time : 0u);
-    ASSERT_TRUE(t.Append(std::move(item)));
+    ASSERT_TRUE(t->Append(std::move(item)));
     sent.push_back(data);
     // One at a time, so that every later item can be a reused one.
-    ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == i + 1; }));
+    ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == i + 1; }));
   }
   std::lock_guard<std::mutex> g(shared->m);
   ASSERT_EQ(shared->calls.size(), sent.size());
   EXPECT_EQ(std::vector<uint8_t>(shared->calls[0].begin() + 3, shared->calls[0].end()), sent[0]);  // "HDR" first
   for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(shared->calls[i], sent[i]) << i;
   // The buffers were indeed reused: a small frame now sits in a large one.
-  auto next = t.MakeItem(vidarc::FrameInfo{}, nullptr, sent[1].data(), 1);
-  EXPECT_GE(next->data.capacity(), 120000u);
-  EXPECT_EQ(next->data.size(), 1u);
+  auto next = t->MakeItem(vidarc::FrameInfo{}, nullptr, sent[1].data(), 1);
+  EXPECT_GE(next->Capacity(), 120000u);
+  EXPECT_EQ(next->Size(), 1u);
 }
 
 TEST_F(VideoThreadTest, StopFreesWhatIsStillQueued) {
   shared->gateClosed = true;
-  auto t = std::make_unique<CVideoThread>(&host, 0, Factory());
+  auto t = Thread(0);
   t->Append(fakes::Item(0, 0, 1, 352, 240, {0}));
   ASSERT_TRUE(fakes::WaitFor([&] { return t->QueuedCount() == 0; }));
   for (int i = 0; i < 50; ++i) t->Append(fakes::Item(0, 1, 1, 352, 240, std::vector<uint8_t>(1000, 1)));
@@ -356,35 +408,36 @@ class VideoThreadH264 : public VideoThreadTest {
 
 TEST_F(VideoThreadH264, YuvModeFrameBufferHoldsThePicture) {
   const auto pic = fixture::RandomPicture(352, 240, 5);
-  CVideoThread t(&host, 6);
+  CVideoThread t(&host, &display, 6, vidarc::kDisplayLive, vidarc::kDecoderH264);
   auto key = fixture::IdrPcm(pic);
   t.Append(fakes::Item(6, 1, 9, 352, 240, fixture::SkipP(352, 240, 1, 2)));  // before the key: dropped
   t.Append(fakes::Item(6, 0, 9, 352, 240, key));
   for (uint32_t f = 1; f <= 3; ++f) t.Append(fakes::Item(6, 1, 9, 352, 240, fixture::SkipP(352, 240, f, 2 * f)));
   ASSERT_TRUE(fakes::WaitFor([&] { return Handled(t) == 5; }));
   EXPECT_EQ(t.Stats().decoded, 4u);
-  const auto expect = fixture::I420(pic);
-  EXPECT_TRUE(std::equal(expect.begin(), expect.end(), display.frames[6].begin()));
-  EXPECT_EQ(display.decoderKind, vidarc::kDecoderKindH264);
+  EXPECT_EQ(display.Bytes(6), fixture::I420(pic));
+  EXPECT_EQ(display.With(6, [](const vidarc::VideoPicture& p) { return p.order; }), PlaneOrder::kI420);
   EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(VideoThreadH264, RgbModeFrameBufferIsBottomUp) {
+TEST_F(VideoThreadH264, RgbModeRowsComeTopDown) {
   display.yuv = false;
   auto pic = fixture::FlatPicture(352, 240, 235, 128, 128);  // white top...
   for (int y = 120; y < 240; ++y) std::memset(&pic.y[size_t(y) * 352], 16, 352);  // ...black bottom
-  CVideoThread t(&host, 0);
+  CVideoThread t(&host, &display, 0, vidarc::kDisplayLive, vidarc::kDecoderH264);
   t.Append(fakes::Item(0, 0, 1, 352, 240, fixture::IdrPcm(pic)));
   ASSERT_TRUE(fakes::WaitFor([&] { return t.Stats().decoded == 1; }));
-  const auto& fb = display.frames[0];
-  EXPECT_LE(fb[(size_t(5) * 352 + 10) * 3], 2);      // first row in the buffer: the bottom (black)
-  EXPECT_GE(fb[(size_t(235) * 352 + 10) * 3], 253);  // last rows: the top (white)
+  // As the decoder library wrote it: no flip on the way to the display.
+  const auto fb = display.Bytes(0);
+  ASSERT_EQ(fb.size(), 352u * 240u * 3u);
+  EXPECT_GE(fb[(size_t(5) * 352 + 10) * 3], 253);   // first rows: the top (white)
+  EXPECT_LE(fb[(size_t(235) * 352 + 10) * 3], 2);   // last rows: the bottom (black)
 }
 
 TEST_F(VideoThreadH264, DamagedStreamIsDecodedOrDroppedSafely) {
   const auto pic = fixture::RandomPicture(176, 144, 3);
   const auto key = fixture::IdrPcm(pic);
-  CVideoThread t(&host, 1);
+  CVideoThread t(&host, &display, 1, vidarc::kDisplayLive, vidarc::kDecoderH264);
   std::mt19937 rng(11);
   int total = 0;
   for (int i = 0; i < 120; ++i) {
@@ -441,7 +494,8 @@ TEST_P(ResultCodes, Table) {
   g_calls = 0;
   g_inits = 0;
   uint8_t buf[8] = {1, 2, 3}, frame[16];
-  EXPECT_EQ(d.Decode(buf, 3, 16, 16, frame), s.picture);
+  PlaneOrder order;
+  EXPECT_EQ(d.Decode(buf, 3, 16, 16, frame, &order), s.picture);
   EXPECT_EQ(g_calls, s.calls);
   EXPECT_EQ(g_inits, s.reopens);
 }
@@ -464,12 +518,13 @@ int FailingInit(void*) { return -1; }
 
 TEST_F(VideoThreadTest, InitErrorIsAskedForOncePerRun) {
   host.h264 = nullptr;
-  auto factory = [](int, bool rgb) {
+  auto factory = [](vidarc::DecoderKind, bool rgb) {
     return std::make_unique<vidarc::CH264Decoder>(vidarc::CH264Decoder::Functions{FailingInit, FakeGet, FakeUninit},
                                                   rgb);
   };
   {
-    CVideoThread a(&host, 0, factory), b(&host, 1, factory);
+    CVideoThread a(&host, &display, 0, vidarc::kDisplayLive, vidarc::kDecoderH264, factory),
+        b(&host, &display, 1, vidarc::kDisplayLive, vidarc::kDecoderH264, factory);
     ASSERT_TRUE(fakes::WaitFor([&] {
       std::lock_guard<std::mutex> g(host.m);
       return !host.messages.empty();

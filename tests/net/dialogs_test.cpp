@@ -12,6 +12,8 @@
 
 #include "net/connectdlg.h"
 #include "net/loginsetting.h"
+#include "fakes/netaccess.h"
+#include "fakes/owners.h"
 #include "net/screennet.h"
 #include "net/sitefile.h"
 #include "net/sitelistdlg.h"
@@ -262,17 +264,15 @@ TEST_F(Dialogs, SiteListButtonReturnsToTheLogin) {
 }
 
 TEST(ConnectionLogin, FieldsAreCutToTheirSize) {
-  struct NoOwner : INetOwner {
-    HWND NetOwnerWindow() const override { return kNoWindow; }
-    void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
-  } owner;
+  fakes::NetOwner owner;
   CScreenNet net(&owner);
   std::string address(200, 'a');
   net.SetLogin(address.c_str(), 2000, "abcdefghijklmnopq", "0123456789abcdefgh", std::string(300, 'd').c_str());
-  EXPECT_EQ(127u, strlen(net.m_szAddress));
-  EXPECT_STREQ("abcdefghijklmno", net.m_szUserID);
-  EXPECT_EQ(15u, strlen(net.m_szPassword));
-  EXPECT_EQ(259u, strlen(net.m_szDescription));
+  EXPECT_EQ(127u, CScreenNetTestAccess::Address(net).size());
+  EXPECT_EQ("abcdefghijklmno", CScreenNetTestAccess::UserId(net));
+  EXPECT_TRUE(net.PasswordMatches("0123456789abcde"));  // 15 characters kept
+  EXPECT_FALSE(net.PasswordMatches("0123456789abcdefgh"));
+  EXPECT_EQ(259u, CScreenNetTestAccess::Description(net).size());
 }
 
 TEST_F(Dialogs, SiteListShowsSelectsDeletesAndSavesOnOk) {

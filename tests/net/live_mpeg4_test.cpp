@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "../media/videofakes.h"
+#include "fakes/owners.h"
+#include "fakes/video.h"
 #include "media/display/screenwndcore.h"
-#include "media/display/videodisplay.h"
 #include "mpeg4gen.h"
 #include "net/screennet.h"
 #include "platform/library.h"
@@ -58,33 +58,22 @@ class AudioSink : public ILiveAudioSink {
 
 // The display core with its YUV pane pictures (as with a working GPU).
 class YuvCore : public CScreenCore {
+ public:
+  explicit YuvCore(IScreenOwner& owner) : CScreenCore(owner) {}
+
  protected:
   bool ProbeGpu() override { return true; }
 };
 
-// The decoding threads' host; the codec follows the family that the
-// connection learnt from the recorder's hello, as the main window's does.
-class KestraHost : public fakes::Host {
- public:
-  int ModelFamily() override {
-    CScreenNet* n = net.load();
-    return n ? n->m_nModelFamily.load() : 0;
-  }
-  std::atomic<CScreenNet*> net{nullptr};
-};
-
-class Owner : public INetOwner {
+class Owner : public fakes::NetOwner {
  public:
   Owner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {
+    window = m_port.GetSafeHwnd();
+    sound = true;
     core.CreateFrameBuffers(16);
     core.SetLayout(14);
-    display = std::make_unique<CScreenVideoDisplay>(&core);
-    host.display = display.get();
-    host.mpeg4 = LoadLibrary("mp4core.dll");
   }
-  HWND NetOwnerWindow() const override { return m_port.GetSafeHwnd(); }
-  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
-  IVideoHost* LiveVideoHost() override { return &host; }
+  IVideoDisplay* LiveDisplay() override { return &core; }
   uint16_t ShownChannelMask() const override { return core.GetShownMask(); }
   void LiveStarting(int) override {
     core.SetAvailableMask(0, true);
@@ -94,17 +83,14 @@ class Owner : public INetOwner {
   void LiveEnded() override {
     ended = true;
     core.SetAvailableMask(0, true);
-    core.m_nDisplayMode = 0;
+    core.m_nDisplayMode = kDisplayIdle;
   }
-  int GetAudioChannelIndex(int) override { return 0; }
-  bool HasSoundDevice() const override { return true; }
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override {
     return std::make_unique<AudioSink>(&audioRecords);
   }
 
-  YuvCore core;
-  std::unique_ptr<CScreenVideoDisplay> display;
-  KestraHost host;
+  fakes::ScreenOwner screenOwner;
+  YuvCore core{screenOwner};
   std::atomic<bool> ended{false};
   std::atomic<int> audioRecords{0};
 
@@ -123,7 +109,7 @@ class LiveMpeg4 : public testing::Test {
  protected:
   // False (and the test skipped) when xvidcore is not there to decode.
   bool Login(uint8_t product, int channels) {
-    if (!owner.host.mpeg4) {
+    if (!mpeg4) {
       skipped = true;
       return false;
     }
@@ -131,21 +117,23 @@ class LiveMpeg4 : public testing::Test {
     recorder->live() = live;
     EXPECT_TRUE(recorder->Start());
     net = std::make_unique<CScreenNet>(&owner);
-    owner.host.net = net.get();
     net->SetLogin("127.0.0.1", recorder->Port(), "admin", "1234", "");
+    // Pictures stay as the decoder wrote them (no deinterlacing), so that
+    // they compare with FFmpeg's.
+    DecoderSettings settings;
+    settings.mpeg4 = mpeg4;
+    std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
+    net->Live().SetDecoderSettings(settings);
     EXPECT_TRUE(net->StartConnect());
-    return Pump([&] { return net->m_bLoggedIn.load() && net->m_bLiveOn.load(); });
+    return Pump([&] { return net->IsLoggedIn() && net->IsLiveOn(); });
   }
   void TearDown() override {
     if (net) net->DestroyWindow();
-    owner.host.net = nullptr;
     net.reset();
     if (recorder) recorder->Stop();
   }
-  ChannelPicture Picture(int c) {
-    std::lock_guard<std::mutex> g(owner.core.m_csChannel[c]);
-    return owner.core.m_picture[c];
-  }
+  const VideoPicture& Picture(int c) { return owner.core.Picture(c); }
+  std::vector<uint8_t> Planes(int c) { return fakes::I420Of(Picture(c)); }
   // FFmpeg's decode of the channel's frame `index` as the recorder sent it:
   // the pictures from the key frame before it, as the encoder wrote them.
   std::vector<uint8_t> Reference(int c, uint64_t index) {
@@ -160,6 +148,7 @@ class LiveMpeg4 : public testing::Test {
     return pictures.size() == packets.size() ? pictures.back() : std::vector<uint8_t>{};
   }
 
+  HMODULE mpeg4 = LoadLibrary("mp4core.dll");
   Owner owner;
   sim::LiveConfig live;
   std::unique_ptr<sim::CRecorderSim> recorder;
@@ -180,10 +169,10 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
   const bool in = Login(k.product, k.channels);
   if (skipped) GTEST_SKIP() << "xvidcore (libxvidcore.so.4) is not installed: MPEG-4 pictures cannot be decoded";
   ASSERT_TRUE(in);
-  EXPECT_EQ(net->m_nModelFamily.load(), kFamilyKestra);
+  EXPECT_EQ(net->ModelFamily(), kFamilyKestra);
   ASSERT_TRUE(recorder->LiveIsMpeg4());
   const uint16_t all = uint16_t(k.channels >= 16 ? 0xFFFF : (1u << k.channels) - 1);
-  for (int c = 0; c < 16; ++c) EXPECT_EQ(net->HasVideoThread(c), ((all >> c) & 1) != 0) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(net->Live().HasVideoThread(c), ((all >> c) & 1) != 0) << c;
 
   uint16_t mask = all;
   if (k.mask) {
@@ -199,11 +188,11 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
   for (int c = 0; c < 16; ++c) start = std::max(start, recorder->LiveLastIndex(c));
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
-      if (((mask >> c) & 1) && (!Picture(c).valid || recorder->LiveLastIndex(c) < start + 2 * live.keyInterval))
+      if (((mask >> c) & 1) && (!Picture(c).IsValid() || recorder->LiveLastIndex(c) < start + 2 * live.keyInterval))
         return false;
     return true;
   }));
-  EXPECT_EQ(owner.core.m_nDecoderKind, kDecoderMpeg4);
+  EXPECT_EQ(Picture(0).order, PlaneOrder::kYv12);
   recorder->StopLiveStream();
 
   std::vector<int> shown;
@@ -225,8 +214,8 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
     double psnr = 0;
     const bool close = Pump(
         [&] {
-          const ChannelPicture p = Picture(c);
-          psnr = p.width == live.width && p.height == live.height ? PlanesPsnr(p.planes, expect, k.width, k.height)
+          const VideoPicture& p = Picture(c);
+          psnr = p.width == live.width && p.height == live.height ? PlanesPsnr(Planes(c), expect, k.width, k.height)
                                                                   : 0;
           return psnr > 40.0;
         },
@@ -236,10 +225,10 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
   // Distinguishable: the panes differ from each other.
   for (size_t i = 0; i < shown.size(); ++i)
     for (size_t j = i + 1; j < shown.size(); ++j)
-      EXPECT_LT(PlanesPsnr(Picture(shown[i]).planes, Picture(shown[j]).planes, k.width, k.height), 30.0)
+      EXPECT_LT(PlanesPsnr(Planes(shown[i]), Planes(shown[j]), k.width, k.height), 30.0)
           << shown[i] << " and " << shown[j];
   // Audio blocks came with the pictures.
-  EXPECT_GT(net->m_nLiveAudioBlocks.load(), 0u);
+  EXPECT_GT(net->Live().LiveAudioBlocks(), 0u);
   EXPECT_GT(owner.audioRecords.load(), 0);
 }
 
@@ -269,29 +258,28 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
   ASSERT_TRUE(in);
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 4; ++c)
-      if (!Picture(c).valid) return false;
-    return net->m_nLiveFrames.load() > 20;
+      if (!Picture(c).IsValid()) return false;
+    return net->Live().LiveFrames() > 20;
   }));
   net->StopLive();
-  EXPECT_FALSE(net->m_bLiveOn.load());
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->HasVideoThread(c));
+  EXPECT_FALSE(net->IsLiveOn());
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c));
   EXPECT_TRUE(owner.ended.load());
   ASSERT_TRUE(recorder->WaitFor([&] { return !recorder->MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(recorder->WaitFor([&] { return !recorder->LiveStreaming(); }));
-  const uint32_t frames = net->m_nLiveFrames.load();
+  const uint32_t frames = net->Live().LiveFrames();
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(net->m_nLiveFrames.load(), frames);
+  EXPECT_EQ(net->Live().LiveFrames(), frames);
   EXPECT_TRUE(net->IsOpen());  // the late fragments were read, the stream stays aligned
-  // Live again: new decoding threads start at the next key frame.
-  for (int c = 0; c < 4; ++c) {
-    std::lock_guard<std::mutex> g(owner.core.m_csChannel[c]);
-    owner.core.m_picture[c].valid = false;
-  }
+  // Live again: new decoding threads start at the next key frame and hand
+  // new pictures over.
+  uint64_t before[4];
+  for (int c = 0; c < 4; ++c) before[c] = Picture(c).serial;
   net->SendLiveRequest();
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 4; ++c)
-      if (!Picture(c).valid) return false;
-    return net->m_nLiveFrames.load() > frames + 5;
+      if (Picture(c).serial <= before[c]) return false;
+    return net->Live().LiveFrames() > frames + 5;
   }));
 }
 

@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "../media/videofakes.h"
+#include "fakes/owners.h"
+#include "fakes/video.h"
 #include "media/display/screenwndcore.h"
-#include "media/display/videodisplay.h"
 #include "net/screennet.h"
 #include "platform/library.h"
 #include "h264camera.h"
@@ -65,23 +65,22 @@ class BackupWriter : public ILiveBackupWriter {
 
 // The display core with its YUV pane pictures (as with a working GPU).
 class YuvCore : public CScreenCore {
+ public:
+  explicit YuvCore(IScreenOwner& owner) : CScreenCore(owner) {}
+
  protected:
   bool ProbeGpu() override { return true; }
 };
 
-class Owner : public INetOwner {
+class Owner : public fakes::NetOwner {
  public:
   Owner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {
+    window = m_port.GetSafeHwnd();
+    sound = true;
     core.CreateFrameBuffers(16);
     core.SetLayout(14);
-    display = std::make_unique<CScreenVideoDisplay>(&core);
-    host.display = display.get();
-    host.h264 = LoadLibrary("H264_D1.dll");
   }
-  HWND NetOwnerWindow() const override { return m_port.GetSafeHwnd(); }
-  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
-  IVideoHost* LiveVideoHost() override { return withDecoders ? &host : nullptr; }
-  uint16_t HiddenChannelMask() const override { return hidden; }
+  IVideoDisplay* LiveDisplay() override { return withDecoders ? &core : nullptr; }
   uint16_t ShownChannelMask() const override { return core.GetShownMask(); }
   void LiveStarting(int channels) override {
     startedWith = channels;
@@ -92,30 +91,17 @@ class Owner : public INetOwner {
   void LiveEnded() override {
     ended = true;
     core.SetAvailableMask(0, true);
-    core.m_nDisplayMode = 0;
+    core.m_nDisplayMode = kDisplayIdle;
   }
-  int GetAudioChannelIndex(int mask) override {
-    int index = 0;
-    for (int c = 0; c < 16; ++c) {
-      if (!((mask >> c) & 1)) continue;
-      if (c == audioChannel) return index;
-      ++index;
-    }
-    return index;
-  }
-  bool HasSoundDevice() const override { return true; }
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override {
     return std::make_unique<AudioSink>(&audioRecords, &audioLock);
   }
 
-  YuvCore core;
-  std::unique_ptr<CScreenVideoDisplay> display;
-  fakes::Host host;
+  fakes::ScreenOwner screenOwner;
+  YuvCore core{screenOwner};
   bool withDecoders = true;
-  std::atomic<uint16_t> hidden{0};
   std::atomic<int> startedWith{0};
   std::atomic<bool> ended{false};
-  std::atomic<int> audioChannel{3};
   std::mutex audioLock;
   std::vector<std::vector<uint8_t>> audioRecords;
 
@@ -151,12 +137,16 @@ std::vector<uint8_t> FrameMessage(int channel, size_t dataBytes, uint32_t claime
 class Live : public testing::Test {
  protected:
   void Login() {
-    ASSERT_NE(owner.host.h264, nullptr) << "libH264_D1.so beside the test program";
+    ASSERT_NE(h264, nullptr) << "libH264_D1.so beside the test program";
     ASSERT_TRUE(recorder.Start());
     net = std::make_unique<CScreenNet>(&owner);
     net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+    DecoderSettings settings;
+    settings.h264 = h264;
+    std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
+    net->Live().SetDecoderSettings(settings);
     ASSERT_TRUE(net->StartConnect());
-    ASSERT_TRUE(Pump([&] { return net->m_bLoggedIn.load(); }));
+    ASSERT_TRUE(Pump([&] { return net->IsLoggedIn(); }));
   }
   void TearDown() override {
     if (net) net->DestroyWindow();
@@ -173,13 +163,14 @@ class Live : public testing::Test {
       r.SendMessage(LIVE_CHANNEL_INFO, info);
     });
     Login();
-    ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
+    ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
   }
-  ChannelPicture Picture(int c) {
-    std::lock_guard<std::mutex> g(owner.core.m_csChannel[c]);
-    return owner.core.m_picture[c];
-  }
+  // The newest picture of a channel as the display shows it (I420 planes;
+  // empty while there is none).
+  std::vector<uint8_t> Planes(int c) { return fakes::I420Of(owner.core.Picture(c)); }
+  bool HasPicture(int c) { return owner.core.Picture(c).IsValid(); }
 
+  HMODULE h264 = LoadLibrary("H264_D1.dll");
   Owner owner;
   sim::CRecorderSim recorder;
   std::unique_ptr<CScreenNet> net;
@@ -192,7 +183,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   recorder.live().fragmentSize = 1000;
   recorder.live().keyInterval = 5;
   Login();
-  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
+  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
   EXPECT_EQ(owner.startedWith, 16);
   auto reqs = recorder.MessagesOf(LIVE_REQ);
   ASSERT_FALSE(reqs.empty());
@@ -201,26 +192,26 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   WORD available = 0;
   owner.core.GetAvailableMask(&available);
   EXPECT_EQ(available, 0xFFFF);
-  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->HasVideoThread(c)) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Live().HasVideoThread(c)) << c;
   // Every channel shows pictures, then the recorder pauses its stream and the
   // last picture sent must be in each pane exactly.
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
-      if (!Picture(c).valid || recorder.LiveLastIndex(c) < 6) return false;
+      if (!HasPicture(c) || recorder.LiveLastIndex(c) < 6) return false;
     return true;
   }));
   recorder.StopLiveStream();
   std::this_thread::sleep_for(300ms);
   for (int c = 0; c < 16; ++c) {
     const auto expect = recorder.LivePicture(c, uint64_t(recorder.LiveLastIndex(c)));
-    ASSERT_TRUE(Pump([&] { return Picture(c).planes == expect; }, 10000)) << "channel " << c;
-    EXPECT_EQ(Picture(c).width, 176);
+    ASSERT_TRUE(Pump([&] { return Planes(c) == expect; }, 10000)) << "channel " << c;
+    EXPECT_EQ(owner.core.Picture(c).width, 176);
   }
   // Distinguishable: no two panes alike.
-  for (int c = 1; c < 16; ++c) EXPECT_NE(Picture(c).planes, Picture(0).planes) << c;
+  for (int c = 1; c < 16; ++c) EXPECT_NE(Planes(c), Planes(0)) << c;
   // Audio blocks came with the video; channel 3's tone went to the audio thread.
-  EXPECT_GT(net->m_nLiveAudioBlocks.load(), 0u);
-  EXPECT_EQ(net->m_nAudioMask.load(), 0x000Fu);
+  EXPECT_GT(net->Live().LiveAudioBlocks(), 0u);
+  EXPECT_EQ(net->AudioMask(), 0x000Fu);
   std::lock_guard<std::mutex> g(owner.audioLock);
   EXPECT_FALSE(owner.audioRecords.empty());
 }
@@ -244,10 +235,10 @@ TEST_F(Live, CameraLikeStreamDecodesAsFfmpegDoes) {
   recorder.live().loopFrames = 10;
   recorder.live().cameraH264 = true;
   Login();
-  ASSERT_TRUE(Pump([&] { return net->m_bLiveOn.load(); }));
+  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
   ASSERT_TRUE(Pump([&] {
     for (int c : {0, 15})
-      if (!Picture(c).valid || recorder.LiveLastIndex(c) < 7) return false;
+      if (!HasPicture(c) || recorder.LiveLastIndex(c) < 7) return false;
     return true;
   }));
   recorder.StopLiveStream();
@@ -257,9 +248,27 @@ TEST_F(Live, CameraLikeStreamDecodesAsFfmpegDoes) {
     ASSERT_TRUE(recorder.LiveFrameIsKey(c, last / 5 * 5));
     const auto expect = FfmpegPicture(recorder, c, last / 5 * 5, last);
     ASSERT_EQ(expect.size(), 176u * 144u * 3u / 2u);
-    ASSERT_TRUE(Pump([&] { return Picture(c).planes == expect; }, 10000)) << "channel " << c;
+    ASSERT_TRUE(Pump([&] { return Planes(c) == expect; }, 10000)) << "channel " << c;
   }
-  EXPECT_NE(Picture(0).planes, Picture(15).planes);
+  EXPECT_NE(Planes(0), Planes(15));
+}
+
+// The display's draw mode changes: the decoding threads start again with
+// decoders that write the new form, from the next key frame on.
+TEST_F(Live, DrawModeChangeRestartsTheDecoders) {
+  recorder.live().width = 176;
+  recorder.live().height = 144;
+  recorder.live().fps = 10;
+  recorder.live().keyInterval = 5;
+  Login();
+  ASSERT_TRUE(Pump([&] { return HasPicture(0) && owner.core.Picture(0).order == PlaneOrder::kI420; }));
+  owner.core.SetDrawMode(false);
+  EXPECT_EQ(owner.screenOwner.restarts.load(), 1);  // the display asks its owner...
+  net->Live().RestartDecoders();                     // ...which has the connection do it
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Live().HasVideoThread(c)) << c;
+  ASSERT_TRUE(Pump([&] { return owner.core.Picture(0).order == PlaneOrder::kBgr24TopDown; }));
+  const QImage& img = owner.core.RgbImage(0);
+  EXPECT_EQ(img.size(), QSize(176, 144));
 }
 
 TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
@@ -269,26 +278,26 @@ TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
   recorder.live().fragmentSize = 700;
   recorder.live().fragmentsAfterStop = 4;
   Login();
-  ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() > 20; }));
+  ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() > 20; }));
   net->StopLive();
-  EXPECT_FALSE(net->m_bLiveOn.load());
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->HasVideoThread(c));
+  EXPECT_FALSE(net->IsLiveOn());
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c));
   EXPECT_TRUE(owner.ended.load());
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.LiveStreaming(); }));
-  const uint32_t frames = net->m_nLiveFrames.load();
+  const uint32_t frames = net->Live().LiveFrames();
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(net->m_nLiveFrames.load(), frames);
+  EXPECT_EQ(net->Live().LiveFrames(), frames);
   EXPECT_TRUE(net->IsOpen());  // the late fragments were read, the stream stays aligned
   // Live again: a new request, a new stream.
   net->SendLiveRequest();
-  ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() > frames + 5; }));
+  ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() > frames + 5; }));
 }
 
 TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
   auto shared = std::make_shared<BackupWriter::Shared>();
   StartLiveByHand(0x0003000F);
-  net->SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
+  net->Live().SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
   std::vector<uint8_t> bytes;
   auto add = [&](const std::vector<uint8_t>& b) { bytes.insert(bytes.end(), b.begin(), b.end()); };
   // Shorter than the descriptor.
@@ -299,13 +308,13 @@ TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
   PutBE32(audio.data() + 36, 0xFF);
   add(LiveFragments(audio, 1000));
   // Longer than the collecting buffer: dropped whole.
-  add(LiveFragments(std::vector<uint8_t>(kCollectBufferSize + 10, 0x22), 60000));
+  add(LiveFragments(std::vector<uint8_t>(kLiveCollectBytes + 10, 0x22), 60000));
   // Then a good frame that claims more bytes than it has.
   add(LiveFragments(FrameMessage(2, 4000, 5000), 1500, 77));
   ASSERT_TRUE(recorder.SendBytes(bytes));
-  ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() == 1; }));
-  EXPECT_EQ(net->m_nLiveDropped.load(), 3u);
-  EXPECT_EQ(net->m_nLiveAudioBlocks.load(), 0u);
+  ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() == 1; }));
+  EXPECT_EQ(net->Live().LiveDropped(), 3u);
+  EXPECT_EQ(net->Live().LiveAudioBlocks(), 0u);
   EXPECT_TRUE(net->IsOpen());
   WORD available = 0;
   owner.core.GetAvailableMask(&available);
@@ -335,12 +344,19 @@ TEST_F(Live, AudioRecordOfTheSelectedChannelByItsOrdinal) {
   PutBE32(audio.data() + 36, 0x0A);
   std::memset(audio.data() + 64, 0xA1, 48);
   std::memset(audio.data() + 112, 0xB3, 48);
+  // With no channel chosen the block's first channel with sound plays...
   ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
-  ASSERT_TRUE(Pump([&] { return net->m_nLiveAudioBlocks.load() == 1; }));
-  EXPECT_EQ(net->m_nAudioMask.load(), 0x0Au);
+  ASSERT_TRUE(Pump([&] { return net->Live().LiveAudioBlocks() == 1; }));
+  EXPECT_EQ(net->AudioMask(), 0x0Au);
+  EXPECT_EQ(net->AudioChannel(), 1);
+  // ...and once channel 3 is chosen, its record: the second of the block.
+  net->Live().SelectAudioChannelOf(3);
+  ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
+  ASSERT_TRUE(Pump([&] { return net->Live().LiveAudioBlocks() == 2; }));
   std::lock_guard<std::mutex> g(owner.audioLock);
-  ASSERT_EQ(owner.audioRecords.size(), 1u);
-  EXPECT_EQ(owner.audioRecords[0], std::vector<uint8_t>(48, 0xB3));
+  ASSERT_EQ(owner.audioRecords.size(), 2u);
+  EXPECT_EQ(owner.audioRecords[0], std::vector<uint8_t>(48, 0xA1));
+  EXPECT_EQ(owner.audioRecords[1], std::vector<uint8_t>(48, 0xB3));
 }
 
 TEST_F(Live, RefusedLiveRequestReportsAndLogsOut) {
@@ -350,9 +366,9 @@ TEST_F(Live, RefusedLiveRequestReportsAndLogsOut) {
   net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   ASSERT_TRUE(net->StartConnect());
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_REQ).empty(); }));
-  ASSERT_TRUE(Pump([&] { return !net->m_bLoggedIn.load() && net->m_bHelloDone.load(); }));
-  EXPECT_FALSE(net->m_bLiveOn.load());
-  EXPECT_TRUE(net->m_bLiveRequestPending.load());
+  ASSERT_TRUE(Pump([&] { return !net->IsLoggedIn() && net->IsHelloDone(); }));
+  EXPECT_FALSE(net->IsLiveOn());
+  EXPECT_TRUE(net->Live().IsLiveRequestPending());
 }
 
 }  // namespace
@@ -364,7 +380,7 @@ TEST_F(Live, PlaybackDataDoesNotDisturbLiveReassembly) {
   // arriving in the middle of a live frame neither ends nor lengthens it.
   auto shared = std::make_shared<BackupWriter::Shared>();
   StartLiveByHand(0x000F);
-  net->SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
+  net->Live().SetLiveBackupWriter(std::make_unique<BackupWriter>(shared));
   std::vector<uint8_t> frame = FrameMessage(1, 3000, 3000);
   for (size_t i = 324; i < frame.size(); ++i) frame[i] = uint8_t(i * 7);
   const std::vector<uint8_t> live = LiveFragments(frame, 2000, 9);  // two fragments
@@ -381,8 +397,8 @@ TEST_F(Live, PlaybackDataDoesNotDisturbLiveReassembly) {
   }
   bytes.insert(bytes.end(), live.begin() + long(firstFragment), live.end());
   ASSERT_TRUE(recorder.SendBytes(bytes));
-  ASSERT_TRUE(Pump([&] { return net->m_nLiveFrames.load() == 1; }));
-  EXPECT_EQ(net->m_nLiveDropped.load(), 0u);
+  ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() == 1; }));
+  EXPECT_EQ(net->Live().LiveDropped(), 0u);
   std::lock_guard<std::mutex> g(shared->m);
   ASSERT_EQ(shared->records.size(), 1u);
   const auto& rec = shared->records[0];

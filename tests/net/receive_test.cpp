@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "fakes/owners.h"
 #include "net/screennet.h"
 #include "util/bytes.h"
 
@@ -18,13 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class Owner : public INetOwner {
- public:
-  HWND NetOwnerWindow() const override { return kNoWindow; }
-  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
-  void LiveChannels(uint16_t mask) override { available = mask; }
-  uint16_t available = 0;
-};
+using Owner = fakes::NetOwner;
 
 class FeedNet : public CScreenNet {
  public:
@@ -92,8 +87,8 @@ TEST_F(Receive, EveryPayloadIsReadSoTheNextHeaderIsFound) {
   add(odd);
   Feed(s);
   EXPECT_EQ(4, ReadToEnd());
-  EXPECT_TRUE(net->m_bLiveOn);
-  EXPECT_TRUE(net->m_bAudioOn);
+  EXPECT_TRUE(net->IsLiveOn());
+  EXPECT_TRUE(net->IsAudioOn());
   EXPECT_EQ(owner.available, 0x000F);
 }
 
@@ -104,7 +99,7 @@ TEST_F(Receive, StreamEndingInsideAPayloadFailsTheRead) {
   s.insert(s.end(), cut.begin(), cut.end());
   Feed(s);
   EXPECT_EQ(1, ReadToEnd());
-  EXPECT_EQ(0u, net->m_nLiveFrames.load());
+  EXPECT_EQ(0u, net->Live().LiveFrames());
 }
 
 }  // namespace

@@ -3,18 +3,13 @@
 
 #include <cstring>
 
+#include "fakes/owners.h"
 #include "net/rights.h"
 #include "net/screennet.h"
 
 using namespace vidarc;
 
 namespace {
-
-class NoOwner : public INetOwner {
- public:
-  HWND NetOwnerWindow() const override { return kNoWindow; }
-  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
-};
 
 constexpr Gate N = Gate::kNothing, R = Gate::kRefuse, A = Gate::kAllow;
 
@@ -54,47 +49,50 @@ TEST(Rights, CommandMatrix) {
                                      GuardedCommand::kPtz,          GuardedCommand::kRecord,
                                      GuardedCommand::kRelay};
   const char* names[] = {"RSearch", "RSetup", "FirmUp", "Mike", "Pan/Zoom", "Record", "Relay"};
-  NoOwner owner;
   for (const Row& row : kRows) {
-    CScreenNet net(&owner);
-    net.m_hello.product_major_ver = uint8_t(row.major);
-    net.m_hello.product_minor_ver = uint8_t(row.minor);
-    net.m_hello.account = uint8_t(row.account);
-    net.m_nUserSlot = 3;
-    std::memset(net.m_byRights, 1, sizeof(net.m_byRights));  // other slots must not count
-    for (int r = 0; r < 9; ++r) {
-      for (int s = 0; s < kRightSlots; ++s) net.m_byRights[r][s] = 1;
-      net.m_byRights[r][3] = row.rights[r] == '1';
-    }
-    net.m_bLoggedIn = row.loggedIn;
-    net.m_bLiveOn = row.liveOn;
-    net.m_bTransferOn = row.transferOn;
-    net.m_bDbRequestPending = row.dbPending;
-    net.m_nRelayState = uint8_t(row.relay);
+    CommandFacts f;
+    f.productMajor = row.major;
+    f.productMinor = row.minor;
+    f.account = row.account;
+    for (int r = 0; r < 9; ++r) f.rights[r] = row.rights[r] == '1';
+    f.loggedIn = row.loggedIn;
+    f.liveOn = row.liveOn;
+    f.transferOn = row.transferOn;
+    f.dbRequestPending = row.dbPending;
+    f.relayState = uint8_t(row.relay);
     for (int c = 0; c < 7; ++c)
-      EXPECT_EQ(int(row.expect[c]), int(CheckCommand(&net, commands[c]))) << row.what << ": " << names[c];
+      EXPECT_EQ(int(row.expect[c]), int(CheckCommand(&f, commands[c]))) << row.what << ": " << names[c];
   }
   for (GuardedCommand c : commands) EXPECT_EQ(int(N), int(CheckCommand(nullptr, c)));
 }
 
-TEST(Rights, SlotOutOfRangeGrantsNothing) {
-  NoOwner owner;
+// The connection's own account: every right granted until the recorder
+// sends the rights, and no row outside the table.
+TEST(Rights, GrantedUntilTheRecorderSaysOtherwise) {
+  fakes::NetOwner owner;
   CScreenNet net(&owner);
-  net.m_nUserSlot = kRightSlots;
-  EXPECT_FALSE(HasRight(net, kRightSetup));
-  net.m_nUserSlot = -1;
-  EXPECT_FALSE(HasRight(net, kRightSetup));
-  net.m_nUserSlot = 0;
-  EXPECT_TRUE(HasRight(net, kRightSetup));  // granted until the recorder says otherwise
-  EXPECT_FALSE(HasRight(net, 9));
+  for (int row = 0; row < kRightRows; ++row) EXPECT_TRUE(net.HasRight(row)) << row;
+  EXPECT_FALSE(net.HasRight(kRightRows));
+  EXPECT_FALSE(net.HasRight(-1));
+  const CommandFacts f = net.CommandState();
+  for (bool r : f.rights) EXPECT_TRUE(r);
+  EXPECT_FALSE(f.loggedIn);
+  EXPECT_FALSE(f.searchWindowOpen);
 }
 
 TEST(Rights, OpenSearchWindowBlocksASecondOne) {
-  NoOwner owner;
+  CommandFacts f;
+  f.loggedIn = true;
+  f.productMajor = 2;
+  EXPECT_EQ(int(A), int(CheckCommand(&f, GuardedCommand::kRemoteSearch)));
+  f.searchWindowOpen = true;
+  EXPECT_EQ(int(N), int(CheckCommand(&f, GuardedCommand::kRemoteSearch)));
+  // The window counts as open while its reply sink is registered.
+  fakes::NetOwner owner;
   CScreenNet net(&owner);
-  net.m_bLoggedIn = true;
-  net.m_hello.product_major_ver = 2;
-  EXPECT_EQ(int(A), int(CheckCommand(&net, GuardedCommand::kRemoteSearch)));
-  net.m_hRemoteSearchDlg = 12345;
-  EXPECT_EQ(int(N), int(CheckCommand(&net, GuardedCommand::kRemoteSearch)));
+  CReplyQueue queue(kNoWindow);
+  net.SetReplySink(ReplyWindow::kRemoteSearch, &queue);
+  EXPECT_TRUE(net.CommandState().searchWindowOpen);
+  net.SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+  EXPECT_FALSE(net.CommandState().searchWindowOpen);
 }

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "fakes/netaccess.h"
+#include "fakes/owners.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorder_sim.h"
@@ -30,7 +32,7 @@ struct LogRecord {
   std::string text32, text128;
 };
 
-class FakeOwner : public INetOwner {
+class FakeOwner : public fakes::NetOwner {
  public:
   FakeOwner()
       : m_port([this](UINT m, WPARAM w, LPARAM l) -> LRESULT {
@@ -99,7 +101,7 @@ class NetTest : public ::testing::Test {
     return net;
   }
   bool WaitLoggedIn(CScreenNet& net) {
-    return m_owner.Pump([&] { return net.m_bHelloDone.load(); });
+    return m_owner.Pump([&] { return net.IsHelloDone(); });
   }
 
   FakeOwner m_owner;
@@ -114,12 +116,12 @@ TEST_F(NetTest, LoginAcceptedForKestraAndMorvid) {
     StartSim(sim::MakeProfile(number, 8));
     auto net = Connect();
     ASSERT_TRUE(WaitLoggedIn(*net));
-    EXPECT_TRUE(net->m_bLoggedIn);
-    EXPECT_EQ(number <= 1 ? 1 : 4, net->m_nModelFamily.load());
-    EXPECT_EQ(8, net->m_hello.channel_num);
-    EXPECT_TRUE(net->m_bNewerFirmware);  // version 2.3
-    EXPECT_TRUE(net->m_bViewChSupported);
-    EXPECT_EQ(0, net->m_nHelloFlag6.load());
+    EXPECT_TRUE(net->IsLoggedIn());
+    EXPECT_EQ(number <= 1 ? 1 : 4, net->ModelFamily());
+    EXPECT_EQ(8, net->Hello().channel_num);
+    EXPECT_TRUE(net->IsNewerFirmware());  // version 2.3
+    EXPECT_TRUE(net->IsViewChSupported());
+    EXPECT_EQ(0, net->HelloFlag6());
 
     // HELLO carries the lower-cased ID and the password, zero-padded.
     auto hello = m_sim->MessagesOf(HELLO);
@@ -153,8 +155,8 @@ TEST_F(NetTest, OtherFamiliesAreRefused) {
     ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(2, 0); }));
     EXPECT_TRUE(owner.HasMessage(WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused));
     EXPECT_STREQ("Not Kestra-4 or Morvid-4 !", NetPlainBoxText(kPlainBoxModelRefused));
-    EXPECT_FALSE(net.m_bLoggedIn);
-    EXPECT_FALSE(net.m_bHelloDone);
+    EXPECT_FALSE(net.IsLoggedIn());
+    EXPECT_FALSE(net.IsHelloDone());
     EXPECT_TRUE(m_sim->MessagesOf(LIVE_REQ).empty());
     net.DestroyWindow();
     EXPECT_EQ(0, m_sim->KeepAliveCount());
@@ -168,7 +170,7 @@ TEST_F(NetTest, OddChannelCountIsStoredAsSixteen) {
   StartSim(sim::MakeProfile(8, 6));
   auto net = Connect();
   ASSERT_TRUE(WaitLoggedIn(*net));
-  EXPECT_EQ(16, net->m_hello.channel_num);
+  EXPECT_EQ(16, net->Hello().channel_num);
 }
 
 TEST_F(NetTest, WrongPasswordAndUnknownUser) {
@@ -178,7 +180,7 @@ TEST_F(NetTest, WrongPasswordAndUnknownUser) {
     ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 1); }));
     // The recorder closes after its goodbye: the loss is reported as well.
     ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
-    EXPECT_FALSE(net->m_bLoggedIn);
+    EXPECT_FALSE(net->IsLoggedIn());
     EXPECT_TRUE(m_owner.HasLog(kLogConnectionFailed));
     net->DestroyWindow();
     EXPECT_FALSE(m_owner.HasLog(kLogLogout));
@@ -270,7 +272,7 @@ TEST_F(NetTest, DisconnectOrderSeenByTheRecorder) {
   EXPECT_GE(closed, msgs.back().when);
   EXPECT_FALSE(net->IsOpen());
   // The password is gone with the connection and never reached the log.
-  EXPECT_EQ(std::string(16, '\0'), std::string(net->m_szPassword, 16));
+  EXPECT_FALSE(net->PasswordMatches("1234"));
   for (const LogRecord& r : m_owner.Logs()) {
     EXPECT_EQ(std::string::npos, r.text32.find("1234"));
     EXPECT_EQ(std::string::npos, r.text128.find("1234"));
@@ -293,7 +295,7 @@ TEST_F(NetTest, CloseInTheMiddleOfThePayload) {
   m_sim->script().closeInHelloPayload = true;
   auto net = Connect();
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
-  EXPECT_FALSE(net->m_bLoggedIn);
+  EXPECT_FALSE(net->IsLoggedIn());
 }
 
 TEST_F(NetTest, MessagesCutAtEveryByteBoundary) {
@@ -302,11 +304,11 @@ TEST_F(NetTest, MessagesCutAtEveryByteBoundary) {
   m_sim->script().segmentGapMs = 1;
   m_sim->script().unknownBeforeHello = {103, 300, 0};
   auto net = Connect();
-  ASSERT_TRUE(m_owner.Pump([&] { return net->m_bHelloDone.load(); }, 30000));
-  EXPECT_EQ(4, net->m_nModelFamily.load());
-  EXPECT_EQ(16, net->m_hello.channel_num);
-  EXPECT_STREQ("kernel", net->m_hello.FirmName[3]);
-  EXPECT_EQ(1700000000u + 3 * 86400u, net->m_hello.FirmVer[3]);
+  ASSERT_TRUE(m_owner.Pump([&] { return net->IsHelloDone(); }, 30000));
+  EXPECT_EQ(4, net->ModelFamily());
+  EXPECT_EQ(16, net->Hello().channel_num);
+  EXPECT_STREQ("kernel", net->Hello().FirmName[3]);
+  EXPECT_EQ(1700000000u + 3 * 86400u, net->Hello().FirmVer[3]);
   // Still aligned: a goodbye in pieces is understood.
   ASSERT_TRUE(m_sim->SendReason(BYE48, 34));
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 4); }));
@@ -322,7 +324,7 @@ TEST_F(NetTest, OversizedHelloIsReadInFullAndRefused) {
     net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return owner.HasMessage(WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused); }));
-    EXPECT_EQ(0, net.m_nModelFamily.load());
+    EXPECT_EQ(0, net.ModelFamily());
     // The stream stays aligned after the long payload.
     ASSERT_TRUE(m_sim->SendReason(BYE48, 37));
     ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(15, 0); }));
@@ -409,11 +411,11 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   auto net = Connect();
   ASSERT_TRUE(WaitLoggedIn(*net));
   // While live runs without a backup writer the stream goes on as it was.
-  net->m_bLiveOn = true;
-  const uint32_t serial = net->m_nStreamSerial;
+  CScreenNetTestAccess::SetLiveOn(*net, true);
+  const uint32_t serial = net->StreamSerial();
   ASSERT_TRUE(m_sim->SendMessage(300, {1, 2, 3}, kHeaderAudioBit));
-  ASSERT_TRUE(m_owner.Pump([&] { return net->m_bAudioOn.load(); }));
-  EXPECT_EQ(serial, net->m_nStreamSerial.load());
+  ASSERT_TRUE(m_owner.Pump([&] { return net->IsAudioOn(); }));
+  EXPECT_EQ(serial, net->StreamSerial());
   // With one, the change of sound starts a new stream; a clear bit also
   // forgets which channels carried sound.
   struct Writer : ILiveBackupWriter {
@@ -421,23 +423,23 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
     void Append(std::unique_ptr<uint8_t[]>, size_t) override {}
     void Stop() override {}
   };
-  net->SetLiveBackupWriter(std::make_unique<Writer>());
-  net->m_nAudioMask = 0x5;
+  net->Live().SetLiveBackupWriter(std::make_unique<Writer>());
+  CScreenNetTestAccess::SetAudioMask(*net, 0x5);
   ASSERT_TRUE(m_sim->SendMessage(REBOOT_ACK, {}, 0));
-  ASSERT_TRUE(m_owner.Pump([&] { return !net->m_bAudioOn.load(); }));
-  EXPECT_EQ(serial + 1, net->m_nStreamSerial.load());
-  EXPECT_EQ(0u, net->m_nAudioMask.load());
-  net->m_bLiveOn = false;
+  ASSERT_TRUE(m_owner.Pump([&] { return !net->IsAudioOn(); }));
+  EXPECT_EQ(serial + 1, net->StreamSerial());
+  EXPECT_EQ(0u, net->AudioMask());
+  CScreenNetTestAccess::SetLiveOn(*net, false);
 }
 
 TEST_F(NetTest, TeardownStopsEveryRunningActivity) {
   StartSim();
   auto net = Connect();
   ASSERT_TRUE(WaitLoggedIn(*net));
-  net->m_bLiveOn = true;
-  net->m_bRemotePlayOn = true;
-  net->m_bTransferOn = true;
-  net->m_bListenOn = true;
+  CScreenNetTestAccess::SetLiveOn(*net, true);
+  CScreenNetTestAccess::SetRemotePlay(*net, true);
+  CScreenNetTestAccess::SetTransfer(*net, true);
+  CScreenNetTestAccess::SetListen(*net, true);
   net->DestroyWindow();
   ASSERT_TRUE(m_sim->WaitFor([&] { return !m_sim->MessagesOf(BYE48).empty(); }));
   std::vector<uint16_t> order;
@@ -449,5 +451,27 @@ TEST_F(NetTest, TeardownStopsEveryRunningActivity) {
   // Not only the first activity found: all of them, then the goodbye. The
   // microphone sender goes without a stop request.
   EXPECT_EQ(std::vector<uint16_t>({LIVE_STOP, RPLAY_STOP, TRANS_OFF_REQ, BYE48}), order);
-  EXPECT_FALSE(net->m_bLiveOn || net->m_bRemotePlayOn || net->m_bTransferOn || net->m_bListenOn);
+  EXPECT_FALSE(net->IsLiveOn() || net->IsRemotePlayOn() || net->IsTransferOn() || net->IsListenOn());
+}
+
+// A recorder that stops reading: a message that cannot go out whole ends the
+// connection, which says so, instead of leaving the rest of the stream out
+// of step with the recorder.
+TEST_F(NetTest, ASendThatCannotFinishEndsTheConnection) {
+  StartSim();
+  m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
+  auto net = Connect();
+  net->SetSendStallLimit(300);
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  m_sim->script().stopReading = true;
+  std::vector<uint8_t> big(60000, 0x42);
+  int sent = 0;
+  while (sent < 2000 && net->Send(PTZ_MOVE_REQ, big.data(), big.size())) ++sent;
+  EXPECT_LT(sent, 2000) << "the socket never filled";
+  ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(kStatusConnectionLost, kLostReported); }));
+  EXPECT_FALSE(net->IsOpen());
+  // Nothing more goes out on it, not even the goodbye.
+  EXPECT_FALSE(net->Send(KEEP_ALIVE));
+  net->DestroyWindow();
+  EXPECT_TRUE(m_sim->MessagesOf(BYE48).empty());
 }

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/maindlg.h"
+#include "fakes/netaccess.h"
 #include "net/screennet.h"
 #include "net/sitefile.h"
 #include "platform/library.h"
@@ -46,7 +47,7 @@ class Toolbar : public ::testing::Test {
     SetProgramFolder("/opt/vidarc/bin");
     ASSERT_TRUE(m_sim.Start(0));
     dlg = std::make_unique<CMainDlg>();
-    dlg->m_bConnectAtStart = false;
+    dlg->SetConnectAtStart(false);
     dlg->OnInitDialog();
     // Reports that would open a box are closed at once.
     m_closer.setInterval(20);
@@ -77,11 +78,11 @@ class Toolbar : public ::testing::Test {
       Control<QAbstractButton>(login, 1)->click();
     });
     dlg->OnConnect();
-    ASSERT_NE(nullptr, dlg->m_pScreenNet);
-    dlg->m_pScreenNet->SetKeepAliveInterval(100);
+    ASSERT_NE(nullptr, dlg->Connection());
+    dlg->Connection()->SetKeepAliveInterval(100);
   }
   bool LoggedIn() {
-    return Pump([&] { return dlg->m_pScreenNet && dlg->m_pScreenNet->m_bHelloDone; });
+    return Pump([&] { return dlg->Connection() && dlg->Connection()->IsHelloDone(); });
   }
 
   QTemporaryDir m_dir;
@@ -141,16 +142,16 @@ TEST_F(Toolbar, LoginFromTheDialogThenDisconnectCleanly) {
   ASSERT_TRUE(Pump([&] { return dlg->Button(IDC_BTN_LIVE)->isEnabled(); }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.KeepAliveCount() >= 1; }));
   dlg->OnConnect();  // the same button disconnects
-  EXPECT_EQ(nullptr, dlg->m_pScreenNet);
+  EXPECT_EQ(nullptr, dlg->Connection());
   EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(BYE48).empty(); }));
   // The login went into the site list.
-  EXPECT_FALSE(LoadSites(SiteFilePath(dlg->m_strLocation)).empty());
+  EXPECT_FALSE(LoadSites(SiteFilePath(dlg->Settings().m_strLocation)).empty());
 }
 
 TEST_F(Toolbar, WrongPasswordEndsTheConnection) {
   LogIn("admin", "nope");
-  ASSERT_TRUE(Pump([&] { return dlg->m_pScreenNet == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
   EXPECT_TRUE(m_sim.MessagesOf(KEEP_ALIVE).empty());
 }
 
@@ -158,7 +159,7 @@ TEST_F(Toolbar, RecorderDroppingTheConnectionDisconnects) {
   LogIn();
   ASSERT_TRUE(LoggedIn());
   m_sim.CloseClient();
-  ASSERT_TRUE(Pump([&] { return dlg->m_pScreenNet == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
 }
 
 TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
@@ -169,10 +170,12 @@ TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
   dlg->OpenPtzPan();
   dlg->OnRelay();
   dlg->OnSysOff();
-  EXPECT_EQ(nullptr, dlg->m_pScreenNet);
+  EXPECT_EQ(nullptr, dlg->Connection());
 }
 
 TEST_F(Toolbar, SetupTwiceSendsOneRequestAndMikeIsPaced) {
+  // The recorder takes its time with the configuration record.
+  m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
   LogIn();
   ASSERT_TRUE(LoggedIn());
   dlg->OnRemoteSetup();
@@ -187,12 +190,41 @@ TEST_F(Toolbar, SetupTwiceSendsOneRequestAndMikeIsPaced) {
   EXPECT_EQ(1u, m_sim.MessagesOf(A_LISTEN_REQ).size());
 }
 
+// The request that RSetup makes ends with the recorder's answer: the
+// commands that wait for a configuration exchange work again.
+TEST_F(Toolbar, SetupRequestEndsWithTheRecordersAnswer) {
+  for (const bool refused : {false, true}) {
+    SCOPED_TRACE(refused ? "refused" : "answered");
+    if (refused)
+      m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim& r, const sim::Message&) { r.SendReason(DB48_INFO_NACK, 2); });
+    LogIn();
+    ASSERT_TRUE(LoggedIn());
+    CScreenNet* net = dlg->Connection();
+    const size_t before = m_sim.MessagesOf(DB_INFO_REQ).size();
+    dlg->OnRemoteSetup();
+    ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == before + 1; }));
+    ASSERT_TRUE(Pump([&] { return !net->IsDbRequestPending(); }));
+    // A second request goes out, and a search window may open again.
+    dlg->OnRemoteSetup();
+    ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == before + 2; }));
+    ASSERT_TRUE(Pump([&] { return !net->IsDbRequestPending(); }));
+    const CommandFacts f = net->CommandState();
+    EXPECT_EQ(int(Gate::kAllow), int(CheckCommand(&f, GuardedCommand::kRemoteSearch)));
+    dlg->OnConnect();  // log out for the next round
+    ASSERT_EQ(nullptr, dlg->Connection());
+    ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  }
+}
+
 TEST_F(Toolbar, RefusedByRightsSendsNothing) {
+  m_sim.profile().accounts[0].rights[kRightSetup] = 0;  // no setup right
   LogIn();
   ASSERT_TRUE(LoggedIn());
-  CScreenNet* net = dlg->m_pScreenNet;
-  net->m_byRights[1][net->m_nUserSlot] = 0;  // no setup right
-  net->m_nRelayState = 1;
+  CScreenNet* net = dlg->Connection();
+  ASSERT_TRUE(m_sim.SendRightsNotice());
+  ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
+  EXPECT_TRUE(net->HasRight(kRightSearch));
+  CScreenNetTestAccess::SetRelayState(*net, 1);
   dlg->OnRemoteSetup();
   dlg->OnRelay();
   dlg->OnFirmware();
@@ -204,7 +236,7 @@ TEST_F(Toolbar, RefusedByRightsSendsNothing) {
 TEST_F(Toolbar, RelayAsksForTheOtherState) {
   LogIn();
   ASSERT_TRUE(LoggedIn());
-  dlg->m_pScreenNet->m_nRelayState = 1;
+  CScreenNetTestAccess::SetRelayState(*dlg->Connection(), 1);
   dlg->OnRelay();
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(SET_DB_UPDATABLE).empty(); }));
   auto m = m_sim.MessagesOf(SET_DB_UPDATABLE)[0];
@@ -221,16 +253,16 @@ TEST_F(Toolbar, FoldingSwapsTheButtonSets) {
   EXPECT_TRUE(dlg->Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Button(IDC_SYSOFF)->isVisible());
   dlg->OnTogUp();  // not folded: nothing
-  EXPECT_EQ(0, dlg->m_bToolbarFolded);
+  EXPECT_EQ(0, int(dlg->IsToolbarFolded()));
   dlg->OnTogDown();
-  EXPECT_EQ(1, dlg->m_bToolbarFolded);
+  EXPECT_EQ(1, int(dlg->IsToolbarFolded()));
   EXPECT_FALSE(dlg->Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Button(IDC_FIRMUP)->isVisible());
   EXPECT_TRUE(dlg->Button(IDC_SYSOFF)->isVisible());
   EXPECT_TRUE(dlg->Button(IDC_RELAYCTRL)->isVisible());
   EXPECT_FALSE(dlg->Button(IDC_TOGDOWN)->isEnabled());
   dlg->OnTogUp();
-  EXPECT_EQ(0, dlg->m_bToolbarFolded);
+  EXPECT_EQ(0, int(dlg->IsToolbarFolded()));
   EXPECT_TRUE(dlg->Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Button(IDC_SYSOFF)->isVisible());
 }
@@ -263,13 +295,19 @@ TEST_F(Toolbar, StatusBoxFollowUpsReachTheRecorder) {
   };
   LogIn();
   ASSERT_TRUE(LoggedIn());
-  CScreenNet* net = dlg->m_pScreenNet;
+  CScreenNet* net = dlg->Connection();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const size_t reboots = m_sim.MessagesOf(REBOOT_REQ).size(), inits = m_sim.MessagesOf(DB_INIT_REQ).size();
-    net->m_bRecordOn = c.recordOn;
-    net->m_byRights[7][net->m_nUserSlot] = c.rebootRight;
-    net->m_byRights[0][net->m_nUserSlot] = c.recordRight;
+    // The recorder says what it does and what the account may do.
+    m_sim.profile().accounts[0].rights[kRightReboot] = c.rebootRight;
+    m_sim.profile().accounts[0].rights[kRightRecord] = c.recordRight;
+    ASSERT_TRUE(m_sim.SendRecordState(c.recordOn));
+    ASSERT_TRUE(m_sim.SendRightsNotice());
+    ASSERT_TRUE(Pump([&] {
+      return net->IsRecordOn() == c.recordOn && net->HasRight(kRightReboot) == c.rebootRight &&
+             net->HasRight(kRightRecord) == c.recordRight;
+    }));
     {
       Operator op(&m_answering);
       op.ok = c.ok;
@@ -299,8 +337,7 @@ TEST_F(Toolbar, StatusBoxShowsTheTableTextsAndKindTwoDisconnects) {
   LogIn();
   ASSERT_TRUE(LoggedIn());
   Operator op(&m_answering);
-  dlg->m_pScreenNet->m_nNeedSpace = 2047;
-  dlg->m_pScreenNet->m_nFreeSpace = 5000;
+  CScreenNetTestAccess::SetSpaceReport(*dlg->Connection(), 2047, 5000);
   dlg->PostStatus(6, 5);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
   dlg->PostStatus(2, 0);
@@ -310,7 +347,7 @@ TEST_F(Toolbar, StatusBoxShowsTheTableTextsAndKindTwoDisconnects) {
   EXPECT_EQ(QString::asprintf("%s : 1 GByte", qPrintable(ResText(5840))), op.boxes[0][1]);
   EXPECT_EQ(QString::asprintf("%s : 4 GByte", qPrintable(ResText(5841))), op.boxes[0][2]);
   // The connection is gone and the report said so.
-  EXPECT_EQ(nullptr, dlg->m_pScreenNet);
+  EXPECT_EQ(nullptr, dlg->Connection());
   EXPECT_EQ(QStringList{ResText(5079)}, op.boxes[1]);
   EXPECT_FALSE(ResText(5079).isEmpty());
   // Kinds and codes outside the table show nothing.
@@ -330,11 +367,11 @@ TEST_F(Toolbar, AReportArrivingWhileABoxIsOpenIsDroppedButStillDisconnects) {
       posted = true;
       dlg->PostStatus(2, 0);  // handled inside the open box's loop
     }
-    return dlg->m_pScreenNet == nullptr;
+    return dlg->Connection() == nullptr;
   };
   dlg->PostStatus(10, 0);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
-  EXPECT_EQ(nullptr, dlg->m_pScreenNet);
+  EXPECT_EQ(nullptr, dlg->Connection());
   Pump([&] { return false; }, 200);
   EXPECT_EQ(QStringList{ResText(5076)}, op.boxes[0]);
   EXPECT_EQ(1u, op.boxes.size());

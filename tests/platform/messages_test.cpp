@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 #include <atomic>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -126,6 +127,20 @@ TEST(Messages, TimersArriveAsWmTimerWithTheirIds) {
   QThread::msleep(30);
   QCoreApplication::processEvents();
   EXPECT_EQ(ticks.size(), n);
+}
+
+// A window tells its messages apart by number alone: two messages sharing a
+// number would reach each other's handlers.
+TEST(Messages, EveryProgramMessageHasANumberOfItsOwn) {
+  std::set<UINT> seen;
+  for (UINT m : kProgramMessages) {
+    EXPECT_GT(m, WM_USER) << m;
+    EXPECT_TRUE(seen.insert(m).second) << "WM_USER + " << (m - WM_USER) << " is used twice";
+  }
+  EXPECT_NE(WM_SET_BUTTON_LOOK, WM_SCREEN_PANES_CHANGED);
+  // Numbers that have always meant these messages keep their values.
+  EXPECT_EQ(WM_STATUS_BOX, 21030u);
+  EXPECT_EQ(WM_SKINBUTTON_PRESS, WM_USER + 2000);
 }
 
 }  // namespace

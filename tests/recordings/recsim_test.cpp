@@ -22,6 +22,7 @@ extern "C" {
 #include "media/decode/mpeg4decoder.h"
 #include "mpeg4gen.h"
 #include "net/screennet.h"
+#include "fakes/owners.h"
 #include "pump.h"
 #include "recfixture.h"
 #include "recorder_sim.h"
@@ -35,13 +36,10 @@ using testutil::Pump;
 
 namespace {
 
-class NetOwner : public INetOwner {
+// The window the connection posts to and the channels shown.
+class NetOwner : public fakes::NetOwner {
  public:
-  NetOwner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {}
-  HWND NetOwnerWindow() const override { return m_port.GetSafeHwnd(); }
-  void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
-  uint16_t ShownChannelMask() const override { return shown; }
-  std::atomic<uint16_t> shown{0xFFFF};
+  NetOwner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) { window = m_port.GetSafeHwnd(); }
 
  private:
   CMsgPort m_port;
@@ -151,18 +149,18 @@ class SimBackup : public testing::Test {
     net->SetStopPauses(0, 0);
     net->SetLogin("127.0.0.1", recorder->Port(), "admin", "1234", "");
     ASSERT_TRUE(net->StartConnect());
-    ASSERT_TRUE(Pump([&] { return net->m_bLoggedIn.load() && net->m_bLiveOn.load(); }));
-    ASSERT_TRUE(Pump([&] { return net->m_bAudioOn.load() == live.audioOn && net->m_nLiveFrames.load() > 16; }));
+    ASSERT_TRUE(Pump([&] { return net->IsLoggedIn() && net->IsLiveOn(); }));
+    ASSERT_TRUE(Pump([&] { return net->IsAudioOn() == live.audioOn && net->Live().LiveFrames() > 16; }));
   }
   // Starts the live backup, as the display window's action does.
   CLiveBackupThread* StartBackup() {
     RecWriterSetup s;
     s.folder = dir.path();
     s.baseName = "sim";
-    s.codec = CodecOfFamily(net->m_nModelFamily);
+    s.codec = CodecOfFamily(net->ModelFamily());
     auto w = std::make_unique<CLiveBackupThread>(&writerOwner, s);
     CLiveBackupThread* p = w.get();
-    net->SetLiveBackupWriter(std::move(w));
+    net->Live().SetLiveBackupWriter(std::move(w));
     return p;
   }
   // Waits for `ticks` more rounds of frames from the recorder.
@@ -271,7 +269,7 @@ TEST_F(SimBackup, MorvidFramesDecodeToTheSentPicturesAndAudioToTheTones) {
 TEST_F(SimBackup, KestraSetKeepsItsTagAndDecodesAsTheEncoderMadeIt) {
   Stream(0x0001, 10, 5, 10);
   Login(1);
-  ASSERT_EQ(net->m_nModelFamily.load(), kFamilyKestra);
+  ASSERT_EQ(net->ModelFamily(), kFamilyKestra);
   StartBackup();
   Ticks(25);
   net->StopLiveBackup();
@@ -312,10 +310,9 @@ TEST_F(SimBackup, LivePauseStartsASegmentAndLosesNoFrame) {
   Ticks(12);
   // The operator's pause, as the main window makes it: a new serial, the
   // decoders held back; the backup goes on.
-  ++net->m_nStreamSerial;
-  net->m_bLivePaused = true;
+  ASSERT_TRUE(net->PauseLive());
   Ticks(12);
-  net->m_bLivePaused = false;
+  ASSERT_FALSE(net->PauseLive());
   Ticks(5);
   net->StopLiveBackup();
   const Contents c = ReadSets(dir.path(), recorder->LiveStartTime(), live.fps);
@@ -331,13 +328,13 @@ TEST_F(SimBackup, OverflowPastAThousandRefusesFramesUntilTheQueueHasDrained) {
   Ticks(10);
   // A disk that stops taking anything: the queue passes 1000 entries.
   w->SetPaused(true);
-  ASSERT_TRUE(Pump([&] { return net->m_bBackupOverflow.load(); }, 60000));
+  ASSERT_TRUE(Pump([&] { return net->Live().IsBackupOverflowing(); }, 60000));
   const size_t most = w->QueueCount();
   EXPECT_GT(most, 1000u);
   Ticks(10);
   EXPECT_LE(w->QueueCount(), most + 40);  // refused meanwhile (audio too)
   w->SetPaused(false);
-  ASSERT_TRUE(Pump([&] { return !net->m_bBackupOverflow.load(); }, 60000));
+  ASSERT_TRUE(Pump([&] { return !net->Live().IsBackupOverflowing(); }, 60000));
   Ticks(20);
   net->StopLiveBackup();
   EXPECT_EQ(writerOwner.failures, 0);

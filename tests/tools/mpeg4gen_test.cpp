@@ -19,6 +19,9 @@
 namespace streamgen {
 namespace {
 
+// The layout each decode reports (MPEG-4 pictures are always YV12).
+vidarc::PlaneOrder g_order;
+
 // The fields of a video object layer header that decide how the pictures
 // behind it are read.
 struct Layer {
@@ -192,7 +195,7 @@ TEST_P(Mpeg4GenSize, CutStreamBehindTheTemplateDecodesOnXvidAsOnFfmpeg) {
     std::memcpy(buf.data() + len, data.data(), data.size());
     len += data.size();
     std::memset(buf.data() + len, 0, vidarc::kDecodePadding);
-    ASSERT_TRUE(dec.Decode(buf.data(), len, s.w, s.h, frame.data()));
+    ASSERT_TRUE(dec.Decode(buf.data(), len, s.w, s.h, frame.data(), &g_order));
     const uint8_t* r = ref[size_t(n)].data();
     EXPECT_GT(Psnr(frame.data(), r, ys), 40.0) << "Y";
     EXPECT_GT(Psnr(frame.data() + ys, r + ys + cs, cs), 40.0) << "V";

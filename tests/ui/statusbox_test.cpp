@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include "fakes/session.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "ui/statusbox.h"
@@ -11,31 +12,30 @@ using namespace vidarc;
 
 namespace {
 
-// A main window stand-in that records what the status box does.
+// A main window stand-in that records what the status box does; the facts
+// it reads come from the shared fake session.
 struct FakeHost : IStatusHost {
-  bool connected = true, loggedIn = true, remotePlay = false, recordOn = false, dbPending = false;
+  fakes::Session session;
+  bool remotePlay = false;
   bool fwDialog = true, boxOpen = false;
   bool answer = true;  // the button the operator presses
   std::optional<QString> typed;
   int need = 0, free = 0;
-  std::array<bool, 9> rights{true, true, true, true, true, true, true, true, true};
   std::vector<std::string> did;
   std::vector<StatusBoxContent> shown;
 
   QString Text(uint32_t id) const override { return QString::number(id); }
-  bool Connected() const override { return connected; }
-  bool LoggedIn() const override { return loggedIn; }
+  const IRecorderSession& Session() const override { return session; }
   bool RemotePlayActive() const override { return remotePlay; }
   void ClearRemotePlayState() override { did.push_back("clearplay"); }
-  int NeedSpace() const override { return need; }
-  int FreeSpace() const override { return free; }
-  void ClearSpace() override { need = free = 0; }
-  bool RecordOn() const override { return recordOn; }
-  bool DbRequestPending() const override { return dbPending; }
-  bool Right(int row) const override { return row >= 0 && row < 9 && rights[size_t(row)]; }
+  StatusSpace TakeSpaceReport() override {
+    StatusSpace r{need, free};
+    if (need > 0 && free > 0) need = free = 0;
+    return r;
+  }
   std::array<uint16_t, 4> FileVersion() const override { return {1, 0, 3, 7}; }
   bool PasswordMatches(const QString& t) const override { return t == QStringLiteral("Secret1"); }
-  void Disconnect() override { did.push_back("disconnect"); connected = false; }
+  void Disconnect() override { did.push_back("disconnect"); session.connected = false; }
   void OpenRemoteSearch() override { did.push_back("search"); }
   void SendDbUpdate() override { did.push_back("dbupdate"); }
   void SendReboot() override { did.push_back("reboot"); }
@@ -75,17 +75,17 @@ TEST(StatusBox, FollowUpCommandsByKindAnswerAndState) {
       {"4 plain", 4, 0, none, {}},
       {"7 OK", 7, 2, none, {"dbupdate"}},
       {"7 Cancel", 7, 2, [](FakeHost& h) { h.answer = false; }, {}},
-      {"7 not logged in", 7, 0, [](FakeHost& h) { h.loggedIn = false; }, {}},
+      {"7 not logged in", 7, 0, [](FakeHost& h) { h.session.loggedIn = false; }, {}},
       {"8.5 reboot", 8, 5, none, {"reboot"}},
-      {"8.5 no right", 8, 5, [](FakeHost& h) { h.rights[7] = false; }, {"post 15,0"}},
+      {"8.5 no right", 8, 5, [](FakeHost& h) { h.session.rights[kRightReboot] = false; }, {"post 15,0"}},
       {"11 OK", 11, 0, none, {"firmware", "delfw"}},
-      {"11 busy", 11, 0, [](FakeHost& h) { h.dbPending = true; }, {"delfw"}},
+      {"11 busy", 11, 0, [](FakeHost& h) { h.session.dbPending = true; }, {"delfw"}},
       {"11 Cancel", 11, 0, [](FakeHost& h) { h.answer = false; }, {"delfw"}},
       {"11.1", 11, 1, none, {"delfw"}},
       {"14 OK", 14, 0, none, {"dbinit"}},
       {"16 idle", 16, 0, none, {"dbinit"}},
-      {"16 recording", 16, 0, [](FakeHost& h) { h.recordOn = true; }, {"post 14,0"}},
-      {"16 recording no right", 16, 0, [](FakeHost& h) { h.recordOn = true; h.rights[0] = false; }, {"post 15,0"}},
+      {"16 recording", 16, 0, [](FakeHost& h) { h.session.recordOn = true; }, {"post 14,0"}},
+      {"16 recording no right", 16, 0, [](FakeHost& h) { h.session.recordOn = true; h.session.rights[kRightRecord] = false; }, {"post 15,0"}},
       {"16 Cancel", 16, 0, [](FakeHost& h) { h.answer = false; }, {}},
       {"21 OK", 21, 1, none, {"relay"}},
       {"2.0", 2, 0, none, {"disconnect"}},
@@ -93,8 +93,8 @@ TEST(StatusBox, FollowUpCommandsByKindAnswerAndState) {
       {"20 right password", 20, 0, [](FakeHost& h) { h.typed = QStringLiteral("Secret1"); }, {"reboot"}},
       {"20 wrong password", 20, 0, [](FakeHost& h) { h.typed = QStringLiteral("secret1"); }, {}},
       {"20 cancelled", 20, 0, none, {}},
-      {"20 no right", 20, 0, [](FakeHost& h) { h.rights[7] = false; }, {"post 15,0"}},
-      {"20 not connected", 20, 0, [](FakeHost& h) { h.connected = false; }, {}},
+      {"20 no right", 20, 0, [](FakeHost& h) { h.session.rights[kRightReboot] = false; }, {"post 15,0"}},
+      {"20 not connected", 20, 0, [](FakeHost& h) { h.session.connected = false; }, {}},
   };
   for (Case& c : cases) {
     FakeHost h;

@@ -15,15 +15,6 @@ TEST(IsValidResolution, Table) {
   for (auto c : cases) EXPECT_EQ(IsValidResolution(c.w, c.h), c.ok) << c.w << "x" << c.h;
 }
 
-TEST(FitsFrameBuffer, Bounds) {
-  EXPECT_TRUE(FitsFrameBuffer(720, 576));
-  EXPECT_TRUE(FitsFrameBuffer(16, 16));
-  EXPECT_FALSE(FitsFrameBuffer(736, 576));
-  EXPECT_FALSE(FitsFrameBuffer(720, 592));
-  EXPECT_FALSE(FitsFrameBuffer(4080, 16));
-  EXPECT_FALSE(FitsFrameBuffer(0, 240));
-}
-
 TEST(IsIpString, DigitsAndDotsOnly) {
   EXPECT_TRUE(IsIpString(""));
   EXPECT_TRUE(IsIpString("192.168.1.1"));

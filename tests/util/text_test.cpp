@@ -25,5 +25,16 @@ TEST(Text, FieldsStopAtNulAndAreCut) {
   EXPECT_EQ(FieldToText(full, sizeof full), QStringLiteral("wxyz"));
 }
 
+// IDs and names from the recorder are compared without regard to the case of
+// their ASCII letters; other bytes (Latin-1 letters among them) are never
+// changed, whatever the locale says.
+TEST(Text, AsciiCaseLeavesOtherBytesAlone) {
+  EXPECT_EQ(AsciiLower("AdMiN-09_Z"), "admin-09_z");
+  EXPECT_EQ(AsciiUpper("cam 7 zz"), "CAM 7 ZZ");
+  const std::string latin1 = "\xC0\xE9\xDF@[`{";
+  EXPECT_EQ(AsciiLower(latin1), latin1);
+  EXPECT_EQ(AsciiUpper(latin1), latin1);
+}
+
 }  // namespace
 }  // namespace vidarc

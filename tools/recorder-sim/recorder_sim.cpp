@@ -17,15 +17,6 @@
 #include "util/text.h"
 
 namespace vidarc::sim {
-namespace {
-
-std::string Lower(std::string s) {
-  for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-  return s;
-}
-
-}  // namespace
-
 Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
   Profile p;
   HelloInfo& h = p.hello;
@@ -141,6 +132,18 @@ static bool ReadExact(int fd, uint8_t* buf, size_t n, const std::atomic<bool>& s
 
 void CRecorderSim::Serve(int client) {
   while (!m_stop) {
+    if (m_script.stopReading) {
+      // A recorder that has stopped reading: the client's sends back up.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      pollfd p{client, POLLRDHUP, 0};
+      if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR))) {
+        std::lock_guard<std::mutex> g(m_lock);
+        m_closedSeen = true;
+        m_closedAt = std::chrono::steady_clock::now();
+        return;
+      }
+      continue;
+    }
     uint8_t raw[kNetHeaderSize];
     Message m;
     bool ok = ReadExact(client, raw, sizeof(raw), m_stop);
@@ -165,6 +168,7 @@ void CRecorderSim::Serve(int client) {
       if (cmd == KEEP_ALIVE) ++m_keepAlives;
       auto it = m_handlers.find(cmd);
       if (it != m_handlers.end()) h = it->second;
+      if (cmd == DB_INFO_REQ && !m_script.answerDbInfo) h = nullptr;
     }
     if (h) {
       h(*this, m);
@@ -195,7 +199,7 @@ void CRecorderSim::AnswerHello(const Message& m) {
     reason = m_profile.byeReasonUnknownUser;
     for (const Account& a : m_profile.accounts) {
       // The client lower-cases both before sending.
-      if (Lower(a.id) == id) reason = Lower(a.password) == pw ? 0 : m_profile.byeReasonWrongPassword;
+      if (AsciiLower(a.id) == id) reason = AsciiLower(a.password) == pw ? 0 : m_profile.byeReasonWrongPassword;
     }
   }
   if (reason != 0) {
@@ -217,6 +221,36 @@ void CRecorderSim::AnswerHello(const Message& m) {
     return;
   }
   SendMessage(HELLO48_ACK, info);
+  if (m_profile.noticesAtLogin) {
+    SendConfigNotice();
+    SendRightsNotice();
+  }
+}
+
+bool CRecorderSim::SendConfigNotice() {
+  std::vector<uint8_t> p(596, 0);
+  for (int c = 0; c < 16; ++c) {
+    p[4 + size_t(c)] = (m_profile.covertMask >> c) & 1;
+    CopyToField(reinterpret_cast<char*>(p.data() + 20 + 32 * size_t(c)), 32, m_profile.cameraNames[size_t(c)]);
+  }
+  return SendMessage(DB_CHANGE, p);
+}
+
+bool CRecorderSim::SendRightsNotice() {
+  std::vector<uint8_t> p(584, 0);
+  for (size_t s = 0; s < 8 && s < m_profile.accounts.size(); ++s) {
+    const Account& a = m_profile.accounts[s];
+    for (int r = 0; r < 9; ++r) p[size_t(r) * 8 + s] = a.rights[size_t(r)];
+    CopyToField(reinterpret_cast<char*>(p.data() + 72 + 32 * s), 32, a.id);
+    CopyToField(reinterpret_cast<char*>(p.data() + 328 + 32 * s), 32, a.password);
+  }
+  return SendMessage(RIGHT_CHANGE, p);
+}
+
+bool CRecorderSim::SendRecordState(bool on) {
+  std::vector<uint8_t> p(16, 0);
+  PutBE32(p.data() + 4, on ? 1 : 6);
+  return SendMessage(REC_STATUS, p);
 }
 
 bool CRecorderSim::WriteAll(const uint8_t* p, size_t n) {

@@ -7,6 +7,7 @@
 // Each command is answered by a handler from a table that callers extend
 // (SetHandler), so that further recorder behaviour is added without changing
 // the session loop.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -27,16 +28,24 @@ namespace vidarc::sim {
 struct Account {
   std::string id;
   std::string password;
+  // Rows 0-8 of the account's rights (1 granted; rows 6 and 8 let it log in).
+  std::array<uint8_t, 9> rights{1, 1, 1, 1, 1, 1, 1, 1, 1};
 };
 
 class CConfigExchange;
 
 struct Profile {
   HelloInfo hello;
-  std::vector<Account> accounts;
+  std::vector<Account> accounts;  // the first eight are the rights notice's slots
   std::vector<uint8_t> record;    // the configuration record it starts with
   int byeReasonUnknownUser = 1;   // BYE48 reason for a user the recorder does not know
   int byeReasonWrongPassword = 2; // and for a wrong password
+  // The configuration notice (DB_CHANGE): covert cameras and camera names.
+  uint16_t covertMask = 0;
+  std::array<std::string, 16> cameraNames;
+  // Send the configuration and rights notices right after the hello answer,
+  // as a recorder does when an account logs in.
+  bool noticesAtLogin = false;
 };
 
 // A 16-channel Morvid recorder with one account "admin" / "1234".
@@ -60,6 +69,8 @@ struct Script {
   int forceByeReason = 0;     // refuse every login with this reason (0: check accounts)
   std::vector<uint16_t> unknownBeforeHello;  // commands (16 payload bytes) sent before the answer
   int stallBeforeAnswerMs = 0;
+  bool answerDbInfo = true;   // answer DB_INFO_REQ with the configuration record
+  bool stopReading = false;   // read nothing more from the client (its sends back up)
 };
 
 // Live video and audio as the recorder sends them after LIVE_REQ: H.264 from
@@ -137,6 +148,11 @@ class CRecorderSim {
   bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload = {}, uint32_t params = 0,
                    bool last = false);
   bool SendReason(uint16_t command, int32_t reason);
+  // The recorder's notices from the profile: the configuration (covert
+  // cameras, camera names), the rights of its accounts, the recording state.
+  bool SendConfigNotice();
+  bool SendRightsNotice();
+  bool SendRecordState(bool on);
   bool SendBytes(const std::vector<uint8_t>& bytes);
   // Closes the client's connection (sending side and all).
   void CloseClient();

@@ -15,7 +15,10 @@ CH264Decoder::Functions CH264Decoder::Lookup(HMODULE library) {
 }
 
 CH264Decoder::CH264Decoder(const Functions& functions, bool rgb)
-    : m_init(functions.init), m_getOneFrame(functions.getOneFrame), m_uninit(functions.uninit) {
+    : m_init(functions.init),
+      m_getOneFrame(functions.getOneFrame),
+      m_uninit(functions.uninit),
+      m_order(rgb ? PlaneOrder::kBgr24TopDown : PlaneOrder::kI420) {
   if (!m_init || !m_getOneFrame || !m_uninit) m_init = nullptr, m_getOneFrame = nullptr, m_uninit = nullptr;
   std::memset(m_block, 0, sizeof m_block);
   const int32_t one = 1, format = rgb ? kH264OutBgr24 : kH264OutI420;
@@ -44,10 +47,13 @@ size_t CH264Decoder::StreamHeader(int width, int height, const uint8_t*, size_t,
   return m_headerWriter.MakeHeaders(width, height, out, capacity, &n) ? n : 0;
 }
 
-bool CH264Decoder::Decode(const uint8_t* buffer, size_t n, int, int, uint8_t* frame) {
-  // Without the library the picture counts as decoded: the pane shows the
-  // cleared frame buffer with its captions.
+bool CH264Decoder::Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame,
+                          PlaneOrder* order) {
+  if (order) *order = m_order;
+  // Without the library the picture counts as decoded: the pane shows a
+  // cleared picture with its captions.
   if (!m_getOneFrame) {
+    if (frame && FitsFrameBuffer(width, height)) std::memset(frame, 0, PictureBytes(m_order, width, height));
     m_lastResult = kH264Picture;
     return true;
   }

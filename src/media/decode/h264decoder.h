@@ -33,10 +33,10 @@ class CH264Decoder : public IPictureDecoder {
   CH264Decoder(const Functions& functions, bool rgb);
   ~CH264Decoder() override { Close(); }
 
-  int Kind() const override { return kDecoderKindH264; }
+  DecoderKind Kind() const override { return kDecoderH264; }
   bool Open() override;
   size_t StreamHeader(int width, int height, const uint8_t* data, size_t n, uint8_t* out, size_t capacity) override;
-  bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame) override;
+  bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, PlaneOrder* order) override;
   void Close() override;
 
   // The block as the library sees it (tests read its words).
@@ -49,6 +49,7 @@ class CH264Decoder : public IPictureDecoder {
   PT_H264dec_GetOneFrame_t m_getOneFrame = nullptr;
   PT_H264dec_Uninit_t m_uninit = nullptr;
   alignas(8) uint8_t m_block[kH264BlockSize];
+  PlaneOrder m_order;
   CH264HeaderWriter m_headerWriter;
   int m_lastResult = 0;
 };

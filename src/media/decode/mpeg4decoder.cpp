@@ -68,7 +68,9 @@ size_t CMpeg4Decoder::StreamHeader(int width, int height, const uint8_t* data, s
   return kVolHeaderSize;
 }
 
-bool CMpeg4Decoder::Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame) {
+bool CMpeg4Decoder::Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame,
+                           PlaneOrder* order) {
+  if (order) *order = PlaneOrder::kYv12;
   if (!m_handle || !buffer || !frame) return false;
   // Before the decoder knows a size, only bytes that carry a layer header can
   // give it one.

@@ -22,10 +22,10 @@ class CMpeg4Decoder : public IPictureDecoder {
   explicit CMpeg4Decoder(HMODULE mp4core) : m_module(mp4core) {}
   ~CMpeg4Decoder() override { Close(); }
 
-  int Kind() const override { return kDecoderKindMpeg4; }
+  DecoderKind Kind() const override { return kDecoderMpeg4; }
   bool Open() override;
   size_t StreamHeader(int width, int height, const uint8_t* data, size_t n, uint8_t* out, size_t capacity) override;
-  bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame) override;
+  bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, PlaneOrder* order) override;
   void Close() override;
 
   bool HasDecoder() const { return m_handle != nullptr; }

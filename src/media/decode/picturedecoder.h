@@ -1,28 +1,25 @@
 #pragma once
 // What a decoding thread needs of a decoder: set-up, the header put in front
-// of the key frame that starts a stream, one picture into the channel's frame
-// buffer, and the close.
+// of the key frame that starts a stream, one picture into an output buffer,
+// and the close.
 #include <cstddef>
 #include <cstdint>
 
+#include "media/picture.h"
+
 namespace vidarc {
 
-// The frame buffer of a channel: room for 720 x 576 in 24-bit form.
-constexpr int kMaxPictureWidth = 720;
-constexpr int kMaxPictureHeight = 576;
-constexpr size_t kFrameBufferBytes = size_t(kMaxPictureWidth) * kMaxPictureHeight * 3;  // 1,244,160
-// Zeroed bytes behind the data in the decode buffer: decoders read ahead.
+// Zeroed bytes behind the encoded bytes handed to a decoder: decoders read
+// ahead.
 constexpr size_t kDecodePadding = 64;
-
-// Which decoder wrote the frame buffers; tells the display the order of the
-// two chroma planes.
-constexpr int kDecoderKindMpeg4 = 1;  // V plane, then U (YV12)
-constexpr int kDecoderKindH264 = 4;   // U plane, then V (I420)
+// Room in front of a stream's first key frame for the header a decoder puts
+// there (the H.264 parameter sets, the MPEG-4 object layer header).
+constexpr size_t kStreamHeaderRoom = 32;
 
 class IPictureDecoder {
  public:
   virtual ~IPictureDecoder() = default;
-  virtual int Kind() const = 0;
+  virtual DecoderKind Kind() const = 0;
   // Once when the loop starts; false when the decoder could not be opened
   // (the loop still goes on).
   virtual bool Open() = 0;
@@ -31,8 +28,9 @@ class IPictureDecoder {
   virtual size_t StreamHeader(int width, int height, const uint8_t* data, size_t n, uint8_t* out, size_t capacity) = 0;
   // Decodes the n bytes at `buffer` (with kDecodePadding zeroed bytes behind
   // them) into `frame` (kFrameBufferBytes bytes) for a picture of width x
-  // height; false when the picture is to be dropped.
-  virtual bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame) = 0;
+  // height; false when the picture is to be dropped. *order receives the
+  // layout the picture was written in.
+  virtual bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, PlaneOrder* order) = 0;
   // Once when the loop ends.
   virtual void Close() = 0;
 };

@@ -4,12 +4,18 @@
 // information parsed from the recorder's descriptor, the 16-byte message
 // header as received (host order), then the encoded bytes. Made by the
 // producer, owned and freed by the decoding thread.
+//
+// The bytes sit in a buffer with room in front for the stream header that a
+// decoder puts before a stream's first key frame, and zeroed padding behind
+// for decoders that read ahead, so that the decoding thread hands the item's
+// own bytes to the decoder without copying them again.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "media/decode/picturedecoder.h"
 #include "util/frameinfo.h"
 
 namespace vidarc {
@@ -19,7 +25,6 @@ struct VideoQueueItem {
   // The message header: the channel in bits 6-9 of the fragment word, the
   // frame time in the last 32-bit word (host order).
   uint8_t header[16]{};
-  std::vector<uint8_t> data;
 
   uint32_t FrameTime() const {
     uint32_t t;
@@ -27,6 +32,31 @@ struct VideoQueueItem {
     return t;
   }
   void SetFrameTime(uint32_t t) { std::memcpy(header + 12, &t, 4); }
+
+  // The encoded bytes.
+  const uint8_t* Data() const { return m_buffer.data() + kStreamHeaderRoom; }
+  uint8_t* Data() { return m_buffer.data() + kStreamHeaderRoom; }
+  size_t Size() const { return m_size; }
+  std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(Data(), Data() + m_size); }
+  // Bytes the buffer holds without growing (reused items keep theirs).
+  size_t Capacity() const {
+    return m_buffer.capacity() > kStreamHeaderRoom + kDecodePadding
+               ? m_buffer.capacity() - kStreamHeaderRoom - kDecodePadding
+               : 0;
+  }
+  // The stream header goes right in front of the bytes: the decoder's input
+  // then starts at Data() - length. Refused when longer than the room.
+  bool PutStreamHeader(const uint8_t* header, size_t length) {
+    if (length > kStreamHeaderRoom) return false;
+    if (length) std::memcpy(Data() - length, header, length);
+    return true;
+  }
+  // Cuts the bytes to n (no more than there are), padding kept behind them.
+  void Truncate(size_t n) {
+    if (n >= m_size) return;
+    m_size = n;
+    std::memset(Data() + n, 0, kDecodePadding);
+  }
 
   // An item for `info` that copies `n` encoded bytes and sets the data length
   // (and clips the frame length) to them.
@@ -38,16 +68,23 @@ struct VideoQueueItem {
   }
 
   // Makes this item over again as Make would (an item being reused keeps
-  // its data buffer's capacity; nothing else of it stays).
+  // its buffer's capacity; nothing else of it stays).
   void Assign(const FrameInfo& fi, const uint8_t* header16, const uint8_t* bytes, size_t n) {
     info = fi;
     if (header16) std::memcpy(header, header16, sizeof header);
     else std::memset(header, 0, sizeof header);
-    if (bytes && n) data.assign(bytes, bytes + n);
-    else data.clear();
-    info.dataLength = uint32_t(data.size());
+    if (!bytes) n = 0;
+    m_buffer.resize(kStreamHeaderRoom + n + kDecodePadding);
+    if (n) std::memcpy(Data(), bytes, n);
+    std::memset(Data() + n, 0, kDecodePadding);
+    m_size = n;
+    info.dataLength = uint32_t(n);
     ClipFrameLength(&info);
   }
+
+ private:
+  std::vector<uint8_t> m_buffer;
+  size_t m_size = 0;
 };
 
 }  // namespace vidarc

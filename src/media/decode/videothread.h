@@ -1,14 +1,23 @@
 #pragma once
-// The decoding thread of one channel: takes the encoded pictures that
-// producers queue, decodes them (MPEG-4 for the Kestra recorders, H.264 for
-// the others and for local playback) into the channel's frame buffer of the
-// display, writes the pane's captions and audio mark and has the pane drawn.
+// The decoding thread of one channel: takes the encoded pictures that a
+// producer queues, decodes them (MPEG-4 for the Kestra recorders, H.264 for
+// the others and for local playback) into buffers of its own and hands each
+// whole picture to the display (IVideoDisplay::Publish), which gives a
+// buffer back for the next one.
+//
+// A turn has three steps: admission (the checks on untrusted items, the
+// drop of dropped channels, new-stream detection, the key-frame gate and the
+// queue-pressure drop), the stream start (the header a decoder needs in
+// front of a stream's first key frame) and one decode.
+//
+// Threads: the producer calls Append and MakeItem; the worker alone runs
+// the turns and reads the host and the display; the owner stops it
+// (DestroyWindow) before the host or the display goes.
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <string>
 #include <vector>
 
 #include "media/decode/picturedecoder.h"
@@ -23,19 +32,26 @@ constexpr WPARAM kPlainBoxH264InitError = 0x801;
 // The text of such a box (null when the number is not the decoding threads').
 const char* VideoPlainBoxText(WPARAM which);
 
+// The decoder a channel's thread uses for pictures from a source: 0 when
+// none is to be made (a recorder's pictures without a connection). The
+// codec is chosen once per thread: the items carry no mark of it.
+int DecoderKindFor(DisplayMode mode, bool connected, int modelFamily);
+
 class CVideoThread : public ThreadHolder<VideoQueueItem> {
  public:
   // The queue is under pressure when this many items wait (the current one
   // included): non-key pictures are then dropped until a key frame.
   static constexpr size_t kPressureItems = 99;
-  static constexpr size_t kDecodeBufferSize = kFrameBufferBytes;
   static constexpr const char* kH264InitError = "H.264 Decoder Init Error !";
 
   // Makes the decoder for a loop; rgb tells the H.264 decoder the output.
-  using DecoderFactory = std::function<std::unique_ptr<IPictureDecoder>(int kind, bool rgb)>;
+  using DecoderFactory = std::function<std::unique_ptr<IPictureDecoder>(DecoderKind kind, bool rgb)>;
 
-  // Starts the worker at once. `factory` replaces the real decoders (tests).
-  CVideoThread(IVideoHost* owner, int channel, DecoderFactory factory = {});
+  // Starts the worker at once: pictures of `channel` from a source in `mode`
+  // are decoded with `kind` and go to `display`. `factory` replaces the
+  // real decoders (tests).
+  CVideoThread(IVideoHost* host, IVideoDisplay* display, int channel, DisplayMode mode, DecoderKind kind,
+               DecoderFactory factory = {});
   ~CVideoThread() override;
 
   // Stops the worker (live stop: after its queue has drained) and frees what
@@ -51,12 +67,6 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   static constexpr size_t kSpareItems = 2;
 
   int Channel() const { return m_nChannel; }
-  // Held while a decoder writes the channel's frame buffer and the picture
-  // is converted; a still-picture copy takes it too.
-  std::mutex& DecodeLock() { return m_csDecode; }
-  // Taken by the connection while it changes this channel's bit of its live
-  // drop mask; the loop reads the mask without it.
-  std::mutex& FlagsLock() { return m_csFlags; }
   bool SkipToKey() const { return m_bSkipToKey.load(); }
   int QueueCount() const { return m_nQueueCount.load(); }
 
@@ -75,40 +85,40 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   // The decoder init error box is asked for once per run; tests start over.
   static void ResetInitErrorNotice();
 
-  // The two caption lines of the last picture (tests).
-  std::string LastCaption(int line) const;
-
  protected:
   void Run() override;
 
  private:
-  void DecodeLoop(int kind);
-  bool DecodePicture(IPictureDecoder& decoder, IVideoDisplay& d, int c, int w, int h, size_t n);
-  void Captions(IVideoDisplay& d, int mode, int c, int w, int h, const char* itemName);
-  void UpdateAudioMark(IVideoDisplay& d, int mode, int c, const std::string& line2);
-  std::unique_ptr<IPictureDecoder> MakeDecoder(int kind, bool rgb);
+  enum class Verdict { kSkip, kDecode, kStartStream };
+  // Admission of one item; *length receives the bytes to decode.
+  Verdict Admit(const VideoQueueItem& item, size_t waiting, size_t* length);
+  // Puts the stream header in front of the item's bytes; returns its length.
+  size_t StartStream(IPictureDecoder* decoder, VideoQueueItem& item, size_t length);
+  // Decodes the `n` bytes in front of which `header` header bytes stand,
+  // and hands the picture over; false when it was refused.
+  bool DecodeOne(IPictureDecoder& decoder, VideoQueueItem& item, size_t header, size_t n, bool streamStart);
+  std::unique_ptr<IPictureDecoder> MakeDecoder(bool rgb);
   // Keeps a finished item for MakeItem (up to kSpareItems), else frees it.
   void Recycle(std::unique_ptr<VideoQueueItem> item);
 
-  IVideoHost* m_pOwner;
+  IVideoHost* m_pHost;
+  IVideoDisplay* m_pDisplay;
   const int m_nChannel;
+  const DisplayMode m_mode;
+  const DecoderKind m_kind;
   DecoderFactory m_factory;
-  std::mutex m_csFlags;
-  std::mutex m_csDecode;
   std::atomic<bool> m_bSkipToKey{true};
   std::atomic<int> m_nQueueCount{0};
   Counters m_stats;
   std::mutex m_spareLock;
   std::vector<std::unique_ptr<VideoQueueItem>> m_spare;
 
-  // State of the running loop.
-  std::vector<uint8_t> m_decodeBuffer;
-  int m_charWidth = 0;
-  int m_lastPaneWidth = 0;
-  std::string m_lastName;      // the source text the prepared name was made from
-  std::string m_preparedName;  // as the display shortened it for the pane
-  mutable std::mutex m_captionLock;
-  std::string m_caption[2];
+  // State of the running loop (worker only).
+  VideoPicture m_picture;  // the buffer the next picture is written into
+  uint32_t m_lastSerial = 0;
+  int m_lastW = 352, m_lastH = 240;
+  bool m_bReady = false;
+  uint32_t m_frameTime = 0;
 };
 
 }  // namespace vidarc

@@ -2,9 +2,10 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <algorithm>
 #include <cstdio>
 
-#include "media/display/screenwndcore.h"
+#include "media/picture.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -55,60 +56,99 @@ QImage CombineMark(const QImage& mask, const QImage& image) {
   return out;
 }
 
-std::vector<OsdItem> PlanPaneOsd(const QRect& r, CScreenCore& s, int c) {
+int ShownWidth(int w) {
+  switch (w) {
+    case 352: return 360;
+    case 704: return 720;
+    case 176: return 180;
+    default: return w;
+  }
+}
+
+PaneCaption PlanPaneCaption(int mode, int style, const std::string& name, int width, int height, int fps) {
+  char text[kMaxCaption + 1];
+  PaneCaption c;
+  if (style == 0) {
+    std::snprintf(text, sizeof text, "%s %dx%d", name.c_str(), ShownWidth(width), height);
+    c.line1 = text;
+  } else if (style == 1) {
+    c.line1 = name.substr(0, kMaxCaption);
+  }
+  const char* modeText = mode == kDisplayLive         ? "LIVE  %02d"
+                         : mode == kDisplayRemotePlay ? "R-PLAY  %02d"
+                         : mode == kDisplayLocalPlay  ? "L-PLAY  %02d"
+                                                      : nullptr;
+  if (modeText) {
+    std::snprintf(text, sizeof text, modeText, fps);
+    c.line2 = text;
+  }
+  return c;
+}
+
+int PlanAudioMark(int mode, const AudioMarkFacts& f, int previous) {
+  bool fromChannel = false;
+  switch (mode) {
+    case kDisplayLive:
+      if (!f.source) return previous;
+      if (f.audioMask == 0) return -1;
+      fromChannel = true;
+      break;
+    case kDisplayRemotePlay:
+      if (!f.source) return previous;
+      if (f.audioMask == 0 || f.playMode != 3 || f.speed != 1) return -1;
+      fromChannel = true;
+      break;
+    case kDisplayLocalPlay:
+      if (!f.source) return previous;
+      if (f.playMode != 3 || f.speed != 1) return -1;
+      fromChannel = true;
+      break;
+    default:
+      return -1;
+  }
+  if (fromChannel) {
+    if (f.channelState == 2) return 0;
+    if (f.channelState == 1) return 1;
+  }
+  return previous;
+}
+
+std::vector<OsdItem> PlanPaneOsd(const PaneOsdInput& in) {
   std::vector<OsdItem> items;
-  if (c < 0 || c >= kMaxChannels) return items;
-  IScreenOwner* o = s.Owner();
-  const int style = s.m_nCaptionStyle;
-  const int mode = s.m_nDisplayMode;
+  const QRect& r = in.rect;
   const int x = r.left(), y = r.top();
   const int bottomLine = y + r.height() - 18;
-  if (style == 0 || style == 1) {
-    std::string l1, l2;
-    COLORREF c1 = 0, c2 = 0;
-    s.GetCaption(c, &l1, &l2, &c1, &c2);
-    items.push_back({OsdItem::kText, x + 7, y + 3, l1, 0, c1});
-    if (style == 0)
-      items.push_back({OsdItem::kText, x + 7, y + s.m_nOsdFontHeight + r.height() - 5, l2, 0, c2});
+  if (in.style == 0 || in.style == 1) {
+    items.push_back({OsdItem::kText, x + 7, y + 3, in.caption.line1, 0, in.colour1});
+    if (in.style == 0)
+      items.push_back({OsdItem::kText, x + 7, y + in.fontHeight + r.height() - 5, in.caption.line2, 0, in.colour2});
   }
-  if (style == 0) {
-    const int audio = s.m_nAudioState[c];
-    const int ax = s.m_nAudioMarkX;
-    if (o->HasSoundDevice() && audio >= 0 && ax != 0)
-      items.push_back({OsdItem::kMark, x + ax, s.m_bAudioMarkTop ? y + 3 : bottomLine, {},
-                       audio == 0 ? kMarkAudioSelected : kMarkAudioAvailable, 0});
-    if (mode == kDisplayLive) {
-      const int state = o->PtzState();
-      if (o->HasConnection() && state != 0 && o->PtzChannel() == c)
-        items.push_back({OsdItem::kMark, x + 100, bottomLine, {}, state == 2 ? kMarkPtzYes : kMarkPtzNo, 0});
-    } else if (mode == kDisplayRemotePlay || mode == kDisplayLocalPlay) {
-      int speed = s.m_nSpeed;
-      if (mode == kDisplayRemotePlay) o->GetPlayStep(&speed);
-      else o->GetLocalPlayerSpeed(&speed);
-      s.m_nSpeed = speed;
+  if (in.style == 0) {
+    if (in.soundDevice && in.audioState >= 0 && in.audioMarkX != 0)
+      items.push_back({OsdItem::kMark, x + in.audioMarkX, in.audioMarkTop ? y + 3 : bottomLine, {},
+                       in.audioState == 0 ? kMarkAudioSelected : kMarkAudioAvailable, 0});
+    if (in.mode == kDisplayLive) {
+      if (in.connection && in.ptzState != 0 && in.ptzChannel)
+        items.push_back({OsdItem::kMark, x + 100, bottomLine, {}, in.ptzState == 2 ? kMarkPtzYes : kMarkPtzNo, 0});
+    } else if (in.mode == kDisplayRemotePlay || in.mode == kDisplayLocalPlay) {
       if (r.width() > 190)
-        for (const MarkDraw& d : SpeedMarkDraws(speed))
+        for (const MarkDraw& d : SpeedMarkDraws(in.speed))
           items.push_back({OsdItem::kMark, x + 117 + d.dx, bottomLine, {}, d.maskId, 0, d.srcX, d.width});
-      if (mode == kDisplayLocalPlay) {
-        const int wm = s.m_nWatermarkState[c];
-        if (wm != -1)
-          items.push_back({OsdItem::kMark, x + s.m_nModeLineWidth, bottomLine, {},
-                           wm == 0 ? kMarkWatermarkNone : kMarkWatermarkOk, 0});
-      }
+      if (in.mode == kDisplayLocalPlay && in.watermark != -1)
+        items.push_back({OsdItem::kMark, x + in.modeLineWidth, bottomLine, {},
+                         in.watermark == 0 ? kMarkWatermarkNone : kMarkWatermarkOk, 0});
     }
   }
-  if (mode == kDisplayLocalPlay && s.m_nWatermarkState[c] == 2)
-    items.push_back({OsdItem::kWarning, r.center().x(), r.center().y(),
-                     TextToBytes(o->ResourceText(kTextWatermarkWarning)), 0, 0x0000FF});
+  if (in.mode == kDisplayLocalPlay && in.watermark == 2)
+    items.push_back({OsdItem::kWarning, r.center().x(), r.center().y(), in.warningText, 0, 0x0000FF});
   return items;
 }
 
-void DrawPaneOsd(QPainter& p, const QRect& r, CScreenCore& s, int c) {
-  const std::vector<OsdItem> items = PlanPaneOsd(r, s, c);
+void DrawPaneOsd(QPainter& p, const QRect& r, const std::vector<OsdItem>& items, const QFont& font,
+                 const MarkLookup& markOf) {
   if (items.empty()) return;
   p.save();
   p.setClipRect(r);
-  const QFont font = s.OsdFont();
   const int ascent = QFontMetrics(font).ascent();
   for (const OsdItem& it : items) {
     switch (it.kind) {
@@ -119,7 +159,7 @@ void DrawPaneOsd(QPainter& p, const QRect& r, CScreenCore& s, int c) {
         p.drawText(it.x, it.y + ascent, BytesToText(it.text));
         break;
       case OsdItem::kMark: {
-        const QImage mark = s.MarkImage(it.maskId);
+        const QImage mark = markOf ? markOf(it.maskId) : QImage();
         if (mark.isNull()) break;
         const int srcX = it.srcX;
         const int width = it.width ? it.width : mark.width() - srcX;
@@ -140,12 +180,10 @@ void DrawPaneOsd(QPainter& p, const QRect& r, CScreenCore& s, int c) {
   p.restore();
 }
 
-void DrawVideoLossText(QPainter& p, const QRect& r, CScreenCore& s, int c) {
-  const std::string text = VideoLossText(c, s.m_nCaptionStyle);
+void DrawVideoLossText(QPainter& p, const QRect& r, const std::string& text, const QFont& font) {
   if (text.empty()) return;
   p.save();
   p.setClipRect(r);
-  const QFont font = s.OsdFont();
   p.setFont(font);
   p.setPen(QColor(0, 255, 0));
   p.drawText(r.left() + 7, r.top() + 3 + QFontMetrics(font).ascent(), BytesToText(text));

@@ -1,16 +1,18 @@
 #pragma once
 // The on-screen display drawn over a pane: caption lines, the audio, PTZ,
 // speed and watermark marks, the watermark warning and the video-loss label.
+// The display window gathers a pane's state into PaneOsdInput at paint
+// time; what is drawn follows from it alone.
+#include <QFont>
 #include <QImage>
 #include <QRect>
+#include <functional>
 #include <string>
 #include <vector>
 
 class QPainter;
 
 namespace vidarc {
-
-class CScreenCore;
 
 // Mark bitmap ids (each a mask id followed by its image id).
 constexpr int kMarkSpeedPause = 1600;
@@ -25,6 +27,12 @@ constexpr int kMarkSlow2 = 2293;
 constexpr int kMarkWatermarkOk = 2303;
 constexpr int kMarkWatermarkNone = 2305;
 constexpr int kTextWatermarkWarning = 6062;
+
+// The colours of the two caption lines (0x00BBGGRR).
+constexpr unsigned kCaptionColour1 = 0x00FF00;
+constexpr unsigned kCaptionColour2 = 0xFFFF00;
+// The longest caption line kept.
+constexpr size_t kMaxCaption = 259;
 
 // One mark to draw: the pair whose mask is maskId, its columns from srcX
 // (width pixels, 0: to the bitmap's end), at x offset dx from the mark point.
@@ -46,6 +54,53 @@ std::string VideoLossText(int channel, int style);
 // alpha: white mask pixels are transparent.
 QImage CombineMark(const QImage& mask, const QImage& image);
 
+// The width a picture is named by in its caption (352 wide is a 360 picture).
+int ShownWidth(int width);
+
+// The two caption lines of a pane showing a picture of width x height:
+// style 0 "name WxH" and the mode line ("LIVE  25" with the frame rate),
+// style 1 the name alone, style 2 nothing. `name` is already prepared for
+// the pane (CScreenCore::DrawChannelName).
+struct PaneCaption {
+  std::string line1, line2;
+};
+PaneCaption PlanPaneCaption(int mode, int style, const std::string& name, int width, int height, int fps);
+
+// What the audio mark shows for a pane: -1 no mark, 0 the selected audio
+// channel, 1 audio available; `previous` when the rule leaves it as it was.
+// channelState: 2 the selected audio channel, 1 audio available, other
+// values leave the mark. Playback needs the play command (3 forward) and
+// the normal speed (1).
+struct AudioMarkFacts {
+  bool source = false;     // the mode's source of sound exists (the connection, the player)
+  uint32_t audioMask = 0;  // channels with sound in the last block
+  int playMode = 0;
+  int speed = 0;
+  int channelState = 0;
+};
+int PlanAudioMark(int mode, const AudioMarkFacts& f, int previous);
+
+// A pane's state at paint time.
+struct PaneOsdInput {
+  QRect rect;
+  int mode = 0;   // display mode
+  int style = 0;  // caption style
+  PaneCaption caption;
+  unsigned colour1 = kCaptionColour1, colour2 = kCaptionColour2;
+  int fontHeight = -17;  // the OSD font's height (negative, as the font was asked for)
+  bool soundDevice = false;
+  int audioState = -1;  // PlanAudioMark
+  int audioMarkX = 0;   // offset of the audio mark from the pane's left
+  bool audioMarkTop = false;
+  bool connection = false;
+  int ptzState = 0;     // 0 none, 1 no PTZ, 2 PTZ
+  bool ptzChannel = false;  // the pane shows the PTZ camera
+  int speed = 0;
+  int modeLineWidth = 0;
+  int watermark = -1;   // local playback: -1 none, 0 none found, 1 valid, 2 damaged
+  std::string warningText;
+};
+
 // What DrawPaneOsd draws, for tests: the texts and marks in order.
 struct OsdItem {
   enum Kind { kText, kMark, kWarning } kind;
@@ -56,11 +111,14 @@ struct OsdItem {
   int srcX = 0;      // marks: first bitmap column and width (0: to the end)
   int width = 0;
 };
-std::vector<OsdItem> PlanPaneOsd(const QRect& r, CScreenCore& screen, int channel);
+std::vector<OsdItem> PlanPaneOsd(const PaneOsdInput& in);
 
-// Draws the OSD of a drawn pane at r.
-void DrawPaneOsd(QPainter& p, const QRect& r, CScreenCore& screen, int channel);
+// Draws planned items over a pane at r with the OSD font; marks come from
+// `mark` by mask id (a null picture is skipped).
+using MarkLookup = std::function<QImage(int maskId)>;
+void DrawPaneOsd(QPainter& p, const QRect& r, const std::vector<OsdItem>& items, const QFont& font,
+                 const MarkLookup& mark);
 // Draws the video-loss label of a pane at r.
-void DrawVideoLossText(QPainter& p, const QRect& r, CScreenCore& screen, int channel);
+void DrawVideoLossText(QPainter& p, const QRect& r, const std::string& text, const QFont& font);
 
 }  // namespace vidarc

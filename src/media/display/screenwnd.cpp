@@ -12,8 +12,6 @@
 
 #include "media/display/drawing.h"
 #include "media/display/osd.h"
-#include "media/display/pixel.h"
-#include "media/display/screenwndgl.h"
 #include "platform/paths.h"
 
 namespace vidarc {
@@ -30,8 +28,7 @@ QImage LoadPicture(const char* name) {
 
 }  // namespace
 
-CScreenWnd::CScreenWnd(IScreenOwner* owner, QWidget* parent) : QWidget(parent) {
-  SetOwner(owner);
+CScreenWnd::CScreenWnd(IScreenOwner& owner, QWidget* parent) : QWidget(parent), CScreenCore(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
   m_port = std::make_unique<CMsgPort>([this](UINT msg, WPARAM w, LPARAM l) { return OnMessage(msg, w, l); });
@@ -83,7 +80,7 @@ void CScreenWnd::DrawModeChanged() {
   if (m_destroyed) return;
   if (IsYuvMode()) {
     if (!m_glView) {
-      m_glView = new CScreenGlView(this);
+      m_glView = new CScreenGlView(this, *this);
       m_glView->setGeometry(rect());
     }
     m_glView->show();
@@ -198,16 +195,16 @@ void CScreenWnd::PaintPanes(QPainter& p, const QRegion& dirty, bool gl) {
 
 CScreenWnd::PaneKind CScreenWnd::DecidePosition(int position, int channel) const {
   if (m_wMissingMask & (1u << channel)) return PaneKind::kNoVideo;
-  IScreenOwner* o = Owner();
+  const IRecorderSession& s = Session();
   PanePaintInput in;
   in.onPage = (m_wPageMask & (1u << position)) != 0;
   in.signal = (m_wSignalMask & (1u << channel)) != 0;
   in.frame = (m_wFrameMask & (1u << channel)) != 0;
-  in.hidden = m_bHidden[channel];
-  in.connection = o->HasConnection();
-  in.liveOn = in.connection && o->IsLiveOn();
-  in.remotePlay = in.connection && o->IsRemotePlayOn() && o->IsHelloDone();
-  in.liveDrop = in.connection && (o->LiveDropMask() & (1u << channel));
+  in.hidden = (s.HiddenMask() >> channel) & 1;
+  in.connection = s.IsConnected();
+  in.liveOn = in.connection && s.IsLiveOn();
+  in.remotePlay = in.connection && s.IsRemotePlayOn() && s.IsHelloDone();
+  in.liveDrop = in.connection && ((s.LiveDropMask() >> channel) & 1);
   switch (DecidePanePicture(in)) {
     case PanePicture::kFrame: return PaneKind::kFrame;
     case PanePicture::kVideoLoss: return PaneKind::kVideoLoss;
@@ -222,17 +219,17 @@ void CScreenWnd::PaintPosition(QPainter& p, int position, const QRegion& dirty, 
   if (r.isEmpty() || !dirty.intersects(r)) return;
   const int c = m_nPaneOrder[position];
   if (c < 0 || c >= kMaxChannels) return;
-  std::lock_guard<std::mutex> g(m_csChannel[c]);
   ++m_nPanePaints;
   switch (DecidePosition(position, c)) {
     case PaneKind::kFrame:
       PaintFrame(p, r, c, gl);
-      DrawPaneOsd(p, r, *this, c);
+      DrawPaneOsd(p, r, PlanPaneOsd(OsdInput(c, r)), OsdFont(), [this](int id) { return MarkImage(id); });
       break;
     case PaneKind::kVideoLoss: {
       PaintPicture(p, r, m_imgVideoLoss, gl);
       const int style = m_nCaptionStyle;
-      if ((style == 0 || style == 1) && Owner()->CameraInfo(c) == 1) DrawVideoLossText(p, r, *this, c);
+      if ((style == 0 || style == 1) && Session().CameraInfo(c) == 1)
+        DrawVideoLossText(p, r, VideoLossText(c, style), OsdFont());
       break;
     }
     case PaneKind::kHidden:
@@ -263,38 +260,24 @@ void CScreenWnd::PaintPicture(QPainter& p, const QRect& r, const QImage& picture
 }
 
 void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
-  const ChannelPicture& pic = m_picture[c];
-  if (!pic.valid) {
+  const VideoPicture& pic = Picture(c);
+  if (!pic.IsValid()) {
     p.fillRect(r, Qt::black);
     return;
   }
-  if (m_pPaneObserver) m_pPaneObserver(m_pPaneObserverContext, c, kPanePainted, pic.serial);
-  if (pic.yuv) {
-    const SourceRect s = YuvSourceRect(pic.width, pic.height);
-    if (s.IsEmpty()) return;
-    if (gl && m_glView) {
-      m_glView->DrawYuv(p, r, c, pic, s);
-      return;
-    }
-    // The RGB painter shows a YUV picture (left from before a mode change)
-    // through the same conversion the decoders use.
-    QImage& img = m_yuvScratch[c];
-    if (img.width() != pic.width || img.height() != pic.height || m_yuvScratchSerial[c] != pic.serial) {
-      if (img.width() != pic.width || img.height() != pic.height)
-        img = QImage(pic.width, pic.height, QImage::Format_BGR888);
-      if (img.isNull() || img.bytesPerLine() % 3 != 0) return;
-      const uint8_t* y = pic.planes.data();
-      const size_t ySize = size_t(pic.width) * pic.height;
-      YuvToRgb24(img.bits(), int(img.bytesPerLine() / 3), y, y + ySize, y + ySize + ySize / 4, pic.width,
-                 pic.width / 2, pic.width, pic.height);
-      m_yuvScratchSerial[c] = pic.serial;
-    }
-    p.drawImage(r, img, QRect(s.x, s.y, s.width, s.height));
+  if (m_pPaneObserver) m_pPaneObserver(m_pPaneObserverContext, c, kPanePainted, pic.serial, pic.frameTime);
+  const bool planar = IsPlanar(pic.order);
+  const SourceRect s = planar ? YuvSourceRect(pic.width, pic.height) : RgbSourceRect(pic.width, pic.height);
+  if (s.IsEmpty()) return;
+  if (planar && gl && m_glView) {
+    m_glView->DrawYuv(p, r, c, pic, s);
     return;
   }
-  const SourceRect s = RgbSourceRect(pic.width, pic.height);
-  if (s.IsEmpty()) return;
-  p.drawImage(r, pic.rgb, QRect(s.x, s.y, s.width, s.height));
+  // The RGB painter (and the GPU view for a 24-bit picture left from before
+  // a change of mode): the picture's 32-bit image, made once per picture.
+  const QImage& img = RgbImage(c);
+  if (img.isNull()) return;
+  p.drawImage(r, img, QRect(s.x, s.y, s.width, s.height));
 }
 
 }  // namespace vidarc

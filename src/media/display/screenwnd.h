@@ -4,16 +4,15 @@
 // the on-screen display state are in CScreenCore (screenwndcore.h); this
 // class adds the widget that paints them.
 //
-// Decoding threads use, with m_csChannel[c] held: m_nWidth/m_nHeight,
-// EnsureChannelSurface, ClearFrameBuffer, MarkFrameShown and DrawChannel; and
-// under their own decode lock GetFrameBuffer, ConvertToRgb, FlipRgb and
-// DoubleLines. They never paint: DrawChannel marks the pane changed, and the
-// user-interface thread repaints it (at most once per screen refresh).
+// Decoding threads only hand pictures over (Publish); they never paint: a
+// shown pane is marked changed, and the user-interface thread repaints it
+// (at most once per screen refresh) with the newest picture of its channel.
 //
 // Two draw modes: YUV (the planar picture is uploaded to OpenGL textures and
-// converted and scaled by the GPU) and RGB (the 24-bit picture is scaled with
-// QPainter). The YUV mode is available only where OpenGL works; elsewhere
-// SetDrawMode(true) returns false and the RGB mode stays on.
+// converted and scaled by the GPU) and RGB (the picture, converted to 32 bits
+// when it is first painted, is scaled with QPainter). The YUV mode is
+// available only where OpenGL works; elsewhere SetDrawMode(true) returns
+// false and the RGB mode stays on. Either mode shows pictures of either form.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QRegion>
@@ -21,16 +20,16 @@
 #include <memory>
 
 #include "media/display/screenwndcore.h"
+#include "media/display/screenwndgl.h"
 #include "platform/messages.h"
 
 namespace vidarc {
 
-class CScreenGlView;
 
-class CScreenWnd : public QWidget, public CScreenCore {
+class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   Q_OBJECT
  public:
-  explicit CScreenWnd(IScreenOwner* owner = nullptr, QWidget* parent = nullptr);
+  explicit CScreenWnd(IScreenOwner& owner, QWidget* parent = nullptr);
   ~CScreenWnd() override;
 
   HWND GetSafeHwnd() const;
@@ -55,7 +54,7 @@ class CScreenWnd : public QWidget, public CScreenCore {
   // Paints every pane of the current layout that meets `dirty` with
   // `painter` (used by both draw modes). `gl` tells whether YUV pictures are
   // drawn by the GPU view.
-  void PaintPanes(QPainter& painter, const QRegion& dirty, bool gl);
+  void PaintPanes(QPainter& painter, const QRegion& dirty, bool gl) override;
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -89,8 +88,6 @@ class CScreenWnd : public QWidget, public CScreenCore {
   bool m_flushPending = false;
   bool m_destroyed = false;
   uint64_t m_nPanePaints = 0;
-  QImage m_yuvScratch[kMaxChannels];  // YUV pictures converted for the RGB painter
-  uint64_t m_yuvScratchSerial[kMaxChannels] = {};
 };
 
 }  // namespace vidarc

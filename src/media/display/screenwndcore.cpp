@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
-#include "media/display/osd.h"
-#include "media/display/pixel.h"
+#include "media/decode/pixel.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -26,19 +26,14 @@ QString MapFace(const char* face) {
 
 }  // namespace
 
-CScreenCore::CScreenCore() {
+CScreenCore::CScreenCore(IScreenOwner& owner) : m_owner(owner) {
   for (int i = 0; i < kMaxChannels; ++i) {
     m_nPaneOrder[i] = i;
-    m_bHidden[i] = false;
-    m_nWidth[i] = 360;
-    m_nHeight[i] = 240;
     m_nFps[i] = 0;
     m_nFrameCount[i] = 0;
     m_nOsdTime[i] = 0;
     m_nAudioState[i] = -1;
     m_nWatermarkState[i] = -1;
-    m_crCaption1[i] = 0xFFFF00;
-    m_crCaption2[i] = 0xFFFF00;
   }
   LayoutPagesForCount(16, m_nPages);
   PlacePanes(m_rcWindow, m_nBorder);
@@ -49,12 +44,6 @@ CScreenCore::CScreenCore() {
 }
 
 CScreenCore::~CScreenCore() = default;
-
-void CScreenCore::SetOwner(IScreenOwner* owner) {
-  m_pOwner = owner ? owner : &m_defaultOwner;
-  std::lock_guard<std::mutex> g(m_csOsd);
-  m_marks.clear();
-}
 
 void CScreenCore::InvalidateWindow(bool erase) {
   if (erase) m_wMissingMask = 0;
@@ -91,9 +80,7 @@ void CScreenCore::SetPaneOrder(const int order[16]) {
 }
 
 void CScreenCore::ResetPaneOrder() {
-  for (auto& m : m_csChannel) m.lock();
   for (int i = 0; i < kMaxChannels; ++i) m_nPaneOrder[i] = i;
-  for (auto& m : m_csChannel) m.unlock();
   InvalidateWindow(true);
 }
 
@@ -129,10 +116,8 @@ bool CScreenCore::IsChannelShown(int channel, WORD mask) const {
   return p >= 0 && (m_wPageMask & (1u << p));
 }
 
-bool CScreenCore::IsChannelHidden(int channel) const { return ValidChannel(channel) && m_bHidden[channel]; }
-
-void CScreenCore::SetChannelHidden(int channel, bool hidden) {
-  if (ValidChannel(channel)) m_bHidden[channel] = hidden;
+bool CScreenCore::IsChannelHidden(int channel) const {
+  return ValidChannel(channel) && ((Session().HiddenMask() >> channel) & 1);
 }
 
 void CScreenCore::GetPaneSize(int channel, int size[2]) const {
@@ -182,14 +167,14 @@ void CScreenCore::UpdatePageMask() {
   if (code == 6) SetCode6Rects();
   // The PTZ camera follows the page: the first shown channel that the
   // recorder still sends.
-  if (m_pOwner->HasConnection() && m_pOwner->IsPtzPanelLive()) {
+  if (Session().IsConnected() && m_owner.IsPtzPanelLive()) {
     const WORD page = m_wPageMask;
-    const WORD drop = m_pOwner->LiveDropMask();
+    const WORD drop = Session().LiveDropMask();
     for (int p = 0; p < kMaxChannels; ++p) {
       if (!(page & (1u << p))) continue;
       const int c = m_nPaneOrder[p];
       if (drop & (1u << c)) continue;
-      m_pOwner->SetPtzChannel(c);
+      m_owner.SetPtzChannel(c);
       break;
     }
   }
@@ -259,35 +244,21 @@ bool CScreenCore::ShowSingleChannel(int channel) {
   m_nLayout = 0;
   m_nPage = p;
   m_wPageMask = WORD(1u << p);
-  if (m_pOwner->HasConnection() && m_pOwner->IsPtzPanelLive() && m_pOwner->PtzChannel() != channel)
-    m_pOwner->SetPtzChannel(channel);
-  if (!(m_pOwner->HasLocalPlayer() && m_pOwner->IsLocalPlayerPaused())) m_wSignalMask = 0;
+  if (Session().IsConnected() && m_owner.IsPtzPanelLive() && m_owner.PtzChannel() != channel)
+    m_owner.SetPtzChannel(channel);
+  if (!(m_owner.HasLocalPlayer() && m_owner.IsLocalPlayerPaused())) m_wSignalMask = 0;
   InvalidateWindow(true);
-  m_pOwner->ShowSingleChannelButtons(channel);
+  m_owner.ShowSingleChannelButtons(channel);
   m_bHoldPage = true;
   return true;
 }
 
-// ---------------------------------------------------------------- frame buffers
-
-bool CScreenCore::FitsFrameBuffer(int w, int h, bool rgb) {
-  if (w <= 0 || h <= 0 || w > 4096 || h > 4096) return false;
-  const size_t need = rgb ? size_t(w) * size_t(h) * 3 : size_t(w) * size_t(h) * 3 / 2;
-  return need <= kFrameBufferSize;
-}
+// ---------------------------------------------------------------- pictures
 
 void CScreenCore::CreateFrameBuffers(int count) {
   StartFrameRateTimer();
-  const int n = std::clamp(count, 0, kMaxChannels);
-  for (int c = 0; c < n; ++c) {
-    std::lock_guard<std::mutex> g(m_csChannel[c]);
-    if (!m_pFrameBuffer[c]) m_pFrameBuffer[c].reset(new uint8_t[kFrameBufferSize]);
-    std::memset(m_pFrameBuffer[c].get(), 0, kFrameBufferSize);
-    m_picture[c] = ChannelPicture{};
-  }
   m_bGpuOk = ProbeGpu();
   m_bYuvMode = m_bGpuOk;
-  m_nUploadMode = m_bGpuOk ? 512 : 256;
   m_nChannelCount = count;
   LayoutPagesForCount(count, m_nPages);
   DrawModeChanged();
@@ -295,89 +266,69 @@ void CScreenCore::CreateFrameBuffers(int count) {
 
 bool CScreenCore::SetDrawMode(bool yuv) {
   const bool before = m_bYuvMode;
-  bool ok = true;
-  if (m_bGpuOk) {
-    m_bYuvMode = yuv;
-    m_nUploadMode = yuv ? 512 : 256;
-  } else {
-    m_bYuvMode = false;
-    m_nUploadMode = 256;
-    ok = false;
-  }
+  const bool ok = m_bGpuOk || !yuv;
+  m_bYuvMode = m_bGpuOk && yuv;
   if (before != m_bYuvMode) {
     DrawModeChanged();
     // The decoders write the form of the mode they started in.
-    m_pOwner->RestartDecoding();
+    m_owner.RestartDecoding();
     InvalidateWindow(true);
   }
   return ok;
 }
 
-uint8_t* CScreenCore::GetFrameBuffer(int channel) {
-  return ValidChannel(channel) ? m_pFrameBuffer[channel].get() : nullptr;
-}
-
-void CScreenCore::ClearFrameBuffer(int channel) {
-  if (ValidChannel(channel) && m_pFrameBuffer[channel]) std::memset(m_pFrameBuffer[channel].get(), 0, kFrameBufferSize);
-}
-
-bool CScreenCore::EnsureChannelSurface(int channel, int w, int h) {
-  if (!ValidChannel(channel) || !FitsFrameBuffer(w, h, false) || (w & 1) || (h & 1)) return false;
-  ChannelPicture& pic = m_picture[channel];
-  if (!pic.yuv || pic.width != w || pic.height != h) {
-    pic.yuv = true;
-    pic.width = w;
-    pic.height = h;
-    pic.planes.assign(size_t(w) * h * 3 / 2, 0);
-    pic.rgb = QImage();
-    pic.valid = false;
-  }
-  return true;
-}
-
-void CScreenCore::DrawChannel(int channel) {
-  if (!ValidChannel(channel) || !m_pFrameBuffer[channel]) return;
-  // The picture is kept even for a pane that is not shown, so that a page
-  // change shows the channel's last picture (a paused player sends no more);
-  // only a shown pane of a channel with video is repainted.
-  const int p = FindPanePosition(channel);
-  const bool shown = p >= 0 && (m_wPageMask & (1u << p)) && (m_wAvailableMask & (1u << channel));
-  const int w = m_nWidth[channel], h = m_nHeight[channel];
-  const uint8_t* fb = m_pFrameBuffer[channel].get();
-  ChannelPicture& pic = m_picture[channel];
-  if (m_bYuvMode) {
-    if (m_nUploadMode != 512) return;
-    if (!EnsureChannelSurface(channel, w, h)) return;
-    const size_t ySize = size_t(w) * h, cSize = ySize / 4;
-    const uint8_t* first = fb + ySize;
-    const uint8_t* second = fb + ySize + cSize;
-    const bool vFirst = m_nDecoderKind == kDecoderMpeg4;
-    uint8_t* dst = pic.planes.data();
-    std::memcpy(dst, fb, ySize);
-    std::memcpy(dst + ySize, vFirst ? second : first, cSize);           // U
-    std::memcpy(dst + ySize + cSize, vFirst ? first : second, cSize);   // V
-  } else {
-    if (!FitsFrameBuffer(w, h, true)) return;
-    if (pic.yuv || pic.rgb.width() != w || pic.rgb.height() != h) {
-      pic = ChannelPicture{};
-      pic.rgb = QImage(w, h, QImage::Format_RGB32);
-      if (pic.rgb.isNull()) return;
-    }
-    pic.width = w;
-    pic.height = h;
-    // The frame buffer holds the picture bottom-up, 3 bytes a pixel.
-    const size_t line = size_t(w) * 3;
-    for (int row = 0; row < h; ++row) {
-      const uint8_t* src = fb + size_t(h - 1 - row) * line;
-      Bgr24ToRgb32(src, reinterpret_cast<uint32_t*>(pic.rgb.scanLine(row)), w);
-    }
-  }
-  pic.valid = true;
-  ++pic.serial;
+void CScreenCore::Publish(VideoPicture& picture) {
+  const int c = picture.channel;
+  if (!ValidChannel(c) || !picture.IsValid()) return;
+  const uint32_t time = picture.frameTime;
+  const uint64_t serial = m_mailbox.Post(picture);
+  m_nOsdTime[c] = time;
+  m_nPictureTime = time;
+  ++m_nFrameCount[c];
+  MarkFrameShown(c);
+  // The picture waits in its slot even for a pane that is not shown, so
+  // that a page change shows the channel's last picture (a paused player
+  // sends no more); only a shown pane of a channel with video is repainted.
+  const int p = FindPanePosition(c);
+  const bool shown = p >= 0 && (m_wPageMask & (1u << p)) && (m_wAvailableMask & (1u << c));
   if (!shown) return;
-  m_wMissingMask &= WORD(~(1u << channel));
-  if (m_pPaneObserver) m_pPaneObserver(m_pPaneObserverContext, channel, kPaneHandedOver, pic.serial);
-  MarkChannelChanged(channel);
+  m_wMissingMask &= WORD(~(1u << c));
+  if (m_pPaneObserver) m_pPaneObserver(m_pPaneObserverContext, c, kPaneHandedOver, serial, time);
+  MarkChannelChanged(c);
+}
+
+const VideoPicture& CScreenCore::Picture(int channel) {
+  static const VideoPicture kNone;
+  if (!ValidChannel(channel)) return kNone;
+  m_mailbox.Take(channel, m_shown[channel]);
+  return m_shown[channel];
+}
+
+const QImage& CScreenCore::RgbImage(int channel) {
+  static const QImage kNone;
+  const VideoPicture& pic = Picture(channel);
+  if (!pic.IsValid()) return kNone;
+  QImage& img = m_rgb[channel];
+  if (m_rgbSerial[channel] == pic.serial && img.width() == pic.width && img.height() == pic.height) return img;
+  if (img.width() != pic.width || img.height() != pic.height || img.format() != QImage::Format_RGB32)
+    img = QImage(pic.width, pic.height, QImage::Format_RGB32);
+  if (img.isNull()) return kNone;
+  const int w = pic.width, h = pic.height;
+  if (IsPlanar(pic.order)) {
+    // Two lines at a time through the decoders' own conversion, then widened.
+    thread_local std::vector<uint8_t> pair;
+    pair.assign(size_t(w) * 3 * 2, 0);
+    for (int row = 0; row + 1 < h; row += 2) {
+      YuvToRgb24(pair.data(), w, pic.PlaneY() + size_t(row) * w, pic.PlaneU() + size_t(row / 2) * (w / 2),
+                 pic.PlaneV() + size_t(row / 2) * (w / 2), w, w / 2, w, 2);
+      Bgr24ToRgb32(pair.data(), reinterpret_cast<uint32_t*>(img.scanLine(row)), w);
+      Bgr24ToRgb32(pair.data() + size_t(w) * 3, reinterpret_cast<uint32_t*>(img.scanLine(row + 1)), w);
+    }
+  } else {
+    for (int row = 0; row < h; ++row) Bgr24ToRgb32(pic.RgbLine(row), reinterpret_cast<uint32_t*>(img.scanLine(row)), w);
+  }
+  m_rgbSerial[channel] = pic.serial;
+  return img;
 }
 
 void CScreenCore::MarkChannelChanged(int channel) {
@@ -397,49 +348,6 @@ void CScreenCore::PaintMissingPanes(WORD mask) {
   m_wMissingMask |= missing;
   for (int c = 0; c < kMaxChannels; ++c)
     if (missing & (1u << c)) MarkChannelChanged(c);
-}
-
-bool CScreenCore::ConvertToRgb(int channel, int w, int h) {
-  if (!ValidChannel(channel) || !m_pFrameBuffer[channel] || !FitsFrameBuffer(w, h, true)) return false;
-  uint8_t* fb = m_pFrameBuffer[channel].get();
-  const size_t line = size_t(w) * 3;
-  thread_local std::vector<uint8_t> tmp;
-  if (tmp.size() < line * h) tmp.assign(line * h, 0);
-  const size_t ySize = size_t(w) * h;
-  YuvToRgb24(tmp.data(), w, fb, fb + ySize * 5 / 4, fb + ySize, w, w / 2, w, h);
-  for (int row = 0; row < h; ++row) std::memcpy(fb + size_t(row) * line, tmp.data() + size_t(h - 1 - row) * line, line);
-  return true;
-}
-
-bool CScreenCore::FlipRgb(int channel, int w, int h) {
-  if (!ValidChannel(channel) || !m_pFrameBuffer[channel] || !FitsFrameBuffer(w, h, true)) return false;
-  uint8_t* fb = m_pFrameBuffer[channel].get();
-  const size_t line = size_t(w) * 3;
-  thread_local std::vector<uint8_t> row;
-  row.resize(line);
-  for (int top = 0, bottom = h - 1; top < bottom; ++top, --bottom) {
-    std::memcpy(row.data(), fb + top * line, line);
-    std::memcpy(fb + top * line, fb + bottom * line, line);
-    std::memcpy(fb + bottom * line, row.data(), line);
-  }
-  return true;
-}
-
-bool CScreenCore::DoubleLines(int channel, int w, int h, bool rgb) {
-  if (!ValidChannel(channel) || !m_pFrameBuffer[channel] || !FitsFrameBuffer(w, h, rgb)) return false;
-  uint8_t* fb = m_pFrameBuffer[channel].get();
-  auto doublePlane = [](uint8_t* plane, size_t line, int rows) {
-    for (int r = 0; r + 1 < rows; r += 2) std::memcpy(plane + (r + 1) * line, plane + r * line, line);
-  };
-  if (rgb) {
-    doublePlane(fb, size_t(w) * 3, h);
-  } else {
-    const size_t ySize = size_t(w) * h;
-    doublePlane(fb, size_t(w), h);
-    doublePlane(fb + ySize, size_t(w / 2), h / 2);
-    doublePlane(fb + ySize + ySize / 4, size_t(w / 2), h / 2);
-  }
-  return true;
 }
 
 // ---------------------------------------------------------------- on-screen display
@@ -469,7 +377,7 @@ QImage CScreenCore::MarkImage(int maskId) const {
     auto it = m_marks.find(maskId);
     if (it != m_marks.end()) return it->second;
   }
-  const QImage mark = CombineMark(m_pOwner->ResourceBitmap(maskId), m_pOwner->ResourceBitmap(maskId + 1));
+  const QImage mark = CombineMark(m_owner.ResourceBitmap(maskId), m_owner.ResourceBitmap(maskId + 1));
   std::lock_guard<std::mutex> g(m_csOsd);
   m_marks[maskId] = mark;
   return mark;
@@ -480,41 +388,7 @@ QFont CScreenCore::OsdFont() const {
   return m_fontOsd;
 }
 
-void CScreenCore::StoreCaption(int channel, const char* line1, const char* line2, int len1, int len2,
-                               COLORREF colour1, COLORREF colour2) {
-  if (!ValidChannel(channel)) return;
-  len1 = std::clamp(len1, 0, kCaptionSize - 1);
-  len2 = std::clamp(len2, 0, kCaptionSize - 1);
-  std::lock_guard<std::mutex> g(m_csOsd);
-  m_szCaption1[channel].assign(line1 ? line1 : "", line1 ? size_t(len1) : 0);
-  m_szCaption2[channel].assign(line2 ? line2 : "", line2 ? size_t(len2) : 0);
-  m_crCaption1[channel] = colour1;
-  m_crCaption2[channel] = colour2;
-}
-
-void CScreenCore::GetCaption(int channel, std::string* line1, std::string* line2, COLORREF* c1, COLORREF* c2) const {
-  if (!ValidChannel(channel)) return;
-  std::lock_guard<std::mutex> g(m_csOsd);
-  if (line1) *line1 = m_szCaption1[channel];
-  if (line2) *line2 = m_szCaption2[channel];
-  if (c1) *c1 = m_crCaption1[channel];
-  if (c2) *c2 = m_crCaption2[channel];
-}
-
-void CScreenCore::SetModeLineWidth(int /*channel*/, int width) { m_nModeLineWidth = width; }
-
-void CScreenCore::SetAudioMark(int channel, int state, int x, bool top) {
-  if (!ValidChannel(channel)) return;
-  m_nAudioState[channel] = state;
-  m_nAudioMarkX = x;
-  m_bAudioMarkTop = top;
-}
-
 int CScreenCore::GetFps(int channel) const { return ValidChannel(channel) ? m_nFps[channel].load() : 0; }
-
-void CScreenCore::CountFrame(int channel) {
-  if (ValidChannel(channel)) ++m_nFrameCount[channel];
-}
 
 void CScreenCore::OnFrameRateTimer() {
   for (int c = 0; c < kMaxChannels; ++c) m_nFps[c] = (m_nFrameCount[c].exchange(0) + 1) / 2;
@@ -523,7 +397,7 @@ void CScreenCore::OnFrameRateTimer() {
 void CScreenCore::DrawChannelName(int channel, int paneWidth, char* name) {
   if (!name || !ValidChannel(channel)) return;
   std::string text = FieldToBytes(name, kCaptionSize);
-  if (!m_pOwner->CameraName(channel).empty()) {
+  if (!m_owner.CameraName(channel).empty()) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "CH%d ", channel + 1);
     text = prefix + text;
@@ -539,6 +413,91 @@ void CScreenCore::DrawChannelName(int channel, int paneWidth, char* name) {
   }
   if (cut) text += "...";
   CopyToField(name, kCaptionSize, text);
+}
+
+const std::string& CScreenCore::PreparedName(int c, const std::string& source, int paneWidth) {
+  if (source != m_nameSource[c] || paneWidth != m_nameWidth[c] || m_namePrepared[c].empty()) {
+    m_nameSource[c] = source;
+    m_nameWidth[c] = paneWidth;
+    char buffer[kCaptionSize] = {};
+    std::memcpy(buffer, source.data(), std::min(source.size(), size_t(kCaptionSize - 1)));
+    DrawChannelName(c, paneWidth, buffer);
+    buffer[kCaptionSize - 1] = 0;
+    m_namePrepared[c] = buffer;
+  }
+  return m_namePrepared[c];
+}
+
+int CScreenCore::AudioChannelState(int mode, int channel) const {
+  const IRecorderSession& s = Session();
+  if ((mode != kDisplayLive && mode != kDisplayRemotePlay) || !s.IsConnected()) return -1;
+  if (!((s.AudioMask() >> (channel & 15)) & 1)) return 0;
+  return channel == s.AudioChannel() ? 2 : 1;
+}
+
+PaneOsdInput CScreenCore::OsdInput(int c, const QRect& r) {
+  PaneOsdInput in;
+  in.rect = r;
+  if (!ValidChannel(c)) return in;
+  const IRecorderSession& session = Session();
+  const VideoPicture& pic = Picture(c);
+  in.mode = m_nDisplayMode;
+  in.style = m_nCaptionStyle;
+  in.fontHeight = m_nOsdFontHeight;
+  int points = 0;
+  GetOsdFont(&points, nullptr, nullptr);
+  const int charWidth = int(0.85 * points);
+
+  // The operator's own name wins; else the recorder's during live video and
+  // the name the frames carry during playback.
+  std::string source = m_owner.CameraName(c);
+  if (source.empty())
+    source = in.mode == kDisplayLive ? session.CameraName(c) : FieldToBytes(pic.name, sizeof pic.name);
+  in.caption = PlanPaneCaption(in.mode, in.style, PreparedName(c, source, r.width()), pic.width, pic.height,
+                               GetFps(c));
+  const int modeLine = int(in.caption.line2.size()) * charWidth;
+  in.modeLineWidth = modeLine + 80;
+
+  AudioMarkFacts audio;
+  if (in.mode == kDisplayLive || in.mode == kDisplayRemotePlay) {
+    audio.source = session.IsConnected();
+    audio.audioMask = session.AudioMask();
+    audio.playMode = session.PlayMode();
+    audio.speed = session.PlaySpeed();
+  }
+  audio.channelState = AudioChannelState(in.mode, c);
+  m_nAudioState[c] = PlanAudioMark(in.mode, audio, m_nAudioState[c]);
+  in.soundDevice = m_owner.HasSoundDevice();
+  in.audioState = m_nAudioState[c];
+  in.audioMarkX = modeLine + 45;
+  in.audioMarkTop = false;
+
+  in.connection = session.IsConnected();
+  in.ptzState = m_owner.PtzState();
+  in.ptzChannel = m_owner.PtzChannel() == c;
+  // The speed mark keeps the last speed while its source says nothing.
+  int speed = m_nSpeed;
+  if (in.mode == kDisplayRemotePlay) {
+    if (session.IsConnected()) speed = session.PlaySpeed();
+  } else if (in.mode == kDisplayLocalPlay) {
+    m_owner.GetLocalPlayerSpeed(&speed);
+  }
+  m_nSpeed = speed;
+  in.speed = speed;
+  in.watermark = m_nWatermarkState[c];
+  if (in.mode == kDisplayLocalPlay && in.watermark == 2)
+    in.warningText = TextToBytes(m_owner.ResourceText(kTextWatermarkWarning));
+  return in;
+}
+
+void CScreenCore::GetCaption(int channel, std::string* line1, std::string* line2, COLORREF* c1, COLORREF* c2) {
+  if (!ValidChannel(channel)) return;
+  const PaneRect pr = PositionRect(FindPanePosition(channel));
+  const PaneOsdInput in = OsdInput(channel, QRect(pr.left, pr.top, pr.Width(), pr.Height()));
+  if (line1) *line1 = in.caption.line1;
+  if (line2) *line2 = in.caption.line2;
+  if (c1) *c1 = in.colour1;
+  if (c2) *c2 = in.colour2;
 }
 
 }  // namespace vidarc

@@ -1,71 +1,50 @@
 #pragma once
 // The display window's state without the window: the pane model (layouts,
-// pages, pane order, channel masks), the per-channel frame buffers that the
-// decoding threads fill, the pictures prepared for painting, and the
-// on-screen display state. CScreenWnd (screenwnd.h) is this plus the widget,
-// so callers reach every member through a CScreenWnd pointer; tests use the
-// core alone.
+// pages, pane order, channel masks), the pictures handed over by the
+// decoding threads, and the on-screen display state. CScreenWnd
+// (screenwnd.h) is this plus the widget, so callers reach every member
+// through a CScreenWnd pointer; tests use the core alone.
 //
-// Threads: the layout, page and pane order are changed on the user-interface
-// thread. Decoding threads call the frame-buffer members with the channel's
-// lock (m_csChannel[c]) held, and never paint: DrawChannel from a worker
-// copies the finished picture for the pane and marks the pane changed; the
-// user-interface thread repaints changed panes at most once per screen
-// refresh.
+// Threads: the layout, page, pane order, captions and everything read from
+// the owner and the session belong to the user-interface thread. Decoding
+// threads only call Publish (IVideoDisplay): the picture goes into the
+// channel's one-slot hand-over (CPictureMailbox) without a copy, the
+// channel's masks and frame count change (atomics), and a shown pane is
+// marked changed. The user-interface thread takes the newest picture of a
+// pane when it repaints it, at most once per screen refresh, and prepares
+// it there (the 32-bit image of the RGB painter, the textures of the GPU).
 #include <QFont>
 #include <QImage>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
-#include <vector>
 
+#include "media/decode/videohost.h"
 #include "media/display/layout.h"
+#include "media/display/osd.h"
 #include "media/display/screenwndowner.h"
+#include "media/picturemailbox.h"
 
 namespace vidarc {
 
 using COLORREF = uint32_t;  // 0x00BBGGRR
 using WORD = uint16_t;
 
-constexpr size_t kFrameBufferSize = 720 * 576 * 3;  // 1,244,160 bytes
 constexpr int kCaptionSize = 260;
 
-// Display modes (m_nDisplayMode).
-constexpr int kDisplayLive = 1;
-constexpr int kDisplayRemotePlay = 2;
-constexpr int kDisplayLocalPlay = 3;
-
-// Decoder kinds (m_nDecoderKind): the order of the chroma planes.
-constexpr int kDecoderMpeg4 = 1;  // V plane first (YV12)
-constexpr int kDecoderH264 = 4;   // U plane first
-
-// The picture of one channel as last handed over for painting: a copy taken
-// by DrawChannel, so that painting never reads a frame buffer that a decoder
-// is writing. Guarded by the channel's lock.
-struct ChannelPicture {
-  bool yuv = false;           // planar Y, U, V (else rgb holds it)
-  int width = 0, height = 0;  // picture size
-  std::vector<uint8_t> planes;  // Y (w*h), U (w/2*h/2), V (w/2*h/2)
-  QImage rgb;                   // top-down, Format_RGB32
-  uint64_t serial = 0;          // counts hand-overs (texture uploads follow it)
-  bool valid = false;
-};
-
-class CScreenCore {
+class CScreenCore : public IVideoDisplay {
  public:
-  CScreenCore();
-  virtual ~CScreenCore();
+  explicit CScreenCore(IScreenOwner& owner);
+  ~CScreenCore() override;
   CScreenCore(const CScreenCore&) = delete;
   CScreenCore& operator=(const CScreenCore&) = delete;
 
-  // The main window (and through it the connection and the local player).
-  // nullptr restores the stand-alone owner that answers "not there".
-  void SetOwner(IScreenOwner* owner);
-  IScreenOwner* Owner() const { return m_pOwner; }
+  // The main window (and through it the session and the local player).
+  IScreenOwner& Owner() const { return m_owner; }
+  const IRecorderSession& Session() const { return m_owner.Session(); }
 
   // ---------------- panes, layouts and pages ----------------
   void GetLayout(int* code, WORD* pageMask) const;
@@ -85,8 +64,9 @@ class CScreenCore {
   void ClearFrameMask() { m_wFrameMask = 0; }
   WORD GetShownMask() const;
   bool IsChannelShown(int channel, WORD mask) const;
+  // A covert camera the account may not see, or a channel it may not watch
+  // live (the session's fact).
   bool IsChannelHidden(int channel) const;
-  void SetChannelHidden(int channel, bool hidden);
   void GetPaneSize(int channel, int size[2]) const;
   // Recomputes the page mask from layout, page and channel count, moves the
   // nine-pane layout's shared positions, picks the PTZ channel and repaints.
@@ -98,53 +78,48 @@ class CScreenCore {
   void PlacePanes(const PaneRect& window, int border);
   PaneRect WindowRect() const;
 
-  // ---------------- frame buffers ----------------
-  // Allocates the frame buffers of channels below count and sets the channel
-  // count and page table; decides whether the YUV (GPU) mode is possible.
+  // ---------------- pictures ----------------
+  // Sets the channel count and page table and decides whether the YUV (GPU)
+  // mode is possible.
   void CreateFrameBuffers(int count);
   bool SetDrawMode(bool yuv);
   void IsYuvMode(bool* yuv) const { *yuv = m_bYuvMode; }
   bool IsYuvMode() const { return m_bYuvMode; }
-  uint8_t* GetFrameBuffer(int channel);
-  void ClearFrameBuffer(int channel);
-  // Prepares the channel's YUV picture store for w x h; false for a size
-  // that the frame buffer cannot hold.
-  bool EnsureChannelSurface(int channel, int w, int h);
-  // Hands the channel's frame buffer over for painting (see the top of this
-  // file). The caller holds m_csChannel[channel].
-  void DrawChannel(int channel);
+  // IVideoDisplay (decoding threads).
+  bool WantsPlanes() const override { return m_bYuvMode; }
+  void Publish(VideoPicture& picture) override;
+  // The newest picture of a channel, taken from the hand-over first (an
+  // empty picture when none came yet). User-interface thread.
+  const VideoPicture& Picture(int channel);
+  // The channel's picture as a 32-bit image, top row first, for the RGB
+  // painter (made once per picture); null when there is none.
+  const QImage& RgbImage(int channel);
   // Paints every shown position whose channel is not in mask as "no video".
   void PaintMissingPanes(WORD mask);
-  bool ConvertToRgb(int channel, int w, int h);
-  bool FlipRgb(int channel, int w, int h);
-  bool DoubleLines(int channel, int w, int h, bool rgb);
-  // Whether w x h fits a frame buffer in the given form.
-  static bool FitsFrameBuffer(int w, int h, bool rgb);
+  // The time of the newest picture handed over (the live clock shows it).
+  uint32_t PictureTime() const { return m_nPictureTime.load(); }
 
   // ---------------- on-screen display ----------------
   void SetOsdFont(int points, int weight, const char* face);
   void GetOsdFont(int* points, int* weight, char* face) const;  // face: 32 bytes
   void GetCaptionStyle(int* style) const { *style = m_nCaptionStyle; }
   void SetCaptionStyle(int style) { m_nCaptionStyle = style; InvalidateWindow(true); }
-  void StoreCaption(int channel, const char* line1, const char* line2, int len1, int len2,
-                    COLORREF colour1, COLORREF colour2);
-  void SetModeLineWidth(int channel, int width);
-  void SetAudioMark(int channel, int state, int x, bool top);
   int GetFps(int channel) const;
-  void CountFrame(int channel);
   // Shortens a camera name (a 260-byte buffer) for a pane of paneWidth.
   void DrawChannelName(int channel, int paneWidth, char* name);
   // The frame-rate period (timer 21026, every 2 s).
   void OnFrameRateTimer();
-  // Copy of a channel's two caption lines and colours (taken under m_csOsd).
-  void GetCaption(int channel, std::string* line1, std::string* line2, COLORREF* c1, COLORREF* c2) const;
+  // A channel's two caption lines and colours as its pane shows them now.
+  void GetCaption(int channel, std::string* line1, std::string* line2, COLORREF* c1, COLORREF* c2);
+  // The state a pane's on-screen display is drawn from, at r.
+  PaneOsdInput OsdInput(int channel, const QRect& r);
   QFont OsdFont() const;  // a copy, taken under m_csOsd
   // A mark bitmap pair (mask id, image id = mask id + 1) from the owner's
   // resources, combined into one picture with alpha; null when missing.
   QImage MarkImage(int maskId) const;
 
   // ---------------- members read by other parts ----------------
-  std::atomic<int> m_nDisplayMode{0};
+  std::atomic<int> m_nDisplayMode{kDisplayIdle};
   std::atomic<int> m_nChannelCount{16};
   std::atomic<int> m_nLayout{14};
   std::atomic<int> m_nPage{0};
@@ -156,34 +131,19 @@ class CScreenCore {
   std::atomic<WORD> m_wSignalMask{0};
   std::atomic<WORD> m_wFrameMask{0};
   std::atomic<bool> m_bHoldPage{true};
-  std::atomic<bool> m_bHidden[kMaxChannels];
   std::atomic<bool> m_bZoomed{false};
-  std::mutex m_csChannel[kMaxChannels];
-
-  // Frame buffers; width and height are written under the channel's lock.
-  std::unique_ptr<uint8_t[]> m_pFrameBuffer[kMaxChannels];
-  int m_nWidth[kMaxChannels];
-  int m_nHeight[kMaxChannels];
-  std::atomic<int> m_nDecoderKind{kDecoderMpeg4};
   bool m_bGpuOk = false;
   std::atomic<bool> m_bYuvMode{false};
-  std::atomic<int> m_nUploadMode{256};
-  ChannelPicture m_picture[kMaxChannels];  // under m_csChannel
 
   // On-screen display.
   int m_nOsdFontHeight = -17;
   std::atomic<int> m_nCaptionStyle{0};
   std::atomic<int> m_nFps[kMaxChannels];
   std::atomic<int> m_nFrameCount[kMaxChannels];
-  std::atomic<int> m_nOsdTime[kMaxChannels];
-  std::atomic<int> m_nAudioState[kMaxChannels];
-  std::atomic<int> m_nAudioMarkX{157};
-  std::atomic<bool> m_bAudioMarkTop{false};
-  std::atomic<int> m_nSpeed{0};
-  std::atomic<int> m_nModeLineWidth{0};
+  std::atomic<uint32_t> m_nOsdTime[kMaxChannels];
+  int m_nAudioState[kMaxChannels];  // the audio mark last planned (PlanAudioMark)
+  int m_nSpeed = 0;                 // the speed mark last shown
   std::atomic<int> m_nWatermarkState[kMaxChannels];
-  mutable std::mutex m_csOsd;
-  std::mutex m_csDrag;
 
   // Channels changed by decoding threads and not yet repainted.
   std::atomic<WORD> m_wChangedMask{0};
@@ -191,12 +151,11 @@ class CScreenCore {
   // picture or the next full repaint.
   std::atomic<WORD> m_wMissingMask{0};
 
-  // Observer of pictures handed over to a shown pane (DrawChannel, on a
-  // decoding thread) and of pictures painted (user-interface thread), both
-  // with the channel's lock held; null by default. Set before pictures
-  // arrive; benchmarks time the path with it.
+  // Observer of pictures handed over to a shown pane (Publish, on a decoding
+  // thread) and of pictures painted (user-interface thread); null by
+  // default. Set before pictures arrive; benchmarks time the path with it.
   enum PaneEvent { kPaneHandedOver = 0, kPanePainted = 1 };
-  using PaneObserver = void (*)(void* context, int channel, int event, uint64_t serial);
+  using PaneObserver = void (*)(void* context, int channel, int event, uint64_t serial, uint32_t frameTime);
   PaneObserver m_pPaneObserver = nullptr;
   void* m_pPaneObserverContext = nullptr;
 
@@ -220,19 +179,29 @@ class CScreenCore {
   bool PageHasAvailable() const;
   void StepPage(int code);
   void SetCode6Rects();
+  // The name a pane's caption starts with, shortened for its width (kept
+  // per channel until the name or the width changes).
+  const std::string& PreparedName(int channel, const std::string& source, int paneWidth);
+  int AudioChannelState(int mode, int channel) const;
 
-  IScreenOwner m_defaultOwner;
-  IScreenOwner* m_pOwner = &m_defaultOwner;
+  IScreenOwner& m_owner;
+  CPictureMailbox m_mailbox;
+  std::atomic<uint32_t> m_nPictureTime{0};
   mutable std::mutex m_csRects;
   PaneRect m_rcWindow{0, 0, 800, 600};
   PaneRect m_rcPane[kLayoutCount][kMaxChannels];
+  mutable std::mutex m_csOsd;
   QFont m_fontOsd;
   mutable std::map<int, QImage> m_marks;  // under m_csOsd
   std::string m_faceOsd;
-  std::string m_szCaption1[kMaxChannels];  // under m_csOsd
-  std::string m_szCaption2[kMaxChannels];
-  COLORREF m_crCaption1[kMaxChannels];
-  COLORREF m_crCaption2[kMaxChannels];
+
+  // User-interface thread only.
+  VideoPicture m_shown[kMaxChannels];   // the newest picture taken of each channel
+  QImage m_rgb[kMaxChannels];           // its 32-bit image
+  uint64_t m_rgbSerial[kMaxChannels] = {};
+  std::string m_nameSource[kMaxChannels];
+  std::string m_namePrepared[kMaxChannels];
+  int m_nameWidth[kMaxChannels] = {};
 };
 
 }  // namespace vidarc

@@ -3,7 +3,6 @@
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 
-#include "media/display/screenwnd.h"
 
 namespace vidarc {
 
@@ -42,7 +41,7 @@ void main() {
 
 }  // namespace
 
-CScreenGlView::CScreenGlView(CScreenWnd* screen) : QOpenGLWidget(screen), m_screen(screen) {
+CScreenGlView::CScreenGlView(QWidget* parent, IPanePainter& painter) : QOpenGLWidget(parent), m_painter(painter) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
@@ -78,15 +77,16 @@ void CScreenGlView::initializeGL() {
 void CScreenGlView::paintGL() {
   QPainter p(this);
   // The view's framebuffer is not kept between paints: draw everything.
-  m_screen->PaintPanes(p, QRegion(rect()), true);
+  m_painter.PaintPanes(p, QRegion(rect()), true);
 }
 
-void CScreenGlView::Upload(Textures& t, const ChannelPicture& pic) {
+void CScreenGlView::Upload(Textures& t, const VideoPicture& pic) {
   const int w = pic.width, h = pic.height;
   if (!t.id[0]) glGenTextures(3, t.id);
   const bool resize = t.width != w || t.height != h;
-  const uint8_t* planes[3] = {pic.planes.data(), pic.planes.data() + size_t(w) * h,
-                              pic.planes.data() + size_t(w) * h + size_t(w / 2) * (h / 2)};
+  // Straight from the decoder's buffer, whichever order its chroma planes
+  // were written in.
+  const uint8_t* planes[3] = {pic.PlaneY(), pic.PlaneU(), pic.PlaneV()};
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (int i = 0; i < 3; ++i) {
     const int pw = i ? w / 2 : w, ph = i ? h / 2 : h;
@@ -106,10 +106,9 @@ void CScreenGlView::Upload(Textures& t, const ChannelPicture& pic) {
   t.serial = pic.serial;
 }
 
-void CScreenGlView::DrawYuv(QPainter& p, const QRect& r, int channel, const ChannelPicture& pic,
+void CScreenGlView::DrawYuv(QPainter& p, const QRect& r, int channel, const VideoPicture& pic,
                             const SourceRect& s) {
-  if (!m_glOk || channel < 0 || channel >= kMaxChannels || pic.planes.size() < size_t(pic.width) * pic.height * 3 / 2)
-    return;
+  if (!m_glOk || channel < 0 || channel >= kMaxChannels || !pic.IsValid() || !IsPlanar(pic.order)) return;
   p.beginNativePainting();
   Textures& t = m_tex[channel];
   if (t.serial != pic.serial || t.width != pic.width || t.height != pic.height) Upload(t, pic);

@@ -8,23 +8,31 @@
 #include <memory>
 
 #include "media/display/drawing.h"
-#include "media/display/screenwndcore.h"
+#include "media/display/layout.h"
+#include "media/picture.h"
 
 class QOpenGLShaderProgram;
 
 namespace vidarc {
 
-class CScreenWnd;
+// Whoever paints the panes into the view (the display window).
+class IPanePainter {
+ public:
+  virtual ~IPanePainter() = default;
+  // Paints every pane meeting `dirty`; gl: planar pictures go through
+  // DrawYuv of the view.
+  virtual void PaintPanes(QPainter& painter, const QRegion& dirty, bool gl) = 0;
+};
 
 class CScreenGlView : public QOpenGLWidget, protected QOpenGLFunctions {
   Q_OBJECT
  public:
-  explicit CScreenGlView(CScreenWnd* screen);
+  CScreenGlView(QWidget* parent, IPanePainter& painter);
   ~CScreenGlView() override;
 
   // Draws a channel's planar picture (source part s) into r; called while
-  // painting, with the channel's lock held.
-  void DrawYuv(QPainter& p, const QRect& r, int channel, const ChannelPicture& pic, const SourceRect& s);
+  // painting. Its planes are uploaded once per picture, in their order.
+  void DrawYuv(QPainter& p, const QRect& r, int channel, const VideoPicture& pic, const SourceRect& s);
 
  protected:
   void initializeGL() override;
@@ -36,10 +44,10 @@ class CScreenGlView : public QOpenGLWidget, protected QOpenGLFunctions {
     int width = 0, height = 0;
     uint64_t serial = ~uint64_t(0);
   };
-  void Upload(Textures& t, const ChannelPicture& pic);
+  void Upload(Textures& t, const VideoPicture& pic);
   void ReleaseGl();
 
-  CScreenWnd* m_screen;
+  IPanePainter& m_painter;
   std::unique_ptr<QOpenGLShaderProgram> m_program;
   Textures m_tex[kMaxChannels];
   bool m_glOk = false;

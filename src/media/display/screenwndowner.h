@@ -1,16 +1,16 @@
 #pragma once
-// What the display window asks of the main window, the connection and the
-// local player. The main window implements it (and forwards to its
-// connection and player); every default answers "not there", so that the
-// display window works alone, in tests, before those pieces are connected.
+// What the display window asks of its owner (the main window): the recorder
+// session, and what only the owner knows: its sound device, the operator's
+// camera names, its local player and PTZ panel, its buttons, its resources.
+// Every method is the owner's to answer; tests use the shared fakes.
 //
-// Called on the user-interface thread, except CameraName, which decoding
-// threads reach through CScreenCore::DrawChannelName (it must be safe to call
-// from any thread).
+// Called on the user-interface thread only.
 #include <QImage>
 #include <QString>
 #include <cstdint>
 #include <string>
+
+#include "media/session.h"
 
 namespace vidarc {
 
@@ -18,43 +18,35 @@ class IScreenOwner {
  public:
   virtual ~IScreenOwner() = default;
 
-  // --- the connection (all false / 0 without one) ---
-  virtual bool HasConnection() const { return false; }
-  virtual bool IsLiveOn() const { return false; }
-  // Remote playback on a connection whose hello has been accepted.
-  virtual bool IsRemotePlayOn() const { return false; }
-  virtual bool IsHelloDone() const { return false; }
-  virtual uint16_t LiveDropMask() const { return 0; }
-  // The recorder's camera byte of a channel (1: the camera is there).
-  virtual int CameraInfo(int /*channel*/) const { return 0; }
-  // PTZ: the panel is open and live video is on.
-  virtual bool IsPtzPanelLive() const { return false; }
-  virtual int PtzChannel() const { return -1; }
-  virtual int PtzState() const { return 0; }
-  // Makes a channel the PTZ camera and tells the recorder.
-  virtual void SetPtzChannel(int /*channel*/) {}
-  // Remote playback speed step (0 while paused); false without a connection.
-  virtual bool GetPlayStep(int* /*step*/) const { return false; }
+  // The recorder session (NoSession() while there is no connection).
+  virtual const IRecorderSession& Session() const = 0;
 
-  // --- the local player ---
-  virtual bool HasLocalPlayer() const { return false; }
-  virtual bool IsLocalPlayerPaused() const { return false; }
-  virtual bool GetLocalPlayerSpeed(int* /*speed*/) const { return false; }
-
-  // --- the main window ---
-  virtual bool HasSoundDevice() const { return false; }
+  virtual bool HasSoundDevice() const = 0;
   // The operator's own name for a camera (empty when none), as bytes.
-  virtual std::string CameraName(int /*channel*/) const { return {}; }
-  // Lights the channel's button and the one-pane split button.
-  virtual void ShowSingleChannelButtons(int /*channel*/) {}
-  // The draw mode changed: stop and start the decoding threads so that the
-  // decoders' output follows the mode.
-  virtual void RestartDecoding() {}
+  virtual std::string CameraName(int channel) const = 0;
 
-  // --- resources (mark bitmaps and texts by id); by default the resource
-  // pack (user-interface thread only) ---
-  virtual QImage ResourceBitmap(int id) const;
-  virtual QString ResourceText(int id) const;
+  // The local player: whether it runs, is paused, and its speed code.
+  virtual bool HasLocalPlayer() const = 0;
+  virtual bool IsLocalPlayerPaused() const = 0;
+  virtual bool GetLocalPlayerSpeed(int* speed) const = 0;
+
+  // PTZ: the panel is open during live video; the PTZ camera and the
+  // panel's state (0 none, 1 no PTZ there, 2 PTZ there).
+  virtual bool IsPtzPanelLive() const = 0;
+  virtual int PtzChannel() const = 0;
+  virtual int PtzState() const = 0;
+  // Makes a channel the PTZ camera and tells the recorder.
+  virtual void SetPtzChannel(int channel) = 0;
+
+  // Lights the channel's button and the one-pane split button.
+  virtual void ShowSingleChannelButtons(int channel) = 0;
+  // The draw mode changed: the decoding threads start again, so that the
+  // decoders' output follows the mode.
+  virtual void RestartDecoding() = 0;
+
+  // Mark bitmaps and texts by id.
+  virtual QImage ResourceBitmap(int id) const = 0;
+  virtual QString ResourceText(int id) const = 0;
 };
 
 }  // namespace vidarc

@@ -12,7 +12,7 @@
 
 #include <tiffio.h>
 
-#include "media/display/pixel.h"
+#include "media/decode/pixel.h"
 #include "util/bytes.h"
 
 namespace vidarc {

@@ -16,7 +16,7 @@
 #include <jpeglib.h>
 #include <tiffio.h>
 
-#include "media/display/pixel.h"
+#include "media/decode/pixel.h"
 #include "ui/skin.h"
 #include "util/bytes.h"
 

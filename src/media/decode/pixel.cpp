@@ -1,4 +1,4 @@
-#include "media/display/pixel.h"
+#include "media/decode/pixel.h"
 
 #include <atomic>
 #include <cstring>
@@ -464,6 +464,31 @@ void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path)
   }
 #endif
   Bgr24ToRgb32Scalar(src, dst, pixels);
+}
+
+void DoubleLines(uint8_t* picture, PlaneOrder order, int width, int height) {
+  if (!picture || width <= 0 || height <= 0) return;
+  auto pairs = [](uint8_t* plane, size_t line, int rows) {
+    for (int r = 0; r + 1 < rows; r += 2) std::memcpy(plane + size_t(r + 1) * line, plane + size_t(r) * line, line);
+  };
+  switch (order) {
+    case PlaneOrder::kI420:
+    case PlaneOrder::kYv12: {
+      const size_t ySize = size_t(width) * height;
+      pairs(picture, size_t(width), height);
+      pairs(picture + ySize, size_t(width / 2), height / 2);
+      pairs(picture + ySize + ySize / 4, size_t(width / 2), height / 2);
+      break;
+    }
+    case PlaneOrder::kBgr24BottomUp:
+      pairs(picture, size_t(width) * 3, height);
+      break;
+    case PlaneOrder::kBgr24TopDown: {
+      const size_t line = size_t(width) * 3;
+      for (int r = height - 1; r >= 1; r -= 2) std::memcpy(picture + size_t(r - 1) * line, picture + size_t(r) * line, line);
+      break;
+    }
+  }
 }
 
 void PremultiplyRgba(uint8_t* pixels, int width, int height) {

@@ -7,6 +7,8 @@
 // width x height pixels at the given strides.
 #include <cstdint>
 
+#include "media/picture.h"
+
 namespace vidarc {
 
 // Converts a planar 4:2:0 picture to 3 bytes a pixel (blue, green, red).
@@ -60,6 +62,13 @@ void DeinterlaceScalar(DeinterlaceRoutine routine, int width, int height, uint8_
 
 // The comb decision for one pixel (a above, m middle, b below).
 bool CombDetected(int a, int m, int b, int weight, int threshold);
+
+// Shows an interlaced picture of width x height from one of its fields, in
+// place: each line of a pair is written over the other. Planar pictures keep
+// lines 0, 2, 4, ... of every plane; 24-bit pictures keep the lines counted
+// in pairs from the bottom line up (as the picture was always doubled while
+// it was stored bottom-up), whichever way their lines are stored.
+void DoubleLines(uint8_t* picture, PlaneOrder order, int width, int height);
 
 // Rewrites RGBA pixels in place as premultiplied blue, green, red, alpha:
 // c' = (c * alpha + 1) >> 8.

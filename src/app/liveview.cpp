@@ -1,0 +1,232 @@
+#include "app/liveview.h"
+
+#include "app/mainlayout.h"
+#include "media/display/screenwnd.h"
+#include "net/screennet.h"
+#include "recordings/localplay.h"
+
+namespace vidarc {
+
+namespace {
+
+// Page counts per layout code for the channel counts of live video.
+const int kPages4[kLayoutCount] = {4, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int kPages8[kLayoutCount] = {8, 2, 2, 2, 2, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+const int kPages16[kLayoutCount] = {16, 4, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 2, 1};
+
+int SplitButtonOf(int code) {
+  for (int i = 0; i < 9; ++i)
+    if (kSplitLayoutCodes[i] == code) return IDC_SPLIT_FIRST + i;
+  return -1;
+}
+
+}  // namespace
+
+CLiveView::CLiveView(ILiveViewOwner& owner, CScreenWnd& display) : m_owner(owner), m_display(display) {}
+
+void CLiveView::LightSplitButton(int code) {
+  for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
+  if (int b = SplitButtonOf(code); b >= 0) m_owner.SetButtonLook(b, ButtonLook::kLit);
+}
+
+void CLiveView::ClearChannelButtons() {
+  for (int i = 0; i < 16; ++i) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + i, ButtonLook::kNormal);
+}
+
+void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
+  CScreenWnd* d = &m_display;
+  auto layout = [&](int code, const int pages[kLayoutCount]) {
+    for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
+    std::copy(pages, pages + kLayoutCount, d->m_nPages);
+    d->m_nPage = 0;
+    d->SetLayoutPage(code, 0);
+    m_owner.SetButtonLook(SplitButtonOf(code), ButtonLook::kLit);
+  };
+  switch (int(what)) {
+    case kLiveViewStarting: {
+      d->SetAvailableMask(0, true);
+      d->update();
+      d->m_nDisplayMode = kDisplayLive;
+      d->m_bZoomed = false;
+      const int n = int(arg);
+      if (n <= 4) layout(1, kPages4);
+      else if (n <= 8) layout(6, kPages8);
+      else layout(14, kPages16);
+      d->ClearFrameMask();
+      break;
+    }
+    case kLiveViewChannels:
+      if (d->SetAvailableMask(uint16_t(arg), false)) d->update();
+      break;
+    case kLiveViewEnded:
+      d->SetAvailableMask(0, true);
+      d->m_nDisplayMode = kDisplayIdle;
+      ClearChannelButtons();
+      layout(14, kPages16);
+      d->update();
+      break;
+    case kLiveViewHidden:
+      if (arg) d->SetAvailableMask(0, true);
+      d->update();
+      break;
+    default:
+      break;
+  }
+}
+
+bool CLiveView::OnControl(int id) {
+  if (id >= IDC_CHANNEL_FIRST && id <= IDC_CHANNEL_LAST) {
+    SelectChannel(id - IDC_CHANNEL_FIRST, false);
+    return true;
+  }
+  if (id >= IDC_SPLIT_FIRST && id <= IDC_SPLIT_LAST) {
+    SetSplitMode(kSplitLayoutCodes[id - IDC_SPLIT_FIRST]);
+    return true;
+  }
+  switch (id) {
+    case IDC_BTN_LIVE:
+      OnLive();
+      return true;
+    case IDC_OSD:
+      OnOsd();
+      return true;
+    case IDC_ARRANGE:
+      OnArrange();
+      return true;
+    case IDC_SELAUDIO:
+      OnSelAudio();
+      return true;
+    case IDC_PLAY_PAUSE:
+      OnPause();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CLiveView::SendViewMask() {
+  if (m_net) m_net->AskForShownChannels(m_display.GetShownMask());
+}
+
+// While the PTZ panel drives the dome's own menu, the panes stay as they are.
+bool CLiveView::DomeMenuOpen() const { return m_net && m_net->IsPtzDomeMenu(); }
+
+bool CLiveView::LocalPlayerPaused() const {
+  const CLocalPlayThread* p = m_owner.LocalPlayer();
+  return p && p->m_nState == LPLAY_PAUSE;
+}
+
+// After the shown channels changed: remote stepping starts a new segment so
+// that the new panes get a key frame; a paused local player shows its
+// current frame again on the new panes; a frozen live picture is repainted
+// in the new layout (pictures still on their way repaint their panes as they
+// arrive). `storeWhileStepping`: the shown mask is remembered during remote
+// stepping too.
+void CLiveView::AfterShownChange(bool storeWhileStepping) {
+  const int shown = m_display.GetShownMask();
+  const int mode = m_net ? m_net->PlayMode() : 0;
+  if (m_net && m_net->IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
+    if (shown != m_nLastShownMask) {
+      m_net->StartNewPlaybackSegment();
+      if (storeWhileStepping) m_nLastShownMask = shown;
+    }
+  } else if (LocalPlayerPaused() && shown != m_nLastShownMask) {
+    m_owner.LocalPlayer()->m_byRefresh = 1;
+    m_nLastShownMask = shown;
+  }
+  if (m_net && m_net->IsLiveOn() && m_net->IsLivePaused()) m_display.update();
+}
+
+void CLiveView::SetSplitMode(int code) {
+  if (DomeMenuOpen()) return;
+  m_display.m_bZoomed = false;
+  // A paused local player keeps its last pictures on the new panes.
+  if (!LocalPlayerPaused()) m_display.SetSignalMask(0);
+  const bool hasVideo = m_display.SetLayout(code);
+  m_display.SetHoldPage(false);
+  for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
+  SendViewMask();
+  if (int b = SplitButtonOf(code); b >= 0) m_owner.SetButtonLook(b, ButtonLook::kLit);
+  ClearChannelButtons();
+  if (code == 0 && hasVideo) {
+    const int c = m_display.GetPaneChannel(m_display.GetLayoutPage());
+    if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
+  }
+  if (m_net) m_net->Live().ChooseAudioChannel(true);
+  AfterShownChange(true);
+}
+
+void CLiveView::ShowSingleChannelButtons(int channel) {
+  if (channel < 0 || channel > 15) return;
+  ClearChannelButtons();
+  m_owner.SetButtonLook(IDC_CHANNEL_FIRST + channel, ButtonLook::kLit);
+  LightSplitButton(0);
+}
+
+void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
+  if (channel < 0 || channel > 15) return;
+  if (DomeMenuOpen()) return;
+  if (!fromDoubleClick) m_display.m_bZoomed = false;
+  // The display window lights the channel's buttons through its owner.
+  m_display.ShowSingleChannel(channel);
+  SendViewMask();
+  if (m_net) m_net->Live().SelectAudioChannelOf(channel);
+  AfterShownChange(false);
+}
+
+void CLiveView::OnPause() {
+  switch (m_display.m_nDisplayMode.load()) {
+    case kDisplayLive: {
+      if (!m_net) return;
+      const bool paused = m_net->PauseLive();
+      m_owner.SetButtonLook(IDC_PLAY_PAUSE, paused ? ButtonLook::kLit : ButtonLook::kNormal);
+      return;
+    }
+    case kDisplayLocalPlay:
+      if (CLocalPlayThread* p = m_owner.LocalPlayer()) {
+        const int st = p->m_nState;
+        if (st == LPLAY_BACKWARD || st == LPLAY_FORWARD || st == LPLAY_SLOW_BACKWARD || st == LPLAY_SLOW_FORWARD)
+          p->Control(LPLAY_PAUSE);
+      }
+      return;
+    default:
+      // Remote playback pauses through its own control, which comes with it.
+      return;
+  }
+}
+
+void CLiveView::OnLive() {
+  if (m_owner.LocalPlayer() || !m_net || m_net->IsRemotePlayOn()) return;
+  if (m_net->IsLiveOn())
+    m_net->StopLive();
+  else
+    m_net->SendLiveRequest();
+}
+
+void CLiveView::OnOsd() {
+  int style = 0;
+  m_display.GetCaptionStyle(&style);
+  m_display.SetCaptionStyle((style + 1) % 3);
+  m_display.update();
+}
+
+void CLiveView::OnArrange() {
+  m_display.ResetPaneOrder();
+  SendViewMask();
+  int code = 0;
+  WORD page = 0;
+  m_display.GetLayout(&code, &page);
+  if (code == 0) {
+    ClearChannelButtons();
+    const int c = m_display.GetPaneChannel(m_display.GetLayoutPage());
+    if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
+  }
+  m_display.update();
+  if (m_net) m_net->Live().ChooseAudioChannel(true);
+}
+
+void CLiveView::OnSelAudio() {
+  if (m_net) m_net->Live().SelectNextAudioChannel();
+}
+
+}  // namespace vidarc

@@ -1,0 +1,83 @@
+#pragma once
+// The live view of the main window: the channel and split buttons, Live,
+// OSD, Arrange, SelAudio and Pause; which channels the recorder is asked to
+// send; and the display window's side of live video that the connection
+// asks for (WM_LIVE_VIEW). It holds its own state and is handed the display
+// window, the connection (none while disconnected) and its owner, which
+// keeps the buttons and the local player.
+//
+// User-interface thread only.
+#include <cstdint>
+
+#include "platform/msgids.h"
+#include "resources/controlids.h"
+
+namespace vidarc {
+
+class CScreenNet;
+class CScreenWnd;
+class CLocalPlayThread;
+
+// What the live view needs of the main window.
+class ILiveViewOwner {
+ public:
+  virtual ~ILiveViewOwner() = default;
+  virtual void SetButtonLook(int id, ButtonLook look) = 0;
+  // The local player, null when none runs.
+  virtual CLocalPlayThread* LocalPlayer() const = 0;
+};
+
+// What WM_LIVE_VIEW asks for (wParam).
+enum LiveViewRequest : int {
+  kLiveViewStarting = 0,  // lParam: the recorder's channel count
+  kLiveViewChannels = 1,  // lParam: the channels the recorder sends
+  kLiveViewEnded = 2,
+  kLiveViewSavedLayout = 3,  // the main window restores the saved layout
+  kLiveViewHidden = 4,       // lParam: 1 also no channel available, pane order reset
+};
+
+class CLiveView {
+ public:
+  CLiveView(ILiveViewOwner& owner, CScreenWnd& display);
+
+  // The connection the commands go to; null while disconnected.
+  void SetConnection(CScreenNet* net) { m_net = net; }
+
+  // ---- Commands ----
+  void SetSplitMode(int code);
+  void SelectChannel(int channel, bool fromDoubleClick);
+  // Asks the recorder for the shown channels (live video, or the playing
+  // back ones of remote playback).
+  void SendViewMask();
+  void OnLive();
+  void OnOsd();
+  void OnArrange();
+  void OnSelAudio();
+  // Pause: freezes and unfreezes live video; pauses local playback.
+  void OnPause();
+  // Lights the channel's button and the one-pane split button.
+  void ShowSingleChannelButtons(int channel);
+  // Routes the channel, split and live buttons; false for other controls.
+  bool OnControl(int id);
+  // The connection's request for the display window.
+  void OnLiveView(WPARAM what, LPARAM arg);
+
+  // The channels shown when remote stepping or a paused local player last
+  // refreshed their panes.
+  int LastShownMask() const { return m_nLastShownMask; }
+  void SetLastShownMask(int mask) { m_nLastShownMask = mask; }
+
+ private:
+  bool DomeMenuOpen() const;
+  bool LocalPlayerPaused() const;
+  void AfterShownChange(bool storeWhileStepping);
+  void LightSplitButton(int code);
+  void ClearChannelButtons();
+
+  ILiveViewOwner& m_owner;
+  CScreenWnd& m_display;
+  CScreenNet* m_net = nullptr;
+  int m_nLastShownMask = 0;
+};
+
+}  // namespace vidarc

@@ -1,0 +1,34 @@
+#include "media/picturemailbox.h"
+
+#include <utility>
+
+namespace vidarc {
+
+uint64_t CPictureMailbox::Post(VideoPicture& picture) {
+  const int c = picture.channel;
+  if (c < 0 || c >= kChannels) return 0;
+  Slot& s = m_slot[c];
+  std::lock_guard<std::mutex> g(s.lock);
+  picture.serial = ++s.posts;
+  std::swap(s.picture, picture);
+  s.fresh = true;
+  return s.picture.serial;
+}
+
+bool CPictureMailbox::Take(int channel, VideoPicture& shown) {
+  if (channel < 0 || channel >= kChannels) return false;
+  Slot& s = m_slot[channel];
+  std::lock_guard<std::mutex> g(s.lock);
+  if (!s.fresh) return false;
+  std::swap(s.picture, shown);
+  s.fresh = false;
+  return true;
+}
+
+bool CPictureMailbox::HasNew(int channel) const {
+  if (channel < 0 || channel >= kChannels) return false;
+  std::lock_guard<std::mutex> g(m_slot[channel].lock);
+  return m_slot[channel].fresh;
+}
+
+}  // namespace vidarc

@@ -1,0 +1,46 @@
+#pragma once
+// The hand-over of decoded pictures to the display: one slot per channel.
+// A producer (a decoding thread, the local player) posts a whole picture by
+// swapping it into its channel's slot and gets back the buffer the slot held;
+// the display takes the newest picture by swapping the picture it shows for
+// it. Nothing is copied and, once three buffers per channel go round, nothing
+// is allocated; a picture the display never took is replaced by the next.
+//
+// Threads: Post from the channel's producing thread (one producer per
+// channel at a time), Take from the display's user-interface thread. Each
+// slot has its own short lock that guards only the swaps.
+#include <cstdint>
+#include <mutex>
+
+#include "media/picture.h"
+
+namespace vidarc {
+
+class CPictureMailbox {
+ public:
+  static constexpr int kChannels = 16;
+
+  // Puts `picture` into its channel's slot and numbers it (picture.serial
+  // counts the channel's posts from 1). `picture` comes back holding the
+  // slot's previous buffer, or none; its other fields are left as they came.
+  // Returns the serial, 0 for a picture of no channel (nothing is posted).
+  uint64_t Post(VideoPicture& picture);
+
+  // When the channel's slot holds a picture not taken yet, swaps it with
+  // `shown` and returns true; else leaves both alone.
+  bool Take(int channel, VideoPicture& shown);
+
+  // Whether a picture waits to be taken.
+  bool HasNew(int channel) const;
+
+ private:
+  struct Slot {
+    mutable std::mutex lock;
+    VideoPicture picture;
+    bool fresh = false;
+    uint64_t posts = 0;
+  };
+  Slot m_slot[kChannels];
+};
+
+}  // namespace vidarc

@@ -1,0 +1,191 @@
+#pragma once
+// The live half of a connection: the live request and its stop, the
+// recorder's channel report, reassembly of live data (on CCollector) into
+// whole frames and audio blocks, and their hand-over to the decoding
+// threads (whose table it owns and whose host it is), to the audio thread
+// and to the live backup writer. It also keeps the facts of live video the
+// session answers with: live on, the drop mask, the audio mask and the
+// selected audio channel, and the stream serial that pictures carry.
+//
+// Threads:
+//  - the receive thread calls OnChannelInfo, TakeLiveData, OnLiveRefused and
+//    OnAudioBit, and SendLiveRequest right after the login;
+//  - the user-interface thread calls the other commands;
+//  - decoding threads call the IVideoHost methods;
+//  - every flag and mask is an atomic; the decoding threads' table is
+//    guarded by m_csVideo, the audio thread by m_csAudio, the backup writer
+//    by m_csBackup, the audio channel's rule by m_csAudioChoice. Each lock is
+//    held for one look-up and hand-over only, never across a wait, except
+//    that the receive thread queues to a decoding thread under m_csVideo, so
+//    that StopLive cannot delete the thread between the look-up and the
+//    hand-over.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+#include "media/decode/videohost.h"
+#include "net/collector.h"
+#include "net/netowner.h"
+#include "net/protocol.h"
+
+namespace vidarc {
+
+class CScreenNet;
+class CVideoThread;
+
+// The collecting buffer of live data: a whole frame message fits a frame
+// buffer.
+constexpr size_t kLiveCollectBytes = kFrameBufferBytes;
+
+// What the decoding threads take from the owner's settings.
+struct DecoderSettings {
+  HMODULE mpeg4 = nullptr;
+  HMODULE h264 = nullptr;
+  uint8_t deinterlace[16] = {};  // per channel, 0: deinterlace interlaced pictures
+};
+
+class CLiveReceiver : public IVideoHost {
+ public:
+  CLiveReceiver(CScreenNet& net, INetOwner* owner);
+  ~CLiveReceiver() override;
+  CLiveReceiver(const CLiveReceiver&) = delete;
+  CLiveReceiver& operator=(const CLiveReceiver&) = delete;
+
+  // ---- Commands ----
+  void SendLiveRequest();
+  void StopLive();
+  // Stops and deletes every decoding thread (outside the table's lock).
+  void StopVideoThreads();
+  // The draw mode changed: while live video runs, every decoding thread
+  // starts again (at the next key frame) with the decoders of the new mode.
+  void RestartDecoders();
+  void SendAudioOn();
+  void SendAudioOff();
+  void StartAudioThread(bool live);
+  void StopAudioThread();
+  // The display window hands a new live backup writer over (the receiver
+  // feeds, stops and deletes it); StopLiveBackup ends it.
+  void SetLiveBackupWriter(std::unique_ptr<ILiveBackupWriter> writer);
+  void StopLiveBackup();
+  bool HasLiveBackup();
+  // The Pause button during live video: frozen pictures hold the decoders
+  // back, and a running live backup starts a new segment at the freeze.
+  // Returns whether live video is paused now.
+  bool ToggleLivePause();
+  void SetDecoderSettings(const DecoderSettings& s);
+  // Test seams: the pauses StopLive (after LIVE_STOP) and StopLiveBackup take.
+  void SetStopPauses(int liveStopMs, int backupStopMs) {
+    m_liveStopPauseMs = liveStopMs;
+    m_backupStopPauseMs = backupStopMs;
+  }
+
+  // ---- The selected audio channel (audiochannel.h) ----
+  // Checked again against the channels with sound and the shown ones; only
+  // when the audio mask changed since the last check, unless forced.
+  void ChooseAudioChannel(bool force);
+  // A channel button: the channel plays when it has sound.
+  void SelectAudioChannelOf(int channel);
+  // The SelAudio button.
+  void SelectNextAudioChannel();
+  void ForgetAudioChannel() { m_nAudioChannel = -1; }
+
+  // ---- The stream serial ----
+  uint32_t StreamSerial() const { return m_nStreamSerial.load(); }
+  void NewStreamSerial() { ++m_nStreamSerial; }
+
+  // ---- Receive thread ----
+  // LIVE_CHANNEL_INFO: the recorder's channels and the lost ones.
+  void OnChannelInfo(const uint8_t* payload, size_t size);
+  // LIVE_DATA: reads the fragment into the collecting buffer and handles a
+  // whole message; false when the read failed.
+  bool TakeLiveData(int sock, const NetHeader& h, const std::atomic<bool>* stop);
+  // LIVE_NACK after its reason was reported.
+  void OnLiveRefused() { StopAudioThread(); }
+  // The audio bit of a message header changed to `on`.
+  void OnAudioBit(bool on);
+  // The teardown: nothing of live video keeps running.
+  void Shutdown();
+
+  // ---- Facts ----
+  bool IsLiveOn() const { return m_bLiveOn.load(); }
+  bool IsLiveRequestPending() const { return m_bLiveRequestPending.load(); }
+  bool IsLivePaused() const { return m_bLivePaused.load(); }
+  // Whether the live backup refuses records until its queue has drained.
+  bool IsBackupOverflowing() const { return m_bBackupOverflow.load(); }
+  uint16_t LiveDropMask() const { return m_wLiveDropMask.load(); }
+  uint32_t AudioMask() const { return m_nAudioMask.load(); }
+  int AudioChannel() const { return m_nAudioChannel.load(); }
+  // Whether the channel has a decoding thread now (tests, diagnostics).
+  bool HasVideoThread(int channel);
+  // Frames and audio blocks taken whole, and messages dropped as malformed
+  // or oversized (tests, diagnostics).
+  uint32_t LiveFrames() const { return m_nLiveFrames.load(); }
+  uint32_t LiveAudioBlocks() const { return m_nLiveAudioBlocks.load(); }
+  uint32_t LiveDropped() const { return m_nLiveDropped.load(); }
+  // Called on the receive thread for every live video frame taken whole,
+  // just before it is queued (channel, word 3 of its header); null by
+  // default. Set before connecting; benchmarks time the path with it.
+  using FrameObserver = void (*)(void* context, int channel, uint32_t frameTime);
+  void SetFrameObserver(FrameObserver observer, void* context) {
+    m_pFrameObserver = observer;
+    m_pFrameContext = context;
+  }
+
+  // ---- IVideoHost (decoding threads) ----
+  bool IsDropped(int channel) override;
+  bool PlaybackTime(uint32_t* time) override;
+  uint8_t DeinterlaceSetting(int channel) override;
+  HMODULE Mpeg4Library() override { return m_mpeg4.load(); }
+  HMODULE H264Library() override { return m_h264.load(); }
+  void PostPlainMessage(WPARAM which) override;
+
+ private:
+  friend struct CScreenNetTestAccess;
+  void MakeVideoThreads(int channels);
+  // A whole message in the collecting buffer.
+  void HandleLiveMessage(const NetHeader& h, const uint8_t* buf, size_t length);
+  void HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size_t length, uint32_t mask);
+  void HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size_t length);
+
+  CScreenNet& m_net;
+  INetOwner* m_owner;
+
+  std::atomic<bool> m_bLiveOn{false};
+  std::atomic<bool> m_bLiveRequestPending{false};
+  std::atomic<bool> m_bLivePaused{false};
+  std::atomic<uint32_t> m_nStreamSerial{0};
+  std::atomic<uint16_t> m_wLiveDropMask{0};
+  std::atomic<uint32_t> m_nAudioMask{0};
+  std::atomic<uint16_t> m_nBackupAudioMask{0};
+  std::atomic<bool> m_bBackupOverflow{false};
+  std::atomic<bool> m_bBackupStopping{false};
+  std::atomic<uint32_t> m_nLiveFrames{0};
+  std::atomic<uint32_t> m_nLiveAudioBlocks{0};
+  std::atomic<uint32_t> m_nLiveDropped{0};
+  std::mutex m_csAudioChoice;
+  std::atomic<int> m_nAudioChannel{-1};
+  int m_nLastAudioMask = 0;  // under m_csAudioChoice
+
+  std::atomic<HMODULE> m_mpeg4{nullptr};
+  std::atomic<HMODULE> m_h264{nullptr};
+  std::atomic<uint8_t> m_deinterlace[16];
+
+  int m_liveStopPauseMs = 50;
+  int m_backupStopPauseMs = 100;
+  FrameObserver m_pFrameObserver = nullptr;
+  void* m_pFrameContext = nullptr;
+
+  // Live data is collected here and nowhere else (receive thread only):
+  // remote playback collects in a buffer of its own.
+  CCollector m_collector{kLiveCollectBytes};
+
+  std::mutex m_csVideo;
+  std::unique_ptr<CVideoThread> m_pVideoThread[16];
+  std::mutex m_csAudio;
+  std::unique_ptr<ILiveAudioSink> m_pAudioThread;
+  std::mutex m_csBackup;
+  std::unique_ptr<ILiveBackupWriter> m_pLiveBackup;
+};
+
+}  // namespace vidarc

@@ -1,0 +1,239 @@
+// The recorder's notices that the session's facts come from: the recording
+// state, the configuration notice (camera names, covert cameras), the rights
+// notices (the account's rights and slot), the live-view rights, and the
+// answers that end a configuration request. Each handler reads its whole
+// payload first; a notice of the wrong size is read and dropped.
+#include <chrono>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "net/screennet.h"
+#include "platform/trace.h"
+#include "util/bytes.h"
+#include "util/text.h"
+
+namespace vidarc {
+
+namespace {
+
+constexpr size_t kRightChangeSize = 584;
+constexpr size_t kRightChange2Size = 3650;
+constexpr size_t kRecStatusSize = 16;
+// RIGHT_CHANGE: rows of 8 slots, then 8 names and 8 passwords of 32 bytes.
+constexpr int kRightChangeSlots = 8;
+constexpr int kRightChangeCopied = 6;  // slots 0-5 are taken from it
+constexpr size_t kRightChangeNames = 72;
+constexpr size_t kRightChangePasswords = 328;
+// RIGHT_CHANGE2: rows of 50 bytes whose first 21 are slots 6-26, then the
+// names and the passwords of those slots.
+constexpr int kRightChange2Slots = 21;
+constexpr int kRightChange2First = 6;
+constexpr size_t kRightChange2Row = 50;
+constexpr size_t kRightChange2Names = 450;
+constexpr size_t kRightChange2Passwords = 2050;
+
+}  // namespace
+
+bool CScreenNet::MaySeeCovertLocked() const {
+  if (m_hello.product_major_ver == 0) return m_hello.account == 0;
+  const int slot = m_nUserSlot.load();
+  return slot >= 0 && slot < kRightSlots && m_byRights[kRightCovert][slot] != 0;
+}
+
+uint16_t CScreenNet::HiddenChannelsLocked(bool maySeeCovert) const {
+  const int slot = m_nUserSlot.load();
+  const int channels = m_hello.channel_num > 0 && m_hello.channel_num <= 16 ? m_hello.channel_num : 16;
+  uint16_t hidden = m_wHiddenMask.load();
+  for (int c = 0; c < channels; ++c) {
+    const bool covert = m_DbChange[4 + c] == 1;
+    const size_t at = size_t(slot) * 16 + size_t(c);
+    const bool watch = slot >= 0 && at < kLiveRightsSize && m_byLiveRights[at] != 0;
+    const bool h = (!maySeeCovert && covert) || !watch;
+    hidden = h ? uint16_t(hidden | (1u << c)) : uint16_t(hidden & ~(1u << c));
+  }
+  return hidden;
+}
+
+bool CScreenNet::RecvFn_RecStatus(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> p(size);
+  if (size && !ReadPayload(p.data(), size)) return false;
+  if (size != kRecStatusSize) return true;
+  const bool on = GetBE32(p.data() + 4) < 6;
+  m_bRecordOn = on;
+  PostButtonLook(IDC_PLAY_RECORD, on ? ButtonLook::kLit : ButtonLook::kNormal);
+  return true;
+}
+
+bool CScreenNet::RecvFn_DbChange(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> p(size);
+  if (size && !ReadPayload(p.data(), size)) return false;
+  if (size != kDbChangeSize) {
+    Trace("connection: configuration notice of %zu bytes dropped\n", size);
+    return true;
+  }
+  bool changed = false;
+  {
+    std::lock_guard<std::mutex> g(m_csFacts);
+    std::memcpy(m_DbChange, p.data(), kDbChangeSize);
+    const uint32_t first = GetBE32(p.data());
+    std::memcpy(m_DbChange, &first, 4);
+    const int channels = m_hello.channel_num > 0 && m_hello.channel_num <= 16 ? m_hello.channel_num : 16;
+    for (int c = 0; c < channels; ++c) std::memcpy(m_szCameraName[c], p.data() + 20 + 32 * size_t(c), 32);
+    uint16_t covert = 0;
+    for (int c = 0; c < 16; ++c)
+      if (m_DbChange[4 + c] == 1) covert |= uint16_t(1u << c);
+    m_wCovertMask = covert;
+    const bool maySee = MaySeeCovertLocked();
+    const uint16_t hidden = HiddenChannelsLocked(maySee);
+    for (int c = 0; c < channels; ++c) changed = changed || (((hidden >> c) & 1) != m_bStoredHidden[c]);
+    m_wHiddenMask = hidden;
+    // What is kept for the next comparison is the state under the other
+    // answer to "may the account see covert cameras".
+    const uint16_t other = HiddenChannelsLocked(!maySee);
+    for (int c = 0; c < channels; ++c) m_bStoredHidden[c] = (other >> c) & 1;
+    if (m_hello.product_major_ver == 0) {
+      std::memset(m_szPassword, 0, sizeof m_szPassword);
+      std::memcpy(m_szPassword, p.data() + 532, 8);
+    }
+  }
+  SecureWipe(p.data(), p.size());
+  if (changed) m_owner->HiddenChannelsChanged(false);
+  return true;
+}
+
+bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32], const bool* usable, int count,
+                             int firstSlot, uint16_t* lastCovert) {
+  // The logged-in account: the first slot whose name is the login's, if
+  // the account may log in at all.
+  const std::string user = AsciiLower(FieldToBytes(m_szUserID, sizeof m_szUserID));
+  int slot = -1;
+  uint16_t covert = 0;
+  bool covertChanged = false;
+  {
+    std::lock_guard<std::mutex> g(m_csFacts);
+    for (int i = 0; i < count; ++i) {
+      if (AsciiLower(FieldToBytes(names[i], 32)) != user) continue;
+      if (usable[i]) slot = firstSlot + i;
+      break;
+    }
+    if (slot >= 0) {
+      m_nUserSlot = slot;
+      std::memset(m_szPassword, 0, sizeof m_szPassword);
+      std::memcpy(m_szPassword, passwords[slot - firstSlot], 8);
+      if (m_byRights[kRightCovert][slot] == 0) {
+        // Covert cameras go hidden; a change of them starts the picture over.
+        for (int c = 0; c < 16; ++c)
+          if (m_DbChange[4 + c] == 1) covert |= uint16_t(1u << c);
+        m_wHiddenMask = uint16_t(m_wHiddenMask.load() | covert);
+        covertChanged = covert != *lastCovert;
+        *lastCovert = covert;
+      }
+    }
+  }
+  if (slot < 0) {
+    Trace("connection: the account is no longer on the recorder\n");
+    m_bRecvStop = true;  // the receive thread ends after this message and reports it
+    PostStatus(kStatusNoRight, 0);
+    return false;
+  }
+  if (!HasRight(kRightSetup)) CloseWindow(ReplyWindow::kRemoteSetup);
+  if (covertChanged) {
+    m_live.NewStreamSerial();
+    m_owner->HiddenChannelsChanged(true);
+  }
+  return true;
+}
+
+bool CScreenNet::RecvFn_RightChange(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> p(size);
+  if (size && !ReadPayload(p.data(), size)) return false;
+  if (size != kRightChangeSize) {
+    Trace("connection: rights notice of %zu bytes dropped\n", size);
+    return true;
+  }
+  char names[kRightChangeSlots][32], passwords[kRightChangeSlots][32];
+  std::memcpy(names, p.data() + kRightChangeNames, sizeof names);
+  std::memcpy(passwords, p.data() + kRightChangePasswords, sizeof passwords);
+  {
+    std::lock_guard<std::mutex> g(m_csFacts);
+    for (int r = 0; r < kRightRows; ++r)
+      for (int s = 0; s < kRightChangeCopied; ++s) m_byRights[r][s] = p[size_t(r) * kRightChangeSlots + size_t(s)];
+    for (int s = 0; s < kRightChangeCopied; ++s) {
+      std::memcpy(m_szAccountName[s], names[s], 32);
+      std::memcpy(m_szAccountPassword[s], passwords[s], 32);
+    }
+  }
+  // An account may log in when its bytes in rows 6 and 8 of this notice are set.
+  bool usable[kRightChangeSlots];
+  for (int s = 0; s < kRightChangeSlots; ++s)
+    usable[s] = p[size_t(kRightUsable) * kRightChangeSlots + size_t(s)] != 0 &&
+                p[size_t(kRightUsable2) * kRightChangeSlots + size_t(s)] != 0;
+  ApplyRights(names, passwords, usable, kRightChangeSlots, 0, &m_wCovertSeen);
+  SecureWipe(p.data(), p.size());
+  SecureWipe(passwords, sizeof passwords);
+  return true;
+}
+
+bool CScreenNet::RecvFn_RightChange2(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> p(size);
+  if (size && !ReadPayload(p.data(), size)) return false;
+  if (size != kRightChange2Size) {
+    Trace("connection: rights notice of %zu bytes dropped\n", size);
+    return true;
+  }
+  char names[kRightChange2Slots][32], passwords[kRightChange2Slots][32];
+  std::memcpy(names, p.data() + kRightChange2Names, sizeof names);
+  std::memcpy(passwords, p.data() + kRightChange2Passwords, sizeof passwords);
+  {
+    std::lock_guard<std::mutex> g(m_csFacts);
+    for (int r = 0; r < kRightRows; ++r)
+      for (int i = 0; i < kRightChange2Slots; ++i)
+        m_byRights[r][kRightChange2First + i] = p[size_t(r) * kRightChange2Row + size_t(i)];
+    for (int i = 0; i < kRightChange2Slots; ++i) {
+      std::memcpy(m_szAccountName[kRightChange2First + i], names[i], 32);
+      std::memcpy(m_szAccountPassword[kRightChange2First + i], passwords[i], 32);
+    }
+  }
+  bool usable[kRightChange2Slots];
+  for (int i = 0; i < kRightChange2Slots; ++i)
+    usable[i] = p[size_t(kRightUsable) * kRightChange2Row + size_t(i)] != 0 &&
+                p[size_t(kRightUsable2) * kRightChange2Row + size_t(i)] != 0;
+  ApplyRights(names, passwords, usable, kRightChange2Slots, kRightChange2First, &m_wCovertSeen2);
+  SecureWipe(p.data(), p.size());
+  SecureWipe(passwords, sizeof passwords);
+  return true;
+}
+
+bool CScreenNet::RecvFn_NetLiveChChange(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> p(size);
+  if (size && !ReadPayload(p.data(), size)) return false;
+  std::lock_guard<std::mutex> g(m_csFacts);
+  std::memset(m_byLiveRights, 0, sizeof m_byLiveRights);
+  if (size == kLiveRightsSize) std::memcpy(m_byLiveRights, p.data(), kLiveRightsSize);
+  return true;
+}
+
+bool CScreenNet::RecvFn_DbAnswer(const NetHeader& h) {
+  // The configuration record itself goes to the setup frame once it is
+  // built; until then the answer only ends the request, so that the
+  // commands waiting for the exchange work again.
+  const uint16_t command = h.Command();
+  if (command == DB48_INFO_NACK || command == SET_DB_UPDATABLE_NACK) {
+    const int reason = ReadReason(h);
+    if (reason == kReasonReadFailed) return false;
+    StatusReport st;
+    if (RefusalStatus(command, reason, st)) PostStatus(st.kind, st.code);
+  } else if (!DropPayload(h.PayloadSize())) {
+    return false;
+  }
+  m_bDbRequestPending = false;
+  return true;
+}
+
+}  // namespace vidarc

@@ -1,0 +1,43 @@
+#pragma once
+// What a window that talks to the recorder (remote search, remote setup,
+// firmware upgrade, PTZ pads) needs of the main window: the connection to
+// send through, the session's facts, and the place to register its reply
+// sink (replysink.h). The main window implements it; while there is no
+// connection the sender is null and a sink registers nowhere.
+//
+// User-interface thread.
+#include "media/session.h"
+#include "net/replysink.h"
+
+namespace vidarc {
+
+class INetSender;
+
+class IRecorderWindowOwner {
+ public:
+  virtual ~IRecorderWindowOwner() = default;
+  virtual INetSender* Sender() = 0;
+  virtual const IRecorderSession& Session() const = 0;
+  // Registers (null: unregisters) the window's sink with the connection.
+  virtual void SetReplySink(ReplyWindow which, IReplySink* sink) = 0;
+};
+
+// A window's registration for as long as it lives.
+class CReplyRegistration {
+ public:
+  CReplyRegistration(IRecorderWindowOwner* owner, ReplyWindow which, IReplySink* sink)
+      : m_owner(owner), m_which(which) {
+    if (m_owner) m_owner->SetReplySink(m_which, sink);
+  }
+  ~CReplyRegistration() {
+    if (m_owner) m_owner->SetReplySink(m_which, nullptr);
+  }
+  CReplyRegistration(const CReplyRegistration&) = delete;
+  CReplyRegistration& operator=(const CReplyRegistration&) = delete;
+
+ private:
+  IRecorderWindowOwner* m_owner;
+  ReplyWindow m_which;
+};
+
+}  // namespace vidarc

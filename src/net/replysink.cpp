@@ -1,0 +1,26 @@
+#include "net/replysink.h"
+
+namespace vidarc {
+
+void CReplyQueue::PostReply(std::unique_ptr<RecorderReply> reply) {
+  if (!reply) return;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_replies.push_back(std::move(reply));
+  }
+  PostMessage(m_window, WM_RECORDER_REPLY);
+}
+
+void CReplyQueue::PostClose() { PostMessage(m_window, WM_CLOSE); }
+
+std::vector<std::unique_ptr<RecorderReply>> CReplyQueue::TakeReplies() {
+  std::vector<std::unique_ptr<RecorderReply>> out;
+  std::lock_guard<std::mutex> g(m_lock);
+  while (!m_replies.empty()) {
+    out.push_back(std::move(m_replies.front()));
+    m_replies.pop_front();
+  }
+  return out;
+}
+
+}  // namespace vidarc

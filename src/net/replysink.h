@@ -1,0 +1,70 @@
+#pragma once
+// How the connection reaches the windows that talk to the recorder (remote
+// search and its prompt, remote setup, firmware upgrade, the clock, the PTZ
+// panel and pads): each such window registers a reply sink with the
+// connection while it is open. The connection posts whole replies to it,
+// never a buffer it goes on filling, and asks it to close.
+//
+// Threads: the connection calls a sink from its receive thread (replies) or
+// the user-interface thread (closing), always under the connection's sink
+// lock, so a window that unregisters its sink (CScreenNet::SetReplySink
+// with null) knows that no call is under way any more. A sink only keeps
+// what it gets and posts to its window; it never blocks.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "net/protocol.h"
+#include "platform/messages.h"
+
+namespace vidarc {
+
+// The windows a connection posts to.
+enum class ReplyWindow : int {
+  kRemoteSearch = 0,
+  kRemoteSearchPrompt,  // the remote search window's modal prompt
+  kRemoteSetup,
+  kFirmware,
+  kClock,
+  kPtzPanel,
+  kPtzPad,
+  kDomePad,
+};
+constexpr int kReplyWindows = 8;
+
+// One whole reply of the recorder: its header (host order) and payload.
+struct RecorderReply {
+  NetHeader header;
+  std::vector<uint8_t> payload;
+};
+
+class IReplySink {
+ public:
+  virtual ~IReplySink() = default;
+  // A whole reply for this window.
+  virtual void PostReply(std::unique_ptr<RecorderReply> reply) = 0;
+  // The connection asks the window to close (its teardown, a withdrawn
+  // right, a reset of the recorder's setup).
+  virtual void PostClose() = 0;
+};
+
+// The usual sink: keeps the replies in order and wakes its window with
+// WM_RECORDER_REPLY; the window takes them on its user-interface thread. A
+// close request posts WM_CLOSE to the window.
+class CReplyQueue : public IReplySink {
+ public:
+  explicit CReplyQueue(HWND window) : m_window(window) {}
+  void PostReply(std::unique_ptr<RecorderReply> reply) override;
+  void PostClose() override;
+  // The replies waiting, oldest first (user-interface thread).
+  std::vector<std::unique_ptr<RecorderReply>> TakeReplies();
+
+ private:
+  HWND m_window;
+  std::mutex m_lock;
+  std::deque<std::unique_ptr<RecorderReply>> m_replies;
+};
+
+}  // namespace vidarc

@@ -1,0 +1,40 @@
+#pragma once
+// Puts a connection into states that no reply of the recorder makes yet
+// (remote playback, downloads, two-way audio come with their own work), so
+// that the commands that depend on them are tested now. Tests only.
+#include <string>
+
+#include "net/screennet.h"
+#include "util/text.h"
+
+namespace vidarc {
+
+struct CScreenNetTestAccess {
+  static void SetRemotePlay(CScreenNet& n, bool on, int playMode = 0, uint32_t searchMask = 0) {
+    n.m_bRemotePlayOn = on;
+    n.m_nPlayMode = playMode;
+    n.m_nSearchChannelMask = searchMask;
+  }
+  static void SetTransfer(CScreenNet& n, bool on) { n.m_bTransferOn = on; }
+  static void SetListen(CScreenNet& n, bool on) { n.m_bListenOn = on; }
+  static void SetViewChSupported(CScreenNet& n, bool on) { n.m_bViewChSupported = on; }
+  static void SetDomeMenu(CScreenNet& n, bool on) { n.m_bPtzDomeMenu = on; }
+  static void SetSpaceReport(CScreenNet& n, int need, int free) {
+    n.m_nNeedSpace = need;
+    n.m_nFreeSpace = free;
+  }
+  static void SetRelayState(CScreenNet& n, uint8_t state) { n.m_nRelayState = state; }
+  static void SetNewSegment(CScreenNet& n, bool on) { n.m_bNewSegment = on; }
+  // Live video as if the recorder had reported its channels.
+  static void SetLiveOn(CScreenNet& n, bool on) { n.m_live.m_bLiveOn = on; }
+  static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_live.m_nAudioMask = mask; }
+  static void SetStreamSerial(CScreenNet& n, uint32_t serial) { n.m_live.m_nStreamSerial = serial; }
+  // The login as it was kept.
+  static std::string Address(const CScreenNet& n) { return FieldToBytes(n.m_szAddress, sizeof n.m_szAddress); }
+  static std::string UserId(const CScreenNet& n) { return FieldToBytes(n.m_szUserID, sizeof n.m_szUserID); }
+  static std::string Description(const CScreenNet& n) {
+    return FieldToBytes(n.m_szDescription, sizeof n.m_szDescription);
+  }
+};
+
+}  // namespace vidarc
