@@ -207,6 +207,16 @@ bool ConfigRecord::SetText(FieldId id, int index, std::string_view text) {
   return true;
 }
 
+bool ConfigRecord::SetTextZeroed(FieldId id, int index, std::string_view text) {
+  const FieldDef& f = Field(id);
+  if (f.type != FieldType::kText && f.type != FieldType::kTextFull) return false;
+  if (f.owner == SetupSlot::kNoPage) return false;
+  uint8_t* p = ElementBytes(f, index);
+  if (!p) return false;
+  std::memset(p, 0, f.width);
+  return SetText(id, index, text);
+}
+
 void ConfigRecord::ReadBytes(size_t offset, std::span<uint8_t> out) const {
   for (size_t i = 0; i < out.size(); ++i) {
     const size_t at = offset + i;
