@@ -149,7 +149,8 @@ TEST(SystemProperty, SystemPagesWriteOnlyTheirOwnLegalFieldsOfShownRows) {
     const DstInfoTable presets = RandomDstInfo(rng);
     const Session session =
         rng() % 6 == 0 ? std::nullopt
-                       : test::MakeSession(int(rng() % 30) - 1, uint8_t(rng() % 20), uint8_t(rng() % 2), rng() % 5 == 0);
+                       : test::MakeSession(rng() % 4 == 0 ? int(rng() % 30) - 1 : int(rng() % 3), uint8_t(rng() % 20),
+                                           uint8_t(rng() % 2), rng() % 5 == 0);
     PageContext ctx;
     ctx.rows = PageRowCount(session ? std::optional<uint8_t>(session->channelNum) : std::nullopt);
     ctx.facts = MakeSetupFacts(r.Version(), session ? std::optional<uint8_t>(uint8_t(rng() % 10)) : std::nullopt);
@@ -208,6 +209,7 @@ TEST(SystemProperty, SystemPagesWriteOnlyTheirOwnLegalFieldsOfShownRows) {
           break;
         case 4: {
           page = SetupSlot::kAccountSetup;
+          if (rng() % 4 == 0) account.user = account.facts.login;
           const AccountListAnswer a = AccountOpenList(r, account, int(rng() % 8) - 1);
           const int pick = a.offer ? int(rng() % (a.offer->entries.size() + 1)) : index;
           change = AccountListChosen(r, account, a.offer ? a.offer->row : int(rng() % 6), pick).change;
@@ -227,6 +229,7 @@ TEST(SystemProperty, SystemPagesWriteOnlyTheirOwnLegalFieldsOfShownRows) {
         }
         case 6:
           page = SetupSlot::kAccountSetup;
+          if (rng() % 3 == 0) account.user = account.facts.login;  // its own rights too
           (void)AccountRightTicked(r, account.facts, account.user, row & 7);
           change = AccountRightClicked(r, account, int(rng() % 11) - 1, on).change;
           what = "account right";
