@@ -6,8 +6,6 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/registry.h"
-
 namespace vidarc {
 
 namespace {
@@ -364,27 +362,7 @@ AccountChoice AccountListChosen(ConfigRecord& record, AccountPageState& s, int r
 
 // ---- ID, password, Add -------------------------------------------------------------
 
-const char* const kPasswordDenyKey = "Software\\Ostrel\\Vidarc\\AccountSetup";
-const char* const kPasswordDenyValue = "DeniedPasswords";
-
 std::vector<std::string> DefaultPasswordDenyList() { return {"7093", "8416"}; }
-
-std::vector<std::string> LoadPasswordDenyList() {
-  std::string text;
-  if (!RegGetString(kPasswordDenyKey, kPasswordDenyValue, text)) return DefaultPasswordDenyList();
-  std::vector<std::string> list;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(',', start);
-    if (end == std::string::npos) end = text.size();
-    std::string item = text.substr(start, end - start);
-    const size_t a = item.find_first_not_of(" \t");
-    const size_t b = item.find_last_not_of(" \t");
-    if (a != std::string::npos) list.push_back(item.substr(a, b - a + 1));
-    start = end + 1;
-  }
-  return list;
-}
 
 bool AccountAddEnabled(const AccountPageState& s, const AccountEdits& e, std::span<const std::string> denied) {
   if (s.editUser < 0 || !ValidUser(s.facts, s.editUser) || !May(s, s.editUser, {A::kChangeId})) return false;

@@ -168,12 +168,9 @@ constexpr NameEditRules kPasswordRules{8, false, true};
 struct AccountEdits {
   std::string_view id, password, confirm;
 };
-// The passwords the table refuses unless the recorder frees them: a local
-// setting, "7093" and "8416" when it is not set.
-extern const char* const kPasswordDenyKey;    // registry key
-extern const char* const kPasswordDenyValue;  // a comma-separated list
+// The passwords the table refuses unless the recorder frees them: "7093"
+// and "8416", unless the local setting names others (systemsettings.h).
 std::vector<std::string> DefaultPasswordDenyList();
-std::vector<std::string> LoadPasswordDenyList();
 
 // Add is enabled while the edits are open on a user the login may change,
 // the three texts are not empty, the password equals its confirmation and,

@@ -2,12 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/registry.h"
 #include "util/bytes.h"
 
 namespace vidarc {
-
-const char* const kTimeServerKey = "Software\\Ostrel\\Vidarc\\TimeServer";
 
 bool ParseTimeReply(std::span<const uint8_t> reply, int64_t& unixTime) {
   if (reply.size() != 4) return false;
@@ -21,16 +18,6 @@ TimeServerSettings DefaultTimeServerSettings() {
   TimeServerSettings s;
   s.hosts[0] = "time.nist.gov";
   s.hosts[1] = "time-a.nist.gov";
-  return s;
-}
-
-TimeServerSettings LoadTimeServerSettings() {
-  TimeServerSettings s = DefaultTimeServerSettings();
-  std::string text;
-  if (RegGetString(kTimeServerKey, "Host1", text)) s.hosts[0] = text.substr(0, 255);
-  if (RegGetString(kTimeServerKey, "Host2", text)) s.hosts[1] = text.substr(0, 255);
-  uint32_t port = 0;
-  if (RegGetDword(kTimeServerKey, "Port", port) && port >= 1 && port <= 65535) s.port = uint16_t(port);
   return s;
 }
 

@@ -46,11 +46,8 @@ struct TimeServerSettings {
   std::string hosts[2];
   uint16_t port = kTimeProtocolPort;
 };
-extern const char* const kTimeServerKey;
+// The defaults, for settings that are not set (systemsettings.h).
 TimeServerSettings DefaultTimeServerSettings();
-// The settings under kTimeServerKey ("Host1", "Host2", "Port"); the
-// defaults for values that are not set.
-TimeServerSettings LoadTimeServerSettings();
 
 TimeQueryResult GetNetworkTime(ITcpLink& link, const TimeServerSettings& settings,
                                std::chrono::milliseconds budget = kTimeQueryBudget);

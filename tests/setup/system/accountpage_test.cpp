@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "platform/registry.h"
+#include "setup/system/systemsettings.h"
 #include "systemfixtures.h"
 #include "util/text.h"
 
@@ -542,9 +543,9 @@ class PasswordDenyList : public ::testing::Test {
 
 TEST_F(PasswordDenyList, DefaultsAndTheLocalSetting) {
   EXPECT_EQ(LoadPasswordDenyList(), (std::vector<std::string>{"7093", "8416"}));
-  ASSERT_TRUE(RegSetString(kPasswordDenyKey, kPasswordDenyValue, "1111, 2222 ,,3333"));
+  ASSERT_TRUE(RegSetString(kAccountSetupKey, kPasswordDenyValue, "1111, 2222 ,,3333"));
   EXPECT_EQ(LoadPasswordDenyList(), (std::vector<std::string>{"1111", "2222", "3333"}));
-  ASSERT_TRUE(RegSetString(kPasswordDenyKey, kPasswordDenyValue, ""));
+  ASSERT_TRUE(RegSetString(kAccountSetupKey, kPasswordDenyValue, ""));
   EXPECT_EQ(LoadPasswordDenyList(), std::vector<std::string>{});
 }
 

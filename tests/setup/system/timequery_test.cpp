@@ -11,8 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
 #include <atomic>
 #include <thread>
+
+#include "platform/registry.h"
+#include "setup/system/systemsettings.h"
+#include "util/text.h"
 
 namespace vidarc {
 namespace {
@@ -242,6 +247,28 @@ TEST(TimeQuery, ARefusedConnectionFails) {
   const std::unique_ptr<ITcpLink> link = MakeTcpLink();
   const TimeQueryResult r = GetNetworkTime(*link, Hosts("127.0.0.1", "", ntohs(a.sin_port)), 10s);
   EXPECT_EQ(r.status, TimeQueryStatus::kConnectFailed);
+}
+
+class TimeServerSetting : public ::testing::Test {
+ protected:
+  void SetUp() override { SetRegistryFile(TextToBytes(m_dir.path()) + "/reg.conf"); }
+  QTemporaryDir m_dir;
+};
+
+TEST_F(TimeServerSetting, DefaultsAndTheLocalSettings) {
+  TimeServerSettings s = LoadTimeServerSettings();
+  EXPECT_EQ(s.hosts[0], DefaultTimeServerSettings().hosts[0]);
+  EXPECT_FALSE(s.hosts[0].empty());
+  EXPECT_EQ(s.port, 37);
+  ASSERT_TRUE(RegSetString(kTimeServerKey, "Host1", "127.0.0.1"));
+  ASSERT_TRUE(RegSetString(kTimeServerKey, "Host2", ""));
+  ASSERT_TRUE(RegSetDword(kTimeServerKey, "Port", 3737));
+  s = LoadTimeServerSettings();
+  EXPECT_EQ(s.hosts[0], "127.0.0.1");
+  EXPECT_EQ(s.hosts[1], "");
+  EXPECT_EQ(s.port, 3737);
+  ASSERT_TRUE(RegSetDword(kTimeServerKey, "Port", 70000));  // not a port: the default
+  EXPECT_EQ(LoadTimeServerSettings().port, 37);
 }
 
 }  // namespace
