@@ -13,6 +13,7 @@
 #include "setup/system/ptzpages.h"
 #include "setup/system/sensorpages.h"
 #include "setup/system/timequery.h"
+#include "propertyrun.h"
 #include "util/calendar.h"
 
 using namespace vidarc;
@@ -160,19 +161,29 @@ void DriveSystemPages(ConfigRecord& r, const PageContext& ctx, bool session, int
   NtpPageState ntp{ntpFacts, 0};
   SensorEtcState etc = OpenSensorEtc(r, facts);
   const int year = 2000 + int(r.Get(FieldId::kBasicNumber));
+  // Every action is checked for its page, and all of them together as the
+  // property runs check an action (one copy of the record keeps the run
+  // fast).
+  std::vector<uint8_t> before = r.Store();
+  PageChange all;
+  const auto check = [&](const PageChange& change, SetupSlot page) {
+    Check(r, change, rows, page);
+    all.written.insert(all.written.end(), change.written.begin(), change.written.end());
+    all.rows = RowMask(all.rows | change.rows);
+  };
   for (int row = 0; row < 16; ++row) {
     const uint8_t b = record[size_t(row) % std::max<size_t>(length, 1)] ^ uint8_t(row * 37);
     const std::string lifeline = Lifeline(r, account.facts);
     const bool noUser = account.facts.login < 0 || account.facts.login >= account.facts.userCount;
     const auto accountCheck = [&](const PageChange& change) {
-      Check(r, change, rows, SetupSlot::kAccountSetup);
+      check(change, SetupSlot::kAccountSetup);
       if (noUser && !change.written.empty()) Fail("a login without a user wrote an account");
     };
-    Check(r, BasicChosen(r, basic, ctx, info, row % 7, b % 20), rows, SetupSlot::kBasicSetup);
-    Check(r, BasicKChosen(r, basic, 0, int(b) * 419), rows, SetupSlot::kBasicSetup);
-    Check(r, AutoDeleteMoved(r, b), rows, SetupSlot::kAutoDelete);
-    Check(r, SmartSetOnOff(r, row & 1, b & 1), rows, SetupSlot::kSmartSetup);
-    Check(r, SmartMoved(r, b), rows, SetupSlot::kSmartSetup);
+    check(BasicChosen(r, basic, ctx, info, row % 7, b % 20), SetupSlot::kBasicSetup);
+    check(BasicKChosen(r, basic, 0, int(b) * 419), SetupSlot::kBasicSetup);
+    check(AutoDeleteMoved(r, b), SetupSlot::kAutoDelete);
+    check(SmartSetOnOff(r, row & 1, b & 1), SetupSlot::kSmartSetup);
+    check(SmartMoved(r, b), SetupSlot::kSmartSetup);
     const AccountListAnswer a = AccountOpenList(r, account, row % 7);
     const int pick = a.offer && !a.offer->entries.empty() ? b % int(a.offer->entries.size()) : b % 4;
     accountCheck(AccountListChosen(r, account, a.offer ? a.offer->row : row % 5, pick).change);
@@ -184,32 +195,34 @@ void DriveSystemPages(ConfigRecord& r, const PageContext& ctx, bool session, int
     AccountSelectTab(account, b % 3);
     accountCheck(ArchiveChange(r, account, pw, pw));
     if (LostLifeline(lifeline, Lifeline(r, account.facts))) Fail("a login locked itself out");
-    Check(r, LiveChannelSetOnOff(r, live, row, b & 1), rows, SetupSlot::kLiveChannelAuth);
-    if (row == 0) Check(r, DstOpen(r, dst, year), rows, SetupSlot::kDstSetup);
-    Check(r, DstListChosen(r, dst, year, row % 9, b % 32), rows, SetupSlot::kDstSetup);
-    Check(r, DstTimeChosen(r, dst, 4 + row % 6, b % 26, b % 61), rows, SetupSlot::kDstSetup);
-    if (DstCommitNeeded(r, dst, utc)) Check(r, DstConfirmed(r, b & 1), rows, SetupSlot::kDstSetup);
+    check(LiveChannelSetOnOff(r, live, row, b & 1), SetupSlot::kLiveChannelAuth);
+    if (row == 0) check(DstOpen(r, dst, year), SetupSlot::kDstSetup);
+    check(DstListChosen(r, dst, year, row % 9, b % 32), SetupSlot::kDstSetup);
+    check(DstTimeChosen(r, dst, 4 + row % 6, b % 26, b % 61), SetupSlot::kDstSetup);
+    if (DstCommitNeeded(r, dst, utc)) check(DstConfirmed(r, b & 1), SetupSlot::kDstSetup);
     NtpSelectTab(ntp, r, row & 1);
-    Check(r, NtpListChosen(r, ntp, row % 3, b % 26).change, rows, SetupSlot::kNtpSetup);
-    Check(r, NtpServerNameEdited(r, std::string(reinterpret_cast<const char*>(record), std::min<size_t>(length, b % 40))),
-          rows, SetupSlot::kNtpSetup);
-    Check(r, NtpServerAddressEdited(r, {b, uint8_t(row), 1, 2}), rows, SetupSlot::kNtpSetup);
+    check(NtpListChosen(r, ntp, row % 3, b % 26).change, SetupSlot::kNtpSetup);
+    check(NtpServerNameEdited(r, std::string(reinterpret_cast<const char*>(record), std::min<size_t>(length, b % 40))),
+          SetupSlot::kNtpSetup);
+    check(NtpServerAddressEdited(r, {b, uint8_t(row), 1, 2}), SetupSlot::kNtpSetup);
     PtzSelectTab(ptz, PtzTab(b % 3));
     ptz.ticks = ticks;
     (void)PtzValue(r, ptz, cameras, row);
-    Check(r, PtzListChosen(r, ptz, cameras, row, b % 10), rows, SetupSlot::kPtzSetup);
-    Check(r, PtzIdSliderMove(r, ptz, row, b), rows, SetupSlot::kPtzSetup);
+    check(PtzListChosen(r, ptz, cameras, row, b % 10), SetupSlot::kPtzSetup);
+    check(PtzIdSliderMove(r, ptz, row, b), SetupSlot::kPtzSetup);
     PtzSpeedSelectTab(speed, b % 4);
     speed.ticks = ticks;
-    Check(r, PtzSpeedSliderMove(r, speed, row, b % 12).change, rows, SetupSlot::kPtzSpeed);
+    check(PtzSpeedSliderMove(r, speed, row, b % 12).change, SetupSlot::kPtzSpeed);
     controller.tab = PtzTab(row % 3);
-    Check(r, ControllerListChosen(r, controller, controllers, b % 9), rows, SetupSlot::kPtzController);
-    Check(r, SensorSetType(r, ticks, row, b % 4), rows, SetupSlot::kSensorSetup);
-    Check(r, SensorListChosen(r, ticks, row * 2, b % 4), rows, SetupSlot::kSensorSetup);
+    check(ControllerListChosen(r, controller, controllers, b % 9), SetupSlot::kPtzController);
+    check(SensorSetType(r, ticks, row, b % 4), SetupSlot::kSensorSetup);
+    check(SensorListChosen(r, ticks, row * 2, b % 4), SetupSlot::kSensorSetup);
     SensorEtcSelectTab(etc, SensorEtcTab(row & 1));
-    Check(r, SensorEtcListChosen(r, etc, row % 2, b % 20), rows, SetupSlot::kSensorEtc);
-    Check(r, SensorEtcValueChosen(r, etc, 0, int(b) * 5), rows, SetupSlot::kSensorEtc);
+    check(SensorEtcListChosen(r, etc, row % 2, b % 20), SetupSlot::kSensorEtc);
+    check(SensorEtcValueChosen(r, etc, 0, int(b) * 5), SetupSlot::kSensorEtc);
   }
+  const std::string problem = test::WriteProblem(before, r, all, rows);
+  if (!problem.empty()) Fail(problem.c_str());
 
   // The time protocol's parse over the input.
   int64_t t;

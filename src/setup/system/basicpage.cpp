@@ -5,6 +5,8 @@
 #include <cctype>
 #include <cstdio>
 
+#include "setup/record/ratebudget.h"
+
 namespace vidarc {
 
 namespace {
@@ -81,21 +83,6 @@ F FieldOf(BasicRow row) {
     case BasicRow::kSetting: return F::kBasicSetting4452;
   }
   return F::kLanguage;
-}
-
-// The largest rate step of the standard not above d; 0 below 1.
-uint32_t StepAtMost(bool pal, int lowStep, int d) {
-  const std::array<int, 7> ntsc = {0, 1, 3, 5, 10, 15, 30};
-  const std::array<int, 6> palSteps = {0, 1, 3, lowStep, 12, 25};
-  int best = 0;
-  if (pal) {
-    for (int s : palSteps)
-      if (s <= d) best = std::max(best, s);
-  } else {
-    for (int s : ntsc)
-      if (s <= d) best = std::max(best, s);
-  }
-  return uint32_t(best);
 }
 
 // The rate arrays of the record grids that a new standard rewrites, in the
@@ -229,24 +216,26 @@ std::optional<ListOffer> BasicOffer(const ConfigRecord& record, const BasicFlags
 }
 
 StandardRates RatesForStandard(bool pal, const SetupFacts& facts, int cameras, uint32_t preAlarmResolution) {
-  const RecordVersion v = facts.Version();
-  const int lowStep = facts.m_nLowRateStep;
-  int total = pal ? 400 : 480;
-  if (facts.m_nModelClass == 1) total /= 2;
+  BudgetContext budget;
+  budget.pal = pal;
+  budget.modelClass = facts.m_nModelClass;
+  budget.version = facts.Version();
+  budget.lowRateStep = facts.m_nLowRateStep;
+  const int total = TotalRate(budget);
   const int n = std::max(cameras, 1);
   StandardRates rates;
-  if (!AtLeast(v, 3, 1)) {
+  if (!AtLeast(budget.version, 3, 1)) {
     // The general record settings' default for the pre-alarm resolution:
     // the budget's step for all cameras of the camera-count band at that
     // resolution's weight (4, 2 and 1 for codes 0, 1 and 2 and above).
     const int band = n <= 4 ? 4 : n <= 8 ? 8 : 16;
     const int weight = preAlarmResolution == 0 ? 4 : preAlarmResolution == 1 ? 2 : 1;
-    rates.preAlarm = StepAtMost(pal, lowStep, total / (weight * band));
+    rates.preAlarm = uint32_t(RateStepAtMost(budget, total / (weight * band)));
   }
-  if (!AtLeast(v, 2, 0)) {
+  if (!AtLeast(budget.version, 2, 0)) {
     rates.perCamera = rates.preAlarm.value_or(0);
   } else {
-    rates.perCamera = StepAtMost(pal, lowStep, total / (4 * n));
+    rates.perCamera = uint32_t(RateStepAtMost(budget, total / (4 * n)));
   }
   return rates;
 }

@@ -19,12 +19,15 @@
 #include "setup/system/ntppage.h"
 #include "setup/system/ptzpages.h"
 #include "setup/system/sensorpages.h"
+#include "propertyrun.h"
 #include "systemfixtures.h"
 #include "util/calendar.h"
 
 namespace vidarc {
 namespace {
 
+// Records of the versions around these pages' gates (and any other now and
+// then), of lengths that end inside their stretches.
 std::vector<uint8_t> RandomRecord(std::mt19937& rng) {
   static const RecordVersion kVersions[] = {{1, 5}, {2, 1}, {2, 2}, {2, 4}, {2, 7},  {3, 0},  {3, 1},  {3, 5},
                                             {3, 7}, {3, 8}, {3, 9}, {3, 12}, {3, 13}, {3, 14}, {3, 24}, {3, 29}};
@@ -83,29 +86,14 @@ bool PerCamera(FieldId f) {
 void CheckChange(const std::vector<uint8_t>& before, const ConfigRecord& r, const PageChange& change, SetupSlot page,
                  int rows, const std::string& what) {
   SCOPED_TRACE(what);
-  const std::vector<uint8_t> after = r.Store();
-  ASSERT_EQ(after.size(), before.size());
-  for (const auto& [at, value] : test::ChangedBytes(before, after)) {
-    ASSERT_LT(at, kConfigRecordMax);
-    FieldId id;
-    int index;
-    ASSERT_TRUE(FieldAt(at, id, index)) << "byte " << at << " outside every field changed";
-    EXPECT_NE(std::find(change.written.begin(), change.written.end(), FieldRef{id, index}), change.written.end())
-        << "byte " << at << " of " << Field(id).name << "[" << index << "] changed unreported";
-  }
+  const std::string problem = test::WriteProblem(before, r, change, rows);
+  EXPECT_EQ(problem, "");
   for (const FieldRef& w : change.written) {
     const FieldDef& f = Field(w.field);
-    EXPECT_TRUE(r.Present(w.field, w.index)) << f.name;
     EXPECT_TRUE(f.owner == page || AlsoWrites(page, w.field)) << f.name << " written by slot " << int(page);
-    if (f.type == FieldType::kText) {
-      EXPECT_LT(r.GetText(w.field, w.index).size(), size_t(f.width)) << f.name;
-    } else if (f.type == FieldType::kU8 || f.type == FieldType::kU16 || f.type == FieldType::kU32) {
-      EXPECT_TRUE(IsLegal(w.field, r.Get(w.field, w.index))) << f.name << " = " << r.Get(w.field, w.index);
-    }
     if (PerCamera(w.field)) EXPECT_LT(w.index, rows) << f.name << " of a hidden camera";
     if (w.field == FieldId::kLiveChannel) EXPECT_LT(w.index % 16, rows) << "a hidden camera's live channel";
   }
-  EXPECT_EQ(change.rows & ~RowMask((1u << rows) - 1), 0) << "a hidden row changed";
 }
 
 // What keeps the logged-in user usable: its right rows 1 and 6, its level
