@@ -399,6 +399,8 @@ class ConfigRecord {
   uint8_t* ElementBytes(const FieldDef& f, int index) {
     return const_cast<uint8_t*>(std::as_const(*this).ElementBytes(f, index));
   }
+  // A text element a page may write, or null.
+  uint8_t* WritableText(FieldId id, int index);
 
   std::vector<uint8_t> m_head;  // min(length, kConfigRecordMax) bytes
   std::vector<uint8_t> m_tail;  // the bytes past kConfigRecordMax

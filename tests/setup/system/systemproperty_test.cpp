@@ -26,20 +26,13 @@
 namespace vidarc {
 namespace {
 
-// Records of the versions around these pages' gates (and any other now and
-// then), of lengths that end inside their stretches.
+// Records of the versions around these pages' gates, of lengths that end
+// inside their stretches.
 std::vector<uint8_t> RandomRecord(std::mt19937& rng) {
   static const RecordVersion kVersions[] = {{1, 5}, {2, 1}, {2, 2}, {2, 4}, {2, 7},  {3, 0},  {3, 1},  {3, 5},
                                             {3, 7}, {3, 8}, {3, 9}, {3, 12}, {3, 13}, {3, 14}, {3, 24}, {3, 29}};
   static const size_t kLengths[] = {0, 2, 700, 3220, 4200, 4525, 5500, 9200, 10184, 10284, 70000};
-  const size_t n = rng() % 3 == 0 ? rng() % 12000 : kLengths[rng() % std::size(kLengths)];
-  std::vector<uint8_t> b(n);
-  for (auto& x : b) x = uint8_t(rng() % 3 == 0 ? rng() : rng() % 3);
-  const RecordVersion v = rng() % 6 == 0 ? RecordVersion{uint8_t(rng()), uint8_t(rng())}
-                                         : kVersions[rng() % std::size(kVersions)];
-  if (n > 0) b[0] = v.major;
-  if (n > 1) b[1] = v.minor;
-  return b;
+  return test::RandomRecordBytes(rng, kVersions, kLengths);
 }
 
 // System information as a recorder might send it: the fixtures, random
