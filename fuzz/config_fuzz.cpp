@@ -5,7 +5,8 @@
 //   byte 0  bits 0-3: the page row count's channel number (4, 8, 16 or
 //                     anything else); bit 4: no recorder session;
 //           bits 5-7: the product number's low bits (model class)
-//   byte 1  the ticked rows, one bit per row pair
+//   byte 1  the ticked rows, one bit per row pair; modulo 9, less one, the
+//           logged-in user of the System pages (-1 to 7)
 //
 // The record is loaded as the payload of DB_INFO_ACK (its CRC-32 made here
 // so that the load goes through) and must store back byte for byte. Then
@@ -14,8 +15,10 @@
 // the Display and Event pages' models (each page shows every row, writes
 // only legal values of its own fields and no hidden camera; name edits take
 // parts of the input as typed text; the test mail is the header and the mail
-// block as it stands). After them the record keeps its length and the bytes
-// past what the client keeps. The raw input
+// block as it stands), then the System pages' models (config_system.h: the
+// recorder's system information and DST presets come from the record's
+// bytes past 10284, the logged-in user from byte 1). After them the record
+// keeps its length and the bytes past what the client keeps. The raw input
 // is also offered as a payload with whatever CRC it carries, and the popups'
 // models take parts of it as a request.
 //
@@ -45,6 +48,8 @@
 #include "recordinvariants.h"
 #include "util/bytes.h"
 #include "util/crc32.h"
+
+#include "config_system.h"
 
 using namespace vidarc;
 
@@ -383,6 +388,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   context.facts = facts;
   context.rows = rows;
   DrivePages(r, context, tickBits, std::string_view(reinterpret_cast<const char*>(record), std::min<size_t>(length, 160)));
+  DriveSystemPages(r, context, session, int(tickBits % 9) - 1, tickBits, record, length);
   r.SetText(FieldId::kPassword, 0, "fuzz");
   r.SetText(FieldId::kCameraTitle, 15, head);
   const std::vector<uint8_t> edited = r.Store();

@@ -1,7 +1,9 @@
 // Writes the seed corpus of config_fuzz into the folder given (the files in
 // fuzz/corpus/config were made by it) from the records written by hand:
 // tests/data/config/*.hex and the simulated recorder's built-in record, each
-// behind the two control bytes that config_fuzz.cpp describes.
+// behind the two control bytes that config_fuzz.cpp describes; and two
+// System records followed by the recorder's blocks (SYS_ETC_INFO,
+// SYS_ETC_INFO_EX, DST_INFO) where config_fuzz takes them.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -41,6 +43,33 @@ int main(int argc, char** argv) {
     out.put(char(c[0]));
     out.put(char(c[1]));
     out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size()));
+  }
+  // Records with the recorder's blocks from byte 10284 on, logged in as user
+  // 0 with 16 channels, and as user 1 with 4.
+  const struct {
+    const char* record;
+    uint8_t control[2];
+  } withBlocks[] = {{"system-3-14", {0x00, 0x0A}}, {"system-3-5", {0x04, 0x0B}}};
+  for (const auto& w : withBlocks) {
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!vidarc::sim::LoadSparseHexFile((fs::path(argv[1]) / (std::string(w.record) + ".hex")).string(), bytes, error)) {
+      std::fprintf(stderr, "%s\n", error.c_str());
+      return 1;
+    }
+    bytes.resize(10284);
+    for (const char* block : {"sysetc-info", "sysetc-info-ex", "dst-info"}) {
+      std::vector<uint8_t> b;
+      if (!vidarc::sim::LoadSparseHexFile((fs::path(argv[1]) / (std::string(block) + ".hex")).string(), b, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+      }
+      bytes.insert(bytes.end(), b.begin(), b.end());
+    }
+    std::ofstream out(fs::path(argv[3]) / (std::string(w.record) + "-blocks"), std::ios::binary);
+    out.put(char(w.control[0]));
+    out.put(char(w.control[1]));
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
   }
   return 0;
 }

@@ -1,11 +1,14 @@
 # The configuration record, the setup frame's widget-free models, the
 # Display and Event pages' models (the test mail takes the request header
-# from the protocol) and the record pages' models, and the checks the
-# property runs make of them.
+# from the protocol), the record pages' and the System pages' models, and
+# the checks the property runs make of them.
 include(${src}/setup/record/core_sources.cmake)
+include(${src}/setup/system/core_sources.cmake)
 add_library(vidarc_fuzz_config STATIC
   ${src}/util/bytes.cpp
   ${src}/util/crc32.cpp
+  ${src}/util/timeconv.cpp
+  ${src}/util/calendar.cpp
   ${src}/net/protocol.cpp
   ${src}/setup/frame/configfields.cpp
   ${src}/setup/frame/configrecord.cpp
@@ -23,6 +26,7 @@ add_library(vidarc_fuzz_config STATIC
   ${src}/setup/frame/pages/mailpages.cpp
   ${src}/setup/frame/pages/eventactionpages.cpp
   ${VIDARC_SETUP_RECORD_CORE_SOURCES}
+  ${VIDARC_SETUP_SYSTEM_CORE_SOURCES}
   ${CMAKE_SOURCE_DIR}/tests/setup/propertyrun.cpp
   ${CMAKE_SOURCE_DIR}/tests/setup/record/recordinvariants.cpp
 )
@@ -30,7 +34,7 @@ target_include_directories(vidarc_fuzz_config PUBLIC ${CMAKE_SOURCE_DIR}/tests/s
 target_compile_options(vidarc_fuzz_config PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_config PRIVATE -fsanitize=fuzzer-no-link)
 
-add_executable(config_fuzz ${CMAKE_CURRENT_LIST_DIR}/../config_fuzz.cpp)
+add_executable(config_fuzz ${CMAKE_CURRENT_LIST_DIR}/../config_fuzz.cpp ${CMAKE_CURRENT_LIST_DIR}/../config_system.cpp)
 target_compile_options(config_fuzz PRIVATE -fsanitize=fuzzer)
 target_link_options(config_fuzz PRIVATE -fsanitize=fuzzer,${VIDARC_FUZZ_SANITIZERS})
 target_link_libraries(config_fuzz PRIVATE vidarc_fuzz_config)

@@ -10,6 +10,7 @@ add_library(vidarc_fuzz_search STATIC
   ${src}/platform/trace.cpp
   ${src}/recordings/recformat.cpp
   ${src}/util/text.cpp
+  ${src}/util/calendar.cpp
   ${VIDARC_SEARCH_CORE_SOURCES}
 )
 target_compile_options(vidarc_fuzz_search PUBLIC ${VIDARC_FUZZ_FLAGS})

@@ -5,29 +5,6 @@
 
 namespace vidarc {
 
-namespace {
-constexpr int kMonthLength[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int GetDaysInMonth(int year, int month) {
-  if (month < 0 || month > 11) return 0;
-  return kMonthLength[month] + (month == 1 && IsLeapYear(year) ? 1 : 0);
-}
-
-MonthInfo GetMonthInfo(int year, int month) {
-  // Day 1 is 1 January of year 1, a Monday; day numbers modulo 7 give the
-  // weekday counted from Sunday.
-  const long long y = year - 1;
-  long long d = 365 * y + y / 4 - y / 100 + y / 400 + 1;
-  for (int m = 0; m < month && m < 12; ++m) d += GetDaysInMonth(year, m);
-  MonthInfo info;
-  info.weekday = int(((d % 7) + 7) % 7);
-  info.days = GetDaysInMonth(year, month);
-  return info;
-}
-
 int ClampYear(int year) { return std::clamp(year, kFirstYear, kLastYear); }
 
 const DatePickerTexts& FillDatePickerStrings() {

@@ -1,10 +1,12 @@
 #pragma once
-// What the panels of both search windows share and keep no state for:
-// calendar arithmetic over the years 2000-2037 that the panels offer, and the
-// texts of the date pickers and the time labels.
+// What the panels of both search windows share and keep no state for: the
+// years 2000-2037 that the panels offer (their calendar arithmetic is in
+// util/calendar.h), and the texts of the date pickers and the time labels.
 #include <array>
 #include <string>
 #include <vector>
+
+#include "util/calendar.h"
 
 namespace vidarc {
 
@@ -17,19 +19,6 @@ struct PanelRect {
 constexpr int kFirstYear = 2000;
 constexpr int kLastYear = 2037;
 constexpr int kYearCount = kLastYear - kFirstYear + 1;  // 38
-
-// The Gregorian rule.
-bool IsLeapYear(int year);
-// Length of month 0-11, February with its leap day; 0 for another month.
-int GetDaysInMonth(int year, int month);
-
-// Weekday of the 1st (0 Sunday - 6 Saturday, proleptic Gregorian calendar,
-// years from 1) and the length of the month.
-struct MonthInfo {
-  int weekday = 0;
-  int days = 0;
-};
-MonthInfo GetMonthInfo(int year, int month);
 
 // A year brought into the panels' range 2000-2037.
 int ClampYear(int year);

@@ -13,15 +13,35 @@ RecordVersion RandomVersion(std::mt19937& rng) {
   return kVersions[rng() % std::size(kVersions)];
 }
 
-std::vector<uint8_t> RandomRecordBytes(std::mt19937& rng) {
-  static const size_t kLengths[] = {0, 2, 100, 700, 4458, 10284, 64512, 70000};
-  size_t n = rng() % 3 == 0 ? rng() % 12000 : kLengths[rng() % std::size(kLengths)];
+namespace {
+
+// n bytes, mostly small values, with the version in bytes 0 and 1 (drawn
+// after the bytes).
+template <class PickVersion>
+std::vector<uint8_t> RecordBytes(std::mt19937& rng, size_t n, PickVersion pickVersion) {
   std::vector<uint8_t> b(n);
   for (auto& x : b) x = uint8_t(rng() % 3 == 0 ? rng() : rng() % 3);
-  const RecordVersion v = RandomVersion(rng);
+  const RecordVersion v = pickVersion();
   if (n > 0) b[0] = v.major;
   if (n > 1) b[1] = v.minor;
   return b;
+}
+
+}  // namespace
+
+std::vector<uint8_t> RandomRecordBytes(std::mt19937& rng) {
+  static const size_t kLengths[] = {0, 2, 100, 700, 4458, 10284, 64512, 70000};
+  size_t n = rng() % 3 == 0 ? rng() % 12000 : kLengths[rng() % std::size(kLengths)];
+  return RecordBytes(rng, n, [&] { return RandomVersion(rng); });
+}
+
+std::vector<uint8_t> RandomRecordBytes(std::mt19937& rng, std::span<const RecordVersion> versions,
+                                       std::span<const size_t> lengths) {
+  const size_t n = rng() % 3 == 0 || lengths.empty() ? rng() % 12000 : lengths[rng() % lengths.size()];
+  return RecordBytes(rng, n, [&] {
+    return rng() % 6 == 0 || versions.empty() ? RecordVersion{uint8_t(rng()), uint8_t(rng())}
+                                              : versions[rng() % versions.size()];
+  });
 }
 
 std::string WriteProblem(const std::vector<uint8_t>& before, const ConfigRecord& after, const PageChange& change,

@@ -4,6 +4,7 @@
 // must pass. No test framework here, so that the fuzz build compiles it.
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,10 @@ RecordVersion RandomVersion(std::mt19937& rng);
 // Bytes of a random length (0 up to past what the client keeps), mostly
 // small values, with a random version in bytes 0 and 1.
 std::vector<uint8_t> RandomRecordBytes(std::mt19937& rng);
+// The same over the versions and lengths a page's property run aims at (now
+// and then any version, and any length up to 12,000).
+std::vector<uint8_t> RandomRecordBytes(std::mt19937& rng, std::span<const RecordVersion> versions,
+                                       std::span<const size_t> lengths);
 
 // What is wrong with a page action that turned `before` into `after`
 // reporting `change`, or an empty string. The action may change only bytes

@@ -60,6 +60,7 @@ constexpr LegalValues kResolutionCode = Range(0, 2);
 // (the low PAL step is 5 or 6).
 constexpr std::array<uint32_t, 10> kRateSteps = {0, 1, 3, 5, 6, 10, 12, 15, 25, 30};
 constexpr std::array<uint32_t, 5> kNonAlarmRates = {0, 1, 3, 5, 6};
+constexpr LegalValues kCityZoneChoice = Range(0, 23);
 
 // Dwell times: 0 to 5 seconds, then multiples of 5 up to 240.
 constexpr std::array<uint32_t, 53> MakeDwells() {
@@ -183,7 +184,9 @@ constexpr FieldDef kFields[] = {
     Bytes(F::kEventActions1, "event actions 1", 4028, 4, G::kAlways, kOnOff, S::kEventAction1),
     Bytes(F::kEventActions2, "event actions 2", 4032, 4, G::kAlways, kOnOff, S::kEventAction2),
     Bytes(F::kEventActions3, "event actions 3", 4036, 4, G::kAlways, kOnOff, S::kEventAction3),
-    U8(F::kCityZoneOld, "city zone (old)", 4040, G::kBelow2_1, Range(0, 24), S::kNtpSetup),
+    // The city list offers zones 0-23; zone 24 (+9:30) is shown and kept when
+    // the record holds it, but never chosen.
+    U8(F::kCityZoneOld, "city zone (old)", 4040, G::kBelow2_1, kCityZoneChoice, S::kNtpSetup),
     Bytes(F::kResolution0, "resolution 0", 4044, 16, G::kFrom2_0, kResolutionCode, S::kRecGrid0),
     Bytes(F::kResolution1, "resolution 1", 4060, 16, G::kFrom2_0, kResolutionCode, S::kRecGrid1),
     Bytes(F::kResolution2, "resolution 2", 4076, 16, G::kFrom2_0, kResolutionCode, S::kRecGrid2),
@@ -191,7 +194,7 @@ constexpr FieldDef kFields[] = {
     Bytes(F::kResolution4, "resolution 4", 4108, 16, G::kFrom2_0, kResolutionCode, S::kRecGrid4),
     Bytes(F::kResolution5, "resolution 5", 4124, 16, G::kFrom2_0, kResolutionCode, S::kRecGrid5),
 
-    U8(F::kCityZone, "city zone", 4140, G::kFrom2_1, Range(0, 24), S::kNtpSetup),
+    U8(F::kCityZone, "city zone", 4140, G::kFrom2_1, kCityZoneChoice, S::kNtpSetup),
     U8(F::kNtpMode, "ntp mode", 4141, G::kFrom2_1, Range(0, 2), S::kNtpSetup),
     U8(F::kNtpServerKind, "ntp server kind", 4144, G::kFrom2_1, Range(0, 2), S::kNtpSetup),
     Text(F::kNtpDefaultServer, "ntp default server", 4148, 32, 1, G::kFrom2_1, S::kNoPage, false, T::kTextFull),

@@ -188,12 +188,17 @@ std::string ConfigRecord::GetText(FieldId id, int index) const {
   return std::string(reinterpret_cast<const char*>(p), end ? size_t(end - p) : f.width);
 }
 
-bool ConfigRecord::SetText(FieldId id, int index, std::string_view text) {
+uint8_t* ConfigRecord::WritableText(FieldId id, int index) {
   const FieldDef& f = Field(id);
-  if (f.type != FieldType::kText && f.type != FieldType::kTextFull) return false;
-  if (f.owner == SetupSlot::kNoPage) return false;
-  uint8_t* p = ElementBytes(f, index);
+  if (f.type != FieldType::kText && f.type != FieldType::kTextFull) return nullptr;
+  if (f.owner == SetupSlot::kNoPage) return nullptr;
+  return ElementBytes(f, index);
+}
+
+bool ConfigRecord::SetText(FieldId id, int index, std::string_view text) {
+  uint8_t* p = WritableText(id, index);
   if (!p) return false;
+  const FieldDef& f = Field(id);
   const size_t nul = text.find('\0');
   if (nul != std::string_view::npos) text = text.substr(0, nul);
   const size_t room = f.type == FieldType::kTextFull ? f.width : size_t(f.width) - 1;
@@ -205,6 +210,13 @@ bool ConfigRecord::SetText(FieldId id, int index, std::string_view text) {
     p[n] = 0;
   }
   return true;
+}
+
+bool ConfigRecord::SetTextZeroed(FieldId id, int index, std::string_view text) {
+  uint8_t* p = WritableText(id, index);
+  if (!p) return false;
+  std::memset(p, 0, Field(id).width);
+  return SetText(id, index, text);
 }
 
 void ConfigRecord::ReadBytes(size_t offset, std::span<uint8_t> out) const {

@@ -373,6 +373,10 @@ class ConfigRecord {
   // get the rest of their width zeroed; other texts keep the bytes after the
   // zero as they were. Refused like Set.
   bool SetText(FieldId id, int index, std::string_view text);
+  // The same, with every byte of the element zeroed first: nothing of what
+  // it held stays behind the new text (account names, where a shorter name
+  // must leave no trace of the longer one). An empty text clears the field.
+  bool SetTextZeroed(FieldId id, int index, std::string_view text);
 
   // Copies bytes [offset, offset + out.size()) of what the client keeps, as
   // they stand; bytes past the received length (or past kConfigRecordMax)
@@ -395,6 +399,8 @@ class ConfigRecord {
   uint8_t* ElementBytes(const FieldDef& f, int index) {
     return const_cast<uint8_t*>(std::as_const(*this).ElementBytes(f, index));
   }
+  // A text element a page may write, or null.
+  uint8_t* WritableText(FieldId id, int index);
 
   std::vector<uint8_t> m_head;  // min(length, kConfigRecordMax) bytes
   std::vector<uint8_t> m_tail;  // the bytes past kConfigRecordMax

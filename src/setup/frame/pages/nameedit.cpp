@@ -1,5 +1,7 @@
 #include "setup/frame/pages/nameedit.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 namespace vidarc {
@@ -23,7 +25,7 @@ NameEditResult ApplyNameEdit(std::string_view before, std::string_view after, co
 
   std::string taken;
   for (char c : inserted) {
-    if (!IsNameChar(c)) continue;
+    if (!IsNameChar(c) || (rules.digitsOnly && (c < '0' || c > '9'))) continue;
     if (rules.upperCase && c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     taken += c;
   }
@@ -37,6 +39,8 @@ NameEditResult ApplyNameEdit(std::string_view before, std::string_view after, co
   r.text.append(before.substr(before.size() - suffix));
   r.cursor = prefix + taken.size();
   r.changed = r.text != before;
+  // The edits of passwords come through here too: the working copy goes.
+  if (!taken.empty()) explicit_bzero(taken.data(), taken.size());
   return r;
 }
 

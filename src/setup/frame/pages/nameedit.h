@@ -1,13 +1,15 @@
 #pragma once
-// The name edits of the setup pages (camera titles, mail texts) as one pure
-// text function, so that typing and pasting follow the same rules and the
-// edit widget only reports what the operator did.
+// The name edits of the setup pages (camera titles, mail texts, account IDs
+// and passwords) as one pure text function, so that typing and pasting
+// follow the same rules and the edit widget only reports what the operator
+// did.
 //
 // A name edit takes letters, digits, space, "-", ".", "/", "@" and "_" (and
-// the keys that delete). Camera titles turn letters into capitals as they
-// are typed or pasted. The typing limit stops the text from growing past it
-// by typing or pasting; a longer text the program set (a title received
-// with 31 characters) shows whole and only shrinks when edited.
+// the keys that delete); a digit edit takes digits alone. Camera titles and
+// account IDs turn letters into capitals as they are typed or pasted. The
+// typing limit stops the text from growing past it by typing or pasting; a
+// longer text the program set (a title received with 31 characters) shows
+// whole and only shrinks when edited.
 //
 // Texts are the record's 8-bit characters, one byte each; a view converts
 // its own text to and from them as Latin-1, so that nothing is lost.
@@ -23,6 +25,7 @@ bool IsNameChar(char c);
 struct NameEditRules {
   size_t typingLimit;
   bool upperCase;
+  bool digitsOnly = false;  // an edit that takes digits alone
 };
 constexpr NameEditRules kCameraTitleRules{30, true};
 constexpr NameEditRules kMailTextRules{120, false};

@@ -61,7 +61,19 @@ struct ListOffer {
   std::vector<PageText> entries;
   int width = 0;
   int current = -1;
+  bool grid = false;  // four entries a row
 };
 ListOffer OfferList(int row, std::vector<PageText> entries, int width, uint32_t stored);
+
+// The number entry a page opens: the row code handed back with the value,
+// the text it opens on, its bounds and the popup's width.
+struct NumberOffer {
+  int row = 0;
+  std::string text;
+  int minimum = 0;
+  int maximum = 0;
+  int width = 0;
+  bool operator==(const NumberOffer&) const = default;
+};
 
 }  // namespace vidarc

@@ -1,0 +1,24 @@
+#pragma once
+// The local settings the System pages read: the passwords the account page
+// refuses, and the time servers of the city clock. Under
+// HKEY_CURRENT_USER\Software\Ostrel\Vidarc\... as the platform's registry
+// layer keeps them. Neither is ever traced or logged.
+#include <string>
+#include <vector>
+
+#include "setup/system/timequery.h"
+
+namespace vidarc {
+
+// "DeniedPasswords": a comma-separated list; not set gives "7093" and
+// "8416", an empty value none.
+extern const char* const kAccountSetupKey;
+extern const char* const kPasswordDenyValue;
+std::vector<std::string> LoadPasswordDenyList();
+
+// "Host1", "Host2" (asked in that order; empty: not asked) and "Port"; a
+// value not set takes its default.
+extern const char* const kTimeServerKey;
+TimeServerSettings LoadTimeServerSettings();
+
+}  // namespace vidarc
