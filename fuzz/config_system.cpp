@@ -73,7 +73,8 @@ void Check(const ConfigRecord& r, const PageChange& c, int rows, SetupSlot page)
 std::string Lifeline(const ConfigRecord& r, const AccountFacts& f) {
   UserFields u;
   if (f.login < 0 || f.login >= f.userCount || !UserFieldsOf(f.layout, f.login, u)) return {};
-  std::string l = r.GetText(u.id, u.index).empty() ? "-" : "id";
+  // One character per fact, so that the strings compare place by place.
+  std::string l = r.GetText(u.id, u.index).empty() ? "-" : "i";
   if (f.layout == AccountLayout::kTable) {
     const FieldRef r1 = RightField(u, f.login, 1), r6 = RightField(u, f.login, 6);
     l += r.Get(r1.field, r1.index) ? "1" : "-";
@@ -178,6 +179,8 @@ void DriveSystemPages(ConfigRecord& r, const PageContext& ctx, bool session, int
     const auto accountCheck = [&](const PageChange& change) {
       check(change, SetupSlot::kAccountSetup);
       if (noUser && !change.written.empty()) Fail("a login without a user wrote an account");
+      // Checked after each action so that a report names the one that did it.
+      if (LostLifeline(lifeline, Lifeline(r, account.facts))) Fail("a login locked itself out");
     };
     check(BasicChosen(r, basic, ctx, info, row % 7, b % 20), SetupSlot::kBasicSetup);
     check(BasicKChosen(r, basic, 0, int(b) * 419), SetupSlot::kBasicSetup);
