@@ -173,7 +173,7 @@ void DriveSystemPages(ConfigRecord& r, const PageContext& ctx, bool session, int
     all.rows = RowMask(all.rows | change.rows);
   };
   for (int row = 0; row < 16; ++row) {
-    const uint8_t b = record[size_t(row) % std::max<size_t>(length, 1)] ^ uint8_t(row * 37);
+    const uint8_t b = (length ? record[size_t(row) % length] : 0) ^ uint8_t(row * 37);
     const std::string lifeline = Lifeline(r, account.facts);
     const bool noUser = account.facts.login < 0 || account.facts.login >= account.facts.userCount;
     const auto accountCheck = [&](const PageChange& change) {
