@@ -313,8 +313,11 @@ TEST_F(Toolbar, StatusBoxFollowUpsReachTheRecorder) {
       op.ok = c.ok;
       op.password = QString::fromLatin1(c.password);
       dlg->PostStatus(c.kind, c.code);
-      // Follow-up reports are posted, so they come after the first box.
-      Pump([&] { return false; }, 300);
+      // Follow-up reports are posted, so they come after the first box: wait
+      // for the boxes expected, then a little longer for any that should not
+      // come.
+      Pump([&] { return op.boxes.size() >= size_t(c.boxes); });
+      Pump([&] { return false; }, 200);
       EXPECT_EQ(size_t(c.boxes), op.boxes.size());
       if (c.kind == 20) {
         EXPECT_EQ(c.rebootRight ? 1 : 0, op.prompts);
