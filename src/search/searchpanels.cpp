@@ -28,6 +28,7 @@ constexpr uint32_t kStripSkin = 1652;
 constexpr uint32_t kStripButtons = 2030;
 constexpr uint32_t kPanelButtons = 2260;
 constexpr uint32_t kDayButtons = 2170;
+constexpr uint32_t kMonthButtons = 2171;
 constexpr uint32_t kOnButtons = 2136, kOffButtons = 2137;
 
 // The colours of the record-type markers 0-5 on the time line.
@@ -113,7 +114,7 @@ CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner)
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (int k = 0; k < 12; ++k) {
     auto* b = new CSkinHoverButton(this, 1100 + k);
-    b->LoadBitmaps(kDayButtons);
+    b->LoadBitmaps(kMonthButtons);
     b->SetFont(9, 700, QStringLiteral("Tahoma"));
     const QString t = ResText(5700 + uint32_t(k));
     b->SetText(t.isEmpty() ? QString::fromLatin1(kMonthNames[k]) : t);
@@ -181,12 +182,12 @@ void CRemoteCalendarDlg::PaintPanel(QPainter& p) {
   p.setFont(PanelFont(8));
   p.setPen(ColorRef(0xFBF1D8));
   for (int d = 0; d < 7; ++d) {
-    const QString t = ResText(5710 + uint32_t(d));
+    const QString t = ResText(5720 + uint32_t(d));
     p.drawText(QRect(57 * d + 4, 84, 52, 18), Qt::AlignCenter, t.isEmpty() ? QString::fromLatin1(kWeekdays[d]) : t);
   }
   if (m_model.NoRecordings()) {
     p.setPen(ColorRef(0xD7D700));
-    p.drawText(QRect(0, 380, width(), 24), Qt::AlignCenter, Text(5811, "No recordings"));
+    p.drawText(QRect(0, 380, width(), 24), Qt::AlignCenter, Text(5812, "No recordings"));
   }
 }
 
@@ -322,7 +323,7 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
                    });
   static const char* kKinds[3] = {"Alarm", "Motion", "Audio"};
   for (int i = 0; i < 3; ++i) {
-    auto* b = MakeButton(1400 + i, 5452 + uint32_t(i), QRect(4 + 100 * i, 6, 97, 22));
+    auto* b = MakeButton(1400 + i, 5455 + uint32_t(i), QRect(4 + 100 * i, 6, 97, 22));
     if (b->Text().isEmpty()) b->SetText(0, QString::fromLatin1(kKinds[i]), true);
     QObject::connect(b, &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
   }
