@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kPanelX = 197, kPanelY = 83, kPanelW = 403, kPanelH = 417;
 constexpr uint32_t kPanelSkin = 1721;
+// Texts on the light panel skin.
+constexpr COLORREF kPanelText = 0x3C2828;
 constexpr uint32_t kStripSkin = 1652;
 constexpr uint32_t kStripButtons = 2030;
 constexpr uint32_t kPanelButtons = 2260;
@@ -180,7 +182,7 @@ void CRemoteCalendarDlg::PaintPanel(QPainter& p) {
   DrawLabel(p, m_rcYear, QString::fromStdString(m_model.YearLabel()));
   static const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   p.setFont(PanelFont(8));
-  p.setPen(ColorRef(0xFBF1D8));
+  p.setPen(ColorRef(kPanelText));
   for (int d = 0; d < 7; ++d) {
     const QString t = ResText(5720 + uint32_t(d));
     p.drawText(QRect(57 * d + 4, 84, 52, 18), Qt::AlignCenter, t.isEmpty() ? QString::fromLatin1(kWeekdays[d]) : t);
@@ -216,7 +218,7 @@ void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
     const int y = kChartTop + r * rowH;
     p.setPen(ColorRef(0x505050));
     p.drawLine(kChartLeft, y, right - 1, y);
-    p.setPen(ColorRef(0xFBF1D8));
+    p.setPen(ColorRef(kPanelText));
     p.drawText(QRect(40, y, 68, rowH), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("CH %1").arg(r + 1, 2, 10,
                                                                                                        QChar('0')));
   }
@@ -226,10 +228,13 @@ void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
                ColorRef(kMarkerColours[b.marker >= 0 && b.marker < 6 ? b.marker : 0]));
   // Scale texts under the chart.
   const auto scale = chart.ScaleTexts();
-  p.setPen(ColorRef(0xFBF1D8));
+  p.setPen(ColorRef(kPanelText));
+  // One text every 72 pixels from the chart's left edge.
   for (int i = 0; i < 4; ++i) {
-    const int x = kChartLeft + (right - kChartLeft) * i / 3;
-    p.drawText(QRect(x - 40, kChartBottom + 2, 80, 14), Qt::AlignCenter, QString::fromStdString(scale[size_t(i)]));
+    const int x = kChartLeft + 72 * i;
+    const QRect r = i == 0 ? QRect(x, kChartBottom + 2, 80, 14) : QRect(x - 40, kChartBottom + 2, 80, 14);
+    p.drawText(r, (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+               QString::fromStdString(scale[size_t(i)]));
   }
   if (auto band = chart.Band()) {
     QColor c = ColorRef(0xF1EB62);
@@ -238,7 +243,7 @@ void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
   }
   const auto cursor = m_model.Paint();
   if (cursor.lineX >= 0) {
-    p.setPen(ColorRef(0xFFFFFF));
+    p.setPen(ColorRef(0xF1EB62));
     p.drawLine(cursor.lineX, kChartTop, cursor.lineX, kChartBottom - 1);
   }
   DrawLabel(p, QRect(130, 20, 160, 22), QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())));
@@ -315,7 +320,9 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
   m_view->setUniformRowHeights(true);
   m_view->setModel(m_model.get());
   m_view->setGeometry(4, 34, kPanelW - 8, 350);
-  for (int c = 0; c < 3; ++c) m_view->setColumnWidth(c, EventListModel::kColumnWidths[size_t(c)] / 2);
+  m_view->setHeaderHidden(true);
+  m_view->setColumnWidth(0, 150);
+  m_view->setColumnWidth(1, 150);
   QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this](const QModelIndex& cur, const QModelIndex&) {
                      m_model->OnSelectionChanged(cur.isValid() ? cur.row() : -1, cur.isValid());
@@ -374,8 +381,8 @@ CChannelSelectPanel::CChannelSelectPanel(CRemoteSearchDlg* owner, int templateId
     };
     m_on[size_t(r)] = make(1500 + r, kOnButtons, ChannelSelectModel::OnButtonRect(r));
     m_off[size_t(r)] = make(1520 + r, kOffButtons, ChannelSelectModel::OffButtonRect(r));
-    m_on[size_t(r)]->SetText(24, Text(5565, "On"), false);
-    m_off[size_t(r)]->SetText(24, Text(5566, "Off"), false);
+    m_on[size_t(r)]->SetText(40, Text(5565, "On"), false);
+    m_off[size_t(r)]->SetText(40, Text(5566, "Off"), false);
     QObject::connect(m_on[size_t(r)], &QAbstractButton::clicked, this, [this, r] { On(r); });
     QObject::connect(m_off[size_t(r)], &QAbstractButton::clicked, this, [this, r] { Off(r); });
   }
@@ -433,7 +440,7 @@ void CChannelSelectPanel::PaintPanel(QPainter& p) {
       p.drawLine(c.x + 6, c.y + 11, c.x + 12, c.y + 3);
     }
     const PanelRect n = ChannelSelectModel::NameRect(r, nameX);
-    p.setPen(ColorRef(0xFBF1D8));
+    p.setPen(ColorRef(kPanelText));
     p.drawText(QRect(n.x, n.y, n.width + 40, n.height), Qt::AlignLeft | Qt::AlignVCenter,
                QString::fromStdString(ChannelSelectModel::RowName(channel.toStdString(), r)));
   }
@@ -483,7 +490,7 @@ void CRemoteDateTimeDlg::Play() {
 
 void CRemoteDateTimeDlg::PaintPanel(QPainter& p) {
   p.setFont(PanelFont());
-  p.setPen(ColorRef(0xFBF1D8));
+  p.setPen(ColorRef(kPanelText));
   p.drawText(QRect(20, 90, 360, 20), Qt::AlignLeft, Text(5570, "Date"));
   p.drawText(QRect(20, 170, 360, 20), Qt::AlignLeft, Text(5571, "Time"));
   for (int i = 0; i < 3; ++i) DrawLabel(p, DateLabelRect(i), QString::fromStdString(m_model.LabelText(i)));
