@@ -181,6 +181,31 @@ TEST_F(SearchE2E, ATabDoesNothingWhileARequestIsOutstandingAndCancelEndsIt) {
   EXPECT_EQ(0x5u, dlg->Connection()->SearchChannelMask()) << "the mask is kept on closing";
 }
 
+TEST_F(SearchE2E, OnlyTheAwaitedReplyCounts) {
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    archive.script().silent.insert(PLAY_INFO_MONTH_REQ);
+  }
+  auto w = Open();
+  w->Strip()->Press(2);
+  ASSERT_TRUE(w->Busy());
+  // Replies nobody asked for: a day table, the system record, a refusal of
+  // another request.
+  m_sim.SendMessage(PLAY_INFO_DAY_ACK, std::vector<uint8_t>(48, 1), 0, true);
+  m_sim.SendMessage(SYSTEM_INFO_ACK, std::vector<uint8_t>(16, 2), 0, true);
+  m_sim.SendReason(EVENT_INFO_NACK, 1);
+  m_sim.SendMessage(PLAY_INFO_MONTH_ACK, archive.MonthReply(), 0, true);
+  ASSERT_TRUE(WaitPanel(*w, kPanelCalendar));
+  EXPECT_TRUE(w->DayTable().empty()) << "the stray day table was not taken";
+  // A late month reply after the calendar opened changes nothing.
+  auto* cal = w->Panel();
+  m_sim.SendMessage(PLAY_INFO_MONTH_ACK, {}, 0, true);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Search().MonthCopy().empty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cal, w->Panel());
+  EXPECT_EQ(archive.MonthReply().size() / 376, w->MonthTable().size());
+}
+
 TEST_F(SearchE2E, RefusedLogOrStatusClosesTheWindow) {
   for (uint16_t request : {LOG_INFO_REQ, STATUS_INFO_REQ}) {
     {
