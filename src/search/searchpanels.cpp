@@ -118,7 +118,7 @@ CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner)
     auto* b = new CSkinHoverButton(this, 1100 + k);
     b->LoadBitmaps(kMonthButtons);
     b->SetFont(9, 700, QStringLiteral("Tahoma"));
-    const QString t = ResText(5700 + uint32_t(k));
+    const QString t = ResText(5520 + uint32_t(k));
     b->SetText(t.isEmpty() ? QString::fromLatin1(kMonthNames[k]) : t);
     QObject::connect(b, &QAbstractButton::clicked, this, [this, k] { ClickMonth(k); });
     m_monthButtons[size_t(k)] = b;
@@ -184,7 +184,7 @@ void CRemoteCalendarDlg::PaintPanel(QPainter& p) {
   p.setFont(PanelFont(8));
   p.setPen(ColorRef(kPanelText));
   for (int d = 0; d < 7; ++d) {
-    const QString t = ResText(5720 + uint32_t(d));
+    const QString t = ResText(5532 + uint32_t(d));
     p.drawText(QRect(57 * d + 4, 84, 52, 18), Qt::AlignCenter, t.isEmpty() ? QString::fromLatin1(kWeekdays[d]) : t);
   }
   if (m_model.NoRecordings()) {
@@ -518,7 +518,7 @@ const std::vector<StripButton>& StripButtons(SearchTab tab) {
   static const std::vector<StripButton> search = {
       {450, 5560, "Date/Time"}, {451, 5451, "Event"}, {452, 5561, "Calendar"}, {453, 5562, "Select Channel"}};
   static const std::vector<StripButton> log = {{450, 5600, "All"},       {451, 5601, "Power"},
-                                               {452, 5026, "Record"},    {453, 5602, "Operation"},
+                                               {452, 5604, "Record"},    {453, 5602, "Operation"},
                                                {454, 5603, "Client"},    {455, 5451, "Event"},
                                                {456, 5585, "Archive"}};
   static const std::vector<StripButton> info = {{450, 5620, "System Info"}, {451, 5621, "Status Info"}};
