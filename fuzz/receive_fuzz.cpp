@@ -21,6 +21,8 @@
 //   byte 1  bits 0-3: a channel to select for sound (it counts once it has
 //           sound); bit 4: none;
 //           bits 5-6: the test collector's capacity (256 << n bytes)
+//           bit 7: the remote search window is open (its sink takes every
+//                  reply whole and checks it)
 //   byte 2-3 channels the display does not show (big-endian mask)
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -167,6 +169,24 @@ class Owner : public INetOwner {
   CMsgPort m_port;
 };
 
+// The search window's side: every whole reply is read to its last byte and
+// its whole records counted as the window cuts them.
+class SearchSink : public IReplySink {
+ public:
+  void PostReply(std::unique_ptr<RecorderReply> r) override {
+    if (!r) Fail("null reply");
+    if (r->payload.size() > 2400000) Fail("reply over the window's buffer");
+    m_touch ^= Touch(r->payload.data(), r->payload.size());
+    m_records += r->payload.size() / 24;
+  }
+  void PostClose() override { ++m_closes; }
+
+ private:
+  uint8_t m_touch = 0;
+  size_t m_records = 0;
+  int m_closes = 0;
+};
+
 class FuzzNet : public CScreenNet {
  public:
   using CScreenNet::AdoptSocket;
@@ -238,6 +258,8 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     // The selected audio channel: none yet, or one that has no sound yet
     // (chosen again with the first block).
     if (!(ctl[1] & 0x10)) net.Live().SelectAudioChannelOf(ctl[1] & 0x0F);
+    SearchSink search;
+    if (ctl[1] & 0x80) net.SetReplySink(ReplyWindow::kRemoteSearch, &search);
     Peer peer(data, size);
     const int s = peer.Take();
     if (!net.AdoptSocket(s)) Fail("socket not adopted");
@@ -247,6 +269,7 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     while (net.ReceiveMessage()) {
     }
     net.DestroyWindow();  // closes the socket: the peer ends
+    net.SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
   }
   QCoreApplication::sendPostedEvents();
 }

@@ -163,6 +163,32 @@ int main(int argc, char** argv) {
   // The same, the collector sized for its smallest buffer.
   ok &= Write(dir, "session_small_collector", {0x07, 0x00, 0x00, 0x00}, s);
 
+  // The search window open: a month reply in three fragments, a day reply
+  // with a cut record, refusals of each kind, the download's answers.
+  s.clear();
+  Bytes month(376, 0);
+  PutBE32(month.data(), 2025);
+  month[4 + 40] = 1;
+  Add(s, Message(PLAY_INFO_MONTH_ACK, Bytes(month.begin(), month.begin() + 200)));
+  Add(s, Message(PLAY_INFO_MONTH_ACK, Bytes(month.begin() + 200, month.begin() + 300)));
+  Add(s, Message(PLAY_INFO_MONTH_ACK, Bytes(month.begin() + 300, month.end()), true));
+  Add(s, Message(PLAY_INFO_DAY_ACK, Bytes(50, 0x11), true));
+  Add(s, Message(EVENT_INFO_ACK, {}, true));
+  Add(s, Message(LOG_INFO_ACK, Bytes(100, 0x22), true));
+  Add(s, Message(STATUS_INFO_ACK, Bytes(64, 0), true));
+  for (uint16_t c : {PLAY_INFO_MONTH_NACK, PLAY_INFO_DAY_NACK, EVENT_INFO_NACK, TRANS_INFO_MONTH_NACK,
+                     TRANS_INFO_DAY_NACK, LOG_INFO_NACK})
+    Add(s, Message(c, U32(83)));
+  Add(s, Message(TRANS_ON_ACK, U32(1234)));
+  Bytes space = U32(87);
+  Add(space, U32(700));
+  Add(space, U32(300));
+  Add(s, Message(TRANS_ON_NACK, space));
+  Add(s, Message(TRANS_DATA, Bytes(40, 0x33), true));
+  Add(s, Message(TRANS_ON_FAIL, U32(1)));
+  Add(s, Message(TRANS_ON_DONE, {}));
+  ok &= Write(dir, "search_replies", {0x00, 0x80, 0, 0}, s);
+
   if (!ok) std::fprintf(stderr, "could not write the seeds to %s\n", dir.c_str());
   return ok ? 0 : 1;
 }

@@ -31,6 +31,8 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/replysink.cpp
   ${src}/net/rights.cpp
   ${src}/net/collector.cpp
+  ${src}/net/searchreplies.cpp
+  ${src}/net/searchstore.cpp
   ${src}/platform/paths.cpp
   ${src}/recordings/recformat.cpp
   ${src}/recordings/transrecord.cpp

@@ -228,6 +228,7 @@ class CMainDlg : public CSkinDialog,
 
   // ---- What the windows of the recorder and the local player need ----
   INetSender* Sender() override;
+  ISearchConnection* SearchConnection() override;
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   IVideoDisplay* LocalDisplay() override;
 

@@ -283,6 +283,7 @@ void CMainDlg::HiddenChannelsChanged(bool resetAvailable) {
 std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool) { return nullptr; }
 
 INetSender* CMainDlg::Sender() { return m_pScreenNet.get(); }
+ISearchConnection* CMainDlg::SearchConnection() { return m_pScreenNet.get(); }
 
 void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
   if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);

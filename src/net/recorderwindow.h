@@ -12,6 +12,7 @@
 namespace vidarc {
 
 class INetSender;
+class ISearchConnection;
 
 class IRecorderWindowOwner {
  public:
@@ -20,6 +21,8 @@ class IRecorderWindowOwner {
   virtual const IRecorderSession& Session() const = 0;
   // Registers (null: unregisters) the window's sink with the connection.
   virtual void SetReplySink(ReplyWindow which, IReplySink* sink) = 0;
+  // What the remote search window keeps in the connection; null without one.
+  virtual ISearchConnection* SearchConnection() = 0;
 };
 
 // A window's registration for as long as it lives.

@@ -65,6 +65,7 @@ CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner), m_live(*this, owner) 
   m_handlers[NETLIVE_CH_CHANGE] = &CScreenNet::RecvFn_NetLiveChChange;
   for (uint16_t c : {DB_INFO_ACK, DB48_INFO_NACK, SET_DB_UPDATABLE_ACK, SET_DB_UPDATABLE_NACK})
     m_handlers[c] = &CScreenNet::RecvFn_DbAnswer;
+  InstallSearchHandlers();
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
 }
 
@@ -646,6 +647,7 @@ void CScreenNet::DestroyWindow() {
   // A live request that the receive thread made during the teardown leaves
   // nothing running.
   m_live.Shutdown();
+  m_search.Clear();
 
   for (ReplyWindow w : {ReplyWindow::kClock, ReplyWindow::kPtzPad, ReplyWindow::kDomePad, ReplyWindow::kPtzPanel})
     CloseWindow(w);

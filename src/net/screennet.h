@@ -27,12 +27,14 @@
 #include <thread>
 
 #include "media/session.h"
+#include "net/collector.h"
 #include "net/helloinfo.h"
 #include "net/livereceiver.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
 #include "net/replysink.h"
 #include "net/rights.h"
+#include "net/searchstore.h"
 
 namespace vidarc {
 
@@ -59,7 +61,7 @@ struct SpaceReport {
   int32_t free = 0;
 };
 
-class CScreenNet : public INetSender, public IRecorderSession {
+class CScreenNet : public INetSender, public IRecorderSession, public ISearchConnection {
  public:
   explicit CScreenNet(INetOwner* owner);
   ~CScreenNet() override;
@@ -135,6 +137,15 @@ class CScreenNet : public INetSender, public IRecorderSession {
   // Asks a registered window to close.
   void CloseWindow(ReplyWindow which);
 
+  // ---- The remote search window ----
+  // What the connection keeps for it between openings (any thread).
+  CSearchStore& Search() { return m_search; }
+  const CSearchStore& Search() const { return m_search; }
+  // ---- ISearchConnection ----
+  CSearchStore& Store() override { return m_search; }
+  void SetSearchChannelMask(uint32_t mask) override { m_nSearchChannelMask = mask; }
+  bool StartSearchPlay(const SearchPlayStart& start) override;
+
   // ---- Intervals (tests shorten them) ----
   void SetKeepAliveInterval(int ms) { m_keepAliveIntervalMs = ms; }
   void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
@@ -150,7 +161,7 @@ class CScreenNet : public INetSender, public IRecorderSession {
   bool IsNewerFirmware() const { return m_bNewerFirmware.load(); }
   bool IsViewChSupported() const { return m_bViewChSupported.load(); }
   int HelloFlag6() const { return m_nHelloFlag6.load(); }
-  bool IsTransferOn() const { return m_bTransferOn.load(); }
+  bool IsTransferOn() const override { return m_bTransferOn.load(); }
   bool IsListenOn() const { return m_bListenOn.load(); }
   bool IsAudioOn() const { return m_bAudioOn.load(); }
   bool IsPlayRequestPending() const { return m_bPlayRequestPending.load(); }
@@ -216,6 +227,15 @@ class CScreenNet : public INetSender, public IRecorderSession {
   bool RecvFn_RightChange2(const NetHeader& h);
   bool RecvFn_NetLiveChChange(const NetHeader& h);
   bool RecvFn_DbAnswer(const NetHeader& h);
+  // The remote search window's replies (searchreplies.cpp).
+  void InstallSearchHandlers();
+  bool PostToSearchWindow(std::unique_ptr<RecorderReply> reply);
+  bool RecvFn_SearchReply(const NetHeader& h);
+  bool RecvFn_SearchRefusal(const NetHeader& h);
+  bool RecvFn_TransOnAck(const NetHeader& h);
+  bool RecvFn_TransOnNack(const NetHeader& h);
+  bool RecvFn_TransData(const NetHeader& h);
+  bool RecvFn_TransEnd(const NetHeader& h);
 
   // Reads payload bytes on the receive thread.
   bool ReadPayload(uint8_t* buf, size_t n);
@@ -340,6 +360,12 @@ class CScreenNet : public INetSender, public IRecorderSession {
   std::array<IReplySink*, kReplyWindows> m_sinks{};
 
   std::array<Handler, 512> m_handlers;
+  // The search window's reply being collected (receive thread only), and
+  // what the connection keeps for the window.
+  static constexpr size_t kSearchReplyCapacity = 2400000;
+  CCollector m_searchCollector{kSearchReplyCapacity};
+  uint16_t m_nSearchCollecting = 0;
+  CSearchStore m_search;
   // The live half; made last, so that it goes first.
   CLiveReceiver m_live;
 };
@@ -348,5 +374,8 @@ class CScreenNet : public INetSender, public IRecorderSession {
 // ConnectCode, else the error number (numbers below 5 are moved above the
 // codes that have texts).
 int ConnectErrorCode(int err);
+
+// The eight replies collected whole for the remote search window.
+bool IsSearchReply(uint16_t command);
 
 }  // namespace vidarc

@@ -47,6 +47,7 @@ class Owner : public IRecorderWindowOwner {
   void SetReplySink(ReplyWindow which, IReplySink* sink) override {
     if (net) net->SetReplySink(which, sink);
   }
+  ISearchConnection* SearchConnection() override { return net; }
   CScreenNet* net;
 };
 

@@ -3,19 +3,23 @@
 //                [--refuse REASON] [--never-answer] [--size WxH] [--fps N]
 //                [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]
 //                [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]
+//                [--seed N] [--today YYYY-MM-DD]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
 // built-in one (records/default.hex) or a sparse hex file (--record), with
 // its version bytes and length changed on request; an accepted update
 // replaces it until the program ends.
+#include <algorithm>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
 
+#include "archive_sim.h"
 #include "config_sim.h"
 #include "recorder_sim.h"
 #include "sparsehex.h"
@@ -30,7 +34,8 @@ int Usage(const char* self) {
                "usage: %s [--port N] [--product N] [--channels N] [--account ID:PASSWORD]\n"
                "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
                "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
-               "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n",
+               "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
+               "          [--seed N] [--today YYYY-MM-DD]\n",
                self);
   return 2;
 }
@@ -50,6 +55,16 @@ int main(int argc, char** argv) {
   bool neverAnswer = false;
   vidarc::sim::LiveConfig live;
   std::string account, recordFile;
+  // The archive's "today" is the PC's date unless given.
+  vidarc::sim::ArchiveOptions archive;
+  {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&now, &tm);
+    archive.year = std::clamp(tm.tm_year + 1900, 2001, 2037);
+    archive.month = tm.tm_mon + 1;
+    archive.day = tm.tm_mday;
+  }
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -93,6 +108,16 @@ int main(int argc, char** argv) {
         return Usage(argv[0]);
     } else if (a == "--record-length" && hasValue) {
       if (!Number(argv[++i], 0, int(vidarc::sim::kSparseHexMaxLength), recordLength)) return Usage(argv[0]);
+    } else if (a == "--seed" && hasValue) {
+      int seed = 0;
+      if (!Number(argv[++i], 1, 1000000000, seed)) return Usage(argv[0]);
+      archive.seed = uint32_t(seed);
+    } else if (a == "--today" && hasValue) {
+      char extra = 0;
+      if (std::sscanf(argv[++i], "%d-%d-%d%c", &archive.year, &archive.month, &archive.day, &extra) != 3 ||
+          archive.year < 2001 || archive.year > 2037 || archive.month < 1 || archive.month > 12 || archive.day < 1 ||
+          archive.day > 31)
+        return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -112,7 +137,10 @@ int main(int argc, char** argv) {
   }
   if (recordMajor >= 0) vidarc::sim::SetRecordVersion(profile.record, uint8_t(recordMajor), uint8_t(recordMinor));
   if (recordLength >= 0) profile.record.resize(size_t(recordLength), 0);
+  archive.channels = profile.hello.channel_num;
+  vidarc::sim::CArchive recorded(archive);
   vidarc::sim::CRecorderSim sim(std::move(profile));
+  recorded.Install(sim);
   if (!account.empty()) {
     size_t colon = account.find(':');
     sim.profile().accounts = {{account.substr(0, colon), account.substr(colon + 1)}};
@@ -142,6 +170,8 @@ int main(int argc, char** argv) {
     std::printf("recorder-sim: configuration record version %u.%u, %zu bytes\n", record.size() > 0 ? record[0] : 0u,
                 record.size() > 1 ? record[1] : 0u, record.size());
   }
+  std::printf("recorder-sim: recorded archive from seed %u up to %04d-%02d-%02d\n", archive.seed, archive.year,
+              archive.month, archive.day);
   if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
   if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
   std::fflush(stdout);

@@ -1,0 +1,179 @@
+// The recorder's answers to the remote search window: its month, day, event,
+// log, system and status replies, their refusals, and the download's
+// answers. The receive thread collects a reply in its own bounded buffer and
+// hands the whole reply to the window's sink; it never writes the window.
+#include <cstring>
+
+#include "net/screennet.h"
+#include "platform/trace.h"
+#include "util/bytes.h"
+
+namespace vidarc {
+
+namespace {
+
+constexpr size_t kMonthRecordBytes = 376;
+constexpr size_t kDayRecordBytes = 24;
+
+// Whole records only: a partial record at the end is not kept.
+std::vector<uint8_t> WholeRecords(const std::vector<uint8_t>& payload, size_t recordSize) {
+  const size_t n = payload.size() / recordSize * recordSize;
+  return std::vector<uint8_t>(payload.begin(), payload.begin() + ptrdiff_t(n));
+}
+
+}  // namespace
+
+bool IsSearchReply(uint16_t command) {
+  switch (command) {
+    case PLAY_INFO_MONTH_ACK:
+    case PLAY_INFO_DAY_ACK:
+    case EVENT_INFO_ACK:
+    case TRANS_INFO_MONTH_ACK:
+    case TRANS_INFO_DAY_ACK:
+    case LOG_INFO_ACK:
+    case SYSTEM_INFO_ACK:
+    case STATUS_INFO_ACK:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CScreenNet::InstallSearchHandlers() {
+  for (uint16_t c : {PLAY_INFO_MONTH_ACK, PLAY_INFO_DAY_ACK, EVENT_INFO_ACK, TRANS_INFO_MONTH_ACK, TRANS_INFO_DAY_ACK,
+                     LOG_INFO_ACK, SYSTEM_INFO_ACK, STATUS_INFO_ACK})
+    m_handlers[c] = &CScreenNet::RecvFn_SearchReply;
+  for (uint16_t c : {PLAY_INFO_MONTH_NACK, PLAY_INFO_DAY_NACK, EVENT_INFO_NACK, TRANS_INFO_MONTH_NACK,
+                     TRANS_INFO_DAY_NACK, LOG_INFO_NACK, SYSTEM_INFO_NACK, STATUS_INFO_NACK})
+    m_handlers[c] = &CScreenNet::RecvFn_SearchRefusal;
+  m_handlers[TRANS_ON_ACK] = &CScreenNet::RecvFn_TransOnAck;
+  m_handlers[TRANS_ON_NACK] = &CScreenNet::RecvFn_TransOnNack;
+  m_handlers[TRANS_DATA] = &CScreenNet::RecvFn_TransData;
+  m_handlers[TRANS_ON_DONE] = &CScreenNet::RecvFn_TransEnd;
+  m_handlers[TRANS_ON_FAIL] = &CScreenNet::RecvFn_TransEnd;
+  m_handlers[TRANS_OFF_NACK] = &CScreenNet::RecvFn_TransEnd;
+}
+
+bool CScreenNet::PostToSearchWindow(std::unique_ptr<RecorderReply> reply) {
+  std::lock_guard<std::mutex> g(m_csSinks);
+  IReplySink* sink = m_sinks[size_t(ReplyWindow::kRemoteSearch)];
+  if (!sink) return false;
+  sink->PostReply(std::move(reply));
+  return true;
+}
+
+bool CScreenNet::StartSearchPlay(const SearchPlayStart& start) {
+  m_search.SetPlayState(start.state);
+  if (start.saveTables) m_search.SaveTables();
+  m_nSearchChannelMask = start.state.channelMask;
+  m_bPlayRequestPending = true;
+  if (Send(start.command, start.body.data(), start.body.size())) return true;
+  m_bPlayRequestPending = false;
+  return false;
+}
+
+bool CScreenNet::RecvFn_SearchReply(const NetHeader& h) {
+  const uint16_t command = h.Command();
+  // A fragment of another reply than the one being collected starts anew:
+  // the recorder answers one request at a time.
+  if (m_nSearchCollecting != command) {
+    m_searchCollector.Reset();
+    m_nSearchCollecting = command;
+  }
+  const CCollector::Result r = m_searchCollector.Take(m_nSocket.load(), h, &m_bRecvStop);
+  if (r == CCollector::kReadFailed) return false;
+  if (r == CCollector::kMore) return true;
+  auto reply = std::make_unique<RecorderReply>();
+  reply->header = h;
+  // A reply that overran the buffer was read to its end and arrives empty.
+  if (r == CCollector::kComplete)
+    reply->payload.assign(m_searchCollector.Data(), m_searchCollector.Data() + m_searchCollector.Size());
+  m_searchCollector.Reset();
+  m_nSearchCollecting = 0;
+  Trace("connection: %s, %zu bytes\n", CommandName(command), reply->payload.size());
+  if (command == PLAY_INFO_MONTH_ACK) m_search.SetMonthCopy(WholeRecords(reply->payload, kMonthRecordBytes));
+  if (command == PLAY_INFO_DAY_ACK || command == EVENT_INFO_ACK)
+    m_search.SetDayCopy(WholeRecords(reply->payload, kDayRecordBytes));
+  PostToSearchWindow(std::move(reply));
+  return true;
+}
+
+bool CScreenNet::RecvFn_SearchRefusal(const NetHeader& h) {
+  const uint16_t command = h.Command();
+  const int reason = ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  Trace("connection: %s, reason %d\n", CommandName(command), reason);
+  // A month refused for want of data opens an empty calendar instead of a
+  // report.
+  const bool emptyMonth = (command == PLAY_INFO_MONTH_NACK || command == TRANS_INFO_MONTH_NACK) && reason == 83;
+  StatusReport st;
+  if (!emptyMonth && RefusalStatus(command, reason, st)) PostStatus(st.kind, st.code);
+  if (command == LOG_INFO_NACK || command == SYSTEM_INFO_NACK || command == STATUS_INFO_NACK) {
+    CloseWindow(ReplyWindow::kRemoteSearch);
+    return true;
+  }
+  // The window learns of it as a reply carrying the reason, so that it
+  // stops waiting (or opens its empty panel).
+  auto reply = std::make_unique<RecorderReply>();
+  reply->header = h;
+  reply->payload.resize(4);
+  PutBE32(reply->payload.data(), uint32_t(reason));
+  PostToSearchWindow(std::move(reply));
+  return true;
+}
+
+bool CScreenNet::RecvFn_TransOnAck(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> payload(size);
+  if (size && !ReadPayload(payload.data(), size)) return false;
+  // Only the first four bytes mean something: the size in KB. Less than
+  // that gives no size.
+  auto reply = std::make_unique<RecorderReply>();
+  reply->header = h;
+  if (size >= 4) reply->payload.assign(payload.begin(), payload.begin() + 4);
+  PostToSearchWindow(std::move(reply));
+  return true;
+}
+
+bool CScreenNet::RecvFn_TransOnNack(const NetHeader& h) {
+  uint8_t extra[8] = {};
+  const bool withSpace = h.PayloadSize() == 12;
+  const int reason = ReadReason(h, extra);
+  if (reason == kReasonReadFailed) return false;
+  if (reason == 87 && withSpace) {
+    m_nNeedSpace = int32_t(GetBE32(extra));
+    m_nFreeSpace = int32_t(GetBE32(extra + 4));
+  }
+  StatusReport st;
+  if (RefusalStatus(TRANS_ON_NACK, reason, st)) PostStatus(st.kind, st.code);
+  auto reply = std::make_unique<RecorderReply>();
+  reply->header = h;
+  reply->payload.resize(4);
+  PutBE32(reply->payload.data(), uint32_t(reason));
+  PostToSearchWindow(std::move(reply));
+  return true;
+}
+
+bool CScreenNet::RecvFn_TransData(const NetHeader& h) {
+  // The download writer takes the data once downloads are written; until
+  // then a download's data is read and dropped so that the stream stays
+  // aligned.
+  return DropPayload(h.PayloadSize());
+}
+
+bool CScreenNet::RecvFn_TransEnd(const NetHeader& h) {
+  const uint16_t command = h.Command();
+  if (command == TRANS_ON_DONE) {
+    if (!DropPayload(h.PayloadSize())) return false;
+    StopTransfer();
+    return true;
+  }
+  const int reason = ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  if (command == TRANS_ON_FAIL) StopTransfer();
+  StatusReport st;
+  if (RefusalStatus(command, reason, st)) PostStatus(st.kind, st.code);
+  return true;
+}
+
+}  // namespace vidarc

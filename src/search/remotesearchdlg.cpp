@@ -1,0 +1,637 @@
+#include <QCloseEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <ctime>
+
+#include "net/searchstore.h"
+#include "net/screennet.h"
+#include "search/remotesearch.h"
+#include "search/searchpanels.h"
+#include "ui/reshelpers.h"
+#include "ui/respack.h"
+#include "ui/skin.h"
+#include "ui/skinbutton.h"
+#include "util/bytes.h"
+
+namespace vidarc {
+
+namespace {
+
+constexpr int kWindowWidth = 618, kWindowHeight = 546;
+constexpr uint32_t kWindowSkin = 1650;
+constexpr uint32_t kTabBitmaps[4] = {2160, 2161, 2162, 2163};
+constexpr int kTabIds[4] = {430, 431, 432, 433};
+constexpr int kIdClose = 435, kIdCancel = 436;
+constexpr uint32_t kTextCancel = 5542, kTextBusy = 5810;
+const QRect kPanelArea(194, 78, 410, 424);
+
+uint32_t AllChannels(int count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }
+
+// The refusal that answers a request instead of its reply.
+uint16_t RefusalOf(uint16_t reply) {
+  switch (reply) {
+    case PLAY_INFO_MONTH_ACK: return PLAY_INFO_MONTH_NACK;
+    case PLAY_INFO_DAY_ACK: return PLAY_INFO_DAY_NACK;
+    case EVENT_INFO_ACK: return EVENT_INFO_NACK;
+    case TRANS_INFO_MONTH_ACK: return TRANS_INFO_MONTH_NACK;
+    case TRANS_INFO_DAY_ACK: return TRANS_INFO_DAY_NACK;
+    case LOG_INFO_ACK: return LOG_INFO_NACK;
+    case STATUS_INFO_ACK: return STATUS_INFO_NACK;
+    case TRANS_ON_ACK: return TRANS_ON_NACK;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+// ---- Rules ------------------------------------------------------------------
+
+SearchOpenPlan PlanSearchOpening(const SearchOpenFacts& f) {
+  SearchOpenPlan p;
+  if (!f.connected) return p;
+  if (f.newer) {
+    if (f.rangeBackup) {
+      if (!f.transferOn) p.strip = SearchTab::kBackup;
+      return p;
+    }
+    if (!f.searchRight) {
+      p.tabEnabled = {false, true, false, false};
+      if (f.transferOn)
+        p.close = true;
+      else
+        p.strip = SearchTab::kBackup;
+      return p;
+    }
+    if (!f.backupRight || f.transferOn) p.tabEnabled[1] = false;
+  } else if (f.transferOn) {
+    p.tabEnabled[1] = false;
+  }
+  p.strip = f.playFromLog ? SearchTab::kLog : SearchTab::kSearch;
+  return p;
+}
+
+SearchOpenPlan PlanRightTabs(const SearchOpenFacts& f, int which, SearchTab shown) {
+  SearchOpenPlan p;
+  p.strip = shown;
+  if (!f.connected || !f.newer) return p;
+  switch (which) {
+    case 0:
+      break;
+    case 1:
+      p.tabEnabled = {false, true, false, false};
+      if (f.transferOn)
+        p.close = true;
+      else
+        p.strip = SearchTab::kBackup;
+      break;
+    case 2:
+      p.tabEnabled = {true, false, true, true};
+      if (shown == SearchTab::kBackup) p.strip = f.playFromLog ? SearchTab::kLog : SearchTab::kSearch;
+      break;
+    default:
+      break;
+  }
+  return p;
+}
+
+// ---- The window ---------------------------------------------------------------
+
+CRemoteSearchDlg::CRemoteSearchDlg(IRecorderWindowOwner* owner, uint8_t alpha)
+    : CSkinDialog(nullptr), m_pOwner(owner), m_byAlpha(alpha), m_replies(GetSafeHwnd()),
+      m_registration(owner, ReplyWindow::kRemoteSearch, &m_replies) {
+  const RemotePlayState rp = PlayState();
+  m_nChannelMask = rp.Active() ? rp.channelMask : AllChannels(ChannelCount());
+}
+
+CRemoteSearchDlg::~CRemoteSearchDlg() {
+  // The last channel mask goes back to the connection for the next search.
+  if (ISearchConnection* c = Connection()) c->SetSearchChannelMask(m_nChannelMask);
+  ClosePopups();
+  DestroyPanelsExcept(nullptr);
+}
+
+CSearchStrip* CRemoteSearchDlg::Strip() const { return m_pStrip.data(); }
+CSearchPanel* CRemoteSearchDlg::Panel() const { return m_pPanel.data(); }
+CRemotePickListDlg* CRemoteSearchDlg::ListPopup() const { return m_pListPopup.data(); }
+CRemoteTimeSliderDlg* CRemoteSearchDlg::TimePopup() const { return m_pTimePopup.data(); }
+
+ISearchConnection* CRemoteSearchDlg::Connection() const {
+  return m_pOwner ? m_pOwner->SearchConnection() : nullptr;
+}
+
+RemotePlayState CRemoteSearchDlg::PlayState() const {
+  ISearchConnection* c = Connection();
+  return c ? c->Store().PlayState() : RemotePlayState{};
+}
+
+void CRemoteSearchDlg::ClearPlayState() {
+  if (ISearchConnection* c = Connection()) c->Store().ClearPlayState();
+}
+
+int CRemoteSearchDlg::ChannelCount() const {
+  if (!m_pOwner || !Connection()) return 16;
+  const auto* net = dynamic_cast<const CScreenNet*>(&m_pOwner->Session());
+  const int n = net ? net->ChannelCount() : 16;
+  return n > 0 && n <= 16 ? n : 16;
+}
+
+int CRemoteSearchDlg::DateFormat() const { return 0; }
+
+bool CRemoteSearchDlg::Newer() const {
+  if (!m_pOwner || !Connection()) return false;
+  const auto* net = dynamic_cast<const CScreenNet*>(&m_pOwner->Session());
+  if (!net) return false;
+  const HelloInfo h = net->Hello();
+  return h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
+}
+
+void CRemoteSearchDlg::SetBusy(bool busy) {
+  m_bBusy = busy;
+  if (!busy) m_nAwaited = 0;
+  update();
+}
+
+int CRemoteSearchDlg::DoModal() {
+  OnInitDialog();
+  if (m_bEnded) return 2;
+  return exec();
+}
+
+void CRemoteSearchDlg::OnInitDialog() {
+  if (m_bInitDone) return;
+  m_bInitDone = true;
+  setWindowTitle(ResText(5120).isEmpty() ? QStringLiteral("Remote search") : ResText(5120));
+  SetBackgroundId(kWindowSkin, QRect(0, 0, kWindowWidth, kWindowHeight));
+  SetDragRect(QRect(0, 0, kWindowWidth, kWindowHeight));
+  for (int i = 0; i < 4; ++i) {
+    auto* b = new CSkinButton(this, kTabIds[i]);
+    b->LoadBitmaps(kTabBitmaps[i]);
+    b->setGeometry(22 + 71 * i, 1, 71, 65);
+    m_tabs[size_t(i)] = b;
+  }
+  QObject::connect(m_tabs[0], &QAbstractButton::clicked, this, [this] { OnSearchTab(); });
+  QObject::connect(m_tabs[1], &QAbstractButton::clicked, this, [this] { OnBackupTab(); });
+  QObject::connect(m_tabs[2], &QAbstractButton::clicked, this, [this] { OnLogTab(); });
+  QObject::connect(m_tabs[3], &QAbstractButton::clicked, this, [this] { OnInfoTab(); });
+  m_btnCancel = new CSkinTextButton(this, kIdCancel);
+  m_btnCancel->LoadBitmaps(2260);
+  m_btnCancel->setGeometry(501, 516, 97, 22);
+  m_btnCancel->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+  m_btnCancel->SetTextColours(0xFFFFFF, 0xF1EB62, 0xF1EB62, 0xBEB9B3);
+  m_btnCancel->SetText(0, ResText(kTextCancel), true);
+  QObject::connect(m_btnCancel, &QAbstractButton::clicked, this, [this] { OnCancelButton(); });
+  m_btnClose = new CSkinButton(this, kIdClose);
+  m_btnClose->LoadBitmaps(1651);
+  m_btnClose->setGeometry(580, 12, 26, 26);
+  QObject::connect(m_btnClose, &QAbstractButton::clicked, this, [this] { OnClose(); });
+  SizeAndCentre(kWindowWidth, kWindowHeight);
+
+  SearchOpenFacts f;
+  f.connected = Connection() != nullptr;
+  if (f.connected) {
+    f.newer = Newer();
+    f.searchRight = m_pOwner->Session().HasRight(2);
+    f.backupRight = m_pOwner->Session().HasRight(3);
+    f.transferOn = Connection()->IsTransferOn();
+    f.rangeBackup = m_byBackup == 1;
+    const RemotePlayState rp = PlayState();
+    f.playFromLog = rp.Active() && rp.fromLog;
+  }
+  const SearchOpenPlan plan = PlanSearchOpening(f);
+  for (int i = 0; i < 4; ++i) m_tabs[size_t(i)]->EnableButton(plan.tabEnabled[size_t(i)]);
+  if (plan.close) {
+    PostMessage(GetSafeHwnd(), WM_CLOSE);
+  } else if (plan.strip != SearchTab::kNone) {
+    ShowStrip(plan.strip);
+  }
+  ApplyOpacity(m_byAlpha);
+}
+
+SearchTab CRemoteSearchDlg::ShownTab() const { return m_pStrip ? m_pStrip->Tab() : SearchTab::kNone; }
+
+void CRemoteSearchDlg::ShowStrip(SearchTab tab) {
+  switch (tab) {
+    case SearchTab::kSearch: OnSearchTab(); break;
+    case SearchTab::kBackup: OnBackupTab(); break;
+    case SearchTab::kLog: OnLogTab(); break;
+    case SearchTab::kInfo: OnInfoTab(); break;
+    default: break;
+  }
+}
+
+void CRemoteSearchDlg::OnSearchTab() {
+  if (m_bBusy) return;
+  for (CSkinButton* b : m_tabs) b->SetState(0);
+  m_tabs[0]->SetState(1);
+  if (m_pStrip && m_pStrip->Tab() == SearchTab::kSearch) {
+    m_pStrip->show();
+    return;
+  }
+  DestroyPanelsExcept(nullptr);
+  delete m_pStrip.data();
+  m_pStrip = new CSearchStrip(this, SearchTab::kSearch);
+  const RemotePlayState rp = PlayState();
+  m_nChannelMask = rp.Active() ? rp.channelMask : AllChannels(ChannelCount());
+  m_pStrip->show();
+  m_pStrip->OpenFirstPanel();
+}
+
+void CRemoteSearchDlg::OnBackupTab() {
+  if (m_bBusy) return;
+  if (m_pStrip && m_pStrip->Tab() == SearchTab::kBackup) {
+    m_pStrip->show();
+    for (CSkinButton* b : m_tabs) b->SetState(0);
+    m_tabs[1]->SetState(1);
+    return;
+  }
+  if (Connection() && Newer() && !m_pOwner->Session().HasRight(3)) {
+    if (m_pOwner->Session().HasRight(2)) {
+      const SearchTab shown = ShownTab();
+      if (shown == SearchTab::kLog)
+        OnLogTab();
+      else if (shown == SearchTab::kInfo)
+        OnInfoTab();
+      else
+        OnSearchTab();
+      return;
+    }
+    PostMessage(GetSafeHwnd(), WM_CLOSE);
+  }
+  for (CSkinButton* b : m_tabs) b->SetState(0);
+  m_tabs[1]->SetState(1);
+  DestroyPanelsExcept(nullptr);
+  delete m_pStrip.data();
+  m_pStrip = new CSearchStrip(this, SearchTab::kBackup);
+  m_nChannelMask = AllChannels(ChannelCount());
+  m_pStrip->show();
+  m_pStrip->OpenFirstPanel();
+}
+
+void CRemoteSearchDlg::OnLogTab() {
+  if (m_bBusy) return;
+  for (CSkinButton* b : m_tabs) b->SetState(0);
+  m_tabs[2]->SetState(1);
+  if (m_pStrip && m_pStrip->Tab() == SearchTab::kLog) return;
+  DestroyPanelsExcept(nullptr);
+  delete m_pStrip.data();
+  m_pStrip = new CSearchStrip(this, SearchTab::kLog);
+  m_pStrip->show();
+  m_pStrip->OpenFirstPanel();
+}
+
+void CRemoteSearchDlg::OnInfoTab() {
+  if (m_bBusy) return;
+  for (CSkinButton* b : m_tabs) b->SetState(0);
+  m_tabs[3]->SetState(1);
+  if (m_pStrip && m_pStrip->Tab() == SearchTab::kInfo) return;
+  DestroyPanelsExcept(nullptr);
+  delete m_pStrip.data();
+  m_pStrip = new CSearchStrip(this, SearchTab::kInfo);
+  m_pStrip->show();
+  m_pStrip->OpenFirstPanel();
+}
+
+void CRemoteSearchDlg::OnRightTabs(int which) {
+  SearchOpenFacts f;
+  f.connected = Connection() != nullptr;
+  if (!f.connected) return;
+  f.newer = Newer();
+  f.transferOn = Connection()->IsTransferOn();
+  const RemotePlayState rp = PlayState();
+  f.playFromLog = rp.Active() && rp.fromLog;
+  const SearchTab shown = ShownTab();
+  const SearchOpenPlan plan = PlanRightTabs(f, which, shown);
+  if (!f.newer) return;
+  for (int i = 0; i < 4; ++i) m_tabs[size_t(i)]->EnableButton(plan.tabEnabled[size_t(i)]);
+  if (plan.close) {
+    PostMessage(GetSafeHwnd(), WM_CLOSE);
+    return;
+  }
+  if (plan.strip != shown) {
+    ShowStrip(plan.strip);
+    return;
+  }
+  for (int i = 0; i < 4; ++i)
+    if (plan.tabEnabled[size_t(i)]) m_tabs[size_t(i)]->SetState(int(shown) == i ? 1 : 0);
+}
+
+// ---- Panels -----------------------------------------------------------------
+
+int CRemoteSearchDlg::PanelTemplateShown() const { return m_pPanel ? m_pPanel->Template() : 0; }
+
+void CRemoteSearchDlg::DestroyPanelsExcept(CSearchPanel* keep) {
+  ClosePopups();
+  if (m_pPanel && m_pPanel.data() != keep) {
+    CSearchPanel* p = m_pPanel.data();
+    m_pPanel = nullptr;
+    delete p;
+  }
+}
+
+template <class P, class... A>
+P* CRemoteSearchDlg::OpenPanel(A&&... args) {
+  if (auto* p = dynamic_cast<P*>(m_pPanel.data())) {
+    ClosePopups();
+    p->show();
+    return p;
+  }
+  DestroyPanelsExcept(nullptr);
+  auto* p = new P(this, std::forward<A>(args)...);
+  m_pPanel = p;
+  p->show();
+  return p;
+}
+
+void CRemoteSearchDlg::ShowDateTimePanel() { OpenPanel<CRemoteDateTimeDlg>(); }
+void CRemoteSearchDlg::ShowChannelPanel() { OpenPanel<CRemoteChannelSelectDlg>(); }
+void CRemoteSearchDlg::ShowBackupChannelPanel() { OpenPanel<CBackupChannelSelectDlg>(); }
+
+void CRemoteSearchDlg::ShowEventIntervalPage() {
+  // The interval page is built later; like the real one it clears busy.
+  if (!m_pPanel || m_pPanel->Template() != kPanelEventInterval) {
+    DestroyPanelsExcept(nullptr);
+    m_pPanel = new CPlaceholderPanel(this, kPanelEventInterval);
+  }
+  m_pPanel->show();
+  SetBusy(false);
+}
+
+void CRemoteSearchDlg::ShowBackupDateTimePanel() {
+  if (!m_pPanel || m_pPanel->Template() != kPanelBackupDateTime) {
+    DestroyPanelsExcept(nullptr);
+    m_pPanel = new CPlaceholderPanel(this, kPanelBackupDateTime);
+  }
+  m_pPanel->show();
+}
+
+void CRemoteSearchDlg::ShowSystemInfoPanel() {
+  if (!m_pPanel || m_pPanel->Template() != kPanelSystemInfo) {
+    DestroyPanelsExcept(nullptr);
+    m_pPanel = new CPlaceholderPanel(this, kPanelSystemInfo);
+  }
+  m_pPanel->show();
+}
+
+void CRemoteSearchDlg::ShowTimeLinePanel(int year, int month, int day) {
+  DestroyPanelsExcept(nullptr);
+  auto* p = new CRemoteTimeLineDlg(this, year, month, day);
+  m_pPanel = p;
+  p->show();
+  SetBusy(false);
+}
+
+void CRemoteSearchDlg::ShowLogPanel(int kind) {
+  static constexpr int kTemplates[7] = {kPanelAllLog,   kPanelPowerLog,  kPanelRecordLog, kPanelOperationLog,
+                                        kPanelClientLog, kPanelEventLog, kPanelArchiveLog};
+  const int t = kTemplates[kind >= 0 && kind <= 6 ? kind : 0];
+  if (!m_pPanel || m_pPanel->Template() != t) {
+    DestroyPanelsExcept(nullptr);
+    m_pPanel = new CPlaceholderPanel(this, t);
+  }
+  m_pPanel->show();
+}
+
+void CRemoteSearchDlg::ShowEventList() {
+  if (dynamic_cast<CRemoteEventDlg*>(m_pPanel.data())) {
+    m_pPanel->show();
+    return;
+  }
+  DestroyPanelsExcept(nullptr);
+  auto* p = new CRemoteEventDlg(this);
+  m_pPanel = p;
+  p->show();
+}
+
+void CRemoteSearchDlg::RestoreSavedTables(bool months) {
+  ISearchConnection* c = Connection();
+  if (!c) return;
+  if (months) {
+    const auto bytes = c->Store().SavedMonths();
+    m_months = ParseMonthRecords(bytes.data(), bytes.size());
+  }
+  const auto days = c->Store().SavedDays();
+  m_days = ParseDayRecords(days.data(), days.size());
+}
+
+// ---- Requests -----------------------------------------------------------------
+
+bool CRemoteSearchDlg::SendRequest(uint16_t command, const uint8_t* body, size_t length, uint16_t awaited) {
+  INetSender* s = m_pOwner ? m_pOwner->Sender() : nullptr;
+  m_bBusy = true;
+  m_nAwaited = awaited;
+  update();
+  if (!s || !s->SendHeader(MakeHeader(command, uint16_t(length)), body, length)) {
+    SetBusy(false);
+    return false;
+  }
+  return true;
+}
+
+void CRemoteSearchDlg::RequestPlayMonthInfo() {
+  if (auto* p = dynamic_cast<CRemoteCalendarDlg*>(m_pPanel.data())) {
+    DestroyPanelsExcept(p);
+    p->show();
+    SetBusy(false);
+    return;
+  }
+  DestroyPanelsExcept(nullptr);
+  SendRequest(PLAY_INFO_MONTH_REQ, nullptr, 0, PLAY_INFO_MONTH_ACK);
+}
+
+void CRemoteSearchDlg::RequestTransMonthInfo() {
+  if (m_pPanel && m_pPanel->Template() == kPanelBackupCalendar) {
+    SetBusy(false);
+    return;
+  }
+  DestroyPanelsExcept(nullptr);
+  SendRequest(TRANS_INFO_MONTH_REQ, nullptr, 0, TRANS_INFO_MONTH_ACK);
+}
+
+void CRemoteSearchDlg::RequestLogInfo() {
+  if (m_pPanel && m_pPanel->Template() == kPanelAllLog) {
+    SetBusy(false);
+    return;
+  }
+  DestroyPanelsExcept(nullptr);
+  SendRequest(LOG_INFO_REQ, nullptr, 0, LOG_INFO_ACK);
+}
+
+void CRemoteSearchDlg::RequestStatusInfo() {
+  if (m_pPanel && m_pPanel->Template() == kPanelStatusInfo) return;
+  DestroyPanelsExcept(nullptr);
+  // Busy is set here as well: the status request is a request like the
+  // others, and its reply clears it.
+  SendRequest(STATUS_INFO_REQ, nullptr, 0, STATUS_INFO_ACK);
+}
+
+void CRemoteSearchDlg::StartPlay(uint16_t command, const std::array<uint8_t, 24>& body, const RemotePlayState& state,
+                                 bool saveTables) {
+  ISearchConnection* c = Connection();
+  if (!c) return;
+  SearchPlayStart s;
+  s.command = command;
+  s.body = body;
+  s.state = state;
+  s.saveTables = saveTables;
+  if (c->StartSearchPlay(s)) EndWindow();
+}
+
+// ---- Replies ------------------------------------------------------------------
+
+void CRemoteSearchDlg::OnReply(const RecorderReply& reply) {
+  const uint16_t command = reply.header.Command();
+  // Only the reply the window waits for counts; a late one after Cancel, or
+  // a reply nobody asked for, changes nothing.
+  if (m_nAwaited == 0 || (command != m_nAwaited && command != RefusalOf(m_nAwaited))) return;
+  const bool refused = command != m_nAwaited;
+  const int reason = refused && reply.payload.size() >= 4 ? int(GetBE32(reply.payload.data())) : 0;
+  const uint16_t awaited = m_nAwaited;
+  SetBusy(false);
+  const uint8_t* data = reply.payload.data();
+  const size_t size = reply.payload.size();
+  switch (awaited) {
+    case PLAY_INFO_MONTH_ACK:
+      if (refused && reason != 83) return;
+      m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
+      DestroyPanelsExcept(nullptr);
+      OpenPanel<CRemoteCalendarDlg>();
+      return;
+    case PLAY_INFO_DAY_ACK: {
+      if (refused) return;
+      auto* cal = dynamic_cast<CRemoteCalendarDlg*>(m_pPanel.data());
+      if (!cal) return;
+      m_days = ParseDayRecords(data, size);
+      const CalendarModel& m = cal->Model();
+      ShowTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
+      return;
+    }
+    case EVENT_INFO_ACK:
+      m_days = refused ? std::vector<DayRecord>{} : ParseDayRecords(data, size);
+      if (ShownTab() == SearchTab::kSearch) {
+        DestroyPanelsExcept(nullptr);
+        ShowEventList();
+      }
+      return;
+    case TRANS_INFO_MONTH_ACK:
+      if (refused && reason != 83) return;
+      m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
+      DestroyPanelsExcept(nullptr);
+      m_pPanel = new CPlaceholderPanel(this, kPanelBackupCalendar);
+      m_pPanel->show();
+      return;
+    case TRANS_INFO_DAY_ACK:
+      if (!refused) m_days = ParseDayRecords(data, size);
+      return;
+    case LOG_INFO_ACK:
+      if (refused) return;
+      if (ISearchConnection* c = Connection()) c->Store().SetLogCopy(reply.payload);
+      ShowLogPanel(0);
+      return;
+    case STATUS_INFO_ACK:
+      if (refused) return;
+      DestroyPanelsExcept(nullptr);
+      m_pPanel = new CPlaceholderPanel(this, kPanelStatusInfo);
+      m_pPanel->show();
+      return;
+    default:
+      return;
+  }
+}
+
+LRESULT CRemoteSearchDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_RECORDER_REPLY:
+      for (const auto& r : m_replies.TakeReplies())
+        if (r) OnReply(*r);
+      return 0;
+    case WM_RIGHT_TABS:
+      OnRightTabs(int(wParam));
+      return 0;
+    case WM_CLOSE:
+      // Closed by itself or by the connection: the play state stays.
+      EndWindow();
+      return 0;
+    default:
+      return CSkinDialog::OnMessage(msg, wParam, lParam);
+  }
+}
+
+void CRemoteSearchDlg::OnEraseBkgnd(QPainter& dc) {
+  CSkinDialog::OnEraseBkgnd(dc);
+  if (!m_bBusy) return;
+  dc.setFont(MakeOsdFont(11));
+  dc.setPen(ColorRef(0xD7D700));
+  QString text = ResText(kTextBusy);
+  if (text.isEmpty()) text = QStringLiteral("...");
+  dc.drawText(kPanelArea, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
+void CRemoteSearchDlg::mousePressEvent(QMouseEvent* e) {
+  ClosePopups();
+  CSkinDialog::mousePressEvent(e);
+}
+
+// ---- Popups -------------------------------------------------------------------
+
+void CRemoteSearchDlg::OpenListPopup(CSearchPanel* panel, const PickListAsk& ask, QPoint at) {
+  ClosePopups();
+  auto* p = new CRemotePickListDlg(this, panel, ask, at);
+  m_pListPopup = p;
+  p->show();
+  p->raise();
+}
+
+void CRemoteSearchDlg::OpenTimePopup(CSearchPanel* panel, const TimePopupAsk& ask, QPoint at) {
+  ClosePopups();
+  auto* p = new CRemoteTimeSliderDlg(this, panel, ask, at);
+  m_pTimePopup = p;
+  p->show();
+  p->raise();
+}
+
+void CRemoteSearchDlg::ClosePopups() {
+  // The slider reports its values as it goes.
+  delete m_pListPopup.data();
+  delete m_pTimePopup.data();
+}
+
+void CRemoteSearchDlg::RoutePopupList(CSearchPanel* panel, int kind, int index) {
+  if (index < 0 || !panel || panel != m_pPanel.data()) return;
+  panel->OnListSelected(kind, index);
+}
+
+void CRemoteSearchDlg::RoutePopupTime(CSearchPanel* panel, int kind, int h, int m, int s) {
+  if (!panel || panel != m_pPanel.data()) return;
+  panel->OnTimeSelected(kind, h, m, s);
+}
+
+// ---- Close and Cancel ---------------------------------------------------------
+
+void CRemoteSearchDlg::OnClose() {
+  // A closing while live forgets the playback's origin; during a remote
+  // playback it stays, so that the next window reopens its panel.
+  if (m_pOwner && Connection() && !m_pOwner->Session().IsRemotePlayOn()) ClearPlayState();
+  EndWindow();
+}
+
+void CRemoteSearchDlg::OnCancelButton() {
+  if (INetSender* s = m_pOwner ? m_pOwner->Sender() : nullptr) s->SendHeader(MakeHeader(CAPA_CAL_CANCEL), nullptr, 0);
+  OnClose();
+}
+
+void CRemoteSearchDlg::EndWindow() {
+  m_bEnded = true;
+  ClosePopups();
+  m_nAwaited = 0;
+  m_bBusy = false;
+  done(QDialog::Rejected);
+  hide();
+}
+
+void CRemoteSearchDlg::closeEvent(QCloseEvent* e) {
+  // The window's frame cannot close it behind its rules.
+  e->ignore();
+  EndWindow();
+}
+
+}  // namespace vidarc

@@ -1,0 +1,772 @@
+#include "search/searchpanels.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSlider>
+#include <QTreeView>
+#include <QWheelEvent>
+#include <ctime>
+
+#include "net/protocol.h"
+#include "net/searchstore.h"
+#include "search/requests.h"
+#include "ui/reshelpers.h"
+#include "ui/respack.h"
+#include "ui/skin.h"
+#include "ui/skinbutton.h"
+
+namespace vidarc {
+
+namespace {
+
+constexpr int kPanelX = 197, kPanelY = 83, kPanelW = 403, kPanelH = 417;
+constexpr uint32_t kPanelSkin = 1721;
+// Texts on the light panel skin.
+constexpr COLORREF kPanelText = 0x3C2828;
+constexpr uint32_t kStripSkin = 1652;
+constexpr uint32_t kStripButtons = 2030;
+constexpr uint32_t kPanelButtons = 2260;
+constexpr uint32_t kDayButtons = 2170;
+constexpr uint32_t kMonthButtons = 2171;
+constexpr uint32_t kOnButtons = 2136, kOffButtons = 2137;
+
+// The colours of the record-type markers 0-5 on the time line.
+constexpr COLORREF kMarkerColours[6] = {0x3CB44B, 0xE6194B, 0xF58231, 0x4363D8, 0x911EB4, 0x42D4F4};
+
+QString Text(uint32_t id, const char* fallback) {
+  const QString t = ResText(id);
+  return t.isEmpty() ? QString::fromLatin1(fallback) : t;
+}
+
+QFont PanelFont(int points = 9) { return MakeSkinFont(points, 700, QStringLiteral("Arial Bold")); }
+
+// Today on the PC.
+DateTimeFields Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  DateTimeFields f;
+  f.year = tm.tm_year + 1900;
+  f.month = tm.tm_mon;
+  f.day = tm.tm_mday - 1;
+  return f;
+}
+
+void DrawLabel(QPainter& p, const QRect& r, const QString& text) {
+  p.fillRect(r, ColorRef(0xF4F0E8));
+  p.setPen(ColorRef(0x5A3C3C));
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  p.setFont(PanelFont());
+  p.drawText(r, Qt::AlignCenter, text);
+}
+
+}  // namespace
+
+// ---- Panel base -----------------------------------------------------------------
+
+CSearchPanel::CSearchPanel(CRemoteSearchDlg* owner, int templateId)
+    : QWidget(owner), m_pOwner(owner), m_nTemplate(templateId) {
+  setGeometry(kPanelX, kPanelY, kPanelW, kPanelH);
+  SetDlgCtrlID(this, templateId);
+}
+
+void CSearchPanel::OnListSelected(int, int) {}
+void CSearchPanel::OnTimeSelected(int, int, int, int) {}
+
+void CSearchPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QPixmap skin = ResBitmap(kPanelSkin);
+  if (!skin.isNull())
+    DrawSkinBitmap(&p, skin, rect(), true, 0);
+  else
+    p.fillRect(rect(), ColorRef(0x403830));
+  PaintPanel(p);
+}
+
+void CSearchPanel::PaintPanel(QPainter&) {}
+
+void CSearchPanel::mousePressEvent(QMouseEvent* e) {
+  m_pOwner->ClosePopups();
+  QWidget::mousePressEvent(e);
+}
+
+CSkinTextButton* CSearchPanel::MakeButton(int id, uint32_t textId, QRect r) {
+  auto* b = new CSkinTextButton(this, id);
+  b->LoadBitmaps(kPanelButtons);
+  b->setGeometry(r);
+  b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+  b->SetTextColours(0xFFFFFF, 0xF1EB62, 0xF1EB62, 0xBEB9B3);
+  b->SetText(0, ResText(textId), true);
+  return b;
+}
+
+QPoint CSearchPanel::Anchor(QRect label) const { return mapTo(m_pOwner, label.bottomLeft() + QPoint(0, 2)); }
+
+CPlaceholderPanel::CPlaceholderPanel(CRemoteSearchDlg* owner, int templateId) : CSearchPanel(owner, templateId) {}
+
+// ---- Calendar ---------------------------------------------------------------------
+
+CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner)
+    : CSearchPanel(owner, kPanelCalendar),
+      m_model([owner](int year) { return MarksFromMonthRecords(owner->MonthTable(), year); }) {
+  static const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  for (int k = 0; k < 12; ++k) {
+    auto* b = new CSkinHoverButton(this, 1100 + k);
+    b->LoadBitmaps(kMonthButtons);
+    b->SetFont(9, 700, QStringLiteral("Tahoma"));
+    const QString t = ResText(5520 + uint32_t(k));
+    b->SetText(t.isEmpty() ? QString::fromLatin1(kMonthNames[k]) : t);
+    QObject::connect(b, &QAbstractButton::clicked, this, [this, k] { ClickMonth(k); });
+    m_monthButtons[size_t(k)] = b;
+  }
+  for (int j = 0; j < 31; ++j) {
+    auto* b = new CSkinHoverButton(this, 1200 + j);
+    b->LoadBitmaps(kDayButtons);
+    b->SetFont(10, 700, QStringLiteral("Tahoma"));
+    b->SetText(QString::number(j + 1));
+    QObject::connect(b, &QAbstractButton::clicked, this, [this, j] { ClickDay(j); });
+    m_days[size_t(j)] = b;
+  }
+  m_model.Open(Today().year);
+  Refresh();
+}
+
+void CRemoteCalendarDlg::Refresh() {
+  auto place = [](CSkinHoverButton* b, const CalendarButton& m) {
+    const PanelRect& r = m.rect;
+    b->setGeometry(r.x, r.y, r.width, r.height);
+    b->m_bActive = m.marked ? 1 : 0;
+    b->setVisible(m.shown || r.width > 0);
+    b->SetState(m.look);
+  };
+  for (int k = 0; k < 12; ++k) {
+    const CalendarButton& m = m_model.Month(k);
+    place(m_monthButtons[size_t(k)], m);
+    m_monthButtons[size_t(k)]->setVisible(true);
+  }
+  for (int j = 0; j < 31; ++j) {
+    const CalendarButton& m = m_model.Day(j);
+    place(m_days[size_t(j)], m);
+    m_days[size_t(j)]->setVisible(m.shown);
+  }
+  update();
+}
+
+void CRemoteCalendarDlg::ClickMonth(int k) {
+  m_pOwner->ClosePopups();
+  if (m_model.OnMonthButton(k, m_pOwner->Busy())) Refresh();
+}
+
+void CRemoteCalendarDlg::ClickYear() {
+  if (auto ask = m_model.OnYearLabel(m_pOwner->Busy())) m_pOwner->OpenListPopup(this, *ask, Anchor(m_rcYear));
+}
+
+void CRemoteCalendarDlg::OnListSelected(int kind, int index) {
+  if (m_model.OnListSelected(kind, index)) Refresh();
+}
+
+void CRemoteCalendarDlg::ClickDay(int j) {
+  m_pOwner->ClosePopups();
+  if (!m_model.OnDayButton(j, m_pOwner->Busy())) return;
+  // A new day: the playback state of an earlier one no longer applies.
+  m_pOwner->ClearPlayState();
+  const auto body = m_model.DayRequest();
+  m_pOwner->SendRequest(PLAY_INFO_DAY_REQ, body.data(), body.size(), PLAY_INFO_DAY_ACK);
+}
+
+void CRemoteCalendarDlg::PaintPanel(QPainter& p) {
+  DrawLabel(p, m_rcYear, QString::fromStdString(m_model.YearLabel()));
+  static const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  p.setFont(PanelFont(8));
+  p.setPen(ColorRef(kPanelText));
+  for (int d = 0; d < 7; ++d) {
+    const QString t = ResText(5532 + uint32_t(d));
+    p.drawText(QRect(57 * d + 4, 84, 52, 18), Qt::AlignCenter, t.isEmpty() ? QString::fromLatin1(kWeekdays[d]) : t);
+  }
+  if (m_model.NoRecordings()) {
+    p.setPen(ColorRef(0xD7D700));
+    p.drawText(QRect(0, 380, width(), 24), Qt::AlignCenter, Text(5812, "No recordings"));
+  }
+}
+
+// ---- Time line ----------------------------------------------------------------------
+
+CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day)
+    : CSearchPanel(owner, kPanelTimeLine), m_model(year, month, day) {
+  m_sources = BarSourcesFromDayRecords(owner->DayTable(), owner->ChannelMask());
+  const RemotePlayState rp = owner->PlayState();
+  if (rp.Active() && rp.kind == kPlayFromTimeLine) m_model.SetCursorFromPlayState(rp);
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  auto* prev = MakeButton(1300, 5563, QRect(196, 392, 97, 22));
+  auto* play = MakeButton(1301, 5564, QRect(298, 392, 97, 22));
+  QObject::connect(prev, &QAbstractButton::clicked, this, [this] { Prev(); });
+  QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
+}
+
+void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
+  TimeLineChart& chart = m_model.Chart();
+  const int right = chart.Right();
+  const int rowH = (kChartBottom - kChartTop) / kChartRows;
+  p.fillRect(QRect(kChartLeft, kChartTop, right - kChartLeft, kChartBottom - kChartTop), ColorRef(0x202020));
+  p.setFont(PanelFont(8));
+  for (int r = 0; r < kChartRows; ++r) {
+    const int y = kChartTop + r * rowH;
+    p.setPen(ColorRef(0x505050));
+    p.drawLine(kChartLeft, y, right - 1, y);
+    p.setPen(ColorRef(kPanelText));
+    p.drawText(QRect(40, y, 68, rowH), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("CH %1").arg(r + 1, 2, 10,
+                                                                                                       QChar('0')));
+  }
+  m_lastBars = chart.Bars(m_sources, m_model.DayStart());
+  for (const ChartBar& b : m_lastBars)
+    p.fillRect(QRect(QPoint(b.x1, b.y1), QPoint(b.x2 - 1, b.y2 - 1)),
+               ColorRef(kMarkerColours[b.marker >= 0 && b.marker < 6 ? b.marker : 0]));
+  // Scale texts under the chart.
+  const auto scale = chart.ScaleTexts();
+  p.setPen(ColorRef(kPanelText));
+  // One text every 72 pixels from the chart's left edge.
+  for (int i = 0; i < 4; ++i) {
+    const int x = kChartLeft + 72 * i;
+    const QRect r = i == 0 ? QRect(x, kChartBottom + 2, 80, 14) : QRect(x - 40, kChartBottom + 2, 80, 14);
+    p.drawText(r, (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
+               QString::fromStdString(scale[size_t(i)]));
+  }
+  if (auto band = chart.Band()) {
+    QColor c = ColorRef(0xF1EB62);
+    c.setAlpha(80);
+    p.fillRect(QRect(QPoint(band->left, kChartTop), QPoint(band->right, kChartBottom - 1)), c);
+  }
+  const auto cursor = m_model.Paint();
+  if (cursor.lineX >= 0) {
+    p.setPen(ColorRef(0xF1EB62));
+    p.drawLine(cursor.lineX, kChartTop, cursor.lineX, kChartBottom - 1);
+  }
+  DrawLabel(p, QRect(130, 20, 160, 22), QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())));
+  DrawLabel(p, m_rcTime, QString::fromStdString(m_model.TimeLabel()));
+}
+
+void CRemoteTimeLineDlg::mousePressEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (e->button() == Qt::LeftButton && m_rcTime.contains(pt)) {
+    m_pOwner->OpenTimePopup(this, m_model.TimePopup(), Anchor(m_rcTime));
+    return;
+  }
+  m_pOwner->ClosePopups();
+  if (e->button() == Qt::LeftButton && m_model.Chart().PressLeft(pt.x(), pt.y())) update();
+}
+
+void CRemoteTimeLineDlg::mouseMoveEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  setCursor(m_model.Chart().InCursorRegion(pt.x(), pt.y()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (m_model.Chart().MoveMouse(pt.x(), (e->buttons() & Qt::LeftButton) != 0)) return;
+  update();
+}
+
+void CRemoteTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (e->button() == Qt::LeftButton) {
+    const auto r = m_model.Chart().ReleaseLeft(pt.x());
+    if (r.click) m_model.SetCursor(r.time);
+    update();
+  } else if (e->button() == Qt::RightButton) {
+    if (m_model.Chart().ReleaseRight()) update();
+  }
+}
+
+void CRemoteTimeLineDlg::wheelEvent(QWheelEvent* e) {
+  m_model.Chart().Wheel(e->angleDelta().y());
+  update();
+}
+
+void CRemoteTimeLineDlg::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
+    m_model.StepCursor(e->key() == Qt::Key_Left ? -1 : 1);
+    update();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void CRemoteTimeLineDlg::OnTimeSelected(int kind, int h, int m, int s) {
+  m_model.OnTimeSelected(kind, h, m, s);
+  update();
+}
+
+void CRemoteTimeLineDlg::Play() {
+  if (m_pOwner->Busy()) return;
+  const PlayRequestPlan plan = m_model.PlayPlan(m_pOwner->ChannelMask());
+  m_pOwner->StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
+}
+
+void CRemoteTimeLineDlg::Prev() {
+  if (m_pOwner->Busy()) return;
+  m_pOwner->SetBusy(true);
+  m_pOwner->RequestPlayMonthInfo();
+}
+
+// ---- Event list ---------------------------------------------------------------------
+
+CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, kPanelEvent) {
+  m_model = std::make_unique<EventListModel>(owner->DayTable(), owner->ChannelMask(), owner->DateFormat());
+  const RemotePlayState rp = owner->PlayState();
+  const auto opening = m_model->Open(owner->Connection() ? &rp : nullptr);
+  m_view = new QTreeView(this);
+  m_view->setRootIsDecorated(false);
+  m_view->setUniformRowHeights(true);
+  m_view->setModel(m_model.get());
+  m_view->setGeometry(4, 34, kPanelW - 8, 350);
+  m_view->setHeaderHidden(true);
+  m_view->setColumnWidth(0, 150);
+  m_view->setColumnWidth(1, 150);
+  QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   [this](const QModelIndex& cur, const QModelIndex&) {
+                     m_model->OnSelectionChanged(cur.isValid() ? cur.row() : -1, cur.isValid());
+                     m_btnPlay->setEnabled(m_model->PlayEnabled(false));
+                   });
+  static const char* kKinds[3] = {"Alarm", "Motion", "Audio"};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = MakeButton(1400 + i, 5455 + uint32_t(i), QRect(4 + 100 * i, 6, 97, 22));
+    if (b->Text().isEmpty()) b->SetText(0, QString::fromLatin1(kKinds[i]), true);
+    QObject::connect(b, &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
+  }
+  auto* prev = MakeButton(1410, 5563, QRect(196, 392, 97, 22));
+  m_btnPlay = MakeButton(1411, 5564, QRect(298, 392, 97, 22));
+  QObject::connect(prev, &QAbstractButton::clicked, this, [this] {
+    if (m_pOwner->Busy()) return;
+    m_pOwner->ShowEventIntervalPage();
+  });
+  QObject::connect(m_btnPlay, &QAbstractButton::clicked, this, [this] { Play(); });
+  if (opening.resetRememberedRow && owner->Connection()) {
+    RemotePlayState s = rp;
+    s.eventRow = 0;
+    owner->Connection()->Store().SetPlayState(s);
+  }
+  if (opening.selectRow >= 0) SelectRow(opening.selectRow);
+  m_btnPlay->setEnabled(m_model->PlayEnabled(false));
+}
+
+void CRemoteEventDlg::Filter(EventKind k) {
+  if (m_model->SetFilter(k, m_pOwner->Busy())) m_view->clearSelection();
+}
+
+void CRemoteEventDlg::SelectRow(int row) {
+  if (row < 0 || row >= m_model->rowCount()) return;
+  const QModelIndex i = m_model->index(row, 0);
+  m_view->selectionModel()->setCurrentIndex(i, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void CRemoteEventDlg::Play() {
+  if (m_pOwner->Busy()) return;
+  const auto plan = m_model->PlayPlan();
+  if (!plan) return;
+  m_pOwner->StartPlay(plan->command, EncodeSearchRangeBody(plan->body), plan->state, plan->saveTables);
+}
+
+// ---- Channel selection ----------------------------------------------------------------
+
+CChannelSelectPanel::CChannelSelectPanel(CRemoteSearchDlg* owner, int templateId)
+    : CSearchPanel(owner, templateId), m_model(owner->ChannelCount(), owner->ChannelMask()) {
+  for (int r = 0; r < m_model.Rows(); ++r) {
+    auto make = [this](int id, uint32_t bmp, const PanelRect& pr) {
+      auto* b = new CSkinTextButton(this, id);
+      b->LoadBitmaps(bmp);
+      b->setGeometry(pr.x, pr.y, pr.width, pr.height);
+      b->SetFont(8, 0, 700, QStringLiteral("Arial Bold"));
+      return b;
+    };
+    m_on[size_t(r)] = make(1500 + r, kOnButtons, ChannelSelectModel::OnButtonRect(r));
+    m_off[size_t(r)] = make(1520 + r, kOffButtons, ChannelSelectModel::OffButtonRect(r));
+    m_on[size_t(r)]->SetText(40, Text(5565, "On"), false);
+    m_off[size_t(r)]->SetText(40, Text(5566, "Off"), false);
+    QObject::connect(m_on[size_t(r)], &QAbstractButton::clicked, this, [this, r] { On(r); });
+    QObject::connect(m_off[size_t(r)], &QAbstractButton::clicked, this, [this, r] { Off(r); });
+  }
+  auto* all = MakeButton(1540, 5567, QRect(196, 392, 97, 22));
+  auto* ret = MakeButton(1541, 5568, QRect(298, 392, 97, 22));
+  QObject::connect(all, &QAbstractButton::clicked, this, [this] { AllCheck(); });
+  QObject::connect(ret, &QAbstractButton::clicked, this, [this] { ReturnAll(); });
+  Refresh();
+}
+
+void CChannelSelectPanel::Refresh() {
+  for (int r = 0; r < m_model.Rows(); ++r) {
+    m_on[size_t(r)]->SetState(m_model.IsOn(r) ? 1 : 0);
+    m_off[size_t(r)]->SetState(m_model.IsOn(r) ? 0 : 1);
+  }
+  update();
+}
+
+void CChannelSelectPanel::On(int row) {
+  m_pOwner->SetChannelMask(m_model.OnChannelOn(row));
+  Refresh();
+}
+
+void CChannelSelectPanel::Off(int row) {
+  m_pOwner->SetChannelMask(m_model.OnChannelOff(row));
+  Refresh();
+}
+
+void CChannelSelectPanel::Check(int row, bool on) {
+  m_model.SetChecked(row, on);
+  Refresh();
+}
+
+void CChannelSelectPanel::AllCheck() {
+  m_model.OnAllCheck();
+  Refresh();
+}
+
+void CChannelSelectPanel::ReturnAll() {
+  m_model.OnReturnAll();
+  Refresh();
+}
+
+void CChannelSelectPanel::PaintPanel(QPainter& p) {
+  p.setFont(PanelFont(8));
+  const QString channel = Text(5569, "CH");
+  const int nameX = Template() == kPanelChannel ? 28 : 26;
+  for (int r = 0; r < m_model.Rows(); ++r) {
+    const PanelRect c = ChannelSelectModel::CheckRect(r);
+    p.fillRect(QRect(c.x, c.y, c.width, c.height), Qt::white);
+    p.setPen(Qt::black);
+    p.drawRect(QRect(c.x, c.y, c.width - 1, c.height - 1));
+    if (m_model.IsChecked(r)) {
+      p.drawLine(c.x + 3, c.y + 7, c.x + 6, c.y + 11);
+      p.drawLine(c.x + 6, c.y + 11, c.x + 12, c.y + 3);
+    }
+    const PanelRect n = ChannelSelectModel::NameRect(r, nameX);
+    p.setPen(ColorRef(kPanelText));
+    p.drawText(QRect(n.x, n.y, n.width + 40, n.height), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromStdString(ChannelSelectModel::RowName(channel.toStdString(), r)));
+  }
+}
+
+void CChannelSelectPanel::mousePressEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  for (int r = 0; r < m_model.Rows(); ++r) {
+    const PanelRect c = ChannelSelectModel::CheckRect(r);
+    if (QRect(c.x, c.y, c.width, c.height).contains(pt)) {
+      Check(r, !m_model.IsChecked(r));
+      return;
+    }
+  }
+  CSearchPanel::mousePressEvent(e);
+}
+
+// ---- Go-to date and time ----------------------------------------------------------------
+
+CRemoteDateTimeDlg::CRemoteDateTimeDlg(CRemoteSearchDlg* owner)
+    : CSearchPanel(owner, kPanelDateTime), m_model(owner->DateFormat(), Today()) {
+  auto* play = MakeButton(1600, 5564, QRect(298, 392, 97, 22));
+  QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
+}
+
+void CRemoteDateTimeDlg::ClickDateLabel(int position) {
+  if (auto ask = m_model.OnDateLabel(position))
+    m_pOwner->OpenListPopup(this, *ask, Anchor(DateLabelRect(position)));
+}
+
+void CRemoteDateTimeDlg::ClickTimeLabel() { m_pOwner->OpenTimePopup(this, m_model.TimePopup(), Anchor(TimeLabelRect())); }
+
+void CRemoteDateTimeDlg::OnListSelected(int kind, int index) {
+  if (m_model.OnListSelected(kind, index)) update();
+}
+
+void CRemoteDateTimeDlg::OnTimeSelected(int kind, int h, int m, int s) {
+  m_model.OnTimeSelected(kind, h, m, s);
+  update();
+}
+
+void CRemoteDateTimeDlg::Play() {
+  if (m_pOwner->Busy()) return;
+  const PlayRequestPlan plan = m_model.PlayPlan(m_pOwner->ChannelMask());
+  m_pOwner->StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
+}
+
+void CRemoteDateTimeDlg::PaintPanel(QPainter& p) {
+  p.setFont(PanelFont());
+  p.setPen(ColorRef(kPanelText));
+  p.drawText(QRect(20, 90, 360, 20), Qt::AlignLeft, Text(5570, "Date"));
+  p.drawText(QRect(20, 170, 360, 20), Qt::AlignLeft, Text(5571, "Time"));
+  for (int i = 0; i < 3; ++i) DrawLabel(p, DateLabelRect(i), QString::fromStdString(m_model.LabelText(i)));
+  DrawLabel(p, TimeLabelRect(), QString::fromStdString(m_model.TimeLabel()));
+}
+
+void CRemoteDateTimeDlg::mousePressEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  for (int i = 0; i < 3; ++i)
+    if (DateLabelRect(i).contains(pt)) return ClickDateLabel(i);
+  if (TimeLabelRect().contains(pt)) return ClickTimeLabel();
+  CSearchPanel::mousePressEvent(e);
+}
+
+// ---- Strips ---------------------------------------------------------------------------
+
+namespace {
+
+struct StripButton {
+  int id;
+  uint32_t text;
+  const char* fallback;
+};
+const std::vector<StripButton>& StripButtons(SearchTab tab) {
+  static const std::vector<StripButton> search = {
+      {450, 5560, "Date/Time"}, {451, 5451, "Event"}, {452, 5561, "Calendar"}, {453, 5562, "Select Channel"}};
+  static const std::vector<StripButton> log = {{450, 5600, "All"},       {451, 5601, "Power"},
+                                               {452, 5604, "Record"},    {453, 5602, "Operation"},
+                                               {454, 5603, "Client"},    {455, 5451, "Event"},
+                                               {456, 5585, "Archive"}};
+  static const std::vector<StripButton> info = {{450, 5620, "System Info"}, {451, 5621, "Status Info"}};
+  switch (tab) {
+    case SearchTab::kLog: return log;
+    case SearchTab::kInfo: return info;
+    default: return search;
+  }
+}
+
+}  // namespace
+
+CSearchStrip::CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab) : QWidget(owner), m_pOwner(owner), m_tab(tab) {
+  setGeometry(14, 74, 174, 430);
+  const auto& list = StripButtons(tab);
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto* b = new CSkinTextButton(this, list[i].id);
+    b->LoadBitmaps(kStripButtons);
+    const bool bottom = (tab == SearchTab::kSearch || tab == SearchTab::kBackup) && i == 3;
+    b->setGeometry(bottom ? QRect(2, 395, 170, 35) : QRect(2, 40 * int(i) + 1, 170, 35));
+    b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+    b->SetTextColours(0xFBF1D8, 0xF1EB62, 0xF1EB62, 0xFBF1D8);
+    b->SetText(34, Text(list[i].text, list[i].fallback), false);
+    const int row = int(i);
+    QObject::connect(b, &QAbstractButton::clicked, this, [this, row] { Press(row); });
+    m_buttons.push_back(b);
+  }
+  if (tab == SearchTab::kLog) m_buttons[6]->setVisible(owner->Connection() && owner->Newer());
+  ISearchConnection* c = owner->Connection();
+  if (tab == SearchTab::kBackup) {
+    if (owner->m_byBackup == 1) {
+      for (SearchTab t : {SearchTab::kSearch, SearchTab::kLog, SearchTab::kInfo}) owner->TabButton(t)->EnableButton(false);
+      m_buttons[1]->EnableButton(false);
+      m_buttons[2]->EnableButton(false);
+    } else if (c) {
+      c->Store().ClearPlayState();
+    }
+  }
+  if (tab == SearchTab::kInfo && c) c->Store().ClearPlayState();
+}
+
+CSkinTextButton* CSearchStrip::Button(int row) const {
+  return row >= 0 && row < int(m_buttons.size()) ? m_buttons[size_t(row)] : nullptr;
+}
+
+void CSearchStrip::Mark(int row) {
+  for (CSkinTextButton* b : m_buttons) b->SetState(0);
+  m_buttons[size_t(row)]->SetState(1);
+}
+
+void CSearchStrip::OpenFirstPanel() {
+  ISearchConnection* c = m_pOwner->Connection();
+  if (!c) return;
+  const RemotePlayState rp = c->Store().PlayState();
+  switch (m_tab) {
+    case SearchTab::kSearch:
+      if (!rp.Active()) return Press(0);
+      if (rp.fromLog) {
+        c->Store().ClearPlayState();
+        return Press(0);
+      }
+      if (rp.kind == kPlayFromEvent) return Press(1);
+      if (rp.kind == kPlayFromTimeLine) return Press(2);
+      return Press(0);
+    case SearchTab::kLog:
+      if (rp.Active() && !rp.fromLog) {
+        c->Store().ClearPlayState();
+        c->Store().ClearLogCopy();
+      }
+      return Press(rp.Active() && rp.fromLog && rp.logOrigin == 1 ? 5 : 0);
+    default:
+      return Press(0);
+  }
+}
+
+void CSearchStrip::Press(int row) {
+  CRemoteSearchDlg* o = m_pOwner;
+  if (row < 0 || row >= int(m_buttons.size()) || !m_buttons[size_t(row)]->IsButtonEnabled()) return;
+  switch (m_tab) {
+    case SearchTab::kSearch:
+      if (o->Busy()) return;
+      Mark(row);
+      if (row == 0) return o->ShowDateTimePanel();
+      if (row == 1) return SearchEvent();
+      if (row == 2) return SearchCalendar();
+      return o->ShowChannelPanel();
+    case SearchTab::kBackup:
+      if (o->Busy()) return;
+      if ((row == 1 || row == 2) && o->m_byBackup == 1) return;
+      Mark(row);
+      if (row == 0) return o->ShowBackupDateTimePanel();
+      if (row == 1) {
+        o->SetBusy(true);
+        return o->ShowEventIntervalPage();
+      }
+      if (row == 2) {
+        o->SetBusy(true);
+        return o->RequestTransMonthInfo();
+      }
+      return o->ShowBackupChannelPanel();
+    case SearchTab::kLog:
+      if (row == 0) {
+        if (o->Busy()) return;
+        Mark(row);
+        if (o->PlayState().Active()) return o->ShowLogPanel(0);
+        o->SetBusy(true);
+        return o->RequestLogInfo();
+      }
+      Mark(row);
+      return o->ShowLogPanel(row);
+    case SearchTab::kInfo:
+      Mark(row);
+      if (row == 0) return o->ShowSystemInfoPanel();
+      return o->RequestStatusInfo();
+    default:
+      return;
+  }
+}
+
+void CSearchStrip::SearchEvent() {
+  ISearchConnection* c = m_pOwner->Connection();
+  if (!c) return;
+  const RemotePlayState rp = c->Store().PlayState();
+  if (rp.Active() && rp.kind == kPlayFromEvent) {
+    m_pOwner->RestoreSavedTables(false);
+    m_pOwner->SetBusy(false);
+    return m_pOwner->ShowEventList();
+  }
+  if (rp.Active()) c->Store().ClearPlayState();
+  m_pOwner->SetBusy(true);
+  m_pOwner->ShowEventIntervalPage();
+}
+
+void CSearchStrip::SearchCalendar() {
+  ISearchConnection* c = m_pOwner->Connection();
+  if (!c) return;
+  const RemotePlayState rp = c->Store().PlayState();
+  if (rp.Active() && rp.kind == kPlayFromTimeLine) {
+    m_pOwner->RestoreSavedTables(true);
+    const DateTimeFields d = DateOfTime(int64_t(rp.startTime));
+    return m_pOwner->ShowTimeLinePanel(d.year, d.month, d.day);
+  }
+  if (rp.Active()) c->Store().ClearPlayState();
+  m_pOwner->SetBusy(true);
+  m_pOwner->RequestPlayMonthInfo();
+}
+
+void CSearchStrip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QPixmap skin = ResBitmap(kStripSkin);
+  if (!skin.isNull())
+    DrawSkinBitmap(&p, skin, rect(), true, 0);
+  else
+    p.fillRect(rect(), ColorRef(0x403830));
+}
+
+void CSearchStrip::mousePressEvent(QMouseEvent* e) {
+  m_pOwner->ClosePopups();
+  QWidget::mousePressEvent(e);
+}
+
+// ---- Popups -------------------------------------------------------------------------
+
+CRemotePickListDlg::CRemotePickListDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const PickListAsk& ask,
+                                       QPoint at)
+    : QWidget(owner), m_pOwner(owner), m_pPanel(panel), m_nKind(ask.kind), m_texts(ask.request.szText),
+      m_nFirstEnabled(ask.firstEnabled), m_bFour(ask.fourColumns), m_nWidth(ask.request.nWidth) {
+  if (m_texts.size() > size_t(kMaxPickListEntries)) m_texts.resize(size_t(kMaxPickListEntries));
+  const int cols = Columns();
+  const int rows = (int(m_texts.size()) + cols - 1) / cols;
+  const int w = std::max(m_nWidth, 20);
+  const int h = rows * 21 + 6;
+  // Kept inside the window.
+  const int x = std::clamp(at.x(), 0, std::max(0, owner->width() - w));
+  const int y = std::clamp(at.y(), 0, std::max(0, owner->height() - h));
+  setGeometry(x, y, w, h);
+}
+
+QRect CRemotePickListDlg::EntryRect(int index) const {
+  const int cols = Columns();
+  const int cw = (width() - 6) / cols;
+  return QRect(3 + (index % cols) * cw, 3 + (index / cols) * 21, cw, 21);
+}
+
+void CRemotePickListDlg::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), ColorRef(0xF4F0E8));
+  p.setPen(ColorRef(0x5A3C3C));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  p.setFont(PanelFont());
+  for (int i = 0; i < int(m_texts.size()); ++i) {
+    p.setPen(EntryEnabled(i) ? ColorRef(0x5A3C3C) : ColorRef(0xADADAD));
+    p.drawText(EntryRect(i), Qt::AlignCenter, QString::fromStdString(m_texts[size_t(i)]));
+  }
+}
+
+void CRemotePickListDlg::mousePressEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  for (int i = 0; i < int(m_texts.size()); ++i)
+    if (EntryRect(i).contains(pt)) return Choose(i);
+}
+
+void CRemotePickListDlg::Choose(int index) {
+  if (!EntryEnabled(index)) return;
+  CRemoteSearchDlg* owner = m_pOwner;
+  QPointer<CSearchPanel> panel = m_pPanel;
+  const int kind = m_nKind;
+  hide();
+  deleteLater();
+  owner->RoutePopupList(panel.data(), kind, index);
+}
+
+CRemoteTimeSliderDlg::CRemoteTimeSliderDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const TimePopupAsk& ask,
+                                           QPoint at)
+    : QWidget(owner), m_pOwner(owner), m_pPanel(panel), m_nKind(ask.kind),
+      m_nCount(std::clamp(ask.request.nCount, 1, kMaxSliders)) {
+  const int w = std::max(ask.request.nWidth, 100);
+  const int h = 30 * m_nCount + 8;
+  setGeometry(std::clamp(at.x(), 0, std::max(0, owner->width() - w)),
+              std::clamp(at.y(), 0, std::max(0, owner->height() - h)), w, h);
+  static constexpr int kMax[3] = {24, 59, 59};
+  for (int i = 0; i < m_nCount; ++i) {
+    auto* s = new QSlider(Qt::Horizontal, this);
+    s->setRange(0, kMax[i]);
+    s->setValue(std::clamp(ask.request.nValue[size_t(i)], 0, kMax[i]));
+    s->setGeometry(60, 4 + 30 * i, w - 70, 26);
+    m_sliders[size_t(i)] = s;
+    QObject::connect(s, &QSlider::valueChanged, this, [this] { update(); });
+  }
+}
+
+CRemoteTimeSliderDlg::~CRemoteTimeSliderDlg() {
+  // The values go to the panel when the popup closes (a panel replaced in
+  // the meantime gets nothing).
+  int v[3] = {0, 0, 0};
+  for (int i = 0; i < m_nCount; ++i) v[i] = m_sliders[size_t(i)]->value();
+  if (m_pPanel) m_pOwner->RoutePopupTime(m_pPanel.data(), m_nKind, v[0], v[1], v[2]);
+}
+
+void CRemoteTimeSliderDlg::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), ColorRef(0xF4F0E8));
+  p.setPen(ColorRef(0x5A3C3C));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  p.setFont(PanelFont());
+  for (int i = 0; i < m_nCount; ++i)
+    p.drawText(QRect(6, 4 + 30 * i, 50, 26), Qt::AlignVCenter | Qt::AlignLeft,
+               QString::asprintf("%02d", m_sliders[size_t(i)]->value()));
+}
+
+}  // namespace vidarc

@@ -1,0 +1,330 @@
+// The remote search window end to end: the main window logs in to the
+// simulated recorder, whose archive is made from a fixed seed up to the PC's
+// date; the test opens the search window as RSearch does and works its
+// strips and panels as an operator would, checking what the recorder is
+// asked for and what the panels show against the archive.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <chrono>
+#include <ctime>
+
+#include "archive_sim.h"
+#include "net/screennet.h"
+#include "pump.h"
+#include "recorderfixture.h"
+#include "search/requests.h"
+#include "search/searchpanels.h"
+#include "ui/respack.h"
+#include "util/bytes.h"
+
+using namespace vidarc;
+
+namespace {
+
+using testutil::Pump;
+
+sim::ArchiveOptions TodaysArchive() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  sim::ArchiveOptions o;
+  o.seed = 7;
+  o.year = tm.tm_year + 1900;
+  o.month = tm.tm_mon + 1;
+  o.day = tm.tm_mday;
+  return o;
+}
+
+class SearchE2E : public test::RecorderFixture {
+ protected:
+  void SetUp() override {
+    RecorderFixture::SetUp();
+    LoadResourcePack();
+    archive.Install(m_sim);
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLoggedIn(); }));
+  }
+  std::unique_ptr<CRemoteSearchDlg> Open() {
+    auto w = std::make_unique<CRemoteSearchDlg>(dlg.get(), 255);
+    w->OnInitDialog();
+    w->show();
+    return w;
+  }
+  bool WaitPanel(CRemoteSearchDlg& w, int templateId) {
+    return Pump([&] { return w.PanelTemplateShown() == templateId && !w.Busy(); });
+  }
+  // Opens the calendar from the Search strip.
+  CRemoteCalendarDlg* Calendar(CRemoteSearchDlg& w) {
+    w.Strip()->Press(2);
+    if (!WaitPanel(w, kPanelCalendar)) return nullptr;
+    return dynamic_cast<CRemoteCalendarDlg*>(w.Panel());
+  }
+  void Shot(QWidget& w, const char* name) {
+    if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+      QDir().mkpath(QString::fromLocal8Bit(dir));
+      w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+    }
+  }
+  size_t Count(uint16_t command) { return m_sim.MessagesOf(command).size(); }
+
+  sim::CArchive archive{TodaysArchive()};
+};
+
+TEST_F(SearchE2E, CalendarShowsTheRecordedDaysAndTheTimeLineTheRecordedHours) {
+  auto w = Open();
+  ASSERT_EQ(SearchTab::kSearch, w->ShownTab());
+  EXPECT_EQ(kPanelDateTime, w->PanelTemplateShown()) << "no playback: the go-to panel first";
+  CRemoteCalendarDlg* cal = Calendar(*w);
+  ASSERT_NE(nullptr, cal);
+  const auto month = m_sim.MessagesOf(PLAY_INFO_MONTH_REQ);
+  ASSERT_EQ(1u, month.size());
+  EXPECT_TRUE(month[0].payload.empty());
+  const sim::ArchiveOptions& o = archive.options();
+  const CalendarModel& m = cal->Model();
+  EXPECT_EQ(o.year, m.ShownYear());
+  EXPECT_EQ(o.month - 1, m.ShownMonth()) << "the last month with recordings";
+  int marked = -1;
+  for (int j = 0; j < GetDaysInMonth(m.ShownYear(), m.ShownMonth()); ++j) {
+    EXPECT_EQ(archive.DayFlagged(o.year, o.month, j + 1), m.Day(j).marked) << j;
+    EXPECT_EQ(m.Day(j).marked, cal->DayButton(j)->m_bActive == 1) << j;
+    if (m.Day(j).marked) marked = j;
+  }
+  ASSERT_GE(marked, 0);
+  Shot(*w, "search-calendar.png");
+
+  cal->ClickDay(marked);
+  EXPECT_TRUE(w->Busy()) << "busy before the reply";
+  ASSERT_TRUE(WaitPanel(*w, kPanelTimeLine));
+  const auto day = m_sim.MessagesOf(PLAY_INFO_DAY_REQ);
+  ASSERT_EQ(1u, day.size());
+  const auto body = MakeDayRequestBody(o.year, o.month - 1, marked);
+  EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.end()), day[0].payload);
+
+  auto* tl = dynamic_cast<CRemoteTimeLineDlg*>(w->Panel());
+  ASSERT_NE(nullptr, tl);
+  const auto records = archive.DayRecords(o.year, o.month, marked + 1);
+  EXPECT_EQ(records.size(), tl->Sources().size());
+  // Every recorded stretch shows as a bar in its channel's row, at its
+  // middle time of day.
+  const QImage shot = tl->grab().toImage();
+  const uint32_t dayStart = sim::ArchiveTime(o.year, o.month, marked + 1);
+  const int rowH = (kChartBottom - kChartTop) / kChartRows;
+  int checked = 0;
+  for (const auto& r : records) {
+    if (r.start < dayStart || r.end >= dayStart + 86400 || r.end - r.start < 1200) continue;
+    const int channel = std::countr_zero(r.channelMask);
+    const int x = kChartLeft + int((r.start + r.end) / 2 - dayStart) / 300;
+    const int y = kChartTop + channel * rowH + rowH / 2;
+    EXPECT_NE(QColor(0x20, 0x20, 0x20), shot.pixelColor(x, y)) << "channel " << channel + 1 << " x " << x;
+    ++checked;
+  }
+  EXPECT_GT(checked, 0);
+  Shot(*w, "search-timeline.png");
+}
+
+TEST_F(SearchE2E, EmptyAndRefusedMonthsLeaveTheWindowUsable) {
+  auto w = Open();
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    archive.script().empty.insert(PLAY_INFO_MONTH_REQ);
+  }
+  CRemoteCalendarDlg* cal = Calendar(*w);
+  ASSERT_NE(nullptr, cal) << "an empty month opens the calendar with nothing";
+  EXPECT_TRUE(cal->Model().NoRecordings());
+  // A refusal: busy ends, no panel, a report.
+  w->Strip()->Press(0);
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    archive.script().empty.clear();
+    archive.script().refuse[PLAY_INFO_MONTH_REQ] = 1;
+  }
+  w->Strip()->Press(2);
+  ASSERT_TRUE(Pump([&] { return !w->Busy(); }));
+  EXPECT_EQ(0, w->PanelTemplateShown());
+  // Reason 83 opens the calendar empty.
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    archive.script().refuse[PLAY_INFO_MONTH_REQ] = 83;
+  }
+  w->Strip()->Press(2);
+  ASSERT_TRUE(WaitPanel(*w, kPanelCalendar));
+  // A partial record after the records is ignored.
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    archive.script().refuse.clear();
+    archive.script().partialBytes = 100;
+  }
+  w->Strip()->Press(0);
+  cal = Calendar(*w);
+  ASSERT_NE(nullptr, cal);
+  EXPECT_EQ(archive.options().year, cal->Model().ShownYear());
+  EXPECT_EQ(w->MonthTable().size(), archive.MonthReply().size() / 376);
+}
+
+TEST_F(SearchE2E, ATabDoesNothingWhileARequestIsOutstandingAndCancelEndsIt) {
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    archive.script().silent.insert(PLAY_INFO_MONTH_REQ);
+  }
+  auto w = Open();
+  w->Strip()->Press(2);
+  EXPECT_TRUE(w->Busy());
+  w->OnLogTab();
+  EXPECT_EQ(SearchTab::kSearch, w->ShownTab());
+  w->SetChannelMask(0x5);
+  w->OnCancelButton();
+  EXPECT_FALSE(w->isVisible());
+  ASSERT_TRUE(Pump([&] { return Count(CAPA_CAL_CANCEL) == 1; }));
+  w.reset();
+  EXPECT_EQ(0x5u, dlg->Connection()->SearchChannelMask()) << "the mask is kept on closing";
+}
+
+TEST_F(SearchE2E, OnlyTheAwaitedReplyCounts) {
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    archive.script().silent.insert(PLAY_INFO_MONTH_REQ);
+  }
+  auto w = Open();
+  w->Strip()->Press(2);
+  ASSERT_TRUE(w->Busy());
+  // Replies nobody asked for: a day table, the system record, a refusal of
+  // another request.
+  m_sim.SendMessage(PLAY_INFO_DAY_ACK, std::vector<uint8_t>(48, 1), 0, true);
+  m_sim.SendMessage(SYSTEM_INFO_ACK, std::vector<uint8_t>(16, 2), 0, true);
+  m_sim.SendReason(EVENT_INFO_NACK, 1);
+  m_sim.SendMessage(PLAY_INFO_MONTH_ACK, archive.MonthReply(), 0, true);
+  ASSERT_TRUE(WaitPanel(*w, kPanelCalendar));
+  EXPECT_TRUE(w->DayTable().empty()) << "the stray day table was not taken";
+  // A late month reply after the calendar opened changes nothing.
+  auto* cal = w->Panel();
+  m_sim.SendMessage(PLAY_INFO_MONTH_ACK, {}, 0, true);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Search().MonthCopy().empty(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cal, w->Panel());
+  EXPECT_EQ(archive.MonthReply().size() / 376, w->MonthTable().size());
+}
+
+TEST_F(SearchE2E, RefusedLogOrStatusClosesTheWindow) {
+  for (uint16_t request : {LOG_INFO_REQ, STATUS_INFO_REQ}) {
+    {
+      std::lock_guard<std::mutex> g(archive.lock());
+      archive.script().refuse[request] = 1;
+    }
+    auto w = Open();
+    if (request == LOG_INFO_REQ)
+      w->OnLogTab();
+    else {
+      w->OnInfoTab();
+      w->Strip()->Press(1);
+    }
+    ASSERT_TRUE(Pump([&] { return !w->isVisible(); })) << request;
+  }
+}
+
+TEST_F(SearchE2E, PlayFromTheTimeLineOnTheChosenChannelsAndReopenWithoutARequest) {
+  auto w = Open();
+  w->Strip()->Press(3);
+  ASSERT_EQ(kPanelChannel, w->PanelTemplateShown());
+  auto* ch = dynamic_cast<CRemoteChannelSelectDlg*>(w->Panel());
+  ASSERT_NE(nullptr, ch);
+  for (int r = 1; r < 16; ++r) ch->Off(r);
+  EXPECT_EQ(0x1u, w->ChannelMask());
+  Shot(*w, "search-channels.png");
+  CRemoteCalendarDlg* cal = Calendar(*w);
+  ASSERT_NE(nullptr, cal);
+  int marked = -1;
+  for (int j = 0; j < 31; ++j)
+    if (cal->Model().Day(j).marked) marked = j;
+  cal->ClickDay(marked);
+  ASSERT_TRUE(WaitPanel(*w, kPanelTimeLine));
+  auto* tl = dynamic_cast<CRemoteTimeLineDlg*>(w->Panel());
+  tl->Model().OnTimeSelected(1, 10, 30, 15);
+  tl->Play();
+  EXPECT_FALSE(w->isVisible()) << "Play closes the window";
+  ASSERT_TRUE(Pump([&] { return Count(PLAY_ON_REQ) == 1; }));
+  const auto play = m_sim.MessagesOf(PLAY_ON_REQ)[0].payload;
+  ASSERT_EQ(24u, play.size());
+  const sim::ArchiveOptions& o = archive.options();
+  EXPECT_EQ(0x1u, GetBE32(play.data()));
+  EXPECT_EQ(0, play[4]);
+  EXPECT_EQ(sim::ArchiveTime(o.year, o.month, marked + 1, 10, 30, 15), GetBE32(play.data() + 16));
+  EXPECT_EQ(0u, GetBE32(play.data() + 20));
+  w.reset();
+
+  // Reopened during that playback: the time line of the played day, no
+  // request.
+  const size_t months = Count(PLAY_INFO_MONTH_REQ), days = Count(PLAY_INFO_DAY_REQ);
+  auto again = Open();
+  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown());
+  auto* tl2 = dynamic_cast<CRemoteTimeLineDlg*>(again->Panel());
+  EXPECT_EQ(10 * 3600 + 30 * 60 + 15, tl2->Model().Cursor());
+  EXPECT_EQ(marked, tl2->Model().Day());
+  EXPECT_EQ(0x1u, again->ChannelMask());
+  EXPECT_EQ(archive.DayRecords(o.year, o.month, marked + 1).size(), again->DayTable().size())
+      << "the saved day table";
+  EXPECT_EQ(months, Count(PLAY_INFO_MONTH_REQ));
+  EXPECT_EQ(days, Count(PLAY_INFO_DAY_REQ));
+}
+
+TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
+  auto w = Open();
+  auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panel());
+  ASSERT_NE(nullptr, go);
+  go->OnListSelected(0, 2030 - kFirstYear);  // the year field comes first
+  go->OnTimeSelected(0, 7, 8, 9);
+  Shot(*w, "search-goto.png");
+  const GoToDateModel& m = go->Model();
+  DateTimeFields f{m.Year(), m.Month(), m.Day(), 7, 8, 9};
+  go->Play();
+  ASSERT_TRUE(Pump([&] { return Count(PLAY_ON_REQ) == 1; }));
+  const auto play = m_sim.MessagesOf(PLAY_ON_REQ)[0].payload;
+  ASSERT_EQ(24u, play.size());
+  EXPECT_EQ(63, play[4]);
+  std::tm tm{};
+  tm.tm_year = f.year - 1900;
+  tm.tm_mon = f.month;
+  tm.tm_mday = f.day + 1;
+  tm.tm_hour = 7;
+  tm.tm_min = 8;
+  tm.tm_sec = 9;
+  EXPECT_EQ(uint32_t(timegm(&tm)), GetBE32(play.data() + 16));
+  EXPECT_EQ(0u, GetBE32(play.data() + 20));
+}
+
+TEST_F(SearchE2E, EventsFromTheRecorderPlayWithTheirIds) {
+  // Until the interval page exists the test asks for the events itself.
+  auto w = Open();
+  w->Strip()->Press(1);
+  ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
+  EXPECT_FALSE(w->Busy()) << "the interval page clears busy";
+  SearchRangeBody range;
+  range.channelMask = 0xFFFF;
+  const auto body = EncodeSearchRangeBody(range);
+  ASSERT_TRUE(w->SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
+  ASSERT_TRUE(WaitPanel(*w, kPanelEvent));
+  auto* ev = dynamic_cast<CRemoteEventDlg*>(w->Panel());
+  ASSERT_NE(nullptr, ev);
+  const EventKind kind = ev->Model().ShownKind();
+  ASSERT_GT(ev->Model().rowCount(), 0);
+  Shot(*w, "search-events.png");
+  ev->SelectRow(0);
+  const EventEntry* e = ev->Model().FindPlayedEntry();
+  ASSERT_NE(nullptr, e);
+  const EventEntry played = *e;
+  ev->Play();
+  ASSERT_TRUE(Pump([&] { return Count(EVENT_PLAY_REQ) + Count(PLAY_ON_REQ) == 1; }));
+  auto msgs = m_sim.MessagesOf(EVENT_PLAY_REQ);
+  if (msgs.empty()) msgs = m_sim.MessagesOf(PLAY_ON_REQ);
+  const auto& p = msgs[0].payload;
+  ASSERT_EQ(24u, p.size());
+  EXPECT_TRUE(std::equal(played.eventId1.begin(), played.eventId1.end(), p.begin() + 8));
+  EXPECT_TRUE(std::equal(played.eventId2.begin(), played.eventId2.end(), p.begin() + 12));
+  w.reset();
+  auto again = Open();
+  ASSERT_EQ(kPanelEvent, again->PanelTemplateShown()) << "reopened on the event list";
+  EXPECT_EQ(kind, dynamic_cast<CRemoteEventDlg*>(again->Panel())->Model().ShownKind());
+}
+
+}  // namespace

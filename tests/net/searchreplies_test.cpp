@@ -1,0 +1,246 @@
+// The connection's side of the remote search window, fed through a socket
+// pair: replies collected whole and handed to the window's sink, whole
+// records in the connection's copies, refusals, the download answers.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <memory>
+#include <vector>
+
+#include "fakes/owners.h"
+#include "net/screennet.h"
+#include "pump.h"
+#include "util/bytes.h"
+
+using namespace vidarc;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+class FeedNet : public CScreenNet {
+ public:
+  using CScreenNet::AdoptSocket;
+  using CScreenNet::CScreenNet;
+  using CScreenNet::ReceiveMessage;
+};
+
+Bytes Message(uint16_t command, const Bytes& payload, bool last) {
+  NetHeader h = MakeHeader(command, uint16_t(payload.size()));
+  h.SetLastFragment(last);
+  Bytes out(kNetHeaderSize);
+  EncodeHeader(h, out.data());
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+Bytes Reason(int r, size_t extra = 0) {
+  Bytes b(4 + extra);
+  PutBE32(b.data(), uint32_t(r));
+  return b;
+}
+
+// The window's side: every reply and close request, in order.
+class Sink : public IReplySink {
+ public:
+  void PostReply(std::unique_ptr<RecorderReply> r) override { replies.push_back(std::move(r)); }
+  void PostClose() override { ++closes; }
+  std::vector<std::unique_ptr<RecorderReply>> replies;
+  int closes = 0;
+};
+
+// Status reports the connection posts to its owner's window.
+struct StatusWindow {
+  StatusWindow()
+      : port([this](UINT msg, WPARAM, LPARAM l) {
+          if (msg == WM_STATUS_BOX) statuses.push_back(int(l));
+          return LRESULT(0);
+        }) {}
+  CMsgPort port;
+  std::vector<int> statuses;
+};
+
+class SearchReplies : public testing::Test {
+ protected:
+  void SetUp() override { SetUp2(); }
+  void SetUp2() {
+    status.statuses.clear();
+    sink.replies.clear();
+    sink.closes = 0;
+    ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_sv));
+    owner.window = status.port.GetSafeHwnd();
+    net = std::make_unique<FeedNet>(&owner);
+    net->SetStopPauses(0, 0);
+    ASSERT_TRUE(net->AdoptSocket(m_sv[0]));
+    net->SetReplySink(ReplyWindow::kRemoteSearch, &sink);
+  }
+  void TearDown() override {
+    if (!net) return;
+    net->SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+    net.reset();
+    ::close(m_sv[1]);
+  }
+  // Sends the bytes from a thread (they may exceed the socket's buffer) and
+  // reads messages until the stream ends.
+  int Run(const Bytes& b) {
+    std::thread writer([&] {
+      size_t at = 0;
+      while (at < b.size()) {
+        const ssize_t n = ::send(m_sv[1], b.data() + at, b.size() - at, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        at += size_t(n);
+      }
+      ::shutdown(m_sv[1], SHUT_WR);
+    });
+    int n = 0;
+    while (net->ReceiveMessage()) ++n;
+    writer.join();
+    QCoreApplication::processEvents();
+    return n;
+  }
+  static void Add(Bytes& s, const Bytes& m) { s.insert(s.end(), m.begin(), m.end()); }
+
+  fakes::NetOwner owner;
+  StatusWindow status;
+  Sink sink;
+  std::unique_ptr<FeedNet> net;
+
+ private:
+  int m_sv[2] = {-1, -1};
+};
+
+TEST_F(SearchReplies, AMonthReplyInThreeFragmentsArrivesWholeAtTheThird) {
+  Bytes month(376);
+  PutBE32(month.data(), 2025);
+  month[4 + 31 * 3 + 6] = 1;  // April 7th
+  Bytes s;
+  Add(s, Message(PLAY_INFO_MONTH_ACK, Bytes(month.begin(), month.begin() + 200), false));
+  Add(s, Message(PLAY_INFO_MONTH_ACK, Bytes(month.begin() + 200, month.begin() + 300), false));
+  Add(s, Message(PLAY_INFO_MONTH_ACK, Bytes(month.begin() + 300, month.end()), true));
+  EXPECT_EQ(3, Run(s));
+  ASSERT_EQ(1u, sink.replies.size());
+  EXPECT_EQ(PLAY_INFO_MONTH_ACK, sink.replies[0]->header.Command());
+  EXPECT_EQ(month, sink.replies[0]->payload);
+  EXPECT_EQ(month, net->Search().MonthCopy());
+}
+
+TEST_F(SearchReplies, OnlyWholeDayRecordsAreKeptInTheConnectionsCopy) {
+  Bytes day(50, 0x11);
+  Bytes s;
+  Add(s, Message(PLAY_INFO_DAY_ACK, day, true));
+  Run(s);
+  ASSERT_EQ(1u, sink.replies.size());
+  EXPECT_EQ(50u, sink.replies[0]->payload.size()) << "the window cuts the records itself";
+  EXPECT_EQ(48u, net->Search().DayCopy().size());
+}
+
+TEST_F(SearchReplies, AnEmptyReplyStillReachesTheWindowAndEmptiesTheCopy) {
+  net->Search().SetDayCopy(Bytes(24, 1));
+  Bytes s;
+  Add(s, Message(EVENT_INFO_ACK, {}, true));
+  Run(s);
+  ASSERT_EQ(1u, sink.replies.size());
+  EXPECT_TRUE(sink.replies[0]->payload.empty());
+  EXPECT_TRUE(net->Search().DayCopy().empty());
+}
+
+TEST_F(SearchReplies, AReplyOverrunningItsBufferIsDrainedAndDeliveredEmpty) {
+  Bytes s;
+  const Bytes piece(60000, 0x22);
+  for (int i = 0; i < 41; ++i) Add(s, Message(LOG_INFO_ACK, piece, false));  // 2,460,000 bytes
+  Add(s, Message(LOG_INFO_ACK, Bytes(10, 0x33), true));
+  Add(s, Message(STATUS_INFO_ACK, Bytes(8, 0x44), true));
+  EXPECT_EQ(43, Run(s)) << "the stream stays aligned";
+  ASSERT_EQ(2u, sink.replies.size());
+  EXPECT_TRUE(sink.replies[0]->payload.empty());
+  EXPECT_EQ(Bytes(8, 0x44), sink.replies[1]->payload);
+}
+
+TEST_F(SearchReplies, WithoutTheWindowRepliesAreReadAndDropped) {
+  net->SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+  Bytes s;
+  Add(s, Message(PLAY_INFO_DAY_ACK, Bytes(24, 5), true));
+  Add(s, Message(PLAY_INFO_MONTH_NACK, Reason(1), true));
+  EXPECT_EQ(2, Run(s));
+  EXPECT_TRUE(sink.replies.empty());
+}
+
+TEST_F(SearchReplies, RefusalsReachTheWindowWithTheirReasonAndStatus) {
+  struct Case {
+    uint16_t command;
+    int reason;
+    int status;  // -1: none
+    bool toWindow;
+    bool closes;
+  };
+  const Case cases[] = {
+      {PLAY_INFO_MONTH_NACK, 1, int(MakeStatus(kStatusRequestRefused, 0)), true, false},
+      {PLAY_INFO_MONTH_NACK, 83, -1, true, false},  // an empty calendar instead
+      {TRANS_INFO_MONTH_NACK, 83, -1, true, false},
+      {PLAY_INFO_DAY_NACK, 53, int(MakeStatus(kStatusRequestRefused, 4)), true, false},
+      {EVENT_INFO_NACK, 98, int(MakeStatus(kStatusRequestRefused, 6)), true, false},
+      {EVENT_INFO_NACK, 4242, -1, true, false},  // unlisted: nothing shown, busy still ends
+      {LOG_INFO_NACK, 86, int(MakeStatus(kStatusRequestRefused, 3)), false, true},
+      {STATUS_INFO_NACK, 5, -1, false, true},
+      {SYSTEM_INFO_NACK, 1, int(MakeStatus(kStatusRequestRefused, 0)), false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << CommandName(c.command) << " " << c.reason);
+    TearDown();
+    SetUp2();
+    Bytes s;
+    Add(s, Message(c.command, Reason(c.reason), true));
+    Run(s);
+    ASSERT_TRUE(testutil::Pump([&] { return c.status < 0 || !status.statuses.empty(); }, 5000));
+    if (c.status < 0)
+      EXPECT_TRUE(status.statuses.empty());
+    else
+      EXPECT_EQ(std::vector<int>{c.status}, status.statuses);
+    EXPECT_EQ(c.toWindow ? 1u : 0u, sink.replies.size());
+    if (c.toWindow) {
+      EXPECT_EQ(c.command, sink.replies[0]->header.Command());
+      EXPECT_EQ(Reason(c.reason), sink.replies[0]->payload);
+    }
+    EXPECT_EQ(c.closes ? 1 : 0, sink.closes);
+  }
+}
+
+TEST_F(SearchReplies, ShortageOfSpaceKeepsBothSizesOnlyFromATwelveByteRefusal) {
+  Bytes twelve = Reason(87, 8);
+  PutBE32(twelve.data() + 4, 700);
+  PutBE32(twelve.data() + 8, 300);
+  Bytes s;
+  Add(s, Message(TRANS_ON_NACK, Reason(87, 4), true));  // 8 bytes: no sizes
+  Run(s);
+  SpaceReport r = net->TakeSpaceReport();
+  EXPECT_EQ(0, r.need);
+  EXPECT_EQ(0, r.free);
+  ASSERT_EQ(1u, sink.replies.size());
+  TearDown();
+  SetUp();
+  s.clear();
+  Add(s, Message(TRANS_ON_NACK, twelve, true));
+  Run(s);
+  ASSERT_TRUE(testutil::Pump([&] { return !status.statuses.empty(); }, 5000));
+  EXPECT_EQ(int(MakeStatus(kStatusRequestRefused, 5)), status.statuses[0]);
+  r = net->TakeSpaceReport();
+  EXPECT_EQ(700, r.need);
+  EXPECT_EQ(300, r.free);
+}
+
+TEST_F(SearchReplies, TheDownloadSizeNeedsFourBytes) {
+  Bytes s;
+  Bytes size(6, 0);
+  PutBE32(size.data(), 4321);
+  Add(s, Message(TRANS_ON_ACK, size, true));
+  Add(s, Message(TRANS_ON_ACK, Bytes(3, 9), true));
+  Run(s);
+  ASSERT_EQ(2u, sink.replies.size());
+  EXPECT_EQ(Bytes(size.begin(), size.begin() + 4), sink.replies[0]->payload);
+  EXPECT_TRUE(sink.replies[1]->payload.empty()) << "no size";
+}
+
+}  // namespace
