@@ -40,11 +40,7 @@ class CMainStatusHost : public IStatusHost {
 
   void Disconnect() override { m_dlg.Disconnect(); }
   void OpenRemoteSearch() override { m_dlg.OpenRemoteSearch(false, 0, 0); }
-  void SendDbUpdate() override {
-    // The configuration record is sent back once the setup frame's record
-    // exchange holds one; until then there is nothing to send again.
-    Trace("status box: no configuration record to send again\n");
-  }
+  void SendDbUpdate() override { m_dlg.ResendConfigRecord(); }
   void SendReboot() override {
     if (CScreenNet* net = m_dlg.Connection()) net->SendReboot();
   }

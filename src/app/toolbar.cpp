@@ -10,6 +10,7 @@
 #include "media/decode/videothread.h"
 #include "media/display/screenwnd.h"
 #include "net/logindialog.h"
+#include "net/noticerules.h"
 #include "net/rights.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
@@ -165,10 +166,7 @@ void CMainDlg::OnRelay() {
   m_pScreenNet->ToggleRelay();
 }
 
-void CMainDlg::SetRelayButtonState(uint8_t state) {
-  SetButtonLook(IDC_RELAYCTRL,
-                state == 0 ? ButtonLook::kDisabled : state == 2 ? ButtonLook::kLit : ButtonLook::kNormal);
-}
+void CMainDlg::SetRelayButtonState(uint8_t state) { SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
 
 // ---- Local windows and tools ----
 
@@ -247,6 +245,7 @@ bool CMainDlg::OnToolbarControl(int id) {
     case IDC_TOGUP: OnTogUp(); return true;
     case IDC_SYSOFF: OnSysOff(); return true;
     case IDC_RELAYCTRL: OnRelay(); return true;
+    case IDC_PLAY_RECORD: OnRecord(); return true;
     default: return false;
   }
 }

@@ -25,14 +25,17 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "media/session.h"
+#include "net/collector.h"
 #include "net/helloinfo.h"
 #include "net/livereceiver.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
 #include "net/replysink.h"
 #include "net/rights.h"
+#include "setup/frame/configrecord.h"
 
 namespace vidarc {
 
@@ -41,6 +44,18 @@ constexpr size_t kDbUpdatableSize = 8176;
 constexpr size_t kDbChangeSize = 596;
 constexpr size_t kLiveRightsSize = 928;
 constexpr size_t kDstInfoSize = 1204;
+constexpr size_t kSysEtcInfoSize = 320;
+constexpr size_t kSysEtcInfoExSize = 3200;
+constexpr size_t kPresetRightsSize = 58;
+
+// The camera-information block (SYS_ETC_INFO_EX) with the running numbers
+// of the non-empty names of its two lists.
+struct EtcInfo {
+  bool valid = false;
+  uint8_t block[kSysEtcInfoExSize] = {};
+  uint8_t index1[64] = {};
+  uint8_t index2[64] = {};
+};
 
 // The senders that windows and workers other than the connection use.
 class INetSender {
@@ -88,7 +103,33 @@ class CScreenNet : public INetSender, public IRecorderSession {
   void StartListen();
   void StopListen();
   void SendDbInfoRequest();
-  void SendSetDbUpdatable();
+  // The relay-control block goes back with its first byte set to `state`;
+  // it waits for its answer like a configuration request (nothing is sent
+  // while one is pending).
+  void SendSetDbUpdatable(uint8_t state);
+  void SendRecordOn() { Send(REC_ON_REQ); }
+  void SendRecordOff() { Send(REC_OFF_REQ); }
+
+  // ---- The configuration record (user-interface thread) ----
+  // The receive thread stages a record whose CRC-32 matched and posts
+  // WM_DB_INFO_ACK; the main window takes it when no setup frame is open:
+  // its first bytes go to `configBuf` (kConfigRecordMax bytes, zero past
+  // the record), and the
+  // whole record becomes the one being edited. False when none is staged.
+  bool TakeConfigRecord(uint8_t* configBuf);
+  // Length of the record being edited (0: none).
+  size_t EditedRecordLength() const { return m_editRecord.Length(); }
+  // Sends the edited record back (DB_UPDATE_REQ): `configBuf` followed by
+  // the part of the record the main window does not keep, with a new
+  // CRC-32. The exchange stays pending until the recorder answers; a record
+  // too long for one message is refused (kind 6 code 7) and ends it, and so
+  // does a failed send.
+  bool SendDbUpdate(const uint8_t* configBuf);
+  // The same after the recorder refused the record and the operator asked
+  // to send it again: only when no other exchange is pending.
+  bool ResendDbUpdate(const uint8_t* configBuf);
+  // Ends the exchange without an answer (the frame was cancelled).
+  void ClearDbRequest() { m_bDbRequestPending = false; }
   void SendReboot();
   // Asks the recorder to return to its factory configuration; the remote
   // setup frame, if open, closes because its record no longer holds.
@@ -158,6 +199,10 @@ class CScreenNet : public INetSender, public IRecorderSession {
   bool IsPtzDomeMenu() const { return m_bPtzDomeMenu.load(); }
   bool IsNewSegment() const { return m_bNewSegment.load(); }
   uint8_t RelayState() const { return m_nRelayState.load(); }
+  // The recorder's blocks read by the setup pages and the PTZ pads.
+  std::array<uint8_t, kSysEtcInfoSize> SysEtcInfo() const;
+  EtcInfo SysEtcInfoEx() const;
+  std::array<uint8_t, kPresetRightsSize> PresetRights() const;
   uint32_t StreamSerial() const { return m_live.StreamSerial(); }
   uint32_t SearchChannelMask() const { return m_nSearchChannelMask.load(); }
   int UserSlot() const { return m_nUserSlot.load(); }
@@ -215,7 +260,18 @@ class CScreenNet : public INetSender, public IRecorderSession {
   bool RecvFn_RightChange(const NetHeader& h);
   bool RecvFn_RightChange2(const NetHeader& h);
   bool RecvFn_NetLiveChChange(const NetHeader& h);
-  bool RecvFn_DbAnswer(const NetHeader& h);
+  bool RecvFn_RecAnswer(const NetHeader& h);
+  bool RecvFn_Refusal(const NetHeader& h);
+  bool RecvFn_AlarmNotice(const NetHeader& h);
+  bool RecvFn_PresetRights(const NetHeader& h);
+  bool RecvFn_SysEtcInfo(const NetHeader& h);
+  bool RecvFn_SysEtcInfoEx(const NetHeader& h);
+  bool RecvFn_DbInfoAck(const NetHeader& h);
+  bool RecvFn_DbInfoNack(const NetHeader& h);
+  bool RecvFn_DbUpdateAnswer(const NetHeader& h);
+  bool RecvFn_DbUpdatable(const NetHeader& h);
+  bool RecvFn_SetDbUpdatableAnswer(const NetHeader& h);
+  bool RecvFn_FirmwareReply(const NetHeader& h);
 
   // Reads payload bytes on the receive thread.
   bool ReadPayload(uint8_t* buf, size_t n);
@@ -243,7 +299,7 @@ class CScreenNet : public INetSender, public IRecorderSession {
   // in), its password, and the covert channels it may not see. False when
   // the account is gone: the connection ends.
   bool ApplyRights(const char (*names)[32], const char (*passwords)[32], const bool* usable, int count,
-                   int firstSlot, uint16_t* lastCovert);
+                   int firstSlot, uint16_t* lastCovert, bool olderRules);
   // The hidden channels from the covert flags, the rights and the live rights
   // (under m_csFacts).
   uint16_t HiddenChannelsLocked(bool maySeeCovert) const;
@@ -292,6 +348,11 @@ class CScreenNet : public INetSender, public IRecorderSession {
   uint8_t m_DbChange[kDbChangeSize] = {};
   char m_szCameraName[16][32] = {};
   uint8_t m_byLiveRights[kLiveRightsSize];     // every byte 1 until the recorder sends its own
+  uint8_t m_PresetRights[kPresetRightsSize];   // every byte 1 until the recorder sends its own
+  uint8_t m_SysEtcInfo[kSysEtcInfoSize] = {};
+  EtcInfo m_etcInfo;
+  uint8_t m_RightRecord[584] = {};
+  uint8_t m_RightRecord2[3650] = {};
   bool m_bStoredHidden[16] = {};
   uint16_t m_wCovertSeen = 0;   // the covert flags at the last RIGHT_CHANGE
   uint16_t m_wCovertSeen2 = 0;  // and at the last RIGHT_CHANGE2
@@ -325,8 +386,15 @@ class CScreenNet : public INetSender, public IRecorderSession {
   // status report that shows them and cleared by it.
   std::atomic<int32_t> m_nNeedSpace{0};
   std::atomic<int32_t> m_nFreeSpace{0};
-  // The relay-control block (user-interface thread) and the relay state it
-  // reports.
+  // The configuration exchange: the fragments of DB_INFO_ACK (receive
+  // thread), the checked record staged for the main window and the relay
+  // block (under m_csDb), and the record being edited (user-interface
+  // thread).
+  CCollector m_DbBuf;
+  mutable std::mutex m_csDb;
+  ConfigRecord m_stagedRecord;
+  bool m_bRecordStaged = false;
+  ConfigRecord m_editRecord;
   uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
   std::atomic<uint8_t> m_nRelayState{0};
   // The PTZ panel is in its dome-menu mode (its dome pad is open): the

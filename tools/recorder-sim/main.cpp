@@ -3,12 +3,16 @@
 //                [--refuse REASON] [--never-answer] [--size WxH] [--fps N]
 //                [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]
 //                [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]
+//                [--write-images DIR]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
 // built-in one (records/default.hex) or a sparse hex file (--record), with
 // its version bytes and length changed on request; an accepted update
-// replaces it until the program ends.
+// replaces it until the program ends. At login it sends the camera names,
+// the account's rights, the recording state and the relay state; recording
+// and the relay switch on request. --write-images DIR writes firmware images
+// newer than its parts into DIR (the client's Upgrade folder) and goes on.
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +21,7 @@
 #include <thread>
 
 #include "config_sim.h"
+#include "firmware_sim.h"
 #include "recorder_sim.h"
 #include "sparsehex.h"
 
@@ -30,7 +35,8 @@ int Usage(const char* self) {
                "usage: %s [--port N] [--product N] [--channels N] [--account ID:PASSWORD]\n"
                "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
                "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
-               "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n",
+               "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
+               "          [--write-images DIR]\n",
                self);
   return 2;
 }
@@ -49,7 +55,7 @@ int main(int argc, char** argv) {
   int port = 2000, product = 8, channels = 16, refuse = 0;
   bool neverAnswer = false;
   vidarc::sim::LiveConfig live;
-  std::string account, recordFile;
+  std::string account, recordFile, imageDir;
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -93,6 +99,8 @@ int main(int argc, char** argv) {
         return Usage(argv[0]);
     } else if (a == "--record-length" && hasValue) {
       if (!Number(argv[++i], 0, int(vidarc::sim::kSparseHexMaxLength), recordLength)) return Usage(argv[0]);
+    } else if (a == "--write-images" && hasValue) {
+      imageDir = argv[++i];
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -112,6 +120,8 @@ int main(int argc, char** argv) {
   }
   if (recordMajor >= 0) vidarc::sim::SetRecordVersion(profile.record, uint8_t(recordMajor), uint8_t(recordMinor));
   if (recordLength >= 0) profile.record.resize(size_t(recordLength), 0);
+  profile.noticesAtLogin = true;
+  for (int c = 0; c < 16; ++c) profile.cameraNames[size_t(c)] = "Camera " + std::to_string(c + 1);
   vidarc::sim::CRecorderSim sim(std::move(profile));
   if (!account.empty()) {
     size_t colon = account.find(':');
@@ -141,6 +151,13 @@ int main(int argc, char** argv) {
     const std::vector<uint8_t> record = sim.config().Record();
     std::printf("recorder-sim: configuration record version %u.%u, %zu bytes\n", record.size() > 0 ? record[0] : 0u,
                 record.size() > 1 ? record[1] : 0u, record.size());
+  }
+  if (!imageDir.empty()) {
+    if (!vidarc::sim::WriteUpgradeImages(imageDir, h, 200000)) {
+      std::fprintf(stderr, "recorder-sim: cannot write firmware images into %s\n", imageDir.c_str());
+      return 1;
+    }
+    std::printf("recorder-sim: newer firmware images written into %s\n", imageDir.c_str());
   }
   if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
   if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
