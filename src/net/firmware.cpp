@@ -116,7 +116,7 @@ std::array<uint8_t, kFwRequestSize> BuildFwUpdateRequest(const FwImage& image) {
   return b;
 }
 
-bool OfferFirmwareImage(const std::string& path, const HelloInfo& hello, FwSlotTable& slots) {
+bool OfferFirmwareImage(const std::string& path, const HelloInfo& hello, FwSlotTable& table) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat st {};
@@ -135,7 +135,7 @@ bool OfferFirmwareImage(const std::string& path, const HelloInfo& hello, FwSlotT
   if (!img) return false;
   const int row = FwTypeToRow(img->type, HasExtraFirmwarePart(hello));
   if (row < 0) return false;  // a part without a row is never offered
-  FwImageSlot& slot = slots[size_t(row)];
+  FwImageSlot& slot = table[size_t(row)];
   if (img->version <= hello.FirmVer[img->type] || (slot.marked && img->version <= slot.version)) return false;
   slot.marked = true;
   slot.path = path;
@@ -145,8 +145,8 @@ bool OfferFirmwareImage(const std::string& path, const HelloInfo& hello, FwSlotT
   return true;
 }
 
-int ScanUpgradeFolder(const std::string& folder, const HelloInfo& hello, FwSlotTable& slots) {
-  slots = FwSlotTable{};
+int ScanUpgradeFolder(const std::string& folder, const HelloInfo& hello, FwSlotTable& table) {
+  table = FwSlotTable{};
   DIR* d = ::opendir(folder.c_str());
   if (!d) return 0;
   int found = 0;
@@ -155,7 +155,7 @@ int ScanUpgradeFolder(const std::string& folder, const HelloInfo& hello, FwSlotT
     std::string path = folder;
     if (!path.empty() && path.back() != '/') path += '/';
     path += e->d_name;
-    if (OfferFirmwareImage(path, hello, slots)) ++found;
+    if (OfferFirmwareImage(path, hello, table)) ++found;
   }
   ::closedir(d);
   return found;

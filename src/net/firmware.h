@@ -63,10 +63,10 @@ using FwSlotTable = std::array<FwImageSlot, 20>;
 // Offers a file to the table: true when it is an image newer than both the
 // recorder's part and the image already in its row's slot (that slot then
 // holds it).
-bool OfferFirmwareImage(const std::string& path, const HelloInfo& hello, FwSlotTable& slots);
+bool OfferFirmwareImage(const std::string& path, const HelloInfo& hello, FwSlotTable& table);
 // Scans a folder (regular files only): the number of files offered with
 // success. The table is cleared first.
-int ScanUpgradeFolder(const std::string& folder, const HelloInfo& hello, FwSlotTable& slots);
+int ScanUpgradeFolder(const std::string& folder, const HelloInfo& hello, FwSlotTable& table);
 
 // The next FW_DATA message of an image with `remaining` bytes left: its
 // payload size and whether it is the last.
