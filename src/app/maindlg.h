@@ -54,6 +54,7 @@ class CClockWnd;
 class CSubBarDlg;
 class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
+class CFwUpgradeDlg;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
@@ -204,6 +205,11 @@ class CMainDlg : public CSkinDialog,
   // Tests put their own frame in place of the setup frame.
   void SetSetupFrameFactory(SetupFrameFactory f) { m_setupFrameFactory = std::move(f); }
   bool SetupFrameOpen() const { return m_pRemoteSetupDlg != nullptr; }
+
+  // ---- The firmware dialog (made by FirmUp, run by the status box) ----
+  CFwUpgradeDlg* FirmwareDialog() const { return m_pFwUpgradeDlg; }
+  void RunFirmwareDialog();
+  void DeleteFirmwareDialog();
   // Routes a toolbar button to its command; false for other controls.
   bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
@@ -307,6 +313,7 @@ class CMainDlg : public CSkinDialog,
   uint8_t m_ConfigBuf[kConfigRecordMax] = {};
   SetupFrameFactory m_setupFrameFactory;
   CRemoteSetupDlg* m_pRemoteSetupDlg = nullptr;  // while the setup frame runs
+  CFwUpgradeDlg* m_pFwUpgradeDlg = nullptr;
 
   int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
   int m_nSoundMute = 0;

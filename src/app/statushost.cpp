@@ -47,11 +47,9 @@ class CMainStatusHost : public IStatusHost {
   void SendDbInit() override {
     if (CScreenNet* net = m_dlg.Connection()) net->SendDbInit();
   }
-  // The firmware dialog comes with the firmware upgrade; until then the
-  // connection holds none.
-  bool HasFirmwareDialog() const override { return false; }
-  void RunFirmwareDialog() override {}
-  void DeleteFirmwareDialog() override {}
+  bool HasFirmwareDialog() const override { return m_dlg.FirmwareDialog() != nullptr; }
+  void RunFirmwareDialog() override { m_dlg.RunFirmwareDialog(); }
+  void DeleteFirmwareDialog() override { m_dlg.DeleteFirmwareDialog(); }
   void OnRelay() override { m_dlg.OnRelay(); }
   void PostStatus(int kind, int code) override { m_dlg.PostStatus(kind, code); }
 

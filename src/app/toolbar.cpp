@@ -6,6 +6,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/fwupgradedlg.h"
 #include "app/maindlg.h"
 #include "media/decode/videothread.h"
 #include "media/display/screenwnd.h"
@@ -13,6 +14,7 @@
 #include "net/noticerules.h"
 #include "net/rights.h"
 #include "net/screennet.h"
+#include "platform/paths.h"
 #include "platform/trace.h"
 #include "search/remotesearch.h"
 #include "ui/respack.h"
@@ -58,6 +60,8 @@ void CMainDlg::Disconnect() {
   if (m_pScreenNet) {
     // Nothing reaches the connection while it goes: the live view and the
     // display window see no session from here on.
+    // An upload sends through the connection: it ends first.
+    if (m_pFwUpgradeDlg) m_pFwUpgradeDlg->StopUpload();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
     if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
@@ -109,11 +113,22 @@ void CMainDlg::OnRemoteSetup() {
 }
 
 void CMainDlg::OnFirmware() {
-  if (!Admitted(GuardedCommand::kFirmware)) return;
-  // The firmware dialog and its scan of the Upgrade folder come with the
-  // firmware upgrade work; until then the box reports that no newer image
-  // was found.
-  PostStatus(kStatusFirmwareFound, kFirmwareNone);
+  if (!Admitted(GuardedCommand::kFirmware) || m_pFwUpgradeDlg) return;
+  // The dialog registers with the connection now, so that a second press
+  // finds it open; the status box asks the operator and runs it.
+  m_pFwUpgradeDlg = new CFwUpgradeDlg(this, GetSafeHwnd(), m_pScreenNet->Hello(), m_byOpacity[kOpacityFirmware], this);
+  const int found = m_pFwUpgradeDlg->ScanUpgradeFolder(JoinPath(m_strLocation, "Upgrade"));
+  PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
+}
+
+void CMainDlg::RunFirmwareDialog() {
+  if (m_pFwUpgradeDlg) m_pFwUpgradeDlg->DoModal();
+}
+
+void CMainDlg::DeleteFirmwareDialog() {
+  CFwUpgradeDlg* d = m_pFwUpgradeDlg;
+  m_pFwUpgradeDlg = nullptr;
+  delete d;
 }
 
 void CMainDlg::OnMike() {

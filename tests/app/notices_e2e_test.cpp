@@ -5,13 +5,21 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QDir>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <thread>
 
+#include "app/fwupgradedlg.h"
 #include "config_sim.h"
+#include "firmware_sim.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "ui/messagedlg.h"
+#include "ui/skinbutton.h"
+#include "ui/skincheck.h"
 #include "util/bytes.h"
 #include "util/crc32.h"
 
@@ -181,4 +189,112 @@ TEST_F(NoticesE2E, ARightsNoticeWithoutTheAccountEndsTheConnection) {
   ASSERT_TRUE(m_sim.SendRightsNotice());
   ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
   EXPECT_GE(m_boxesClosed, 1);
+}
+
+// ---- Firmware upgrade ---------------------------------------------------------
+
+namespace {
+
+class FirmwareE2E : public NoticesE2E {
+ protected:
+  void SetUp() override {
+    NoticesE2E::SetUp();
+    upgrade = dlg->Settings().m_strLocation + "/Upgrade";
+    QDir().mkpath(QString::fromStdString(upgrade));
+  }
+  // The boxes: the first (newer images found) is confirmed, any later one
+  // (reboot after the upgrade) refused; the firmware dialog is driven by
+  // `drive`, which returns true while the test still holds it.
+  bool OnDialog(QDialog* d) override {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      ++boxes;
+      if (boxes == 1) box->m_btnOK.click(); else box->m_btnCancel.click();
+      return true;
+    }
+    if (auto* fw = qobject_cast<CFwUpgradeDlg*>(d)) return drive && drive(fw);
+    return false;
+  }
+  std::string upgrade;
+  int boxes = 0;
+  std::function<bool(CFwUpgradeDlg*)> drive;
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 20001));  // 8000 + 8000 + 4001
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  dlg->Connection()->SetKeepAliveInterval(50);
+  bool started = false, closed = false;
+  int rowsChecked = 0;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (!started) {
+      for (int r = 0; r < kFwRows; ++r) rowsChecked += fw->Check(r)->GetCheck() && fw->Check(r)->isEnabled();
+      started = true;
+      fw->StartButton()->click();
+    } else if (!closed && fw->UpdatedCount() == kFwRows) {
+      closed = true;
+      fw->CloseButton()->click();
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+  EXPECT_EQ(kFwRows, rowsChecked);
+  EXPECT_EQ(2, boxes) << "newer images found, then the reboot question";
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(size_t(kFwRows), uploads.size());
+  const char* files[] = {"main.img", "part3.img", "part4.img", "part2.img", "part5.img", "part6.img"};
+  for (size_t i = 0; i < uploads.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_TRUE(uploads[i].complete);
+    EXPECT_EQ(3u, uploads[i].messages);
+    EXPECT_EQ(ReadFile(upgrade + "/" + files[i]), uploads[i].data);
+  }
+  // Every message arrived whole and in step: the data messages carry at most
+  // 8000 bytes, only the last of each image is flagged, and the keep-alives
+  // went on between them.
+  int last = 0;
+  for (const sim::Message& m : m_sim.MessagesOf(FW_DATA)) {
+    EXPECT_LE(m.payload.size(), 8000u);
+    last += m.header.IsLastFragment();
+  }
+  EXPECT_EQ(kFwRows, last);
+  EXPECT_GT(m_sim.KeepAliveCount(), 1);
+  EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
+TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
+  // The recorder keeps the request to itself for now.
+  m_sim.SetHandler(FW_UPDATE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  int step = 0;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (step == 0) {
+      fw->StartButton()->click();
+      step = 1;
+    } else if (step == 1 && !m_sim.MessagesOf(FW_UPDATE_REQ).empty()) {
+      fw->StopButton()->click();
+      m_sim.SendMessage(FW_UPDATE_ACK);  // too late
+      step = 2;
+    } else if (step == 2) {
+      PumpFor(300);
+      step = 3;
+      fw->CloseButton()->click();
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  EXPECT_TRUE(m_sim.MessagesOf(FW_DATA).empty());
+  EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
+  EXPECT_EQ(1, boxes) << "nothing updated: no reboot question";
 }
