@@ -33,6 +33,9 @@ constexpr int kStart = 910, kStop = 911, kClose = 912;
 constexpr COLORREF kRowText = 0x783C3C;
 const QRect kStatusRect(19, 155, 342, 22);
 
+// WM_FW_UPLOAD_PROGRESS's wParam: the row above the percentage.
+WPARAM FwProgress(int row, int percent) { return (WPARAM(row) << 8) | WPARAM(percent & 0xFF); }
+
 // Texts of the dialog.
 constexpr uint32_t kTextRowFirst = 5180;
 constexpr uint32_t kTextSending = 5186, kTextWriting = 5187, kTextClose = 5188;
@@ -239,16 +242,16 @@ void CFwUpgradeDlg::UploadThread(std::string path, int row) {
       remaining -= got;
       if (chunk.last) {
         state = kFwUploadComplete;
-        PostMessage(me, WM_FW_UPLOAD_PROGRESS, 100, kFwUploadComplete);
+        PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, 100), kFwUploadComplete);
         break;
       }
-      PostMessage(me, WM_FW_UPLOAD_PROGRESS, WPARAM((size - remaining) * 100 / size), kFwUploadRunning);
+      PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, int((size - remaining) * 100 / size)), kFwUploadRunning);
       std::this_thread::yield();
     }
   }
   if (fd >= 0) ::close(fd);
   // Cut short by itself (not by Stop, which reports its own end).
-  if (state != kFwUploadComplete && !m_bAbort) PostMessage(me, WM_FW_UPLOAD_PROGRESS, WPARAM(row), kFwUploadCutShort);
+  if (state != kFwUploadComplete && !m_bAbort) PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, 0), kFwUploadCutShort);
   m_bCutShort = state != kFwUploadComplete;
   m_bAbort = true;
   m_bUploadEnded = true;
@@ -266,18 +269,23 @@ void CFwUpgradeDlg::Detach() {
   m_main = kNoWindow;
 }
 
-void CFwUpgradeDlg::OnUploadProgress(int value, int state) {
+void CFwUpgradeDlg::OnUploadProgress(WPARAM progress, int state) {
+  // The row travels with the figure: the recorder's answer may move the
+  // dialog on to the next row before the last figure arrives.
+  const int row = int(progress >> 8);
+  const int percent = int(progress & 0xFF);
+  if (row < 0 || row >= kFwRows) return;
   if (state == kFwUploadCutShort) {
     // The image could not be read or sent whole: the recorder holds part of
     // it and is told nothing more; the connection ends.
-    SetResult(value, kTextFailed);
+    SetResult(row, kTextFailed);
     m_nStatusState = 0;
     m_btnClose->setEnabled(true);
     update(kStatusRect);
     PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusConnectionLost, kLostReported));
     return;
   }
-  if (m_nCurrentRow >= 0 && m_nCurrentRow < kFwRows) m_progress[size_t(m_nCurrentRow)]->SetPos(value);
+  m_progress[size_t(row)]->SetPos(percent);
 }
 
 void CFwUpgradeDlg::OnStop() {
@@ -344,7 +352,7 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       SendUpdateRequest();
       break;
     case WM_FW_UPLOAD_PROGRESS:
-      OnUploadProgress(int(wParam), int(lParam));
+      OnUploadProgress(wParam, int(lParam));
       return 0;
     default:
       return CSkinDialog::OnMessage(msg, wParam, lParam);

@@ -36,7 +36,7 @@ class CSkinLabel;
 class CSkinProgress;
 class CSkinTextButton;
 
-// lParam of WM_FW_UPLOAD_PROGRESS.
+// lParam of WM_FW_UPLOAD_PROGRESS (wParam: row << 8 | percent).
 enum FwUploadState : int { kFwUploadRunning = 0, kFwUploadComplete = 1, kFwUploadCutShort = 2 };
 
 // The largest image sent (far beyond any part of the recorder).
@@ -90,7 +90,7 @@ class CFwUpgradeDlg : public CSkinDialog {
   void SendUpdateRequest();
   void StartUpload();
   void UploadThread(std::string path, int row);
-  void OnUploadProgress(int percent, int state);
+  void OnUploadProgress(WPARAM progress, int state);
   void SetResult(int row, uint32_t textId);
   int Rows() const { return m_bExtraPart ? 6 : 5; }
 

@@ -426,9 +426,19 @@ void CScreenNet::KeepAliveThread() {
     lk.unlock();
     Send(KEEP_ALIVE);
     lk.lock();
-    m_keepAliveWake.wait_for(lk, std::chrono::milliseconds(m_keepAliveIntervalMs),
-                             [this] { return m_bKeepAliveStop.load(); });
+    m_keepAliveWake.wait_for(lk, std::chrono::milliseconds(m_keepAliveIntervalMs.load()),
+                             [this] { return m_bKeepAliveStop.load() || m_bKeepAliveRetime; });
+    m_bKeepAliveRetime = false;
   }
+}
+
+void CScreenNet::SetKeepAliveInterval(int ms) {
+  {
+    std::lock_guard<std::mutex> g(m_keepAliveLock);
+    m_keepAliveIntervalMs = ms;
+    m_bKeepAliveRetime = true;
+  }
+  m_keepAliveWake.notify_all();
 }
 
 void CScreenNet::StopKeepAlive() {

@@ -177,7 +177,8 @@ class CScreenNet : public INetSender, public IRecorderSession {
   void CloseWindow(ReplyWindow which);
 
   // ---- Intervals (tests shorten them) ----
-  void SetKeepAliveInterval(int ms) { m_keepAliveIntervalMs = ms; }
+  // A new keep-alive interval takes effect at once.
+  void SetKeepAliveInterval(int ms);
   void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
   void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
   // How long a send may make no progress before the connection ends.
@@ -325,7 +326,8 @@ class CScreenNet : public INetSender, public IRecorderSession {
   std::atomic<bool> m_bHelloPending{false};
   std::chrono::steady_clock::time_point m_helloDeadline;
 
-  int m_keepAliveIntervalMs = 10000;
+  std::atomic<int> m_keepAliveIntervalMs{10000};
+  bool m_bKeepAliveRetime = false;  // under m_keepAliveLock
   int m_helloTimeoutMs = 60000;
   int m_connectTimeoutMs = 21000;
   int m_sendStallMs = 10000;

@@ -266,7 +266,7 @@ TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
     last += m.header.IsLastFragment();
   }
   EXPECT_EQ(kFwRows, last);
-  EXPECT_GT(m_sim.KeepAliveCount(), 1);
+  EXPECT_GT(m_sim.KeepAliveCount(), 2);
   EXPECT_TRUE(dlg->Connection() != nullptr);
 }
 
