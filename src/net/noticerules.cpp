@@ -9,11 +9,6 @@ bool RecordingAfterAnswer(uint16_t command, uint32_t value) {
   return !(value == 50 || value == 52);
 }
 
-void BuildEtcIndex(const uint8_t* names, uint8_t index[kEtcNames]) {
-  uint8_t n = 0;
-  for (size_t i = 0; i < kEtcNames; ++i) index[i] = names[i * kEtcNameSize] != 0 ? ++n : 0;
-}
-
 SearchRightsActions PlanSearchRights(const SearchRightsFacts& f) {
   SearchRightsActions a;
   if (f.olderRecorder) {

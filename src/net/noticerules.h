@@ -1,7 +1,6 @@
 #pragma once
 // Pure rules behind the recorder's notices and the configuration exchange:
-// what a recording answer means, the index tables of the camera-information
-// block, what a withdrawn search or download right closes, which window
+// what a recording answer means, what a withdrawn search or download right closes, which window
 // message a firmware reply becomes, and how the relay button shows the
 // relay. Plain data in, plain data out; the connection acts on the result.
 #include <cstddef>
@@ -15,12 +14,6 @@ namespace vidarc {
 // REC_ON_ACK / REC_OFF_ACK: whether the recorder records after the answer
 // whose first word is `value`.
 bool RecordingAfterAnswer(uint16_t command, uint32_t value);
-
-// SYS_ETC_INFO_EX: a list of 64 names of 16 bytes; index[i] is the running
-// number (from 1) of name i among the non-empty names, 0 for an empty one.
-constexpr size_t kEtcNames = 64;
-constexpr size_t kEtcNameSize = 16;
-void BuildEtcIndex(const uint8_t* names, uint8_t index[kEtcNames]);
 
 // What a rights notice does to the remote search window, remote playback
 // and a download when the account's search (row 2) or download (row 3)

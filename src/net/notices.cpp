@@ -300,13 +300,9 @@ bool CScreenNet::RecvFn_SysEtcInfo(const NetHeader& h) {
 bool CScreenNet::RecvFn_SysEtcInfoEx(const NetHeader& h) {
   std::vector<uint8_t> p(h.PayloadSize());
   if (!p.empty() && !ReadPayload(p.data(), p.size())) return false;
-  constexpr size_t kList1 = 1024, kList2 = 2112;
   std::lock_guard<std::mutex> g(m_csFacts);
   TakeBlock(m_etcInfo.block, sizeof m_etcInfo.block, p);
-  if (p.size() != kSysEtcInfoExSize) return true;
-  BuildEtcIndex(m_etcInfo.block + kList1, m_etcInfo.index1);
-  BuildEtcIndex(m_etcInfo.block + kList2, m_etcInfo.index2);
-  m_etcInfo.valid = true;
+  m_etcInfo.valid = p.size() == kSysEtcInfoExSize;
   return true;
 }
 

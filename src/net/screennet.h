@@ -48,13 +48,12 @@ constexpr size_t kSysEtcInfoSize = 320;
 constexpr size_t kSysEtcInfoExSize = 3200;
 constexpr size_t kPresetRightsSize = 58;
 
-// The camera-information block (SYS_ETC_INFO_EX) with the running numbers
-// of the non-empty names of its two lists.
+// The second system-information block (SYS_ETC_INFO_EX) as the recorder
+// sent it; the System pages build their list positions from it
+// (setup/system/recorderinfo.h).
 struct EtcInfo {
-  bool valid = false;
+  bool valid = false;  // a block of the right size came
   uint8_t block[kSysEtcInfoExSize] = {};
-  uint8_t index1[64] = {};
-  uint8_t index2[64] = {};
 };
 
 // The senders that windows and workers other than the connection use.

@@ -321,16 +321,6 @@ TEST(NoticeRules, RecordingAfterTheRecordersAnswer) {
   for (const Case& c : cases) EXPECT_EQ(c.on, RecordingAfterAnswer(c.command, c.value)) << c.command << " " << c.value;
 }
 
-TEST(NoticeRules, CameraInformationIndexCountsTheNamesThatAreThere) {
-  uint8_t names[kEtcNames * kEtcNameSize] = {};
-  for (size_t at : {size_t(0), size_t(3), size_t(4)}) names[at * kEtcNameSize] = 'A';
-  names[10 * kEtcNameSize + 1] = 'B';  // a name that starts empty counts as empty
-  uint8_t index[kEtcNames];
-  BuildEtcIndex(names, index);
-  const uint8_t expect[] = {1, 0, 0, 2, 3, 0, 0, 0, 0, 0, 0};
-  for (size_t i = 0; i < sizeof expect; ++i) EXPECT_EQ(expect[i], index[i]) << i;
-}
-
 // What a rights notice closes or stops when the search (row 2) or download
 // (row 3) right is gone, by recorder version.
 TEST(NoticeRules, WithdrawnSearchAndDownloadRights) {
@@ -439,11 +429,8 @@ TEST_F(Notices, BlocksAreTakenOnlyAtTheirSize) {
   ASSERT_TRUE(Read(3));
   EtcInfo e = net->SysEtcInfoEx();
   EXPECT_TRUE(e.valid);
-  EXPECT_EQ(1, e.index1[0]);
-  EXPECT_EQ(0, e.index1[1]);
-  EXPECT_EQ(2, e.index1[3]);
-  EXPECT_EQ(3, e.index1[4]);
-  EXPECT_EQ(1, e.index2[2]);
+  EXPECT_EQ('C', e.block[1024 + 3 * 16]);
+  EXPECT_EQ('S', e.block[2112 + 2 * 16]);
   EXPECT_EQ(9, net->SysEtcInfo()[319]);
   EXPECT_EQ(1, net->PresetRights()[5]);
   EXPECT_EQ(0, net->PresetRights()[6]);
@@ -455,6 +442,7 @@ TEST_F(Notices, BlocksAreTakenOnlyAtTheirSize) {
   EXPECT_EQ(0, net->SysEtcInfo()[319]);
   EXPECT_EQ(0, net->PresetRights()[5]);
   EXPECT_EQ(0, net->SysEtcInfoEx().block[1024]);
+  EXPECT_FALSE(net->SysEtcInfoEx().valid);
 }
 
 TEST_F(Notices, AnUncoveredCameraIsRepaintedToo) {
