@@ -9,6 +9,7 @@
 #include "net/helloinfo.h"
 #include "net/protocol.h"
 #include "util/bytes.h"
+#include "util/crc32.h"
 
 using namespace vidarc;
 
@@ -188,6 +189,37 @@ int main(int argc, char** argv) {
   Add(s, Message(TRANS_ON_FAIL, U32(1)));
   Add(s, Message(TRANS_ON_DONE, {}));
   ok &= Write(dir, "search_replies", {0x00, 0x80, 0, 0}, s);
+  // The recorder's notices and the configuration exchange: rights, the
+  // configuration notice, recording answers, the blocks, a record in
+  // fragments, the relay block and firmware replies.
+  s = Hello(8, 16);
+  {
+    Bytes rights(584, 1);
+    std::memcpy(rights.data() + 72, "admin", 5);
+    Add(s, Message(RIGHT_CHANGE, rights));
+    Add(s, Message(DB_CHANGE, Bytes(596, 1)));
+    Add(s, Message(REC_ON_ACK, U32(51)));
+    Add(s, Message(REC_OFF_ACK, Bytes(2, 0)));
+    Add(s, Message(ALARM_NOTICE, Bytes(12, 0)));
+    Add(s, Message(SYS_ETC_INFO_EX, Bytes(3200, 0x41)));
+    Add(s, Message(RIGHT_PRESET_CHANGE, Bytes(58, 1)));
+    Add(s, Message(NETLIVE_CH_CHANGE, Bytes(928, 1)));
+    Bytes record(4 + 600, 0x5A);
+    PutBE32(record.data(), Crc32(0, record.data() + 4, 600));
+    Add(s, Message(DB_INFO_ACK, Bytes(record.begin(), record.begin() + 300)));
+    Add(s, Message(DB_INFO_ACK, Bytes(record.begin() + 300, record.end()), true));
+    Add(s, Message(DB_INFO_ACK, Bytes(3, 0), true));
+    Add(s, Message(DB48_INFO_NACK, U32(2)));
+    Add(s, Message(DB_UPDATE_NACK, U32(81)));
+    Bytes relay(8176, 0);
+    relay[0] = 2;
+    Add(s, Message(DB_UPDATABLE, relay));
+    Add(s, Message(SET_DB_UPDATABLE_NACK, U32(51)));
+    Add(s, Message(FW_UPDATE_NACK, U32(17)));
+    Add(s, Message(FW_DATA_RX_DONE, {}));
+    Add(s, Message(RIGHT_CHANGE2, Bytes(3650, 0)));
+  }
+  ok &= Write(dir, "notices", {0x00, 0x00, 0, 0}, s);
 
   if (!ok) std::fprintf(stderr, "could not write the seeds to %s\n", dir.c_str());
   return ok ? 0 : 1;

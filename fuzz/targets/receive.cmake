@@ -26,6 +26,11 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/helloinfo.cpp
   ${src}/net/screennet.cpp
   ${src}/net/notices.cpp
+  ${src}/net/noticerules.cpp
+  ${src}/net/dbexchange.cpp
+  ${src}/setup/frame/configrecord.cpp
+  ${src}/setup/frame/configfields.cpp
+  ${src}/setup/frame/setupslots.cpp
   ${src}/net/livereceiver.cpp
   ${src}/net/audiochannel.cpp
   ${src}/net/replysink.cpp

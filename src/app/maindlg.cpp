@@ -17,6 +17,7 @@
 #include <chrono>
 #include <thread>
 
+#include "app/fwupgradedlg.h"
 #include "app/startup.h"
 #include "net/screennet.h"
 #include "search/remotesearch.h"
@@ -211,6 +212,18 @@ void CMainDlg::ReleaseAll() {
   ScreenSaverOn();
   delete m_pCopyProgressDlg;
   m_pCopyProgressDlg = nullptr;
+  if (m_pFwUpgradeDlg) {
+    // It may still run over this window: it lets go of it now and goes
+    // once its own loop has ended.
+    m_pFwUpgradeDlg->Detach();
+    if (m_pFwUpgradeDlg->isVisible()) {
+      m_pFwUpgradeDlg->reject();
+      m_pFwUpgradeDlg->deleteLater();
+    } else {
+      delete m_pFwUpgradeDlg;
+    }
+    m_pFwUpgradeDlg = nullptr;
+  }
   ClearPlayList();
   for (auto& e : m_pBackupEntries) {
     delete e;
@@ -254,6 +267,14 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_ALARM_NOTICE:
       OnAlarmNotice();
+      return 0;
+    case WM_DB_INFO_ACK:
+      OnDbInfoAck();
+      return 0;
+    case WM_RIGHT_CLOSE_PLAY:
+      // Remote playback stops; the playback stop of the main window comes
+      // with remote playback's own work.
+      if (m_pScreenNet) m_pScreenNet->StopRemotePlay();
       return 0;
     case WM_USBCOPY_BEGIN:
       delete m_pCopyProgressDlg;

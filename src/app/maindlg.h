@@ -16,6 +16,7 @@
 #include <QIcon>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -53,6 +54,7 @@ class CClockWnd;
 class CSubBarDlg;
 class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
+class CFwUpgradeDlg;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
@@ -189,6 +191,25 @@ class CMainDlg : public CSkinDialog,
   void OnSysOff();
   void OnRelay();
   void SetRelayButtonState(uint8_t state);
+  // The record button: switches the recorder's recording on or off.
+  void OnRecord();
+
+  // ---- The recorder's configuration record ----
+  // WM_DB_INFO_ACK: takes the record the connection staged and runs the
+  // setup frame over it; OK sends it back, anything else ends the exchange.
+  void OnDbInfoAck();
+  // The status box's resend after the recorder refused the record.
+  void ResendConfigRecord();
+  using SetupFrameFactory =
+      std::function<std::unique_ptr<CRemoteSetupDlg>(IRecorderWindowOwner*, uint8_t* configBuf, uint8_t alpha)>;
+  // Tests put their own frame in place of the setup frame.
+  void SetSetupFrameFactory(SetupFrameFactory f) { m_setupFrameFactory = std::move(f); }
+  bool SetupFrameOpen() const { return m_pRemoteSetupDlg != nullptr; }
+
+  // ---- The firmware dialog (made by FirmUp, run by the status box) ----
+  CFwUpgradeDlg* FirmwareDialog() const { return m_pFwUpgradeDlg; }
+  void RunFirmwareDialog();
+  void DeleteFirmwareDialog();
   // Routes a toolbar button to its command; false for other controls.
   bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
@@ -212,6 +233,8 @@ class CMainDlg : public CSkinDialog,
   // ---- What the connection needs of the main window (toolbar.cpp) ----
   HWND NetOwnerWindow() const override { return GetSafeHwnd(); }
   HWND PasswordPromptWindow() const override;
+  void ClosePasswordPrompt() override;
+  void RepeatPtzCommand() override;
   void LeaveFullScreen() override;
   IVideoDisplay* LiveDisplay() override;
   uint16_t ShownChannelMask() const override;
@@ -289,6 +312,9 @@ class CMainDlg : public CSkinDialog,
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
   LocalSettings m_LocalSetupCopy{};
   uint8_t m_ConfigBuf[kConfigRecordMax] = {};
+  SetupFrameFactory m_setupFrameFactory;
+  CRemoteSetupDlg* m_pRemoteSetupDlg = nullptr;  // while the setup frame runs
+  CFwUpgradeDlg* m_pFwUpgradeDlg = nullptr;
 
   int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
   int m_nSoundMute = 0;

@@ -40,22 +40,16 @@ class CMainStatusHost : public IStatusHost {
 
   void Disconnect() override { m_dlg.Disconnect(); }
   void OpenRemoteSearch() override { m_dlg.OpenRemoteSearch(false, 0, 0); }
-  void SendDbUpdate() override {
-    // The configuration record is sent back once the setup frame's record
-    // exchange holds one; until then there is nothing to send again.
-    Trace("status box: no configuration record to send again\n");
-  }
+  void SendDbUpdate() override { m_dlg.ResendConfigRecord(); }
   void SendReboot() override {
     if (CScreenNet* net = m_dlg.Connection()) net->SendReboot();
   }
   void SendDbInit() override {
     if (CScreenNet* net = m_dlg.Connection()) net->SendDbInit();
   }
-  // The firmware dialog comes with the firmware upgrade; until then the
-  // connection holds none.
-  bool HasFirmwareDialog() const override { return false; }
-  void RunFirmwareDialog() override {}
-  void DeleteFirmwareDialog() override {}
+  bool HasFirmwareDialog() const override { return m_dlg.FirmwareDialog() != nullptr; }
+  void RunFirmwareDialog() override { m_dlg.RunFirmwareDialog(); }
+  void DeleteFirmwareDialog() override { m_dlg.DeleteFirmwareDialog(); }
   void OnRelay() override { m_dlg.OnRelay(); }
   void PostStatus(int kind, int code) override { m_dlg.PostStatus(kind, code); }
 

@@ -6,12 +6,15 @@
 #include <cstring>
 #include <optional>
 
+#include "app/fwupgradedlg.h"
 #include "app/maindlg.h"
 #include "media/decode/videothread.h"
 #include "media/display/screenwnd.h"
 #include "net/logindialog.h"
+#include "net/noticerules.h"
 #include "net/rights.h"
 #include "net/screennet.h"
+#include "platform/paths.h"
 #include "platform/trace.h"
 #include "search/remotesearch.h"
 #include "ui/respack.h"
@@ -57,6 +60,8 @@ void CMainDlg::Disconnect() {
   if (m_pScreenNet) {
     // Nothing reaches the connection while it goes: the live view and the
     // display window see no session from here on.
+    // An upload sends through the connection: it ends first.
+    if (m_pFwUpgradeDlg) m_pFwUpgradeDlg->StopUpload();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
     if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
@@ -108,11 +113,22 @@ void CMainDlg::OnRemoteSetup() {
 }
 
 void CMainDlg::OnFirmware() {
-  if (!Admitted(GuardedCommand::kFirmware)) return;
-  // The firmware dialog and its scan of the Upgrade folder come with the
-  // firmware upgrade work; until then the box reports that no newer image
-  // was found.
-  PostStatus(kStatusFirmwareFound, kFirmwareNone);
+  if (!Admitted(GuardedCommand::kFirmware) || m_pFwUpgradeDlg) return;
+  // The dialog registers with the connection now, so that a second press
+  // finds it open; the status box asks the operator and runs it.
+  m_pFwUpgradeDlg = new CFwUpgradeDlg(this, GetSafeHwnd(), m_pScreenNet->Hello(), m_byOpacity[kOpacityFirmware], this);
+  const int found = m_pFwUpgradeDlg->ScanUpgradeFolder(JoinPath(m_strLocation, "Upgrade"));
+  PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
+}
+
+void CMainDlg::RunFirmwareDialog() {
+  if (m_pFwUpgradeDlg) m_pFwUpgradeDlg->DoModal();
+}
+
+void CMainDlg::DeleteFirmwareDialog() {
+  CFwUpgradeDlg* d = m_pFwUpgradeDlg;
+  m_pFwUpgradeDlg = nullptr;
+  delete d;
 }
 
 void CMainDlg::OnMike() {
@@ -165,10 +181,7 @@ void CMainDlg::OnRelay() {
   m_pScreenNet->ToggleRelay();
 }
 
-void CMainDlg::SetRelayButtonState(uint8_t state) {
-  SetButtonLook(IDC_RELAYCTRL,
-                state == 0 ? ButtonLook::kDisabled : state == 2 ? ButtonLook::kLit : ButtonLook::kNormal);
-}
+void CMainDlg::SetRelayButtonState(uint8_t state) { SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
 
 // ---- Local windows and tools ----
 
@@ -247,6 +260,7 @@ bool CMainDlg::OnToolbarControl(int id) {
     case IDC_TOGUP: OnTogUp(); return true;
     case IDC_SYSOFF: OnSysOff(); return true;
     case IDC_RELAYCTRL: OnRelay(); return true;
+    case IDC_PLAY_RECORD: OnRecord(); return true;
     default: return false;
   }
 }

@@ -68,6 +68,12 @@ class INetOwner {
   // Whether the local player runs; no live request goes out then (any thread).
   virtual bool HasLocalPlayer() const = 0;
 
+  // Any thread: a rights notice took rights away. The password prompt
+  // closes; the PTZ panel repeats its command, which the rights check then
+  // refuses (the panel closes).
+  virtual void ClosePasswordPrompt() = 0;
+  virtual void RepeatPtzCommand() = 0;
+
   // User-interface thread, during the teardown.
   virtual HWND PasswordPromptWindow() const = 0;
   virtual void LeaveFullScreen() = 0;

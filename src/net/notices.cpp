@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/noticerules.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
 #include "util/bytes.h"
@@ -90,10 +91,9 @@ bool CScreenNet::RecvFn_DbChange(const NetHeader& h) {
     const uint16_t hidden = HiddenChannelsLocked(maySee);
     for (int c = 0; c < channels; ++c) changed = changed || (((hidden >> c) & 1) != m_bStoredHidden[c]);
     m_wHiddenMask = hidden;
-    // What is kept for the next comparison is the state under the other
-    // answer to "may the account see covert cameras".
-    const uint16_t other = HiddenChannelsLocked(!maySee);
-    for (int c = 0; c < channels; ++c) m_bStoredHidden[c] = (other >> c) & 1;
+    // The state just applied is what the next notice compares with, so that
+    // a camera uncovered later is repainted too.
+    for (int c = 0; c < channels; ++c) m_bStoredHidden[c] = (hidden >> c) & 1;
     if (m_hello.product_major_ver == 0) {
       std::memset(m_szPassword, 0, sizeof m_szPassword);
       std::memcpy(m_szPassword, p.data() + 532, 8);
@@ -105,7 +105,7 @@ bool CScreenNet::RecvFn_DbChange(const NetHeader& h) {
 }
 
 bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32], const bool* usable, int count,
-                             int firstSlot, uint16_t* lastCovert) {
+                             int firstSlot, uint16_t* lastCovert, bool olderRules) {
   // The logged-in account: the first slot whose name is the login's, if
   // the account may log in at all.
   const std::string user = AsciiLower(FieldToBytes(m_szUserID, sizeof m_szUserID));
@@ -140,6 +140,32 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
     return false;
   }
   if (!HasRight(kRightSetup)) CloseWindow(ReplyWindow::kRemoteSetup);
+
+  // The search and download rights: what the account may no longer do is
+  // closed or stopped.
+  SearchRightsFacts f;
+  {
+    std::lock_guard<std::mutex> g(m_csFacts);
+    f.olderRecorder = olderRules && (m_hello.product_major_ver < 1 ||
+                                     (m_hello.product_major_ver == 1 && m_hello.product_minor_ver == 0));
+  }
+  f.newerFirmware = m_bNewerFirmware;
+  f.search = HasRight(kRightSearch);
+  f.download = HasRight(kRightBackup);
+  f.playbackRuns = m_bRemotePlayOn;
+  f.downloadRuns = m_bTransferOn;
+  const SearchRightsActions a = PlanSearchRights(f);
+  if (a.closeSearchPrompt) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
+  if (a.closeSearch) CloseWindow(ReplyWindow::kRemoteSearch);
+  if (a.closePasswordPrompt) m_owner->ClosePasswordPrompt();
+  if (a.stopPlayback) PostMessage(m_owner->NetOwnerWindow(), WM_RIGHT_CLOSE_PLAY, 0, 0);
+  if (a.stopTransfer) StopTransfer();
+  // Which tabs the remote search window keeps (a.rightTabs) and its saved
+  // play state (a.clearPlayState) reach it with that window's own work.
+
+  // The PTZ right: an open panel is asked to repeat its command, which the
+  // rights check then refuses and closes.
+  if (!HasRight(kRightPtz) && HasReplySink(ReplyWindow::kPtzPanel)) m_owner->RepeatPtzCommand();
   if (covertChanged) {
     m_live.NewStreamSerial();
     m_owner->HiddenChannelsChanged(true);
@@ -172,7 +198,11 @@ bool CScreenNet::RecvFn_RightChange(const NetHeader& h) {
   for (int s = 0; s < kRightChangeSlots; ++s)
     usable[s] = p[size_t(kRightUsable) * kRightChangeSlots + size_t(s)] != 0 &&
                 p[size_t(kRightUsable2) * kRightChangeSlots + size_t(s)] != 0;
-  ApplyRights(names, passwords, usable, kRightChangeSlots, 0, &m_wCovertSeen);
+  {
+    std::lock_guard<std::mutex> g(m_csFacts);
+    std::memcpy(m_RightRecord, p.data(), sizeof m_RightRecord);
+  }
+  ApplyRights(names, passwords, usable, kRightChangeSlots, 0, &m_wCovertSeen, true);
   SecureWipe(p.data(), p.size());
   SecureWipe(passwords, sizeof passwords);
   return true;
@@ -203,7 +233,11 @@ bool CScreenNet::RecvFn_RightChange2(const NetHeader& h) {
   for (int i = 0; i < kRightChange2Slots; ++i)
     usable[i] = p[size_t(kRightUsable) * kRightChange2Row + size_t(i)] != 0 &&
                 p[size_t(kRightUsable2) * kRightChange2Row + size_t(i)] != 0;
-  ApplyRights(names, passwords, usable, kRightChange2Slots, kRightChange2First, &m_wCovertSeen2);
+  {
+    std::lock_guard<std::mutex> g(m_csFacts);
+    std::memcpy(m_RightRecord2, p.data(), sizeof m_RightRecord2);
+  }
+  ApplyRights(names, passwords, usable, kRightChange2Slots, kRightChange2First, &m_wCovertSeen2, false);
   SecureWipe(p.data(), p.size());
   SecureWipe(passwords, sizeof passwords);
   return true;
@@ -219,20 +253,56 @@ bool CScreenNet::RecvFn_NetLiveChChange(const NetHeader& h) {
   return true;
 }
 
-bool CScreenNet::RecvFn_DbAnswer(const NetHeader& h) {
-  // The configuration record itself goes to the setup frame once it is
-  // built; until then the answer only ends the request, so that the
-  // commands waiting for the exchange work again.
-  const uint16_t command = h.Command();
-  if (command == DB48_INFO_NACK || command == SET_DB_UPDATABLE_NACK) {
-    const int reason = ReadReason(h);
-    if (reason == kReasonReadFailed) return false;
-    StatusReport st;
-    if (RefusalStatus(command, reason, st)) PostStatus(st.kind, st.code);
-  } else if (!DropPayload(h.PayloadSize())) {
-    return false;
-  }
-  m_bDbRequestPending = false;
+bool CScreenNet::RecvFn_RecAnswer(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> p(size);
+  if (size && !ReadPayload(p.data(), size)) return false;
+  if (size < 4) return true;  // no state in it
+  const bool on = RecordingAfterAnswer(h.Command(), GetBE32(p.data()));
+  m_bRecordOn = on;
+  PostButtonLook(IDC_PLAY_RECORD, on ? ButtonLook::kLit : ButtonLook::kNormal);
+  return true;
+}
+
+bool CScreenNet::RecvFn_AlarmNotice(const NetHeader& h) {
+  if (!DropPayload(h.PayloadSize())) return false;
+  PostMessage(m_owner->NetOwnerWindow(), WM_ALARM_NOTICE, 0, 0);
+  return true;
+}
+
+namespace {
+
+// A fixed-size block that a notice replaces: zeroed, then filled only from
+// a notice of exactly its size.
+void TakeBlock(uint8_t* block, size_t blockSize, const std::vector<uint8_t>& p) {
+  std::memset(block, 0, blockSize);
+  if (p.size() == blockSize) std::memcpy(block, p.data(), blockSize);
+}
+
+}  // namespace
+
+bool CScreenNet::RecvFn_PresetRights(const NetHeader& h) {
+  std::vector<uint8_t> p(h.PayloadSize());
+  if (!p.empty() && !ReadPayload(p.data(), p.size())) return false;
+  std::lock_guard<std::mutex> g(m_csFacts);
+  TakeBlock(m_PresetRights, sizeof m_PresetRights, p);
+  return true;
+}
+
+bool CScreenNet::RecvFn_SysEtcInfo(const NetHeader& h) {
+  std::vector<uint8_t> p(h.PayloadSize());
+  if (!p.empty() && !ReadPayload(p.data(), p.size())) return false;
+  std::lock_guard<std::mutex> g(m_csFacts);
+  TakeBlock(m_SysEtcInfo, sizeof m_SysEtcInfo, p);
+  return true;
+}
+
+bool CScreenNet::RecvFn_SysEtcInfoEx(const NetHeader& h) {
+  std::vector<uint8_t> p(h.PayloadSize());
+  if (!p.empty() && !ReadPayload(p.data(), p.size())) return false;
+  std::lock_guard<std::mutex> g(m_csFacts);
+  TakeBlock(m_etcInfo.block, sizeof m_etcInfo.block, p);
+  m_etcInfo.valid = p.size() == kSysEtcInfoExSize;
   return true;
 }
 

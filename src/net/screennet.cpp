@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "net/noticerules.h"
 #include "platform/trace.h"
 #include "util/bytes.h"
 #include "util/checks.h"
@@ -45,9 +46,10 @@ int ConnectErrorCode(int err) {
   }
 }
 
-CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner), m_live(*this, owner) {
+CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner), m_DbBuf(kDbBufSize), m_live(*this, owner) {
   std::memset(m_byRights, 1, sizeof(m_byRights));
   std::memset(m_byLiveRights, 1, sizeof(m_byLiveRights));
+  std::memset(m_PresetRights, 1, sizeof(m_PresetRights));
   m_handlers.fill(&CScreenNet::RecvFn_Unknown);
   m_handlers[HELLO48_ACK] = &CScreenNet::RecvFn_Hello48Ack;
   m_handlers[BYE48] = &CScreenNet::RecvFn_Bye48;
@@ -63,9 +65,24 @@ CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner), m_live(*this, owner) 
   m_handlers[RIGHT_CHANGE] = &CScreenNet::RecvFn_RightChange;
   m_handlers[RIGHT_CHANGE2] = &CScreenNet::RecvFn_RightChange2;
   m_handlers[NETLIVE_CH_CHANGE] = &CScreenNet::RecvFn_NetLiveChChange;
-  for (uint16_t c : {DB_INFO_ACK, DB48_INFO_NACK, SET_DB_UPDATABLE_ACK, SET_DB_UPDATABLE_NACK})
-    m_handlers[c] = &CScreenNet::RecvFn_DbAnswer;
   InstallSearchHandlers();
+  m_handlers[REC_ON_ACK] = &CScreenNet::RecvFn_RecAnswer;
+  m_handlers[REC_OFF_ACK] = &CScreenNet::RecvFn_RecAnswer;
+  for (uint16_t c : {REC_ON_NACK, REC_OFF_NACK, DB_INIT_NACK, SEND_TEST_MAIL_NACK, REBOOT_NACK, POWEROFF_NACK})
+    m_handlers[c] = &CScreenNet::RecvFn_Refusal;
+  m_handlers[ALARM_NOTICE] = &CScreenNet::RecvFn_AlarmNotice;
+  m_handlers[RIGHT_PRESET_CHANGE] = &CScreenNet::RecvFn_PresetRights;
+  m_handlers[SYS_ETC_INFO] = &CScreenNet::RecvFn_SysEtcInfo;
+  m_handlers[SYS_ETC_INFO_EX] = &CScreenNet::RecvFn_SysEtcInfoEx;
+  m_handlers[DB_INFO_ACK] = &CScreenNet::RecvFn_DbInfoAck;
+  m_handlers[DB48_INFO_NACK] = &CScreenNet::RecvFn_DbInfoNack;
+  m_handlers[DB_UPDATE_ACK] = &CScreenNet::RecvFn_DbUpdateAnswer;
+  m_handlers[DB_UPDATE_NACK] = &CScreenNet::RecvFn_DbUpdateAnswer;
+  m_handlers[DB_UPDATABLE] = &CScreenNet::RecvFn_DbUpdatable;
+  m_handlers[SET_DB_UPDATABLE_ACK] = &CScreenNet::RecvFn_SetDbUpdatableAnswer;
+  m_handlers[SET_DB_UPDATABLE_NACK] = &CScreenNet::RecvFn_SetDbUpdatableAnswer;
+  for (uint16_t c : {FW_UPDATE_ACK, FW_UPDATE_NACK, FW_DATA_RX_DONE, FW_DATA_RX_FAIL, FW_UPDATE_DONE, FW_UPDATE_FAIL})
+    m_handlers[c] = &CScreenNet::RecvFn_FirmwareReply;
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
 }
 
@@ -410,9 +427,19 @@ void CScreenNet::KeepAliveThread() {
     lk.unlock();
     Send(KEEP_ALIVE);
     lk.lock();
-    m_keepAliveWake.wait_for(lk, std::chrono::milliseconds(m_keepAliveIntervalMs),
-                             [this] { return m_bKeepAliveStop.load(); });
+    m_keepAliveWake.wait_for(lk, std::chrono::milliseconds(m_keepAliveIntervalMs.load()),
+                             [this] { return m_bKeepAliveStop.load() || m_bKeepAliveRetime; });
+    m_bKeepAliveRetime = false;
   }
+}
+
+void CScreenNet::SetKeepAliveInterval(int ms) {
+  {
+    std::lock_guard<std::mutex> g(m_keepAliveLock);
+    m_keepAliveIntervalMs = ms;
+    m_bKeepAliveRetime = true;
+  }
+  m_keepAliveWake.notify_all();
 }
 
 void CScreenNet::StopKeepAlive() {
@@ -451,6 +478,10 @@ void CScreenNet::CloseSocket() {
 void CScreenNet::WipePassword() {
   std::lock_guard<std::mutex> g(m_csFacts);
   SecureWipe(m_szPassword, sizeof(m_szPassword));
+  SecureWipe(m_szAccountPassword, sizeof(m_szAccountPassword));
+  SecureWipe(m_RightRecord, sizeof(m_RightRecord));
+  SecureWipe(m_RightRecord2, sizeof(m_RightRecord2));
+  SecureWipe(m_DbChange, sizeof(m_DbChange));
 }
 
 // ---- Commands --------------------------------------------------------------
@@ -475,21 +506,7 @@ void CScreenNet::StopListen() {
   PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
 }
 
-void CScreenNet::SendDbInfoRequest() {
-  // Pending until the recorder answers (RecvFn_DbAnswer): meanwhile the
-  // commands that would touch the configuration stay silent.
-  if (m_bDbRequestPending.exchange(true)) return;
-  if (!Send(DB_INFO_REQ)) m_bDbRequestPending = false;
-}
-
-void CScreenNet::SendSetDbUpdatable() {
-  if (Send(SET_DB_UPDATABLE, m_DbUpdatable, sizeof(m_DbUpdatable))) m_bDbRequestPending = true;
-}
-
-void CScreenNet::ToggleRelay() {
-  m_DbUpdatable[0] = m_nRelayState == 1 ? 2 : 1;
-  SendSetDbUpdatable();
-}
+void CScreenNet::ToggleRelay() { SendSetDbUpdatable(m_nRelayState == 1 ? 2 : 1); }
 
 void CScreenNet::SendReboot() { Send(REBOOT_REQ); }
 

@@ -25,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "media/session.h"
 #include "net/collector.h"
@@ -35,6 +36,7 @@
 #include "net/replysink.h"
 #include "net/rights.h"
 #include "net/searchstore.h"
+#include "setup/frame/configrecord.h"
 
 namespace vidarc {
 
@@ -43,6 +45,17 @@ constexpr size_t kDbUpdatableSize = 8176;
 constexpr size_t kDbChangeSize = 596;
 constexpr size_t kLiveRightsSize = 928;
 constexpr size_t kDstInfoSize = 1204;
+constexpr size_t kSysEtcInfoSize = 320;
+constexpr size_t kSysEtcInfoExSize = 3200;
+constexpr size_t kPresetRightsSize = 58;
+
+// The second system-information block (SYS_ETC_INFO_EX) as the recorder
+// sent it; the System pages build their list positions from it
+// (setup/system/recorderinfo.h).
+struct EtcInfo {
+  bool valid = false;  // a block of the right size came
+  uint8_t block[kSysEtcInfoExSize] = {};
+};
 
 // The senders that windows and workers other than the connection use.
 class INetSender {
@@ -90,7 +103,33 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   void StartListen();
   void StopListen();
   void SendDbInfoRequest();
-  void SendSetDbUpdatable();
+  // The relay-control block goes back with its first byte set to `state`;
+  // it waits for its answer like a configuration request (nothing is sent
+  // while one is pending).
+  void SendSetDbUpdatable(uint8_t state);
+  void SendRecordOn() { Send(REC_ON_REQ); }
+  void SendRecordOff() { Send(REC_OFF_REQ); }
+
+  // ---- The configuration record (user-interface thread) ----
+  // The receive thread stages a record whose CRC-32 matched and posts
+  // WM_DB_INFO_ACK; the main window takes it when no setup frame is open:
+  // its first bytes go to `configBuf` (kConfigRecordMax bytes, zero past
+  // the record), and the
+  // whole record becomes the one being edited. False when none is staged.
+  bool TakeConfigRecord(uint8_t* configBuf);
+  // Length of the record being edited (0: none).
+  size_t EditedRecordLength() const { return m_editRecord.Length(); }
+  // Sends the edited record back (DB_UPDATE_REQ): `configBuf` followed by
+  // the part of the record the main window does not keep, with a new
+  // CRC-32. The exchange stays pending until the recorder answers; a record
+  // too long for one message is refused (kind 6 code 7) and ends it, and so
+  // does a failed send.
+  bool SendDbUpdate(const uint8_t* configBuf);
+  // The same after the recorder refused the record and the operator asked
+  // to send it again: only when no other exchange is pending.
+  bool ResendDbUpdate(const uint8_t* configBuf);
+  // Ends the exchange without an answer (the frame was cancelled).
+  void ClearDbRequest() { m_bDbRequestPending = false; }
   void SendReboot();
   // Asks the recorder to return to its factory configuration; the remote
   // setup frame, if open, closes because its record no longer holds.
@@ -147,7 +186,8 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool StartSearchPlay(const SearchPlayStart& start) override;
 
   // ---- Intervals (tests shorten them) ----
-  void SetKeepAliveInterval(int ms) { m_keepAliveIntervalMs = ms; }
+  // A new keep-alive interval takes effect at once.
+  void SetKeepAliveInterval(int ms);
   void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
   void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
   // How long a send may make no progress before the connection ends.
@@ -169,6 +209,10 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool IsPtzDomeMenu() const { return m_bPtzDomeMenu.load(); }
   bool IsNewSegment() const { return m_bNewSegment.load(); }
   uint8_t RelayState() const { return m_nRelayState.load(); }
+  // The recorder's blocks read by the setup pages and the PTZ pads.
+  std::array<uint8_t, kSysEtcInfoSize> SysEtcInfo() const;
+  EtcInfo SysEtcInfoEx() const;
+  std::array<uint8_t, kPresetRightsSize> PresetRights() const;
   uint32_t StreamSerial() const { return m_live.StreamSerial(); }
   uint32_t SearchChannelMask() const { return m_nSearchChannelMask.load(); }
   int UserSlot() const { return m_nUserSlot.load(); }
@@ -226,7 +270,6 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool RecvFn_RightChange(const NetHeader& h);
   bool RecvFn_RightChange2(const NetHeader& h);
   bool RecvFn_NetLiveChChange(const NetHeader& h);
-  bool RecvFn_DbAnswer(const NetHeader& h);
   // The remote search window's replies (searchreplies.cpp).
   void InstallSearchHandlers();
   bool PostToSearchWindow(std::unique_ptr<RecorderReply> reply);
@@ -236,6 +279,18 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool RecvFn_TransOnNack(const NetHeader& h);
   bool RecvFn_TransData(const NetHeader& h);
   bool RecvFn_TransEnd(const NetHeader& h);
+  bool RecvFn_RecAnswer(const NetHeader& h);
+  bool RecvFn_Refusal(const NetHeader& h);
+  bool RecvFn_AlarmNotice(const NetHeader& h);
+  bool RecvFn_PresetRights(const NetHeader& h);
+  bool RecvFn_SysEtcInfo(const NetHeader& h);
+  bool RecvFn_SysEtcInfoEx(const NetHeader& h);
+  bool RecvFn_DbInfoAck(const NetHeader& h);
+  bool RecvFn_DbInfoNack(const NetHeader& h);
+  bool RecvFn_DbUpdateAnswer(const NetHeader& h);
+  bool RecvFn_DbUpdatable(const NetHeader& h);
+  bool RecvFn_SetDbUpdatableAnswer(const NetHeader& h);
+  bool RecvFn_FirmwareReply(const NetHeader& h);
 
   // Reads payload bytes on the receive thread.
   bool ReadPayload(uint8_t* buf, size_t n);
@@ -263,7 +318,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // in), its password, and the covert channels it may not see. False when
   // the account is gone: the connection ends.
   bool ApplyRights(const char (*names)[32], const char (*passwords)[32], const bool* usable, int count,
-                   int firstSlot, uint16_t* lastCovert);
+                   int firstSlot, uint16_t* lastCovert, bool olderRules);
   // The hidden channels from the covert flags, the rights and the live rights
   // (under m_csFacts).
   uint16_t HiddenChannelsLocked(bool maySeeCovert) const;
@@ -289,7 +344,8 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::atomic<bool> m_bHelloPending{false};
   std::chrono::steady_clock::time_point m_helloDeadline;
 
-  int m_keepAliveIntervalMs = 10000;
+  std::atomic<int> m_keepAliveIntervalMs{10000};
+  bool m_bKeepAliveRetime = false;  // under m_keepAliveLock
   int m_helloTimeoutMs = 60000;
   int m_connectTimeoutMs = 21000;
   int m_sendStallMs = 10000;
@@ -312,6 +368,11 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   uint8_t m_DbChange[kDbChangeSize] = {};
   char m_szCameraName[16][32] = {};
   uint8_t m_byLiveRights[kLiveRightsSize];     // every byte 1 until the recorder sends its own
+  uint8_t m_PresetRights[kPresetRightsSize];   // every byte 1 until the recorder sends its own
+  uint8_t m_SysEtcInfo[kSysEtcInfoSize] = {};
+  EtcInfo m_etcInfo;
+  uint8_t m_RightRecord[584] = {};
+  uint8_t m_RightRecord2[3650] = {};
   bool m_bStoredHidden[16] = {};
   uint16_t m_wCovertSeen = 0;   // the covert flags at the last RIGHT_CHANGE
   uint16_t m_wCovertSeen2 = 0;  // and at the last RIGHT_CHANGE2
@@ -345,8 +406,15 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // status report that shows them and cleared by it.
   std::atomic<int32_t> m_nNeedSpace{0};
   std::atomic<int32_t> m_nFreeSpace{0};
-  // The relay-control block (user-interface thread) and the relay state it
-  // reports.
+  // The configuration exchange: the fragments of DB_INFO_ACK (receive
+  // thread), the checked record staged for the main window and the relay
+  // block (under m_csDb), and the record being edited (user-interface
+  // thread).
+  CCollector m_DbBuf;
+  mutable std::mutex m_csDb;
+  ConfigRecord m_stagedRecord;
+  bool m_bRecordStaged = false;
+  ConfigRecord m_editRecord;
   uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
   std::atomic<uint8_t> m_nRelayState{0};
   // The PTZ panel is in its dome-menu mode (its dome pad is open): the

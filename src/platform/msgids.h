@@ -45,6 +45,7 @@ constexpr int IDCANCEL = 2;
   X(WM_FW_DATA_RX_FAIL, 20013)                                                                     \
   X(WM_FW_UPDATE_DONE, 20014)                                                                      \
   X(WM_FW_UPDATE_FAIL, 20015)                                                                      \
+  X(WM_FW_UPLOAD_PROGRESS, 20016) /* wParam percent, lParam FwUploadState */                      \
   /* Remote search window. */                                                                      \
   X(WM_PLAY_INFO_MONTH, 20020)                                                                     \
   X(WM_EVENT_INFO, 20021)                                                                          \

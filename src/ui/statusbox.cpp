@@ -182,7 +182,8 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
       break;
     case kStatusFirmwareFound:
       if (ok && live() && !host.Session().IsDbRequestPending() && host.HasFirmwareDialog()) host.RunFirmwareDialog();
-      if (host.Session().IsConnected() && host.HasFirmwareDialog()) host.DeleteFirmwareDialog();
+      // The dialog goes whether or not the connection is still there.
+      if (host.HasFirmwareDialog()) host.DeleteFirmwareDialog();
       break;
     case kStatusRecordingOn:
       if (ok && live()) host.SendDbInit();

@@ -61,6 +61,8 @@ class NetOwner : public vidarc::INetOwner {
   void WriteLocalLog(unsigned, unsigned, unsigned, unsigned, const char*, const char*) override {}
   bool HasLocalPlayer() const override { return localPlayer; }
   vidarc::HWND PasswordPromptWindow() const override { return vidarc::kNoWindow; }
+  void ClosePasswordPrompt() override { ++promptCloses; }
+  void RepeatPtzCommand() override { ++ptzRepeats; }
   void LeaveFullScreen() override {}
   vidarc::IVideoDisplay* LiveDisplay() override { return display; }
   uint16_t ShownChannelMask() const override { return shown; }
@@ -76,7 +78,7 @@ class NetOwner : public vidarc::INetOwner {
   vidarc::IVideoDisplay* display = nullptr;
   std::atomic<bool> localPlayer{false}, sound{false};
   std::atomic<uint16_t> shown{0xFFFF}, available{0};
-  std::atomic<int> hiddenChanges{0};
+  std::atomic<int> hiddenChanges{0}, promptCloses{0}, ptzRepeats{0};
 };
 
 }  // namespace fakes

@@ -4,15 +4,18 @@
 // recording state.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <mutex>
 #include <vector>
+#include <zlib.h>
 
 #include "fakes/netaccess.h"
 #include "fakes/owners.h"
+#include "net/noticerules.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "util/bytes.h"
@@ -28,9 +31,10 @@ using Bytes = std::vector<uint8_t>;
 class Owner : public fakes::NetOwner {
  public:
   Owner()
-      : m_port([this](UINT m, WPARAM, LPARAM l) -> LRESULT {
+      : m_port([this](UINT m, WPARAM w, LPARAM l) -> LRESULT {
           std::lock_guard<std::mutex> g(m_lock);
           if (m == WM_STATUS_BOX) statuses.emplace_back(StatusKind(l), StatusCode(l));
+          posts.push_back({m, w, l});
           return 0;
         }) {
     window = m_port.GetSafeHwnd();
@@ -42,8 +46,31 @@ class Owner : public fakes::NetOwner {
   void Clear() {
     std::lock_guard<std::mutex> g(m_lock);
     statuses.clear();
+    posts.clear();
+  }
+  struct Post {
+    UINT msg;
+    WPARAM w;
+    LPARAM l;
+  };
+  // The messages of one number posted so far.
+  std::vector<Post> Posts(UINT msg) {
+    std::lock_guard<std::mutex> g(m_lock);
+    std::vector<Post> r;
+    for (const Post& p : posts)
+      if (p.msg == msg) r.push_back(p);
+    return r;
+  }
+  // The last look posted for a button (-1: none).
+  int LastLook(int control) {
+    std::lock_guard<std::mutex> g(m_lock);
+    int look = -1;
+    for (const Post& p : posts)
+      if (p.msg == WM_SET_BUTTON_LOOK && int(p.w) == control) look = int(p.l);
+    return look;
   }
   std::vector<std::pair<int, int>> statuses;
+  std::vector<Post> posts;
 
  private:
   std::mutex m_lock;
@@ -128,6 +155,21 @@ class Notices : public testing::Test {
     ::close(m_sv[1]);
   }
   void Feed(const Bytes& b) { ASSERT_EQ(ssize_t(b.size()), ::send(m_sv[1], b.data(), b.size(), MSG_NOSIGNAL)); }
+  // The next message the connection sent (command 0 when none came).
+  RecorderReply Sent() {
+    RecorderReply r;
+    uint8_t raw[kNetHeaderSize];
+    if (!LoopReceive(m_sv[1], raw, sizeof raw, nullptr, 10000)) return r;
+    r.header = DecodeHeader(raw);
+    r.payload.resize(r.header.PayloadSize());
+    if (!LoopReceive(m_sv[1], r.payload.data(), r.payload.size(), nullptr, 10000)) r.header = {};
+    return r;
+  }
+  // Whether the connection sent nothing more (within a short wait).
+  bool NothingSent() {
+    pollfd p{m_sv[1], POLLIN, 0};
+    return ::poll(&p, 1, 100) == 0;
+  }
   // Reads `n` messages; false when a read failed or the connection ended.
   bool Read(int n) {
     for (int i = 0; i < n; ++i)
@@ -262,4 +304,420 @@ TEST_F(Notices, RecordingStateAndNoticesOfTheWrongSize) {
   EXPECT_EQ(net->CovertMask(), 0x0010);
   EXPECT_EQ(net->CameraName(3), "Gate");
   for (int row = 0; row < kRightRows; ++row) EXPECT_TRUE(net->HasRight(row));
+}
+
+// ---- Recording, alarms and the recorder's blocks ----------------------------
+
+TEST(NoticeRules, RecordingAfterTheRecordersAnswer) {
+  struct Case {
+    uint16_t command;
+    uint32_t value;
+    bool on;
+  };
+  const Case cases[] = {
+      {REC_ON_ACK, 49, true},  {REC_ON_ACK, 51, true},  {REC_ON_ACK, 50, false}, {REC_ON_ACK, 0, false},
+      {REC_OFF_ACK, 50, false}, {REC_OFF_ACK, 52, false}, {REC_OFF_ACK, 51, true}, {REC_OFF_ACK, 0, true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.on, RecordingAfterAnswer(c.command, c.value)) << c.command << " " << c.value;
+}
+
+// What a rights notice closes or stops when the search (row 2) or download
+// (row 3) right is gone, by recorder version.
+TEST(NoticeRules, WithdrawnSearchAndDownloadRights) {
+  struct Case {
+    const char* what;
+    SearchRightsFacts f;
+    SearchRightsActions a;
+  };
+  auto facts = [](bool older, bool newer, bool search, bool download) {
+    SearchRightsFacts f;
+    f.olderRecorder = older;
+    f.newerFirmware = newer;
+    f.search = search;
+    f.download = download;
+    f.playbackRuns = true;
+    f.downloadRuns = true;
+    return f;
+  };
+  auto acts = [](bool close, bool prompt, bool password, bool play, bool transfer, int tabs, bool clear) {
+    SearchRightsActions a;
+    a.closeSearch = close;
+    a.closeSearchPrompt = prompt;
+    a.closePasswordPrompt = password;
+    a.stopPlayback = play;
+    a.stopTransfer = transfer;
+    a.rightTabs = tabs;
+    a.clearPlayState = clear;
+    return a;
+  };
+  const Case cases[] = {
+      {"1.0: no search", facts(true, false, false, true), acts(true, false, false, true, true, -1, false)},
+      {"1.0: no download only", facts(true, false, true, false), acts(false, false, false, false, false, -1, false)},
+      {"newer: neither, newer firmware", facts(false, true, false, false), acts(true, true, false, true, true, -1, true)},
+      {"newer: neither, older firmware", facts(false, false, false, false), acts(true, false, true, true, true, -1, true)},
+      {"newer: download only", facts(false, true, false, true), acts(false, true, false, true, false, 1, true)},
+      {"newer: download only, older firmware", facts(false, false, false, true),
+       acts(false, false, false, true, false, 1, true)},
+      {"newer: search only", facts(false, true, true, false), acts(false, false, false, false, true, 2, false)},
+      {"newer: both", facts(false, true, true, true), acts(false, false, false, false, false, 0, false)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const SearchRightsActions a = PlanSearchRights(c.f);
+    EXPECT_EQ(c.a.closeSearch, a.closeSearch);
+    EXPECT_EQ(c.a.closeSearchPrompt, a.closeSearchPrompt);
+    EXPECT_EQ(c.a.closePasswordPrompt, a.closePasswordPrompt);
+    EXPECT_EQ(c.a.stopPlayback, a.stopPlayback);
+    EXPECT_EQ(c.a.stopTransfer, a.stopTransfer);
+    EXPECT_EQ(c.a.rightTabs, a.rightTabs);
+    EXPECT_EQ(c.a.clearPlayState, a.clearPlayState);
+  }
+  // Nothing runs: nothing to stop.
+  SearchRightsFacts idle = facts(false, true, false, false);
+  idle.playbackRuns = idle.downloadRuns = false;
+  const SearchRightsActions a = PlanSearchRights(idle);
+  EXPECT_FALSE(a.stopPlayback);
+  EXPECT_FALSE(a.stopTransfer);
+}
+
+Bytes Word(uint32_t v) {
+  Bytes b(4);
+  PutBE32(b.data(), v);
+  return b;
+}
+
+TEST_F(Notices, RecordingAnswersSetTheRecordButton) {
+  Feed(Message(REC_ON_ACK, Word(51)));
+  ASSERT_TRUE(Read(1));
+  EXPECT_TRUE(net->IsRecordOn());
+  ASSERT_TRUE(testutil::Pump([&] { return owner.LastLook(IDC_PLAY_RECORD) == int(ButtonLook::kLit); }));
+  Feed(Message(REC_ON_ACK, Word(50)));
+  ASSERT_TRUE(Read(1));
+  EXPECT_FALSE(net->IsRecordOn());
+  ASSERT_TRUE(testutil::Pump([&] { return owner.LastLook(IDC_PLAY_RECORD) == int(ButtonLook::kNormal); }));
+  Feed(Message(REC_OFF_ACK, Word(49)));
+  ASSERT_TRUE(Read(1));
+  EXPECT_TRUE(net->IsRecordOn());
+  // A short answer says nothing; a refusal is reported.
+  Feed(Message(REC_OFF_ACK, Bytes(2, 0)));
+  Feed(Message(REC_ON_NACK, Word(1)));
+  ASSERT_TRUE(Read(2));
+  EXPECT_TRUE(net->IsRecordOn());
+  ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
+}
+
+TEST_F(Notices, AlarmNoticeWhateverItsSize) {
+  Feed(Message(ALARM_NOTICE, {}));
+  Feed(Message(ALARM_NOTICE, Bytes(12, 7)));
+  Feed(Message(ALARM_NOTICE, Bytes(5, 7)));
+  Feed(Message(KEEP_ALIVE, {}));
+  ASSERT_TRUE(Read(4));
+  ASSERT_TRUE(testutil::Pump([&] { return owner.Posts(WM_ALARM_NOTICE).size() == 3; }));
+}
+
+TEST_F(Notices, BlocksAreTakenOnlyAtTheirSize) {
+  // Allowed until the recorder says otherwise.
+  EXPECT_EQ(1, net->PresetRights()[57]);
+  Bytes ex(3200, 0);
+  for (size_t at : {size_t(0), size_t(3), size_t(4)}) ex[1024 + at * 16] = 'C';
+  ex[2112 + 2 * 16] = 'S';
+  Bytes info(320, 9), preset(58, 0);
+  preset[5] = 1;
+  Feed(Message(SYS_ETC_INFO_EX, ex));
+  Feed(Message(SYS_ETC_INFO, info));
+  Feed(Message(RIGHT_PRESET_CHANGE, preset));
+  ASSERT_TRUE(Read(3));
+  EtcInfo e = net->SysEtcInfoEx();
+  EXPECT_TRUE(e.valid);
+  EXPECT_EQ('C', e.block[1024 + 3 * 16]);
+  EXPECT_EQ('S', e.block[2112 + 2 * 16]);
+  EXPECT_EQ(9, net->SysEtcInfo()[319]);
+  EXPECT_EQ(1, net->PresetRights()[5]);
+  EXPECT_EQ(0, net->PresetRights()[6]);
+  // Another size empties each block; the stream stays in step.
+  Feed(Message(SYS_ETC_INFO, Bytes(321, 9)));
+  Feed(Message(RIGHT_PRESET_CHANGE, Bytes(57, 1)));
+  Feed(Message(SYS_ETC_INFO_EX, Bytes(3199, 1)));
+  ASSERT_TRUE(Read(3));
+  EXPECT_EQ(0, net->SysEtcInfo()[319]);
+  EXPECT_EQ(0, net->PresetRights()[5]);
+  EXPECT_EQ(0, net->SysEtcInfoEx().block[1024]);
+  EXPECT_FALSE(net->SysEtcInfoEx().valid);
+}
+
+TEST_F(Notices, AnUncoveredCameraIsRepaintedToo) {
+  Feed(Hello());
+  Feed(RightChange({{"admin", "1234", "111110101"}}));  // may not see covert cameras
+  ASSERT_TRUE(Read(2));
+  Feed(DbChange(0x0004, ""));
+  ASSERT_TRUE(Read(1));
+  EXPECT_EQ(net->HiddenMask(), 0x0004);
+  const int changes = owner.hiddenChanges;
+  Feed(DbChange(0x0000, ""));
+  ASSERT_TRUE(Read(1));
+  EXPECT_EQ(net->HiddenMask(), 0x0000);
+  EXPECT_EQ(owner.hiddenChanges.load(), changes + 1) << "the camera shown again is repainted";
+  // The same notice again changes nothing on the screen.
+  Feed(DbChange(0x0000, ""));
+  ASSERT_TRUE(Read(1));
+  EXPECT_EQ(owner.hiddenChanges.load(), changes + 1);
+}
+
+// Counts what the connection posts to a window.
+class CountingSink : public IReplySink {
+ public:
+  void PostReply(std::unique_ptr<RecorderReply> r) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    replies.push_back(*r);
+  }
+  void PostClose() override { ++closes; }
+  std::vector<RecorderReply> Replies() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return replies;
+  }
+  std::atomic<int> closes{0};
+
+ private:
+  std::mutex m_lock;
+  std::vector<RecorderReply> replies;
+};
+
+TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
+  CountingSink search, prompt, setup, panel;
+  net->SetReplySink(ReplyWindow::kRemoteSearch, &search);
+  net->SetReplySink(ReplyWindow::kRemoteSearchPrompt, &prompt);
+  net->SetReplySink(ReplyWindow::kRemoteSetup, &setup);
+  net->SetReplySink(ReplyWindow::kPtzPanel, &panel);
+  Feed(Hello());  // a newer recorder
+  ASSERT_TRUE(Read(1));
+  CScreenNetTestAccess::SetTransfer(*net, true);
+  CScreenNetTestAccess::SetRemotePlay(*net, true);
+  // No setup, search, download or PTZ right.
+  Feed(RightChange({{"admin", "1234", "100001101"}}));
+  ASSERT_TRUE(Read(1));
+  EXPECT_EQ(1, setup.closes.load());
+  EXPECT_EQ(1, search.closes.load());
+  EXPECT_EQ(1, prompt.closes.load());
+  EXPECT_EQ(0, owner.promptCloses.load()) << "newer firmware: the window's own prompt only";
+  EXPECT_EQ(1, owner.ptzRepeats.load());
+  EXPECT_FALSE(net->IsTransferOn());
+  uint16_t sent = 0;
+  for (int i = 0; i < 10 && sent != TRANS_OFF_REQ; ++i) sent = Sent().header.Command();  // after the login's
+  EXPECT_EQ(TRANS_OFF_REQ, sent);
+  ASSERT_TRUE(testutil::Pump([&] { return owner.Posts(WM_RIGHT_CLOSE_PLAY).size() == 1; }));
+  // Every right back: nothing more closes.
+  Feed(RightChange({{"admin", "1234", "111111111"}}));
+  ASSERT_TRUE(Read(1));
+  EXPECT_EQ(1, search.closes.load());
+  EXPECT_EQ(1, owner.ptzRepeats.load());
+  for (ReplyWindow w : {ReplyWindow::kRemoteSearch, ReplyWindow::kRemoteSearchPrompt, ReplyWindow::kRemoteSetup,
+                        ReplyWindow::kPtzPanel})
+    net->SetReplySink(w, nullptr);
+}
+
+// ---- The configuration record exchange ---------------------------------------
+
+// A DB_INFO_ACK payload: the CRC-32 (zlib's) of the record, then the record.
+Bytes ConfigPayload(const Bytes& record, bool goodCrc = true) {
+  Bytes p(4);
+  uLong crc = crc32(0L, Z_NULL, 0);
+  crc = crc32(crc, record.data(), uInt(record.size()));
+  PutBE32(p.data(), uint32_t(crc) ^ (goodCrc ? 0u : 0x100u));
+  p.insert(p.end(), record.begin(), record.end());
+  return p;
+}
+
+// The payload cut into DB_INFO_ACK messages of `fragment` bytes.
+Bytes InfoFragments(const Bytes& payload, size_t fragment) {
+  Bytes out;
+  size_t done = 0;
+  do {
+    const size_t n = std::min(fragment, payload.size() - done);
+    Bytes piece(payload.begin() + long(done), payload.begin() + long(done + n));
+    done += n;
+    NetHeader h = MakeHeader(DB_INFO_ACK, uint16_t(n));
+    h.SetLastFragment(done == payload.size());
+    Bytes m(kNetHeaderSize);
+    EncodeHeader(h, m.data());
+    m.insert(m.end(), piece.begin(), piece.end());
+    out.insert(out.end(), m.begin(), m.end());
+  } while (done < payload.size());
+  return out;
+}
+
+Bytes PatternRecord(size_t n) {
+  Bytes r(n);
+  for (size_t i = 0; i < n; ++i) r[i] = uint8_t(i * 31 + i / 251);
+  return r;
+}
+
+TEST_F(Notices, ARecordInFragmentsGoesBackEditedWithANewCrc) {
+  const Bytes record = PatternRecord(29996);  // 30,000 bytes with the CRC
+  net->SendDbInfoRequest();
+  net->SendDbInfoRequest();  // pending: nothing more goes out
+  EXPECT_EQ(DB_INFO_REQ, Sent().header.Command());
+  EXPECT_TRUE(NothingSent());
+  Feed(InfoFragments(ConfigPayload(record), 1000));
+  ASSERT_TRUE(Read(29));
+  EXPECT_TRUE(owner.Posts(WM_DB_INFO_ACK).empty());
+  ASSERT_TRUE(Read(1));
+  ASSERT_TRUE(testutil::Pump([&] { return owner.Posts(WM_DB_INFO_ACK).size() == 1; }));
+  EXPECT_TRUE(net->IsDbRequestPending()) << "the record is with the main window";
+
+  std::vector<uint8_t> buf(0xFC00, 0xEE);
+  ASSERT_TRUE(net->TakeConfigRecord(buf.data()));
+  EXPECT_FALSE(net->TakeConfigRecord(buf.data())) << "taken once";
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), buf.begin()));
+  EXPECT_EQ(0, buf[29996]) << "nothing of an earlier record is left past it";
+  buf[100] ^= 0xFF;
+  ASSERT_TRUE(net->SendDbUpdate(buf.data()));
+  const RecorderReply up = Sent();
+  ASSERT_EQ(DB_UPDATE_REQ, up.header.Command());
+  ASSERT_EQ(30000u, up.payload.size());
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), up.payload.data() + 4, 29996);
+  EXPECT_EQ(uint32_t(crc), GetBE32(up.payload.data()));
+  EXPECT_EQ(uint8_t(record[100] ^ 0xFF), up.payload[104]);
+  EXPECT_EQ(record[101], up.payload[105]);
+  EXPECT_TRUE(net->IsDbRequestPending());
+  Feed(Message(DB_UPDATE_ACK, {}));
+  ASSERT_TRUE(Read(1));
+  EXPECT_FALSE(net->IsDbRequestPending());
+  ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
+  EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupSaved), 0));
+}
+
+TEST_F(Notices, ARecordTooLongForOneMessageIsNotSentBack) {
+  const Bytes record = PatternRecord(69996);  // 70,000 bytes with the CRC
+  net->SendDbInfoRequest();
+  ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
+  Feed(InfoFragments(ConfigPayload(record), 35000));
+  ASSERT_TRUE(Read(2));
+  std::vector<uint8_t> buf(0xFC00);
+  ASSERT_TRUE(net->TakeConfigRecord(buf.data()));
+  EXPECT_TRUE(std::equal(buf.begin(), buf.end(), record.begin())) << "the first 64,512 bytes are kept";
+  EXPECT_EQ(69996u, net->EditedRecordLength());
+  EXPECT_FALSE(net->SendDbUpdate(buf.data()));
+  EXPECT_TRUE(NothingSent());
+  EXPECT_FALSE(net->IsDbRequestPending());
+  ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
+  EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusRequestRefused), 7));
+}
+
+TEST_F(Notices, DamagedOrRefusedRecordsEndTheExchange) {
+  struct Case {
+    const char* what;
+    Bytes messages;
+    int reads;
+    std::pair<int, int> status;
+  };
+  const Case cases[] = {
+      {"wrong CRC", InfoFragments(ConfigPayload(PatternRecord(500), false), 200), 3, {kStatusSetupDamaged, 0}},
+      {"no room for a CRC", InfoFragments(Bytes(3, 1), 200), 1, {kStatusSetupDamaged, 0}},
+      {"refused", Message(DB48_INFO_NACK, Word(2)), 1, {-1, -1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owner.Clear();
+    net->SendDbInfoRequest();
+    ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
+    Feed(c.messages);
+    ASSERT_TRUE(Read(c.reads));
+    EXPECT_FALSE(net->IsDbRequestPending());
+    std::vector<uint8_t> buf(0xFC00);
+    EXPECT_FALSE(net->TakeConfigRecord(buf.data()));
+    if (c.status.first >= 0) {
+      ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
+      EXPECT_EQ(owner.Statuses().back(), c.status);
+    }
+    EXPECT_TRUE(owner.Posts(WM_DB_INFO_ACK).empty());
+  }
+  // A good record after all that is taken whole.
+  net->SendDbInfoRequest();
+  ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
+  Feed(InfoFragments(ConfigPayload(PatternRecord(800)), 300));
+  ASSERT_TRUE(Read(3));
+  std::vector<uint8_t> buf(0xFC00);
+  EXPECT_TRUE(net->TakeConfigRecord(buf.data()));
+  EXPECT_EQ(800u, net->EditedRecordLength());
+}
+
+TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
+  net->SendDbInfoRequest();
+  ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
+  Feed(InfoFragments(ConfigPayload(PatternRecord(1000)), 2000));
+  ASSERT_TRUE(Read(1));
+  std::vector<uint8_t> buf(0xFC00);
+  ASSERT_TRUE(net->TakeConfigRecord(buf.data()));
+  ASSERT_TRUE(net->SendDbUpdate(buf.data()));
+  ASSERT_EQ(DB_UPDATE_REQ, Sent().header.Command());
+  EXPECT_FALSE(net->ResendDbUpdate(buf.data())) << "still waiting for the answer";
+  Feed(Message(DB_UPDATE_NACK, Word(81)));
+  ASSERT_TRUE(Read(1));
+  EXPECT_FALSE(net->IsDbRequestPending());
+  ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
+  EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupNotSaved), 1));
+  ASSERT_TRUE(net->ResendDbUpdate(buf.data()));
+  EXPECT_TRUE(net->IsDbRequestPending());
+  const RecorderReply again = Sent();
+  ASSERT_EQ(DB_UPDATE_REQ, again.header.Command());
+  EXPECT_EQ(1004u, again.payload.size());
+}
+
+TEST_F(Notices, RelayBlockOfTheRightSizeOnly) {
+  Bytes block(8176, 0);
+  block[0] = 2;
+  block[8175] = 0x5A;
+  Feed(Message(DB_UPDATABLE, Bytes(8000, 1)));
+  ASSERT_TRUE(Read(1));
+  EXPECT_EQ(0, net->RelayState());
+  Feed(Message(DB_UPDATABLE, block));
+  ASSERT_TRUE(Read(1));
+  EXPECT_EQ(2, net->RelayState());
+  ASSERT_TRUE(testutil::Pump([&] { return owner.LastLook(IDC_RELAYCTRL) == int(ButtonLook::kLit); }));
+  // Switching sends the block back with its first byte changed, and waits.
+  net->ToggleRelay();
+  EXPECT_TRUE(net->IsDbRequestPending());
+  net->ToggleRelay();
+  const RecorderReply set = Sent();
+  ASSERT_EQ(SET_DB_UPDATABLE, set.header.Command());
+  ASSERT_EQ(8176u, set.payload.size());
+  EXPECT_EQ(1, set.payload[0]);
+  EXPECT_EQ(0x5A, set.payload[8175]) << "the rest of the block goes back as it came";
+  EXPECT_TRUE(NothingSent()) << "one switch at a time";
+  net->SendDbInfoRequest();
+  EXPECT_TRUE(NothingSent()) << "no configuration request meanwhile";
+  Feed(Message(SET_DB_UPDATABLE_NACK, Word(51)));
+  ASSERT_TRUE(Read(1));
+  EXPECT_FALSE(net->IsDbRequestPending());
+  ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
+  EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusRelayRefused), 2));
+}
+
+TEST_F(Notices, FirmwareRepliesReachTheOpenDialogOnly) {
+  // No dialog: read and dropped.
+  Feed(Message(FW_UPDATE_NACK, Word(17)));
+  Feed(Message(FW_UPDATE_ACK, {}));
+  ASSERT_TRUE(Read(2));
+  CountingSink dlg;
+  net->SetReplySink(ReplyWindow::kFirmware, &dlg);
+  struct Case {
+    uint16_t command;
+    Bytes payload;
+    UINT msg;
+    uint32_t reason;
+  };
+  const Case cases[] = {
+      {FW_UPDATE_ACK, {}, WM_FW_UPDATE_ACK, 0},          {FW_UPDATE_NACK, Word(17), WM_FW_UPDATE_NACK, 17},
+      {FW_DATA_RX_DONE, {}, WM_FW_DATA_RX_DONE, 0},      {FW_DATA_RX_FAIL, Word(3), WM_FW_DATA_RX_FAIL, 3},
+      {FW_UPDATE_DONE, Bytes(5, 1), WM_FW_UPDATE_DONE, 0}, {FW_UPDATE_FAIL, Word(4), WM_FW_UPDATE_FAIL, 4},
+  };
+  for (const Case& c : cases) Feed(Message(c.command, c.payload));
+  ASSERT_TRUE(Read(6));
+  const std::vector<RecorderReply> got = dlg.Replies();
+  ASSERT_EQ(6u, got.size());
+  for (size_t i = 0; i < got.size(); ++i) {
+    EXPECT_EQ(cases[i].msg, FirmwareReplyMessage(got[i].header.Command()));
+    EXPECT_EQ(cases[i].reason, GetBE32(got[i].payload.data()));
+  }
+  net->SetReplySink(ReplyWindow::kFirmware, nullptr);
 }

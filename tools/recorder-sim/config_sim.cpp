@@ -58,6 +58,16 @@ void CConfigExchange::SetRefusalReason(int reason) {
   m_refusalReason = reason;
 }
 
+void CConfigExchange::SetCorruptCrc(bool on) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_corruptCrc = on;
+}
+
+void CConfigExchange::SetInfoRefusal(int reason) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_infoRefusal = reason;
+}
+
 int CConfigExchange::InfoRequests() const {
   std::lock_guard<std::mutex> g(m_lock);
   return m_infoRequests;
@@ -81,13 +91,21 @@ UpdateVerdict CConfigExchange::LastVerdict() const {
 void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
   std::vector<uint8_t> payload(4);
   size_t fragment;
+  bool corrupt;
+  int refusal;
   {
     std::lock_guard<std::mutex> g(m_lock);
     ++m_infoRequests;
     payload.insert(payload.end(), m_record.begin(), m_record.end());
     fragment = m_fragmentSize;
+    corrupt = m_corruptCrc;
+    refusal = m_infoRefusal;
   }
-  PutBE32(payload.data(), Crc32(0, payload.data() + 4, payload.size() - 4));
+  if (refusal != 0) {
+    sim.SendReason(DB48_INFO_NACK, refusal);
+    return;
+  }
+  PutBE32(payload.data(), Crc32(0, payload.data() + 4, payload.size() - 4) ^ (corrupt ? 1u : 0u));
   size_t done = 0;
   do {
     const size_t n = std::min(fragment, payload.size() - done);

@@ -47,6 +47,10 @@ class CConfigExchange {
   void SetFragmentSize(size_t bytes);
   // The reason a refused DB_UPDATE_REQ is answered with.
   void SetRefusalReason(int reason);
+  // Serve the record with a CRC-32 that does not match it.
+  void SetCorruptCrc(bool on);
+  // Answer DB_INFO_REQ with DB48_INFO_NACK of this reason (0: serve).
+  void SetInfoRefusal(int reason);
 
   int InfoRequests() const;
   int UpdatesAccepted() const;
@@ -61,6 +65,8 @@ class CConfigExchange {
   std::vector<uint8_t> m_record;
   size_t m_fragmentSize = 0xFFFF;
   int m_refusalReason = 1;
+  bool m_corruptCrc = false;
+  int m_infoRefusal = 0;
   int m_infoRequests = 0;
   int m_accepted = 0;
   int m_refused = 0;

@@ -3,13 +3,16 @@
 //                [--refuse REASON] [--never-answer] [--size WxH] [--fps N]
 //                [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]
 //                [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]
-//                [--seed N] [--today YYYY-MM-DD]
+//                [--seed N] [--today YYYY-MM-DD] [--write-images DIR]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
 // built-in one (records/default.hex) or a sparse hex file (--record), with
 // its version bytes and length changed on request; an accepted update
-// replaces it until the program ends.
+// replaces it until the program ends. At login it sends the camera names,
+// the account's rights, the recording state and the relay state; recording
+// and the relay switch on request. --write-images DIR writes firmware images
+// newer than its parts into DIR (the client's Upgrade folder) and goes on.
 #include <algorithm>
 #include <csignal>
 #include <ctime>
@@ -21,6 +24,7 @@
 
 #include "archive_sim.h"
 #include "config_sim.h"
+#include "firmware_sim.h"
 #include "recorder_sim.h"
 #include "sparsehex.h"
 
@@ -35,7 +39,8 @@ int Usage(const char* self) {
                "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
                "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
-               "          [--seed N] [--today YYYY-MM-DD]\n",
+               "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n",
+               "          [--write-images DIR]\n",
                self);
   return 2;
 }
@@ -54,7 +59,6 @@ int main(int argc, char** argv) {
   int port = 2000, product = 8, channels = 16, refuse = 0;
   bool neverAnswer = false;
   vidarc::sim::LiveConfig live;
-  std::string account, recordFile;
   // The archive's "today" is the PC's date unless given.
   vidarc::sim::ArchiveOptions archive;
   {
@@ -65,6 +69,7 @@ int main(int argc, char** argv) {
     archive.month = tm.tm_mon + 1;
     archive.day = tm.tm_mday;
   }
+  std::string account, recordFile, imageDir;
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -118,6 +123,8 @@ int main(int argc, char** argv) {
           archive.year < 2001 || archive.year > 2037 || archive.month < 1 || archive.month > 12 || archive.day < 1 ||
           archive.day > 31)
         return Usage(argv[0]);
+    } else if (a == "--write-images" && hasValue) {
+      imageDir = argv[++i];
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -139,6 +146,8 @@ int main(int argc, char** argv) {
   if (recordLength >= 0) profile.record.resize(size_t(recordLength), 0);
   archive.channels = profile.hello.channel_num;
   vidarc::sim::CArchive recorded(archive);
+  profile.noticesAtLogin = true;
+  for (int c = 0; c < 16; ++c) profile.cameraNames[size_t(c)] = "Camera " + std::to_string(c + 1);
   vidarc::sim::CRecorderSim sim(std::move(profile));
   recorded.Install(sim);
   if (!account.empty()) {
@@ -172,6 +181,13 @@ int main(int argc, char** argv) {
   }
   std::printf("recorder-sim: recorded archive from seed %u up to %04d-%02d-%02d\n", archive.seed, archive.year,
               archive.month, archive.day);
+  if (!imageDir.empty()) {
+    if (!vidarc::sim::WriteUpgradeImages(imageDir, h, 200000)) {
+      std::fprintf(stderr, "recorder-sim: cannot write firmware images into %s\n", imageDir.c_str());
+      return 1;
+    }
+    std::printf("recorder-sim: newer firmware images written into %s\n", imageDir.c_str());
+  }
   if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
   if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
   std::fflush(stdout);

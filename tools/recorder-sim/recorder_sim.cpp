@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "config_sim.h"
+#include "firmware_sim.h"
 #include "util/bytes.h"
 #include "util/text.h"
 
@@ -31,8 +32,10 @@ Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
   const uint8_t mac[6] = {0x00, 0x1B, 0x7C, 0x10, 0x20, 0x30};
   std::memcpy(h.mac, mac, 6);
   h.features = 0x08;  // accepts the view-channel command
-  const char* parts[] = {"main", "front", "boot", "kernel"};
-  for (int i = 0; i < 4; ++i) {
+  // The parts as a recorder reports them: the model text for the main
+  // firmware (its version the build time), then its other parts.
+  const char* parts[] = {kSimModelText, "loader", "front", "kernel", "rootfs", "webui", "panel"};
+  for (int i = 0; i < 7; ++i) {
     CopyToField(h.FirmName[i], 32, parts[i]);
     h.FirmVer[i] = 1700000000u + uint32_t(i) * 86400u;
   }
@@ -44,9 +47,13 @@ Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
 Profile DefaultProfile() { return MakeProfile(8, 16); }
 
 CRecorderSim::CRecorderSim(Profile profile)
-    : m_profile(std::move(profile)), m_config(std::make_unique<CConfigExchange>(m_profile.record)) {
+    : m_profile(std::move(profile)),
+      m_config(std::make_unique<CConfigExchange>(m_profile.record)),
+      m_firmware(std::make_unique<CFirmwareReceiver>()) {
   for (auto& l : m_liveLast) l = -1;
   m_config->Attach(*this);
+  m_firmware->Attach(*this);
+  AttachMaintenance();
 }
 
 CRecorderSim::~CRecorderSim() { Stop(); }
@@ -224,6 +231,8 @@ void CRecorderSim::AnswerHello(const Message& m) {
   if (m_profile.noticesAtLogin) {
     SendConfigNotice();
     SendRightsNotice();
+    SendRecordState(Recording());
+    SendRelayBlock();
   }
 }
 

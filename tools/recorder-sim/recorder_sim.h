@@ -33,6 +33,7 @@ struct Account {
 };
 
 class CConfigExchange;
+class CFirmwareReceiver;
 
 struct Profile {
   HelloInfo hello;
@@ -46,7 +47,17 @@ struct Profile {
   // Send the configuration and rights notices right after the hello answer,
   // as a recorder does when an account logs in.
   bool noticesAtLogin = false;
+  // The recorder records; its relay state (0 no relay, 1 off, 2 on).
+  bool recording = true;
+  uint8_t relayState = 1;
+  // Answer REC_ON_REQ / REC_OFF_REQ with a refusal of this reason (0: do it).
+  int recordRefusal = 0;
+  // Answer SET_DB_UPDATABLE with a refusal of this reason (0: take it).
+  int relayRefusal = 0;
 };
+
+// The model text the simulated recorder reports for its main firmware.
+constexpr const char* kSimModelText = "MV-NVR16-2A";
 
 // A 16-channel Morvid recorder with one account "admin" / "1234".
 Profile DefaultProfile();
@@ -143,6 +154,8 @@ class CRecorderSim {
 
   // The configuration record it serves and keeps (config_sim.h).
   CConfigExchange& config() { return *m_config; }
+  // The firmware images it takes (firmware_sim.h).
+  CFirmwareReceiver& firmware() { return *m_firmware; }
 
   // ---- Sending to the connected client (from handlers or tests) ----
   bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload = {}, uint32_t params = 0,
@@ -153,6 +166,10 @@ class CRecorderSim {
   bool SendConfigNotice();
   bool SendRightsNotice();
   bool SendRecordState(bool on);
+  // The relay-control block (DB_UPDATABLE) with the profile's relay state.
+  bool SendRelayBlock();
+  // Recording as the recorder does it now (REC_ON_REQ / REC_OFF_REQ change it).
+  bool Recording();
   bool SendBytes(const std::vector<uint8_t>& bytes);
   // Closes the client's connection (sending side and all).
   void CloseClient();
@@ -200,6 +217,10 @@ class CRecorderSim {
   bool m_verbose = false;
 
   std::unique_ptr<CConfigExchange> m_config;
+  std::unique_ptr<CFirmwareReceiver> m_firmware;
+  void AttachMaintenance();
+  std::atomic<int> m_recording{-1};  // -1: as the profile says
+  std::atomic<int> m_relayState{-1};
 
   LiveConfig m_live;
   std::atomic<uint32_t> m_liveMask{0};

@@ -1,0 +1,373 @@
+#include "app/fwupgradedlg.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QPainter>
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "net/noticerules.h"
+#include "net/protocol.h"
+#include "net/screennet.h"
+#include "platform/trace.h"
+#include "ui/reshelpers.h"
+#include "ui/respack.h"
+#include "ui/skinbutton.h"
+#include "ui/skincheck.h"
+#include "ui/skinlabel.h"
+#include "ui/skinslider.h"
+#include "util/bytes.h"
+
+namespace vidarc {
+
+namespace {
+
+constexpr int kCheckFirst = 490;
+constexpr int kLabelFirst = 790;
+constexpr int kProgressFirst = 796;
+constexpr int kResultFirst = 802;
+constexpr int kStart = 910, kStop = 911, kClose = 912;
+constexpr COLORREF kRowText = 0x783C3C;
+const QRect kStatusRect(19, 155, 342, 22);
+
+// WM_FW_UPLOAD_PROGRESS's wParam: the row above the percentage.
+WPARAM FwProgress(int row, int percent) { return (WPARAM(row) << 8) | WPARAM(percent & 0xFF); }
+
+// Texts of the dialog.
+constexpr uint32_t kTextRowFirst = 5180;
+constexpr uint32_t kTextSending = 5186, kTextWriting = 5187, kTextClose = 5188;
+constexpr uint32_t kTextCancelled = 5190, kTextNoSpace = 5191, kTextWrongImage = 5192;
+constexpr uint32_t kTextFailed = 5193, kTextDone = 5194, kTextRefused = 5083;
+constexpr uint32_t kTextStart = 5420, kTextStop = 5027;
+
+}  // namespace
+
+// The dialog's side of the connection: replies become the dialog's window
+// messages, a close request its WM_CLOSE.
+class CFwUpgradeDlg::Sink : public IReplySink {
+ public:
+  explicit Sink(HWND dlg) : m_dlg(dlg) {}
+  void PostReply(std::unique_ptr<RecorderReply> r) override {
+    const UINT msg = FirmwareReplyMessage(r->header.Command());
+    const WPARAM reason = r->payload.size() >= 4 ? WPARAM(int32_t(GetBE32(r->payload.data()))) : 0;
+    if (msg) PostMessage(m_dlg, msg, reason, 0);
+  }
+  void PostClose() override { PostMessage(m_dlg, WM_CLOSE); }
+
+ private:
+  HWND m_dlg;
+};
+
+CFwUpgradeDlg::CFwUpgradeDlg(IRecorderWindowOwner* owner, HWND main, const HelloInfo& hello, uint8_t alpha,
+                             QWidget* parent)
+    : CSkinDialog(parent), m_owner(owner), m_main(main), m_hello(hello) {
+  m_bExtraPart = HasExtraFirmwarePart(hello);
+  m_sink = std::make_unique<Sink>(GetSafeHwnd());
+  m_registration = std::make_unique<CReplyRegistration>(owner, ReplyWindow::kFirmware, m_sink.get());
+  SizeAndCentre(398, 222);
+  SetBackgroundId(1646, QRect(0, 0, 398, 222));
+  m_bmpStatus = ResBitmap(2011);
+  CreateControls();
+  ApplyOpacity(alpha);
+}
+
+CFwUpgradeDlg::~CFwUpgradeDlg() {
+  StopUpload();
+  m_registration.reset();
+}
+
+void CFwUpgradeDlg::CreateControls() {
+  auto button = [this](int id, uint32_t text, const QRect& rc) {
+    auto* b = new CSkinTextButton(this, id);
+    b->LoadBitmaps(2012);
+    b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+    b->SetTextColours(0xFFFFFF, 0xFFFFFF, 0xFFFF00, 0xA6A6A6);
+    b->SetText(0, ResText(text), true);
+    b->setGeometry(rc);
+    return b;
+  };
+  m_btnStart = button(kStart, kTextStart, QRect(220, 187, 86, 27));
+  m_btnStop = button(kStop, kTextStop, QRect(220, 187, 86, 27));
+  m_btnClose = button(kClose, kTextClose, QRect(306, 187, 86, 27));
+  m_btnStop->hide();
+  connect(m_btnStart, &QAbstractButton::clicked, this, [this] { OnStart(); });
+  connect(m_btnStop, &QAbstractButton::clicked, this, [this] { OnStop(); });
+  connect(m_btnClose, &QAbstractButton::clicked, this, [this] { OnClose(); });
+  for (int r = 0; r < kFwRows; ++r) {
+    const int y = 19 + 23 * r;
+    auto* check = new CSkinCheckBox(this, kCheckFirst + r);
+    check->SetBitmaps(1693, 1692, 1693, 1693, 1693, 1694, 0, 0, 0);
+    check->setGeometry(18, y - 1, 15, 15);
+    connect(check, &QAbstractButton::clicked, this, [this] { OnCheckClicked(); });
+    m_checks[size_t(r)] = check;
+    auto label = [this](int id, int x, int y, int w) {
+      auto* l = new CSkinLabel(this, id);
+      l->SetBitmap(0, 1700);
+      l->SetStyle(kRowText, kRowText, 0, 0, true, 9, QStringLiteral("Arial Bold"));
+      l->setGeometry(x, y, w, 14);
+      return l;
+    };
+    m_labels[size_t(r)] = label(kLabelFirst + r, 38, y, 78);
+    m_labels[size_t(r)]->SetText(ResText(kTextRowFirst + uint32_t(r)));
+    auto* bar = new CSkinProgress(this, kProgressFirst + r);
+    bar->LoadBackBitmap(1644);
+    bar->LoadFillBitmap(1645);
+    bar->SetRange(0, 100);
+    bar->setGeometry(94, y, 140, ResBitmap(1644).height() > 0 ? ResBitmap(1644).height() : 14);
+    m_progress[size_t(r)] = bar;
+    m_results[size_t(r)] = label(kResultFirst + r, 243, y, 132);
+  }
+  ShowRows();
+}
+
+void CFwUpgradeDlg::ShowRows() {
+  bool any = false;
+  for (int r = 0; r < kFwRows; ++r) {
+    const int type = FwRowToType(r, m_bExtraPart);
+    const bool marked = type >= 0 && m_slots[size_t(r)].marked;
+    m_checks[size_t(r)]->SetCheck(marked ? 1 : 0);
+    m_checks[size_t(r)]->setEnabled(marked);
+    m_progress[size_t(r)]->SetTextStyle(marked, kRowText);
+    any = any || marked;
+  }
+  m_btnStart->setEnabled(any);
+}
+
+int CFwUpgradeDlg::ScanUpgradeFolder(const std::string& folder) {
+  const int found = vidarc::ScanUpgradeFolder(folder, m_hello, m_slots);
+  ShowRows();
+  return found;
+}
+
+int CFwUpgradeDlg::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
+
+void CFwUpgradeDlg::OnCheckClicked() {
+  bool any = false;
+  for (int r = 0; r < kFwRows; ++r)
+    any = any || (m_checks[size_t(r)]->GetCheck() && m_checks[size_t(r)]->isEnabled());
+  m_btnStart->show();
+  m_btnStart->setEnabled(any);
+}
+
+void CFwUpgradeDlg::OnStart() {
+  if (Uploading()) return;
+  SendUpdateRequest();
+}
+
+void CFwUpgradeDlg::SetResult(int row, uint32_t textId) {
+  if (row >= 0 && row < kFwRows) m_results[size_t(row)]->SetText(ResText(textId));
+}
+
+void CFwUpgradeDlg::SendUpdateRequest() {
+  INetSender* sender = m_owner ? m_owner->Sender() : nullptr;
+  for (; m_nCurrentRow < Rows(); ++m_nCurrentRow) {
+    FwImageSlot& slot = m_slots[size_t(m_nCurrentRow)];
+    if (!slot.marked || !m_checks[size_t(m_nCurrentRow)]->GetCheck()) continue;
+    slot.marked = false;
+    // The image is outside input and may have changed since the scan: it
+    // must still open, hold bytes within bounds and be the image found.
+    FwSlotTable again{};
+    struct stat st {};
+    const bool same = OfferFirmwareImage(slot.path, m_hello, again) &&
+                      again[size_t(m_nCurrentRow)].version == slot.version &&
+                      again[size_t(m_nCurrentRow)].request == slot.request && ::stat(slot.path.c_str(), &st) == 0 &&
+                      st.st_size > 0 && uint64_t(st.st_size) <= kFwMaxImageSize;
+    if (!same) {
+      Trace("firmware: %s is no longer the image to send\n", slot.path.c_str());
+      SetResult(m_nCurrentRow, kTextFailed);
+      continue;
+    }
+    m_btnStart->hide();
+    m_btnStop->show();
+    m_btnStop->setEnabled(true);
+    m_bRequestOpen = true;
+    NetHeader h = MakeHeader(FW_UPDATE_REQ, uint16_t(kFwRequestSize));
+    if (!sender || !sender->SendHeader(h, slot.request.data(), slot.request.size())) {
+      m_bRequestOpen = false;
+      SetResult(m_nCurrentRow, kTextFailed);
+      continue;
+    }
+    return;
+  }
+  // Nothing left to send.
+  m_nStatusState = 0;
+  m_btnStart->show();
+  m_btnStart->setEnabled(false);
+  m_btnStop->hide();
+  m_btnClose->setEnabled(true);
+  for (int r = 0; r < kFwRows; ++r) m_checks[size_t(r)]->setEnabled(m_slots[size_t(r)].marked);
+  m_nCurrentRow = 0;
+  update(kStatusRect);
+}
+
+void CFwUpgradeDlg::StartUpload() {
+  StopUpload();  // a finished thread is joined first
+  const int row = m_nCurrentRow;
+  m_bAbort = false;
+  m_bUploadEnded = false;
+  m_bCutShort = false;
+  m_btnClose->setEnabled(false);
+  for (CSkinCheckBox* c : m_checks) c->setEnabled(false);
+  m_upload = std::thread(&CFwUpgradeDlg::UploadThread, this, m_slots[size_t(row)].path, row);
+}
+
+void CFwUpgradeDlg::UploadThread(std::string path, int row) {
+  const HWND me = GetSafeHwnd();
+  INetSender* sender = m_owner ? m_owner->Sender() : nullptr;
+  int state = kFwUploadCutShort;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd >= 0 && sender && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+      uint64_t(st.st_size) <= kFwMaxImageSize) {
+    const uint64_t size = uint64_t(st.st_size);
+    uint64_t remaining = size;
+    std::vector<uint8_t> buf(kNetHeaderSize + kFwChunkSize);
+    while (remaining > 0 && !m_bAbort) {
+      const FwChunk chunk = NextFwChunk(remaining);
+      size_t got = 0;
+      while (got < chunk.size) {
+        const ssize_t k = ::read(fd, buf.data() + kNetHeaderSize + got, chunk.size - got);
+        if (k <= 0) break;
+        got += size_t(k);
+      }
+      // A file that shrank would end with a short last message: stop.
+      if (got < chunk.size) break;
+      NetHeader h = MakeHeader(FW_DATA, uint16_t(got));
+      h.SetLastFragment(chunk.last);
+      EncodeHeader(h, buf.data());
+      if (!sender->SendRaw(buf.data(), kNetHeaderSize + got)) break;  // the connection ends by itself
+      remaining -= got;
+      if (chunk.last) {
+        state = kFwUploadComplete;
+        PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, 100), kFwUploadComplete);
+        break;
+      }
+      PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, int((size - remaining) * 100 / size)), kFwUploadRunning);
+      std::this_thread::yield();
+    }
+  }
+  if (fd >= 0) ::close(fd);
+  // Cut short by itself (not by Stop, which reports its own end).
+  if (state != kFwUploadComplete && !m_bAbort) PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, 0), kFwUploadCutShort);
+  m_bCutShort = state != kFwUploadComplete;
+  m_bAbort = true;
+  m_bUploadEnded = true;
+}
+
+void CFwUpgradeDlg::StopUpload() {
+  m_bAbort = true;
+  if (m_upload.joinable()) m_upload.join();
+}
+
+void CFwUpgradeDlg::Detach() {
+  StopUpload();
+  m_registration.reset();
+  m_owner = nullptr;
+  m_main = kNoWindow;
+}
+
+void CFwUpgradeDlg::OnUploadProgress(WPARAM progress, int state) {
+  // The row travels with the figure: the recorder's answer may move the
+  // dialog on to the next row before the last figure arrives.
+  const int row = int(progress >> 8);
+  const int percent = int(progress & 0xFF);
+  if (row < 0 || row >= kFwRows) return;
+  if (state == kFwUploadCutShort) {
+    // The image could not be read or sent whole: the recorder holds part of
+    // it and is told nothing more; the connection ends.
+    SetResult(row, kTextFailed);
+    m_nStatusState = 0;
+    m_btnClose->setEnabled(true);
+    update(kStatusRect);
+    PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusConnectionLost, kLostReported));
+    return;
+  }
+  m_progress[size_t(row)]->SetPos(percent);
+}
+
+void CFwUpgradeDlg::OnStop() {
+  // A request not yet answered is withdrawn: a later acceptance starts
+  // nothing.
+  m_bRequestOpen = false;
+  const bool wasUploading = m_upload.joinable();
+  StopUpload();
+  m_btnClose->setEnabled(true);
+  SetResult(m_nCurrentRow, kTextCancelled);
+  m_nStatusState = 0;
+  update(kStatusRect);
+  if (wasUploading && m_bCutShort) {
+    // Part of the image went out without its end: the recorder would wait
+    // for the rest. The connection ends, so that it drops what it has.
+    PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusConnectionLost, kLostReported));
+  }
+}
+
+void CFwUpgradeDlg::OnClose() {
+  if (m_nUpdated > 0) PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusFirmwareResult, 5));
+  PostMessage(GetSafeHwnd(), WM_CLOSE);
+}
+
+void CFwUpgradeDlg::done(int r) {
+  StopUpload();
+  CSkinDialog::done(r);
+}
+
+LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+  const int reason = int(intptr_t(wParam));
+  switch (msg) {
+    case WM_FW_UPDATE_ACK:
+      // One upload per accepted request, and only for the request open now.
+      if (!m_bRequestOpen || Uploading()) return 0;
+      m_bRequestOpen = false;
+      m_nStatusState = 1;
+      StartUpload();
+      break;
+    case WM_FW_UPDATE_NACK:
+      m_bRequestOpen = false;
+      if (reason == 1) SetResult(m_nCurrentRow, kTextRefused);
+      if (reason == 17) SetResult(m_nCurrentRow, kTextNoSpace);
+      if (reason == 18) SetResult(m_nCurrentRow, kTextWrongImage);
+      m_nStatusState = 0;
+      m_bAbort = true;
+      SendUpdateRequest();
+      break;
+    case WM_FW_DATA_RX_DONE:
+      m_nStatusState = 3;
+      break;
+    case WM_FW_DATA_RX_FAIL:
+    case WM_FW_UPDATE_FAIL:
+      SetResult(m_nCurrentRow, kTextFailed);
+      m_nStatusState = 0;
+      StopUpload();
+      SendUpdateRequest();
+      break;
+    case WM_FW_UPDATE_DONE:
+      SetResult(m_nCurrentRow, kTextDone);
+      m_nStatusState = 0;
+      ++m_nUpdated;
+      StopUpload();
+      SendUpdateRequest();
+      break;
+    case WM_FW_UPLOAD_PROGRESS:
+      OnUploadProgress(wParam, int(lParam));
+      return 0;
+    default:
+      return CSkinDialog::OnMessage(msg, wParam, lParam);
+  }
+  update(kStatusRect);
+  return 0;
+}
+
+void CFwUpgradeDlg::OnEraseBkgnd(QPainter& dc) {
+  CSkinDialog::OnEraseBkgnd(dc);
+  if (!m_bmpStatus.isNull()) dc.drawPixmap(kStatusRect, m_bmpStatus);
+  if (m_nStatusState != 1 && m_nStatusState != 3) return;
+  dc.setFont(MakeOsdFont(9));
+  dc.setPen(m_nStatusState == 1 ? QColor(255, 255, 255) : QColor(255, 255, 0));
+  dc.drawText(kStatusRect, Qt::AlignCenter, ResText(m_nStatusState == 1 ? kTextSending : kTextWriting));
+}
+
+}  // namespace vidarc

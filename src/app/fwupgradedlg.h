@@ -1,0 +1,126 @@
+#pragma once
+// The firmware upgrade dialog: one row per part of the recorder for which
+// the Upgrade folder holds a newer image; Start asks the recorder to take
+// each checked image in turn (FW_UPDATE_REQ) and, once it accepts, an upload
+// thread streams the image as FW_DATA messages of at most 8000 bytes through
+// the connection's locked sender. The recorder's replies reach the dialog as
+// its window messages through the reply sink it registers.
+//
+// An image is checked again (it opens, is not empty or over-large, and is
+// still the image the scan found) before it is asked for. An upload that
+// cannot finish (Stop, a short read, a failed send) never sends the
+// last-fragment flag: the recorder would take a truncated image. It stops
+// sending and ends the connection instead.
+//
+// Threads: the dialog lives on the user-interface thread; the upload thread
+// only reads the image, sends through INetSender and posts its progress. It
+// is joined by Stop, by the dialog's end and by StopUpload, which the main
+// window calls before it deletes the connection.
+#include <QPixmap>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "net/firmware.h"
+#include "net/helloinfo.h"
+#include "net/recorderwindow.h"
+#include "ui/skindialog.h"
+
+namespace vidarc {
+
+class CSkinCheckBox;
+class CSkinLabel;
+class CSkinProgress;
+class CSkinTextButton;
+
+// lParam of WM_FW_UPLOAD_PROGRESS (wParam: row << 8 | percent).
+enum FwUploadState : int { kFwUploadRunning = 0, kFwUploadComplete = 1, kFwUploadCutShort = 2 };
+
+// The largest image sent (far beyond any part of the recorder).
+constexpr uint64_t kFwMaxImageSize = 128ull << 20;
+
+class CFwUpgradeDlg : public CSkinDialog {
+  Q_OBJECT
+
+ public:
+  // `main` gets the closing notice and the end of the connection.
+  CFwUpgradeDlg(IRecorderWindowOwner* owner, HWND main, const HelloInfo& hello, uint8_t alpha,
+                QWidget* parent = nullptr);
+  ~CFwUpgradeDlg() override;
+
+  // The images newer than the recorder's parts in `folder`.
+  int ScanUpgradeFolder(const std::string& folder);
+  int DoModal();
+  // Stops an upload and waits for its thread (any time).
+  void StopUpload();
+  // Stops an upload and lets go of the main window and the connection (the
+  // main window goes).
+  void Detach();
+
+  // ---- What tests and the main window look at ----
+  int StatusState() const { return m_nStatusState; }
+  int UpdatedCount() const { return m_nUpdated; }
+  int CurrentRow() const { return m_nCurrentRow; }
+  bool Uploading() const { return m_upload.joinable() && !m_bUploadEnded; }
+  const FwSlotTable& Slots() const { return m_slots; }
+  CSkinCheckBox* Check(int row) const { return m_checks[size_t(row)]; }
+  CSkinLabel* Result(int row) const { return m_results[size_t(row)]; }
+  CSkinProgress* Progress(int row) const { return m_progress[size_t(row)]; }
+  CSkinTextButton* StartButton() const { return m_btnStart; }
+  CSkinTextButton* StopButton() const { return m_btnStop; }
+  CSkinTextButton* CloseButton() const { return m_btnClose; }
+
+  void OnStart();
+  void OnStop();
+  void OnClose();
+
+ protected:
+  LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void OnEraseBkgnd(QPainter& dc) override;
+  void done(int r) override;
+
+ private:
+  class Sink;
+  void CreateControls();
+  void ShowRows();
+  void OnCheckClicked();
+  void SendUpdateRequest();
+  void StartUpload();
+  void UploadThread(std::string path, int row);
+  void OnUploadProgress(WPARAM progress, int state);
+  void SetResult(int row, uint32_t textId);
+  int Rows() const { return m_bExtraPart ? 6 : 5; }
+
+  IRecorderWindowOwner* m_owner;
+  HWND m_main;
+  HelloInfo m_hello;
+  bool m_bExtraPart = false;
+  FwSlotTable m_slots{};
+  int m_nCurrentRow = 0;
+  int m_nUpdated = 0;
+  int m_nStatusState = 0;  // 0 none, 1 sending, 3 writing
+  bool m_bRequestOpen = false;  // a request waits for its answer
+  uint64_t m_nImageSize = 0;
+
+  std::thread m_upload;
+  std::atomic<bool> m_bAbort{true};
+  std::atomic<bool> m_bUploadEnded{true};
+  bool m_bCutShort = false;
+
+  std::array<CSkinCheckBox*, kFwRows> m_checks{};
+  std::array<CSkinLabel*, kFwRows> m_labels{};
+  std::array<CSkinProgress*, kFwRows> m_progress{};
+  std::array<CSkinLabel*, kFwRows> m_results{};
+  CSkinTextButton* m_btnStart = nullptr;
+  CSkinTextButton* m_btnStop = nullptr;
+  CSkinTextButton* m_btnClose = nullptr;
+  QPixmap m_bmpStatus;
+
+  std::unique_ptr<Sink> m_sink;
+  std::unique_ptr<CReplyRegistration> m_registration;
+};
+
+}  // namespace vidarc

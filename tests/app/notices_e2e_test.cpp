@@ -1,0 +1,300 @@
+// The main window against the simulated recorder: the notices at login
+// (camera names, recording and relay state), the record and relay buttons,
+// and the configuration record from RSetup through a setup frame back to the
+// recorder, checked with zlib's CRC-32.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QDir>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <thread>
+
+#include "app/fwupgradedlg.h"
+#include "config_sim.h"
+#include "firmware_sim.h"
+#include "net/screennet.h"
+#include "pump.h"
+#include "recorderfixture.h"
+#include "ui/messagedlg.h"
+#include "ui/skinbutton.h"
+#include "ui/skincheck.h"
+#include "util/bytes.h"
+#include "util/crc32.h"
+
+using namespace vidarc;
+using testutil::Pump;
+
+namespace {
+
+// A setup frame that runs `edit` over the record while it is "open" and
+// answers with `result`.
+class TestFrame : public CRemoteSetupDlg {
+ public:
+  TestFrame(IRecorderWindowOwner* owner, uint8_t* buf, uint8_t alpha, int result,
+            std::function<void(uint8_t*)> edit)
+      : CRemoteSetupDlg(owner, buf, alpha), m_result(result), m_edit(std::move(edit)) {}
+  int DoModal() override {
+    if (m_edit) m_edit(m_pConfig);
+    return m_result;
+  }
+
+ private:
+  int m_result;
+  std::function<void(uint8_t*)> m_edit;
+};
+
+std::vector<uint8_t> Pattern(size_t n) {
+  std::vector<uint8_t> r(n);
+  for (size_t i = 0; i < n; ++i) r[i] = uint8_t(i * 17 + i / 253);
+  return r;
+}
+
+void PumpFor(int ms) { Pump([] { return false; }, ms); }
+
+uint32_t ZlibCrc(const uint8_t* p, size_t n) { return uint32_t(crc32(crc32(0L, Z_NULL, 0), p, uInt(n))); }
+
+class NoticesE2E : public test::RecorderFixture {
+ protected:
+  void SetUp() override {
+    RecorderFixture::SetUp();
+    m_sim.profile().noticesAtLogin = true;
+    m_sim.profile().cameraNames[2] = "Loading bay";
+    m_sim.live().fps = 2;
+  }
+  void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {
+    dlg->SetSetupFrameFactory([this, result, edit](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha) {
+      ++frames;
+      return std::make_unique<TestFrame>(o, buf, alpha, result, edit);
+    });
+  }
+  bool Idle() {
+    return Pump([&] { return dlg->Connection() && !dlg->Connection()->IsDbRequestPending(); });
+  }
+  int frames = 0;
+};
+
+}  // namespace
+
+TEST_F(NoticesE2E, NoticesAtLoginAndTheRecordAndRelayButtons) {
+  LogIn();
+  CScreenNet* net = dlg->Connection();
+  ASSERT_TRUE(Pump([&] { return net->RelayState() == 1 && net->CameraName(2) == "Loading bay"; }));
+  ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit); })) << "the recorder records";
+  EXPECT_TRUE(net->IsRecordOn());
+
+  Click(IDC_PLAY_RECORD);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(REC_OFF_REQ).size() == 1; }));
+  ASSERT_TRUE(Pump([&] { return !net->IsRecordOn() && Look(IDC_PLAY_RECORD) == int(ButtonLook::kNormal); }));
+  EXPECT_FALSE(m_sim.Recording());
+  Click(IDC_PLAY_RECORD);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(REC_ON_REQ).size() == 1; }));
+  ASSERT_TRUE(Pump([&] { return net->IsRecordOn(); }));
+
+  // The relay: the other state goes to the recorder, which reports it back.
+  dlg->OnRelay();
+  ASSERT_TRUE(Pump([&] { return net->RelayState() == 2 && !net->IsDbRequestPending(); }));
+  ASSERT_TRUE(Pump([&] { return Look(IDC_RELAYCTRL) == int(ButtonLook::kLit); }));
+  const auto set = m_sim.MessagesOf(SET_DB_UPDATABLE);
+  ASSERT_EQ(1u, set.size());
+  EXPECT_EQ(2, set[0].payload[0]);
+  // Refused by rights: nothing reaches the recorder.
+  m_sim.profile().accounts[0].rights[kRightRecord] = 0;
+  ASSERT_TRUE(m_sim.SendRightsNotice());
+  ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightRecord); }));
+  Click(IDC_PLAY_RECORD);
+  PumpFor(200);
+  EXPECT_EQ(1u, m_sim.MessagesOf(REC_OFF_REQ).size());
+}
+
+TEST_F(NoticesE2E, ARecordInFragmentsIsEditedAndAccepted) {
+  m_sim.config().SetRecord(Pattern(29996));  // 30,000 bytes with the CRC
+  m_sim.config().SetFragmentSize(1000);
+  UseFrame(IDOK, [](uint8_t* buf) { buf[2000] ^= 0x5A; });
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  Click(IDC_RSETUP);
+  Click(IDC_RSETUP);  // while the first is pending: nothing more goes out
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(1u, m_sim.MessagesOf(DB_INFO_REQ).size());
+  EXPECT_EQ(1, frames);
+  const auto up = m_sim.MessagesOf(DB_UPDATE_REQ);
+  ASSERT_EQ(1u, up.size());
+  ASSERT_EQ(30000u, up[0].payload.size());
+  EXPECT_EQ(ZlibCrc(up[0].payload.data() + 4, 29996), GetBE32(up[0].payload.data()));
+  std::vector<uint8_t> expect = Pattern(29996);
+  expect[2000] ^= 0x5A;
+  EXPECT_EQ(expect, m_sim.config().Record());
+}
+
+TEST_F(NoticesE2E, ExchangesThatEndWithoutAnUpdate) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::CRecorderSim&)> setup;
+    int result;
+    int frames;
+  };
+  const Case cases[] = {
+      {"cancelled", [](sim::CRecorderSim&) {}, IDCANCEL, 1},
+      {"damaged record", [](sim::CRecorderSim& s) { s.config().SetCorruptCrc(true); }, IDOK, 0},
+      {"refused", [](sim::CRecorderSim& s) { s.config().SetInfoRefusal(2); }, IDOK, 0},
+      {"too long to send back", [](sim::CRecorderSim& s) { s.config().SetRecord(Pattern(69996)); }, IDOK, 1},
+  };
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_sim.config().SetCorruptCrc(false);
+    m_sim.config().SetInfoRefusal(0);
+    c.setup(m_sim);
+    frames = 0;
+    UseFrame(c.result);
+    const size_t asked = m_sim.MessagesOf(DB_INFO_REQ).size();
+    Click(IDC_RSETUP);
+    ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == asked + 1; }));
+    ASSERT_TRUE(Idle()) << "the exchange ends, the buttons that wait for it work again";
+    EXPECT_EQ(c.frames, frames);
+    EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+  }
+}
+
+TEST_F(NoticesE2E, ASecondRecordWhileTheFrameIsOpenChangesNothing) {
+  // Another record with another length comes while the frame is open: the
+  // one being edited goes back with its own length.
+  std::vector<uint8_t> second(4 + 5000, 0x77);
+  PutBE32(second.data(), Crc32(0, second.data() + 4, 5000));
+  m_sim.config().SetRecord(Pattern(40000));
+  UseFrame(IDOK, [&](uint8_t* buf) {
+    ASSERT_TRUE(m_sim.SendMessage(DB_INFO_ACK, second, 0, true));
+    PumpFor(500);  // it arrives and is left staged
+    buf[10] = 0xEE;
+  });
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  Click(IDC_RSETUP);
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
+  const auto up = m_sim.MessagesOf(DB_UPDATE_REQ);
+  ASSERT_EQ(1u, up.size());
+  EXPECT_EQ(40004u, up[0].payload.size());
+  EXPECT_EQ(0xEE, up[0].payload[14]);
+  EXPECT_EQ(1, frames);
+}
+
+TEST_F(NoticesE2E, ARightsNoticeWithoutTheAccountEndsTheConnection) {
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsHelloDone(); }));
+  m_sim.profile().accounts[0].id = "someone";
+  ASSERT_TRUE(m_sim.SendRightsNotice());
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+  EXPECT_GE(m_boxesClosed, 1);
+}
+
+// ---- Firmware upgrade ---------------------------------------------------------
+
+namespace {
+
+class FirmwareE2E : public NoticesE2E {
+ protected:
+  void SetUp() override {
+    NoticesE2E::SetUp();
+    upgrade = dlg->Settings().m_strLocation + "/Upgrade";
+    QDir().mkpath(QString::fromStdString(upgrade));
+  }
+  // The boxes: the first (newer images found) is confirmed, any later one
+  // (reboot after the upgrade) refused; the firmware dialog is driven by
+  // `drive`, which returns true while the test still holds it.
+  bool OnDialog(QDialog* d) override {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      ++boxes;
+      if (boxes == 1) box->m_btnOK.click(); else box->m_btnCancel.click();
+      return true;
+    }
+    if (auto* fw = qobject_cast<CFwUpgradeDlg*>(d)) return drive && drive(fw);
+    return false;
+  }
+  std::string upgrade;
+  int boxes = 0;
+  std::function<bool(CFwUpgradeDlg*)> drive;
+};
+
+std::vector<uint8_t> ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+}  // namespace
+
+TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 20001));  // 8000 + 8000 + 4001
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  dlg->Connection()->SetKeepAliveInterval(50);
+  bool started = false, closed = false;
+  int rowsChecked = 0;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (!started) {
+      for (int r = 0; r < kFwRows; ++r) rowsChecked += fw->Check(r)->GetCheck() && fw->Check(r)->isEnabled();
+      started = true;
+      fw->StartButton()->click();
+    } else if (!closed && fw->UpdatedCount() == kFwRows) {
+      closed = true;
+      fw->CloseButton()->click();
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+  EXPECT_EQ(kFwRows, rowsChecked);
+  EXPECT_EQ(2, boxes) << "newer images found, then the reboot question";
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(size_t(kFwRows), uploads.size());
+  const char* files[] = {"main.img", "part3.img", "part4.img", "part2.img", "part5.img", "part6.img"};
+  for (size_t i = 0; i < uploads.size(); ++i) {
+    SCOPED_TRACE(files[i]);
+    EXPECT_TRUE(uploads[i].complete);
+    EXPECT_EQ(3u, uploads[i].messages);
+    EXPECT_EQ(ReadFile(upgrade + "/" + files[i]), uploads[i].data);
+  }
+  // Every message arrived whole and in step: the data messages carry at most
+  // 8000 bytes, only the last of each image is flagged, and the keep-alives
+  // went on between them.
+  int last = 0;
+  for (const sim::Message& m : m_sim.MessagesOf(FW_DATA)) {
+    EXPECT_LE(m.payload.size(), 8000u);
+    last += m.header.IsLastFragment();
+  }
+  EXPECT_EQ(kFwRows, last);
+  EXPECT_GT(m_sim.KeepAliveCount(), 2);
+  EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
+TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
+  // The recorder keeps the request to itself for now.
+  m_sim.SetHandler(FW_UPDATE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  int step = 0;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (step == 0) {
+      fw->StartButton()->click();
+      step = 1;
+    } else if (step == 1 && !m_sim.MessagesOf(FW_UPDATE_REQ).empty()) {
+      fw->StopButton()->click();
+      m_sim.SendMessage(FW_UPDATE_ACK);  // too late
+      step = 2;
+    } else if (step == 2) {
+      PumpFor(300);
+      step = 3;
+      fw->CloseButton()->click();
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  EXPECT_TRUE(m_sim.MessagesOf(FW_DATA).empty());
+  EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
+  EXPECT_EQ(1, boxes) << "nothing updated: no reboot question";
+}

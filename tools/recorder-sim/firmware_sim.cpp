@@ -1,0 +1,125 @@
+#include "firmware_sim.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "recorder_sim.h"
+#include "util/bytes.h"
+
+namespace vidarc::sim {
+
+namespace {
+constexpr size_t kMaxImage = 64u << 20;  // what the recorder's flash takes
+}
+
+void CFirmwareReceiver::Attach(CRecorderSim& sim) {
+  sim.SetHandler(FW_UPDATE_REQ, [this](CRecorderSim& s, const Message& m) { AnswerRequest(s, m); });
+  sim.SetHandler(FW_DATA, [this](CRecorderSim& s, const Message& m) { TakeData(s, m); });
+}
+
+void CFirmwareReceiver::SetRequestRefusal(int reason) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_refusal = reason;
+}
+
+void CFirmwareReceiver::SetDataFailure(int reason) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_dataFailure = reason;
+}
+
+std::vector<FirmwareUpload> CFirmwareReceiver::Uploads() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_uploads;
+}
+
+int CFirmwareReceiver::Requests() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_requests;
+}
+
+void CFirmwareReceiver::AnswerRequest(CRecorderSim& sim, const Message& m) {
+  int refusal;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    ++m_requests;
+    refusal = m_refusal;
+    if (m.payload.size() != 56) refusal = 1;
+    if (refusal == 0) {
+      FirmwareUpload u;
+      u.type = m.payload[16];
+      u.version = GetBE32(m.payload.data() + 4);
+      m_uploads.push_back(u);
+      m_receiving = true;
+    }
+  }
+  if (refusal != 0)
+    sim.SendReason(FW_UPDATE_NACK, refusal);
+  else
+    sim.SendMessage(FW_UPDATE_ACK);
+}
+
+void CFirmwareReceiver::TakeData(CRecorderSim& sim, const Message& m) {
+  int failure = -1;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_receiving || m_uploads.empty()) return;  // data nobody asked for
+    FirmwareUpload& u = m_uploads.back();
+    ++u.messages;
+    if (u.data.size() + m.payload.size() <= kMaxImage) u.data.insert(u.data.end(), m.payload.begin(), m.payload.end());
+    if (m.header.IsLastFragment()) {
+      u.complete = true;
+      m_receiving = false;
+      failure = m_dataFailure;
+    }
+  }
+  if (failure < 0) return;
+  if (failure != 0) {
+    sim.SendReason(FW_DATA_RX_FAIL, failure);
+    return;
+  }
+  sim.SendMessage(FW_DATA_RX_DONE);
+  sim.SendMessage(FW_UPDATE_DONE);
+}
+
+bool WriteUpgradeImages(const std::string& dir, const HelloInfo& hello, size_t size) {
+  if (size < 256) size = 256;
+  auto write = [&](const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = dir + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+  };
+  // The main image: its model text at bytes 4-14 and a build date one day
+  // after the running firmware's.
+  std::vector<uint8_t> main(size);
+  for (size_t i = 0; i < size; ++i) main[i] = uint8_t(i * 7 + 3);
+  const time_t built = time_t(hello.FirmVer[0]) + 86400;
+  struct tm t {};
+  gmtime_r(&built, &t);
+  char date[32];
+  std::strftime(date, sizeof date, "(%b %d %Y - %H:%M:%S)", &t);
+  char model[12] = {};
+  std::memcpy(model, hello.FirmName[0], 11);
+  char text[96];
+  const int n = std::snprintf(text, sizeof text, "IMG:%-11s %s", model, date);
+  std::memcpy(main.data(), text, size_t(n) + 1);
+  if (!write("main.img", main)) return false;
+  // Part images: "VBoot", a version one above the part's, the part's name.
+  for (int type = 2; type <= 6; ++type) {
+    if (hello.FirmName[type][0] == 0) continue;
+    std::vector<uint8_t> part(size);
+    for (size_t i = 0; i < size; ++i) part[i] = uint8_t(i * 13 + unsigned(type));
+    std::memcpy(part.data() + 3, "VBoot", 5);
+    PutBE32(part.data() + 8, hello.FirmVer[type] + 1);
+    std::memset(part.data() + 32, 0, 32);
+    std::memcpy(part.data() + 32, hello.FirmName[type], 32);
+    char name[48];
+    std::snprintf(name, sizeof name, "part%d.img", type);
+    if (!write(name, part)) return false;
+  }
+  return true;
+}
+
+}  // namespace vidarc::sim

@@ -1,0 +1,59 @@
+#pragma once
+// The recorder's side of a firmware upgrade: FW_UPDATE_REQ (56 bytes) is
+// accepted with FW_UPDATE_ACK or refused with FW_UPDATE_NACK; FW_DATA
+// messages are collected until the one with the last-fragment flag, which is
+// answered with FW_DATA_RX_DONE and then FW_UPDATE_DONE (or the failures on
+// request). Each upload is kept for tests. WriteUpgradeImages makes image
+// files newer than the recorder's parts.
+//
+// Threads: the handlers run on the simulator's session thread; tests read
+// and set from theirs, behind one lock.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "net/helloinfo.h"
+
+namespace vidarc::sim {
+
+class CRecorderSim;
+struct Message;
+
+struct FirmwareUpload {
+  int type = -1;
+  uint32_t version = 0;
+  std::vector<uint8_t> data;
+  size_t messages = 0;
+  bool complete = false;  // the last fragment came
+};
+
+class CFirmwareReceiver {
+ public:
+  void Attach(CRecorderSim& sim);
+  // Refuse the request with this reason (0: accept).
+  void SetRequestRefusal(int reason);
+  // Answer a complete image with FW_DATA_RX_FAIL of this reason (0: done).
+  void SetDataFailure(int reason);
+  std::vector<FirmwareUpload> Uploads() const;
+  int Requests() const;
+
+ private:
+  void AnswerRequest(CRecorderSim& sim, const Message& m);
+  void TakeData(CRecorderSim& sim, const Message& m);
+
+  mutable std::mutex m_lock;
+  std::vector<FirmwareUpload> m_uploads;
+  bool m_receiving = false;
+  int m_requests = 0;
+  int m_refusal = 0;
+  int m_dataFailure = 0;
+};
+
+// Writes one newer image per part of `hello` that the firmware dialog
+// offers (the main firmware and parts 2 to 6) into `dir`, each `size` bytes
+// (at least 256). False when a file cannot be written.
+bool WriteUpgradeImages(const std::string& dir, const HelloInfo& hello, size_t size);
+
+}  // namespace vidarc::sim
