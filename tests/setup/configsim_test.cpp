@@ -104,6 +104,13 @@ TEST(ConfigSim, AnAcceptedUpdateIsWhatLaterSessionsGet) {
     ASSERT_TRUE(c.Read(h, reply));
     EXPECT_EQ(h.Command(), DB_UPDATE_ACK);
     EXPECT_TRUE(reply.empty());
+    // Then the display's part of the new record: camera 2 covert, camera 1's title.
+    ASSERT_TRUE(c.Read(h, reply));
+    EXPECT_EQ(h.Command(), DB_CHANGE);
+    ASSERT_EQ(reply.size(), 596u);
+    EXPECT_EQ(reply[4 + 2], 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(reply.data() + 20), 5), std::string("GATE\0", 5));
+    EXPECT_TRUE(std::equal(reply.begin() + 20, reply.begin() + 532, edited.begin() + 88));
   }
   EXPECT_EQ(s.config().UpdatesAccepted(), 1);
   ASSERT_TRUE(s.WaitFor([&] { return !s.ClientConnected(); }));
