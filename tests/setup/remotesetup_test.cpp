@@ -30,8 +30,10 @@ namespace vidarc {
 namespace {
 
 using test::Bytes;
+using test::Key;
 using test::Press;
 using test::Release;
+using test::Shot;
 
 // The frame's view of the main window: a session, and the reply sink it
 // registers.
@@ -46,25 +48,10 @@ class FakeOwner : public IRecorderWindowOwner {
   IReplySink* sink = nullptr;
 };
 
-void Shot(QWidget* w, const char* name) {
-  const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(QString::fromLocal8Bit(dir));
-  w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
-}
-
 void Click(QWidget* w, QPoint at = QPoint(5, 5)) {
   Press(w, at);
   Release(w, at);
   QCoreApplication::processEvents();
-}
-
-void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QKeyEvent over(QEvent::ShortcutOverride, key, mods);
-  QApplication::sendEvent(w, &over);
-  if (over.isAccepted()) return;
-  QKeyEvent down(QEvent::KeyPress, key, mods);
-  QApplication::sendEvent(w, &down);
 }
 
 // A page for the tests: an On/Off row, a number row and a slider-box row,
@@ -243,7 +230,7 @@ TEST_F(RemoteSetup, TabsSwitchMenusAndEndOnTheFirstPage) {
 }
 
 TEST_F(RemoteSetup, TheSamePageKeepsItsTicksAndAnotherVisitClearsThem) {
-  CRemoteSetupDlg& d = Open(test::FixtureBytes("version-3-14"));
+  Open(test::FixtureBytes("version-3-14"));
   Menu(SetupMenu::kDisplay, 451);
   CSetupRowPageDlg* covert = Page(SetupSlot::kCameraCovert);
   ASSERT_NE(covert, nullptr);
