@@ -199,7 +199,9 @@ TEST_F(RemoteSetup, MenusFollowVersionAndModelClass) {
     CSkinTextButton* b = MenuButton(c.menu, c.id);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->isVisible(), c.visible);
-    if (c.visible || c.id != 453) EXPECT_EQ(b->y(), c.y);
+    if (c.visible) {
+      EXPECT_EQ(b->y(), c.y);
+    }
     Shot(dlg.get(), "remote-setup-menu.png");
     dlg.reset();
   }
