@@ -21,6 +21,8 @@ class CNoSession final : public IRecorderSession {
   std::string CameraName(int) const override { return {}; }
   int CameraInfo(int) const override { return 0; }
   int ModelFamily() const override { return 0; }
+  uint8_t ProductNumber() const override { return 0; }
+  int ChannelCount() const override { return 16; }
   bool HasRight(int) const override { return false; }
   int PlayMode() const override { return 0; }
   int PlaySpeed() const override { return 0; }

@@ -61,6 +61,10 @@ class IRecorderSession {
   virtual int CameraInfo(int channel) const = 0;
   // ModelFamily of net/helloinfo.h (0 until the hello answer).
   virtual int ModelFamily() const = 0;
+  // The hello answer's product number (0 before the answer) and camera
+  // count (4, 8 or 16; 16 for any other count).
+  virtual uint8_t ProductNumber() const = 0;
+  virtual int ChannelCount() const = 0;
   // Row `row` of the logged-in account's rights.
   virtual bool HasRight(int row) const = 0;
 

@@ -525,6 +525,11 @@ SpaceReport CScreenNet::TakeSpaceReport() {
   return r;
 }
 
+uint8_t CScreenNet::ProductNumber() const {
+  std::lock_guard<std::mutex> g(m_csFacts);
+  return m_hello.product_number;
+}
+
 bool CScreenNet::PasswordMatches(const std::string& typed) const {
   std::lock_guard<std::mutex> g(m_csFacts);
   return typed == FieldToBytes(m_szPassword, sizeof m_szPassword);

@@ -197,7 +197,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
   HelloInfo Hello() const;
-  int ChannelCount() const;
+  int ChannelCount() const override;
   bool IsNewerFirmware() const { return m_bNewerFirmware.load(); }
   bool IsViewChSupported() const { return m_bViewChSupported.load(); }
   int HelloFlag6() const { return m_nHelloFlag6.load(); }
@@ -235,6 +235,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::string CameraName(int channel) const override;
   int CameraInfo(int channel) const override;
   int ModelFamily() const override { return m_nModelFamily.load(); }
+  uint8_t ProductNumber() const override;
   bool HasRight(int row) const override;
   int PlayMode() const override { return m_nPlayMode.load(); }
   int PlaySpeed() const override { return m_nPlaySpeed.load(); }

@@ -24,8 +24,10 @@ namespace vidarc {
 namespace {
 
 using test::Hover;
+using test::Key;
 using test::Press;
 using test::Release;
+using test::Shot;
 
 class FakeHost : public ILocalSetupHost {
  public:
@@ -60,23 +62,6 @@ LocalSettings Defaults() {
   std::memset(s.audioBuf, 2, sizeof s.audioBuf);
   CopyToField(s.cameraName[4], sizeof s.cameraName[4], "Gate");
   return s;
-}
-
-void Shot(QWidget* w, const char* name) {
-  const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
-  if (dir.isEmpty()) return;
-  QDir().mkpath(QString::fromLocal8Bit(dir));
-  w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
-}
-
-void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QKeyEvent over(QEvent::ShortcutOverride, key, mods);
-  QApplication::sendEvent(w, &over);
-  if (over.isAccepted()) return;
-  QKeyEvent down(QEvent::KeyPress, key, mods);
-  QApplication::sendEvent(w, &down);
-  QKeyEvent up(QEvent::KeyRelease, key, mods);
-  QApplication::sendEvent(w, &up);
 }
 
 // Ticks or unticks a box as the mouse would.

@@ -33,6 +33,8 @@ class Session : public vidarc::IRecorderSession {
   }
   int CameraInfo(int) const override { return cameraInfo; }
   int ModelFamily() const override { return family; }
+  uint8_t ProductNumber() const override { return productNumber; }
+  int ChannelCount() const override { return channelCount; }
   bool HasRight(int row) const override { return row >= 0 && row < vidarc::kRightRows && rights[row]; }
   int PlayMode() const override { return playMode; }
   int PlaySpeed() const override { return playSpeed; }
@@ -49,6 +51,8 @@ class Session : public vidarc::IRecorderSession {
   std::atomic<uint32_t> audioMask{0};
   std::atomic<int> audioChannel{-1}, cameraInfo{1}, family{4}, playMode{0}, playSpeed{0};
   std::atomic<uint32_t> playTime{0};
+  std::atomic<uint8_t> productNumber{4};
+  std::atomic<int> channelCount{16};
   std::atomic<bool> rights[vidarc::kRightRows];
 
  private:

@@ -2,6 +2,7 @@
 // Small helpers for driving widgets in tests: mouse and key events sent
 // straight to a widget, and a window that records the messages it gets.
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -34,6 +35,26 @@ inline void KeyDown(QWidget* w, int key, bool autoRepeat = false, const QString&
 inline void KeyUp(QWidget* w, int key, const QString& text = QString()) {
   QKeyEvent e(QEvent::KeyRelease, key, Qt::NoModifier, text);
   QApplication::sendEvent(w, &e);
+}
+
+// A key press as the keyboard gives it: the shortcut check first (which
+// swallows Alt+F4), then the press and the release.
+inline void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QKeyEvent over(QEvent::ShortcutOverride, key, mods);
+  QApplication::sendEvent(w, &over);
+  if (over.isAccepted()) return;
+  QKeyEvent down(QEvent::KeyPress, key, mods);
+  QApplication::sendEvent(w, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, mods);
+  QApplication::sendEvent(w, &up);
+}
+
+// Keeps a picture of the widget under VIDARC_SCREENSHOT_DIR when it is set.
+inline void Shot(QWidget* w, const char* name) {
+  const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
+  if (dir.isEmpty()) return;
+  QDir().mkpath(QString::fromLocal8Bit(dir));
+  w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
 }
 
 struct Msg {

@@ -88,6 +88,17 @@ UpdateVerdict CConfigExchange::LastVerdict() const {
   return m_last;
 }
 
+std::vector<uint8_t> CConfigExchange::ConfigNotice() const {
+  std::vector<uint8_t> p(kConfigNoticeSize, 0);
+  std::lock_guard<std::mutex> g(m_lock);
+  auto copy = [&](size_t from, size_t to, size_t n) {
+    for (size_t i = 0; i < n && from + i < m_record.size(); ++i) p[to + i] = m_record[from + i];
+  };
+  copy(kCovertOffset, 4, 16);
+  copy(kTitleOffset, 20, 16 * 32);
+  return p;
+}
+
 void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
   std::vector<uint8_t> payload(4);
   size_t fragment;
@@ -141,7 +152,9 @@ void CConfigExchange::AnswerUpdate(CRecorderSim& sim, const Message& m) {
     }
   }
   if (accepted) {
-    sim.SendMessage(DB_UPDATE_ACK);
+    // The recorder tells the client what the new record changed for the
+    // display: its covert cameras and camera titles.
+    if (sim.SendMessage(DB_UPDATE_ACK)) sim.SendMessage(DB_CHANGE, ConfigNotice());
   } else {
     sim.SendReason(DB_UPDATE_NACK, reason);
   }

@@ -1,45 +1,183 @@
 #pragma once
-// The setup frame services the shell and the connection rely on. Until the
-// setup subsystem is built these are inert stand-ins with the same names: the
-// frame closes at once without changes, so nothing is sent.
+// The remote setup frame: the modal, skinned window in which the operator
+// edits the recorder's configuration record. It shows four tab buttons
+// (Display, Rec, System, Event), the menu of the current tab, at most one
+// page and at most one of three popups (pick list, slider box, number
+// entry), each kept in one slot of the frame's slot table (setupslots.h).
+//
+// The frame edits its own ConfigRecord, loaded from the bytes it is given;
+// only OK yields the bytes to send (RecordToSend, and the caller's buffer
+// rewritten with them). Cancel, Close and WM_CLOSE (the connection asks the
+// frame to close through its reply sink) end it without anything to send.
+// Return, Escape and Alt+F4 end nothing. The record holds passwords: the
+// frame's copy is wiped when the frame goes.
+//
+// Popups deliver from an explicit finish step: closing a slider box or a
+// number entry hands its value to the page that opened it while that page
+// still lives; OK, a page opener and a tab switch close the popups first, so
+// a value on an open popup is applied before the pages go.
+//
+// User-interface thread only. The connection reaches the frame only through
+// its reply sink, which posts to the frame's message port.
+#include <QPointer>
+#include <QRect>
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "net/recorderwindow.h"
 #include "platform/messages.h"
 #include "setup/frame/configrecord.h"
+#include "setup/frame/pagemodel.h"
+#include "setup/frame/rowpage.h"
+#include "setup/frame/setupfacts.h"
+#include "setup/frame/setupmenus.h"
+#include "setup/frame/setupslots.h"
+#include "ui/skinbutton.h"
+#include "ui/skindialog.h"
 
 namespace vidarc {
 
-class CDstSetupDlg;
+class CSetupMenuDlg;
+class CSetupPickListDlg;
+class CSetupSliderDlg;
+class CSetupNumberDlg;
 
-// The remote setup frame. While it is open its reply queue is registered
-// with the connection, which posts the setup replies to it whole and closes
-// it when the recorder's setup no longer holds.
-class CRemoteSetupDlg {
+// Control ids of the frame.
+constexpr int IDC_SETUP_TAB_FIRST = 430;  // Display, Rec, System, Event: 430-433
+constexpr int IDC_SETUP_CLOSE = 435;
+constexpr int kSetupFrameWidth = 618, kSetupFrameHeight = 546;
+constexpr int kSetupPageX = 197, kSetupPageY = 83, kSetupPageWidth = 403, kSetupPageHeight = 417;
+
+// What a page of the frame answers to the popups it opened. Pages that open
+// no popup of a kind do nothing with its result.
+class ISetupPage {
  public:
-  CRemoteSetupDlg(IRecorderWindowOwner* owner, uint8_t* configBuf, uint8_t alpha)
-      : m_pOwner(owner), m_pConfig(configBuf), m_byAlpha(alpha), m_replies(kNoWindow),
-        m_registration(owner, ReplyWindow::kRemoteSetup, &m_replies) {}
-  virtual ~CRemoteSetupDlg() = default;
-  // 1 (OK) with the record edited in place and back in network order; any
-  // other result leaves nothing to send.
-  virtual int DoModal() { return 2; }
-  virtual HWND GetSafeHwnd() const { return kNoWindow; }
+  virtual ~ISetupPage() = default;
+  virtual void OnListChosen(int row, int index) = 0;
+  virtual void OnNumberChosen(int row, int first, int second, int third) = 0;
+  virtual void OnValueChosen(int row, int value) = 0;
+};
+
+class CRemoteSetupDlg : public CSkinDialog {
+  Q_OBJECT
+ public:
+  // A pick list or number entry request: the texts (the number entry's
+  // initial text is texts[0]), the clicked control's rectangle on the
+  // screen, the press point inside it and the popup's width.
+  struct PickListRequest {
+    std::vector<std::string> texts;
+    QRect anchor;
+    QPoint click;
+    int width = 0;
+  };
+  // A slider box request: rows 1-3; values are hour, minute and second in
+  // time mode, or the value, minimum and maximum in single mode.
+  struct ValuePopupRequest {
+    int count = 1;
+    std::array<int, 3> values{};
+    QRect anchor;
+    QPoint click;
+    int width = 0;
+  };
+
+  // `configBuf` holds the record as received, `length` bytes of it (the
+  // client keeps at most kConfigRecordMax); on OK the buffer is rewritten
+  // with the bytes to send. `owner` gives the connection's facts and takes
+  // the frame's reply sink; null works without a recorder.
+  CRemoteSetupDlg(IRecorderWindowOwner* owner, uint8_t* configBuf, uint8_t alpha,
+                  size_t length = kConfigRecordMax, QWidget* parent = nullptr);
+  ~CRemoteSetupDlg() override;
+
+  // Where the pages come from (MakeRowPage unless a test gives its own);
+  // a slot without a row page shows a placeholder that writes nothing.
+  void SetPageFactory(RowPageFactory factory) { m_pageFactory = factory; }
+
+  // Runs the frame: IDOK after OK, IDCANCEL otherwise.
+  int DoModal();
+  // The frame's start (DoModal runs it; tests call it to work without a loop).
+  void OnInitDialog();
+  // The bytes to send: the record after OK, empty otherwise.
+  const std::vector<uint8_t>& RecordToSend() const { return m_sendBytes; }
+  // Forgets the bytes to send (wiped), once the exchange no longer needs them.
+  void WipeRecordToSend() { WipeBytes(m_sendBytes); m_sendBytes.clear(); }
+
+  // ---- Tabs, openers, OK ----
+  void OnTab(SetupMenu menu);
+  void OnDisplayTab() { OnTab(SetupMenu::kDisplay); }
+  void OnRecTab() { OnTab(SetupMenu::kRec); }
+  void OnSystemTab() { OnTab(SetupMenu::kSystem); }
+  void OnEventTab() { OnTab(SetupMenu::kEvent); }
+  // The opener of `slot`'s page: closes the popups (delivering), destroys
+  // every other page, and shows the page (built afresh unless it is open).
+  void ShowPage(SetupSlot slot);
+  // Destroys every page and popup but `keep` (null: all), in slot order.
+  void DestroyOtherPages(QWidget* keep);
+  void OnOK();
+  void OnCancel();
+
+  // ---- Popups ----
+  void OpenPickList(QWidget* page, int row, const PickListRequest& request, bool grid);
+  void OpenSlider(QWidget* page, int row, const ValuePopupRequest& request, bool timeMode);
+  void OpenNumberEntry(QWidget* page, int row, const PickListRequest& request, int minimum, int maximum);
+  // Closes the open popups: the slider box and the number entry deliver
+  // their values to their page first; the pick list delivers nothing.
+  void ClosePopups();
+  void RoutePopupList(QWidget* page, int row, int index);
+  void RoutePopupSlider(QWidget* page, int row, int first, int second, int third);
+  void RoutePopupNumber(QWidget* page, int row, int value);
+
+  // ---- What pages read ----
+  ConfigRecord* m_pRecord;
+  uint8_t m_byVerMajor = 0;
+  uint8_t m_byVerMinor = 0;
+  int m_nTimeDelay = 0;
+  int m_nModelClass = 0;
+  int m_nLowRateStep = 5;
+  uint8_t m_bCamCapFlags = 0;
+  const SetupFacts& Facts() const { return m_facts; }
+  PageContext Context() const;
+  IRecorderWindowOwner* Owner() const { return m_pOwner; }
+
+  // ---- Slots (null when the window does not exist) ----
+  QWidget* Slot(SetupSlot slot) const { return m_slots[size_t(slot)].data(); }
+  CSetupMenuDlg* Menu(SetupMenu menu) const;
+  CSkinButton* Tab(SetupMenu menu) { return m_btnTabs[size_t(menu)]; }
+  CSkinTextButton m_btnOK;
+  CSkinTextButton m_btnCancel;
+  CSkinButton m_btnClose;
+
+ protected:
+  LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+
+ private:
+  // A hit on the frame's bare surface closes the popups.
+  void OnFrameHit(const QPoint& pos);
+  void DestroySlot(SetupSlot slot);
+  // Ends the frame: pages and popups go without delivering, the record is
+  // wiped, the dialog returns `result`.
+  void EndFrame(int result);
+
   IRecorderWindowOwner* m_pOwner;
   uint8_t* m_pConfig;
   uint8_t m_byAlpha;
-  CDstSetupDlg* m_pDstPage = nullptr;  // the open DST page, null when none
+  ConfigRecord m_record;
+  SetupFacts m_facts;
+  std::vector<uint8_t> m_sendBytes;
+  RowPageFactory m_pageFactory = &MakeRowPage;
+  bool m_bStarted = false;
+  bool m_bEnded = false;
 
- private:
+  std::array<CSkinButton*, 4> m_btnTabs{};
+  std::array<QPointer<QWidget>, 4> m_menus;
+  std::array<QPointer<QWidget>, kSetupSlotCount> m_slots;
+
   CReplyQueue m_replies;
   CReplyRegistration m_registration;
-};
-
-class CMailSetupDlg {
- public:
-  virtual ~CMailSetupDlg() = default;
-  virtual void SendTestMail() {}
 };
 
 }  // namespace vidarc
