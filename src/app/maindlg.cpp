@@ -574,10 +574,6 @@ bool CMainDlg::GetLocalPlayerSpeed(int* speed) const {
 }
 
 // The PTZ panel comes with the PTZ pads: until then none is open.
-bool CMainDlg::IsPtzPanelLive() const { return false; }
-int CMainDlg::PtzChannel() const { return -1; }
-int CMainDlg::PtzState() const { return 0; }
-void CMainDlg::SetPtzChannel(int) {}
 
 void CMainDlg::ShowSingleChannelButtons(int channel) {
   if (m_liveView) m_liveView->ShowSingleChannelButtons(channel);

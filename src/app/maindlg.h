@@ -29,6 +29,7 @@
 #include "app/mainservices.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
+#include "media/ptz/ptzpads.h"
 #include "net/netowner.h"
 #include "net/livereceiver.h"
 #include "net/recorderwindow.h"
@@ -60,7 +61,8 @@ class CMainDlg : public CSkinDialog,
                  public IScreenOwner,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
-                 public ILocalPlayOwner {
+                 public ILocalPlayOwner,
+                 public IPtzPadOwner {
   Q_OBJECT
 
  public:
@@ -130,6 +132,8 @@ class CMainDlg : public CSkinDialog,
   // ---- What the display window asks (IScreenOwner) ----
   const IRecorderSession& Session() const override;
   bool HasSoundDevice() const override { return m_bSoundDevice != 0; }
+  // Tests on a machine without a sound card stand a null device in.
+  void SetSoundDevice(bool on) { m_bSoundDevice = on ? 1 : 0; }
   std::string CameraName(int channel) const override;
   bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
   bool IsLocalPlayerPaused() const override;
@@ -223,8 +227,25 @@ class CMainDlg : public CSkinDialog,
   void ApplySavedLayout() override;
   void HiddenChannelsChanged(bool resetAvailable) override;
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) override;
-  // The connection's posted requests (button looks, the plain box).
+  // The connection's posted requests (button looks, the plain box, PTZ
+  // and two-way audio).
   bool OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // ---- PTZ pads and two-way audio (mainptz.cpp) ----
+  PtzChannelInput PtzPage() const override;
+  HWND MakePtzPad(PtzPad pad, int mode) override;
+  HWND PtzTarget() const override { return GetSafeHwnd(); }
+  CScreenNet* PtzConnection() const override { return m_pScreenNet.get(); }
+  void PtzCommand(int mode) override;
+  QRect PtzVideoArea() const override;
+  QRect PtzPanelRect() const override;
+  // WM_PTZ_STEP (wParam 0 press, 1 release; lParam the direction, 4 the
+  // preset button) and WM_PTZ_PRESET (the keypad's mode code and number).
+  void OnPtzStep(WPARAM upFlag, LPARAM what);
+  void OnPtzPreset(WPARAM mode, LPARAM number);
+  // The recorder accepted two-way audio, or it ended.
+  void OnListenAck();
+  void OnListenStop();
 
   // ---- What the windows of the recorder and the local player need ----
   INetSender* Sender() override;

@@ -138,15 +138,22 @@ void OpenPtz(CMainDlg* dlg, CScreenNet* net, int mode) {
     case Gate::kNothing:
       return;
     case Gate::kRefuse:
-      // The panel and its pads close; they come with the PTZ pads' work.
-      for (ReplyWindow w : {ReplyWindow::kPtzPad, ReplyWindow::kDomePad, ReplyWindow::kPtzPanel})
-        net->CloseWindow(w);
+      net->ClosePtzController();
+      net->ClosePtzMenuPanel();
+      net->ClosePtzPanel();
       dlg->SetButtonLook(IDC_PAN, ButtonLook::kNormal);
       dlg->SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
       dlg->PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:
-      Trace("main window: PTZ panel in mode %d comes with the PTZ pads\n", mode);
+      if (net->PtzPanel() && net->PtzMode() == mode) {
+        // The command of the panel's own mode closes it and its pads.
+        net->ClosePtzController();
+        net->ClosePtzMenuPanel();
+        net->ClosePtzPanel();
+      } else {
+        net->OpenPtzPanel(mode);
+      }
       return;
   }
 }
@@ -311,6 +318,23 @@ bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_STATUS_BOX:
       OnStatusBox(wParam, lParam);
       return true;
+    case WM_PTZ_STEP:
+      OnPtzStep(wParam, lParam);
+      return true;
+    case WM_PTZ_PRESET:
+      OnPtzPreset(wParam, lParam);
+      return true;
+    case WM_A_LISTEN_ACK:
+      OnListenAck();
+      return true;
+    case WM_A_LISTEN_STOP:
+      OnListenStop();
+      return true;
+    case WM_COMMAND:
+      // The connection repeats a PTZ command when the PTZ right went.
+      if (int(wParam) == IDC_PAN) OpenPtzPan();
+      if (int(wParam) == IDC_ZOOM) OpenPtzZoom();
+      return int(wParam) == IDC_PAN || int(wParam) == IDC_ZOOM;
     default:
       return false;
   }

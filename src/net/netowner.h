@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "net/ptz.h"
+#include "net/ptzpads.h"
 #include "platform/messages.h"
 #include "resources/controlids.h"
 
@@ -95,6 +97,14 @@ class INetOwner {
   virtual void LiveEnded() = 0;
   virtual void ApplySavedLayout() = 0;
   virtual void HiddenChannelsChanged(bool resetAvailable) = 0;
+
+  // ---- PTZ pads (user-interface thread) ----
+  // The display window's current page: which positions are on it and the
+  // channel shown at each (the connection fills in the rest).
+  virtual PtzChannelInput PtzPage() const = 0;
+  // Makes a pad, places it at its first place and shows it; its handle, or
+  // kNoWindow when none could be made. The panel is made in `mode`.
+  virtual HWND MakePtzPad(PtzPad pad, int mode) = 0;
 
   // ---- Sound ----
   virtual bool HasSoundDevice() const = 0;

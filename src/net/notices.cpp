@@ -140,6 +140,10 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
     return false;
   }
   if (!HasRight(kRightSetup)) CloseWindow(ReplyWindow::kRemoteSetup);
+  // Without the PTZ right the main window's PTZ command of the panel's mode
+  // refuses and closes the pads.
+  if (!HasRight(kRightPtz) && IsWindow(m_hPtzPanel.load()))
+    PostMessage(m_owner->NetOwnerWindow(), WM_COMMAND, WPARAM(m_nPtzMode == kPtzModeZoom ? IDC_ZOOM : IDC_PAN));
   if (covertChanged) {
     m_live.NewStreamSerial();
     m_owner->HiddenChannelsChanged(true);

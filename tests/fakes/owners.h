@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -71,12 +72,25 @@ class NetOwner : public vidarc::INetOwner {
   void HiddenChannelsChanged(bool) override { ++hiddenChanges; }
   bool HasSoundDevice() const override { return sound; }
   std::unique_ptr<vidarc::ILiveAudioSink> MakeAudioThread(bool) override { return nullptr; }
+  // Every position on the page, position i showing channel i.
+  vidarc::PtzChannelInput PtzPage() const override {
+    vidarc::PtzChannelInput in;
+    in.pagePositions = pagePositions;
+    for (int i = 0; i < 16; ++i) in.channelAt[size_t(i)] = i;
+    return in;
+  }
+  // Pads come from makePad when the test gives it.
+  vidarc::HWND MakePtzPad(vidarc::PtzPad pad, int mode) override {
+    return makePad ? makePad(pad, mode) : vidarc::kNoWindow;
+  }
 
   vidarc::HWND window = vidarc::kNoWindow;
   vidarc::IVideoDisplay* display = nullptr;
   std::atomic<bool> localPlayer{false}, sound{false};
   std::atomic<uint16_t> shown{0xFFFF}, available{0};
   std::atomic<int> hiddenChanges{0};
+  uint16_t pagePositions = 0xFFFF;
+  std::function<vidarc::HWND(vidarc::PtzPad, int)> makePad;
 };
 
 }  // namespace fakes

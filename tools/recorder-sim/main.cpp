@@ -21,6 +21,7 @@
 
 #include "archive_sim.h"
 #include "config_sim.h"
+#include "ptz_sim.h"
 #include "recorder_sim.h"
 #include "sparsehex.h"
 
@@ -35,7 +36,8 @@ int Usage(const char* self) {
                "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
                "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
-               "          [--seed N] [--today YYYY-MM-DD]\n",
+               "          [--seed N] [--today YYYY-MM-DD]\n"
+               "          [--ptz-channels MASK] [--listen-nack REASON]\n",
                self);
   return 2;
 }
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     archive.day = tm.tm_mday;
   }
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
+  int ptzChannels = 0x0001, listenNack = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -118,6 +121,10 @@ int main(int argc, char** argv) {
           archive.year < 2001 || archive.year > 2037 || archive.month < 1 || archive.month > 12 || archive.day < 1 ||
           archive.day > 31)
         return Usage(argv[0]);
+    } else if (a == "--ptz-channels" && hasValue) {
+      if (!Number(argv[++i], 0, 0xFFFF, ptzChannels)) return Usage(argv[0]);
+    } else if (a == "--listen-nack" && hasValue) {
+      if (!Number(argv[++i], 0, 1000, listenNack)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -148,6 +155,8 @@ int main(int argc, char** argv) {
   sim.script().forceByeReason = refuse;
   sim.script().neverAnswerHello = neverAnswer;
   sim.live() = live;
+  sim.ptz().SetPtzChannels(uint16_t(ptzChannels));
+  sim.ptz().SetListenAnswer(listenNack);
   sim.SetVerbose(true);
   if (!sim.Start(uint16_t(port))) {
     std::fprintf(stderr, "recorder-sim: cannot listen on 127.0.0.1:%d\n", port);
@@ -172,6 +181,8 @@ int main(int argc, char** argv) {
   }
   std::printf("recorder-sim: recorded archive from seed %u up to %04d-%02d-%02d\n", archive.seed, archive.year,
               archive.month, archive.day);
+  std::printf("recorder-sim: PTZ cameras on channels mask 0x%04X; two-way audio %s\n", ptzChannels,
+              listenNack ? "refused" : "accepted");
   if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
   if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
   std::fflush(stdout);

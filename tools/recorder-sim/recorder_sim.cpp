@@ -1,5 +1,7 @@
 #include "recorder_sim.h"
 
+#include "ptz_sim.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -13,6 +15,7 @@
 #include <cstring>
 
 #include "config_sim.h"
+#include "ptz_sim.h"
 #include "util/bytes.h"
 #include "util/text.h"
 
@@ -44,9 +47,12 @@ Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
 Profile DefaultProfile() { return MakeProfile(8, 16); }
 
 CRecorderSim::CRecorderSim(Profile profile)
-    : m_profile(std::move(profile)), m_config(std::make_unique<CConfigExchange>(m_profile.record)) {
+    : m_profile(std::move(profile)),
+      m_config(std::make_unique<CConfigExchange>(m_profile.record)),
+      m_ptz(std::make_unique<CPtzAudioSim>()) {
   for (auto& l : m_liveLast) l = -1;
   m_config->Attach(*this);
+  m_ptz->Attach(*this);
 }
 
 CRecorderSim::~CRecorderSim() { Stop(); }
@@ -225,6 +231,7 @@ void CRecorderSim::AnswerHello(const Message& m) {
     SendConfigNotice();
     SendRightsNotice();
   }
+  m_ptz->OnLogin(*this);
 }
 
 bool CRecorderSim::SendConfigNotice() {

@@ -33,6 +33,7 @@ struct Account {
 };
 
 class CConfigExchange;
+class CPtzAudioSim;
 
 struct Profile {
   HelloInfo hello;
@@ -143,6 +144,8 @@ class CRecorderSim {
 
   // The configuration record it serves and keeps (config_sim.h).
   CConfigExchange& config() { return *m_config; }
+  // Its PTZ cameras, two-way audio answers and clock notices (ptz_sim.h).
+  CPtzAudioSim& ptz() { return *m_ptz; }
 
   // ---- Sending to the connected client (from handlers or tests) ----
   bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload = {}, uint32_t params = 0,
@@ -170,6 +173,7 @@ class CRecorderSim {
 
   // Logs received commands to standard output (the program does).
   void SetVerbose(bool v) { m_verbose = v; }
+  bool Verbose() const { return m_verbose; }
 
  private:
   void AcceptLoop();
@@ -200,6 +204,7 @@ class CRecorderSim {
   bool m_verbose = false;
 
   std::unique_ptr<CConfigExchange> m_config;
+  std::unique_ptr<CPtzAudioSim> m_ptz;
 
   LiveConfig m_live;
   std::atomic<uint32_t> m_liveMask{0};
