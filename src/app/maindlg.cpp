@@ -275,7 +275,7 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       StopUsbBackup();
       return 0;
     default:
-      OnNetMessage(msg, wParam, lParam);
+      if (!OnSoundMessage(msg, wParam, lParam)) OnNetMessage(msg, wParam, lParam);
       return 0;
   }
 }
@@ -332,7 +332,7 @@ void CMainDlg::LayoutControls() {
         s->SetChannelBitmaps(1576, 1575, false, 0, 0, 0);
         s->SetRange(0, 65535);
         s->SetPos(40000);
-        m_nVolumePos = 40000;
+        InitVolume();
       }
       s->SetMargins(0, 0, 0, 0);
       s->EnableFocusRect(true);

@@ -15,6 +15,7 @@
 // user-interface thread, which is the only thread that reads it from here.
 #include <QIcon>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -29,6 +30,8 @@
 #include "app/mainservices.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
+#include "media/audio/mikethread.h"
+#include "media/audio/volumemixer.h"
 #include "media/ptz/ptzpads.h"
 #include "net/netowner.h"
 #include "net/livereceiver.h"
@@ -62,7 +65,8 @@ class CMainDlg : public CSkinDialog,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
                  public ILocalPlayOwner,
-                 public IPtzPadOwner {
+                 public IPtzPadOwner,
+                 public IMikeHost {
   Q_OBJECT
 
  public:
@@ -133,7 +137,7 @@ class CMainDlg : public CSkinDialog,
   const IRecorderSession& Session() const override;
   bool HasSoundDevice() const override { return m_bSoundDevice != 0; }
   // Tests on a machine without a sound card stand a null device in.
-  void SetSoundDevice(bool on) { m_bSoundDevice = on ? 1 : 0; }
+  void SetSoundDevice(bool on);
   std::string CameraName(int channel) const override;
   bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
   bool IsLocalPlayerPaused() const override;
@@ -243,9 +247,30 @@ class CMainDlg : public CSkinDialog,
   // preset button) and WM_PTZ_PRESET (the keypad's mode code and number).
   void OnPtzStep(WPARAM upFlag, LPARAM what);
   void OnPtzPreset(WPARAM mode, LPARAM number);
-  // The recorder accepted two-way audio, or it ended.
+  // The recorder accepted two-way audio (the microphone starts), or it
+  // ended (wParam 1: the microphone failed).
   void OnListenAck();
-  void OnListenStop();
+  void OnListenStop(WPARAM why);
+
+  // ---- Sound (mainsound.cpp) ----
+  // Sound mutes and unmutes the program; Audio switches the recorder's audio.
+  void OnSound();
+  void OnAudio();
+  // The volume slider's messages; false for other messages.
+  bool OnSoundMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Volume 40000, not muted (at start).
+  void InitVolume();
+  CVolumeMixer& Mixer();
+  // Where live audio plays and the microphone records; tests stand devices
+  // of their own in (before logging in). Null: the system's defaults.
+  using SoundOutputFactory = std::function<std::unique_ptr<ISoundOutput>()>;
+  using SoundCaptureFactory = std::function<std::unique_ptr<ISoundCapture>()>;
+  void SetSoundFactories(SoundOutputFactory output, SoundCaptureFactory capture);
+  CAudioMikeThread* Mike() const { return m_pMike.get(); }
+  // IMikeHost (any thread).
+  void MicrophoneFailed() override;
+  // Ends the microphone uplink (before the connection goes).
+  void StopMike();
 
   // ---- What the windows of the recorder and the local player need ----
   INetSender* Sender() override;
@@ -314,6 +339,10 @@ class CMainDlg : public CSkinDialog,
   int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
   int m_nSoundMute = 0;
   int m_nVolumePos = 0;
+  std::unique_ptr<CVolumeMixer> m_pMixer;
+  std::unique_ptr<CAudioMikeThread> m_pMike;
+  SoundOutputFactory m_makeSoundOutput;
+  SoundCaptureFactory m_makeSoundCapture;
 
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;

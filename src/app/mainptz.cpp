@@ -1,7 +1,7 @@
 // The main window's side of PTZ and two-way audio: it makes the PTZ pads
 // where they first stand, answers what the pads and the display window ask
 // about PTZ, and passes the pads' messages and the recorder's two-way audio
-// answers on to the connection.
+// answers on to the connection (the microphone itself: mainsound.cpp).
 #include <QWidget>
 
 #include "app/maindlg.h"
@@ -91,12 +91,5 @@ void CMainDlg::OnPtzPreset(WPARAM mode, LPARAM number) {
   if (m_pScreenNet) m_pScreenNet->SendPtzPreset(int(mode), int(number));
 }
 
-void CMainDlg::OnListenAck() {
-  if (m_pScreenNet) m_pScreenNet->OnListenStarted();
-}
-
-void CMainDlg::OnListenStop() {
-  if (m_pScreenNet) m_pScreenNet->OnListenStopped();
-}
 
 }  // namespace vidarc

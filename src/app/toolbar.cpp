@@ -57,6 +57,8 @@ void CMainDlg::Disconnect() {
   if (m_pScreenNet) {
     // Nothing reaches the connection while it goes: the live view and the
     // display window see no session from here on.
+    // The microphone sends through the connection: it stops first.
+    StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
     if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
@@ -118,6 +120,7 @@ void CMainDlg::OnFirmware() {
 void CMainDlg::OnMike() {
   if (!Admitted(GuardedCommand::kMike)) return;
   if (m_pScreenNet->IsListenOn()) {
+    StopMike();  // nothing is sent after the stop request
     m_pScreenNet->StopListen();
     return;
   }
@@ -248,6 +251,8 @@ bool CMainDlg::OnToolbarControl(int id) {
     case IDC_VERINFO: OnVersion(); return true;
     case IDC_MIN: OnMinimize(); return true;
     case IDC_BTN_MIKE: OnMike(); return true;
+    case IDC_SOUND: OnSound(); return true;
+    case IDC_BTN_AUDIO: OnAudio(); return true;
     case IDC_PAN: OpenPtzPan(); return true;
     case IDC_ZOOM: OpenPtzZoom(); return true;
     case IDC_TOGDOWN: OnTogDown(); return true;
@@ -287,7 +292,6 @@ void CMainDlg::HiddenChannelsChanged(bool resetAvailable) {
 // Saved screen layouts come with the layout store.
 
 // The live audio thread comes with the sound output.
-std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool) { return nullptr; }
 
 INetSender* CMainDlg::Sender() { return m_pScreenNet.get(); }
 ISearchConnection* CMainDlg::SearchConnection() { return m_pScreenNet.get(); }
@@ -328,7 +332,7 @@ bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnListenAck();
       return true;
     case WM_A_LISTEN_STOP:
-      OnListenStop();
+      OnListenStop(wParam);
       return true;
     case WM_COMMAND:
       // The connection repeats a PTZ command when the PTZ right went.

@@ -37,7 +37,7 @@ int Usage(const char* self) {
                "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
                "          [--seed N] [--today YYYY-MM-DD]\n"
-               "          [--ptz-channels MASK] [--listen-nack REASON]\n",
+               "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n",
                self);
   return 2;
 }
@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
       live.fragmentSize = size_t(f);
     } else if (a == "--camera-h264") {
       live.cameraH264 = true;  // H.264 at a camera's bit rate instead of lossless
+    } else if (a == "--audio-always") {
+      live.audioOn = true;  // audio flows without AUDIO_ONOFF_REQ
     } else if (a == "--no-audio") {
       live.audioMask = 0;
     } else if (a == "--live-nack" && hasValue) {
@@ -154,6 +156,7 @@ int main(int argc, char** argv) {
   }
   sim.script().forceByeReason = refuse;
   sim.script().neverAnswerHello = neverAnswer;
+  live.audioSwitch = true;
   sim.live() = live;
   sim.ptz().SetPtzChannels(uint16_t(ptzChannels));
   sim.ptz().SetListenAnswer(listenNack);

@@ -41,6 +41,16 @@ void CPtzAudioSim::Attach(CRecorderSim& sim) {
     }
     s.SendMessage(A_LISTEN_STOP_ACK);
   });
+  sim.SetHandler(MIKE_DATA, [this](CRecorderSim& s, const Message& m) {
+    size_t pieces;
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      pieces = ++m_mikePieces;
+      m_mikeBytes.insert(m_mikeBytes.end(), m.payload.begin(), m.payload.end());
+    }
+    if (s.Verbose() && pieces % 10 == 1)
+      std::printf("recorder-sim: microphone pieces received: %zu (%zu bytes each)\n", pieces, m.payload.size());
+  });
   sim.SetHandler(DVR_TIME_REQ, [this](CRecorderSim& s, const Message&) {
     uint32_t t;
     {
@@ -110,6 +120,16 @@ std::vector<PtzRecord> CPtzAudioSim::PtzLog() const {
 bool CPtzAudioSim::ListenOn() const {
   std::lock_guard<std::mutex> g(m_lock);
   return m_listenOn;
+}
+
+size_t CPtzAudioSim::MikePieces() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_mikePieces;
+}
+
+std::vector<uint8_t> CPtzAudioSim::MikeBytes() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_mikeBytes;
 }
 
 bool CPtzAudioSim::SendDstTable(CRecorderSim& sim) {

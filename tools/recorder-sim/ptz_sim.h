@@ -4,7 +4,7 @@
 // asked channel has a PTZ camera, else 0, and every PTZ request's bytes are
 // logged; A_LISTEN_REQ is answered with A_LISTEN_ACK or a chosen
 // A_LISTEN_NACK reason, A_LISTEN_STOP_REQ with A_LISTEN_STOP_ACK;
-// DVR_TIME_REQ with the recorder's clock. DST_INFO and CAM_INFO_CHANGE go
+// DVR_TIME_REQ with the recorder's clock. MIKE_DATA is counted and kept. DST_INFO and CAM_INFO_CHANGE go
 // out at login and whenever a test asks, of any size.
 //
 // Threads: the handlers run on the simulator's session thread; tests change
@@ -54,6 +54,10 @@ class CPtzAudioSim {
   std::vector<PtzRecord> PtzLog() const;
   // Two-way audio is on (accepted and not stopped).
   bool ListenOn() const;
+  // The microphone's pieces (MIKE_DATA) received: how many, and their
+  // payloads one after another.
+  size_t MikePieces() const;
+  std::vector<uint8_t> MikeBytes() const;
 
   // Sends the notices now.
   bool SendDstTable(CRecorderSim& sim);
@@ -73,6 +77,8 @@ class CPtzAudioSim {
   bool m_noticesAtLogin = true;
   bool m_listenOn = false;
   std::vector<PtzRecord> m_log;
+  size_t m_mikePieces = 0;
+  std::vector<uint8_t> m_mikeBytes;
 };
 
 }  // namespace vidarc::sim

@@ -184,6 +184,10 @@ void CRecorderSim::Serve(int client) {
       AnswerLiveRequest(m);
     } else if (cmd == LIVE_STOP) {
       AnswerLiveStop(m);
+    } else if (cmd == AUDIO_ONOFF_REQ) {
+      // Bit 3 of the header's parameters: the recorder's audio on or off.
+      m_audioSwitchedOn = (m.header.word[0] & kHeaderAudioBit) != 0;
+      if (m_verbose) std::printf("recorder-sim: audio %s\n", m_audioSwitchedOn ? "on" : "off");
     }
     if (m_verbose) std::fflush(stdout);
   }
@@ -231,6 +235,7 @@ void CRecorderSim::AnswerHello(const Message& m) {
     SendConfigNotice();
     SendRightsNotice();
   }
+  m_audioSwitchedOn = false;
   m_ptz->OnLogin(*this);
 }
 

@@ -90,6 +90,10 @@ struct LiveConfig {
   uint32_t channelInfoHigh = 0; // the upper half of LIVE_CHANNEL_INFO's mask
   bool cameraH264 = false;      // H.264 coded as a camera codes it (libx264) instead of lossless
   bool audioOn = false;         // live data carries the audio-on bit of the recorder's audio
+  // AUDIO_ONOFF_REQ switches the audio: audio blocks flow, and live data
+  // carries the audio-on bit, only while it is on (or audioOn keeps it on).
+  // Off: the blocks flow regardless.
+  bool audioSwitch = false;
 };
 
 // The 64-byte frame descriptor the recorder puts in front of a frame
@@ -138,6 +142,8 @@ class CRecorderSim {
   // The stream is MPEG-4 (a Kestra recorder), else H.264.
   bool LiveIsMpeg4() const;
   void StopLiveStream();
+  // The audio as AUDIO_ONOFF_REQ last switched it.
+  bool AudioSwitchedOn() const { return m_audioSwitchedOn.load(); }
 
   // Replaces the answer to one command.
   void SetHandler(uint16_t command, Handler h);
@@ -210,6 +216,7 @@ class CRecorderSim {
   std::atomic<uint32_t> m_liveMask{0};
   std::atomic<bool> m_liveRun{false};
   std::atomic<bool> m_liveStopAsked{false};
+  std::atomic<bool> m_audioSwitchedOn{false};
   std::atomic<uint64_t> m_liveFrames{0};
   std::atomic<uint64_t> m_liveFragments{0};
   std::atomic<uint32_t> m_liveStartTime{0};
