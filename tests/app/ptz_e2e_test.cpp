@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "media/audiofakes.h"
 #include "media/ptz/ptzpads.h"
 #include "net/screennet.h"
 #include "ptz_sim.h"
@@ -206,7 +207,9 @@ TEST_F(PtzEndToEnd, DomeMenuBlocksTheSplitButtonsUntilX) {
 }
 
 TEST_F(PtzEndToEnd, MikeFollowsTheRecordersAnswer) {
+  auto mic = std::make_shared<fakes::TestMicrophone>();
   dlg->SetSoundDevice(true);
+  dlg->SetSoundFactories(nullptr, [mic] { return std::make_unique<fakes::TestCapture>(mic); });
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
   Click(IDC_BTN_MIKE);
