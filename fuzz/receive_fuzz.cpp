@@ -163,6 +163,8 @@ class Owner : public INetOwner {
   void HiddenChannelsChanged(bool) override {}
   bool HasSoundDevice() const override { return m_options & 0x02; }
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override { return std::make_unique<AudioSink>(); }
+  PtzChannelInput PtzPage() const override { return {}; }
+  HWND MakePtzPad(PtzPad, int) override { return kNoWindow; }
 
  private:
   uint8_t m_options;

@@ -296,7 +296,7 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       StopUsbBackup();
       return 0;
     default:
-      OnNetMessage(msg, wParam, lParam);
+      if (!OnSoundMessage(msg, wParam, lParam)) OnNetMessage(msg, wParam, lParam);
       return 0;
   }
 }
@@ -353,7 +353,7 @@ void CMainDlg::LayoutControls() {
         s->SetChannelBitmaps(1576, 1575, false, 0, 0, 0);
         s->SetRange(0, 65535);
         s->SetPos(40000);
-        m_nVolumePos = 40000;
+        InitVolume();
       }
       s->SetMargins(0, 0, 0, 0);
       s->EnableFocusRect(true);
@@ -595,10 +595,6 @@ bool CMainDlg::GetLocalPlayerSpeed(int* speed) const {
 }
 
 // The PTZ panel comes with the PTZ pads: until then none is open.
-bool CMainDlg::IsPtzPanelLive() const { return false; }
-int CMainDlg::PtzChannel() const { return -1; }
-int CMainDlg::PtzState() const { return 0; }
-void CMainDlg::SetPtzChannel(int) {}
 
 void CMainDlg::ShowSingleChannelButtons(int channel) {
   if (m_liveView) m_liveView->ShowSingleChannelButtons(channel);

@@ -15,6 +15,7 @@
 // user-interface thread, which is the only thread that reads it from here.
 #include <QIcon>
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,6 +31,9 @@
 #include "app/mainservices.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
+#include "media/audio/mikethread.h"
+#include "media/audio/volumemixer.h"
+#include "media/ptz/ptzpads.h"
 #include "net/netowner.h"
 #include "net/livereceiver.h"
 #include "net/recorderwindow.h"
@@ -62,7 +66,9 @@ class CMainDlg : public CSkinDialog,
                  public IScreenOwner,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
-                 public ILocalPlayOwner {
+                 public ILocalPlayOwner,
+                 public IPtzPadOwner,
+                 public IMikeHost {
   Q_OBJECT
 
  public:
@@ -132,6 +138,8 @@ class CMainDlg : public CSkinDialog,
   // ---- What the display window asks (IScreenOwner) ----
   const IRecorderSession& Session() const override;
   bool HasSoundDevice() const override { return m_bSoundDevice != 0; }
+  // Tests on a machine without a sound card stand a null device in.
+  void SetSoundDevice(bool on);
   std::string CameraName(int channel) const override;
   bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
   bool IsLocalPlayerPaused() const override;
@@ -234,7 +242,6 @@ class CMainDlg : public CSkinDialog,
   HWND NetOwnerWindow() const override { return GetSafeHwnd(); }
   HWND PasswordPromptWindow() const override;
   void ClosePasswordPrompt() override;
-  void RepeatPtzCommand() override;
   void LeaveFullScreen() override;
   IVideoDisplay* LiveDisplay() override;
   uint16_t ShownChannelMask() const override;
@@ -246,8 +253,46 @@ class CMainDlg : public CSkinDialog,
   void ApplySavedLayout() override;
   void HiddenChannelsChanged(bool resetAvailable) override;
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) override;
-  // The connection's posted requests (button looks, the plain box).
+  // The connection's posted requests (button looks, the plain box, PTZ
+  // and two-way audio).
   bool OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+
+  // ---- PTZ pads and two-way audio (mainptz.cpp) ----
+  PtzChannelInput PtzPage() const override;
+  HWND MakePtzPad(PtzPad pad, int mode) override;
+  HWND PtzTarget() const override { return GetSafeHwnd(); }
+  CScreenNet* PtzConnection() const override { return m_pScreenNet.get(); }
+  void PtzCommand(int mode) override;
+  QRect PtzVideoArea() const override;
+  QRect PtzPanelRect() const override;
+  // WM_PTZ_STEP (wParam 0 press, 1 release; lParam the direction, 4 the
+  // preset button) and WM_PTZ_PRESET (the keypad's mode code and number).
+  void OnPtzStep(WPARAM upFlag, LPARAM what);
+  void OnPtzPreset(WPARAM mode, LPARAM number);
+  // The recorder accepted two-way audio (the microphone starts), or it
+  // ended (wParam 1: the microphone failed).
+  void OnListenAck();
+  void OnListenStop(WPARAM why);
+
+  // ---- Sound (mainsound.cpp) ----
+  // Sound mutes and unmutes the program; Audio switches the recorder's audio.
+  void OnSound();
+  void OnAudio();
+  // The volume slider's messages; false for other messages.
+  bool OnSoundMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // Volume 40000, not muted (at start).
+  void InitVolume();
+  CVolumeMixer& Mixer();
+  // Where live audio plays and the microphone records; tests stand devices
+  // of their own in (before logging in). Null: the system's defaults.
+  using SoundOutputFactory = std::function<std::unique_ptr<ISoundOutput>()>;
+  using SoundCaptureFactory = std::function<std::unique_ptr<ISoundCapture>()>;
+  void SetSoundFactories(SoundOutputFactory output, SoundCaptureFactory capture);
+  CAudioMikeThread* Mike() const { return m_pMike.get(); }
+  // IMikeHost (any thread).
+  void MicrophoneFailed() override;
+  // Ends the microphone uplink (before the connection goes).
+  void StopMike();
 
   // ---- What the windows of the recorder and the local player need ----
   INetSender* Sender() override;
@@ -319,6 +364,10 @@ class CMainDlg : public CSkinDialog,
   int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
   int m_nSoundMute = 0;
   int m_nVolumePos = 0;
+  std::unique_ptr<CVolumeMixer> m_pMixer;
+  std::unique_ptr<CAudioMikeThread> m_pMike;
+  SoundOutputFactory m_makeSoundOutput;
+  SoundCaptureFactory m_makeSoundCapture;
 
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;

@@ -54,10 +54,4 @@ void CMainDlg::ClosePasswordPrompt() {
       Qt::QueuedConnection);
 }
 
-void CMainDlg::RepeatPtzCommand() {
-  // The PTZ command again, now that the right is gone: the check refuses it
-  // and closes the panel.
-  QMetaObject::invokeMethod(this, [this] { OpenPtzPan(); }, Qt::QueuedConnection);
-}
-
 }  // namespace vidarc

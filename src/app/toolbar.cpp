@@ -62,6 +62,8 @@ void CMainDlg::Disconnect() {
     // display window see no session from here on.
     // An upload sends through the connection: it ends first.
     if (m_pFwUpgradeDlg) m_pFwUpgradeDlg->StopUpload();
+    // The microphone sends through the connection: it stops first.
+    StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
     if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
@@ -134,6 +136,7 @@ void CMainDlg::DeleteFirmwareDialog() {
 void CMainDlg::OnMike() {
   if (!Admitted(GuardedCommand::kMike)) return;
   if (m_pScreenNet->IsListenOn()) {
+    StopMike();  // nothing is sent after the stop request
     m_pScreenNet->StopListen();
     return;
   }
@@ -154,15 +157,22 @@ void OpenPtz(CMainDlg* dlg, CScreenNet* net, int mode) {
     case Gate::kNothing:
       return;
     case Gate::kRefuse:
-      // The panel and its pads close; they come with the PTZ pads' work.
-      for (ReplyWindow w : {ReplyWindow::kPtzPad, ReplyWindow::kDomePad, ReplyWindow::kPtzPanel})
-        net->CloseWindow(w);
+      net->ClosePtzController();
+      net->ClosePtzMenuPanel();
+      net->ClosePtzPanel();
       dlg->SetButtonLook(IDC_PAN, ButtonLook::kNormal);
       dlg->SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
       dlg->PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:
-      Trace("main window: PTZ panel in mode %d comes with the PTZ pads\n", mode);
+      if (net->PtzPanel() && net->PtzMode() == mode) {
+        // The command of the panel's own mode closes it and its pads.
+        net->ClosePtzController();
+        net->ClosePtzMenuPanel();
+        net->ClosePtzPanel();
+      } else {
+        net->OpenPtzPanel(mode);
+      }
       return;
   }
 }
@@ -254,6 +264,8 @@ bool CMainDlg::OnToolbarControl(int id) {
     case IDC_VERINFO: OnVersion(); return true;
     case IDC_MIN: OnMinimize(); return true;
     case IDC_BTN_MIKE: OnMike(); return true;
+    case IDC_SOUND: OnSound(); return true;
+    case IDC_BTN_AUDIO: OnAudio(); return true;
     case IDC_PAN: OpenPtzPan(); return true;
     case IDC_ZOOM: OpenPtzZoom(); return true;
     case IDC_TOGDOWN: OnTogDown(); return true;
@@ -294,7 +306,6 @@ void CMainDlg::HiddenChannelsChanged(bool resetAvailable) {
 // Saved screen layouts come with the layout store.
 
 // The live audio thread comes with the sound output.
-std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool) { return nullptr; }
 
 INetSender* CMainDlg::Sender() { return m_pScreenNet.get(); }
 ISearchConnection* CMainDlg::SearchConnection() { return m_pScreenNet.get(); }
@@ -325,6 +336,23 @@ bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_STATUS_BOX:
       OnStatusBox(wParam, lParam);
       return true;
+    case WM_PTZ_STEP:
+      OnPtzStep(wParam, lParam);
+      return true;
+    case WM_PTZ_PRESET:
+      OnPtzPreset(wParam, lParam);
+      return true;
+    case WM_A_LISTEN_ACK:
+      OnListenAck();
+      return true;
+    case WM_A_LISTEN_STOP:
+      OnListenStop(wParam);
+      return true;
+    case WM_COMMAND:
+      // The connection repeats a PTZ command when the PTZ right went.
+      if (int(wParam) == IDC_PAN) OpenPtzPan();
+      if (int(wParam) == IDC_ZOOM) OpenPtzZoom();
+      return int(wParam) == IDC_PAN || int(wParam) == IDC_ZOOM;
     default:
       return false;
   }

@@ -149,7 +149,7 @@ void CLiveReceiver::StopLive() {
     }
     if (audio) audio->Stop(true);
   }
-  for (ReplyWindow w : {ReplyWindow::kPtzPad, ReplyWindow::kDomePad, ReplyWindow::kPtzPanel}) m_net.CloseWindow(w);
+  m_net.ClosePtzPads();
   StopVideoThreads();
   m_net.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   m_wLiveDropMask = 0;

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "net/ptz.h"
+#include "net/ptzpads.h"
 #include "platform/messages.h"
 #include "resources/controlids.h"
 
@@ -69,10 +71,8 @@ class INetOwner {
   virtual bool HasLocalPlayer() const = 0;
 
   // Any thread: a rights notice took rights away. The password prompt
-  // closes; the PTZ panel repeats its command, which the rights check then
-  // refuses (the panel closes).
+  // closes.
   virtual void ClosePasswordPrompt() = 0;
-  virtual void RepeatPtzCommand() = 0;
 
   // User-interface thread, during the teardown.
   virtual HWND PasswordPromptWindow() const = 0;
@@ -101,6 +101,14 @@ class INetOwner {
   virtual void LiveEnded() = 0;
   virtual void ApplySavedLayout() = 0;
   virtual void HiddenChannelsChanged(bool resetAvailable) = 0;
+
+  // ---- PTZ pads (user-interface thread) ----
+  // The display window's current page: which positions are on it and the
+  // channel shown at each (the connection fills in the rest).
+  virtual PtzChannelInput PtzPage() const = 0;
+  // Makes a pad, places it at its first place and shows it; its handle, or
+  // kNoWindow when none could be made. The panel is made in `mode`.
+  virtual HWND MakePtzPad(PtzPad pad, int mode) = 0;
 
   // ---- Sound ----
   virtual bool HasSoundDevice() const = 0;

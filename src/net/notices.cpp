@@ -163,9 +163,10 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
   // Which tabs the remote search window keeps (a.rightTabs) and its saved
   // play state (a.clearPlayState) reach it with that window's own work.
 
-  // The PTZ right: an open panel is asked to repeat its command, which the
-  // rights check then refuses and closes.
-  if (!HasRight(kRightPtz) && HasReplySink(ReplyWindow::kPtzPanel)) m_owner->RepeatPtzCommand();
+  // Without the PTZ right the main window's PTZ command of the panel's mode
+  // refuses and closes the pads.
+  if (!HasRight(kRightPtz) && IsWindow(m_hPtzPanel.load()))
+    PostMessage(m_owner->NetOwnerWindow(), WM_COMMAND, WPARAM(m_nPtzMode == kPtzModeZoom ? IDC_ZOOM : IDC_PAN));
   if (covertChanged) {
     m_live.NewStreamSerial();
     m_owner->HiddenChannelsChanged(true);

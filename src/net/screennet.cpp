@@ -50,6 +50,7 @@ CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner), m_DbBuf(kDbBufSize), 
   std::memset(m_byRights, 1, sizeof(m_byRights));
   std::memset(m_byLiveRights, 1, sizeof(m_byLiveRights));
   std::memset(m_PresetRights, 1, sizeof(m_PresetRights));
+  std::memset(m_CamInfo, 1, sizeof(m_CamInfo));
   m_handlers.fill(&CScreenNet::RecvFn_Unknown);
   m_handlers[HELLO48_ACK] = &CScreenNet::RecvFn_Hello48Ack;
   m_handlers[BYE48] = &CScreenNet::RecvFn_Bye48;
@@ -83,6 +84,12 @@ CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner), m_DbBuf(kDbBufSize), 
   m_handlers[SET_DB_UPDATABLE_NACK] = &CScreenNet::RecvFn_SetDbUpdatableAnswer;
   for (uint16_t c : {FW_UPDATE_ACK, FW_UPDATE_NACK, FW_DATA_RX_DONE, FW_DATA_RX_FAIL, FW_UPDATE_DONE, FW_UPDATE_FAIL})
     m_handlers[c] = &CScreenNet::RecvFn_FirmwareReply;
+  m_handlers[PTZ_CHANNEL_ACK] = &CScreenNet::RecvFn_PtzChannelAck;
+  m_handlers[A_LISTEN_ACK] = &CScreenNet::RecvFn_ListenAck;
+  m_handlers[A_LISTEN_NACK] = &CScreenNet::RecvFn_ListenNack;
+  m_handlers[DVR_TIME_ACK] = &CScreenNet::RecvFn_DvrTimeAck;
+  m_handlers[DST_INFO] = &CScreenNet::RecvFn_DstInfo;
+  m_handlers[CAM_INFO_CHANGE] = &CScreenNet::RecvFn_CamInfoChange;
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
 }
 
@@ -498,13 +505,6 @@ void CScreenNet::StopTransfer() {
   Send(TRANS_OFF_REQ);
 }
 
-void CScreenNet::StartListen() { Send(A_LISTEN_REQ); }
-
-void CScreenNet::StopListen() {
-  if (!m_bListenOn.exchange(false)) return;
-  Send(A_LISTEN_STOP_REQ);
-  PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
-}
 
 void CScreenNet::ToggleRelay() { SendSetDbUpdatable(m_nRelayState == 1 ? 2 : 1); }
 
@@ -598,8 +598,9 @@ std::string CScreenNet::CameraName(int channel) const {
 }
 
 int CScreenNet::CameraInfo(int channel) const {
-  // Every camera counts as there until the recorder reports its cameras.
-  return channel >= 0 && channel < 16 ? 1 : 0;
+  if (channel < 0 || channel > 15) return 0;
+  std::lock_guard<std::mutex> g(m_csClock);
+  return m_CamInfo[channel];
 }
 
 bool CScreenNet::HasRight(int row) const {
@@ -646,6 +647,9 @@ void CScreenNet::DestroyWindow() {
   StopLive();
   StopRemotePlay();
   StopTransfer();
+  // The owner has stopped its microphone sender before the teardown; a
+  // late answer to a start request switches nothing on.
+  m_bListenRequested = false;
   if (m_bListenOn) {
     m_bListenOn = false;  // the sender goes below without a stop request
     PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
@@ -671,8 +675,8 @@ void CScreenNet::DestroyWindow() {
   m_live.Shutdown();
   m_search.Clear();
 
-  for (ReplyWindow w : {ReplyWindow::kClock, ReplyWindow::kPtzPad, ReplyWindow::kDomePad, ReplyWindow::kPtzPanel})
-    CloseWindow(w);
+  CloseWindow(ReplyWindow::kClock);
+  ClosePtzPads();
   if (m_bLoggedIn.exchange(false)) WriteLog(kLogLogout);
   WipePassword();
 }

@@ -100,8 +100,15 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // ---- Commands of the toolbar and the status box ----
   void StopRemotePlay();
   void StopTransfer();
+  // Two-way audio (ptzcontrol.cpp). StartListen asks the recorder (with a
+  // sound device); its answer alone switches the microphone on. StopListen
+  // ends it (A_LISTEN_STOP_REQ when it ran) and darkens Mike.
   void StartListen();
   void StopListen();
+  // The owner started its microphone sender on the recorder's answer, or
+  // ended it on a refusal (user-interface thread).
+  void OnListenStarted();
+  void OnListenStopped();
   void SendDbInfoRequest();
   // The relay-control block goes back with its first byte set to `state`;
   // it waits for its answer like a configuration request (nothing is sent
@@ -184,6 +191,56 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   CSearchStore& Store() override { return m_search; }
   void SetSearchChannelMask(uint32_t mask) override { m_nSearchChannelMask = mask; }
   bool StartSearchPlay(const SearchPlayStart& start) override;
+  // ---- PTZ (ptzcontrol.cpp; user-interface thread) ----
+  // Opens the panel in a mode (kPtzModePan, kPtzModeZoom), or shows an open
+  // one and switches it; a new panel asks the recorder about the chosen
+  // camera.
+  void OpenPtzPanel(int mode);
+  // PTZ_CHANNEL_REQ for the PTZ channel in the panel's mode.
+  void SendPtzChannel();
+  // The display window made another channel the PTZ camera.
+  void SetPtzChannel(int channel);
+  // PTZ_MOVE_STOP, or PTZ_MOVE_REQ with the direction's code in the panel's
+  // mode.
+  void SendPtzMove(bool stop, int direction);
+  // PTZ_MOVE_REQ of a keypad result (sub-command mode + 8, the number).
+  void SendPtzPreset(int mode, int number);
+  // A pad's own PTZ_MOVE_REQ (dome menu access, Sel, Prev).
+  void SendPtzCommand(int subCommand);
+  // Opens the keypad with a value, or ends a pending learning run.
+  void OpenPtzPad(int value);
+  // The panel's preset button: flag 0 (pressed) opens the keypad or ends a
+  // learning run; other flags do nothing.
+  void OnPtzPresetButton(int flag);
+  // A learning run starts for `number` (the keypad's learn Set, OK).
+  void StartLearningRun(int number);
+  void ClosePtzPanel();
+  void ClosePtzController();
+  // Opens the dome pad (the panel enters its dome-menu mode) or brings it.
+  void ShowPtzMenuPanel();
+  void ClosePtzMenuPanel();
+  // Live video stopped or the connection goes: all three pads close (any
+  // thread).
+  void ClosePtzPads();
+  // The pads' handles (kNoWindow when closed).
+  HWND PtzPanel() const { return LivePad(m_hPtzPanel); }
+  HWND PtzKeypad() const { return LivePad(m_hPtzPad); }
+  HWND DomePad() const { return LivePad(m_hDomePad); }
+  int PtzChannel() const { return m_nPtzChannel.load(); }
+  int PtzState() const { return m_nPtzState.load(); }
+  int PtzMode() const;
+  bool IsPresetPending() const { return m_bPresetPending.load(); }
+  int PendingPreset() const { return m_nPendingPreset.load(); }
+  // The account's preset right (Set and Dome of the keypad).
+  bool HasPresetRight() const;
+
+  // ---- The recorder's clock (any thread) ----
+  // DST entry `index` of the recorder's table (invalid when out of range).
+  DstRule DstEntry(int index) const;
+  // The first word of the table, in host order.
+  uint32_t DstWord() const;
+  // The DST page that the recorder's time goes to (kNoWindow: none).
+  void SetDstPage(HWND page) { m_hDstPage = page; }
 
   // ---- Intervals (tests shorten them) ----
   // A new keep-alive interval takes effect at once.
@@ -206,7 +263,8 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool IsAudioOn() const { return m_bAudioOn.load(); }
   bool IsPlayRequestPending() const { return m_bPlayRequestPending.load(); }
   bool IsLivePaused() const { return m_live.IsLivePaused(); }
-  bool IsPtzDomeMenu() const { return m_bPtzDomeMenu.load(); }
+  // The PTZ panel is in its dome-menu mode (user-interface thread).
+  bool IsPtzDomeMenu() const;
   bool IsNewSegment() const { return m_bNewSegment.load(); }
   uint8_t RelayState() const { return m_nRelayState.load(); }
   // The recorder's blocks read by the setup pages and the PTZ pads.
@@ -233,6 +291,8 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   uint32_t AudioMask() const override { return m_live.AudioMask(); }
   int AudioChannel() const override { return m_live.AudioChannel(); }
   std::string CameraName(int channel) const override;
+  // CAM_INFO_CHANGE's byte of the channel (1 for every camera until the
+  // recorder reports them).
   int CameraInfo(int channel) const override;
   int ModelFamily() const override { return m_nModelFamily.load(); }
   uint8_t ProductNumber() const override;
@@ -292,6 +352,15 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool RecvFn_DbUpdatable(const NetHeader& h);
   bool RecvFn_SetDbUpdatableAnswer(const NetHeader& h);
   bool RecvFn_FirmwareReply(const NetHeader& h);
+  bool RecvFn_PtzChannelAck(const NetHeader& h);
+  bool RecvFn_ListenAck(const NetHeader& h);
+  bool RecvFn_ListenNack(const NetHeader& h);
+  bool RecvFn_DvrTimeAck(const NetHeader& h);
+  bool RecvFn_DstInfo(const NetHeader& h);
+  bool RecvFn_CamInfoChange(const NetHeader& h);
+  // Reads a whole payload into `out` (false when a read failed).
+  bool ReadWhole(const NetHeader& h, std::vector<uint8_t>& out);
+  static HWND LivePad(const std::atomic<HWND>& h);
 
   // Reads payload bytes on the receive thread.
   bool ReadPayload(uint8_t* buf, size_t n);
@@ -418,11 +487,30 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   ConfigRecord m_editRecord;
   uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
   std::atomic<uint8_t> m_nRelayState{0};
-  // The PTZ panel is in its dome-menu mode (its dome pad is open): the
-  // channel and split commands are ignored meanwhile.
-  std::atomic<bool> m_bPtzDomeMenu{false};
-  // The recorder's clock record (DST_INFO), for the DST and NTP setup pages.
+  // The PTZ pads' handles (written on the user-interface thread), the PTZ
+  // camera, its state (0 no answer yet, 1 no PTZ there, 2 PTZ there), the
+  // panel's mode, and a learning run in progress with its preset number.
+  std::atomic<HWND> m_hPtzPanel{kNoWindow};
+  std::atomic<HWND> m_hPtzPad{kNoWindow};
+  std::atomic<HWND> m_hDomePad{kNoWindow};
+  std::atomic<int> m_nPtzChannel{0};
+  std::atomic<int> m_nPtzState{0};
+  std::atomic<int> m_nPtzMode{0};
+  std::atomic<bool> m_bPresetPending{false};
+  std::atomic<int> m_nPendingPreset{0};
+  // A two-way audio start request waits for its answer: only then does an
+  // A_LISTEN_ACK switch the microphone on.
+  std::atomic<bool> m_bListenRequested{false};
+  // The account's preset rights by slot (every byte 1 until the recorder
+  // sends its own), under m_csFacts.
+  uint8_t m_PresetRights[58];
+  // The recorder's clock record (DST_INFO, first word in host order) and
+  // camera presence (CAM_INFO_CHANGE), under m_csClock; the DST page that
+  // the recorder's time goes to.
+  mutable std::mutex m_csClock;
   uint8_t m_DstInfo[kDstInfoSize] = {};
+  uint8_t m_CamInfo[16];
+  std::atomic<HWND> m_hDstPage{kNoWindow};
 
   // The windows the connection's replies reach.
   mutable std::mutex m_csSinks;

@@ -61,6 +61,9 @@ constexpr int IDCANCEL = 2;
   X(WM_A_LISTEN_ACK, 20029)                                                                        \
   X(WM_A_LISTEN_STOP, 20030)                                                                       \
   X(WM_PTZ_PRESET, 20031) /* sent */                                                               \
+  /* The connection to the PTZ panel: wParam 1 the camera has PTZ, 0 not; */                       \
+  /* lParam 1 while a learning run is pending. */                                                  \
+  X(WM_PTZ_CHANNEL_STATE, 20095)                                                                   \
   /* Download and removable-media copy progress. */                                                \
   X(WM_DOWNLOAD_BEGIN, 20040)                                                                      \
   X(WM_DOWNLOAD_POS, 20041)                                                                        \

@@ -9,6 +9,7 @@
 #include "app/mainlayout.h"
 #include "fakes/netaccess.h"
 #include "fakes/owners.h"
+#include "fakes/ptzpanel.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
 #include "recordings/localplay.h"
@@ -74,14 +75,16 @@ class LiveViewTest : public ::testing::Test {
 TEST_F(LiveViewTest, DomeMenuHoldsTheLayout) {
   view.SetSplitMode(1);
   ASSERT_EQ(Layout(), 1);
-  CScreenNetTestAccess::SetDomeMenu(*net, true);
+  fakes::PtzPanel panel;
+  CScreenNetTestAccess::SetPtzPanel(*net, panel.Handle());
+  panel.dome = true;
   view.SetSplitMode(6);
   view.SelectChannel(4, false);
   EXPECT_EQ(Layout(), 1);
   EXPECT_EQ(d.GetShownMask(), 0x000F);
   EXPECT_EQ(Look(IDC_SPLIT_FIRST + 1), 1);
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 4), 0);
-  CScreenNetTestAccess::SetDomeMenu(*net, false);
+  panel.dome = false;
   view.SelectChannel(4, false);
   EXPECT_EQ(d.GetShownMask(), 0x0010);
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 4), 1);

@@ -18,7 +18,8 @@ struct CScreenNetTestAccess {
   static void SetTransfer(CScreenNet& n, bool on) { n.m_bTransferOn = on; }
   static void SetListen(CScreenNet& n, bool on) { n.m_bListenOn = on; }
   static void SetViewChSupported(CScreenNet& n, bool on) { n.m_bViewChSupported = on; }
-  static void SetDomeMenu(CScreenNet& n, bool on) { n.m_bPtzDomeMenu = on; }
+  // Stands a panel in (its handle) as if the main window had made it.
+  static void SetPtzPanel(CScreenNet& n, HWND panel) { n.m_hPtzPanel = panel; }
   static void SetSpaceReport(CScreenNet& n, int need, int free) {
     n.m_nNeedSpace = need;
     n.m_nFreeSpace = free;

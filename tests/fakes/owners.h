@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -62,7 +63,6 @@ class NetOwner : public vidarc::INetOwner {
   bool HasLocalPlayer() const override { return localPlayer; }
   vidarc::HWND PasswordPromptWindow() const override { return vidarc::kNoWindow; }
   void ClosePasswordPrompt() override { ++promptCloses; }
-  void RepeatPtzCommand() override { ++ptzRepeats; }
   void LeaveFullScreen() override {}
   vidarc::IVideoDisplay* LiveDisplay() override { return display; }
   uint16_t ShownChannelMask() const override { return shown; }
@@ -73,12 +73,25 @@ class NetOwner : public vidarc::INetOwner {
   void HiddenChannelsChanged(bool) override { ++hiddenChanges; }
   bool HasSoundDevice() const override { return sound; }
   std::unique_ptr<vidarc::ILiveAudioSink> MakeAudioThread(bool) override { return nullptr; }
+  // Every position on the page, position i showing channel i.
+  vidarc::PtzChannelInput PtzPage() const override {
+    vidarc::PtzChannelInput in;
+    in.pagePositions = pagePositions;
+    for (int i = 0; i < 16; ++i) in.channelAt[size_t(i)] = i;
+    return in;
+  }
+  // Pads come from makePad when the test gives it.
+  vidarc::HWND MakePtzPad(vidarc::PtzPad pad, int mode) override {
+    return makePad ? makePad(pad, mode) : vidarc::kNoWindow;
+  }
 
   vidarc::HWND window = vidarc::kNoWindow;
   vidarc::IVideoDisplay* display = nullptr;
   std::atomic<bool> localPlayer{false}, sound{false};
   std::atomic<uint16_t> shown{0xFFFF}, available{0};
-  std::atomic<int> hiddenChanges{0}, promptCloses{0}, ptzRepeats{0};
+  std::atomic<int> hiddenChanges{0}, promptCloses{0};
+  uint16_t pagePositions = 0xFFFF;
+  std::function<vidarc::HWND(vidarc::PtzPad, int)> makePad;
 };
 
 }  // namespace fakes

@@ -499,7 +499,6 @@ TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
   EXPECT_EQ(1, search.closes.load());
   EXPECT_EQ(1, prompt.closes.load());
   EXPECT_EQ(0, owner.promptCloses.load()) << "newer firmware: the window's own prompt only";
-  EXPECT_EQ(1, owner.ptzRepeats.load());
   EXPECT_FALSE(net->IsTransferOn());
   uint16_t sent = 0;
   for (int i = 0; i < 10 && sent != TRANS_OFF_REQ; ++i) sent = Sent().header.Command();  // after the login's
@@ -509,7 +508,6 @@ TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
   Feed(RightChange({{"admin", "1234", "111111111"}}));
   ASSERT_TRUE(Read(1));
   EXPECT_EQ(1, search.closes.load());
-  EXPECT_EQ(1, owner.ptzRepeats.load());
   for (ReplyWindow w : {ReplyWindow::kRemoteSearch, ReplyWindow::kRemoteSearchPrompt, ReplyWindow::kRemoteSetup,
                         ReplyWindow::kPtzPanel})
     net->SetReplySink(w, nullptr);

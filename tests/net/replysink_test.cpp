@@ -117,7 +117,10 @@ TEST(ReplySink, TheTeardownClosesEveryOpenWindow) {
       // The remote search window's prompt closes only on newer recorders;
       // the firmware dialog finishes on its own.
       if (ReplyWindow(i) == ReplyWindow::kRemoteSearchPrompt || ReplyWindow(i) == ReplyWindow::kFirmware) continue;
-      // (the PTZ windows are asked twice: with live video and at the end)
+      // The PTZ pads are reached by their handles, not by sinks (ptz tests).
+      if (ReplyWindow(i) == ReplyWindow::kPtzPanel || ReplyWindow(i) == ReplyWindow::kPtzPad ||
+          ReplyWindow(i) == ReplyWindow::kDomePad)
+        continue;
       if (windows[size_t(i)]->closes < 1) return false;
     }
     return true;

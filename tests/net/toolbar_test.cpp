@@ -176,6 +176,7 @@ TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
 TEST_F(Toolbar, SetupTwiceSendsOneRequestAndMikeIsPaced) {
   // The recorder takes its time with the configuration record.
   m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
+  dlg->SetSoundDevice(true);  // the start request needs a sound device
   LogIn();
   ASSERT_TRUE(LoggedIn());
   dlg->OnRemoteSetup();

@@ -185,7 +185,8 @@ void CRecorderSim::LiveLoop() {
     int sent = 0;
     while (done < payload.size() && (limit < 0 || sent < limit)) {
       const size_t n = std::min(frag, payload.size() - done);
-      NetHeader hd = MakeHeader(LIVE_DATA, uint16_t(n), m_live.audioOn ? kHeaderAudioBit : 0);
+      const bool audioOn = m_live.audioOn || m_audioSwitchedOn;
+      NetHeader hd = MakeHeader(LIVE_DATA, uint16_t(n), audioOn ? kHeaderAudioBit : 0);
       hd.SetLastFragment(limit < 0 && done + n == payload.size());
       hd.word[3] = word3;
       uint8_t raw[kNetHeaderSize];
@@ -234,7 +235,9 @@ void CRecorderSim::LiveLoop() {
       fragments(frameMessage(c, tick), word3, -1);
     }
     audioOwed += 8000.0 / 128.0 / fps;
-    const uint16_t amask = m_live.audioMask;
+    const bool audioFlows = !m_live.audioSwitch || m_live.audioOn || m_audioSwitchedOn;
+    const uint16_t amask = audioFlows ? m_live.audioMask : uint16_t(0);
+    if (!amask) audioOwed = 0;
     while (amask && audioOwed >= 1.0) {
       audioOwed -= 1.0;
       std::vector<uint8_t> block(64, 0);

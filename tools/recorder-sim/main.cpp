@@ -4,6 +4,7 @@
 //                [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]
 //                [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]
 //                [--seed N] [--today YYYY-MM-DD] [--write-images DIR]
+//                [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -25,6 +26,7 @@
 #include "archive_sim.h"
 #include "config_sim.h"
 #include "firmware_sim.h"
+#include "ptz_sim.h"
 #include "recorder_sim.h"
 #include "sparsehex.h"
 
@@ -39,8 +41,8 @@ int Usage(const char* self) {
                "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
                "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
-               "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n",
-               "          [--write-images DIR]\n",
+               "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n"
+               "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n",
                self);
   return 2;
 }
@@ -71,6 +73,7 @@ int main(int argc, char** argv) {
   }
   std::string account, recordFile, imageDir;
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
+  int ptzChannels = 0x0001, listenNack = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -100,6 +103,8 @@ int main(int argc, char** argv) {
       live.fragmentSize = size_t(f);
     } else if (a == "--camera-h264") {
       live.cameraH264 = true;  // H.264 at a camera's bit rate instead of lossless
+    } else if (a == "--audio-always") {
+      live.audioOn = true;  // audio flows without AUDIO_ONOFF_REQ
     } else if (a == "--no-audio") {
       live.audioMask = 0;
     } else if (a == "--live-nack" && hasValue) {
@@ -125,6 +130,10 @@ int main(int argc, char** argv) {
         return Usage(argv[0]);
     } else if (a == "--write-images" && hasValue) {
       imageDir = argv[++i];
+    } else if (a == "--ptz-channels" && hasValue) {
+      if (!Number(argv[++i], 0, 0xFFFF, ptzChannels)) return Usage(argv[0]);
+    } else if (a == "--listen-nack" && hasValue) {
+      if (!Number(argv[++i], 0, 1000, listenNack)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -156,7 +165,10 @@ int main(int argc, char** argv) {
   }
   sim.script().forceByeReason = refuse;
   sim.script().neverAnswerHello = neverAnswer;
+  live.audioSwitch = true;
   sim.live() = live;
+  sim.ptz().SetPtzChannels(uint16_t(ptzChannels));
+  sim.ptz().SetListenAnswer(listenNack);
   sim.SetVerbose(true);
   if (!sim.Start(uint16_t(port))) {
     std::fprintf(stderr, "recorder-sim: cannot listen on 127.0.0.1:%d\n", port);
@@ -188,6 +200,8 @@ int main(int argc, char** argv) {
     }
     std::printf("recorder-sim: newer firmware images written into %s\n", imageDir.c_str());
   }
+  std::printf("recorder-sim: PTZ cameras on channels mask 0x%04X; two-way audio %s\n", ptzChannels,
+              listenNack ? "refused" : "accepted");
   if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
   if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
   std::fflush(stdout);

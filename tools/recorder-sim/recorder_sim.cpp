@@ -1,5 +1,7 @@
 #include "recorder_sim.h"
 
+#include "ptz_sim.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -14,6 +16,7 @@
 
 #include "config_sim.h"
 #include "firmware_sim.h"
+#include "ptz_sim.h"
 #include "util/bytes.h"
 #include "util/text.h"
 
@@ -49,10 +52,12 @@ Profile DefaultProfile() { return MakeProfile(8, 16); }
 CRecorderSim::CRecorderSim(Profile profile)
     : m_profile(std::move(profile)),
       m_config(std::make_unique<CConfigExchange>(m_profile.record)),
-      m_firmware(std::make_unique<CFirmwareReceiver>()) {
+      m_firmware(std::make_unique<CFirmwareReceiver>()),
+      m_ptz(std::make_unique<CPtzAudioSim>()) {
   for (auto& l : m_liveLast) l = -1;
   m_config->Attach(*this);
   m_firmware->Attach(*this);
+  m_ptz->Attach(*this);
   AttachMaintenance();
 }
 
@@ -185,6 +190,10 @@ void CRecorderSim::Serve(int client) {
       AnswerLiveRequest(m);
     } else if (cmd == LIVE_STOP) {
       AnswerLiveStop(m);
+    } else if (cmd == AUDIO_ONOFF_REQ) {
+      // Bit 3 of the header's parameters: the recorder's audio on or off.
+      m_audioSwitchedOn = (m.header.word[0] & kHeaderAudioBit) != 0;
+      if (m_verbose) std::printf("recorder-sim: audio %s\n", m_audioSwitchedOn ? "on" : "off");
     }
     if (m_verbose) std::fflush(stdout);
   }
@@ -234,6 +243,8 @@ void CRecorderSim::AnswerHello(const Message& m) {
     SendRecordState(Recording());
     SendRelayBlock();
   }
+  m_audioSwitchedOn = false;
+  m_ptz->OnLogin(*this);
 }
 
 bool CRecorderSim::SendConfigNotice() {

@@ -34,6 +34,7 @@ struct Account {
 
 class CConfigExchange;
 class CFirmwareReceiver;
+class CPtzAudioSim;
 
 struct Profile {
   HelloInfo hello;
@@ -100,6 +101,10 @@ struct LiveConfig {
   uint32_t channelInfoHigh = 0; // the upper half of LIVE_CHANNEL_INFO's mask
   bool cameraH264 = false;      // H.264 coded as a camera codes it (libx264) instead of lossless
   bool audioOn = false;         // live data carries the audio-on bit of the recorder's audio
+  // AUDIO_ONOFF_REQ switches the audio: audio blocks flow, and live data
+  // carries the audio-on bit, only while it is on (or audioOn keeps it on).
+  // Off: the blocks flow regardless.
+  bool audioSwitch = false;
 };
 
 // The 64-byte frame descriptor the recorder puts in front of a frame
@@ -148,6 +153,8 @@ class CRecorderSim {
   // The stream is MPEG-4 (a Kestra recorder), else H.264.
   bool LiveIsMpeg4() const;
   void StopLiveStream();
+  // The audio as AUDIO_ONOFF_REQ last switched it.
+  bool AudioSwitchedOn() const { return m_audioSwitchedOn.load(); }
 
   // Replaces the answer to one command.
   void SetHandler(uint16_t command, Handler h);
@@ -156,6 +163,8 @@ class CRecorderSim {
   CConfigExchange& config() { return *m_config; }
   // The firmware images it takes (firmware_sim.h).
   CFirmwareReceiver& firmware() { return *m_firmware; }
+  // Its PTZ cameras, two-way audio answers and clock notices (ptz_sim.h).
+  CPtzAudioSim& ptz() { return *m_ptz; }
 
   // ---- Sending to the connected client (from handlers or tests) ----
   bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload = {}, uint32_t params = 0,
@@ -187,6 +196,7 @@ class CRecorderSim {
 
   // Logs received commands to standard output (the program does).
   void SetVerbose(bool v) { m_verbose = v; }
+  bool Verbose() const { return m_verbose; }
 
  private:
   void AcceptLoop();
@@ -221,11 +231,13 @@ class CRecorderSim {
   void AttachMaintenance();
   std::atomic<int> m_recording{-1};  // -1: as the profile says
   std::atomic<int> m_relayState{-1};
+  std::unique_ptr<CPtzAudioSim> m_ptz;
 
   LiveConfig m_live;
   std::atomic<uint32_t> m_liveMask{0};
   std::atomic<bool> m_liveRun{false};
   std::atomic<bool> m_liveStopAsked{false};
+  std::atomic<bool> m_audioSwitchedOn{false};
   std::atomic<uint64_t> m_liveFrames{0};
   std::atomic<uint64_t> m_liveFragments{0};
   std::atomic<uint32_t> m_liveStartTime{0};
