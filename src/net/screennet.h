@@ -501,9 +501,6 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // A two-way audio start request waits for its answer: only then does an
   // A_LISTEN_ACK switch the microphone on.
   std::atomic<bool> m_bListenRequested{false};
-  // The account's preset rights by slot (every byte 1 until the recorder
-  // sends its own), under m_csFacts.
-  uint8_t m_PresetRights[58];
   // The recorder's clock record (DST_INFO, first word in host order) and
   // camera presence (CAM_INFO_CHANGE), under m_csClock; the DST page that
   // the recorder's time goes to.

@@ -36,7 +36,7 @@ class TestFrame : public CRemoteSetupDlg {
             std::function<void(uint8_t*)> edit)
       : CRemoteSetupDlg(owner, buf, alpha), m_result(result), m_edit(std::move(edit)) {}
   int DoModal() override {
-    if (m_edit) m_edit(m_pConfig);
+    if (m_edit) m_edit(ConfigBuffer());
     return m_result;
   }
 

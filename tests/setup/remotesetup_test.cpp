@@ -41,6 +41,7 @@ class FakeOwner : public IRecorderWindowOwner {
  public:
   INetSender* Sender() override { return nullptr; }
   const IRecorderSession& Session() const override { return session; }
+  ISearchConnection* SearchConnection() override { return nullptr; }
   void SetReplySink(ReplyWindow which, IReplySink* s) override {
     if (which == ReplyWindow::kRemoteSetup) sink = s;
   }

@@ -95,8 +95,9 @@ class CRemoteSetupDlg : public CSkinDialog {
   // a slot without a row page shows a placeholder that writes nothing.
   void SetPageFactory(RowPageFactory factory) { m_pageFactory = factory; }
 
-  // Runs the frame: IDOK after OK, IDCANCEL otherwise.
-  int DoModal();
+  // Runs the frame: IDOK after OK, IDCANCEL otherwise (tests stand in a
+  // frame of their own).
+  virtual int DoModal();
   // The frame's start (DoModal runs it; tests call it to work without a loop).
   void OnInitDialog();
   // The bytes to send: the record after OK, empty otherwise.
@@ -153,6 +154,8 @@ class CRemoteSetupDlg : public CSkinDialog {
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
+  // The caller's buffer the frame edits.
+  uint8_t* ConfigBuffer() const { return m_pConfig; }
 
  private:
   // A hit on the frame's bare surface closes the popups.
