@@ -214,14 +214,6 @@ TEST_F(SnapshotEndToEnd, FullButtonGoesFullScreenAndTheConnectionEndBringsItBack
   ASSERT_TRUE(d->IsFullScreen());
   ASSERT_NE(d->DivisionPopup(), nullptr);
   EXPECT_TRUE(Pump([&] { return d->DivisionPopup()->isVisible(); }));
-  // A layout from the popup goes through the split buttons' command: the
-  // recorder is asked for the nine channels.
-  d->DivisionPopup()->OnCommand(405);
-  EXPECT_TRUE(Pump([&] {
-    auto reqs = m_sim.MessagesOf(LIVE_REQ);
-    return !reqs.empty() && reqs.back().payload.size() == 4 && GetBE32(reqs.back().payload.data()) == 0x1FFu;
-  }));
-  EXPECT_EQ(Look(IDC_SPLIT_FIRST + 5), 1);
   if (const char* shots = std::getenv("VIDARC_SCREENSHOTS")) {
     QImage shot = d->RenderToImage();
     QPainter p(&shot);
@@ -230,6 +222,14 @@ TEST_F(SnapshotEndToEnd, FullButtonGoesFullScreenAndTheConnectionEndBringsItBack
     p.end();
     shot.save(QDir(shots).filePath("fullscreen.png"));
   }
+  // A layout from the popup goes through the split buttons' command: the
+  // recorder is asked for the nine channels.
+  d->DivisionPopup()->OnCommand(405);
+  EXPECT_TRUE(Pump([&] {
+    auto reqs = m_sim.MessagesOf(LIVE_REQ);
+    return !reqs.empty() && reqs.back().payload.size() == 4 && GetBE32(reqs.back().payload.data()) == 0x1FFu;
+  }));
+  EXPECT_EQ(Look(IDC_SPLIT_FIRST + 5), 1);
   // The connection ends: full screen is left.
   Click(IDC_BTN_CONNECT);
   EXPECT_TRUE(Pump([&] { return !d->IsFullScreen(); }));

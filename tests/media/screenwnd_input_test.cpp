@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QMouseEvent>
 #include <QTimer>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -294,6 +295,7 @@ TEST_F(ScreenWindow, TheDragPictureIsPaintedByTheWindowUntilTheRelease) {
   VideoPicture p = Solid(5, 240);
   wnd->Publish(p);
   const QImage shown = wnd->RenderToImage();
+  if (const char* shots = std::getenv("VIDARC_SCREENSHOTS")) shown.save(QString(shots) + "/drag.png");
   EXPECT_EQ(shown.pixel(at), qRgb(0x96, 0x50, 0x50));
   const QImage before = shown.copy(QRect(at + QPoint(20, 20), QSize(10, 10)));
   Release(wnd, from + QPoint(300, 220));
