@@ -2,8 +2,8 @@
 // saves the shown panes with the Save button in each format, standard tools
 // read the files back and compare them with the pictures the recorder sent;
 // a cancelled name saves nothing; a Saved folder that cannot be made is
-// reported; the saved picture then opens in the viewer. Full screen through
-// the Full button, with a screenshot.
+// reported; the saved picture then opens in the viewer. Zoom by double
+// click and full screen through the Full button, with a screenshot.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -206,9 +207,33 @@ TEST_F(SnapshotEndToEnd, CancelWritesNothingAndAnUnwritableFolderIsReported) {
   EXPECT_TRUE(dlg->Connection()->IsLiveOn());
 }
 
-TEST_F(SnapshotEndToEnd, FullButtonGoesFullScreenAndTheConnectionEndBringsItBack) {
+TEST_F(SnapshotEndToEnd, ZoomFullScreenAndTheConnectionEndBringsItBack) {
   ASSERT_NO_FATAL_FAILURE(LiveOnFourPanes());
   CScreenWnd* d = dlg->Display();
+  auto lastMask = [&] {
+    auto reqs = m_sim.MessagesOf(LIVE_REQ);
+    return reqs.empty() || reqs.back().payload.size() != 4 ? 0xDEADBEEFu : GetBE32(reqs.back().payload.data());
+  };
+  // A double click on the pane of channel 3 (position 2 of the 2 x 2
+  // layout) asks the recorder for that channel alone; the next one for the
+  // four again.
+  auto doubleClick = [&](QPoint pt) {
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                           QEvent::MouseButtonRelease}) {
+      const Qt::MouseButtons held = t == QEvent::MouseButtonRelease ? Qt::MouseButtons() : Qt::LeftButton;
+      QMouseEvent e(t, QPointF(pt), QPointF(d->mapToGlobal(pt)), Qt::LeftButton, held, Qt::NoModifier);
+      QApplication::sendEvent(d, &e);
+    }
+  };
+  const PaneRect r = d->PositionRect(2);
+  doubleClick(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+  EXPECT_TRUE(Pump([&] { return lastMask() == 0x4u; })) << std::hex << lastMask();
+  EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 2), 1);
+  doubleClick(QPoint(100, 100));
+  EXPECT_TRUE(Pump([&] { return lastMask() == 0xFu; })) << std::hex << lastMask();
+  EXPECT_EQ(Look(IDC_SPLIT_FIRST + 1), 1);
+  EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 2), 0);
+
   const QRect normal = d->geometry();
   Click(IDC_FULL);
   ASSERT_TRUE(d->IsFullScreen());
@@ -225,10 +250,7 @@ TEST_F(SnapshotEndToEnd, FullButtonGoesFullScreenAndTheConnectionEndBringsItBack
   // A layout from the popup goes through the split buttons' command: the
   // recorder is asked for the nine channels.
   d->DivisionPopup()->OnCommand(405);
-  EXPECT_TRUE(Pump([&] {
-    auto reqs = m_sim.MessagesOf(LIVE_REQ);
-    return !reqs.empty() && reqs.back().payload.size() == 4 && GetBE32(reqs.back().payload.data()) == 0x1FFu;
-  }));
+  EXPECT_TRUE(Pump([&] { return lastMask() == 0x1FFu; })) << std::hex << lastMask();
   EXPECT_EQ(Look(IDC_SPLIT_FIRST + 5), 1);
   // The connection ends: full screen is left.
   Click(IDC_BTN_CONNECT);
