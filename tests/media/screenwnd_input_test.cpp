@@ -484,3 +484,12 @@ TEST_F(ScreenWindow, RightClickStartsAndStopsTheLiveBackup) {
     EXPECT_EQ(answers.seen, 0);
   }
 }
+
+TEST_F(ScreenWindow, DestroyedInFullScreenItGoesBackUnderItsParent) {
+  wnd->EnterFullScreen(0);
+  ASSERT_TRUE(wnd->isWindow());
+  wnd->DestroyWindow();
+  EXPECT_FALSE(wnd->IsFullScreen());
+  EXPECT_EQ(wnd->parentWidget(), &parent);
+  EXPECT_EQ(wnd->DivisionPopup(), nullptr);
+}

@@ -52,6 +52,11 @@ void CScreenWnd::DestroyWindow() {
   if (m_port) m_port->KillTimer(TIMER_FRAME_RATE);
   delete m_pDivisionPopup;
   m_pDivisionPopup = nullptr;
+  if (m_bFullScreen) {
+    // Back under the main window, which deletes its children.
+    m_bFullScreen = false;
+    setParent(m_pParentSaved, Qt::Widget);
+  }
   delete m_glView;
   m_glView = nullptr;
   hide();
