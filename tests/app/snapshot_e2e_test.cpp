@@ -19,6 +19,7 @@
 #include "app/maindlg.h"
 #include "media/picturetools.h"
 #include "media/snapshot/pictureview.h"
+#include "media/snapshot/snapshotsaver.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorderfixture.h"
@@ -87,14 +88,21 @@ class SnapshotEndToEnd : public test::RecorderFixture {
     m_sim.StopLiveStream();
     for (int c = 0; c < 4; ++c) {
       m_sent[c] = m_sim.LivePicture(c, uint64_t(m_sim.LiveLastIndex(c)));
+      const QImage sent = I420ToRgb(m_sent[c], 352, 240);
+      // Wait until the channel holds the last picture sent: exactly for a
+      // planar picture, through the colour conversion for a 24-bit one.
       ASSERT_TRUE(Pump([&] {
         VideoPicture copy;
-        if (!dlg->Display()->CopyPicture(c, &copy) || !IsPlanar(copy.order)) return copy.buffer != nullptr;
-        const size_t n = size_t(copy.width) * copy.height * 3 / 2;
-        return n == m_sent[c].size() && std::equal(m_sent[c].begin(), m_sent[c].end(), copy.buffer.get());
-      })) << c;
+        if (!dlg->Display()->CopyPicture(c, &copy)) return false;
+        if (IsPlanar(copy.order)) {
+          const size_t n = size_t(copy.width) * copy.height * 3 / 2;
+          return n == m_sent[c].size() && std::equal(m_sent[c].begin(), m_sent[c].end(), copy.buffer.get());
+        }
+        const SnapshotPicture held = SnapshotPictureOf(copy, "");
+        return held.rgb.size() == sent.size() &&
+               test::Psnr(held.rgb.convertToFormat(QImage::Format_RGB32), sent, 0, 240) >= 35;
+      }, 30000)) << c;
     }
-    testutil::Pump([] { return false; }, 800);
   }
 
   // Save pressed; true once the savers are disposed of and Save is back.

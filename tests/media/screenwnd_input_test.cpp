@@ -416,6 +416,8 @@ TEST_F(ScreenWindow, PopupButtonsPickLayoutsAndThePointerWakesThePopup) {
   wnd->EnterFullScreen(0);
   ASSERT_TRUE(wnd->IsFullScreen());
   CDivisionPopupDlg* popup = wnd->DivisionPopup();
+  // The popup shows itself once, shortly after full screen starts.
+  EXPECT_TRUE(PollUntil([&] { return popup->isVisible(); }));
   for (int id = 400; id <= 408; ++id) popup->OnCommand(id);
   EXPECT_EQ(owner.splitModes, (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 13, 14}));
   EXPECT_TRUE(wnd->IsFullScreen());
@@ -423,8 +425,11 @@ TEST_F(ScreenWindow, PopupButtonsPickLayoutsAndThePointerWakesThePopup) {
   // The pointer at the bottom centre shows the popup.
   Move(wnd, QPoint(wnd->width() / 2, wnd->height() - 10));
   EXPECT_TRUE(PollUntil([&] { return popup->isVisible(); }));
+  QApplication::processEvents();
   popup->ShowPopup(false);
+  // Elsewhere it stays hidden.
   Move(wnd, QPoint(10, 10));
+  Move(wnd, QPoint(wnd->width() / 2, wnd->height() / 2));
   QApplication::processEvents();
   EXPECT_FALSE(popup->isVisible());
   wnd->ExitFullScreen();
