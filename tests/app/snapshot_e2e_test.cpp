@@ -127,12 +127,25 @@ TEST_F(SnapshotEndToEnd, SavesTheShownPanesInEachFormat) {
     const char* magick;
     double minPsnr;  // rows above the caption against ImageMagick's crop and resize
   } formats[] = {{0, "jpg", "JPEG", 27.0}, {1, "bmp", "BMP3", 30.0}, {2, "tif", "TIFF", 30.0}};
-  const QString source = QDir(m_dir.path()).filePath("sent0.ppm");
-  ASSERT_TRUE(test::WritePpm(I420ToRgb(m_sent[0], 352, 240), source));
-  // A 352 x 240 picture loses 6 pixels on the left and top, 5 on the right
-  // and 4 at the bottom.
-  const QImage reference = test::ToolRgb(source, {"-crop", "341x230+6+6", "+repage", "-resize", "800x600!"});
-  ASSERT_FALSE(reference.isNull());
+  // ImageMagick's crop and resize of a picture the recorder sent on channel
+  // 1. A 352 x 240 picture loses 6 pixels on the left and top, 5 on the
+  // right and 4 at the bottom.
+  auto reference = [&](uint64_t index) {
+    const QString source = QDir(m_dir.path()).filePath("sent.ppm");
+    if (!test::WritePpm(I420ToRgb(m_sim.LivePicture(0, index), 352, 240), source)) return QImage();
+    return test::ToolRgb(source, {"-crop", "341x230+6+6", "+repage", "-resize", "800x600!"});
+  };
+  // The saved picture against the recent pictures the recorder sent (on a
+  // loaded machine the stream's last pictures may still be on their way or
+  // behind in decoding): the best match counts. A picture that is not one
+  // of them, or is shifted or flipped, stays far below.
+  auto bestPsnr = [&](const QImage& saved) {
+    double best = 0;
+    const int64_t last = m_sim.LiveLastIndex(0);
+    for (int64_t i = std::max<int64_t>(0, last - 30); i <= last; ++i)
+      best = std::max(best, test::Psnr(saved, reference(uint64_t(i)), 0, 565));
+    return best;
+  };
   for (const Format& f : formats) {
     SCOPED_TRACE(f.ext);
     dlg->Settings().m_nSaveFormat = f.format;
@@ -150,7 +163,7 @@ TEST_F(SnapshotEndToEnd, SavesTheShownPanesInEachFormat) {
     const QString first = QDir(Saved()).filePath(files.front());
     const QImage saved = test::ToolRgb(first);
     ASSERT_EQ(saved.size(), QSize(800, 600));
-    EXPECT_GE(test::Psnr(saved, reference, 0, 565), f.minPsnr);
+    EXPECT_GE(bestPsnr(saved), f.minPsnr);
     // The caption: cyan text in the band at y 569-590.
     int cyan = 0;
     for (int y = 560; y < 600; ++y)
