@@ -163,6 +163,13 @@ void CLiveView::ShowSingleChannelButtons(int channel) {
   LightSplitButton(0);
 }
 
+void CLiveView::ZoomRestored(int code) {
+  LightSplitButton(code);
+  ClearChannelButtons();
+  SendViewMask();
+  AfterShownChange(false);
+}
+
 void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
   if (channel < 0 || channel > 15) return;
   if (DomeMenuOpen()) return;

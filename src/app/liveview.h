@@ -57,6 +57,8 @@ class CLiveView {
   void OnPause();
   // Lights the channel's button and the one-pane split button.
   void ShowSingleChannelButtons(int channel);
+  // A double click went back from one pane to layout `code`.
+  void ZoomRestored(int code);
   // Routes the channel, split and live buttons; false for other controls.
   bool OnControl(int id);
   // The connection's request for the display window.

@@ -199,6 +199,8 @@ void CMainDlg::DestroyWindow() {
 }
 
 void CMainDlg::ReleaseAll() {
+  // Savers still writing are waited for (bounded) before the program ends.
+  m_SnapshotSavers.WaitAll();
   if (m_pClock) {
     m_pClock->DestroyWindow();
     delete m_pClock;
@@ -255,6 +257,9 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (QApplication::activeModalWidget() == m) break;
       }
       close();
+      return 0;
+    case WM_TIMER:
+      if (wParam == TIMER_SNAPSHOT_SAVERS) OnSnapshotTimer();
       return 0;
     case WM_LIVE_VIEW:
       if (wParam == kLiveViewSavedLayout)
@@ -456,6 +461,14 @@ void CMainDlg::EnumMonitors() {
     found.push_back(r);
   }
   FillMonitorRecords(found, m_Monitors);
+  if (m_pDisplay) {
+    PaneRect rects[kMaxMonitors];
+    for (int i = 0; i < kMaxMonitors; ++i) {
+      const int* m = m_Monitors[i].monitor;
+      rects[i] = PaneRect{m[0], m[1], m[2], m[3]};
+    }
+    m_pDisplay->SetMonitorRects(rects);
+  }
 }
 
 void CMainDlg::StopUsbBackup() {
@@ -595,6 +608,46 @@ bool CMainDlg::GetLocalPlayerSpeed(int* speed) const {
 }
 
 // The PTZ panel comes with the PTZ pads: until then none is open.
+
+void CMainDlg::SetSplitMode(int code) {
+  if (m_liveView) m_liveView->SetSplitMode(code);
+}
+
+void CMainDlg::SelectChannel(int channel, bool fromDoubleClick) {
+  if (m_liveView) m_liveView->SelectChannel(channel, fromDoubleClick);
+}
+
+void CMainDlg::ZoomRestored(int code) {
+  if (m_liveView) m_liveView->ZoomRestored(code);
+}
+
+bool CMainDlg::IsPtzDomeMenu() const { return m_pScreenNet && m_pScreenNet->IsPtzDomeMenu(); }
+
+uint8_t CMainDlg::Opacity(int entry) const {
+  return (entry >= 0 && entry < kOpacityCount) ? m_byOpacity[entry] : 255;
+}
+
+LiveBackupFacts CMainDlg::LiveBackup() const {
+  LiveBackupFacts f;
+  if (!m_pScreenNet) return f;
+  f.liveOn = m_pScreenNet->IsLiveOn();
+  f.running = m_pScreenNet->Live().HasLiveBackup();
+  f.transferOn = m_pScreenNet->IsTransferOn();
+  // The writer of live video into local recordings is not part of this
+  // build yet: nothing is offered until it is.
+  f.writerAvailable = false;
+  return f;
+}
+
+std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::string&) { return nullptr; }
+
+void CMainDlg::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
+  if (m_pScreenNet && writer) m_pScreenNet->Live().SetLiveBackupWriter(std::move(writer));
+}
+
+void CMainDlg::StopLiveBackup() {
+  if (m_pScreenNet) m_pScreenNet->StopLiveBackup();
+}
 
 void CMainDlg::ShowSingleChannelButtons(int channel) {
   if (m_liveView) m_liveView->ShowSingleChannelButtons(channel);

@@ -34,6 +34,7 @@
 #include "media/audio/mikethread.h"
 #include "media/audio/volumemixer.h"
 #include "media/ptz/ptzpads.h"
+#include "media/snapshot/snapshotsaver.h"
 #include "net/netowner.h"
 #include "net/livereceiver.h"
 #include "net/recorderwindow.h"
@@ -152,6 +153,26 @@ class CMainDlg : public CSkinDialog,
   void RestartDecoding() override;
   QImage ResourceBitmap(int id) const override;
   QString ResourceText(int id) const override;
+  void SetSplitMode(int code) override;
+  void SelectChannel(int channel, bool fromDoubleClick) override;
+  void ZoomRestored(int code) override;
+  bool IsPtzDomeMenu() const override;
+  uint8_t Opacity(int entry) const override;
+  LiveBackupFacts LiveBackup() const override;
+  // The live backup writer for a base name; null while this build has no
+  // writer for live video (the right click then offers nothing).
+  std::unique_ptr<ILiveBackupWriter> MakeLiveBackupWriter(const std::string& baseName) override;
+  void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) override;
+  void StopLiveBackup() override;
+
+  // ---- Snapshots (toolbar.cpp) ----
+  // The sixteen saver slots of the Save button.
+  CSnapshotSlots& SnapshotSavers() { return m_SnapshotSavers; }
+  // Timer 21027: disposes of finished savers; when none is left, Save is
+  // enabled again and what was not saved is reported in one box.
+  void OnSnapshotTimer();
+  // The box naming the snapshots that were not saved (tests take it).
+  virtual void ReportSnapshotFailures(const std::vector<SnapshotOutcome>& failed);
 
   // ---- Shared helpers (the UTC offset is the main window's) ----
   void TimeToFields(int32_t t, DateTimeFields* out) const;
@@ -383,6 +404,7 @@ class CMainDlg : public CSkinDialog,
   HMODULE m_hH264 = nullptr;
 
   CLocalPlayList m_PlayList;
+  CSnapshotSlots m_SnapshotSavers;
   // Recordings chosen for copying to removable media; freed on destruction.
   std::vector<BackupEntry*> m_pBackupEntries;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "media/display/layout.h"
 #include "resources/controlids.h"
 
 namespace vidarc {
@@ -43,8 +44,8 @@ struct ToolTipState {
 
 ToolTipSpec MainToolTip(int id, const ToolTipState& st);
 
-// The display layout code of each split button, in id order (320-328).
-constexpr int kSplitLayoutCodes[9] = {0, 1, 2, 3, 5, 6, 7, 13, 14};
+// The display layout code of each split button, in id order (320-328), is
+// kSplitLayoutCodes (media/display/layout.h).
 
 // Main window size.
 constexpr int kMainWidth = 928;

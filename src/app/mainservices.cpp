@@ -43,6 +43,14 @@ void FillMonitorRecords(const std::vector<MonitorRecord>& found, MonitorRecord o
   }
 }
 
+int MonitorUnder(const MonitorRecord records[kMaxMonitors], int x, int y) {
+  for (int i = 0; i < kMaxMonitors; ++i) {
+    const int* m = records[i].monitor;
+    if (x >= m[0] && x < m[2] && y >= m[1] && y < m[3]) return i;
+  }
+  return 0;
+}
+
 AlarmAction DecideAlarmNotice(const AlarmState& s) {
   if (s.maxAlarm == 0) return AlarmAction::kNone;
   if (s.minimised) return AlarmAction::kRestore;

@@ -29,6 +29,9 @@ constexpr int kMaxMonitors = 4;
 // Fills the records from the monitors found, at most four, zeroing the rest.
 // Every enumeration starts again at the first record.
 void FillMonitorRecords(const std::vector<MonitorRecord>& found, MonitorRecord out[kMaxMonitors]);
+// The monitor under a point (the main window's centre): the first record
+// whose monitor rectangle holds it; 0 when none does.
+int MonitorUnder(const MonitorRecord records[kMaxMonitors], int x, int y);
 
 // What an alarm notice does to the main window.
 enum class AlarmAction { kNone, kRestore, kRaise };

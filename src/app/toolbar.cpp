@@ -10,6 +10,10 @@
 #include "app/maindlg.h"
 #include "media/decode/videothread.h"
 #include "media/display/screenwnd.h"
+#include "media/snapshot/pictureview.h"
+#include "media/snapshot/snapshotprompt.h"
+#include "platform/paths.h"
+#include "util/text.h"
 #include "net/logindialog.h"
 #include "net/noticerules.h"
 #include "net/rights.h"
@@ -206,21 +210,40 @@ void CMainDlg::OnLocalSearch() {
 }
 
 void CMainDlg::OnSaveSnapshot() {
-  // Snapshots of the shown panes come with the display window's snapshot
-  // savers.
-  Trace("main window: snapshots come with the snapshot savers\n");
+  if (!m_pDisplay || m_pDisplay->m_nDisplayMode == kDisplayIdle) return;
+  ShownPanesSave how;
+  how.format = m_nSaveFormat;
+  how.folder = JoinPath(m_strLocation, kSavedFolderName);
+  how.dateFormat = m_nDateFormat;
+  how.promptAlpha = m_byOpacity[kOpacityLogin];
+  m_pDisplay->SaveShownPanes(&m_SnapshotSavers, how);
+  Port()->SetTimer(TIMER_SNAPSHOT_SAVERS, 1000);
+  if (auto* b = Button(IDC_SAVE)) b->setEnabled(false);
+  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
+}
+
+void CMainDlg::OnSnapshotTimer() {
+  SnapshotDisposal d = m_SnapshotSavers.DisposeFinished();
+  if (!d.allEmpty) return;
+  Port()->KillTimer(TIMER_SNAPSHOT_SAVERS);
+  if (auto* b = Button(IDC_SAVE)) b->setEnabled(true);
+  if (!d.failed.empty()) ReportSnapshotFailures(d.failed);
+}
+
+void CMainDlg::ReportSnapshotFailures(const std::vector<SnapshotOutcome>& failed) {
+  RunSnapshotFailureBox(this, m_byOpacity[kOpacityMessageBox], failed);
 }
 
 void CMainDlg::OnLoadSnapshot() {
   if (m_pScreenNet && m_pScreenNet->IsDbRequestPending()) return;
-  // The picture file dialog and viewer come with the picture viewing work.
-  Trace("main window: the picture viewer comes with picture viewing\n");
+  RunPictureLoad(this, BytesToText(JoinPath(m_strLocation, kSavedFolderName)), &m_pFileDlg, &m_pPictureDlg);
 }
 
 void CMainDlg::OnFullScreen() {
   if (!m_pDisplay) return;
-  // Full screen comes with the display window's window life.
-  Trace("main window: full screen comes with the display window\n");
+  EnumMonitors();
+  const QPoint centre = frameGeometry().center();
+  m_pDisplay->EnterFullScreen(MonitorUnder(m_Monitors, centre.x(), centre.y()));
 }
 
 void CMainDlg::OnVersion() { PostStatus(kStatusVersion, 0); }
@@ -285,7 +308,7 @@ HWND CMainDlg::PasswordPromptWindow() const {
 }
 
 void CMainDlg::LeaveFullScreen() {
-  // The display window leaves full screen by itself once it has one.
+  if (m_pDisplay) m_pDisplay->ExitFullScreen();
 }
 
 IVideoDisplay* CMainDlg::LiveDisplay() { return m_pDisplay; }

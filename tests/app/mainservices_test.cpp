@@ -1,5 +1,6 @@
 #include "app/mainservices.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -60,6 +61,18 @@ TEST(MainServices, MonitorRecords) {
   EXPECT_EQ(out[0].size, 72u);
   EXPECT_EQ(out[1].monitor[2], 0);
   EXPECT_EQ(out[3].device[0], 0);
+}
+
+TEST(MainServices, MonitorUnderThePoint) {
+  MonitorRecord m[kMaxMonitors];
+  const int rects[2][4] = {{0, 0, 1920, 1080}, {1920, -200, 3200, 824}};
+  for (int i = 0; i < 2; ++i) std::copy(rects[i], rects[i] + 4, m[i].monitor);
+  struct Case {
+    int x, y, want;
+  } cases[] = {{960, 540, 0}, {1919, 1079, 0}, {1920, 0, 1}, {2500, -100, 1},
+               {1920, 900, 0},  // below the second monitor: none holds it
+               {-5, 10, 0}};
+  for (const Case& c : cases) EXPECT_EQ(MonitorUnder(m, c.x, c.y), c.want) << c.x << "," << c.y;
 }
 
 TEST(MainServices, AlarmNotice) {

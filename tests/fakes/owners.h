@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "media/display/screenwndowner.h"
 #include "net/netowner.h"
@@ -40,6 +41,29 @@ class ScreenOwner : public vidarc::IScreenOwner {
   void RestartDecoding() override { ++restarts; }
   QImage ResourceBitmap(int) const override { return {}; }
   QString ResourceText(int id) const override { return id == 6062 ? QStringLiteral("WM") : QString(); }
+  void SetSplitMode(int code) override { splitModes.push_back(code); }
+  void SelectChannel(int channel, bool fromDoubleClick) override {
+    selected.push_back(channel);
+    selectedFromDoubleClick = fromDoubleClick;
+  }
+  void ZoomRestored(int code) override { zoomRestored.push_back(code); }
+  bool IsPtzDomeMenu() const override { return domeMenu; }
+  uint8_t Opacity(int) const override { return 255; }
+  vidarc::LiveBackupFacts LiveBackup() const override { return backup; }
+  std::unique_ptr<vidarc::ILiveBackupWriter> MakeLiveBackupWriter(const std::string& name) override {
+    backupNames.push_back(name);
+    return makeWriter ? makeWriter(name) : nullptr;
+  }
+  void StartLiveBackup(std::unique_ptr<vidarc::ILiveBackupWriter> w) override {
+    ++backupStarts;
+    writer = std::move(w);
+    backup.running = writer != nullptr;
+  }
+  void StopLiveBackup() override {
+    ++backupStops;
+    writer.reset();
+    backup.running = false;
+  }
 
   void SetCameraName(const std::string& n) {
     std::lock_guard<std::mutex> g(m);
@@ -50,6 +74,15 @@ class ScreenOwner : public vidarc::IScreenOwner {
   bool sound = false, localPlayer = false, localPaused = false, ptzPanelLive = false;
   int localSpeed = 1, ptzChannel = -1, ptzState = 0;
   std::atomic<int> singleChannel{-1}, restarts{0};
+  // Window life and input.
+  std::vector<int> splitModes, selected, zoomRestored;
+  bool selectedFromDoubleClick = false, domeMenu = false;
+  // Live backup.
+  vidarc::LiveBackupFacts backup;
+  std::function<std::unique_ptr<vidarc::ILiveBackupWriter>(const std::string&)> makeWriter;
+  std::vector<std::string> backupNames;
+  std::unique_ptr<vidarc::ILiveBackupWriter> writer;
+  int backupStarts = 0, backupStops = 0;
 
  private:
   mutable std::mutex m;

@@ -10,6 +10,11 @@ namespace vidarc {
 constexpr int kLayoutCount = 15;
 constexpr int kMaxChannels = 16;
 
+// The layout codes that have a button of their own, in button order: the
+// main window's nine split buttons and the full-screen popup's buttons
+// 400-408.
+constexpr int kSplitLayoutCodes[9] = {0, 1, 2, 3, 5, 6, 7, 13, 14};
+
 struct PaneRect {
   int left = 0, top = 0, right = 0, bottom = 0;
   int Width() const { return right - left; }

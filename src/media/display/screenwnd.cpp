@@ -13,6 +13,7 @@
 #include "media/display/drawing.h"
 #include "media/display/osd.h"
 #include "platform/paths.h"
+#include "ui/divisionpopup.h"
 
 namespace vidarc {
 
@@ -31,6 +32,8 @@ QImage LoadPicture(const char* name) {
 CScreenWnd::CScreenWnd(IScreenOwner& owner, QWidget* parent) : QWidget(parent), CScreenCore(owner) {
   setAttribute(Qt::WA_OpaquePaintEvent);
   setAutoFillBackground(false);
+  // Moves without a button pressed wake the layout popup in full screen.
+  setMouseTracking(true);
   m_port = std::make_unique<CMsgPort>([this](UINT msg, WPARAM w, LPARAM l) { return OnMessage(msg, w, l); });
   m_imgNoVideo = LoadPicture("ComMark.bmp");
   m_imgVideoLoss = LoadPicture("VdoLoss.bmp");
@@ -47,6 +50,13 @@ void CScreenWnd::DestroyWindow() {
   if (m_destroyed) return;
   m_destroyed = true;
   if (m_port) m_port->KillTimer(TIMER_FRAME_RATE);
+  delete m_pDivisionPopup;
+  m_pDivisionPopup = nullptr;
+  if (m_bFullScreen) {
+    // Back under the main window, which deletes its children.
+    m_bFullScreen = false;
+    setParent(m_pParentSaved, Qt::Widget);
+  }
   delete m_glView;
   m_glView = nullptr;
   hide();
@@ -81,6 +91,8 @@ void CScreenWnd::DrawModeChanged() {
   if (IsYuvMode()) {
     if (!m_glView) {
       m_glView = new CScreenGlView(this, *this);
+      // The mouse belongs to the display window under the view.
+      m_glView->setAttribute(Qt::WA_TransparentForMouseEvents);
       m_glView->setGeometry(rect());
     }
     m_glView->show();
@@ -105,6 +117,14 @@ void CScreenWnd::resizeEvent(QResizeEvent*) {
 LRESULT CScreenWnd::OnMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg == WM_TIMER && w == TIMER_FRAME_RATE) {
     OnFrameRateTimer();
+  } else if (msg == WM_DIVISION_SELECT) {
+    OnDivisionSelect(int(w));
+  } else if (msg == WM_SHOW_DIVISION_POPUP) {
+    if (m_pDivisionPopup && w) {
+      m_pDivisionPopup->ShowPopup(true);
+      activateWindow();
+      setFocus();
+    }
   } else if (msg == WM_SCREEN_PANES_CHANGED) {
     if (m_flushPending || m_destroyed) return 0;
     // One repaint of a pane per screen refresh at most: changes arriving
@@ -191,6 +211,7 @@ void CScreenWnd::PaintPanes(QPainter& p, const QRegion& dirty, bool gl) {
       if (dirty.intersects(r)) PaintPicture(p, r, m_imgNoVideo, gl);
     }
   }
+  PaintDragAndOutlines(p);
 }
 
 CScreenWnd::PaneKind CScreenWnd::DecidePosition(int position, int channel) const {

@@ -15,6 +15,7 @@
 // false and the RGB mode stays on. Either mode shows pictures of either form.
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QWidget>
 #include <memory>
@@ -25,7 +26,22 @@
 
 namespace vidarc {
 
+class CDivisionPopupDlg;
+class CSnapshotSlots;
+struct ShownPanesSave;
 
+// Input and window life (all on the user-interface thread):
+// - Full screen moves the window out of the main window into a frameless
+//   top-level window over one monitor, with the layout popup at the bottom;
+//   Enter, Escape, a right click and the popup's escape button bring it back.
+//   A window-manager close of the full-screen window is ignored.
+// - A left press on a shown pane starts a drag: the window paints the
+//   pane's picture under the pointer itself (so repaints of the video never
+//   wipe it); the release swaps the two panes' channels, or, on the pane it
+//   started from, makes that pane the PTZ camera.
+// - A double click shows the pane's channel alone; the next one goes back.
+// - A right click outside full screen starts or stops the live backup.
+// While the PTZ panel drives the dome's menu the panes take no mouse input.
 class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   Q_OBJECT
  public:
@@ -45,6 +61,35 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   // the screen).
   QImage RenderToImage();
 
+  // ---- Full screen ----
+  // The monitor rectangles of up to four monitors (screen coordinates).
+  void SetMonitorRects(const PaneRect rects[4]);
+  void GetMonitorRects(PaneRect rects[4]) const;
+  // Nothing when already in full screen. A monitor number without a screen
+  // is clamped to the screens present.
+  void EnterFullScreen(int monitor);
+  // Nothing unless in full screen.
+  void ExitFullScreen();
+  bool IsFullScreen() const { return m_bFullScreen; }
+  CDivisionPopupDlg* DivisionPopup() const { return m_pDivisionPopup; }
+
+  // ---- Mouse state (tests look at it) ----
+  bool IsDragging() const { return m_bDragging; }
+  QPoint DragImagePos() const { return m_ptDragImage; }
+  QSize DragImageSize() const { return m_imgDrag.size(); }
+  int DragSource() const { return m_nDragSource; }
+
+  // ---- Snapshots ----
+  // Whether a position of the page shows a picture now (what a snapshot
+  // takes).
+  bool PaneShowsPicture(int position);
+  // A whole copy of the channel's newest picture; false when it has none.
+  bool CopyPicture(int channel, VideoPicture* out);
+  // The Save button: copies the picture of every shown pane with video,
+  // asks for a name, and starts one saver per picture in the slots. Returns
+  // how many started (0 too after Cancel). Defined with the savers.
+  int SaveShownPanes(CSnapshotSlots* savers, const ShownPanesSave& how);
+
   // Whether OpenGL works here (probed once).
   static bool OpenGlAvailable();
 
@@ -59,6 +104,13 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
  protected:
   void paintEvent(QPaintEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
+  void keyReleaseEvent(QKeyEvent* e) override;
+  void closeEvent(QCloseEvent* e) override;
 
   // CScreenCore
   void Invalidate(bool erase) override;
@@ -77,6 +129,16 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   void PaintPosition(QPainter& p, int position, const QRegion& dirty, bool gl);
   void PaintPicture(QPainter& p, const QRect& r, const QImage& picture, bool inset);
   void PaintFrame(QPainter& p, const QRect& r, int channel, bool gl);
+  // Input (screenwndinput.cpp).
+  int PositionAt(const QPoint& pt) const;
+  void OnLeftDown(const QPoint& pt);
+  void OnLeftUp(const QPoint& pt);
+  void OnDoubleClick();
+  void OnRightUp();
+  void EndDrag();
+  void OnDivisionSelect(int id);
+  void PaintDragAndOutlines(QPainter& p);
+  bool LeaveFullScreenKey(QKeyEvent* e);
 
   std::unique_ptr<CMsgPort> m_port;
   CScreenGlView* m_glView = nullptr;
@@ -88,6 +150,26 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   bool m_flushPending = false;
   bool m_destroyed = false;
   uint64_t m_nPanePaints = 0;
+
+  // Full screen.
+  QRect m_rcSaved;                       // the window before full screen
+  QPointer<QWidget> m_pParentSaved;      // its parent then
+  bool m_bFullScreen = false;
+  PaneRect m_MonitorInfo[4];
+  CDivisionPopupDlg* m_pDivisionPopup = nullptr;
+  QRect m_rcPopup;
+
+  // Dragging and zooming.
+  QPoint m_ptDown, m_ptLast;
+  bool m_bMoved = false;
+  int m_nDragSource = -1;
+  bool m_bDragging = false;
+  QPoint m_ptDragImage;
+  QPoint m_ptHotSpot;
+  QImage m_imgDrag;
+  bool m_bOutlines = false;  // the next paint draws the pane outlines
+  int m_nZoomLayout = 14;
+  int m_nZoomPage = 0;
 };
 
 }  // namespace vidarc

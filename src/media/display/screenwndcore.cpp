@@ -79,6 +79,15 @@ void CScreenCore::SetPaneOrder(const int order[16]) {
   for (int i = 0; i < kMaxChannels; ++i) m_nPaneOrder[i] = order[i];
 }
 
+void CScreenCore::SwapPanes(int a, int b) {
+  if (!ValidChannel(a) || !ValidChannel(b) || a == b) return;
+  // Decoding threads read the order only to mark a pane for repainting; the
+  // caller repaints both panes after the swap.
+  const int ca = m_nPaneOrder[a].load();
+  m_nPaneOrder[a] = m_nPaneOrder[b].load();
+  m_nPaneOrder[b] = ca;
+}
+
 void CScreenCore::ResetPaneOrder() {
   for (int i = 0; i < kMaxChannels; ++i) m_nPaneOrder[i] = i;
   InvalidateWindow(true);

@@ -57,6 +57,8 @@ class CScreenCore : public IVideoDisplay {
   int FindPanePosition(int channel) const;
   void SetPaneOrder(const int order[16]);
   void ResetPaneOrder();
+  // Swaps the channels of two positions (a pane dropped on another).
+  void SwapPanes(int a, int b);
   void GetAvailableMask(WORD* mask) const { *mask = m_wAvailableMask; }
   bool SetAvailableMask(WORD mask, bool resetOrder);
   void SetSignalMask(WORD mask) { m_wSignalMask = mask; }

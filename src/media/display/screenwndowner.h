@@ -8,11 +8,15 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "media/display/screeninput.h"
 #include "media/session.h"
 
 namespace vidarc {
+
+class ILiveBackupWriter;
 
 class IScreenOwner {
  public:
@@ -43,6 +47,28 @@ class IScreenOwner {
   // The draw mode changed: the decoding threads start again, so that the
   // decoders' output follows the mode.
   virtual void RestartDecoding() = 0;
+
+  // The layout popup of full screen picked a layout (the split buttons'
+  // command); a double click shows one channel alone (fromDoubleClick keeps
+  // the zoom flag).
+  virtual void SetSplitMode(int code) = 0;
+  virtual void SelectChannel(int channel, bool fromDoubleClick) = 0;
+  // A double click went back from one pane to layout `code`: light its split
+  // button, give the channel buttons their normal look and ask the recorder
+  // for the shown channels.
+  virtual void ZoomRestored(int code) = 0;
+  // The PTZ panel drives the dome's own menu: the panes take no mouse input.
+  virtual bool IsPtzDomeMenu() const = 0;
+  // The opacity of the dialogs (entry 0 the prompts, 8 the boxes).
+  virtual uint8_t Opacity(int entry) const = 0;
+
+  // Live backup to this PC (right click during live video): the facts the
+  // offer is decided on; a writer for the base name the operator typed (null
+  // when none can be made); handing it to the connection; stopping it.
+  virtual LiveBackupFacts LiveBackup() const = 0;
+  virtual std::unique_ptr<ILiveBackupWriter> MakeLiveBackupWriter(const std::string& baseName) = 0;
+  virtual void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) = 0;
+  virtual void StopLiveBackup() = 0;
 
   // Mark bitmaps and texts by id.
   virtual QImage ResourceBitmap(int id) const = 0;

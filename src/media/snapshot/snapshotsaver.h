@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/picture.h"
 #include "media/snapshot/snapshotwriter.h"
 #include "util/timeconv.h"
 
@@ -113,5 +114,18 @@ struct ChannelSnapshot {
 };
 int StartSnapshotSavers(CSnapshotSlots* savers, std::vector<ChannelSnapshot> pictures, int format,
                         const std::string& name, const std::string& folder);
+
+// How the Save button's snapshots are made (CScreenWnd::SaveShownPanes):
+// the snapshot format, the Saved folder, the date format of the captions
+// and the name prompt's opacity.
+struct ShownPanesSave {
+  int format = kSnapshotJpeg;
+  std::string folder;
+  int dateFormat = 0;
+  uint8_t promptAlpha = 255;
+};
+
+// A decoded picture as a snapshot takes it (its own copy of the pixels).
+SnapshotPicture SnapshotPictureOf(const VideoPicture& picture, const std::string& caption);
 
 }  // namespace vidarc
