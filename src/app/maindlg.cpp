@@ -171,7 +171,7 @@ void CMainDlg::SetLocalPlayer(CLocalPlayThread* player) {
   update();
 }
 
-void CMainDlg::ClearPlayList() { m_PlayList.Clear(); }
+void CMainDlg::ClearPlayList() { ClearPlayOrigin(&m_PlayOrigin); }
 
 void CMainDlg::StopWorkers() {
   if (m_bWorkersStopped) return;
@@ -251,6 +251,10 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PLAYER_AUTOSEARCH:
       if (m_bPlayerMode == 1) OnLocalSearch();
+      else CloseLeftOpenSets();
+      return 0;
+    case WM_RECWRITER_FAILED:
+      OnRecWriterFailed();
       return 0;
     case WM_ALARM_NOTICE:
       OnAlarmNotice();

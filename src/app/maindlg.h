@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@
 #include "platform/library.h"
 #include "platform/messages.h"
 #include "recordings/localplay.h"
+#include "recordings/playorigin.h"
+#include "recordings/recwriters.h"
 #include "setup/frame/remotesetup.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
@@ -60,7 +63,8 @@ class CMainDlg : public CSkinDialog,
                  public IScreenOwner,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
-                 public ILocalPlayOwner {
+                 public ILocalPlayOwner,
+                 public IRecWriterOwner {
   Q_OBJECT
 
  public:
@@ -82,6 +86,9 @@ class CMainDlg : public CSkinDialog,
   void ReleaseAll();
   void StopLocalPlay(bool keepSubBar);
   void ClearPlayList();
+  // What the local panels remember of the current play list (ClearPlayList
+  // frees it).
+  LocalPlayOrigin& PlayOrigin() { return m_PlayOrigin; }
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
@@ -232,6 +239,23 @@ class CMainDlg : public CSkinDialog,
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   IVideoDisplay* LocalDisplay() override;
 
+  // ---- Live backup (recmain.cpp) ----
+  // Starts backing up live video into the Download folder as a set named
+  // `baseName` (empty: the PC's time in hexadecimal). Refused (false) while
+  // no live video runs, while a backup runs, or for a name that is not a
+  // safe file name of at most 100 characters (a status box says so).
+  bool StartLiveBackup(const std::string& baseName);
+  // Stops the running backup; its set is closed.
+  void StopLiveBackup();
+  bool IsLiveBackupOn() const;
+  // The writers' side (any thread): progress goes here; a failure is kept
+  // and posted as WM_RECWRITER_FAILED.
+  HWND RecWriterWindow() const override { return GetSafeHwnd(); }
+  void RecWriterFailed(const RecWriteFailure& failure) override;
+  // Closes the sets of the Download folder that a dead program left open
+  // and names them in one status box (not in player mode).
+  void CloseLeftOpenSets();
+
   // ---- Controls ----
   CSkinButton* Button(int id) const;
   CSkinSlider* Slider(int id) const;
@@ -269,6 +293,12 @@ class CMainDlg : public CSkinDialog,
   // The rights gate of a command: false when the command is to do nothing; a
   // refused command also reports the missing right.
   bool Admitted(GuardedCommand cmd);
+  // Stops the backup and tells what a failed writer kept (recmain.cpp).
+  void OnRecWriterFailed();
+  // A status box of ready-made lines over the main window.
+  void ShowTextBox(const std::vector<std::string>& lines);
+  // A recorder time as the status boxes show it.
+  std::string FormatRecorderTime(uint32_t t) const;
 
   // The windows and workers the main window owns.
   CScreenWnd* m_pDisplay = nullptr;             // a child widget
@@ -307,7 +337,10 @@ class CMainDlg : public CSkinDialog,
   HMODULE m_hMp4Core = nullptr;
   HMODULE m_hH264 = nullptr;
 
-  CLocalPlayList m_PlayList;
+  LocalPlayOrigin m_PlayOrigin;
+  // A writer's failure, from its thread to the user-interface thread.
+  std::mutex m_writeFailLock;
+  std::vector<RecWriteFailure> m_writeFailures;
   // Recordings chosen for copying to removable media; freed on destruction.
   std::vector<BackupEntry*> m_pBackupEntries;
 
