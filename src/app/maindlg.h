@@ -37,6 +37,7 @@
 #include "platform/library.h"
 #include "platform/messages.h"
 #include "recordings/localplay.h"
+#include "recordings/playlist.h"
 #include "recordings/playorigin.h"
 #include "recordings/recwriters.h"
 #include "setup/frame/remotesetup.h"
@@ -52,6 +53,7 @@ class QWidget;
 namespace vidarc {
 
 class CScreenNet;
+class CLocalPlayHost;
 class CClockWnd;
 class CSubBarDlg;
 class CPlaybackSubBarDlg;
@@ -239,6 +241,16 @@ class CMainDlg : public CSkinDialog,
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   IVideoDisplay* LocalDisplay() override;
 
+  // ---- Local playback (recmain.cpp) ----
+  // Opens the recording of the Download folder at the entry's time and
+  // plays it: live video stops first (one producer per picture hand-over).
+  // No matching recording: the no-data status box. WM_OPEN_RECORDING
+  // carries a heap RecordingEntry in lParam, taken by the handler.
+  bool OpenRecording(const RecordingEntry& entry);
+  // The play list of the running player (freed when playback stops).
+  const CPlayList& PlayNodes() const { return m_PlayNodes; }
+  CLocalPlayHost* LocalPlayHost() const { return m_pLocalHost.get(); }
+
   // ---- Live backup (recmain.cpp) ----
   // Starts backing up live video into the Download folder as a set named
   // `baseName` (empty: the PC's time in hexadecimal). Refused (false) while
@@ -293,6 +305,10 @@ class CMainDlg : public CSkinDialog,
   // The rights gate of a command: false when the command is to do nothing; a
   // refused command also reports the missing right.
   bool Admitted(GuardedCommand cmd);
+  // What the local player's reader reported (recmain.cpp).
+  void OnLocalPlayerNote(WPARAM note, LPARAM value);
+  // Puts the display and the playback controls back once playback ends.
+  void ResetAfterLocalPlay(bool keepSubBar);
   // Stops the backup and tells what a failed writer kept (recmain.cpp).
   void OnRecWriterFailed();
   // A status box of ready-made lines over the main window.
@@ -338,6 +354,8 @@ class CMainDlg : public CSkinDialog,
   HMODULE m_hH264 = nullptr;
 
   LocalPlayOrigin m_PlayOrigin;
+  CPlayList m_PlayNodes;
+  std::unique_ptr<CLocalPlayHost> m_pLocalHost;
   // A writer's failure, from its thread to the user-interface thread.
   std::mutex m_writeFailLock;
   std::vector<RecWriteFailure> m_writeFailures;

@@ -4,6 +4,14 @@
 #include <cstdio>
 
 #include "app/maindlg.h"
+
+#include <QDir>
+#include <QMediaDevices>
+
+#include "app/localplayhost.h"
+#include "media/audio/audiothread.h"
+#include "platform/sound.h"
+#include "resources/controlids.h"
 #include "net/screennet.h"
 #include "platform/paths.h"
 #include "recordings/recrepair.h"
@@ -12,6 +20,115 @@
 #include "util/text.h"
 
 namespace vidarc {
+
+// ---- Local playback ----
+
+bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
+  // One producer per picture hand-over: live video and any player stop
+  // first.
+  StopLocalPlay(false);
+  if (m_pScreenNet && m_pScreenNet->IsLiveOn()) m_pScreenNet->StopLive();
+  const std::string base = m_bPlayerMode ? TextToBytes(QDir::currentPath()) : m_strLocation;
+  if (!BuildPlayList(DownloadFolder(base), entry, &m_PlayNodes)) {
+    PostStatus(kStatusNoData, 0);
+    return false;
+  }
+  LocalPlayHostSetup hs;
+  hs.window = GetSafeHwnd();
+  hs.display = m_pDisplay;
+  hs.h264 = m_hH264;
+  hs.mpeg4 = m_hMp4Core;
+  for (size_t c = 0; c < hs.deinterlace.size(); ++c) hs.deinterlace[c] = m_byDeinterlace[c];
+  hs.watermark = m_nWatermark == 1;
+  if (m_bSoundDevice) {
+    const int buffer = m_byAudioBuf[2];
+    hs.makeAudio = [buffer]() -> std::unique_ptr<ILiveAudioSink> {
+      return std::make_unique<CAudioThread>(buffer, 0, MakeSoundOutput());
+    };
+  }
+  m_pLocalHost = std::make_unique<CLocalPlayHost>(std::move(hs));
+  m_pLocalHost->SetShownMask(m_pDisplay->GetShownMask());
+  m_pDisplay->ClearFrameMask();
+  m_pDisplay->m_nDisplayMode = kDisplayLocalPlay;
+  auto* player = new CLocalPlayThread(this);
+  player->SetPlayList(&m_PlayNodes);
+  player->SetSink(m_pLocalHost.get());
+  if (!player->Start()) {
+    delete player;
+    m_pLocalHost.reset();
+    m_PlayNodes.FreePlayList();
+    m_pDisplay->m_nDisplayMode = kDisplayIdle;
+    return false;
+  }
+  m_pLocalPlay = player;
+  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
+  for (int i = 0; i < 7; ++i)
+    if (i != 4) SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
+  if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->show();
+  player->Control(LPLAY_FORWARD);
+  update();
+  return true;
+}
+
+void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
+  if (!m_pLocalPlay || !m_pLocalHost) return;
+  switch (note) {
+    case kNoteTime:
+      update(251, 668, 427, 14);
+      break;
+    case kNoteRange:
+      if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
+      break;
+    case kNotePos:
+      if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->SetPos(int(value));
+      break;
+    case kNoteNode: {
+      // The highest recorded channel chooses four, nine or sixteen panes.
+      const uint16_t mask = uint16_t(value);
+      int high = 15;
+      while (high > 0 && !((mask >> high) & 1)) --high;
+      m_pDisplay->SetAvailableMask(0xFFFF, true);
+      if (m_liveView) m_liveView->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
+      m_pDisplay->SetAvailableMask(mask, false);
+      m_pDisplay->update();
+      break;
+    }
+    case kNoteMark: {
+      const int ch = int(value >> 8) & 15;
+      m_pDisplay->m_nWatermarkState[ch] = int(value & 0xFF) - 1;
+      break;
+    }
+    case kNotePaused:
+      SetButtonLook(IDC_PLAY_FIRST + 1, ButtonLook::kNormal);
+      SetButtonLook(IDC_PLAY_FIRST + 2, ButtonLook::kNormal);
+      SetButtonLook(IDC_PLAY_PAUSE, ButtonLook::kLit);
+      m_pDisplay->update();
+      break;
+    case kNoteEnded:
+      StopLocalPlay(false);
+      return;
+    default:
+      break;
+  }
+  m_pLocalHost->SetShownMask(m_pDisplay->GetShownMask());
+}
+
+void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
+  (void)keepSubBar;
+  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
+  if (!m_pDisplay) return;
+  m_pDisplay->SetAvailableMask(0, true);
+  m_pDisplay->PaintMissingPanes(0);
+  m_pDisplay->m_nDisplayMode = kDisplayIdle;
+  for (int c = 0; c < 16; ++c) m_pDisplay->m_nWatermarkState[c] = -1;
+  for (int i = 0; i < 7; ++i)
+    if (i != 4) SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
+  if (m_liveView) m_liveView->SetSplitMode(14);
+  if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->hide();
+  update(251, 668, 427, 14);
+}
+
+// ---- Live backup ----
 
 bool CMainDlg::StartLiveBackup(const std::string& baseName) {
   if (!m_pScreenNet || !m_pScreenNet->IsLiveOn() || m_pScreenNet->Live().HasLiveBackup()) return false;

@@ -71,7 +71,7 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
       order.push_back(size_t(k));
   }
 
-  const std::string name(entry.name, strnlen(entry.name, sizeof entry.name));
+  const std::string name(entry.baseName, strnlen(entry.baseName, sizeof entry.baseName));
   PlayNode* cursor = nullptr;
   for (size_t oi = 0; oi < order.size(); ++oi) {
     const size_t i = order[oi];
@@ -104,14 +104,14 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
       node->hasAudio = set.HasAudioFile() && node->audioMask != 0 ? 1 : 0;
       bool match;
       if (!name.empty())
-        match = sets[i].name == name && s.start <= entry.time && entry.time <= s.end;
+        match = sets[i].name == name && s.start <= entry.playFrom && entry.playFrom <= s.end;
       else
-        match = s.end > entry.time;
+        match = s.end > entry.playFrom;
       if (!cursor && match) {
         cursor = node;
-        if (s.start <= entry.time) {
-          node->playFrom = entry.time;
-          StartOffsets(set, s, entry.time, &node->vidStart, &node->audStart);
+        if (s.start <= entry.playFrom) {
+          node->playFrom = entry.playFrom;
+          StartOffsets(set, s, entry.playFrom, &node->vidStart, &node->audStart);
         }
       }
       list->AppendPlayNode(node);

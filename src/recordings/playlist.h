@@ -41,13 +41,14 @@ struct PlayNode {
   std::string IdxPath() const { return CompanionPath(vidPath, "idx"); }
 };
 
-// The recording to open: its base name (empty: any) and the time to play
-// from (recorder seconds).
+// A recording to open (a bookmark of the playback sub-toolbar): its base
+// name (the set's file name without folder and extension; empty: any) and
+// the local time value to play from.
 struct RecordingEntry {
-  char name[260] = {};
-  uint32_t word = 0;
-  int32_t time = 0;
-  uint32_t extra = 0;
+  char baseName[260] = {};
+  uint32_t reserved = 0;
+  int32_t playFrom = 0;
+  int32_t value2 = 0;
 };
 
 class CPlayList {

@@ -186,8 +186,8 @@ class Player : public ::testing::Test {
  protected:
   void Open(int32_t time, const char* name = "") {
     RecordingEntry e;
-    std::snprintf(e.name, sizeof e.name, "%s", name);
-    e.time = time;
+    std::snprintf(e.baseName, sizeof e.baseName, "%s", name);
+    e.playFrom = time;
     ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
     player.SetPlayList(&list);
     player.SetSink(&sink);
@@ -274,7 +274,7 @@ TEST_F(Player, FastAndReverseSpeedsShowKeyFramesOnly) {
     SCOPED_TRACE(c.codes.size());
     CPlayList l;
     RecordingEntry e;
-    e.time = 5000;
+    e.playFrom = 5000;
     ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
     Sink s(&clock);
     CLocalPlayThread p(nullptr);
@@ -351,7 +351,7 @@ TEST_F(Player, SeeksLandOnANeighbouringFrame) {
     SCOPED_TRACE(c.target);
     CPlayList l;
     RecordingEntry e;
-    e.time = 5000;
+    e.playFrom = 5000;
     ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
     Sink s(&clock);
     s.shownMask = 1;
@@ -521,8 +521,8 @@ TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
     SCOPED_TRACE(testing::Message() << c.name << " " << c.time);
     CPlayList l;
     RecordingEntry e;
-    std::snprintf(e.name, sizeof e.name, "%s", c.name);
-    e.time = c.time;
+    std::snprintf(e.baseName, sizeof e.baseName, "%s", c.name);
+    e.playFrom = c.time;
     ASSERT_EQ(BuildPlayList(dir.path(), e, &l), c.found);
     if (!c.found) {
       EXPECT_EQ(l.m_pPlayHead, nullptr);
