@@ -5,8 +5,15 @@
 
 namespace vidarc {
 
+namespace {
+LPARAM NextHostId() {
+  static std::atomic<LPARAM> next{1};
+  return next++;
+}
+}  // namespace
+
 CLocalPlayHost::CLocalPlayHost(LocalPlayHostSetup setup)
-    : m_window(setup.window), m_h264(setup.h264), m_mpeg4(setup.mpeg4), m_deinterlace(setup.deinterlace),
+    : m_window(setup.window), m_id(NextHostId()), m_h264(setup.h264), m_mpeg4(setup.mpeg4), m_deinterlace(setup.deinterlace),
       m_watermark(setup.watermark), m_makeAudio(std::move(setup.makeAudio)) {
   m_audioChannel = setup.audioChannel;
   for (auto& m : m_marks) m = -2;
@@ -68,7 +75,7 @@ void CLocalPlayHost::WatermarkMark(int channel, int mark) {
 }
 
 void CLocalPlayHost::ReaderPaused() { Note(kNotePaused, 0); }
-void CLocalPlayHost::ReaderEnded() { Note(kNoteEnded, 0); }
+void CLocalPlayHost::ReaderEnded() { Note(kNoteEnded, m_id); }
 
 std::unique_ptr<ILiveAudioSink> CLocalPlayHost::MakeAudioOutput() { return m_makeAudio ? m_makeAudio() : nullptr; }
 

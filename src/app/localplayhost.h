@@ -28,7 +28,7 @@ enum LocalPlayerNote : WPARAM {
   kNoteNode = 4,     // a node opened after a full reset: its video mask
   kNoteMark = 5,     // a pane's watermark mark: channel << 8 | (mark + 1)
   kNotePaused = 6,   // the reader paused by itself
-  kNoteEnded = 7,    // the reader ended
+  kNoteEnded = 7,    // the reader ended by itself: the host's Id()
 };
 
 struct LocalPlayHostSetup {
@@ -58,6 +58,8 @@ class CLocalPlayHost : public ILocalPlaySink, public IVideoHost {
   const CVideoThread* Decoder(int channel) const { return m_threads[size_t(channel & 15)].get(); }
   int32_t PlayTimeNow() const { return m_playTime.load(); }
   int AudioChannelNow() const { return m_audioChannel.load(); }
+  // Tells this host's reports from those of a host gone before it.
+  LPARAM Id() const { return m_id; }
 
   // ILocalPlaySink (the player's readers).
   void QueueFrame(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec) override;
@@ -87,6 +89,7 @@ class CLocalPlayHost : public ILocalPlaySink, public IVideoHost {
   void Note(LocalPlayerNote note, LPARAM value);
 
   const HWND m_window;
+  const LPARAM m_id;
   HMODULE m_h264, m_mpeg4;
   const std::array<uint8_t, 16> m_deinterlace;
   const bool m_watermark;

@@ -105,7 +105,7 @@ void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       m_pDisplay->update();
       break;
     case kNoteEnded:
-      StopLocalPlay(false);
+      if (value == m_pLocalHost->Id()) StopLocalPlay(false);
       return;
     default:
       break;

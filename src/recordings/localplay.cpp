@@ -6,6 +6,7 @@
 #include <map>
 
 #include "recordings/playlist.h"
+#include "recordings/playwalk.h"
 #include "recordings/recset.h"
 #include "util/checks.h"
 #include "util/records.h"
@@ -223,15 +224,7 @@ struct CLocalPlayThread::Reader {
     seg = &set->Segments()[size_t(n->segment)];
     return true;
   }
-  // The segment's last whole frame record.
-  uint32_t LastFrame() const {
-    uint32_t at = seg->vidBegin;
-    IndexPair p;
-    if (seg->pairCount && set->PairAt(*seg, seg->pairCount - 1, &p) && p.vid >= seg->vidBegin && p.vid < seg->vidEnd)
-      at = p.vid;
-    for (uint32_t n; set->NextFrame(*seg, at, &n);) at = n;
-    return at;
-  }
+  uint32_t LastFrame() const { return LastFrameOf(*set, *seg); }
 };
 
 void CLocalPlayThread::PlayLoop() {
@@ -320,10 +313,7 @@ void CLocalPlayThread::PlayLoop() {
       m_pList->m_pPlayHead = n;
       if (!openNode(state, false)) return false;
     }
-    IndexPair p;
-    uint32_t at = r.seg->vidBegin;
-    if (r.set->FindSecond(*r.seg, target, &p) >= 0 && p.vid >= r.seg->vidBegin && p.vid < r.seg->vidEnd) at = p.vid;
-    r.pos = at;
+    r.pos = SeekLanding(*r.set, *r.seg, target);
     r.atEnd = false;
     m_byRefresh = 1;
     seekLanding = true;
@@ -500,7 +490,9 @@ void CLocalPlayThread::PlayLoop() {
   }
   StopAudio();
   m_bRunning = false;
-  m_pSink->ReaderEnded();
+  // A reader that ends by itself (a node that cannot be read) says so; one
+  // that was stopped leaves the rest to whoever stopped it.
+  if (!m_bStop.load()) m_pSink->ReaderEnded();
 }
 
 // ---- The sound reader ----
@@ -510,30 +502,12 @@ bool CLocalPlayThread::StartAudio(PlayNode* node, const CRecSet& set, int64_t fr
   if (m_audio.joinable()) return false;
   if (node->segment < 0 || size_t(node->segment) >= set.Segments().size()) return false;
   const RecSegment& s = set.Segments()[size_t(node->segment)];
-  // The pair of the frame's second, then on among the segment's own pairs
-  // to the first at or after the frame record.
-  const int64_t second = frameTimeMs / 1000;
-  int64_t k = second - s.start;
-  if (k < 0) k = 0;
-  if (s.pairCount == 0) {
+  // A search that failed once is not repeated for the node.
+  uint32_t audStart = 0;
+  if (!FindAudioStart(set, s, frameTimeMs, frameOffset, &audStart)) {
     node->audioSearchFailed = 1;
     return false;
   }
-  if (k >= int64_t(s.pairCount)) k = int64_t(s.pairCount) - 1;
-  IndexPair p;
-  bool found = false;
-  for (; k < int64_t(s.pairCount); ++k) {
-    if (!set.PairAt(s, uint32_t(k), &p)) break;
-    if (p.vid >= frameOffset) {
-      found = true;
-      break;
-    }
-  }
-  if (!found) {
-    node->audioSearchFailed = 1;
-    return false;
-  }
-  uint32_t audStart = p.aud >= s.audBegin && p.aud < s.audEnd ? p.aud : s.audBegin;
   m_pAudioOut = m_pSink->MakeAudioOutput();
   if (!m_pAudioOut) return false;
   int channel = m_pSink->AudioChannel();

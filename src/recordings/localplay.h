@@ -83,7 +83,7 @@ class ILocalPlaySink {
   // The reader paused by itself (an end, a step done, a changed picture):
   // the buttons take the pause looks.
   virtual void ReaderPaused() = 0;
-  // The reader ended (stop, or a node that cannot be read).
+  // The reader ended by itself (a node that cannot be read).
   virtual void ReaderEnded() = 0;
   // Sound: a sink for the selected channel's blocks (null: no sound
   // device), and that channel (-1 none; the player may choose another).

@@ -109,6 +109,10 @@ class Sink : public ILocalPlaySink {
     std::unique_lock<std::mutex> l(lock);
     return cv.wait_for(l, std::chrono::seconds(60), [&] { return pauses >= n || ended; }) && pauses >= n;
   }
+  bool WaitEnded() {
+    std::unique_lock<std::mutex> l(lock);
+    return cv.wait_for(l, std::chrono::seconds(60), [&] { return ended; });
+  }
   std::vector<Shown> Frames() {
     std::lock_guard<std::mutex> l(lock);
     return shown;
@@ -478,6 +482,18 @@ TEST_F(Player, ARecordingWithoutSoundMakesNoSoundOutput) {
   ASSERT_TRUE(sink.WaitPauses(1));
   EXPECT_EQ(sink.audioOutputs, 0);
   EXPECT_TRUE(sink.Audio().empty());
+}
+
+TEST_F(Player, ANodeThatCannotBeReadEndsTheReader) {
+  Write(dir, "a", TenSeconds(5000));
+  Write(dir, "b", TenSeconds(6000));
+  Open(5000);
+  ASSERT_EQ(list.Count(), 2);
+  std::filesystem::remove(dir.File("b.vid"));
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitEnded());
+  EXPECT_EQ(sink.Frames().size(), 40u);  // all of "a"
+  EXPECT_FALSE(player.ReaderRunning());
 }
 
 // ---- The play list ----
