@@ -115,7 +115,8 @@ void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 
 void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
   (void)keepSubBar;
-  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
+  // The end of a playback this window started goes into the local log.
+  if (m_pLocalHost) WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
   if (!m_pDisplay) return;
   m_pDisplay->SetAvailableMask(0, true);
   m_pDisplay->PaintMissingPanes(0);
