@@ -83,7 +83,9 @@ int KeyDivisor(int speed) {
 std::unique_ptr<IPlayClock> MakeSteadyPlayClock() { return std::make_unique<CSteadyPlayClock>(); }
 
 CLocalPlayThread::CLocalPlayThread(ILocalPlayOwner* owner) : m_pOwner(owner) {
-  m_byRefresh = 1;
+  // The first frame re-bases the pacing (clock flag); nothing is to be
+  // shown again yet.
+  m_byRefresh = 0;
   m_byClockRebase = 1;
   m_byAudioMayStart = 1;
 }
