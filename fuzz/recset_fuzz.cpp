@@ -1,7 +1,9 @@
 // libFuzzer target: a recording set's three files, whatever their bytes,
 // through the set reader every local reader uses: opening, segment bounds,
 // every frame forward and back, the seconds of each segment, every audio
-// record and its blocks, camera names. Nothing may be read outside the
+// record and its blocks, camera names; and the local player's walks: its
+// reverse walk from the segment's last frame, where its seeks land and
+// where its sound starts beside a frame. Nothing may be read outside the
 // files; every frame and record handed out must lie inside its segment.
 // The input format is described in recset_input.h.
 #include <algorithm>
@@ -11,6 +13,7 @@
 #include <cstring>
 #include <memory>
 
+#include "recordings/playwalk.h"
 #include "recordings/recset.h"
 #include "recset_input.h"
 
@@ -59,6 +62,28 @@ void Walk(const CRecSet& set) {
         // A pair may point anywhere in a damaged file; reading it must be safe.
         set.ReadFrame(p.vid, &h);
       }
+    }
+    // The player's reverse walk: from the last frame back to the first,
+    // each record once.
+    const uint32_t end = LastFrameOf(set, s);
+    if (end < s.vidBegin || end >= s.vidEnd || !set.ReadFrame(end, nullptr)) Fail("last frame outside its segment");
+    last = end;
+    for (steps = 0; steps < kMaxSteps; ++steps) {
+      uint32_t prev;
+      if (!set.PrevFrame(s, last, &prev)) break;
+      if (prev >= last) Fail("reverse walk does not go back");
+      last = prev;
+    }
+    for (int64_t t64 : {lo, hi, lo + (hi - lo) / 3, lo - 5, hi + 5}) {
+      const int32_t t = int32_t(std::clamp<int64_t>(t64, INT32_MIN, INT32_MAX));
+      const uint32_t landing = SeekLanding(set, s, t);
+      if (landing < s.vidBegin || landing >= s.vidEnd) Fail("seek lands outside its segment");
+      FrameRecordHeader lh;
+      if (!set.ReadFrame(landing, &lh) && landing != s.vidBegin) Fail("seek lands on no frame");
+      uint32_t aud = 0;
+      if (FindAudioStart(set, s, int64_t(lh.time) * 1000, landing, &aud) && s.HasAudio() &&
+          (aud < s.audBegin || aud >= s.audEnd))
+        Fail("sound starts outside its segment");
     }
     if (!s.HasAudio()) continue;
     at = s.audBegin;

@@ -9,6 +9,7 @@ add_library(vidarc_fuzz_recset STATIC
   ${src}/platform/trace.cpp
   ${src}/recordings/recformat.cpp
   ${src}/recordings/recset.cpp
+  ${src}/recordings/playwalk.cpp
   ${src}/recordings/transrecord.cpp
   ${src}/recordings/recfs.cpp
   ${src}/recordings/recwriter.cpp

@@ -1,5 +1,7 @@
 #include "app/maindlg.h"
 
+#include "app/localplayhost.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHelpEvent>
@@ -161,7 +163,11 @@ void CMainDlg::StopLocalPlay(bool keepSubBar) {
     m_pLocalPlay->Stop(keepSubBar);
     delete m_pLocalPlay;
     m_pLocalPlay = nullptr;
+    ResetAfterLocalPlay(keepSubBar);
   }
+  // The decoding threads go after the player that fed them.
+  m_pLocalHost.reset();
+  m_PlayNodes.FreePlayList();
   if (m_pScreenNet) m_pScreenNet->Live().ForgetAudioChannel();
 }
 
@@ -172,7 +178,7 @@ void CMainDlg::SetLocalPlayer(CLocalPlayThread* player) {
   update();
 }
 
-void CMainDlg::ClearPlayList() { m_PlayList.Clear(); }
+void CMainDlg::ClearPlayList() { ClearPlayOrigin(&m_PlayOrigin); }
 
 void CMainDlg::StopWorkers() {
   if (m_bWorkersStopped) return;
@@ -269,6 +275,19 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_PLAYER_AUTOSEARCH:
       if (m_bPlayerMode == 1) OnLocalSearch();
+      else CloseLeftOpenSets();
+      return 0;
+    case WM_RECWRITER_FAILED:
+      OnRecWriterFailed();
+      return 0;
+    case WM_LOCAL_PLAYER:
+      OnLocalPlayerNote(wParam, lParam);
+      return 0;
+    case WM_OPEN_RECORDING:
+      if (lParam) {
+        std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(lParam));
+        OpenRecording(*entry);
+      }
       return 0;
     case WM_ALARM_NOTICE:
       OnAlarmNotice();

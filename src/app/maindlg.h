@@ -15,10 +15,10 @@
 // user-interface thread, which is the only thread that reads it from here.
 #include <QIcon>
 #include <array>
-#include <functional>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -42,6 +42,9 @@
 #include "platform/library.h"
 #include "platform/messages.h"
 #include "recordings/localplay.h"
+#include "recordings/playlist.h"
+#include "recordings/playorigin.h"
+#include "recordings/recwriters.h"
 #include "setup/frame/remotesetup.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
@@ -55,6 +58,7 @@ class QWidget;
 namespace vidarc {
 
 class CScreenNet;
+class CLocalPlayHost;
 class CClockWnd;
 class CSubBarDlg;
 class CPlaybackSubBarDlg;
@@ -69,7 +73,8 @@ class CMainDlg : public CSkinDialog,
                  public IRecorderWindowOwner,
                  public ILocalPlayOwner,
                  public IPtzPadOwner,
-                 public IMikeHost {
+                 public IMikeHost,
+                 public IRecWriterOwner {
   Q_OBJECT
 
  public:
@@ -91,6 +96,9 @@ class CMainDlg : public CSkinDialog,
   void ReleaseAll();
   void StopLocalPlay(bool keepSubBar);
   void ClearPlayList();
+  // What the local panels remember of the current play list (ClearPlayList
+  // frees it).
+  LocalPlayOrigin& PlayOrigin() { return m_PlayOrigin; }
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
@@ -321,6 +329,33 @@ class CMainDlg : public CSkinDialog,
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   IVideoDisplay* LocalDisplay() override;
 
+  // ---- Local playback (recmain.cpp) ----
+  // Opens the recording of the Download folder at the entry's time and
+  // plays it: live video stops first (one producer per picture hand-over).
+  // No matching recording: the no-data status box. WM_OPEN_RECORDING
+  // carries a heap RecordingEntry in lParam, taken by the handler.
+  bool OpenRecording(const RecordingEntry& entry);
+  // The play list of the running player (freed when playback stops).
+  const CPlayList& PlayNodes() const { return m_PlayNodes; }
+  CLocalPlayHost* LocalPlayHost() const { return m_pLocalHost.get(); }
+
+  // ---- Live backup (recmain.cpp) ----
+  // Starts backing up live video into the Download folder as a set named
+  // `baseName` (empty: the PC's time in hexadecimal). Refused (false) while
+  // no live video runs, while a backup runs, or for a name that is not a
+  // safe file name of at most 100 characters (a status box says so).
+  bool StartLiveBackup(const std::string& baseName);
+  // Stops the running backup; its set is closed.
+  void StopLiveBackup();
+  bool IsLiveBackupOn() const;
+  // The writers' side (any thread): progress goes here; a failure is kept
+  // and posted as WM_RECWRITER_FAILED.
+  HWND RecWriterWindow() const override { return GetSafeHwnd(); }
+  void RecWriterFailed(const RecWriteFailure& failure) override;
+  // Closes the sets of the Download folder that a dead program left open
+  // and names them in one status box (not in player mode).
+  void CloseLeftOpenSets();
+
   // ---- Controls ----
   CSkinButton* Button(int id) const;
   CSkinSlider* Slider(int id) const;
@@ -358,6 +393,16 @@ class CMainDlg : public CSkinDialog,
   // The rights gate of a command: false when the command is to do nothing; a
   // refused command also reports the missing right.
   bool Admitted(GuardedCommand cmd);
+  // What the local player's reader reported (recmain.cpp).
+  void OnLocalPlayerNote(WPARAM note, LPARAM value);
+  // Puts the display and the playback controls back once playback ends.
+  void ResetAfterLocalPlay(bool keepSubBar);
+  // Stops the backup and tells what a failed writer kept (recmain.cpp).
+  void OnRecWriterFailed();
+  // A status box of ready-made lines over the main window.
+  void ShowTextBox(const std::vector<std::string>& lines);
+  // A recorder time as the status boxes show it.
+  std::string FormatRecorderTime(uint32_t t) const;
 
   // The windows and workers the main window owns.
   CScreenWnd* m_pDisplay = nullptr;             // a child widget
@@ -403,8 +448,13 @@ class CMainDlg : public CSkinDialog,
   HMODULE m_hMp4Core = nullptr;
   HMODULE m_hH264 = nullptr;
 
-  CLocalPlayList m_PlayList;
   CSnapshotSlots m_SnapshotSavers;
+  LocalPlayOrigin m_PlayOrigin;
+  CPlayList m_PlayNodes;
+  std::unique_ptr<CLocalPlayHost> m_pLocalHost;
+  // A writer's failure, from its thread to the user-interface thread.
+  std::mutex m_writeFailLock;
+  std::vector<RecWriteFailure> m_writeFailures;
   // Recordings chosen for copying to removable media; freed on destruction.
   std::vector<BackupEntry*> m_pBackupEntries;
 

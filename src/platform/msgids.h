@@ -93,7 +93,11 @@ constexpr int IDCANCEL = 2;
   /* Display window to itself: decoding threads have handed over pictures. */                      \
   X(WM_SCREEN_PANES_CHANGED, 20093)                                                                \
   /* A reply queue to the window it belongs to: whole recorder replies wait. */                    \
-  X(WM_RECORDER_REPLY, 20094)
+  X(WM_RECORDER_REPLY, 20094)                                                                       \
+  /* A recording writer failed: the main window stops it and tells the loss. */                    \
+  X(WM_RECWRITER_FAILED, 20120)                                                                     \
+  /* The local player's reader reports (wParam LocalPlayerNote, lParam value). */                  \
+  X(WM_LOCAL_PLAYER, 20121)
 
 #define VIDARC_DEFINE_MESSAGE(name, offset) constexpr UINT name = WM_USER + (offset);
 VIDARC_PROGRAM_MESSAGES(VIDARC_DEFINE_MESSAGE)

@@ -1,12 +1,19 @@
 #pragma once
 // The local recordings services the shell, the display window and the
-// decoding threads rely on. Until the local recordings subsystem is built
-// these are inert stand-ins with the same names and members: the player never
-// starts, the search window closes at once, the copy worker is never busy.
+// decoding threads rely on: the local player engine, and stand-ins (the
+// search window closes at once, the copy worker is never busy) until those
+// are built.
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
+
+#include "net/netowner.h"
+#include "recordings/recformat.h"
+#include "util/frameinfo.h"
 
 #include "media/decode/videohost.h"
 
@@ -37,73 +44,148 @@ enum LocalPlayCode : int {
   LPLAY_SLOW_FORWARD = 11,
 };
 
-// The local player engine.
+// The player's millisecond tick and its waits. A wait ends at the tick or
+// as soon as `interrupt` holds; Wake makes waiting threads look at their
+// condition again (a command changed). Tests give a clock whose waits jump
+// its time.
+class IPlayClock {
+ public:
+  virtual ~IPlayClock() = default;
+  virtual int64_t Now() = 0;
+  virtual void WaitUntil(int64_t tick, const std::function<bool()>& interrupt) = 0;
+  virtual void Wake() = 0;
+};
+// The steady clock, waits on a condition variable (no polling).
+std::unique_ptr<IPlayClock> MakeSteadyPlayClock();
+
+// Where the player's output goes. The reader threads call every method;
+// implementations post what touches a window.
+class ILocalPlaySink {
+ public:
+  virtual ~ILocalPlaySink() = default;
+  // One frame for the decoding thread of info.channel; `codec` from the
+  // frame record's tag.
+  virtual void QueueFrame(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec) = 0;
+  // Frames waiting in a channel's decoding queue.
+  virtual int QueuedFrames(int channel) = 0;
+  // The channels whose panes are shown.
+  virtual uint16_t ShownMask() = 0;
+  // The playback clock's time (recorder seconds).
+  virtual void PlayTime(int32_t t) = 0;
+  // The position slider: its range (0 to range) and position.
+  virtual void SliderRange(int32_t range) = 0;
+  virtual void SliderPos(int32_t pos) = 0;
+  // A node with this video mask opens after a full reset (the layout).
+  virtual void NodeOpened(uint16_t videoMask) = 0;
+  // A pane's watermark mark: -1 none shown, 0 no mark, 1 whole, 2 changed.
+  virtual void WatermarkMark(int channel, int mark) = 0;
+  virtual bool WatermarkOn() = 0;
+  // The reader paused by itself (an end, a step done, a changed picture):
+  // the buttons take the pause looks.
+  virtual void ReaderPaused() = 0;
+  // The reader ended by itself (a node that cannot be read).
+  virtual void ReaderEnded() = 0;
+  // Sound: a sink for the selected channel's blocks (null: no sound
+  // device), and that channel (-1 none; the player may choose another).
+  virtual std::unique_ptr<ILiveAudioSink> MakeAudioOutput() = 0;
+  virtual int AudioChannel() = 0;
+  virtual void SetAudioChannel(int channel) = 0;
+};
+
+class CPlayList;
+struct PlayNode;
+class CRecSet;
+
+// The local player engine: a reader thread walks the play list forward or
+// backward, chooses the frames to show at the speed, paces them by their
+// recorded time and queues them; a second reader plays the sound at normal
+// forward speed.
+//
+// Threads: the user-interface thread calls Start, Control, GetSpeed, the
+// slider members, Stop and DestroyWindow. The state words are atomic: the
+// user-interface thread writes them, the reader reads them on every turn
+// and in every wait (Control wakes the waits). The reader alone moves the
+// play list's cursor and reads the files; the sound reader opens the set
+// on its own. Starting and stopping the sound reader is serialised by a
+// lock of its own.
 class CLocalPlayThread {
  public:
-  explicit CLocalPlayThread(ILocalPlayOwner* owner) : m_pOwner(owner) {}
-  virtual ~CLocalPlayThread() = default;
+  static constexpr int kMaxQueued = 10;   // read-ahead bound off speed 1
+  static constexpr int kGapMs = 3000;     // a longer wait re-bases the pacing
+
+  explicit CLocalPlayThread(ILocalPlayOwner* owner);
+  virtual ~CLocalPlayThread();
   CLocalPlayThread(const CLocalPlayThread&) = delete;
   CLocalPlayThread& operator=(const CLocalPlayThread&) = delete;
 
-  // Starts playback from the display window's play list; false when it
-  // cannot start (the caller then destroys and deletes it).
-  virtual bool Start() { return false; }
-  virtual void Control(int code) { m_nState = code; }
-  virtual int GetSpeed() const { return m_nSpeed; }
-  // Stops the decoding and audio threads and puts the display back to live.
-  virtual void Stop(bool keepSubBar) { (void)keepSubBar; }
-  // Stops the player's own thread and returns once it has ended (bounded).
-  virtual void DestroyWindow() {}
+  // What it plays and where its output goes (before Start); a null clock
+  // is the steady one.
+  void SetPlayList(CPlayList* list) { m_pList = list; }
+  void SetSink(ILocalPlaySink* sink) { m_pSink = sink; }
+  void SetClock(IPlayClock* clock);
+
+  // Starts the reader on the play list's cursor (state forward, speed 0:
+  // Control(3) starts the play); false without a list, a node or a sink.
+  virtual bool Start();
+  virtual void Control(int code);
+  virtual int GetSpeed() const;
+  // The position slider: pressed, moved, released at `pos` (seconds from
+  // the range start).
+  void SliderPressed() { m_nSeekState = 1; }
+  void SliderMoved() { m_nSeekState = 2; }
+  void SliderReleased(int32_t pos);
+  // A seek to a recorder second (what a slider release asks).
+  void SeekTo(int32_t target);
+  // Stops both readers (bounded) and tells the sink.
+  virtual void Stop(bool keepSubBar);
+  // Stops the reader thread and returns once it has ended.
+  virtual void DestroyWindow();
+
+  bool ReaderRunning() const { return m_bRunning.load(); }
+  bool AudioRunning() const { return m_bAudioRunning.load(); }
+  int32_t RangeStart() const { return m_nStartTime.load(); }
+  int32_t RangeEnd() const { return m_nRangeEnd.load(); }
+  int64_t VideoTimeMs() const { return m_videoTime.load(); }
+  uint32_t FramesRead() const { return m_nReads.load(); }
 
   ILocalPlayOwner* m_pOwner;
-  int m_nState = 0;       // the last playback command applied
-  int m_nSpeed = 0;
-  int m_nSeekState = 0;   // 1 pressed, 2 moving, 3 seek requested
-  int32_t m_nStartTime = 0;   // local time value of the opened recordings' start
-  int32_t m_nSeekTarget = 0;  // local time value
-  uint8_t m_byRefresh = 0;    // show the current frame again on the new panes
+  std::atomic<int> m_nState{0};       // the command being carried out
+  std::atomic<int> m_nSpeed{0};
+  std::atomic<int> m_nSeekState{0};   // 1 pressed, 2 moving, 3 seek requested, 4 running
+  std::atomic<int32_t> m_nStartTime{0};   // the slider range's start (recorder seconds)
+  std::atomic<int32_t> m_nSeekTarget{0};
+  std::atomic<uint8_t> m_byRefresh{0};    // re-base with restart: show the current frame again
   CClockWnd* m_pClock = nullptr;
   CVideoThread* m_pVideoThread[kLocalPlayChannels] = {};
-};
-
-// One entry of the list of recordings chosen for local playback, made by the
-// local search window's panels and freed by the main window.
-struct LocalPlayEntry {
-  LocalPlayEntry* pNext = nullptr;
-};
-
-// The main window's list of local playback entries.
-class CLocalPlayList {
- public:
-  CLocalPlayList() = default;
-  ~CLocalPlayList() { Clear(); }
-  CLocalPlayList(const CLocalPlayList&) = delete;
-  CLocalPlayList& operator=(const CLocalPlayList&) = delete;
-
-  // Takes ownership of a heap entry and appends it.
-  void Append(LocalPlayEntry* e) {
-    e->pNext = nullptr;
-    if (m_pTail) m_pTail->pNext = e; else m_pHead = e;
-    m_pTail = e;
-    ++m_nCount;
-  }
-  // Deletes every entry and empties the list.
-  void Clear() {
-    for (LocalPlayEntry* e = m_pHead; e;) {
-      LocalPlayEntry* next = e->pNext;
-      delete e;
-      e = next;
-    }
-    m_pHead = m_pTail = nullptr;
-    m_nCount = 0;
-  }
-  LocalPlayEntry* Head() const { return m_pHead; }
-  int Count() const { return m_nCount; }
 
  private:
-  LocalPlayEntry* m_pHead = nullptr;
-  LocalPlayEntry* m_pTail = nullptr;
-  int m_nCount = 0;
+  struct Reader;
+  void PlayLoop();
+  void AudioLoop(PlayNode* node, uint32_t audStart, int channel);
+  bool StartAudio(PlayNode* node, const CRecSet& set, int64_t frameTimeMs, uint32_t frameOffset);
+  void StopAudio();
+  void Wake();
+  bool Interrupted(int speed) const;
+
+  CPlayList* m_pList = nullptr;
+  ILocalPlaySink* m_pSink = nullptr;
+  IPlayClock* m_pClockSource = nullptr;
+  std::unique_ptr<IPlayClock> m_ownClock;
+
+  std::thread m_reader;
+  std::atomic<bool> m_bStop{false};
+  std::atomic<bool> m_bRunning{false};
+  std::atomic<int32_t> m_nRangeEnd{0};
+  std::atomic<uint8_t> m_byClockRebase{1};
+  std::atomic<uint8_t> m_byAudioMayStart{1};
+  std::atomic<int64_t> m_videoTime{0};
+  std::atomic<uint32_t> m_nReads{0};
+
+  std::mutex m_audioLock;  // starting and stopping the sound reader
+  std::thread m_audio;
+  std::atomic<bool> m_bAudioStop{false};
+  std::atomic<bool> m_bAudioRunning{false};
+  std::unique_ptr<ILiveAudioSink> m_pAudioOut;
 };
 
 // A recording chosen for copying to removable media (first byte 1 when

@@ -18,6 +18,7 @@
 
 #include "net/recorderwindow.h"
 #include "platform/messages.h"
+#include "recordings/playlist.h"
 #include "search/playstate.h"
 #include "search/searchrecords.h"
 #include "ui/skindialog.h"
@@ -34,13 +35,6 @@ class ISearchConnection;
 struct PickListAsk;
 struct TimePopupAsk;
 
-// A recording named by a bookmark of the playback sub-toolbar.
-struct RecordingEntry {
-  char baseName[260];
-  uint32_t reserved;
-  int32_t playFrom;  // local time value to play from
-  int32_t value2;
-};
 
 // The panel templates, also the panels' numbers in tests.
 enum PanelTemplate : int {

@@ -538,3 +538,40 @@ TEST_F(VideoThreadTest, InitErrorIsAskedForOncePerRun) {
 }
 
 }  // namespace
+
+// In local playback each recording's codec comes with its pictures: a key
+// frame that asks for the other decoder brings it in and starts its stream;
+// other pictures never switch, and live threads keep the decoder they were
+// made with.
+TEST_F(VideoThreadTest, LocalPlaybackSwitchesDecoderAtAKeyFrameOfAnotherCodec) {
+  auto item = [](int id, int type, uint8_t codec) {
+    auto i = fakes::Item(0, type, 1, 352, 240, {uint8_t(id), 9, 9});
+    i->codec = codec;
+    return i;
+  };
+  auto t = Thread(0, vidarc::kDecoderH264, nullptr, vidarc::kDisplayLocalPlay);
+  t->Append(item(1, 0, vidarc::kDecoderH264));
+  t->Append(item(2, 1, vidarc::kDecoderMpeg4));  // not a key frame: no switch
+  t->Append(item(3, 0, vidarc::kDecoderMpeg4));
+  t->Append(item(4, 1, vidarc::kDecoderMpeg4));
+  t->Append(item(5, 0, 0));  // the thread's decoder as it is now
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 5; }));
+  EXPECT_EQ(Decoded(), (std::vector<std::pair<int, bool>>{{1, true}, {2, false}, {3, true}, {4, false}, {5, false}}));
+  {
+    std::lock_guard<std::mutex> g(shared->m);
+    EXPECT_EQ(shared->kinds, (std::vector<int>{vidarc::kDecoderH264, vidarc::kDecoderMpeg4}));
+  }
+  t.reset();
+
+  {
+    std::lock_guard<std::mutex> g(shared->m);
+    shared->kinds.clear();
+  }
+  auto live = Thread(1);
+  auto key = fakes::Item(1, 0, 1, 352, 240, {7});
+  key->codec = vidarc::kDecoderMpeg4;
+  live->Append(std::move(key));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*live) == 1; }));
+  std::lock_guard<std::mutex> g(shared->m);
+  EXPECT_EQ(shared->kinds, std::vector<int>{vidarc::kDecoderH264});
+}

@@ -90,6 +90,16 @@ void CVideoThread::Run() {
     if (!item) continue;
     m_nQueueCount = int(waiting + 2);  // the count as the list kept it: two sentinels in front
 
+    // Local playback follows each recording's codec: a key frame that asks
+    // for another decoder brings it in and starts its stream.
+    if (m_mode == kDisplayLocalPlay && item->codec != 0 && item->codec != m_kind && item->info.frameType == 0 &&
+        (item->codec == kDecoderMpeg4 || item->codec == kDecoderH264)) {
+      if (decoder) decoder->Close();
+      m_kind = DecoderKind(item->codec);
+      decoder = MakeDecoder(!m_pDisplay->WantsPlanes());
+      if (decoder && !decoder->Open()) decoder.reset();
+      m_bReady = false;
+    }
     size_t n = 0;
     const Verdict v = Admit(*item, waiting, &n);
     if (v != Verdict::kSkip) {

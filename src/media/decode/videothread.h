@@ -49,7 +49,9 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
 
   // Starts the worker at once: pictures of `channel` from a source in `mode`
   // are decoded with `kind` and go to `display`. `factory` replaces the
-  // real decoders (tests).
+  // real decoders (tests). In local playback an item that asks for another
+  // decoder (VideoQueueItem::codec) switches the thread to it at that
+  // item's key frame.
   CVideoThread(IVideoHost* host, IVideoDisplay* display, int channel, DisplayMode mode, DecoderKind kind,
                DecoderFactory factory = {});
   ~CVideoThread() override;
@@ -105,7 +107,9 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   IVideoDisplay* m_pDisplay;
   const int m_nChannel;
   const DisplayMode m_mode;
-  const DecoderKind m_kind;
+  // The decoder in use: the one the thread was made with, then in local
+  // playback the one the items ask for (worker only once started).
+  DecoderKind m_kind;
   DecoderFactory m_factory;
   std::atomic<bool> m_bSkipToKey{true};
   std::atomic<int> m_nQueueCount{0};

@@ -1,0 +1,89 @@
+#include "app/localplayhost.h"
+
+#include "media/decode/videothread.h"
+#include "util/bytes.h"
+
+namespace vidarc {
+
+namespace {
+LPARAM NextHostId() {
+  static std::atomic<LPARAM> next{1};
+  return next++;
+}
+}  // namespace
+
+CLocalPlayHost::CLocalPlayHost(LocalPlayHostSetup setup)
+    : m_window(setup.window), m_id(NextHostId()), m_h264(setup.h264), m_mpeg4(setup.mpeg4), m_deinterlace(setup.deinterlace),
+      m_watermark(setup.watermark), m_makeAudio(std::move(setup.makeAudio)) {
+  m_audioChannel = setup.audioChannel;
+  for (auto& m : m_marks) m = -2;
+  // One decoding thread per channel; each starts on H.264 and follows the
+  // codec its pictures ask for.
+  for (int c = 0; c < 16; ++c)
+    m_threads[size_t(c)] =
+        std::make_unique<CVideoThread>(this, setup.display, c, kDisplayLocalPlay, kDecoderH264, setup.decoders);
+}
+
+CLocalPlayHost::~CLocalPlayHost() { StopDecoders(); }
+
+void CLocalPlayHost::StopDecoders() {
+  for (auto& t : m_threads)
+    if (t) {
+      t->DestroyWindow(false);
+      t.reset();
+    }
+}
+
+void CLocalPlayHost::Note(LocalPlayerNote note, LPARAM value) { PostMessage(m_window, WM_LOCAL_PLAYER, note, value); }
+
+void CLocalPlayHost::QueueFrame(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec) {
+  CVideoThread* t = m_threads[size_t(info.channel & 15)].get();
+  if (!t) return;
+  // The header a live frame comes with: LIVE_DATA, the channel in bits 6-9
+  // of the word at 6.
+  uint8_t header[16] = {};
+  header[0] = 0x09;
+  header[1] = 0x01;
+  const uint16_t word = uint16_t((info.channel & 15) << 6);
+  header[6] = uint8_t(word >> 8);
+  header[7] = uint8_t(word);
+  auto item = t->MakeItem(info, header, data, n);
+  item->SetFrameTime(info.timeSec);
+  item->codec = uint8_t(codec == RecCodec::kMpeg4 ? kDecoderMpeg4 : kDecoderH264);
+  t->Append(std::move(item));
+}
+
+int CLocalPlayHost::QueuedFrames(int channel) {
+  const CVideoThread* t = m_threads[size_t(channel & 15)].get();
+  return t ? int(t->QueuedCount()) : 0;
+}
+
+void CLocalPlayHost::PlayTime(int32_t t) {
+  if (m_playTime.exchange(t) != t) Note(kNoteTime, LPARAM(t));
+}
+
+void CLocalPlayHost::SliderRange(int32_t range) { Note(kNoteRange, LPARAM(range)); }
+
+void CLocalPlayHost::SliderPos(int32_t pos) {
+  if (m_pos.exchange(pos) != pos) Note(kNotePos, LPARAM(pos));
+}
+
+void CLocalPlayHost::NodeOpened(uint16_t videoMask) { Note(kNoteNode, LPARAM(videoMask)); }
+
+void CLocalPlayHost::WatermarkMark(int channel, int mark) {
+  if (m_marks[size_t(channel & 15)].exchange(mark) != mark) Note(kNoteMark, LPARAM((channel & 15) << 8 | (mark + 1)));
+}
+
+void CLocalPlayHost::ReaderPaused() { Note(kNotePaused, 0); }
+void CLocalPlayHost::ReaderEnded() { Note(kNoteEnded, m_id); }
+
+std::unique_ptr<ILiveAudioSink> CLocalPlayHost::MakeAudioOutput() { return m_makeAudio ? m_makeAudio() : nullptr; }
+
+bool CLocalPlayHost::PlaybackTime(uint32_t* time) {
+  *time = uint32_t(m_playTime.load());
+  return true;
+}
+
+void CLocalPlayHost::PostPlainMessage(WPARAM which) { PostMessage(m_window, WM_PLAIN_MESSAGE_BOX, which, 0); }
+
+}  // namespace vidarc

@@ -1,0 +1,205 @@
+// The main window's side of the local recording writers: starting and
+// stopping the live backup, a writer's failure, and the sets a dead program
+// left open.
+#include <cstdio>
+
+#include "app/maindlg.h"
+
+#include <QDir>
+#include <QMediaDevices>
+
+#include "app/localplayhost.h"
+#include "media/audio/audiothread.h"
+#include "platform/sound.h"
+#include "resources/controlids.h"
+#include "net/screennet.h"
+#include "platform/paths.h"
+#include "recordings/recrepair.h"
+#include "search/download.h"
+#include "ui/respack.h"
+#include "util/text.h"
+
+namespace vidarc {
+
+// ---- Local playback ----
+
+bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
+  // One producer per picture hand-over: live video and any player stop
+  // first.
+  StopLocalPlay(false);
+  if (m_pScreenNet && m_pScreenNet->IsLiveOn()) m_pScreenNet->StopLive();
+  const std::string base = m_bPlayerMode ? TextToBytes(QDir::currentPath()) : m_strLocation;
+  if (!BuildPlayList(DownloadFolder(base), entry, &m_PlayNodes)) {
+    PostStatus(kStatusNoData, 0);
+    return false;
+  }
+  LocalPlayHostSetup hs;
+  hs.window = GetSafeHwnd();
+  hs.display = m_pDisplay;
+  hs.h264 = m_hH264;
+  hs.mpeg4 = m_hMp4Core;
+  for (size_t c = 0; c < hs.deinterlace.size(); ++c) hs.deinterlace[c] = m_byDeinterlace[c];
+  hs.watermark = m_nWatermark == 1;
+  if (m_bSoundDevice) {
+    const int buffer = m_byAudioBuf[2];
+    hs.makeAudio = [buffer]() -> std::unique_ptr<ILiveAudioSink> {
+      return std::make_unique<CAudioThread>(buffer, 0, MakeSoundOutput());
+    };
+  }
+  m_pLocalHost = std::make_unique<CLocalPlayHost>(std::move(hs));
+  m_pLocalHost->SetShownMask(m_pDisplay->GetShownMask());
+  m_pDisplay->ClearFrameMask();
+  m_pDisplay->m_nDisplayMode = kDisplayLocalPlay;
+  auto* player = new CLocalPlayThread(this);
+  player->SetPlayList(&m_PlayNodes);
+  player->SetSink(m_pLocalHost.get());
+  if (!player->Start()) {
+    delete player;
+    m_pLocalHost.reset();
+    m_PlayNodes.FreePlayList();
+    m_pDisplay->m_nDisplayMode = kDisplayIdle;
+    return false;
+  }
+  m_pLocalPlay = player;
+  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
+  for (int i = 0; i < 7; ++i)
+    if (i != 4) SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
+  if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->show();
+  player->Control(LPLAY_FORWARD);
+  update();
+  return true;
+}
+
+void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
+  if (!m_pLocalPlay || !m_pLocalHost) return;
+  switch (note) {
+    case kNoteTime:
+      update(251, 668, 427, 14);
+      break;
+    case kNoteRange:
+      if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
+      break;
+    case kNotePos:
+      if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->SetPos(int(value));
+      break;
+    case kNoteNode: {
+      // The highest recorded channel chooses four, nine or sixteen panes.
+      const uint16_t mask = uint16_t(value);
+      int high = 15;
+      while (high > 0 && !((mask >> high) & 1)) --high;
+      m_pDisplay->SetAvailableMask(0xFFFF, true);
+      if (m_liveView) m_liveView->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
+      m_pDisplay->SetAvailableMask(mask, false);
+      m_pDisplay->update();
+      break;
+    }
+    case kNoteMark: {
+      const int ch = int(value >> 8) & 15;
+      m_pDisplay->m_nWatermarkState[ch] = int(value & 0xFF) - 1;
+      break;
+    }
+    case kNotePaused:
+      SetButtonLook(IDC_PLAY_FIRST + 1, ButtonLook::kNormal);
+      SetButtonLook(IDC_PLAY_FIRST + 2, ButtonLook::kNormal);
+      SetButtonLook(IDC_PLAY_PAUSE, ButtonLook::kLit);
+      m_pDisplay->update();
+      break;
+    case kNoteEnded:
+      if (value == m_pLocalHost->Id()) StopLocalPlay(false);
+      return;
+    default:
+      break;
+  }
+  m_pLocalHost->SetShownMask(m_pDisplay->GetShownMask());
+}
+
+void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
+  (void)keepSubBar;
+  // The end of a playback this window started goes into the local log.
+  if (m_pLocalHost) WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
+  if (!m_pDisplay) return;
+  m_pDisplay->SetAvailableMask(0, true);
+  m_pDisplay->PaintMissingPanes(0);
+  m_pDisplay->m_nDisplayMode = kDisplayIdle;
+  for (int c = 0; c < 16; ++c) m_pDisplay->m_nWatermarkState[c] = -1;
+  for (int i = 0; i < 7; ++i)
+    if (i != 4) SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
+  if (m_liveView) m_liveView->SetSplitMode(14);
+  if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->hide();
+  update(251, 668, 427, 14);
+}
+
+// ---- Live backup ----
+
+bool CMainDlg::StartLiveBackup(const std::string& baseName) {
+  if (!m_pScreenNet || !m_pScreenNet->IsLiveOn() || m_pScreenNet->Live().HasLiveBackup()) return false;
+  if (!baseName.empty() && !IsValidBaseName(baseName)) {
+    ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
+    return false;
+  }
+  RecWriterSetup setup;
+  setup.folder = DownloadFolder(m_strLocation);
+  MakeDirs(setup.folder);
+  setup.baseName = baseName;
+  setup.codec = CodecOfFamily(m_pScreenNet->ModelFamily());
+  m_pScreenNet->Live().SetLiveBackupWriter(std::make_unique<CLiveBackupThread>(this, std::move(setup)));
+  return true;
+}
+
+void CMainDlg::StopLiveBackup() {
+  if (m_pScreenNet) m_pScreenNet->StopLiveBackup();
+}
+
+bool CMainDlg::IsLiveBackupOn() const { return m_pScreenNet && m_pScreenNet->Live().HasLiveBackup(); }
+
+void CMainDlg::RecWriterFailed(const RecWriteFailure& failure) {
+  {
+    std::lock_guard<std::mutex> lock(m_writeFailLock);
+    m_writeFailures.push_back(failure);
+  }
+  PostMessage(GetSafeHwnd(), WM_RECWRITER_FAILED);
+}
+
+void CMainDlg::OnRecWriterFailed() {
+  std::vector<RecWriteFailure> failures;
+  {
+    std::lock_guard<std::mutex> lock(m_writeFailLock);
+    failures.swap(m_writeFailures);
+  }
+  if (failures.empty()) return;
+  // The failed writer takes nothing more; stopping it closes what it kept.
+  StopLiveBackup();
+  const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
+  const auto time = [this](uint32_t t) { return FormatRecorderTime(t); };
+  for (const RecWriteFailure& f : failures) ShowTextBox(WriteFailureLines(f, false, text, time));
+}
+
+void CMainDlg::CloseLeftOpenSets() {
+  if (m_bPlayerMode) return;
+  const std::vector<RepairResult> results = CloseOpenSets(DownloadFolder(m_strLocation));
+  if (results.empty()) return;
+  const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
+  const auto time = [this](uint32_t t) { return FormatRecorderTime(t); };
+  ShowTextBox(RepairReportLines(results, text, time));
+}
+
+void CMainDlg::ShowTextBox(const std::vector<std::string>& lines) {
+  StatusBoxContent box;
+  for (const std::string& l : lines) {
+    if (box.lines.size() == 3) break;
+    box.lines.push_back(BytesToText(l));
+  }
+  if (box.lines.empty()) return;
+  RunStatusBox(this, box);
+}
+
+std::string CMainDlg::FormatRecorderTime(uint32_t t) const {
+  DateTimeFields f;
+  TimeToFields(int32_t(t), &f);
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "%s %02d:%02d:%02d",
+                FormatDate(m_nDateFormat, f.year, f.month + 1, f.day).c_str(), f.hour, f.minute, f.second);
+  return buf;
+}
+
+}  // namespace vidarc

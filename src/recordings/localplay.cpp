@@ -1,0 +1,607 @@
+#include "recordings/localplay.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+
+#include "recordings/playlist.h"
+#include "recordings/playwalk.h"
+#include "recordings/recset.h"
+#include "util/checks.h"
+#include "util/records.h"
+
+namespace vidarc {
+
+namespace {
+
+class CSteadyPlayClock : public IPlayClock {
+ public:
+  int64_t Now() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void WaitUntil(int64_t tick, const std::function<bool()>& interrupt) override {
+    std::unique_lock<std::mutex> lock(m_lock);
+    const auto until = std::chrono::steady_clock::time_point(std::chrono::milliseconds(tick));
+    while (!interrupt() && std::chrono::steady_clock::now() < until) {
+      // Control wakes the wait; the bounded step covers a command that
+      // came between the check and the wait.
+      m_cv.wait_until(lock, std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(50)));
+    }
+  }
+  void Wake() override {
+    std::lock_guard<std::mutex> lock(m_lock);
+    m_cv.notify_all();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_cv;
+};
+
+bool IsKey(const FrameInfo& fi) { return fi.frameType == 0; }
+
+// The frame's time in milliseconds.
+int64_t FrameMs(const FrameInfo& fi) { return int64_t(fi.timeSec) * 1000 + int64_t(fi.subSec >> 10); }
+
+// The codec of one frame record: its own tag when it names one, else the
+// set's.
+RecCodec FrameCodec(const FrameRecordHeader& h, RecCodec setCodec) {
+  const RecCodec c = CodecOfTag(h.tag);
+  return c == RecCodec::kNone ? setCodec : c;
+}
+
+// The pacing delay of a frame at a speed (state 10 and 11 double it).
+bool PaceDelta(int state, int speed, int64_t t, int64_t origin, int64_t* delta) {
+  if (state == LPLAY_SLOW_BACKWARD) return *delta = (origin - t) * 2, true;
+  if (state == LPLAY_SLOW_FORWARD) return *delta = (t - origin) * 2, true;
+  switch (speed) {
+    case 1: *delta = t - origin; return true;
+    case 2: *delta = (t - origin) >> 1; return true;
+    case 3: *delta = (t - origin) >> 2; return true;
+    case 4: *delta = (t - origin) >> 4; return true;
+    case 5: *delta = (t - origin) >> 6; return true;
+    case 6: *delta = (t - origin) >> 8; return true;
+    case -2: *delta = origin - t; return true;
+    case -3: *delta = (origin - t) >> 2; return true;
+    case -4: *delta = (origin - t) >> 4; return true;
+    case -5: *delta = (origin - t) >> 6; return true;
+    case -6: *delta = (origin - t) >> 8; return true;
+    default: return false;
+  }
+}
+
+// Of the key frames, speeds 3 to 6 (and -3 to -6) show one in 2 to 5.
+int KeyDivisor(int speed) {
+  const int s = speed < 0 ? -speed : speed;
+  return s >= 3 && s <= 6 ? s - 1 : 1;
+}
+
+}  // namespace
+
+std::unique_ptr<IPlayClock> MakeSteadyPlayClock() { return std::make_unique<CSteadyPlayClock>(); }
+
+CLocalPlayThread::CLocalPlayThread(ILocalPlayOwner* owner) : m_pOwner(owner) {
+  // The first frame re-bases the pacing (clock flag); nothing is to be
+  // shown again yet.
+  m_byRefresh = 0;
+  m_byClockRebase = 1;
+  m_byAudioMayStart = 1;
+}
+
+CLocalPlayThread::~CLocalPlayThread() {
+  DestroyWindow();
+  StopAudio();
+}
+
+void CLocalPlayThread::SetClock(IPlayClock* clock) { m_pClockSource = clock; }
+
+void CLocalPlayThread::Wake() {
+  if (m_pClockSource) m_pClockSource->Wake();
+}
+
+bool CLocalPlayThread::Start() {
+  if (!m_pList || !m_pList->m_pPlayHead || !m_pSink || m_reader.joinable()) return false;
+  if (!m_pClockSource) {
+    m_ownClock = MakeSteadyPlayClock();
+    m_pClockSource = m_ownClock.get();
+  }
+  m_nState = LPLAY_FORWARD;
+  m_nSpeed = 0;
+  m_bStop = false;
+  m_bRunning = true;
+  m_reader = std::thread([this] { PlayLoop(); });
+  return true;
+}
+
+void CLocalPlayThread::Control(int code) {
+  const int state = m_nState.load();
+  const int speed = m_nSpeed.load();
+  switch (code) {
+    case LPLAY_STEP_BACK:
+    case LPLAY_STEP_FORWARD:
+      m_nState = code;
+      break;
+    case LPLAY_BACKWARD:
+      m_nState = code;
+      m_nSpeed = (speed >= 0 || speed == -6) ? -2 : speed - 1;
+      m_byClockRebase = 1;
+      break;
+    case LPLAY_FORWARD:
+      m_nState = code;
+      m_nSpeed = (speed >= 1 && speed <= 5) ? speed + 1 : 1;
+      m_byRefresh = 1;
+      break;
+    case LPLAY_PAUSE: {
+      const bool fromReverse = state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD;
+      const bool fromForward = state == LPLAY_FORWARD || state == LPLAY_SLOW_FORWARD;
+      m_nState = code;
+      if (fromReverse) m_nSpeed = 0;
+      else if (fromForward) m_nSpeed = 7;
+      m_byClockRebase = 1;
+      if (fromReverse || state == LPLAY_SLOW_FORWARD || (state == LPLAY_FORWARD && speed >= 2 && speed <= 6))
+        m_byRefresh = 1;
+      break;
+    }
+    case LPLAY_SLOW_BACKWARD:
+    case LPLAY_SLOW_FORWARD:
+      m_nState = code;
+      m_nSpeed = code;
+      m_byRefresh = 1;
+      break;
+    default:
+      return;
+  }
+  if (code != LPLAY_FORWARD || m_nSpeed.load() > 1) StopAudio();
+  Wake();
+}
+
+int CLocalPlayThread::GetSpeed() const {
+  const int state = m_nState.load(), speed = m_nSpeed.load();
+  if (state == LPLAY_SLOW_BACKWARD || state == LPLAY_SLOW_FORWARD) return state;
+  if (speed >= 1 && speed <= 6) return speed;
+  if (speed < 0) return speed + 1;
+  return 0;
+}
+
+void CLocalPlayThread::SliderReleased(int32_t pos) {
+  m_nSeekTarget = m_nStartTime.load() + pos;
+  m_nSeekState = 3;
+  if (m_nState.load() == LPLAY_PAUSE) Control(m_nSpeed.load() == 7 ? LPLAY_STEP_FORWARD : LPLAY_STEP_BACK);
+  Wake();
+}
+
+void CLocalPlayThread::SeekTo(int32_t target) {
+  m_nSeekTarget = target;
+  m_nSeekState = 3;
+  Wake();
+}
+
+bool CLocalPlayThread::Interrupted(int speed) const {
+  const int state = m_nState.load();
+  return m_bStop.load() || m_nSpeed.load() != speed || state == LPLAY_STEP_BACK || state == LPLAY_PAUSE ||
+         state == LPLAY_STEP_FORWARD || m_nSeekState.load() == 3;
+}
+
+void CLocalPlayThread::DestroyWindow() {
+  m_bStop = true;
+  Wake();
+  if (m_reader.joinable() && m_reader.get_id() != std::this_thread::get_id()) m_reader.join();
+}
+
+void CLocalPlayThread::Stop(bool keepSubBar) {
+  (void)keepSubBar;
+  m_nSpeed = 0;
+  StopAudio();
+  DestroyWindow();
+}
+
+// ---- The video reader ----
+
+// The reader's view of the node being played: its set (opened once per
+// file) and the record it stands at.
+struct CLocalPlayThread::Reader {
+  std::map<std::string, std::unique_ptr<CRecSet>> sets;
+  CRecSet* set = nullptr;
+  const RecSegment* seg = nullptr;
+  PlayNode* node = nullptr;
+  uint32_t pos = 0;      // the record to read next
+  bool atEnd = false;    // forward: no record left; backward: none before
+  bool opened = false;
+
+  bool Open(PlayNode* n) {
+    node = n;
+    auto& s = sets[n->IdxPath()];
+    if (!s) {
+      s = std::make_unique<CRecSet>();
+      if (!s->Open(n->IdxPath())) {
+        s.reset();
+        sets.erase(n->IdxPath());
+        return false;
+      }
+    }
+    set = s.get();
+    if (n->segment < 0 || size_t(n->segment) >= set->Segments().size()) return false;
+    seg = &set->Segments()[size_t(n->segment)];
+    return true;
+  }
+  uint32_t LastFrame() const { return LastFrameOf(*set, *seg); }
+};
+
+void CLocalPlayThread::PlayLoop() {
+  Reader r;
+  std::vector<uint8_t> data;
+  int64_t origin = 0, originTick = 0, delta = 0;
+  uint16_t stepMask = 0;
+  int skip[16] = {};
+  int lastVideoMask = -1;
+  bool firstOpening = true;
+  bool needOpen = true;
+  bool seekLanding = false;
+  IPlayClock& clock = *m_pClockSource;
+
+  auto fullReset = [&](PlayNode* n) {
+    for (int c = 0; c < 16; ++c) m_pSink->WatermarkMark(c, -1);
+    std::fill(std::begin(skip), std::end(skip), 0);
+    StopAudio();
+    seekLanding = false;
+    m_byRefresh = 1;
+    m_byClockRebase = 1;
+    stepMask = 0;
+    PlayNode* a = n;
+    while (a->fromPrevious && a->prev) a = a->prev;
+    PlayNode* b = n;
+    while (b->intoNext && b->next) b = b->next;
+    m_nStartTime = a->start;
+    m_nRangeEnd = b->end;
+    if (int(n->videoMask) != lastVideoMask) {
+      lastVideoMask = n->videoMask;
+      m_pSink->NodeOpened(n->videoMask);
+    }
+    m_pSink->SliderRange(b->end - a->start);
+  };
+
+  // Opens the cursor's node for the state; false when it cannot be read.
+  auto openNode = [&](int state, bool reset) -> bool {
+    PlayNode* n = m_pList->m_pPlayHead;
+    if (!n) return false;
+    const bool seeking = m_nSeekState.load() >= 3;
+    if (reset && !seeking) fullReset(n);
+    if (!r.Open(n)) return false;
+    r.atEnd = false;
+    const bool backward = state == LPLAY_STEP_BACK || state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD;
+    if (backward) {
+      r.pos = r.LastFrame();
+      if (!seeking) m_pSink->SliderPos(n->end - m_nStartTime.load());
+    } else {
+      r.pos = firstOpening ? n->vidStart : r.seg->vidBegin;
+      if (r.pos < r.seg->vidBegin || r.pos >= r.seg->vidEnd) r.pos = r.seg->vidBegin;
+      if (!seeking) m_pSink->SliderPos((firstOpening ? n->playFrom : n->start) - m_nStartTime.load());
+    }
+    firstOpening = false;
+    r.opened = true;
+    return true;
+  };
+
+  // The reader pauses as the pause button does; the buttons' looks are
+  // the sink's to post.
+  auto pauseHere = [&] {
+    stepMask = 0;
+    Control(LPLAY_PAUSE);
+    m_pSink->ReaderPaused();
+  };
+
+  // Moves the cursor one node on (dir 1) or back (dir 2); false at the
+  // list's end.
+  auto moveNode = [&](int dir, int state) -> bool {
+    PlayNode* cur = m_pList->m_pPlayHead;
+    PlayNode* to = dir == 1 ? cur->next : cur->prev;
+    if (!to) return false;
+    const bool continued = dir == 1 ? to->fromPrevious : to->intoNext;
+    m_pList->m_pPlayHead = to;
+    if (!openNode(state, !continued)) return false;
+    return true;
+  };
+
+  auto seek = [&](int state) -> bool {
+    m_nSeekState = 4;
+    StopAudio();
+    const int32_t target = m_nSeekTarget.load();
+    PlayNode* n = m_pList->m_pPlayHead;
+    while (n->end < target && n->next) n = n->next;
+    while (n->start > target && n->prev) n = n->prev;
+    if (n != m_pList->m_pPlayHead || !r.opened) {
+      m_pList->m_pPlayHead = n;
+      if (!openNode(state, false)) return false;
+    }
+    r.pos = SeekLanding(*r.set, *r.seg, target);
+    r.atEnd = false;
+    m_byRefresh = 1;
+    seekLanding = true;
+    stepMask = 0;
+    m_nSeekState = 0;
+    return true;
+  };
+
+  // Queues the frame read into `data`, then paces it.
+  auto queueFrame = [&](const FrameRecordHeader& h, FrameInfo& fi, int state, int speed) {
+    const int64_t t = FrameMs(fi);
+    m_pSink->PlayTime(int32_t(fi.timeSec));
+    if (m_nSeekState.load() == 0) {
+      const int64_t pos = int64_t(fi.timeSec) - m_nStartTime.load();
+      if (pos >= 0 && pos <= int64_t(m_nRangeEnd.load()) - m_nStartTime.load()) m_pSink->SliderPos(int32_t(pos));
+    }
+    const std::string name = CameraNameOf(h);
+    std::memset(fi.channelName, 0, sizeof fi.channelName);
+    std::memcpy(fi.channelName, name.data(), std::min(name.size(), sizeof fi.channelName - 1));
+    if (m_byRefresh.load() || m_byClockRebase.load()) {
+      origin = t - 100;
+      originTick = clock.Now();
+      m_byRefresh = 0;
+      m_byClockRebase = 0;
+    }
+    m_pSink->QueueFrame(fi, data.data(), data.size(), FrameCodec(h, r.set->Codec()));
+    ++m_nReads;
+    // The watermark of frames this program wrote.
+    if (speed == 1 && m_pSink->WatermarkOn()) {
+      int mark = 0;
+      if (h.recorder[3] == 2) {
+        const uint16_t want = uint16_t((h.recorder[6] << 8) | h.recorder[13]);
+        const uint16_t got = uint16_t(SumChunkHeads(data.data(), int(data.size())));
+        mark = want == got ? 1 : 2;
+      }
+      m_pSink->WatermarkMark(fi.channel, mark);
+      if (mark == 2) {
+        pauseHere();
+        return;
+      }
+    } else {
+      m_pSink->WatermarkMark(fi.channel, -1);
+    }
+    if (state != LPLAY_FORWARD && state != LPLAY_BACKWARD && state != LPLAY_SLOW_BACKWARD &&
+        state != LPLAY_SLOW_FORWARD)
+      return;
+    m_videoTime = t;
+    const int64_t waitStart = clock.Now();
+    PaceDelta(state, speed, t, origin, &delta);
+    while (!Interrupted(speed) && !m_byRefresh.load()) {
+      const int64_t now = clock.Now();
+      if (now - originTick >= delta) break;
+      if (now - waitStart >= kGapMs) {
+        origin = t;
+        originTick = now;
+        break;
+      }
+      clock.WaitUntil(std::min(originTick + delta, waitStart + kGapMs), [&] { return Interrupted(speed); });
+    }
+  };
+
+  while (!m_bStop.load()) {
+    const int state = m_nState.load();
+    const int speed = m_nSpeed.load();
+    if (needOpen) {
+      if (!openNode(state, true)) break;
+      needOpen = false;
+    }
+    if (m_nSeekState.load() == 3) {
+      if (!seek(state)) break;
+      continue;
+    }
+    if (state == LPLAY_PAUSE || (state == LPLAY_FORWARD && speed == 0)) {
+      stepMask = 0;
+      clock.WaitUntil(clock.Now() + 50, [&] {
+        return m_bStop.load() || m_nState.load() != state || m_nSpeed.load() != speed || m_nSeekState.load() == 3;
+      });
+      continue;
+    }
+    const bool forward = state == LPLAY_FORWARD || state == LPLAY_SLOW_FORWARD || state == LPLAY_STEP_FORWARD;
+    const bool backward = state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD || state == LPLAY_STEP_BACK;
+    if (!forward && !backward) {
+      clock.WaitUntil(clock.Now() + 50, [&] { return m_bStop.load() || m_nState.load() != state; });
+      continue;
+    }
+    if (r.atEnd) {
+      const bool stepping = state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK;
+      PlayNode* cur = m_pList->m_pPlayHead;
+      PlayNode* to = forward ? cur->next : cur->prev;
+      const bool continued = to && (forward ? to->fromPrevious : to->intoNext);
+      if (to && (!stepping || continued)) {
+        if (!moveNode(forward ? 1 : 2, state)) break;
+        continue;
+      }
+      // The list's end, or a step that would leave its recording: pause on
+      // the last whole frame (forward) or the first (backward).
+      r.pos = forward ? r.LastFrame() : r.seg->vidBegin;
+      r.atEnd = false;
+      pauseHere();
+      continue;
+    }
+    // Read the record at the position.
+    FrameRecordHeader h;
+    const uint32_t at = r.pos;
+    bool ok = r.set->ReadFrame(at, &h, nullptr);
+    if (ok && h.dataLength > kRecordBufferSize) ok = false;
+    if (!ok) {
+      // A record that cannot be read ends the node here.
+      r.atEnd = true;
+      continue;
+    }
+    uint32_t following = 0;
+    const bool more = forward ? r.set->NextFrame(*r.seg, at, &following) : r.set->PrevFrame(*r.seg, at, &following);
+    r.pos = more ? following : at;
+    r.atEnd = !more;
+    FrameInfo fi{};
+    ParseFrameDescriptor(h.descriptor, &fi);
+    fi.channel &= 15;
+    if (!IsValidResolution(fi.width, fi.height)) continue;
+    const int ch = fi.channel;
+    const bool key = IsKey(fi);
+
+    if (state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK) {
+      if (state == LPLAY_STEP_BACK && !key) continue;
+      if (seekLanding && !key) continue;
+      if ((stepMask >> ch) & 1) {
+        // The next picture of a channel already shown: the step is done;
+        // the file stands at that record again.
+        r.pos = at;
+        r.atEnd = false;
+        if (state == LPLAY_STEP_BACK || seekLanding) m_byRefresh = 1;
+        seekLanding = false;
+        pauseHere();
+        continue;
+      }
+      if (!((m_pSink->ShownMask() >> ch) & 1)) continue;
+      if (state == LPLAY_STEP_FORWARD && !key && m_byRefresh.load()) continue;
+      if (!r.set->ReadFrame(at, &h, &data)) {
+        r.atEnd = true;
+        continue;
+      }
+      stepMask = uint16_t(stepMask | (1u << ch));
+      fi.dataLength = uint32_t(data.size());
+      ClipFrameLength(&fi);
+      queueFrame(h, fi, state, speed);
+      continue;
+    }
+    const bool everyFrame = (state == LPLAY_FORWARD && speed == 1) || state == LPLAY_SLOW_FORWARD;
+    if (!everyFrame) {
+      // Off normal speed the decoders bound the read-ahead.
+      while (m_pSink->QueuedFrames(ch) > kMaxQueued && !Interrupted(speed))
+        clock.WaitUntil(clock.Now() + 5, [&] { return Interrupted(speed); });
+      if (!key) continue;
+      const int div = state == LPLAY_SLOW_BACKWARD ? 1 : KeyDivisor(speed);
+      if (div > 1) {
+        if (skip[ch] < div - 1) {
+          ++skip[ch];
+          continue;
+        }
+        skip[ch] = 0;
+      }
+    }
+    if (!r.set->ReadFrame(at, &h, &data)) {
+      r.atEnd = true;
+      continue;
+    }
+    fi.dataLength = uint32_t(data.size());
+    ClipFrameLength(&fi);
+    if (state == LPLAY_FORWARD && speed == 1 && !m_bAudioRunning.load() && r.node->hasAudio &&
+        m_byAudioMayStart.load() && !r.node->audioSearchFailed)
+      StartAudio(r.node, *r.set, FrameMs(fi), at);
+    seekLanding = false;
+    queueFrame(h, fi, state, speed);
+  }
+  StopAudio();
+  m_bRunning = false;
+  // A reader that ends by itself (a node that cannot be read) says so; one
+  // that was stopped leaves the rest to whoever stopped it.
+  if (!m_bStop.load()) m_pSink->ReaderEnded();
+}
+
+// ---- The sound reader ----
+
+bool CLocalPlayThread::StartAudio(PlayNode* node, const CRecSet& set, int64_t frameTimeMs, uint32_t frameOffset) {
+  std::lock_guard<std::mutex> lock(m_audioLock);
+  if (m_audio.joinable()) return false;
+  if (node->segment < 0 || size_t(node->segment) >= set.Segments().size()) return false;
+  const RecSegment& s = set.Segments()[size_t(node->segment)];
+  // A search that failed once is not repeated for the node.
+  uint32_t audStart = 0;
+  if (!FindAudioStart(set, s, frameTimeMs, frameOffset, &audStart)) {
+    node->audioSearchFailed = 1;
+    return false;
+  }
+  m_pAudioOut = m_pSink->MakeAudioOutput();
+  if (!m_pAudioOut) return false;
+  int channel = m_pSink->AudioChannel();
+  if (channel < 0 || channel > 15 || !((node->audioMask >> channel) & 1)) {
+    channel = 0;
+    while (channel < 16 && !((node->audioMask >> channel) & 1)) ++channel;
+    if (channel == 16) {
+      m_pAudioOut.reset();
+      return false;
+    }
+    m_pSink->SetAudioChannel(channel);
+  }
+  m_byAudioMayStart = 0;
+  m_bAudioStop = false;
+  m_bAudioRunning = true;
+  m_audio = std::thread([this, node, audStart, channel] { AudioLoop(node, audStart, channel); });
+  return true;
+}
+
+void CLocalPlayThread::StopAudio() {
+  std::lock_guard<std::mutex> lock(m_audioLock);
+  m_bAudioStop = true;
+  m_byAudioMayStart = 1;
+  Wake();
+  if (m_audio.joinable()) m_audio.join();
+  if (m_pAudioOut) {
+    m_pAudioOut->Stop(false);
+    m_pAudioOut.reset();
+  }
+}
+
+void CLocalPlayThread::AudioLoop(PlayNode* node, uint32_t audStart, int channel) {
+  CRecSet set;
+  IPlayClock& clock = *m_pClockSource;
+  if (set.Open(node->IdxPath()) && node->segment >= 0 && size_t(node->segment) < set.Segments().size() &&
+      set.HasAudioFile()) {
+    const RecSegment& s = set.Segments()[size_t(node->segment)];
+    uint32_t at = audStart;
+    bool first = true;
+    int64_t origin = 0, originTick = 0, offset = 0;
+    bool offsetSet = false;
+    std::vector<uint8_t> blocks;
+    const int speed = 1;
+    auto stopped = [&] {
+      const int st = m_nState.load();
+      return m_bAudioStop.load() || m_bStop.load() || m_nSpeed.load() != speed || st == LPLAY_PAUSE ||
+             st == LPLAY_SLOW_BACKWARD || st == LPLAY_SLOW_FORWARD;
+    };
+    while (!stopped()) {
+      AudioRecordHeader h;
+      // A record that is not a whole audio record ends the node's sound.
+      if (!set.ReadAudio(at, &h, &blocks)) break;
+      if (const uint8_t* b = CRecSet::AudioBlockOf(h, blocks, channel)) m_pAudioOut->AppendRecord(b);
+      const int64_t rec = (int64_t(h.timeSec) - s.start) * 1000 + int64_t(h.timeUsec >> 10);
+      if (first) {
+        first = false;
+        origin = rec - 100;
+        originTick = clock.Now();
+      }
+      const int64_t waitStart = clock.Now();
+      const int64_t video = m_videoTime.load() - int64_t(s.start) * 1000;
+      if (video > 0 && rec > 0 && !offsetSet) {
+        offset = video - rec;
+        offsetSet = true;
+      }
+      const int64_t lead = offsetSet ? offset - video + rec : 0;
+      if (lead > 1000) {
+        // Ahead of the pictures: hold back until they catch up.
+        while (!stopped()) {
+          const int64_t v = m_videoTime.load() - int64_t(s.start) * 1000;
+          if (offset - v + rec < 100) break;
+          clock.WaitUntil(clock.Now() + 20, stopped);
+        }
+      } else {
+        const int64_t delta = rec - origin;
+        while (!stopped()) {
+          const int64_t now = clock.Now();
+          if (now - originTick >= delta) break;
+          if (now - waitStart >= kGapMs) {
+            origin = rec;
+            originTick = now;
+            break;
+          }
+          clock.WaitUntil(std::min(originTick + delta, waitStart + kGapMs), stopped);
+        }
+      }
+      uint32_t next;
+      if (!set.NextAudio(s, at, &next)) break;
+      at = next;
+    }
+  }
+  m_bAudioRunning = false;
+}
+
+}  // namespace vidarc

@@ -1,0 +1,81 @@
+#pragma once
+// The play list of local playback: one node per recorded segment of the
+// Download folder's sets, in play order, and the cursor (the node to play
+// from). Built without widgets from the folder scan: sets ordered by their
+// latest end, each followed by the sets that continue it, so that a chain
+// plays as one even when another set lies between its parts in time.
+//
+// Threads: built and freed on the user-interface thread; while a player
+// runs, its reader thread alone moves the cursor and reads the nodes (the
+// list is not changed under it).
+#include <cstdint>
+#include <string>
+
+#include "recordings/recformat.h"
+
+namespace vidarc {
+
+struct PlayNode {
+  uint8_t hasAudio = 0;
+  int segment = 0;           // the segment's index in its set
+  std::string vidPath;
+  std::string audPath;       // the .vid path with "aud" for its last three characters
+  int32_t start = 0;         // segment start (recorder seconds)
+  int32_t playFrom = 0;      // where playback starts in it
+  int32_t end = 0;           // segment end
+  uint32_t vidStart = 0;     // the frame record playback starts at
+  uint32_t audStart = 0;     // the audio record beside it
+  uint16_t videoMask = 0;
+  uint16_t audioMask = 0;
+  uint32_t vidFirst = 0, vidEnd = 0;  // the segment's frame records: [vidFirst, vidEnd)
+  uint32_t audFirst = 0, audEnd = 0;  // its audio records
+  uint8_t fromPrevious = 0;  // continues a previous set
+  uint8_t intoNext = 0;      // continues into a next set
+  uint8_t kind = 0;          // byte 50 of the segment's index block
+  RecCodec codec = RecCodec::kH264;  // from the set's tag
+  // A failed search for the audio beside a frame is not repeated.
+  uint8_t audioSearchFailed = 0;
+  PlayNode* prev = nullptr;
+  PlayNode* next = nullptr;
+
+  std::string IdxPath() const { return CompanionPath(vidPath, "idx"); }
+};
+
+// A recording to open (a bookmark of the playback sub-toolbar): its base
+// name (the set's file name without folder and extension; empty: any) and
+// the local time value to play from.
+struct RecordingEntry {
+  char baseName[260] = {};
+  uint32_t reserved = 0;
+  int32_t playFrom = 0;
+  int32_t value2 = 0;
+};
+
+class CPlayList {
+ public:
+  CPlayList() = default;
+  ~CPlayList() { FreePlayList(); }
+  CPlayList(const CPlayList&) = delete;
+  CPlayList& operator=(const CPlayList&) = delete;
+
+  // Takes the node (heap) and appends it; its .aud path is made from its
+  // .vid path.
+  void AppendPlayNode(PlayNode* node);
+  // Frees every node, from the first; the cursor ends null.
+  void FreePlayList();
+  PlayNode* First() const;
+  int Count() const;
+
+  // The cursor (the Part's m_pPlayHead) and the last node.
+  PlayNode* m_pPlayHead = nullptr;
+  PlayNode* m_pPlayTail = nullptr;
+};
+
+// Fills `list` (emptied first) with the nodes of every readable set of the
+// folder and places the cursor on the node to play the entry from: with a
+// name, the first node of that set whose segment holds the time; without
+// one, the first node that ends after the time. False, with the nodes
+// freed, when no node matches.
+bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlayList* list);
+
+}  // namespace vidarc

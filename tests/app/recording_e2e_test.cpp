@@ -1,0 +1,267 @@
+// Local recordings through the real main window against the simulated
+// recorder: live video backed up into the Download folder reads back as
+// exactly the sent frames; a set left open by a dead program is closed at
+// the next start and named in a status box.
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QImage>
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include "app/localplayhost.h"
+#include "app/maindlg.h"
+#include "media/picture.h"
+#include "net/screennet.h"
+#include "pump.h"
+#include "recorderfixture.h"
+#include "recordings/recscan.h"
+#include "recordings/recset.h"
+#include "util/bytes.h"
+#include "util/text.h"
+
+using namespace vidarc;
+using testutil::Pump;
+
+namespace {
+
+struct SentFrame {
+  uint64_t index;
+  std::vector<uint8_t> data;
+  uint32_t time = 0;
+  bool key = false;
+};
+
+class RecordingE2E : public test::RecorderFixture {
+ protected:
+  std::string Download() const { return root + "/Vidarc/Download"; }
+
+  bool OnDialog(QDialog* d) override {
+    if (qobject_cast<CConnectDlg*>(d)) return false;
+    ++m_boxes;
+    d->done(0);
+    return true;
+  }
+
+  void RecordSome(const std::string& name, int frames) {
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLiveOn(); }, 60000));
+    ASSERT_TRUE(dlg->StartLiveBackup(name));
+    EXPECT_TRUE(dlg->IsLiveBackupOn());
+    EXPECT_FALSE(dlg->StartLiveBackup(name));  // one backup at a time
+    const uint64_t until = m_sim.LiveFramesSent() + uint64_t(frames);
+    ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
+    dlg->StopLiveBackup();
+    EXPECT_FALSE(dlg->IsLiveBackupOn());
+  }
+
+  // Every frame of every set, by channel, with its index in the stream.
+  std::map<int, std::vector<SentFrame>> ReadBack() {
+    std::map<int, std::vector<SentFrame>> out;
+    auto sets = ScanRecordingSets(Download());
+    SortRecordingSets(sets, ByLatestEnd);
+    const int fps = m_sim.live().fps;
+    for (const auto& e : sets) {
+      CRecSet set;
+      EXPECT_TRUE(set.Open(e.idxPath));
+      EXPECT_TRUE(set.Closed());
+      EXPECT_EQ(set.Codec(), RecCodec::kH264);
+      for (const auto& s : set.Segments()) {
+        uint32_t at = s.vidBegin;
+        do {
+          FrameRecordHeader h;
+          std::vector<uint8_t> data;
+          if (!set.ReadFrame(at, &h, &data)) {
+            ADD_FAILURE() << "frame at " << at;
+            break;
+          }
+          const uint32_t sec = GetLE32(h.descriptor + 20), sub = GetLE32(h.descriptor + 24);
+          const uint64_t index =
+              uint64_t(sec - m_sim.LiveStartTime()) * uint64_t(fps) + sub / (1000000u / uint32_t(fps));
+          out[FrameChannel(h)].push_back({index, std::move(data), h.time, (h.descriptor[2] >> 6) == 0});
+        } while (set.NextFrame(s, at, &at));
+      }
+    }
+    return out;
+  }
+
+  // The I420 picture a channel's pane holds (empty when none, or when the
+  // display draws from RGB pictures).
+  std::vector<uint8_t> Planes(int c) {
+    const VideoPicture& p = dlg->Display()->Picture(c);
+    if (!p.IsValid() || !IsPlanar(p.order)) return {};
+    const size_t ys = size_t(p.width) * p.height;
+    std::vector<uint8_t> v(p.PlaneY(), p.PlaneY() + ys);
+    v.insert(v.end(), p.PlaneU(), p.PlaneU() + ys / 4);
+    v.insert(v.end(), p.PlaneV(), p.PlaneV() + ys / 4);
+    return v;
+  }
+  // Whether channel c's pane holds the I420 picture: exactly when the
+  // display draws from planes, else through an independent BT.601
+  // conversion (studio range) within 3 steps per colour.
+  bool Shows(int c, const std::vector<uint8_t>& i420) {
+    const VideoPicture& p = dlg->Display()->Picture(c);
+    if (!p.IsValid()) return false;
+    if (IsPlanar(p.order)) return Planes(c) == i420;
+    const QImage rgb = dlg->Display()->RgbImage(c).copy();
+    const int w = 352, h = 240;
+    if (rgb.size() != QSize(w, h) || i420.size() != size_t(w * h * 3 / 2)) return false;
+    auto clip = [](double x) { return int(std::lround(std::clamp(x, 0.0, 255.0))); };
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        const double yy = 1.164 * (i420[size_t(y * w + x)] - 16);
+        const double u = i420[size_t(w * h + (y / 2) * (w / 2) + x / 2)] - 128.0;
+        const double v = i420[size_t(w * h * 5 / 4 + (y / 2) * (w / 2) + x / 2)] - 128.0;
+        const QRgb got = rgb.pixel(x, y);
+        if (std::abs(qRed(got) - clip(yy + 1.596 * v)) > 3 || std::abs(qGreen(got) - clip(yy - 0.392 * u - 0.813 * v)) > 3 ||
+            std::abs(qBlue(got) - clip(yy + 2.017 * u)) > 3)
+          return false;
+      }
+    return true;
+  }
+  bool PlanarDisplay() {
+    const VideoPicture& p = dlg->Display()->Picture(0);
+    return p.IsValid() && IsPlanar(p.order);
+  }
+  void Post(const char* name, int32_t from) {
+    auto* e = new RecordingEntry;
+    std::snprintf(e->baseName, sizeof e->baseName, "%s", name);
+    e->playFrom = from;
+    ASSERT_TRUE(PostMessage(dlg->GetSafeHwnd(), WM_OPEN_RECORDING, 0, LPARAM(e)));
+  }
+
+  int m_boxes = 0;
+};
+
+TEST_F(RecordingE2E, LiveBackupFromTheMainWindowHoldsTheSentFrames) {
+  LogIn();
+  RecordSome("backup", 16 * 12);
+  const auto frames = ReadBack();
+  ASSERT_EQ(frames.size(), 16u);
+  for (const auto& [ch, list] : frames) {
+    SCOPED_TRACE("channel " + std::to_string(ch));
+    ASSERT_GE(list.size(), 3u);
+    for (size_t i = 0; i < list.size(); ++i) {
+      ASSERT_EQ(list[i].data, m_sim.LiveFrameData(ch, list[i].index)) << "frame " << list[i].index;
+      if (i) EXPECT_EQ(list[i].index, list[i - 1].index + 1);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::exists(Download() + "/backup.idx"));
+  EXPECT_EQ(m_boxes, 0);
+}
+
+TEST_F(RecordingE2E, UnsafeNamesAreRefusedWithABox) {
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }, 60000));
+  for (const char* name : {"../up", "a/b", "x\\y"}) {
+    SCOPED_TRACE(name);
+    const int before = m_boxes;
+    EXPECT_FALSE(dlg->StartLiveBackup(name));
+    EXPECT_FALSE(dlg->IsLiveBackupOn());
+    EXPECT_EQ(m_boxes, before + 1);
+  }
+  EXPECT_FALSE(dlg->StartLiveBackup(std::string(101, 'n')));
+  EXPECT_FALSE(std::filesystem::exists(root + "/Vidarc/up.idx"));
+}
+
+TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->StartLiveBackup("x")); }
+
+TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
+  LogIn();
+  RecordSome("left", 16 * 6);
+  dlg->Disconnect();
+  // A dead writer leaves no trailers: cut them off every file.
+  for (const char* ext : {"idx", "vid", "aud"}) {
+    const std::string p = Download() + "/left." + ext;
+    if (!std::filesystem::exists(p)) continue;
+    std::filesystem::resize_file(p, std::filesystem::file_size(p) - 64);
+  }
+  {
+    CRecSet open;
+    ASSERT_TRUE(open.Open(Download() + "/left.idx"));
+    ASSERT_FALSE(open.Closed());
+  }
+  m_boxes = 0;
+  dlg.reset();
+  dlg = std::make_unique<CMainDlg>();
+  dlg->SetConnectAtStart(false);
+  dlg->OnInitDialog();
+  ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
+  CRecSet closed;
+  ASSERT_TRUE(closed.Open(Download() + "/left.idx"));
+  EXPECT_TRUE(closed.Closed());
+  EXPECT_GT(closed.Segments().size(), 0u);
+}
+
+TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
+  LogIn();
+  RecordSome("play", 16 * 14);
+  const auto frames = ReadBack();
+  ASSERT_EQ(frames.size(), 16u);
+  int32_t first = INT32_MAX, last = 0;
+  for (const auto& [ch, list] : frames) {
+    first = std::min<int32_t>(first, int32_t(list.front().time));
+    last = std::max<int32_t>(last, int32_t(list.back().time));
+  }
+  Post("play", first);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  EXPECT_FALSE(dlg->Connection()->IsLiveOn());  // live video stopped first
+  EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
+  // It plays to the end and pauses on every channel's last frame.
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  EXPECT_EQ(dlg->Slider(IDC_POS_SLIDER)->GetPos(), last - dlg->LocalPlayer()->RangeStart());
+  EXPECT_EQ(dlg->Button(IDC_PLAY_PAUSE)->GetState(), int(ButtonLook::kLit));
+  const bool planar = PlanarDisplay();
+  RecordProperty("draw_mode", planar ? "yuv" : "rgb");
+  for (const auto& [ch, list] : frames) {
+    SCOPED_TRACE("channel " + std::to_string(ch));
+    const CVideoThread* t = dlg->LocalPlayHost()->Decoder(ch);
+    ASSERT_TRUE(Pump([&] { return t->Stats().decoded.load() + t->Stats().skipped.load() >= list.size(); }, 30000));
+    EXPECT_EQ(t->Stats().refused.load(), 0u);
+    const auto want = m_sim.LivePicture(ch, list.back().index);
+    EXPECT_TRUE(Pump([&] { return Shows(ch, want); }, 30000));
+  }
+  // A slider release while paused steps onto the key frame of that second.
+  const int32_t target = first + 1;
+  dlg->LocalPlayer()->SliderPressed();
+  dlg->LocalPlayer()->SliderReleased(target - dlg->LocalPlayer()->RangeStart());
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
+  {
+    const auto& list = frames.at(0);
+    auto it = std::find_if(list.begin(), list.end(),
+                           [&](const SentFrame& f) { return int32_t(f.time) == target && f.key; });
+    ASSERT_NE(it, list.end());
+    const auto want = m_sim.LivePicture(0, it->index);
+    EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
+  }
+  dlg->StopLocalPlay(false);
+  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->PlayNodes().Count(), 0);
+  EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
+  EXPECT_EQ(m_boxes, 0);
+}
+
+TEST_F(RecordingE2E, NoMatchingRecordingGivesTheNoDataBox) {
+  Post("none", 1000);
+  ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
+  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->PlayNodes().Count(), 0);
+}
+
+TEST_F(RecordingE2E, AFailedWriterIsStoppedAndNamed) {
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }, 60000));
+  ASSERT_TRUE(dlg->StartLiveBackup("fail"));
+  RecWriteFailure f;
+  f.setName = "fail";
+  f.error = 28;
+  std::thread([&] { dlg->RecWriterFailed(f); }).join();
+  ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
+  EXPECT_FALSE(dlg->IsLiveBackupOn());
+}
+
+}  // namespace

@@ -1,0 +1,572 @@
+// The local player over small sets made by the writer: the command table,
+// pacing by recorded time on a clock whose waits jump its time, key frames
+// only off normal speed, reverse across segments, steps, seeks, the end of
+// the list, a cut .vid, watermark marks and the sound reader; and the play
+// list built from a folder.
+#include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+
+#include "recfixture.h"
+#include "recordings/localplay.h"
+#include "recordings/playlist.h"
+#include "recordings/recset.h"
+#include "recordings/recwriter.h"
+#include "util/bytes.h"
+#include "util/records.h"
+
+using namespace vidarc;
+using namespace rectest;
+
+namespace {
+
+// A clock whose waits jump its time to their end at once (pause waits also
+// give the processor up briefly so that an idle reader does not spin).
+class JumpClock : public IPlayClock {
+ public:
+  int64_t Now() override { return m_now.load(); }
+  void WaitUntil(int64_t tick, const std::function<bool()>& interrupt) override {
+    if (interrupt()) return;
+    if (tick - m_now.load() >= 50) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    int64_t now = m_now.load();
+    while (now < tick && !m_now.compare_exchange_weak(now, tick)) {
+    }
+  }
+  void Wake() override {}
+  std::atomic<int64_t> m_now{1000000};
+};
+
+struct Shown {
+  int channel;
+  uint32_t sec;
+  uint32_t usec;
+  bool key;
+  uint8_t fill;
+  int64_t tick;
+  RecCodec codec;
+};
+
+class FakeAudio : public ILiveAudioSink {
+ public:
+  FakeAudio(std::vector<uint8_t>* fills, std::mutex* lock, std::condition_variable* cv)
+      : m_fills(fills), m_lock(lock), m_cv(cv) {}
+  void AppendRecord(const uint8_t* b) override {
+    std::lock_guard<std::mutex> l(*m_lock);
+    m_fills->push_back(b[0]);
+    m_cv->notify_all();
+  }
+  void Stop(bool) override {}
+  std::vector<uint8_t>* m_fills;
+  std::mutex* m_lock;
+  std::condition_variable* m_cv;
+};
+
+class Sink : public ILocalPlaySink {
+ public:
+  explicit Sink(IPlayClock* clock) : m_clock(clock) {}
+  void QueueFrame(const FrameInfo& fi, const uint8_t* data, size_t n, RecCodec codec) override {
+    std::unique_lock<std::mutex> l(lock);
+    // The pictures wait for the sound to keep up (a clock that jumps would
+    // let them run to the end first).
+    if (syncAudio)
+      cv.wait_for(l, std::chrono::seconds(10), [&] { return audio.size() + 2 >= shown.size() / size_t(syncAudio); });
+    shown.push_back({fi.channel, fi.timeSec, fi.subSec, fi.frameType == 0, n ? data[0] : uint8_t(0), m_clock->Now(),
+                     codec});
+    EXPECT_EQ(fi.dataLength, n);
+  }
+  int QueuedFrames(int) override { return 0; }
+  uint16_t ShownMask() override { return shownMask; }
+  void PlayTime(int32_t t) override { lastTime = t; }
+  void SliderRange(int32_t r) override { range = r; }
+  void SliderPos(int32_t p) override { pos = p; }
+  void NodeOpened(uint16_t mask) override { opened = mask; }
+  void WatermarkMark(int ch, int mark) override {
+    std::lock_guard<std::mutex> l(lock);
+    marks[ch] = mark;
+  }
+  bool WatermarkOn() override { return watermark; }
+  void ReaderPaused() override {
+    std::lock_guard<std::mutex> l(lock);
+    ++pauses;
+    cv.notify_all();
+  }
+  void ReaderEnded() override {
+    std::lock_guard<std::mutex> l(lock);
+    ended = true;
+    cv.notify_all();
+  }
+  std::unique_ptr<ILiveAudioSink> MakeAudioOutput() override {
+    if (!soundDevice) return nullptr;
+    ++audioOutputs;
+    return std::make_unique<FakeAudio>(&audio, &lock, &cv);
+  }
+  int AudioChannel() override { return audioChannel; }
+  void SetAudioChannel(int c) override { audioChannel = c; }
+
+  // Waits (generously) for the reader's n-th pause.
+  bool WaitPauses(int n) {
+    std::unique_lock<std::mutex> l(lock);
+    return cv.wait_for(l, std::chrono::seconds(60), [&] { return pauses >= n || ended; }) && pauses >= n;
+  }
+  bool WaitEnded() {
+    std::unique_lock<std::mutex> l(lock);
+    return cv.wait_for(l, std::chrono::seconds(60), [&] { return ended; });
+  }
+  std::vector<Shown> Frames() {
+    std::lock_guard<std::mutex> l(lock);
+    return shown;
+  }
+  std::vector<uint8_t> Audio() {
+    std::lock_guard<std::mutex> l(lock);
+    return audio;
+  }
+
+  IPlayClock* m_clock;
+  std::mutex lock;
+  std::condition_variable cv;
+  std::vector<Shown> shown;
+  std::vector<uint8_t> audio;
+  int marks[16] = {};
+  int pauses = 0;
+  bool ended = false;
+  std::atomic<uint16_t> shownMask{0xFFFF};
+  std::atomic<int32_t> lastTime{0}, range{-1}, pos{-1};
+  std::atomic<int> opened{-1};
+  bool watermark = false;
+  int syncAudio = 0;  // frames per audio record the pictures wait for
+  bool soundDevice = true;
+  std::atomic<int> audioOutputs{0};
+  std::atomic<int> audioChannel{-1};
+};
+
+// One frame record as the writer takes it: 176 x 144, `fill` as its data.
+Bytes Frame(int ch, uint32_t sec, uint32_t usec, bool key, uint8_t fill, uint32_t segKey = 1,
+            const char* tag = "kestra16d", size_t n = 40) {
+  Bytes r = FrameRecord(tag, sec, segKey, ch, n, fill);
+  uint8_t* d = r.data() + 128;
+  d[0] = uint8_t(n);
+  d[2] = key ? 0 : 0x40;
+  d[4] = 9;   // 144
+  d[5] = 11;  // 176
+  PutLE32(d + 20, sec);
+  PutLE32(d + 24, usec);
+  return r;
+}
+
+struct Rec {
+  Bytes bytes;
+  bool audio = false;
+};
+
+// Writes one set (with its continuations) from records.
+std::vector<std::string> Write(const TempDir& dir, const char* base, const std::vector<Rec>& recs,
+                               uint32_t rollOver = 0, RecCodec codec = RecCodec::kH264) {
+  RecWriterSetup s;
+  s.codec = codec;
+  s.folder = dir.path();
+  s.baseName = base;
+  s.mode = RecWriterMode::kLiveBackup;
+  if (rollOver) s.limits.rollOverOffset = rollOver;
+  CRecSetWriter w(s);
+  for (const Rec& r : recs) {
+    auto q = r.audio ? QueuedAudio(r.bytes) : QueuedFrame(r.bytes);
+    EXPECT_EQ(w.Put(q), RecPut::kWritten);
+  }
+  w.Close();
+  return w.SetsWritten();
+}
+
+// Ten seconds of channel 0 at 4 fps from t0, a key frame each second; fill
+// is the frame's number.
+std::vector<Rec> TenSeconds(uint32_t t0, uint8_t fill0 = 0, uint32_t segKey = 1) {
+  std::vector<Rec> v;
+  for (int i = 0; i < 40; ++i)
+    v.push_back({Frame(0, t0 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(fill0 + i), segKey)});
+  return v;
+}
+
+class Player : public ::testing::Test {
+ protected:
+  void Open(int32_t time, const char* name = "") {
+    RecordingEntry e;
+    std::snprintf(e.baseName, sizeof e.baseName, "%s", name);
+    e.playFrom = time;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
+    player.SetPlayList(&list);
+    player.SetSink(&sink);
+    player.SetClock(&clock);
+    ASSERT_TRUE(player.Start());
+    // The reader has opened the node once the slider has its range.
+    for (int i = 0; i < 60000 && sink.range < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GE(sink.range, 0);
+  }
+  void TearDown() override {
+    player.Stop(false);
+    list.FreePlayList();
+  }
+
+  TempDir dir;
+  JumpClock clock;
+  Sink sink{&clock};
+  CPlayList list;
+  CLocalPlayThread player{nullptr};
+};
+
+TEST(PlayerControl, CommandTable) {
+  CLocalPlayThread p(nullptr);
+  struct Step {
+    int code, state, speed, getSpeed;
+  };
+  const Step steps[] = {
+      {3, 3, 1, 1},    {3, 3, 2, 2},     {3, 3, 3, 3},    {3, 3, 4, 4},   {3, 3, 5, 5},   {3, 3, 6, 6},
+      {3, 3, 1, 1},    {4, 4, 7, 0},     {3, 3, 1, 1},    {2, 2, -2, -1}, {2, 2, -3, -2}, {2, 2, -4, -3},
+      {2, 2, -5, -4},  {2, 2, -6, -5},   {2, 2, -2, -1},  {4, 4, 0, 0},   {7, 7, 0, 0},   {1, 1, 0, 0},
+      {10, 10, 10, 10}, {11, 11, 11, 11}, {4, 4, 7, 0},    {5, 4, 7, 0},   {99, 4, 7, 0},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << "code " << s.code);
+    p.Control(s.code);
+    EXPECT_EQ(p.m_nState, s.state);
+    EXPECT_EQ(p.m_nSpeed, s.speed);
+    EXPECT_EQ(p.GetSpeed(), s.getSpeed);
+  }
+  // Leaving a fast forward speed for a pause restarts the decoders' stream.
+  p.Control(3);
+  p.Control(3);
+  p.m_byRefresh = 0;
+  p.Control(4);
+  EXPECT_EQ(p.m_byRefresh, 1);
+}
+
+TEST_F(Player, NormalSpeedShowsEveryFramePacedByItsTimeAndPausesAtTheEnd) {
+  Write(dir, "a", TenSeconds(5000));
+  Open(5000);
+  EXPECT_EQ(sink.range, 9);
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  const auto f = sink.Frames();
+  ASSERT_EQ(f.size(), 40u);
+  for (size_t i = 0; i < f.size(); ++i) {
+    EXPECT_EQ(f[i].fill, uint8_t(i));
+    EXPECT_EQ(f[i].codec, RecCodec::kH264);
+    if (i == 0) continue;
+    // A frame is queued once the one before has waited for its recorded
+    // time (microseconds >> 10), counted from 100 ms before the first.
+    const int64_t want =
+        (int64_t(f[i - 1].sec) * 1000 + (f[i - 1].usec >> 10)) - (int64_t(f[0].sec) * 1000 + (f[0].usec >> 10));
+    EXPECT_EQ(f[i].tick - f[0].tick, want + 100) << i;
+  }
+  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
+  EXPECT_EQ(player.m_nSpeed, 7);
+  EXPECT_EQ(sink.pos, 9);
+  EXPECT_EQ(sink.lastTime, 5009);
+}
+
+TEST_F(Player, FastAndReverseSpeedsShowKeyFramesOnly) {
+  Write(dir, "a", TenSeconds(5000));
+  struct Case {
+    std::vector<int> codes;
+    std::vector<uint8_t> fills;
+    int64_t spanMs;  // first to last tick
+  };
+  const Case cases[] = {
+      {{3, 3}, {0, 4, 8, 12, 16, 20, 24, 28, 32, 36}, (8000 + 100) >> 1},  // speed 2
+      {{3, 3, 3}, {4, 12, 20, 28, 36}, (6000 + 100) >> 2},               // speed 3: one key frame in 2
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.codes.size());
+    CPlayList l;
+    RecordingEntry e;
+    e.playFrom = 5000;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    Sink s(&clock);
+    CLocalPlayThread p(nullptr);
+    p.SetPlayList(&l);
+    p.SetSink(&s);
+    p.SetClock(&clock);
+    p.Control(LPLAY_PAUSE);
+    ASSERT_TRUE(p.Start());
+    p.Control(LPLAY_PAUSE);
+    for (int code : c.codes) p.Control(code);
+    ASSERT_TRUE(s.WaitPauses(1));
+    p.Stop(false);
+    std::vector<uint8_t> fills;
+    for (const auto& f : s.Frames()) fills.push_back(f.fill);
+    EXPECT_EQ(fills, c.fills);
+    const auto f = s.Frames();
+    EXPECT_NEAR(double(f.back().tick - f.front().tick), double(c.spanMs), 2.0);
+  }
+}
+
+TEST_F(Player, ReverseWalksBackAcrossSegmentsToTheFirstRecordAndPauses) {
+  // Two segments of one set: seconds 5000-5009 and 5010-5019.
+  auto recs = TenSeconds(5000, 0, 1);
+  auto more = TenSeconds(5010, 40, 2);
+  recs.insert(recs.end(), more.begin(), more.end());
+  Write(dir, "a", recs);
+  Open(5015);
+  ASSERT_EQ(list.Count(), 2);
+  player.Control(LPLAY_BACKWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  std::vector<uint8_t> fills;
+  for (const auto& f : sink.Frames()) fills.push_back(f.fill);
+  // From where it stood (the opened second, or the segment's end) back to
+  // the set's first record: every key frame once, in order.
+  ASSERT_FALSE(fills.empty());
+  EXPECT_TRUE(fills.front() == 60 || fills.front() == 76) << int(fills.front());
+  for (size_t i = 1; i < fills.size(); ++i) EXPECT_EQ(fills[i] + 4, fills[i - 1]);
+  EXPECT_EQ(fills.back(), 0);
+  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
+  EXPECT_EQ(player.m_nSpeed, 0);
+}
+
+TEST_F(Player, AGapOverThreeSecondsDoesNotStallPlayback) {
+  std::vector<Rec> recs;
+  recs.push_back({Frame(0, 5000, 0, true, 1)});
+  recs.push_back({Frame(0, 5001, 0, true, 2)});
+  recs.push_back({Frame(0, 5060, 0, true, 3)});  // a minute later, same segment
+  recs.push_back({Frame(0, 5061, 0, true, 4)});
+  recs.push_back({Frame(0, 5062, 0, true, 5)});
+  Write(dir, "a", recs);
+  Open(5000);
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  const auto f = sink.Frames();
+  ASSERT_EQ(f.size(), 5u);
+  EXPECT_EQ(f[2].tick - f[1].tick, 1000);
+  EXPECT_EQ(f[3].tick - f[2].tick, CLocalPlayThread::kGapMs);  // the wait ends, pacing starts again
+  EXPECT_EQ(f[4].tick - f[3].tick, 1000);
+}
+
+TEST_F(Player, SeeksLandOnANeighbouringFrame) {
+  // Seconds 5000-5009 with no frame in 5004-5006, a later chained set
+  // 5020-5029 (continuation by roll-over).
+  std::vector<Rec> recs;
+  for (int s = 0; s < 10; ++s)
+    if (s < 4 || s > 6) recs.push_back({Frame(0, 5000 + uint32_t(s), 0, true, uint8_t(s))});
+  Write(dir, "a", recs);
+  struct Case {
+    int32_t target;
+    std::vector<uint8_t> landing;  // acceptable first frames after the seek
+  };
+  const Case cases[] = {{5002, {2}}, {5005, {3, 7}}, {5009, {9}}, {4990, {0}}, {5000, {0}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.target);
+    CPlayList l;
+    RecordingEntry e;
+    e.playFrom = 5000;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    Sink s(&clock);
+    s.shownMask = 1;
+    CLocalPlayThread p(nullptr);
+    p.SetPlayList(&l);
+    p.SetSink(&s);
+    p.SetClock(&clock);
+    ASSERT_TRUE(p.Start());
+    p.Control(LPLAY_PAUSE);
+    p.SeekTo(c.target);
+    p.Control(LPLAY_STEP_FORWARD);
+    ASSERT_TRUE(s.WaitPauses(1));
+    p.Stop(false);
+    const auto f = s.Frames();
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_NE(std::find(c.landing.begin(), c.landing.end(), f[0].fill), c.landing.end()) << int(f[0].fill);
+  }
+}
+
+TEST_F(Player, ASliderReleaseWhilePausedStepsOntoTheTarget) {
+  Write(dir, "a", TenSeconds(5000));
+  Open(5000);
+  sink.shownMask = 1;
+  player.Control(LPLAY_PAUSE);  // from forward: speed 7, a release steps forward
+  player.SliderPressed();
+  player.SliderMoved();
+  player.SliderReleased(6);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  ASSERT_FALSE(sink.Frames().empty());
+  EXPECT_EQ(sink.Frames().back().sec, 5006u);
+  EXPECT_TRUE(sink.Frames().back().key);
+}
+
+TEST_F(Player, AStepShowsOneFramePerShownChannel) {
+  std::vector<Rec> recs;
+  for (int i = 0; i < 12; ++i)
+    recs.push_back({Frame(i % 3, 5000 + uint32_t(i / 3), 0, true, uint8_t(i))});
+  Write(dir, "a", recs);
+  Open(5000);
+  sink.shownMask = 0x3;  // channels 0 and 1
+  player.Control(LPLAY_PAUSE);
+  player.Control(LPLAY_STEP_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  auto f = sink.Frames();
+  ASSERT_EQ(f.size(), 2u);
+  EXPECT_EQ(f[0].fill, 0);
+  EXPECT_EQ(f[1].fill, 1);
+  player.Control(LPLAY_STEP_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(2));
+  f = sink.Frames();
+  ASSERT_EQ(f.size(), 4u);
+  EXPECT_EQ(f[2].fill, 3);
+  EXPECT_EQ(f[3].fill, 4);
+}
+
+TEST_F(Player, ACutVideoFilePlaysToItsLastWholeFrame) {
+  const auto names = Write(dir, "a", TenSeconds(5000));
+  const std::string vid = dir.File("a.vid");
+  // Drop the trailer and half of the last record.
+  std::filesystem::resize_file(vid, std::filesystem::file_size(vid) - 64 - 100);
+  Open(5000);
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  const auto f = sink.Frames();
+  ASSERT_EQ(f.size(), 39u);
+  EXPECT_EQ(f.back().fill, 38);
+}
+
+TEST_F(Player, WatermarksOfWrittenFramesAreCheckedAtNormalSpeed) {
+  auto mark = [](Bytes r, bool good) {
+    uint8_t* h = r.data();
+    const uint16_t sum = uint16_t(SumChunkHeads(h + 192, int(r.size() - 192)));
+    h[51] = 2;
+    h[54] = uint8_t(sum >> 8);
+    h[61] = uint8_t(good ? sum : sum + 1);
+    return r;
+  };
+  std::vector<Rec> recs;
+  recs.push_back({mark(Frame(0, 5000, 0, true, 3), true)});
+  recs.push_back({Frame(1, 5000, 0, true, 3)});
+  recs.push_back({mark(Frame(2, 5001, 0, true, 3), false)});
+  recs.push_back({Frame(0, 5002, 0, true, 9)});
+  Write(dir, "a", recs);
+  sink.watermark = true;
+  Open(5000);
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  EXPECT_EQ(sink.marks[0], 1);
+  EXPECT_EQ(sink.marks[1], 0);
+  EXPECT_EQ(sink.marks[2], 2);
+  EXPECT_EQ(sink.Frames().size(), 3u);  // the changed picture paused it
+  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
+}
+
+TEST_F(Player, SoundPlaysAtNormalSpeedOnly) {
+  std::vector<Rec> recs;
+  for (int i = 0; i < 40; ++i) {
+    for (int ch = 0; ch < 3; ++ch)
+      recs.push_back({Frame(ch, 5000 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(i))});
+    Bytes a = AudioRecord(5000 + uint32_t(i / 4), 0x0006, uint8_t(2 * i));  // channels 1 and 2
+    PutBE32(a.data() + 40, 5000 + uint32_t(i / 4));
+    PutBE32(a.data() + 44, uint32_t(i % 4) * 250000);
+    recs.push_back({a, true});
+  }
+  Write(dir, "a", recs);
+  sink.audioChannel = 2;
+  sink.syncAudio = 3;
+  Open(5000);
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  player.Stop(false);
+  const auto a = sink.Audio();
+  ASSERT_GE(a.size(), 30u);
+  // Channel 2 is the second block of each record: fill + 1.
+  for (size_t k = 1; k < a.size(); ++k) EXPECT_EQ(uint8_t(a[k] - a[k - 1]), 2) << k;
+  EXPECT_EQ(a[0] % 2, 1);
+  EXPECT_EQ(sink.audioChannel, 2);
+}
+
+TEST_F(Player, ARecordingWithoutSoundMakesNoSoundOutput) {
+  Write(dir, "a", TenSeconds(5000));
+  Open(5000);
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  EXPECT_EQ(sink.audioOutputs, 0);
+  EXPECT_TRUE(sink.Audio().empty());
+}
+
+TEST_F(Player, ANodeThatCannotBeReadEndsTheReader) {
+  Write(dir, "a", TenSeconds(5000));
+  Write(dir, "b", TenSeconds(6000));
+  Open(5000);
+  ASSERT_EQ(list.Count(), 2);
+  std::filesystem::remove(dir.File("b.vid"));
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitEnded());
+  EXPECT_EQ(sink.Frames().size(), 40u);  // all of "a"
+  EXPECT_FALSE(player.ReaderRunning());
+}
+
+// ---- The play list ----
+
+TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
+  TempDir dir;
+  // "b" rolls over into b_001 (continuation); "m" lies between them in time.
+  std::vector<Rec> b;
+  for (int i = 0; i < 6; ++i) b.push_back({Frame(0, 5000 + uint32_t(i), 0, true, uint8_t(i), 1, "kestra16d", 100)});
+  const auto names = Write(dir, "b", b, 64 + 3 * 292 - 1);
+  ASSERT_EQ(names.size(), 2u);
+  Write(dir, "m", {{Frame(3, 5004, 0, true, 50)}});
+  // Three segments in one set.
+  std::vector<Rec> t;
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 3; ++i)
+      t.push_back({Frame(5, 6000 + uint32_t(10 * s + i), 0, true, uint8_t(i), uint32_t(s + 1), "KESTRA16")});
+  Write(dir, "t", t, 0, RecCodec::kMpeg4);
+  // Not sets: a wrong magic, a missing .vid.
+  Write(dir, "w", {{Frame(0, 7000, 0, true, 1)}});
+  Bytes idx = ReadFile(dir.File("w.idx"));
+  idx[16] ^= 0xFF;
+  WriteFile(dir.File("w.idx"), idx);
+  Write(dir, "v", {{Frame(0, 7100, 0, true, 1)}});
+  std::filesystem::remove(dir.File("v.vid"));
+
+  struct Case {
+    const char* name;
+    int32_t time;
+    bool found;
+    std::string vid;
+    int segment;
+    int32_t playFrom;
+  };
+  const Case cases[] = {
+      {"", 4000, true, "b", 0, 5000},  {"", 5004, true, "b_001", 0, 5004}, {"t", 6021, true, "t", 2, 6021},
+      {"t", 6015, false, "", 0, 0},    {"w", 7000, false, "", 0, 0},       {"v", 7100, false, "", 0, 0},
+      {"", 9000, false, "", 0, 0},     {"m", 5004, true, "m", 0, 5004},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.name << " " << c.time);
+    CPlayList l;
+    RecordingEntry e;
+    std::snprintf(e.baseName, sizeof e.baseName, "%s", c.name);
+    e.playFrom = c.time;
+    ASSERT_EQ(BuildPlayList(dir.path(), e, &l), c.found);
+    if (!c.found) {
+      EXPECT_EQ(l.m_pPlayHead, nullptr);
+      EXPECT_EQ(l.Count(), 0);
+      continue;
+    }
+    // b, b_001 chained despite m between them; then t's three segments.
+    std::vector<std::string> order;
+    for (PlayNode* n = l.First(); n; n = n->next)
+      order.push_back(std::filesystem::path(n->vidPath).stem().string() + ":" + std::to_string(n->segment));
+    EXPECT_EQ(order, (std::vector<std::string>{"b:0", "b_001:0", "m:0", "t:0", "t:1", "t:2"}));
+    PlayNode* first = l.First();
+    EXPECT_EQ(first->intoNext, 1);
+    EXPECT_EQ(first->next->fromPrevious, 1);
+    EXPECT_EQ(first->next->intoNext, 0);
+    EXPECT_EQ(first->next->next->fromPrevious, 0);
+    EXPECT_EQ(first->next->next->next->codec, RecCodec::kMpeg4);
+    ASSERT_NE(l.m_pPlayHead, nullptr);
+    EXPECT_EQ(std::filesystem::path(l.m_pPlayHead->vidPath).stem().string(), c.vid);
+    EXPECT_EQ(l.m_pPlayHead->segment, c.segment);
+    EXPECT_EQ(l.m_pPlayHead->playFrom, c.playFrom);
+    // The start offset is a frame at or after the time.
+    CRecSet set;
+    ASSERT_TRUE(set.Open(l.m_pPlayHead->IdxPath()));
+    FrameRecordHeader h;
+    ASSERT_TRUE(set.ReadFrame(l.m_pPlayHead->vidStart, &h));
+    EXPECT_GE(int32_t(h.time), std::min(c.time, l.m_pPlayHead->end));
+  }
+}
+
+}  // namespace
