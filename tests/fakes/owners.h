@@ -69,6 +69,9 @@ class NetOwner : public vidarc::INetOwner {
   void LiveEnded() override {}
   void ApplySavedLayout() override {}
   void HiddenChannelsChanged(bool) override { ++hiddenChanges; }
+  // The mask is kept; tests hand it to the live receiver on their own
+  // thread, as the owner does on its user-interface thread.
+  void AudioMaskChanged(uint16_t mask) override { audioMask = mask; ++audioMaskPosts; }
   bool HasSoundDevice() const override { return sound; }
   std::unique_ptr<vidarc::ILiveAudioSink> MakeAudioThread(bool) override { return nullptr; }
 
@@ -77,6 +80,8 @@ class NetOwner : public vidarc::INetOwner {
   std::atomic<bool> localPlayer{false}, sound{false};
   std::atomic<uint16_t> shown{0xFFFF}, available{0};
   std::atomic<int> hiddenChanges{0};
+  std::atomic<uint16_t> audioMask{0};
+  std::atomic<int> audioMaskPosts{0};
 };
 
 }  // namespace fakes

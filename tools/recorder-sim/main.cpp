@@ -2,6 +2,7 @@
 //   recorder-sim [--port N] [--product N] [--channels N] [--account ID:PASSWORD]
 //                [--refuse REASON] [--never-answer] [--size WxH] [--fps N]
 //                [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]
+//                [--silent-after FRAMES] [--junk-before-hello BYTES]
 //                [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
@@ -30,6 +31,7 @@ int Usage(const char* self) {
                "usage: %s [--port N] [--product N] [--channels N] [--account ID:PASSWORD]\n"
                "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
                "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
+               "          [--silent-after FRAMES] [--junk-before-hello BYTES]\n"
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n",
                self);
   return 2;
@@ -46,7 +48,7 @@ bool Number(const char* text, int lo, int hi, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int port = 2000, product = 8, channels = 16, refuse = 0;
+  int port = 2000, product = 8, channels = 16, refuse = 0, junkBytes = 0;
   bool neverAnswer = false;
   vidarc::sim::LiveConfig live;
   std::string account, recordFile;
@@ -93,6 +95,11 @@ int main(int argc, char** argv) {
         return Usage(argv[0]);
     } else if (a == "--record-length" && hasValue) {
       if (!Number(argv[++i], 0, int(vidarc::sim::kSparseHexMaxLength), recordLength)) return Usage(argv[0]);
+    } else if (a == "--silent-after" && hasValue) {
+      // Live video stops after this many frame periods; the connection stays open.
+      if (!Number(argv[++i], 1, 1000000, live.silentAfterTicks)) return Usage(argv[0]);
+    } else if (a == "--junk-before-hello" && hasValue) {
+      if (!Number(argv[++i], 1, 65536, junkBytes)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -119,6 +126,7 @@ int main(int argc, char** argv) {
   }
   sim.script().forceByeReason = refuse;
   sim.script().neverAnswerHello = neverAnswer;
+  sim.script().junkBeforeHello.assign(size_t(junkBytes), 0x5A);
   sim.live() = live;
   sim.SetVerbose(true);
   if (!sim.Start(uint16_t(port))) {
