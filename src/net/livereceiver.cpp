@@ -163,9 +163,13 @@ void CLiveReceiver::StopVideoThreads() {
     for (int c = 0; c < 16; ++c) gone[c] = std::move(m_pVideoThread[c]);
   }
   // Outside the lock: the receive thread finds no thread any more and
-  // queues nothing, while these drain and end.
+  // queues nothing, while these drain and end, all at the same time.
   for (auto& t : gone)
-    if (t) t->DestroyWindow(true);
+    if (t) t->WaitDrained();
+  for (auto& t : gone)
+    if (t) t->RequestStop();
+  for (auto& t : gone)
+    if (t) t->DestroyWindow(false);
 }
 
 void CLiveReceiver::RestartDecoders() {
@@ -179,6 +183,8 @@ void CLiveReceiver::RestartDecoders() {
       gone[c] = std::move(m_pVideoThread[c]);
     }
   }
+  for (auto& t : gone)
+    if (t) t->RequestStop();
   for (auto& t : gone)
     if (t) t->DestroyWindow(false);
   IVideoDisplay* display = m_owner->LiveDisplay();

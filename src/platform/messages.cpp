@@ -13,11 +13,16 @@ namespace {
 
 const QEvent::Type kMsgEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// A posted message. Qt's event queue orders the post before the delivery,
+// but with locks of its own that a race detector does not see; the release
+// and acquire on `posted` state that order where it can see it, so that
+// what the poster wrote before posting counts as visible to the handler.
 struct MsgEvent : QEvent {
   MsgEvent(UINT m, WPARAM wp, LPARAM lp) : QEvent(kMsgEventType), msg(m), w(wp), l(lp) {}
   UINT msg;
   WPARAM w;
   LPARAM l;
+  std::atomic<bool> posted{false};
 };
 
 struct Registry {
@@ -68,6 +73,7 @@ LRESULT CMsgPort::Dispatch(UINT msg, WPARAM w, LPARAM l) {
 bool CMsgPort::event(QEvent* e) {
   if (e->type() == kMsgEventType) {
     auto* m = static_cast<MsgEvent*>(e);
+    if (!m->posted.load(std::memory_order_acquire)) return true;
     Dispatch(m->msg, m->w, m->l);
     return true;
   }
@@ -90,7 +96,9 @@ bool PostMessage(HWND target, UINT msg, WPARAM w, LPARAM l) {
   if (it == r.ports.end()) return false;
   // Under the lock, so the port cannot be deleted between lookup and post;
   // Qt drops the event if the port is deleted before it is delivered.
-  QCoreApplication::postEvent(it->second, new MsgEvent(msg, w, l));
+  auto* e = new MsgEvent(msg, w, l);
+  e->posted.store(true, std::memory_order_release);
+  QCoreApplication::postEvent(it->second, e);
   return true;
 }
 
