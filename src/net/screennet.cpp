@@ -273,16 +273,18 @@ void CScreenNet::ReceiveThread() {
   using Clock = std::chrono::steady_clock;
   int s = m_nSocket.load();
   bool lost = true;
-  // The last moment something arrived, or the watch for silence was off.
+  // The last moment something arrived, or the watch for silence began.
   Clock::time_point heard = Clock::now();
+  bool watching = false;
   while (!m_bRecvStop) {
     if (HelloOverdue()) ReportHelloTimeOut();
     // Keep-alives get no answer, and TCP keep-alive only notices a host that
     // is gone: a recorder that keeps the connection open but stops sending
     // during live video or remote playback is noticed here.
-    if (!IsLiveOn() && !m_bRemotePlayOn) {
-      heard = Clock::now();
-    } else if (Clock::now() - heard >= std::chrono::milliseconds(m_silenceLimitMs.load())) {
+    const bool expecting = IsLiveOn() || m_bRemotePlayOn;
+    if (expecting && !watching) heard = Clock::now();
+    watching = expecting;
+    if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_silenceLimitMs.load())) {
       Trace("connection: nothing arrived for %d ms; the connection counts as lost\n", m_silenceLimitMs.load());
       WriteLog(kLogConnectionFailed);
       break;
