@@ -161,6 +161,7 @@ class Owner : public INetOwner {
   void LiveEnded() override {}
   void ApplySavedLayout() override {}
   void HiddenChannelsChanged(bool) override {}
+  void AudioMaskChanged(uint16_t) override {}
   bool HasSoundDevice() const override { return m_options & 0x02; }
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override { return std::make_unique<AudioSink>(); }
   PtzChannelInput PtzPage() const override { return {}; }

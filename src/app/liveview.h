@@ -34,6 +34,7 @@ enum LiveViewRequest : int {
   kLiveViewEnded = 2,
   kLiveViewSavedLayout = 3,  // the main window restores the saved layout
   kLiveViewHidden = 4,       // lParam: 1 also no channel available, pane order reset
+  kLiveViewAudioMask = 5,    // lParam: the channels with sound in the last audio block
 };
 
 class CLiveView {

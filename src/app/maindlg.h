@@ -276,6 +276,7 @@ class CMainDlg : public CSkinDialog,
   uint16_t ShownChannelMask() const override;
   void LiveStarting(int channelNum) override;
   void LiveChannels(uint16_t mask) override;
+  void AudioMaskChanged(uint16_t mask) override;
   void LiveEnded() override;
   // Any thread: the saved screen layout goes on the display window (posted
   // as WM_LIVE_VIEW, kLiveViewSavedLayout; mainlocal.cpp).

@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "net/protocol.h"
 
@@ -16,22 +16,24 @@ class CCollector {
  public:
   enum Result { kReadFailed, kMore, kComplete, kDropped };
 
-  explicit CCollector(size_t capacity) : m_buf(capacity) {}
+  // The buffer is not cleared: only the bytes a message brought are read.
+  explicit CCollector(size_t capacity) : m_buf(new uint8_t[capacity]), m_capacity(capacity) {}
 
   // Reads the payload of `h` from the socket into the buffer.
   Result Take(int sock, const NetHeader& h, const std::atomic<bool>* stop = nullptr);
   // The same with bytes already in memory.
   Result Take(const NetHeader& h, const uint8_t* payload);
 
-  const uint8_t* Data() const { return m_buf.data(); }
+  const uint8_t* Data() const { return m_buf.get(); }
   size_t Size() const { return m_fill; }
-  size_t Capacity() const { return m_buf.size(); }
+  size_t Capacity() const { return m_capacity; }
   // Starts a new message (after the caller worked on a complete one).
   void Reset() { m_fill = 0; m_overrun = false; }
 
  private:
   Result Finish(const NetHeader& h);
-  std::vector<uint8_t> m_buf;
+  std::unique_ptr<uint8_t[]> m_buf;
+  size_t m_capacity;
   size_t m_fill = 0;
   bool m_overrun = false;
 };

@@ -163,9 +163,13 @@ void CLiveReceiver::StopVideoThreads() {
     for (int c = 0; c < 16; ++c) gone[c] = std::move(m_pVideoThread[c]);
   }
   // Outside the lock: the receive thread finds no thread any more and
-  // queues nothing, while these drain and end.
+  // queues nothing, while these drain and end, all at the same time.
   for (auto& t : gone)
-    if (t) t->DestroyWindow(true);
+    if (t) t->WaitDrained();
+  for (auto& t : gone)
+    if (t) t->RequestStop();
+  for (auto& t : gone)
+    if (t) t->DestroyWindow(false);
 }
 
 void CLiveReceiver::RestartDecoders() {
@@ -179,6 +183,8 @@ void CLiveReceiver::RestartDecoders() {
       gone[c] = std::move(m_pVideoThread[c]);
     }
   }
+  for (auto& t : gone)
+    if (t) t->RequestStop();
   for (auto& t : gone)
     if (t) t->DestroyWindow(false);
   IVideoDisplay* display = m_owner->LiveDisplay();
@@ -218,11 +224,9 @@ void CLiveReceiver::SendAudioOff() {
 }
 
 void CLiveReceiver::StartAudioThread(bool live) {
-  {
-    // The audio channel is chosen again with the next block.
-    std::lock_guard<std::mutex> g(m_csAudioChoice);
-    m_nLastAudioMask = 0;
-  }
+  // The audio channel is chosen again with the next block.
+  m_nLastAudioMask = 0;
+  m_nPostedAudioMask = -1;
   m_nAudioMask = 0;
   StopAudioThread();
   if (!m_owner->HasSoundDevice()) return;
@@ -278,21 +282,24 @@ void CLiveReceiver::OnAudioBit(bool on) {
 // ---- The selected audio channel ---------------------------------------------
 
 void CLiveReceiver::ChooseAudioChannel(bool force) {
-  std::lock_guard<std::mutex> g(m_csAudioChoice);
   const int mask = int(m_nAudioMask.load() & 0xFFFF);
   if (!force && mask == m_nLastAudioMask) return;
   m_nAudioChannel = vidarc::ChooseAudioChannel(m_nAudioChannel, uint16_t(mask), m_owner->ShownChannelMask());
   m_nLastAudioMask = mask;
 }
 
+void CLiveReceiver::OnAudioMask(uint16_t mask) {
+  if (mask == m_nLastAudioMask) return;
+  m_nAudioChannel = vidarc::ChooseAudioChannel(m_nAudioChannel, mask, m_owner->ShownChannelMask());
+  m_nLastAudioMask = mask;
+}
+
 void CLiveReceiver::SelectAudioChannelOf(int channel) {
   if (channel < 0 || channel > 15) return;
-  std::lock_guard<std::mutex> g(m_csAudioChoice);
   if ((m_nAudioMask.load() >> channel) & 1) m_nAudioChannel = channel;
 }
 
 void CLiveReceiver::SelectNextAudioChannel() {
-  std::lock_guard<std::mutex> g(m_csAudioChoice);
   const uint16_t mask = uint16_t(m_nAudioMask.load() & 0xFFFF);
   if (mask == 0) return;
   m_nAudioChannel = NextAudioChannel(m_nAudioChannel, mask, m_owner->ShownChannelMask());
@@ -381,18 +388,13 @@ void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size
     }
   }
 
-  int index;
-  {
-    std::lock_guard<std::mutex> g(m_csAudioChoice);
-    const int m = int(mask & 0xFFFF);
-    if (m != m_nLastAudioMask) {
-      m_nAudioChannel = vidarc::ChooseAudioChannel(m_nAudioChannel, uint16_t(m), m_owner->ShownChannelMask());
-      m_nLastAudioMask = m;
-    }
-    int selected = m_nAudioChannel;
-    index = AudioRecordOrdinal(&selected, mask);
-    m_nAudioChannel = selected;
-  }
+  // The choice itself is the user-interface thread's: it hears of a new
+  // mask, and this block plays the channel selected now (with none yet, the
+  // block's first channel).
+  const int m = int(mask & 0xFFFF);
+  if (m_nPostedAudioMask.exchange(m) != m) m_owner->AudioMaskChanged(uint16_t(m));
+  int selected = m_nAudioChannel.load();
+  const int index = AudioRecordOrdinal(&selected, mask);
   if (index >= 0 && index < records) {  // else the selected channel has no record here
     std::lock_guard<std::mutex> g(m_csAudio);
     if (m_pAudioThread) m_pAudioThread->AppendRecord(buf + kLiveHeadSize + kAudioRecordSize * size_t(index));

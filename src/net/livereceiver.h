@@ -10,11 +10,14 @@
 // Threads:
 //  - the receive thread calls OnChannelInfo, TakeLiveData, OnLiveRefused and
 //    OnAudioBit, and SendLiveRequest right after the login;
-//  - the user-interface thread calls the other commands;
+//  - the user-interface thread calls the other commands; the selected audio
+//    channel is its alone: the receive thread only reads it (for the record
+//    of each audio block) and posts a changed audio mask through the owner
+//    (INetOwner::AudioMaskChanged), which comes back as OnAudioMask;
 //  - decoding threads call the IVideoHost methods;
 //  - every flag and mask is an atomic; the decoding threads' table is
 //    guarded by m_csVideo, the audio thread by m_csAudio, the backup writer
-//    by m_csBackup, the audio channel's rule by m_csAudioChoice. Each lock is
+//    by m_csBackup. Each lock is
 //    held for one look-up and hand-over only, never across a wait, except
 //    that the receive thread queues to a decoding thread under m_csVideo, so
 //    that StopLive cannot delete the thread between the look-up and the
@@ -80,10 +83,12 @@ class CLiveReceiver : public IVideoHost {
     m_backupStopPauseMs = backupStopMs;
   }
 
-  // ---- The selected audio channel (audiochannel.h) ----
+  // ---- The selected audio channel (audiochannel.h; user-interface thread) ----
   // Checked again against the channels with sound and the shown ones; only
   // when the audio mask changed since the last check, unless forced.
   void ChooseAudioChannel(bool force);
+  // The audio mask the receive thread posted.
+  void OnAudioMask(uint16_t mask);
   // A channel button: the channel plays when it has sound.
   void SelectAudioChannelOf(int channel);
   // The SelAudio button.
@@ -163,9 +168,12 @@ class CLiveReceiver : public IVideoHost {
   std::atomic<uint32_t> m_nLiveFrames{0};
   std::atomic<uint32_t> m_nLiveAudioBlocks{0};
   std::atomic<uint32_t> m_nLiveDropped{0};
-  std::mutex m_csAudioChoice;
+  // The selected channel: written on the user-interface thread only, read
+  // by the receive thread.
   std::atomic<int> m_nAudioChannel{-1};
-  int m_nLastAudioMask = 0;  // under m_csAudioChoice
+  int m_nLastAudioMask = 0;  // user-interface thread
+  // The mask last posted to the owner (-1: post the next one whatever it is).
+  std::atomic<int> m_nPostedAudioMask{-1};
 
   std::atomic<HMODULE> m_mpeg4{nullptr};
   std::atomic<HMODULE> m_h264{nullptr};

@@ -101,6 +101,10 @@ class INetOwner {
   virtual void LiveEnded() = 0;
   virtual void ApplySavedLayout() = 0;
   virtual void HiddenChannelsChanged(bool resetAvailable) = 0;
+  //   AudioMaskChanged: the channels with sound in the last audio block
+  //     changed; the owner hands the mask to CLiveReceiver::OnAudioMask on
+  //     its user-interface thread, which owns the audio channel's choice.
+  virtual void AudioMaskChanged(uint16_t mask) = 0;
 
   // ---- PTZ pads (user-interface thread) ----
   // The display window's current page: which positions are on it and the

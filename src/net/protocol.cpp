@@ -112,11 +112,11 @@ bool DrainBytes(int sock, size_t count, const std::atomic<bool>* stop, int timeo
   return true;
 }
 
-int RecvReply(int sock, const NetHeader& header, uint8_t* extra8, const std::atomic<bool>* stop) {
+int RecvReply(int sock, const NetHeader& header, uint8_t* extra8, const std::atomic<bool>* stop, int timeoutMs) {
   size_t size = header.PayloadSize();
   if (size == 0) return kReasonNoPayload;
   std::vector<uint8_t> payload(size);
-  if (!LoopReceive(sock, payload.data(), size, stop)) return kReasonReadFailed;
+  if (!LoopReceive(sock, payload.data(), size, stop, timeoutMs)) return kReasonReadFailed;
   if (size < 4) return kReasonShort;
   if (size == 12 && extra8) std::memcpy(extra8, payload.data() + 4, 8);
   return int32_t(GetBE32(payload.data()));

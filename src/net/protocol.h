@@ -208,7 +208,7 @@ constexpr int kReasonNoPayload = -100;
 constexpr int kReasonReadFailed = -99;
 constexpr int kReasonShort = -98;
 int RecvReply(int sock, const NetHeader& header, uint8_t* extra8 = nullptr,
-              const std::atomic<bool>* stop = nullptr);
+              const std::atomic<bool>* stop = nullptr, int timeoutMs = kReceiveTimeoutMs);
 
 // ---- Refusal reasons and what is reported for them -------------------------
 

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -131,7 +132,7 @@ bool CScreenNet::SendHeader(NetHeader header, const void* payload, size_t length
     std::lock_guard<std::mutex> g(m_sendLock);
     const int s = m_nSocket.load();
     if (s < 0 || m_bSendFailed) return false;
-    if (SendCommand(s, header, payload, length, nullptr, m_sendStallMs)) return true;
+    if (SendCommand(s, header, payload, length, nullptr, m_sendStallMs.load())) return true;
     failed = true;
   }
   if (failed) SendFailed();
@@ -144,7 +145,7 @@ bool CScreenNet::SendRaw(const uint8_t* buf, size_t length) {
     std::lock_guard<std::mutex> g(m_sendLock);
     const int s = m_nSocket.load();
     if (s < 0 || m_bSendFailed) return false;
-    if (SendAll(s, buf, length, nullptr, m_sendStallMs)) return true;
+    if (SendAll(s, buf, length, nullptr, m_sendStallMs.load())) return true;
     failed = true;
   }
   if (failed) SendFailed();
@@ -214,7 +215,7 @@ void CScreenNet::ConnectThread() {
           if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
           break;
         }
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(m_connectTimeoutMs)) break;
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(m_connectTimeoutMs.load())) break;
       }
     }
   }
@@ -245,7 +246,7 @@ void CScreenNet::ConnectThread() {
       return;
     }
     m_nSocket = s;
-    m_helloDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_helloTimeoutMs);
+    m_helloDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_helloTimeoutMs.load());
     m_bHelloPending = true;
     m_bRecvStop = false;
     m_recvThread = std::thread(&CScreenNet::ReceiveThread, this);
@@ -256,12 +257,34 @@ void CScreenNet::ConnectThread() {
 
 // ---- Receive thread --------------------------------------------------------
 
-bool CScreenNet::ReadPayload(uint8_t* buf, size_t n) { return LoopReceive(m_nSocket.load(), buf, n, &m_bRecvStop); }
+int CScreenNet::ReadLimitMs() const {
+  if (!m_bHelloPending) return kReceiveTimeoutMs;
+  // Bytes that come before the answer (a stray message, a cut header) may
+  // hold the reads no longer than the hello may take.
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_helloDeadline -
+                                                                          std::chrono::steady_clock::now());
+  return int(std::clamp<int64_t>(left.count(), 0, kReceiveTimeoutMs));
+}
 
-bool CScreenNet::DropPayload(size_t n) { return DrainBytes(m_nSocket.load(), n, &m_bRecvStop); }
+bool CScreenNet::HelloOverdue() const {
+  return m_bHelloPending && std::chrono::steady_clock::now() >= m_helloDeadline;
+}
+
+void CScreenNet::ReportHelloTimeOut() {
+  m_bHelloPending = false;
+  Trace("connection: no answer to hello\n");
+  PostStatus(kStatusConnectionLost, kLostQuiet);
+  PostStatus(kStatusConnectFailed, kConnectNoHelloAnswer);
+}
+
+bool CScreenNet::ReadPayload(uint8_t* buf, size_t n) {
+  return LoopReceive(m_nSocket.load(), buf, n, &m_bRecvStop, ReadLimitMs());
+}
+
+bool CScreenNet::DropPayload(size_t n) { return DrainBytes(m_nSocket.load(), n, &m_bRecvStop, ReadLimitMs()); }
 
 int CScreenNet::ReadReason(const NetHeader& h, uint8_t* extra8) {
-  return RecvReply(m_nSocket.load(), h, extra8, &m_bRecvStop);
+  return RecvReply(m_nSocket.load(), h, extra8, &m_bRecvStop, ReadLimitMs());
 }
 
 void CScreenNet::ApplyAudioBit(const NetHeader& h) {
@@ -272,14 +295,24 @@ void CScreenNet::ApplyAudioBit(const NetHeader& h) {
 }
 
 void CScreenNet::ReceiveThread() {
+  using Clock = std::chrono::steady_clock;
   int s = m_nSocket.load();
   bool lost = true;
+  // The last moment something arrived, or the watch for silence began.
+  Clock::time_point heard = Clock::now();
+  bool watching = false;
   while (!m_bRecvStop) {
-    if (m_bHelloPending && std::chrono::steady_clock::now() >= m_helloDeadline) {
-      m_bHelloPending = false;
-      Trace("connection: no answer to hello\n");
-      PostStatus(kStatusConnectionLost, kLostQuiet);
-      PostStatus(kStatusConnectFailed, kConnectNoHelloAnswer);
+    if (HelloOverdue()) ReportHelloTimeOut();
+    // Keep-alives get no answer, and TCP keep-alive only notices a host that
+    // is gone: a recorder that keeps the connection open but stops sending
+    // during live video or remote playback is noticed here.
+    const bool expecting = IsLiveOn() || m_bRemotePlayOn;
+    if (expecting && !watching) heard = Clock::now();
+    watching = expecting;
+    if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_silenceLimitMs.load())) {
+      Trace("connection: nothing arrived for %d ms; the connection counts as lost\n", m_silenceLimitMs.load());
+      WriteLog(kLogConnectionFailed);
+      break;
     }
     pollfd p{s, POLLIN, 0};
     int r = ::poll(&p, 1, 100);
@@ -288,9 +321,18 @@ void CScreenNet::ReceiveThread() {
       if (errno == EINTR) continue;
       break;
     }
+    heard = Clock::now();
     // Pending bytes are read before a close is acted on, so that a goodbye
     // with its reason that came with the close is still handled.
-    if (!ReceiveMessage()) break;
+    if (!ReceiveMessage()) {
+      if (HelloOverdue()) {
+        // The hello's time ran out inside a read: reported as the hello
+        // time-out, on which the owner disconnects without a second box.
+        ReportHelloTimeOut();
+        lost = false;
+      }
+      break;
+    }
   }
   if (m_bClosing) lost = false;  // a deliberate disconnect is no lost connection
   {
@@ -309,10 +351,14 @@ void CScreenNet::ReceiveThread() {
 
 bool CScreenNet::ReceiveMessage() {
   uint8_t raw[kNetHeaderSize];
-  if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop)) return false;
+  if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, ReadLimitMs())) return false;
   NetHeader h = DecodeHeader(raw);
   ApplyAudioBit(h);
-  Handler fn = m_handlers[h.Command()];
+  const uint16_t command = h.Command();
+  // Before the hello is answered only its answer or a refusal means
+  // anything; whatever else comes is dropped within the hello's time.
+  if (m_bHelloPending && command != HELLO48_ACK && command != BYE48) return RecvFn_Unknown(h);
+  Handler fn = m_handlers[command];
   return (this->*fn)(h);
 }
 
@@ -340,6 +386,9 @@ bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
   std::vector<uint8_t> payload(size);
   if (size && !ReadPayload(payload.data(), size)) return false;
   m_bHelloPending = false;
+  // The recorder took the login: whichever way the session ends now, the
+  // teardown writes its logout record.
+  m_bSessionOpen = true;
   HelloInfo hello;
   {
     std::lock_guard<std::mutex> g(m_csFacts);
@@ -379,12 +428,14 @@ bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
 
 bool CScreenNet::RecvFn_Bye48(const NetHeader& h) {
   m_bLoggedIn = false;
-  m_bHelloPending = false;
   int reason = ReadReason(h);
   if (reason == kReasonReadFailed) return false;
+  m_bHelloPending = false;
   Trace("connection: goodbye, reason %d\n", reason);
   StatusReport st;
   if (RefusalStatus(BYE48, reason, st)) PostStatus(st.kind, st.code);
+  // The goodbye's own record ends the session.
+  m_bSessionOpen = false;
   WriteLog(kLogConnectionFailed);
   return true;
 }
@@ -666,7 +717,7 @@ void CScreenNet::DestroyWindow() {
   {
     std::lock_guard<std::mutex> g(m_sendLock);
     int s = m_nSocket.load();
-    if (s >= 0 && !m_bSendFailed) SendCommand(s, MakeHeader(BYE48), nullptr, 0, nullptr, m_sendStallMs);
+    if (s >= 0 && !m_bSendFailed) SendCommand(s, MakeHeader(BYE48), nullptr, 0, nullptr, m_sendStallMs.load());
   }
   StopReceive();
   CloseSocket();
@@ -677,7 +728,8 @@ void CScreenNet::DestroyWindow() {
 
   CloseWindow(ReplyWindow::kClock);
   ClosePtzPads();
-  if (m_bLoggedIn.exchange(false)) WriteLog(kLogLogout);
+  m_bLoggedIn = false;
+  if (m_bSessionOpen.exchange(false)) WriteLog(kLogLogout);
   WipePassword();
 }
 

@@ -249,6 +249,9 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
   // How long a send may make no progress before the connection ends.
   void SetSendStallLimit(int ms) { m_sendStallMs = ms; }
+  // How long nothing at all may arrive while live video or remote playback
+  // is on before the connection counts as lost.
+  void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
   void SetStopPauses(int liveStopMs, int backupStopMs) { m_live.SetStopPauses(liveStopMs, backupStopMs); }
 
   // ---- Facts (any thread) ----
@@ -362,8 +365,13 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool ReadWhole(const NetHeader& h, std::vector<uint8_t>& out);
   static HWND LivePad(const std::atomic<HWND>& h);
 
-  // Reads payload bytes on the receive thread.
+  // Reads payload bytes on the receive thread. Until the hello is answered
+  // every read ends at the hello deadline.
   bool ReadPayload(uint8_t* buf, size_t n);
+  int ReadLimitMs() const;
+  // Whether the hello deadline has passed with no answer (receive thread).
+  bool HelloOverdue() const;
+  void ReportHelloTimeOut();
   bool DropPayload(size_t n);
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr);
 
@@ -410,15 +418,18 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::mutex m_keepAliveLock;
   std::condition_variable m_keepAliveWake;
 
-  // The hello time-out, watched by the receive thread.
+  // The hello time-out, watched by the receive thread (the deadline is set
+  // before the thread starts).
   std::atomic<bool> m_bHelloPending{false};
   std::chrono::steady_clock::time_point m_helloDeadline;
 
+  // Intervals: set by the owner or a test, read by the threads.
   std::atomic<int> m_keepAliveIntervalMs{10000};
   bool m_bKeepAliveRetime = false;  // under m_keepAliveLock
-  int m_helloTimeoutMs = 60000;
-  int m_connectTimeoutMs = 21000;
-  int m_sendStallMs = 10000;
+  std::atomic<int> m_helloTimeoutMs{60000};
+  std::atomic<int> m_connectTimeoutMs{21000};
+  std::atomic<int> m_sendStallMs{10000};
+  std::atomic<int> m_silenceLimitMs{60000};
   bool m_bDestroyed = false;
 
   // The login (written before the connect thread starts; the password also
@@ -451,6 +462,9 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::atomic<uint16_t> m_wHiddenMask{0};
 
   std::atomic<bool> m_bLoggedIn{false};
+  // The recorder accepted the login and the session's logout record is
+  // still to be written (by the teardown, however the session ended).
+  std::atomic<bool> m_bSessionOpen{false};
   std::atomic<bool> m_bHelloDone{false};
   std::atomic<bool> m_bRemotePlayOn{false};
   std::atomic<bool> m_bTransferOn{false};

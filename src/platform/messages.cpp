@@ -13,12 +13,18 @@ namespace {
 
 const QEvent::Type kMsgEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
+// A posted message. Qt's event queue orders the post before the delivery,
+// but with locks of its own that a race detector does not see; a release
+// by every poster and an acquire before an event is looked at state that
+// order where it can see it, so that the event itself and what the poster
+// wrote before posting count as visible to the handler.
 struct MsgEvent : QEvent {
   MsgEvent(UINT m, WPARAM wp, LPARAM lp) : QEvent(kMsgEventType), msg(m), w(wp), l(lp) {}
   UINT msg;
   WPARAM w;
   LPARAM l;
 };
+std::atomic<uint64_t> g_posts{0};
 
 struct Registry {
   std::mutex lock;
@@ -66,6 +72,7 @@ LRESULT CMsgPort::Dispatch(UINT msg, WPARAM w, LPARAM l) {
 }
 
 bool CMsgPort::event(QEvent* e) {
+  (void)g_posts.load(std::memory_order_acquire);
   if (e->type() == kMsgEventType) {
     auto* m = static_cast<MsgEvent*>(e);
     Dispatch(m->msg, m->w, m->l);
@@ -90,7 +97,9 @@ bool PostMessage(HWND target, UINT msg, WPARAM w, LPARAM l) {
   if (it == r.ports.end()) return false;
   // Under the lock, so the port cannot be deleted between lookup and post;
   // Qt drops the event if the port is deleted before it is delivered.
-  QCoreApplication::postEvent(it->second, new MsgEvent(msg, w, l));
+  auto* e = new MsgEvent(msg, w, l);
+  g_posts.fetch_add(1, std::memory_order_release);
+  QCoreApplication::postEvent(it->second, e);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -44,15 +45,37 @@ class StreamThread {
   ~StreamThread() { End(); }
 
   QObject* Context() const { return m_ctx; }
-  // Runs f on the thread and waits for it.
+  // Runs f on the thread and waits for it. Qt orders the call and the
+  // return with locks a race detector does not see; the release and acquire
+  // on `order` state the same order where it can.
   template <class F>
   void Run(F&& f) {
-    if (m_ctx) QMetaObject::invokeMethod(m_ctx, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    if (!m_ctx) return;
+    std::atomic<int> order{0};
+    order.store(1, std::memory_order_release);
+    QMetaObject::invokeMethod(
+        m_ctx,
+        [&order, &f] {
+          (void)order.load(std::memory_order_acquire);
+          f();
+          order.store(2, std::memory_order_release);
+        },
+        Qt::BlockingQueuedConnection);
+    (void)order.load(std::memory_order_acquire);
   }
-  // Posts f to the thread.
+  // Posts f to the thread (ordered after what the caller did before, as Run).
   template <class F>
   void Post(F&& f) {
-    if (m_ctx) QMetaObject::invokeMethod(m_ctx, std::forward<F>(f), Qt::QueuedConnection);
+    if (!m_ctx) return;
+    auto order = std::make_shared<std::atomic<bool>>(false);
+    order->store(true, std::memory_order_release);
+    QMetaObject::invokeMethod(
+        m_ctx,
+        [order, fn = std::forward<F>(f)]() mutable {
+          (void)order->load(std::memory_order_acquire);
+          fn();
+        },
+        Qt::QueuedConnection);
   }
   void End() {
     if (!m_ctx) return;

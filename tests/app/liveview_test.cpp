@@ -200,6 +200,26 @@ TEST_F(LiveViewTest, AudioChannelFollowsTheShownChannels) {
   EXPECT_EQ(net->AudioChannel(), 5);
 }
 
+// The audio mask the receive thread posts is chosen against on this thread:
+// a new mask moves the choice to a shown channel with sound, the same mask
+// again leaves the operator's choice alone.
+TEST_F(LiveViewTest, PostedAudioMaskChoosesOnTheInterfaceThread) {
+  CScreenNetTestAccess::SetAudioMask(*net, 0x0024);
+  view.SetSplitMode(1);  // channels 0-3 shown
+  view.OnLiveView(kLiveViewAudioMask, 0x0024);
+  EXPECT_EQ(net->AudioChannel(), 2);
+  view.SetSplitMode(14);
+  net->Live().SelectAudioChannelOf(5);
+  view.OnLiveView(kLiveViewAudioMask, 0x0024);
+  EXPECT_EQ(net->AudioChannel(), 5);
+  view.OnLiveView(kLiveViewAudioMask, 0x0004);
+  EXPECT_EQ(net->AudioChannel(), 2);
+  // Without a connection the request is dropped.
+  view.SetConnection(nullptr);
+  view.OnLiveView(kLiveViewAudioMask, 0x0020);
+  EXPECT_EQ(net->AudioChannel(), 2);
+}
+
 TEST_F(LiveViewTest, SplitButtonsLightTheirLayout) {
   const int codes[9] = {0, 1, 2, 3, 5, 6, 7, 13, 14};
   for (int i = 0; i < 9; ++i) {

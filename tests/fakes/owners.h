@@ -104,6 +104,9 @@ class NetOwner : public vidarc::INetOwner {
   void LiveEnded() override {}
   void ApplySavedLayout() override {}
   void HiddenChannelsChanged(bool) override { ++hiddenChanges; }
+  // The mask is kept; tests hand it to the live receiver on their own
+  // thread, as the owner does on its user-interface thread.
+  void AudioMaskChanged(uint16_t mask) override { audioMask = mask; ++audioMaskPosts; }
   bool HasSoundDevice() const override { return sound; }
   std::unique_ptr<vidarc::ILiveAudioSink> MakeAudioThread(bool) override { return nullptr; }
   // Every position on the page, position i showing channel i.
@@ -125,6 +128,8 @@ class NetOwner : public vidarc::INetOwner {
   std::atomic<int> hiddenChanges{0}, promptCloses{0};
   uint16_t pagePositions = 0xFFFF;
   std::function<vidarc::HWND(vidarc::PtzPad, int)> makePad;
+  std::atomic<uint16_t> audioMask{0};
+  std::atomic<int> audioMaskPosts{0};
 };
 
 }  // namespace fakes

@@ -67,6 +67,30 @@ TEST(ThreadHolder, DrainingStopWorksOffEveryQueuedItem) {
   EXPECT_EQ(0, g_alive.load());
 }
 
+// Many workers stopped together: each is drained, all are asked to stop,
+// then each is joined. A worker held inside its item does not keep the
+// others from ending, and none takes anything after the request.
+TEST(ThreadHolder, WorkersStoppedSideBySide) {
+  {
+    Holder held(true), idle(false), busy(false);
+    ASSERT_TRUE(held.Append(std::make_unique<Item>(0)));
+    ASSERT_TRUE(held.atGate.Wait(60000));
+    for (int i = 0; i < 20; ++i) ASSERT_TRUE(busy.Append(std::make_unique<Item>(i)));
+    busy.WaitDrained(60000);
+    EXPECT_EQ(0u, busy.QueuedCount());
+    for (Holder* h : {&held, &idle, &busy}) h->RequestStop();
+    EXPECT_FALSE(idle.Append(std::make_unique<Item>(99))) << "a worker asked to stop takes nothing more";
+    EXPECT_TRUE(idle.StopWorker(false, 60000, 60000));
+    EXPECT_TRUE(busy.StopWorker(false, 60000, 60000));
+    EXPECT_EQ(20u, busy.done.size());
+    EXPECT_TRUE(held.IsRunning());  // still inside its first item
+    held.open.Set();
+    EXPECT_TRUE(held.StopWorker(false, 60000, 60000));
+    EXPECT_EQ(1u, held.done.size());
+  }
+  EXPECT_EQ(0, g_alive.load());
+}
+
 TEST(ThreadHolder, PlainStopFreesWhatIsQueuedAndRefusesMore) {
   {
     Holder h(true);

@@ -348,11 +348,18 @@ TEST_F(Live, AudioRecordOfTheSelectedChannelByItsOrdinal) {
   ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
   ASSERT_TRUE(Pump([&] { return net->Live().LiveAudioBlocks() == 1; }));
   EXPECT_EQ(net->AudioMask(), 0x0Au);
+  // ...the receive thread only posts the new mask; the choice is made where
+  // the owner hands it on (its user-interface thread, here this one).
+  EXPECT_EQ(net->AudioChannel(), -1);
+  EXPECT_EQ(owner.audioMaskPosts.load(), 1);
+  net->Live().OnAudioMask(owner.audioMask);
   EXPECT_EQ(net->AudioChannel(), 1);
   // ...and once channel 3 is chosen, its record: the second of the block.
+  // The mask did not change: nothing more is posted.
   net->Live().SelectAudioChannelOf(3);
   ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
   ASSERT_TRUE(Pump([&] { return net->Live().LiveAudioBlocks() == 2; }));
+  EXPECT_EQ(owner.audioMaskPosts.load(), 1);
   std::lock_guard<std::mutex> g(owner.audioLock);
   ASSERT_EQ(owner.audioRecords.size(), 2u);
   EXPECT_EQ(owner.audioRecords[0], std::vector<uint8_t>(48, 0xA1));

@@ -160,8 +160,9 @@ TEST_F(NetTest, OtherFamiliesAreRefused) {
     EXPECT_TRUE(m_sim->MessagesOf(LIVE_REQ).empty());
     net.DestroyWindow();
     EXPECT_EQ(0, m_sim->KeepAliveCount());
+    // The recorder took the login, so the session's end is on record.
     EXPECT_FALSE(owner.HasLog(kLogLogin));
-    EXPECT_FALSE(owner.HasLog(kLogLogout));
+    EXPECT_TRUE(owner.HasLog(kLogLogout));
     m_sim.reset();
   }
 }
@@ -229,6 +230,177 @@ TEST_F(NetTest, HelloTimeOut) {
   net->DestroyWindow();
   m_owner.Settle(100);
   EXPECT_FALSE(m_owner.HasStatus(2, 0));
+}
+
+// Bytes before the hello answer that are no whole message (a cut header,
+// or a header promising a payload that never comes) hold the reads no
+// longer than the hello may take.
+TEST_F(NetTest, JunkBeforeTheHelloAnswerKeepsTheHelloTimeOut) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> junk;
+  };
+  std::vector<uint8_t> promise(kNetHeaderSize);
+  EncodeHeader(MakeHeader(LIVE_DATA, 60000), promise.data());
+  const Case cases[] = {
+      {"five stray bytes", std::vector<uint8_t>(5, 0x5A)},
+      {"a header whose payload never comes", promise},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartSim();
+    m_sim->script().junkBeforeHello = c.junk;
+    FakeOwner owner;
+    CScreenNet net(&owner);
+    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.SetHelloTimeout(500);
+    const auto t0 = std::chrono::steady_clock::now();
+    net.StartConnect();
+    ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectFailed, kConnectNoHelloAnswer); }, 20000));
+    // Far from the three minutes a read may otherwise take.
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, 15s);
+    EXPECT_TRUE(owner.HasStatus(kStatusConnectionLost, kLostQuiet));
+    EXPECT_FALSE(net.IsLoggedIn());
+    net.DestroyWindow();
+    owner.Settle(100);
+    EXPECT_FALSE(owner.HasStatus(kStatusConnectionLost, kLostReported)) << "one box, not two";
+    EXPECT_FALSE(owner.HasLog(kLogLogout));
+    m_sim.reset();
+  }
+}
+
+// Stray whole messages before the answer are dropped and the login goes on.
+TEST_F(NetTest, StrayMessagesBeforeTheHelloAnswerAreDropped) {
+  StartSim();
+  m_sim->script().unknownBeforeHello = {LIVE_NACK, LIVE_CHANNEL_INFO, 300};
+  auto net = Connect();
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  EXPECT_TRUE(net->IsLoggedIn());
+  EXPECT_FALSE(net->IsLiveOn() && net->LiveDropMask() != 0);
+  net->DestroyWindow();
+  EXPECT_TRUE(m_owner.HasLog(kLogLogout));
+}
+
+// However a session that the recorder accepted ends, its logout record is
+// written once, by the teardown.
+TEST_F(NetTest, EverySessionEndIsLogged) {
+  struct Case {
+    const char* name;
+    uint8_t product;
+    int liveNack;
+    bool dropByRecorder;
+  };
+  const Case cases[] = {
+      {"disconnect", 8, 0, false},
+      {"refused live request", 8, 1, false},
+      {"refused model", 11, 0, false},
+      {"connection lost", 8, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartSim(sim::MakeProfile(c.product, 16));
+    m_sim->live().nackReason = c.liveNack;
+    m_sim->SetHandler(LIVE_REQ, c.liveNack ? sim::CRecorderSim::Handler{} : [](sim::CRecorderSim&, const sim::Message&) {});
+    FakeOwner owner;
+    CScreenNet net(&owner);
+    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.StartConnect();
+    if (c.product == 11) {
+      ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectionLost, kLostReported); }));
+    } else {
+      ASSERT_TRUE(owner.Pump([&] { return net.IsHelloDone(); }));
+    }
+    if (c.liveNack) ASSERT_TRUE(owner.Pump([&] { return !net.IsLoggedIn(); }));
+    if (c.dropByRecorder) {
+      m_sim->CloseClient();
+      ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectionLost, kLostReported); }));
+    }
+    net.DestroyWindow();
+    net.DestroyWindow();
+    int logouts = 0;
+    for (const LogRecord& r : owner.Logs()) {
+      if (r.event != kLogLogout) continue;
+      ++logouts;
+      EXPECT_EQ(kLogGroupConnection, r.group);
+      EXPECT_EQ("admin", std::string(r.text32.c_str()));
+      EXPECT_EQ("127.0.0.1", std::string(r.text128.c_str()));
+    }
+    EXPECT_EQ(1, logouts);
+    m_sim.reset();
+  }
+}
+
+// A recorder that keeps the connection open but sends nothing more: during
+// live video the connection counts as lost after the silence limit (the box,
+// a dropped-connection record, then the logout with the teardown). Silence
+// while nothing is expected, or a stall inside a message, which keeps the
+// long receive limit, is no loss.
+TEST_F(NetTest, ASilentRecorderIsNoticed) {
+  struct Case {
+    const char* name;
+    bool live;
+    bool inMessage;
+    bool lost;
+  };
+  const Case cases[] = {
+      {"silent between messages during live video", true, false, true},
+      {"stalled inside a message", true, true, false},
+      {"no live video asked for", false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartSim(sim::MakeProfile(8, 4));
+    m_sim->live().width = 32;
+    m_sim->live().height = 32;
+    m_sim->live().loopFrames = 2;
+    m_sim->live().audioMask = 0;
+    m_sim->live().silentAfterTicks = 5;
+    m_sim->live().silentInMessage = c.inMessage;
+    if (!c.live) m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
+    FakeOwner owner;
+    CScreenNet net(&owner);
+    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.SetKeepAliveInterval(100);
+    net.SetSilenceLimit(1000);
+    net.StartConnect();
+    ASSERT_TRUE(owner.Pump([&] { return net.IsHelloDone(); }));
+    if (c.live) {
+      ASSERT_TRUE(owner.Pump([&] { return net.IsLiveOn() && net.Live().LiveFrames() >= 1; }));
+      ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->LiveFramesSent() >= 5; }));
+    }
+    if (c.lost) {
+      ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectionLost, kLostReported); }, 20000));
+      EXPECT_TRUE(owner.HasLog(kLogConnectionFailed));
+      EXPECT_FALSE(net.IsOpen());
+    } else {
+      owner.Settle(3000);
+      EXPECT_FALSE(owner.HasStatus(kStatusConnectionLost, kLostReported));
+      EXPECT_FALSE(owner.HasLog(kLogConnectionFailed));
+      EXPECT_TRUE(net.IsOpen());
+      EXPECT_GE(m_sim->KeepAliveCount(), 2) << "the client went on sending";
+    }
+    net.DestroyWindow();
+    EXPECT_TRUE(owner.HasLog(kLogLogout));
+    m_sim.reset();
+  }
+}
+
+// The silence counts only while something is expected: remote playback
+// that starts after a long quiet spell is given the whole limit.
+TEST_F(NetTest, SilenceCountsFromTheStartOfPlayback) {
+  StartSim();
+  m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
+  auto net = Connect();
+  net->SetSilenceLimit(800);
+  ASSERT_TRUE(WaitLoggedIn(*net));
+  m_owner.Settle(1500);  // quiet for longer than the limit while nothing is expected
+  EXPECT_FALSE(m_owner.HasStatus(kStatusConnectionLost, kLostReported));
+  const auto started = std::chrono::steady_clock::now();
+  CScreenNetTestAccess::SetRemotePlay(*net, true);
+  ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(kStatusConnectionLost, kLostReported); }));
+  EXPECT_GE(std::chrono::steady_clock::now() - started, 800ms);
+  EXPECT_TRUE(m_owner.HasLog(kLogConnectionFailed));
+  net->DestroyWindow();
 }
 
 TEST_F(NetTest, KeepAliveCadence) {

@@ -229,6 +229,18 @@ void CRecorderSim::LiveLoop() {
       m_liveRun = false;
       break;
     }
+    if (m_live.silentAfterTicks > 0 && tick >= uint64_t(m_live.silentAfterTicks)) {
+      // A recorder that hangs, with the connection left open.
+      for (int c = 0; m_live.silentInMessage && c < 16; ++c) {
+        if (!((m_liveMask >> c) & 1) || m_liveFramesOf[c].empty()) continue;
+        fragments(frameMessage(c, tick), word3, 1);
+        bytes.resize(std::min(bytes.size(), kNetHeaderSize + 8));
+        break;
+      }
+      if (!bytes.empty()) SendBytes(bytes);
+      while (m_liveRun && !m_stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      break;
+    }
     const uint32_t mask = m_liveMask;
     for (int c = 0; c < 16; ++c) {
       if (!((mask >> c) & 1) || m_liveFramesOf[c].empty()) continue;

@@ -2,6 +2,7 @@
 //   recorder-sim [--port N] [--product N] [--channels N] [--account ID:PASSWORD]
 //                [--refuse REASON] [--never-answer] [--size WxH] [--fps N]
 //                [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]
+//                [--silent-after FRAMES] [--junk-before-hello BYTES]
 //                [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]
 //                [--seed N] [--today YYYY-MM-DD] [--write-images DIR]
 //                [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]
@@ -40,6 +41,7 @@ int Usage(const char* self) {
                "usage: %s [--port N] [--product N] [--channels N] [--account ID:PASSWORD]\n"
                "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
                "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
+               "          [--silent-after FRAMES] [--junk-before-hello BYTES]\n"
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
                "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n"
                "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n",
@@ -58,7 +60,7 @@ bool Number(const char* text, int lo, int hi, int& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int port = 2000, product = 8, channels = 16, refuse = 0;
+  int port = 2000, product = 8, channels = 16, refuse = 0, junkBytes = 0;
   bool neverAnswer = false;
   vidarc::sim::LiveConfig live;
   // The archive's "today" is the PC's date unless given.
@@ -134,6 +136,11 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 0, 0xFFFF, ptzChannels)) return Usage(argv[0]);
     } else if (a == "--listen-nack" && hasValue) {
       if (!Number(argv[++i], 0, 1000, listenNack)) return Usage(argv[0]);
+    } else if (a == "--silent-after" && hasValue) {
+      // Live video stops after this many frame periods; the connection stays open.
+      if (!Number(argv[++i], 1, 1000000, live.silentAfterTicks)) return Usage(argv[0]);
+    } else if (a == "--junk-before-hello" && hasValue) {
+      if (!Number(argv[++i], 1, 65536, junkBytes)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -166,6 +173,7 @@ int main(int argc, char** argv) {
   sim.script().forceByeReason = refuse;
   sim.script().neverAnswerHello = neverAnswer;
   live.audioSwitch = true;
+  sim.script().junkBeforeHello.assign(size_t(junkBytes), 0x5A);
   sim.live() = live;
   sim.ptz().SetPtzChannels(uint16_t(ptzChannels));
   sim.ptz().SetListenAnswer(listenNack);

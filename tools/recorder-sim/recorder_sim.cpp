@@ -204,6 +204,7 @@ void CRecorderSim::AnswerHello(const Message& m) {
   if (s.neverAnswerHello) return;
   if (s.stallBeforeAnswerMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(s.stallBeforeAnswerMs));
   for (uint16_t c : s.unknownBeforeHello) SendMessage(c, std::vector<uint8_t>(16, 0xA5));
+  if (!s.junkBeforeHello.empty()) SendBytes(s.junkBeforeHello);
 
   int reason = s.forceByeReason;
   if (reason == 0) {

@@ -80,6 +80,7 @@ struct Script {
   int helloPayloadSize = -1;  // answer size other than 768 (the rest is zero)
   int forceByeReason = 0;     // refuse every login with this reason (0: check accounts)
   std::vector<uint16_t> unknownBeforeHello;  // commands (16 payload bytes) sent before the answer
+  std::vector<uint8_t> junkBeforeHello;      // raw bytes, no message, sent before the answer
   int stallBeforeAnswerMs = 0;
   bool answerDbInfo = true;   // answer DB_INFO_REQ with the configuration record
   bool stopReading = false;   // read nothing more from the client (its sends back up)
@@ -105,6 +106,11 @@ struct LiveConfig {
   // carries the audio-on bit, only while it is on (or audioOn keeps it on).
   // Off: the blocks flow regardless.
   bool audioSwitch = false;
+  // After this many frame periods (0: never) nothing more is sent while the
+  // connection stays open: between two messages, or with `silentInMessage`
+  // after a header and part of its payload.
+  int silentAfterTicks = 0;
+  bool silentInMessage = false;
 };
 
 // The 64-byte frame descriptor the recorder puts in front of a frame

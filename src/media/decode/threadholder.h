@@ -76,6 +76,21 @@ class ThreadHolder {
   // for the worker to end, up to the end limit; the thread is joined when it
   // has ended. Items still queued are freed. Returns true when the worker has
   // ended (or never ran).
+  // Owner side, for stopping many workers at once: waits until the queue is
+  // empty or the worker has ended (bounded by the drain limit)...
+  void WaitDrained(int drainLimitMs = kDrainLimitMs) {
+    std::unique_lock<std::mutex> g(m_queueLock);
+    m_ownerWake.wait_for(g, std::chrono::milliseconds(drainLimitMs),
+                         [this] { return !m_running.load() || m_queue.empty(); });
+  }
+  // ...and asks the worker to stop without waiting for it; StopWorker then
+  // waits for it and joins it. So the workers end side by side.
+  void RequestStop() {
+    std::lock_guard<std::mutex> g(m_queueLock);
+    m_stop.store(true);
+    m_wake.notify_all();
+  }
+
   bool StopWorker(bool drainFirst, int drainLimitMs = kDrainLimitMs, int endLimitMs = kEndLimitMs) {
     using std::chrono::milliseconds;
     std::unique_lock<std::mutex> g(m_queueLock);

@@ -1,0 +1,166 @@
+// libFuzzer target: frames as a recorder or a local recording might carry
+// them, through one channel's decoding thread: its admission (channel, size
+// and length checks, the drop, new-stream and key-frame rules), the stream
+// header it writes in front of a stream's first key frame, and the real
+// decoder bindings (the H.264 decoder library built beside this program,
+// xvidcore for MPEG-4), into picture buffers that an in-process display
+// takes through the one-slot hand-over and reads whole.
+//
+// Input: one option byte, then frames until the bytes run out.
+//   option bit 0: MPEG-4 (else H.264)
+//          bit 1: the display draws from planes (else 24-bit pictures)
+//          bit 2: local playback (else live)
+//          bit 3: the channel is dropped by the host
+//          bit 4: deinterlacing is off for the channel
+//          bits 5-7: unused
+//   frame: control byte (bit 0: the frame starts a new stream serial;
+//          bit 1: stretch: the data is zero-filled up to its length when
+//          the input holds less), a 3-byte big-endian data length (clipped
+//          at kFrameBufferBytes + 4096, so that lengths at and past the
+//          frame buffer are tried), the 64-byte descriptor (zero-filled when
+//          the input ends inside it), then the data.
+// The thread's channel is the first frame's descriptor channel (low four
+// bits), so that most frames are admitted and some are not.
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "media/decode/videohost.h"
+#include "media/decode/videothread.h"
+#include "media/picture.h"
+#include "media/picturemailbox.h"
+#include "platform/library.h"
+#include "util/bytes.h"
+#include "util/frameinfo.h"
+
+using namespace vidarc;
+
+namespace {
+
+[[noreturn]] void Fail(const char* what) {
+  fprintf(stderr, "decode_fuzz: %s\n", what);
+  __builtin_trap();
+}
+
+uint8_t Touch(const uint8_t* p, size_t n) {
+  uint8_t x = 0;
+  for (size_t i = 0; i < n; ++i) x ^= p[i];
+  return x;
+}
+
+HMODULE g_h264 = nullptr;
+HMODULE g_mpeg4 = nullptr;
+
+class Host : public IVideoHost {
+ public:
+  explicit Host(uint8_t options) : m_options(options) {}
+  bool IsDropped(int) override { return m_options & 0x08; }
+  bool PlaybackTime(uint32_t* time) override {
+    *time = 0x20061123;
+    return true;
+  }
+  uint8_t DeinterlaceSetting(int) override { return (m_options & 0x10) ? 1 : 0; }
+  HMODULE Mpeg4Library() override { return g_mpeg4; }
+  HMODULE H264Library() override { return g_h264; }
+  void PostPlainMessage(WPARAM which) override {
+    if (!VideoPlainBoxText(which)) Fail("a message box of no text");
+  }
+
+ private:
+  uint8_t m_options;
+};
+
+// The display's side: each picture is posted to the hand-over and taken
+// back out as the display window takes it, then read whole.
+class Display : public IVideoDisplay {
+ public:
+  explicit Display(bool planes) : m_planes(planes) {}
+  bool WantsPlanes() const override { return m_planes; }
+  void Publish(VideoPicture& p) override {
+    if (!p.IsValid()) Fail("an invalid picture was handed over");
+    if (p.channel < 0 || p.channel > 15) Fail("a picture of no channel");
+    if (m_mailbox.Post(p) == 0) Fail("a picture was not posted");
+    if (!m_mailbox.Take(p.channel < 0 ? 0 : p.channel, m_shown)) Fail("a posted picture could not be taken");
+    if (!m_shown.IsValid()) Fail("the shown picture is invalid");
+    m_sum ^= Touch(m_shown.buffer.get(), PictureBytes(m_shown.order, m_shown.width, m_shown.height));
+  }
+
+ private:
+  bool m_planes;
+  CPictureMailbox m_mailbox;
+  VideoPicture m_shown;
+  std::atomic<uint8_t> m_sum{0};
+};
+
+constexpr size_t kLengthCap = kFrameBufferBytes + 4096;
+constexpr size_t kDescriptorBytes = 64;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+  static QCoreApplication app(*argc, *argv);
+  g_h264 = LoadLibrary("H264_D1.dll");
+  g_mpeg4 = LoadLibrary("mp4core.dll");
+  // Without the decoders the target would only reach the admission.
+  if (!g_h264) Fail("the H.264 decoder library is not beside the program");
+  if (!g_mpeg4) Fail("xvidcore is not installed");
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1 + 4 + kDescriptorBytes) return 0;
+  const uint8_t options = data[0];
+  Host host(options);
+  Display display(options & 0x02);
+  const DecoderKind kind = (options & 0x01) ? kDecoderMpeg4 : kDecoderH264;
+  const DisplayMode mode = (options & 0x04) ? kDisplayLocalPlay : kDisplayLive;
+  const int channel = data[1 + 4] & 15;
+  {
+    CVideoThread thread(&host, &display, channel, mode, kind);
+    std::vector<uint8_t> frame;
+    uint32_t serial = 1;
+    uint32_t time = 0x4E000000;
+    size_t at = 1;
+    while (size - at >= 4) {
+      const uint8_t control = data[at];
+      size_t length = (size_t(data[at + 1]) << 16) | (size_t(data[at + 2]) << 8) | data[at + 3];
+      length = std::min(length, kLengthCap);
+      at += 4;
+      uint8_t descriptor[kDescriptorBytes] = {};
+      const size_t d = std::min(kDescriptorBytes, size - at);
+      std::memcpy(descriptor, data + at, d);
+      at += d;
+      const size_t present = std::min(length, size - at);
+      const size_t n = (control & 0x02) ? length : present;
+      frame.assign(n, 0);
+      if (present) std::memcpy(frame.data(), data + at, present);
+      at += present;
+
+      // What a producer does: the descriptor parsed, the data length set to
+      // the bytes that follow and the frame length clipped to it.
+      FrameInfo info{};
+      ParseFrameDescriptor(descriptor, &info);
+      info.dataLength = uint32_t(n);
+      ClipFrameLength(&info);
+      if (control & 0x01) ++serial;
+      info.streamSerial = serial;
+      uint8_t header[16] = {};
+      PutBE32(header + 4, uint32_t(info.channel & 15) << 6);
+      std::memcpy(header + 12, &time, 4);
+      time += 1;
+      thread.Append(thread.MakeItem(info, header, frame.data(), n));
+      if (size - at < 4) break;
+    }
+    // Every queued frame is decoded before the thread ends (bounded).
+    thread.DestroyWindow(true);
+    const CVideoThread::Counters& s = thread.Stats();
+    if (s.decoded > 0 && (options & 0x08)) Fail("a dropped channel's frame was decoded");
+  }
+  QCoreApplication::sendPostedEvents();
+  return 0;
+}
