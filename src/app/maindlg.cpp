@@ -652,20 +652,13 @@ LiveBackupFacts CMainDlg::LiveBackup() const {
   f.liveOn = m_pScreenNet->IsLiveOn();
   f.running = m_pScreenNet->Live().HasLiveBackup();
   f.transferOn = m_pScreenNet->IsTransferOn();
-  // The writer of live video into local recordings is not part of this
-  // build yet: nothing is offered until it is.
-  f.writerAvailable = false;
+  f.writerAvailable = true;
   return f;
 }
 
-std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::string&) { return nullptr; }
-
 void CMainDlg::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
-  if (m_pScreenNet && writer) m_pScreenNet->Live().SetLiveBackupWriter(std::move(writer));
-}
-
-void CMainDlg::StopLiveBackup() {
-  if (m_pScreenNet) m_pScreenNet->StopLiveBackup();
+  if (m_pScreenNet && writer && m_pScreenNet->IsLiveOn() && !m_pScreenNet->Live().HasLiveBackup())
+    m_pScreenNet->Live().SetLiveBackupWriter(std::move(writer));
 }
 
 void CMainDlg::ShowSingleChannelButtons(int channel) {

@@ -346,8 +346,8 @@ class CMainDlg : public CSkinDialog,
   // no live video runs, while a backup runs, or for a name that is not a
   // safe file name of at most 100 characters (a status box says so).
   bool StartLiveBackup(const std::string& baseName);
-  // Stops the running backup; its set is closed.
-  void StopLiveBackup();
+  // (StopLiveBackup, the display's too, stops the running backup; its set
+  // is closed.)
   bool IsLiveBackupOn() const;
   // The writers' side (any thread): progress goes here; a failure is kept
   // and posted as WM_RECWRITER_FAILED.

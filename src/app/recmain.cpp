@@ -131,18 +131,24 @@ void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
 
 // ---- Live backup ----
 
-bool CMainDlg::StartLiveBackup(const std::string& baseName) {
-  if (!m_pScreenNet || !m_pScreenNet->IsLiveOn() || m_pScreenNet->Live().HasLiveBackup()) return false;
+std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::string& baseName) {
+  if (!m_pScreenNet || !m_pScreenNet->IsLiveOn() || m_pScreenNet->Live().HasLiveBackup()) return nullptr;
   if (!baseName.empty() && !IsValidBaseName(baseName)) {
     ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
-    return false;
+    return nullptr;
   }
   RecWriterSetup setup;
   setup.folder = DownloadFolder(m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = baseName;
   setup.codec = CodecOfFamily(m_pScreenNet->ModelFamily());
-  m_pScreenNet->Live().SetLiveBackupWriter(std::make_unique<CLiveBackupThread>(this, std::move(setup)));
+  return std::make_unique<CLiveBackupThread>(this, std::move(setup));
+}
+
+bool CMainDlg::StartLiveBackup(const std::string& baseName) {
+  std::unique_ptr<ILiveBackupWriter> writer = MakeLiveBackupWriter(baseName);
+  if (!writer) return false;
+  StartLiveBackup(std::move(writer));
   return true;
 }
 
