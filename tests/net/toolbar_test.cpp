@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "pump.h"
 #include "recorder_sim.h"
+#include "setup/frame/remotesetup.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
@@ -29,6 +30,13 @@ using namespace std::chrono_literals;
 namespace {
 
 using testutil::Pump;
+
+// A setup frame that closes as Cancel at once, for tests about the request.
+class CancelledFrame : public CRemoteSetupDlg {
+ public:
+  using CRemoteSetupDlg::CRemoteSetupDlg;
+  int DoModal() override { return IDCANCEL; }
+};
 
 template <class T>
 T* Control(QWidget* w, int id) {
@@ -198,6 +206,9 @@ TEST_F(Toolbar, SetupRequestEndsWithTheRecordersAnswer) {
     SCOPED_TRACE(refused ? "refused" : "answered");
     if (refused)
       m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim& r, const sim::Message&) { r.SendReason(DB48_INFO_NACK, 2); });
+    dlg->SetSetupFrameFactory([](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha) {
+      return std::make_unique<CancelledFrame>(o, buf, alpha);
+    });
     LogIn();
     ASSERT_TRUE(LoggedIn());
     CScreenNet* net = dlg->Connection();
