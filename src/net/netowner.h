@@ -55,6 +55,20 @@ class ILiveBackupWriter {
   virtual void Stop() = 0;
 };
 
+// The download writer: takes each whole TRANS_DATA message as a record and
+// writes the file set on its own thread.
+class IDownloadWriter {
+ public:
+  virtual ~IDownloadWriter() = default;
+  // Entries the writer saw queued before its last take; the receive thread
+  // paces itself by it.
+  virtual size_t SeenQueueCount() const = 0;
+  // False when the writer has ended (the record is freed).
+  virtual bool Append(std::unique_ptr<uint8_t[]> record, size_t size) = 0;
+  // Lets the queue drain (bounded), closes the set and ends the thread.
+  virtual void Stop() = 0;
+};
+
 class INetOwner {
  public:
   virtual ~INetOwner() = default;

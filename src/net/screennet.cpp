@@ -552,8 +552,33 @@ void CScreenNet::StopRemotePlay() {
 }
 
 void CScreenNet::StopTransfer() {
-  if (!m_bTransferOn.exchange(false)) return;
-  Send(TRANS_OFF_REQ);
+  if (m_bTransferOn.exchange(false)) Send(TRANS_OFF_REQ);
+  // The writer drains what it has (bounded by its own stall limit), closes
+  // the set and posts its end; what arrives later is dropped.
+  std::unique_ptr<IDownloadWriter> writer;
+  {
+    std::lock_guard<std::mutex> g(m_csTransfer);
+    writer = std::move(m_pTransfer);
+  }
+  if (writer) writer->Stop();
+}
+
+bool CScreenNet::StartTransfer(std::unique_ptr<IDownloadWriter> writer, const void* body, size_t length) {
+  StopTransfer();  // one download at a time
+  {
+    std::lock_guard<std::mutex> g(m_csTransfer);
+    m_pTransfer = std::move(writer);
+  }
+  m_bTransferOn = true;
+  if (Send(TRANS_DATA_REQ, body, length)) return true;
+  m_bTransferOn = false;
+  StopTransfer();
+  return false;
+}
+
+bool CScreenNet::HasTransferWriter() const {
+  std::lock_guard<std::mutex> g(m_csTransfer);
+  return m_pTransfer != nullptr;
 }
 
 

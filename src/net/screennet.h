@@ -100,6 +100,15 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // ---- Commands of the toolbar and the status box ----
   void StopRemotePlay();
   void StopTransfer();
+  // Backup: the download writer takes the TRANS_DATA messages from now on,
+  // the transfer is on and the data is asked for (TRANS_DATA_REQ with the
+  // range body). False, the writer stopped and gone, when the request could
+  // not be sent.
+  bool StartTransfer(std::unique_ptr<IDownloadWriter> writer, const void* body, size_t length);
+  bool HasTransferWriter() const;
+  // The receive thread's pause after each TRANS_DATA message is the
+  // writer's queue count / 8 ms, at most this long.
+  static constexpr int kTransferPauseLimitMs = 200;
   // Two-way audio (ptzcontrol.cpp). StartListen asks the recorder (with a
   // sound device); its answer alone switches the microphone on. StopListen
   // ends it (A_LISTEN_STOP_REQ when it ran) and darkens Mike.
@@ -534,6 +543,13 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   CCollector m_searchCollector{kSearchReplyCapacity};
   uint16_t m_nSearchCollecting = 0;
   CSearchStore m_search;
+  // The download writer (replaced on the user-interface thread, used on the
+  // receive thread, both under the lock) and the TRANS_DATA message being
+  // collected (receive thread only).
+  mutable std::mutex m_csTransfer;
+  std::unique_ptr<IDownloadWriter> m_pTransfer;
+  static constexpr size_t kTransDataCapacity = 2400000;
+  CCollector m_transCollector{kTransDataCapacity};
   // The live half; made last, so that it goes first.
   CLiveReceiver m_live;
 };

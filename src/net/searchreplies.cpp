@@ -2,10 +2,14 @@
 // log, system and status replies, their refusals, and the download's
 // answers. The receive thread collects a reply in its own bounded buffer and
 // hands the whole reply to the window's sink; it never writes the window.
+#include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "net/screennet.h"
 #include "platform/trace.h"
+#include "recordings/transrecord.h"
 #include "util/bytes.h"
 
 namespace vidarc {
@@ -155,10 +159,34 @@ bool CScreenNet::RecvFn_TransOnNack(const NetHeader& h) {
 }
 
 bool CScreenNet::RecvFn_TransData(const NetHeader& h) {
-  // The download writer takes the data once downloads are written; until
-  // then a download's data is read and dropped so that the stream stays
-  // aligned.
-  return DropPayload(h.PayloadSize());
+  const CCollector::Result r = m_transCollector.Take(m_nSocket.load(), h, &m_bRecvStop);
+  if (r == CCollector::kReadFailed) return false;
+  if (r == CCollector::kMore) return true;
+  const bool whole = r == CCollector::kComplete;
+  const uint8_t* data = m_transCollector.Data();
+  const size_t n = m_transCollector.Size();
+  size_t seen = 0;
+  bool queued = false;
+  {
+    std::lock_guard<std::mutex> g(m_csTransfer);
+    // Without a writer, or for a message that overran its buffer, the data
+    // is dropped; the set keeps what it has.
+    if (m_pTransfer && whole && n > 0) {
+      const uint8_t kind = n >= 20 && GetBE32(data + 16) == kFrameRecordMagic ? kTransKindFrame : kTransKindAudio;
+      size_t size = 0;
+      auto rec = MakeTransRecord(h.word, TRANS_DATA, kind, data, n, nullptr, 0, &size);
+      queued = m_pTransfer->Append(std::move(rec), size);
+      seen = m_pTransfer->SeenQueueCount();
+    }
+  }
+  m_transCollector.Reset();
+  if (!whole) Trace("connection: TRANS_DATA over %zu bytes dropped\n", m_transCollector.Capacity());
+  // The receive thread gives the writer time in step with its queue.
+  if (queued) {
+    const int ms = std::min<int>(int(seen / 8), kTransferPauseLimitMs);
+    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  }
+  return true;
 }
 
 bool CScreenNet::RecvFn_TransEnd(const NetHeader& h) {

@@ -125,12 +125,18 @@ class CLiveBackupThread : public CRecWriterThread, public ILiveBackupWriter {
 };
 
 // Download: segments also break at gaps of two seconds; progress reported.
-class CTransferThread : public CRecWriterThread {
+class CTransferThread : public CRecWriterThread, public IDownloadWriter {
  public:
   // Posts WM_DOWNLOAD_BEGIN (wParam the expected size in KB) before
   // anything else. setup.mode is taken as download whatever it says.
   CTransferThread(IRecWriterOwner* owner, RecWriterSetup setup, uint32_t expectedKB, int shownSize, int unitFlag);
   ~CTransferThread() override;
+
+  size_t SeenQueueCount() const override { return LastSeenQueueCount(); }
+  bool Append(std::unique_ptr<uint8_t[]> record, size_t size) override {
+    return AppendRecord(std::move(record), size);
+  }
+  void Stop() override { StopWriter(); }
 
   uint32_t m_file_size;  // expected size in KB
   int m_nShownSize;      // what the download panel showed; kept, not used

@@ -7,12 +7,17 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
 #include <memory>
 #include <vector>
 
 #include "fakes/owners.h"
 #include "net/screennet.h"
 #include "pump.h"
+#include "recordings/recfixture.h"
+#include "recordings/recset.h"
+#include "recordings/recwriters.h"
 #include "util/bytes.h"
 
 using namespace vidarc;
@@ -63,6 +68,8 @@ struct StatusWindow {
   std::vector<int> statuses;
 };
 
+void Add2(Bytes& s, const Bytes& m) { s.insert(s.end(), m.begin(), m.end()); }
+
 class SearchReplies : public testing::Test {
  protected:
   void SetUp() override { SetUp2(); }
@@ -103,12 +110,13 @@ class SearchReplies : public testing::Test {
   }
   static void Add(Bytes& s, const Bytes& m) { s.insert(s.end(), m.begin(), m.end()); }
 
+
   fakes::NetOwner owner;
   StatusWindow status;
   Sink sink;
   std::unique_ptr<FeedNet> net;
 
- private:
+ protected:
   int m_sv[2] = {-1, -1};
 };
 
@@ -244,3 +252,146 @@ TEST_F(SearchReplies, TheDownloadSizeNeedsFourBytes) {
 }
 
 }  // namespace
+
+// ---- The download's data into the writer ----
+
+namespace {
+
+// The owner of a download writer: its progress messages and failures.
+class WriterOwner : public IRecWriterOwner {
+ public:
+  WriterOwner()
+      : port([this](UINT msg, WPARAM, LPARAM) -> LRESULT {
+          messages.push_back(msg);
+          return 0;
+        }) {}
+  HWND RecWriterWindow() const override { return port.GetSafeHwnd(); }
+  void RecWriterFailed(const RecWriteFailure&) override { ++failures; }
+  CMsgPort port;
+  std::vector<UINT> messages;
+  std::atomic<int> failures{0};
+};
+
+constexpr char kDlTag[] = "kestra16d";
+
+// A record as the recorder sends it, cut into fragments of at most `piece`
+// bytes.
+void AddFragmented(Bytes& s, const Bytes& record, size_t piece) {
+  for (size_t at = 0; at < record.size(); at += piece) {
+    const size_t n = std::min(piece, record.size() - at);
+    Add2(s, Message(TRANS_DATA, Bytes(record.begin() + ptrdiff_t(at), record.begin() + ptrdiff_t(at + n)),
+                    at + n == record.size()));
+  }
+}
+
+// Every frame record of a set, in order, as read back.
+std::vector<Bytes> FramesOf(const CRecSet& set) {
+  std::vector<Bytes> out;
+  for (const auto& seg : set.Segments()) {
+    uint32_t at = seg.vidBegin;
+    while (true) {
+      FrameRecordHeader head;
+      std::vector<uint8_t> data;
+      if (!set.ReadFrame(at, &head, &data)) break;
+      out.push_back(data);
+      uint32_t next = 0;
+      if (!set.NextFrame(seg, at, &next)) break;
+      at = next;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+class TransData : public SearchReplies {
+ protected:
+  std::unique_ptr<CTransferThread> Writer() {
+    RecWriterSetup s;
+    s.folder = dir.path();
+    s.baseName = "dl";
+    return std::make_unique<CTransferThread>(&writerOwner, s, 100, 100, 0);
+  }
+  static Bytes Body() { return Bytes(24, 0); }
+  rectest::TempDir dir;
+  WriterOwner writerOwner;
+};
+
+TEST_F(TransData, FragmentedRecordsReachTheWriterWholeAndTheSetReadsBack) {
+  auto w = Writer();
+  CTransferThread* raw = w.get();
+  const Bytes body = Body();
+  ASSERT_TRUE(net->StartTransfer(std::move(w), body.data(), body.size()));
+  EXPECT_TRUE(net->IsTransferOn());
+  std::vector<Bytes> frames;
+  Bytes s;
+  for (uint32_t i = 0; i < 6; ++i) {
+    Bytes f = rectest::FrameRecord(kDlTag, 5000 + i / 2, 7, 0, 3000 + 500 * i, uint8_t(i + 1));
+    frames.push_back(Bytes(f.begin() + 192, f.end()));
+    AddFragmented(s, f, 1000);
+    if (i == 2) AddFragmented(s, rectest::AudioRecord(5001, 0x3, 0x40), 1000);
+  }
+  Add2(s, Message(TRANS_ON_DONE, {}, true));
+  Run(s);
+  EXPECT_FALSE(net->IsTransferOn());
+  EXPECT_FALSE(net->HasTransferWriter()) << "TRANS_ON_DONE stops and frees the writer";
+  (void)raw;
+  ASSERT_TRUE(testutil::Pump([&] {
+    return std::find(writerOwner.messages.begin(), writerOwner.messages.end(), UINT(WM_DOWNLOAD_END)) !=
+           writerOwner.messages.end();
+  }));
+  EXPECT_EQ(UINT(WM_DOWNLOAD_BEGIN), writerOwner.messages.front());
+  EXPECT_EQ(0, writerOwner.failures.load());
+  CRecSet set;
+  ASSERT_TRUE(set.Open(dir.File("dl.idx")));
+  EXPECT_TRUE(set.Closed());
+  EXPECT_EQ(frames, FramesOf(set));
+  ASSERT_FALSE(set.Segments().empty());
+  EXPECT_TRUE(set.Segments()[0].HasAudio());
+}
+
+TEST_F(TransData, WithoutAWriterTheDataIsDroppedAndTheStreamStaysAligned) {
+  Bytes s;
+  AddFragmented(s, rectest::FrameRecord(kDlTag, 10, 1, 0, 5000, 9), 1500);
+  Add2(s, Message(TRANS_ON_ACK, Reason(4321), true));
+  Run(s);
+  ASSERT_EQ(1u, sink.replies.size());
+  EXPECT_EQ(TRANS_ON_ACK, sink.replies[0]->header.Command());
+}
+
+// A message past the connection's buffer, or one never finished, leaves
+// the set with the whole records before it.
+TEST_F(TransData, AnOversizeMessageIsDroppedAndTheSetKeepsTheRest) {
+  ASSERT_TRUE(net->StartTransfer(Writer(), Body().data(), 24));
+  Bytes s;
+  const Bytes first = rectest::FrameRecord(kDlTag, 20, 1, 0, 800, 1);
+  const Bytes huge = rectest::FrameRecord(kDlTag, 20, 1, 0, 2500000, 2);
+  const Bytes last = rectest::FrameRecord(kDlTag, 21, 1, 0, 900, 3);
+  AddFragmented(s, first, 60000);
+  AddFragmented(s, huge, 60000);
+  AddFragmented(s, last, 60000);
+  Add2(s, Message(TRANS_ON_DONE, {}, true));
+  Run(s);
+  CRecSet set;
+  ASSERT_TRUE(set.Open(dir.File("dl.idx")));
+  EXPECT_TRUE(set.Closed());
+  EXPECT_EQ((std::vector<Bytes>{Bytes(first.begin() + 192, first.end()), Bytes(last.begin() + 192, last.end())}),
+            FramesOf(set));
+}
+
+// The operator's Stop (and a lost connection, which stops the same way)
+// closes the set with what arrived and asks the recorder to stop sending.
+TEST_F(TransData, StopClosesTheSetWithWhatArrivedAndFreesTheWriter) {
+  ASSERT_TRUE(net->StartTransfer(Writer(), Body().data(), 24));
+  Bytes s;
+  const Bytes kept = rectest::FrameRecord(kDlTag, 30, 1, 0, 700, 4);
+  AddFragmented(s, kept, 60000);
+  Run(s);
+  net->StopTransfer();
+  EXPECT_FALSE(net->IsTransferOn());
+  EXPECT_FALSE(net->HasTransferWriter());
+  CRecSet set;
+  ASSERT_TRUE(set.Open(dir.File("dl.idx")));
+  EXPECT_TRUE(set.Closed());
+  EXPECT_EQ((std::vector<Bytes>{Bytes(kept.begin() + 192, kept.end())}), FramesOf(set));
+}
