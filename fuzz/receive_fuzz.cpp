@@ -159,6 +159,10 @@ class Owner : public INetOwner {
   void LiveEnded() override {}
   void ApplySavedLayout() override {}
   void HiddenChannelsChanged(bool) override {}
+  void PlaybackStarting(int channels) override {
+    if (channels < 1 || channels > 16) Fail("playback started with a channel count out of range");
+  }
+  void PlaybackEnded() override {}
   bool HasSoundDevice() const override { return m_options & 0x02; }
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override { return std::make_unique<AudioSink>(); }
 

@@ -34,6 +34,8 @@ enum LiveViewRequest : int {
   kLiveViewEnded = 2,
   kLiveViewSavedLayout = 3,  // the main window restores the saved layout
   kLiveViewHidden = 4,       // lParam: 1 also no channel available, pane order reset
+  kLiveViewPlayStarting = 5, // remote playback: lParam the recorder's channel count
+  kLiveViewPlayEnded = 6,
 };
 
 class CLiveView {

@@ -69,6 +69,8 @@ class NetOwner : public vidarc::INetOwner {
   void LiveEnded() override {}
   void ApplySavedLayout() override {}
   void HiddenChannelsChanged(bool) override { ++hiddenChanges; }
+  void PlaybackStarting(int channels) override { playbackStarts = channels; }
+  void PlaybackEnded() override { ++playbackEnds; }
   bool HasSoundDevice() const override { return sound; }
   std::unique_ptr<vidarc::ILiveAudioSink> MakeAudioThread(bool) override { return nullptr; }
 
@@ -77,6 +79,7 @@ class NetOwner : public vidarc::INetOwner {
   std::atomic<bool> localPlayer{false}, sound{false};
   std::atomic<uint16_t> shown{0xFFFF}, available{0};
   std::atomic<int> hiddenChanges{0};
+  std::atomic<int> playbackStarts{0}, playbackEnds{0};
 };
 
 }  // namespace fakes
