@@ -140,7 +140,10 @@ void CRemotePlayer::Control(int mode) {
     if (plan.clearCode) m_nSpeedCode = 0;
     if (plan.forgetCode) m_nPrevCode = -1;
     // A resume looks for the frame at the clock's time (1 s later going back).
+    // The state is set once, before the sends: the receive thread may leave
+    // the resume as soon as the recorder answers, and is not overruled.
     const uint32_t clock = m_nPlayTime.load();
+    if (plan.newState >= 0) m_nPlayState = plan.newState;
     for (PlaySend s : plan.sends) {
       switch (s) {
         case PlaySend::kPause: SendPlay(PLAY_PAUSE); break;
@@ -150,13 +153,11 @@ void CRemotePlayer::Control(int mode) {
         case PlaySend::kBackward: SendPlay(PLAY_BACKWARD); break;
         case PlaySend::kForward: SendPlay(PLAY_FORWARD); break;
         case PlaySend::kBackwardFrom: {
-          if (plan.newState >= 0) m_nPlayState = plan.newState;
           const auto b = ResumeBody(ResumeChannels(), clock + 1);
           SendPlay(PLAY_BACKWARD, b.data(), b.size());
           break;
         }
         case PlaySend::kForwardFrom: {
-          if (plan.newState >= 0) m_nPlayState = plan.newState;
           const auto b = ResumeBody(ResumeChannels(), clock);
           SendPlay(PLAY_FORWARD, b.data(), b.size());
           break;
@@ -171,7 +172,6 @@ void CRemotePlayer::Control(int mode) {
         }
       }
     }
-    if (plan.newState >= 0) m_nPlayState = plan.newState;
     if (plan.lookBackward >= 0) {
       auto look = [](int v) { return v ? ButtonLook::kLit : ButtonLook::kNormal; };
       m_net.PostButtonLook(IDC_PLAY_FIRST + 1, look(plan.lookBackward));

@@ -1,4 +1,5 @@
 #include "recorder_sim.h"
+#include "play_sim.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -47,6 +48,8 @@ CRecorderSim::CRecorderSim(Profile profile)
     : m_profile(std::move(profile)), m_config(std::make_unique<CConfigExchange>(m_profile.record)) {
   for (auto& l : m_liveLast) l = -1;
   m_config->Attach(*this);
+  m_playback = std::make_unique<CPlaybackSim>(*this);
+  m_playback->Attach();
 }
 
 CRecorderSim::~CRecorderSim() { Stop(); }
@@ -76,6 +79,7 @@ bool CRecorderSim::Start(uint16_t port) {
 void CRecorderSim::Stop() {
   m_stop = true;
   StopLiveStream();
+  m_playback->Stop();
   if (m_thread.joinable()) m_thread.join();
   if (m_listen >= 0) ::close(m_listen);
   m_listen = -1;

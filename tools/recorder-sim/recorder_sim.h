@@ -33,6 +33,7 @@ struct Account {
 };
 
 class CConfigExchange;
+class CPlaybackSim;
 
 struct Profile {
   HelloInfo hello;
@@ -143,6 +144,12 @@ class CRecorderSim {
 
   // The configuration record it serves and keeps (config_sim.h).
   CConfigExchange& config() { return *m_config; }
+  // The archive it plays back (play_sim.h).
+  CPlaybackSim& playback() { return *m_playback; }
+  const LiveConfig& live() const { return m_live; }
+  const Profile& profile() const { return m_profile; }
+  // The recorder is being stopped (its threads end).
+  bool StopRequested() const { return m_stop.load(); }
 
   // ---- Sending to the connected client (from handlers or tests) ----
   bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload = {}, uint32_t params = 0,
@@ -200,6 +207,7 @@ class CRecorderSim {
   bool m_verbose = false;
 
   std::unique_ptr<CConfigExchange> m_config;
+  std::unique_ptr<CPlaybackSim> m_playback;
 
   LiveConfig m_live;
   std::atomic<uint32_t> m_liveMask{0};
