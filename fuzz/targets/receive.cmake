@@ -27,6 +27,10 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/screennet.cpp
   ${src}/net/notices.cpp
   ${src}/net/livereceiver.cpp
+  ${src}/net/remoteplay.cpp
+  ${src}/net/playrules.cpp
+  ${src}/search/requests.cpp
+  ${src}/search/playstate.cpp
   ${src}/net/audiochannel.cpp
   ${src}/net/replysink.cpp
   ${src}/net/rights.cpp
