@@ -370,8 +370,10 @@ void CRemotePlayer::Pace(int64_t t) {
   const int64_t begin = m_clock->NowMs();
   int64_t now = begin;
   // Re-read every millisecond: a new step, step mode or stop ends the wait
-  // and leaves the clock as it is.
-  while (now - m_paceStartTick < m_paceDelay) {
+  // and leaves the clock as it is. A frame far ahead of the clock waits no
+  // longer than the restart allows (the clock then restarts at it), so a
+  // wrong time stamp cannot hold the receive thread.
+  while (now - m_paceStartTick < m_paceDelay && !PaceClockRestarts(now - begin, 0)) {
     if (m_net.IsReceiveStopping() || m_nSpeedStep.load() != step || m_bStepMode.load()) return;
     m_clock->SleepOneMs();
     now = m_clock->NowMs();

@@ -220,6 +220,21 @@ TEST_F(RemotePlay, PacingFollowsTheFrameTimesOnTheClock) {
   EXPECT_EQ(clock.NowMs() - began, 100 + 4512);
 }
 
+TEST_F(RemotePlay, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
+  Login();
+  StartAt(10, 0x0001);
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() >= 2; }));
+  // The recorder jumps 50 s ahead while playing on.
+  uint8_t body[16] = {};
+  PutBE32(body + 8, Archive().start + 10);
+  const int64_t before = clock.NowMs();
+  ASSERT_TRUE(net->Send(RPLAY_FORWARD_MODE, body, sizeof body));
+  ASSERT_TRUE(Pump([&] { return net->PlayTime() >= Archive().start + 61; }, 60000));
+  // About three seconds for the first frame there, then its neighbours'
+  // half seconds, not the 50 s the time stamps are apart.
+  EXPECT_LT(clock.NowMs() - before, 3001 + 3000);
+}
+
 TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   Login();
   StartAt(20, 0x0001);

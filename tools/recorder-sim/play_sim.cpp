@@ -102,8 +102,10 @@ void CPlaybackSim::OnRequest(const Message& m) {
   const uint32_t mask = GetBE32(m.payload.data());
   const uint32_t from = GetBE32(m.payload.data() + 16);
   if (from < m_cfg.start || from >= m_cfg.start + m_cfg.seconds) {
-    m_sim.SendReason(PLAY_ON_NACK, 83);  // nothing recorded then
-    return;
+    // Every day the search window finds has its recordings: the archive
+    // moves to the day asked.
+    m_cfg.start = from - from % 86400;
+    m_cfg.seconds = 86400;
   }
   Stop();
   Prepare();

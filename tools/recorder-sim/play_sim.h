@@ -1,6 +1,7 @@
 #pragma once
 // The simulated recorder's archive and its playback. The archive holds every
-// channel from ArchiveStart() for `seconds`, `fps` pictures a second; the
+// channel from `start` for `seconds` (a request for another time moves it to
+// that whole day), `fps` pictures a second; the
 // picture of a channel at archive frame k is DrawTestPicture(channel,
 // k % loop), so it shows the channel and moves with the time. Every picture
 // is coded on its own (a key frame), so any frame starts a picture.
