@@ -64,9 +64,10 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   for (int id : {340, 341, 342, 343, 345, 346}) EXPECT_TRUE(Enabled(id)) << id;
   EXPECT_EQ(Look(IDC_PLAY_FIRST + 2), 1);
   // The sixteen panes show the archive's channels; the clock its time.
+  // (Live pictures from before the answer carry no name.)
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
-      if (!dlg->Display()->Picture(c).IsValid()) return false;
+      if (std::string(dlg->Display()->Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
     return true;
   }, 60000));
   for (int c = 0; c < 16; ++c) {

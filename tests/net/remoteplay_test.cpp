@@ -169,11 +169,12 @@ TEST_F(RemotePlay, SixteenPanesShowTheArchiveOfTheAskedTimePixelExact) {
   EXPECT_EQ(GetBE32(req[0].payload.data() + 16), Archive().start + 100);
   // Every pane shows a picture of its own channel from the asked time on.
   const int64_t first = 100 * Archive().fps;
+  // (Live pictures from before the answer carry no name.)
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
-      if (!owner.core.Picture(c).IsValid()) return false;
+      if (std::string(owner.core.Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
     return true;
-  }));
+  }, 60000));
   net->RemotePlayControl(kPlayPause);
   ASSERT_TRUE(Pump([&] { return recorder.playback().Paused(); }));
   std::this_thread::sleep_for(300ms);
