@@ -5,6 +5,10 @@
 // malformed records.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <atomic>
 #include <mutex>
@@ -18,6 +22,7 @@
 #include "net/playrules.h"
 #include "net/screennet.h"
 #include "platform/library.h"
+#include "recordings/recformat.h"
 #include "play_sim.h"
 #include "pump.h"
 #include "recorder_sim.h"
@@ -221,19 +226,65 @@ TEST_F(RemotePlay, PacingFollowsTheFrameTimesOnTheClock) {
   EXPECT_EQ(clock.NowMs() - began, 100 + 4512);
 }
 
-TEST_F(RemotePlay, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
-  Login();
-  StartAt(10, 0x0001);
-  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() >= 2; }));
-  // The recorder jumps 50 s ahead while playing on.
-  uint8_t body[16] = {};
-  PutBE32(body + 8, Archive().start + 10);
-  const int64_t before = clock.NowMs();
-  ASSERT_TRUE(net->Send(RPLAY_FORWARD_MODE, body, sizeof body));
-  ASSERT_TRUE(Pump([&] { return net->PlayTime() >= Archive().start + 61; }, 60000));
-  // About three seconds for the first frame there, then its neighbours'
-  // half seconds, not the 50 s the time stamps are apart.
-  EXPECT_LT(clock.NowMs() - before, 3001 + 3000);
+// The connection reads messages written by the test (no receive thread).
+class HandNet : public CScreenNet {
+ public:
+  using CScreenNet::AdoptSocket;
+  using CScreenNet::CScreenNet;
+  using CScreenNet::ReceiveMessage;
+};
+
+std::vector<uint8_t> Wire(uint16_t command, const std::vector<uint8_t>& payload, uint32_t params = 0) {
+  NetHeader h = MakeHeader(command, uint16_t(payload.size()), params);
+  h.SetLastFragment(true);
+  std::vector<uint8_t> out(kNetHeaderSize);
+  EncodeHeader(h, out.data());
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+// A playback frame message of channel 0 at `sec` seconds.
+std::vector<uint8_t> PlayFrameAt(uint32_t sec) {
+  FrameRecordHeader h;
+  h.time = sec;
+  h.dataLength = 8;
+  sim::BuildFrameDescriptor(0, 0, 176, 144, 8, sec, 0, h.descriptor);
+  std::vector<uint8_t> p(kFrameRecordHeaderSize + 8, 0x11);
+  EncodeFrameHeader(h, p.data());
+  return Wire(PLAY_DATA, p, 11);
+}
+
+TEST(RemotePlayPacing, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
+  fakes::NetOwner owner;
+  HandNet net(&owner);
+  net.SetStopPauses(0, 0);
+  FakeClock clock;
+  net.Player().SetClock(&clock);
+  net.Player().SetCommandPauses(0, 0, 0);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+  ASSERT_TRUE(net.AdoptSocket(sv[0]));
+  std::vector<uint8_t> bytes = Wire(PLAY_ON_ACK, {});
+  for (uint32_t sec : {1000u, 1001u, 1051u, 1052u}) {
+    const auto f = PlayFrameAt(sec);
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  }
+  ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  ASSERT_TRUE(net.ReceiveMessage());  // the answer
+  ASSERT_TRUE(net.IsRemotePlayOn());
+  std::vector<int64_t> waits;
+  for (int i = 0; i < 4; ++i) {
+    const int64_t before = clock.NowMs();
+    ASSERT_TRUE(net.ReceiveMessage());
+    waits.push_back(clock.NowMs() - before);
+  }
+  // 100 ms for the first, a second for the next; the frame 50 s on gives up
+  // after three seconds and the clock restarts there: its neighbour waits a
+  // second again.
+  EXPECT_EQ(waits, (std::vector<int64_t>{100, 1000, 3001, 1000}));
+  net.DestroyWindow();
+  ::close(sv[1]);
 }
 
 TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
