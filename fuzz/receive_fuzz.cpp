@@ -3,8 +3,10 @@
 // as its socket; the input is written to the other end, which is then
 // closed for sending, and the connection reads message after message with the same
 // function its receive thread uses (header, audio bit, dispatch by command,
-// the handlers with their collecting buffer and hand-overs to the decoding
-// threads, the audio decoder and the live backup writer) until the bytes run
+// the handlers with their collecting buffers and hand-overs to the decoding
+// threads, the audio decoder and the live backup writer; remote playback's
+// replies too, PLAY_ON_ACK turning it on, paced on a clock of its own) until
+// the bytes run
 // out. The same stream then goes through a small collecting buffer, once
 // from memory and once from a socket.
 //
@@ -162,6 +164,10 @@ class Owner : public INetOwner {
   void ApplySavedLayout() override {}
   void HiddenChannelsChanged(bool) override {}
   void AudioMaskChanged(uint16_t) override {}
+  void PlaybackStarting(int channels) override {
+    if (channels < 1 || channels > 16) Fail("playback started with a channel count out of range");
+  }
+  void PlaybackEnded() override {}
   bool HasSoundDevice() const override { return m_options & 0x02; }
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override { return std::make_unique<AudioSink>(); }
   PtzChannelInput PtzPage() const override { return {}; }
@@ -190,6 +196,15 @@ class SearchSink : public IReplySink {
   uint8_t m_touch = 0;
   size_t m_records = 0;
   int m_closes = 0;
+};
+
+class FuzzClock : public IPlayClock {
+ public:
+  int64_t NowMs() override { return m_ms; }
+  void SleepOneMs() override { ++m_ms; }
+
+ private:
+  int64_t m_ms = 0;
 };
 
 class FuzzNet : public CScreenNet {
@@ -258,6 +273,11 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
   {
     FuzzNet net(&owner);
     net.SetStopPauses(0, 0);
+    // Remote playback paces on a clock that moves only while it waits, and
+    // its commands take no pauses: any frame times run at once.
+    FuzzClock clock;
+    net.Player().SetClock(&clock);
+    net.Player().SetCommandPauses(0, 0, 0);
     if (options & 0x04) net.Live().SetLiveBackupWriter(std::make_unique<BackupWriter>((options >> 3) & 3));
     if (options & 0x20) net.PauseLive();
     // The selected audio channel: none yet, or one that has no sound yet

@@ -96,6 +96,32 @@ Bytes Audio(uint32_t mask) {
   return p;
 }
 
+// A playback frame: a 192-byte record header (length word at 28, the live
+// frame's descriptor at 128) and the frame behind it.
+Bytes PlayFrame(int channel, uint32_t claimed = 0) {
+  const Bytes live = Frame(channel, 0);
+  Bytes p(192, 0);
+  PutBE32(p.data() + 16, 0x20061123);
+  PutBE32(p.data() + 24, 1700000000);
+  PutBE32(p.data() + 28, claimed ? claimed : uint32_t(live.size() - 324));
+  std::memcpy(p.data() + 128, live.data() + 260, 64);
+  p.insert(p.end(), live.begin() + 324, live.end());
+  return p;
+}
+
+// Playback data cut like live data, the speed code in the parameter bits.
+Bytes Play(const Bytes& payload, size_t frag, uint32_t speed) {
+  Bytes out;
+  size_t done = 0;
+  do {
+    const size_t n = std::min(frag, payload.size() - done);
+    Add(out, Message(PLAY_DATA, Bytes(payload.begin() + long(done), payload.begin() + long(done + n)),
+                     done + n == payload.size(), speed, 1700000000));
+    done += n;
+  } while (done < payload.size());
+  return out;
+}
+
 bool Write(const std::string& dir, const char* name, const Bytes& ctl, const Bytes& stream) {
   const std::string path = dir + "/" + name;
   FILE* f = std::fopen(path.c_str(), "wb");
@@ -220,6 +246,25 @@ int main(int argc, char** argv) {
     Add(s, Message(RIGHT_CHANGE2, Bytes(3650, 0)));
   }
   ok &= Write(dir, "notices", {0x00, 0x00, 0, 0}, s);
+
+  // A remote playback: the answer, the channels, frames at two speeds (one
+  // whose length word claims more than came, one shorter than its header),
+  // sound, the time, a pause at the end, a failure.
+  s = Hello(5, 16);
+  Add(s, Message(PLAY_ON_ACK, {}));
+  Add(s, Message(PLAY_CHANNEL_INFO, U32(0x0000FFFF)));
+  Add(s, Message(PLAY_ABSTIME_CHANGE, Bytes(8, 0x4A)));
+  Add(s, Play(PlayFrame(0), 100, 11));
+  Add(s, Play(PlayFrame(3, 90000), 64, 13));
+  Add(s, Play(Audio(0x03), 80, 11));
+  Add(s, Play(Bytes(120, 0x5A), 60, 11));
+  Add(s, Play(PlayFrame(1), 500, 6));
+  Add(s, Message(PLAY_DATA_FINISH, U32(0)));
+  Add(s, Message(PLAY_ON_DONE, {}));
+  Add(s, Message(PLAY_OFF_NACK, U32(2)));
+  Add(s, Message(PLAY_ON_FAIL, U32(53)));
+  Add(s, Message(PLAY_ON_NACK, U32(83)));
+  ok &= Write(dir, "playback", {0x83, 0x01, 0x00, 0x00}, s);
 
   if (!ok) std::fprintf(stderr, "could not write the seeds to %s\n", dir.c_str());
   return ok ? 0 : 1;

@@ -32,6 +32,10 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/setup/frame/configfields.cpp
   ${src}/setup/frame/setupslots.cpp
   ${src}/net/livereceiver.cpp
+  ${src}/net/remoteplay.cpp
+  ${src}/net/playrules.cpp
+  ${src}/search/requests.cpp
+  ${src}/search/playstate.cpp
   ${src}/net/audiochannel.cpp
   ${src}/net/replysink.cpp
   ${src}/net/rights.cpp

@@ -43,10 +43,11 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
     m_owner.SetButtonLook(SplitButtonOf(code), ButtonLook::kLit);
   };
   switch (int(what)) {
-    case kLiveViewStarting: {
+    case kLiveViewStarting:
+    case kLiveViewPlayStarting: {
       d->SetAvailableMask(0, true);
       d->update();
-      d->m_nDisplayMode = kDisplayLive;
+      d->m_nDisplayMode = what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay;
       d->m_bZoomed = false;
       const int n = int(arg);
       if (n <= 4) layout(1, kPages4);
@@ -59,6 +60,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       if (d->SetAvailableMask(uint16_t(arg), false)) d->update();
       break;
     case kLiveViewEnded:
+    case kLiveViewPlayEnded:
       d->SetAvailableMask(0, true);
       d->m_nDisplayMode = kDisplayIdle;
       ClearChannelButtons();

@@ -35,6 +35,8 @@ enum LiveViewRequest : int {
   kLiveViewSavedLayout = 3,  // the main window restores the saved layout
   kLiveViewHidden = 4,       // lParam: 1 also no channel available, pane order reset
   kLiveViewAudioMask = 5,    // lParam: the channels with sound in the last audio block
+  kLiveViewPlayStarting = 6, // remote playback: lParam the recorder's channel count
+  kLiveViewPlayEnded = 7,
 };
 
 class CLiveView {

@@ -207,6 +207,7 @@ void CMainDlg::DestroyWindow() {
 void CMainDlg::ReleaseAll() {
   // Savers still writing are waited for (bounded) before the program ends.
   m_SnapshotSavers.WaitAll();
+  DestroySubBar();
   if (m_pClock) {
     m_pClock->DestroyWindow();
     delete m_pClock;
@@ -272,6 +273,17 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         LoadScreenLayout(true);
       else if (m_liveView)
         m_liveView->OnLiveView(wParam, lParam);
+      if (wParam == kLiveViewPlayEnded) DestroySubBar();
+      return 0;
+    case WM_SHOW_CLOCK:
+      // The clock shows the playing pictures' time; it is there already.
+      if (m_pClock) update();
+      return 0;
+    case WM_SHOW_SUBBAR:
+      ShowSubBar(wParam == 1);
+      return 0;
+    case WM_RIGHT_CLOSE_PLAY:
+      StopPlayback();
       return 0;
     case WM_PLAYER_AUTOSEARCH:
       if (m_bPlayerMode == 1) OnLocalSearch();
@@ -542,6 +554,22 @@ void CMainDlg::OnControl(int id) {
       break;
     case IDC_MIN:
       showMinimized();
+      break;
+    case IDC_PLAY_FIRST:
+    case IDC_PLAY_FIRST + 1:
+    case IDC_PLAY_FIRST + 2:
+    case IDC_PLAY_LAST:
+      OnPlayButton(id);
+      break;
+    case IDC_PLAY_PAUSE:
+      // Live view freezes the picture; playback pauses.
+      if (m_pDisplay && m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay)
+        OnPlayButton(id);
+      else if (m_liveView)
+        m_liveView->OnControl(id);
+      break;
+    case IDC_PLAY_FIRST + 5:
+      StopPlayback();
       break;
     default:
       if (!(m_liveView && m_liveView->OnControl(id))) OnToolbarControl(id);

@@ -50,6 +50,7 @@
 #include "ui/skindialog.h"
 #include "ui/skinslider.h"
 #include "ui/statusbox.h"
+#include "app/playbardlg.h"
 #include "util/frameinfo.h"
 #include "util/timeconv.h"
 
@@ -74,7 +75,8 @@ class CMainDlg : public CSkinDialog,
                  public ILocalPlayOwner,
                  public IPtzPadOwner,
                  public IMikeHost,
-                 public IRecWriterOwner {
+                 public IRecWriterOwner,
+                 public IPlayBarOwner {
   Q_OBJECT
 
  public:
@@ -285,6 +287,40 @@ class CMainDlg : public CSkinDialog,
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) override;
   // The connection's posted requests (button looks, the plain box, PTZ
   // and two-way audio).
+  // Remote playback's side of the display (any thread; playback.cpp).
+  void PlaybackStarting(int channelNum) override;
+  void PlaybackEnded() override;
+
+  // ---- Playback, record and sound commands (playback.cpp) ----
+  // The playback buttons 340-343 and 346 by the display's mode.
+  void OnPlayButton(int id);
+  // Stop (345) and WM_RIGHT_CLOSE_PLAY.
+  void StopPlayback();
+  // WM_SHOW_SUBBAR: a new sub-toolbar (wParam 1 local, 0 remote mode).
+  void ShowSubBar(bool local);
+  void DestroySubBar();
+  CPlaybackSubBarDlg* SubBar() const { return m_pSubBarDlg; }
+  // The position slider released: a local player seeks there.
+  void SeekLocal(int position);
+  // Whether the remote search window reopens after a stop (tests count it).
+  int RemoteSearchReopens() const { return m_nSearchReopens; }
+  // Sub 03's range as it went to the remote search window (tests).
+  std::pair<int32_t, int32_t> LastBackupRange() const { return m_lastBackupRange; }
+
+  // ---- IPlayBarOwner ----
+  int32_t PlayBarTime() const override;
+  QRect PlayBarArea() const override;
+  QPoint PlayBarOrigin() const override;
+  QPixmap PlayBarBitmap(int id) const override;
+  void OpenBackupRange(int32_t from, int32_t to) override;
+  void JumpRemoteEvent(bool next, int32_t time) override;
+  void LocalPlayControl(int code) override;
+  void OpenBookmarkList() override;
+  void JumpLocalRecording(bool next) override;
+  std::string PlayingRecordingPath() const override;
+  std::string LogFolder() const override;
+  void PlayBarStatus(int kind, int code) override;
+  // The connection's posted requests (button looks, the plain box).
   bool OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
   // ---- PTZ pads and two-way audio (mainptz.cpp) ----
@@ -472,6 +508,8 @@ class CMainDlg : public CSkinDialog,
   CLocalLog m_log;
   QIcon m_icon;
   std::map<int, QWidget*> m_controls;
+  int m_nSearchReopens = 0;
+  std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;
   bool m_bReleased = false;

@@ -108,7 +108,7 @@ void CLiveReceiver::SendLiveRequest() {
   m_nStreamSerial = 0;
   const int channels = m_net.ChannelCount();
   m_owner->LiveStarting(channels);
-  MakeVideoThreads(channels);
+  MakeVideoThreads(channels, kDisplayLive);
   uint8_t mask[4];
   PutBE32(mask, 0x0000FFFF);
   m_net.Send(LIVE_REQ, mask, sizeof(mask));
@@ -119,15 +119,33 @@ void CLiveReceiver::SendLiveRequest() {
   m_owner->ApplySavedLayout();
 }
 
-void CLiveReceiver::MakeVideoThreads(int channels) {
+void CLiveReceiver::MakeVideoThreads(int channels, DisplayMode mode) {
   IVideoDisplay* display = m_owner->LiveDisplay();
   if (!display) return;
-  const int kind = DecoderKindFor(kDisplayLive, true, m_net.ModelFamily());
+  const int kind = DecoderKindFor(mode, true, m_net.ModelFamily());
   if (kind == 0) return;
   std::lock_guard<std::mutex> g(m_csVideo);
   for (int c = 0; c < channels && c < 16; ++c)
     if (!m_pVideoThread[c])
-      m_pVideoThread[c] = std::make_unique<CVideoThread>(this, display, c, kDisplayLive, DecoderKind(kind));
+      m_pVideoThread[c] = std::make_unique<CVideoThread>(this, display, c, mode, DecoderKind(kind));
+}
+
+bool CLiveReceiver::QueueFrame(const FrameInfo& info, const NetHeader& h, const uint8_t* frame, size_t n) {
+  const int channel = info.channel & 15;
+  uint8_t hdr[16];
+  HeaderWithChannel(h, channel, hdr);
+  std::lock_guard<std::mutex> g(m_csVideo);
+  CVideoThread* t = m_pVideoThread[channel].get();
+  if (!t) return false;
+  t->Append(t->MakeItem(info, hdr, frame, n));
+  return true;
+}
+
+bool CLiveReceiver::TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_t length) {
+  if (length < kLiveHeadSize) return false;
+  const uint32_t before = m_nLiveDropped.load();
+  HandleLiveAudio(h, buf, length, GetBE32(buf + 36));
+  return m_nLiveDropped.load() == before;
 }
 
 void CLiveReceiver::StopLive() {

@@ -31,6 +31,7 @@
 #include "net/collector.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
+#include "util/frameinfo.h"
 
 namespace vidarc {
 
@@ -60,6 +61,17 @@ class CLiveReceiver : public IVideoHost {
   void StopLive();
   // Stops and deletes every decoding thread (outside the table's lock).
   void StopVideoThreads();
+  // Makes the missing decoding threads of channels 0 .. channels - 1 for a
+  // display mode (remote playback makes them in its own mode).
+  void MakeVideoThreads(int channels, DisplayMode mode);
+  // Remote playback's hand-over (receive thread): a whole frame to its
+  // channel's decoding thread, if the channel has one; false when it has
+  // none.
+  bool QueueFrame(const FrameInfo& info, const NetHeader& h, const uint8_t* frame, size_t n);
+  // Remote playback's audio block (receive thread): the record of the
+  // selected channel to the audio thread, as with live audio; false when
+  // the block is shorter than its mask says.
+  bool TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_t length);
   // The draw mode changed: while live video runs, every decoding thread
   // starts again (at the next key frame) with the decoders of the new mode.
   void RestartDecoders();
@@ -147,7 +159,6 @@ class CLiveReceiver : public IVideoHost {
 
  private:
   friend struct CScreenNetTestAccess;
-  void MakeVideoThreads(int channels);
   // A whole message in the collecting buffer.
   void HandleLiveMessage(const NetHeader& h, const uint8_t* buf, size_t length);
   void HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size_t length, uint32_t mask);

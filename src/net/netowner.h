@@ -128,6 +128,19 @@ class INetOwner {
   // kNoWindow when none could be made. The panel is made in `mode`.
   virtual HWND MakePtzPad(PtzPad pad, int mode) = 0;
 
+  // ---- Remote playback (the connection's receive or user-interface thread) ----
+  //   PlaybackStarting: the display window is in remote-playback mode when
+  //     this returns (so the decoding threads made next see it); the rest is
+  //     posted: no channel available, pane order reset, layout by the
+  //     recorder's channel count, the playback buttons, the clock and the
+  //     remote playback sub-toolbar.
+  //   PlaybackEnded: no channel available, pane order reset, view mode 0,
+  //     the sixteen-pane layout, the playback buttons disabled (but the
+  //     recording switch), the sub-toolbar gone.
+  // The channels the recorder plays back come with LiveChannels.
+  virtual void PlaybackStarting(int channelNum) = 0;
+  virtual void PlaybackEnded() = 0;
+
   // ---- Sound ----
   virtual bool HasSoundDevice() const = 0;
   // A new live (or playback) audio thread; null when there is none to make.

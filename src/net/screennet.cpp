@@ -47,7 +47,8 @@ int ConnectErrorCode(int err) {
   }
 }
 
-CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner), m_DbBuf(kDbBufSize), m_live(*this, owner) {
+CScreenNet::CScreenNet(INetOwner* owner)
+    : m_owner(owner), m_DbBuf(kDbBufSize), m_live(*this, owner), m_play(*this, owner) {
   std::memset(m_byRights, 1, sizeof(m_byRights));
   std::memset(m_byLiveRights, 1, sizeof(m_byLiveRights));
   std::memset(m_PresetRights, 1, sizeof(m_PresetRights));
@@ -67,6 +68,15 @@ CScreenNet::CScreenNet(INetOwner* owner) : m_owner(owner), m_DbBuf(kDbBufSize), 
   m_handlers[RIGHT_CHANGE] = &CScreenNet::RecvFn_RightChange;
   m_handlers[RIGHT_CHANGE2] = &CScreenNet::RecvFn_RightChange2;
   m_handlers[NETLIVE_CH_CHANGE] = &CScreenNet::RecvFn_NetLiveChChange;
+  m_handlers[PLAY_ON_ACK] = &CScreenNet::RecvFn_PlayOnAck;
+  m_handlers[PLAY_ON_NACK] = &CScreenNet::RecvFn_PlayRefused;
+  m_handlers[PLAY_OFF_NACK] = &CScreenNet::RecvFn_PlayRefused;
+  m_handlers[PLAY_CHANNEL_INFO] = &CScreenNet::RecvFn_PlayChannelInfo;
+  m_handlers[PLAY_DATA] = &CScreenNet::RecvFn_PlayData;
+  m_handlers[PLAY_DATA_FINISH] = &CScreenNet::RecvFn_PlayDataFinish;
+  m_handlers[PLAY_ON_DONE] = &CScreenNet::RecvFn_PlayDone;
+  m_handlers[PLAY_ON_FAIL] = &CScreenNet::RecvFn_PlayFail;
+  m_handlers[PLAY_ABSTIME_CHANGE] = &CScreenNet::RecvFn_PlayAbsTime;
   InstallSearchHandlers();
   m_handlers[REC_ON_ACK] = &CScreenNet::RecvFn_RecAnswer;
   m_handlers[REC_OFF_ACK] = &CScreenNet::RecvFn_RecAnswer;
@@ -353,7 +363,8 @@ bool CScreenNet::ReceiveMessage() {
   uint8_t raw[kNetHeaderSize];
   if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, ReadLimitMs())) return false;
   NetHeader h = DecodeHeader(raw);
-  ApplyAudioBit(h);
+  // Bits 0-5 of playback data carry its speed, not the audio bit.
+  if (h.Command() != PLAY_DATA) ApplyAudioBit(h);
   const uint16_t command = h.Command();
   // Before the hello is answered only its answer or a refusal means
   // anything; whatever else comes is dropped within the hello's time.
@@ -546,9 +557,19 @@ void CScreenNet::WipePassword() {
 // Live video, playback, download and two-way audio get their full behaviour
 // with their own work; these keep the connection's flags and messages right.
 
-void CScreenNet::StopRemotePlay() {
-  if (!m_bRemotePlayOn.exchange(false)) return;
-  Send(RPLAY_STOP);
+void CScreenNet::StopRemotePlay() { m_play.Stop(); }
+
+bool CScreenNet::StartRemotePlay(uint32_t channels, uint32_t from) {
+  return StartRemotePlay(PlanGoToPlay(channels, from));
+}
+
+bool CScreenNet::StartRemotePlay(const PlayRequestPlan& plan) {
+  SearchPlayStart start;
+  start.command = plan.command;
+  start.body = EncodeSearchRangeBody(plan.body);
+  start.state = plan.state;
+  start.saveTables = plan.saveTables;
+  return StartSearchPlay(start);
 }
 
 void CScreenNet::StopTransfer() {
@@ -616,9 +637,9 @@ void CScreenNet::AskForShownChannels(uint16_t shown) {
   if (IsLiveOn()) {
     PutBE32(payload, shown);
     Send(LIVE_REQ, payload, sizeof(payload));
-  } else if (m_bViewChSupported && m_bRemotePlayOn) {
+  } else if (m_bViewChSupported && m_play.IsOn()) {
     // Only channels that both play back and are shown are asked for.
-    PutBE32(payload, m_nSearchChannelMask.load() & shown);
+    PutBE32(payload, m_play.SearchChannelMask() & shown);
     Send(PLAY_VIEW_CH, payload, sizeof(payload));
   }
 }
@@ -736,7 +757,7 @@ void CScreenNet::DestroyWindow() {
   CloseWindow(ReplyWindow::kRemoteSetup);
   m_owner->LeaveFullScreen();
   m_bDbRequestPending = false;
-  m_bPlayRequestPending = false;
+  m_play.Shutdown();
 
   StopKeepAlive();
   {
@@ -756,6 +777,63 @@ void CScreenNet::DestroyWindow() {
   m_bLoggedIn = false;
   if (m_bSessionOpen.exchange(false)) WriteLog(kLogLogout);
   WipePassword();
+}
+
+// ---- Remote playback's replies (the remote player does the work) -----------
+
+bool CScreenNet::RecvFn_PlayOnAck(const NetHeader& h) {
+  if (!DropPayload(h.PayloadSize())) return false;
+  m_play.OnAck();
+  return true;
+}
+
+bool CScreenNet::RecvFn_PlayRefused(const NetHeader& h) {
+  const int reason = ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  if (h.Command() == PLAY_ON_NACK) {
+    m_play.OnRefused(reason);
+  } else {
+    StatusReport st;
+    if (RefusalStatus(h.Command(), reason, st)) PostStatus(st.kind, st.code);
+  }
+  return true;
+}
+
+bool CScreenNet::RecvFn_PlayChannelInfo(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> payload(size);
+  if (size && !ReadPayload(payload.data(), size)) return false;
+  m_play.OnChannelInfo(payload.data(), size);
+  return true;
+}
+
+bool CScreenNet::RecvFn_PlayData(const NetHeader& h) { return m_play.TakeData(m_nSocket.load(), h, &m_bRecvStop); }
+
+bool CScreenNet::RecvFn_PlayDataFinish(const NetHeader& h) {
+  if (!DropPayload(h.PayloadSize())) return false;
+  m_play.OnDataFinish();
+  return true;
+}
+
+bool CScreenNet::RecvFn_PlayDone(const NetHeader& h) {
+  if (!DropPayload(h.PayloadSize())) return false;
+  m_play.OnDone();
+  return true;
+}
+
+bool CScreenNet::RecvFn_PlayFail(const NetHeader& h) {
+  const int reason = ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  m_play.OnFail(reason);
+  return true;
+}
+
+bool CScreenNet::RecvFn_PlayAbsTime(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> payload(size);
+  if (size && !ReadPayload(payload.data(), size)) return false;
+  m_play.OnAbsTime(payload.data(), size);
+  return true;
 }
 
 }  // namespace vidarc

@@ -31,12 +31,14 @@
 #include "net/collector.h"
 #include "net/helloinfo.h"
 #include "net/livereceiver.h"
+#include "net/remoteplay.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
 #include "net/replysink.h"
 #include "net/rights.h"
 #include "net/searchstore.h"
 #include "setup/frame/configrecord.h"
+#include "search/requests.h"
 
 namespace vidarc {
 
@@ -182,7 +184,27 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   void AskForLayoutChannels(uint16_t shown);
   // Remote stepping: the next frame starts a new segment, so that the panes
   // get a key frame.
-  void StartNewPlaybackSegment() { m_bNewSegment = true; }
+  void StartNewPlaybackSegment() { m_play.StartNewSegment(); }
+
+  // ---- Remote playback (the remote player) ----
+  // Asks the recorder to play back `channels` (bit n = channel n + 1) from
+  // `from` (recorder time), every record type, open end (the go-to form).
+  // False when nothing was sent (a local player runs, or a playback runs).
+  bool StartRemotePlay(uint32_t channels, uint32_t from);
+  // The same for any Play: the request, its body and the play state it
+  // leaves, as the search panels plan them (search/requests.h).
+  bool StartRemotePlay(const PlayRequestPlan& plan);
+  // The playback buttons and the sub-toolbar: 1 step back, 2 backward, 3
+  // forward, 4 pause, 7 step forward.
+  void RemotePlayControl(int mode) { m_play.Control(mode); }
+  // The step the display window shows (0 in step mode).
+  int GetPlayStep() const { return m_play.PlayStep(); }
+  bool IsPlayStepMode() const { return m_play.IsStepMode(); }
+  RemotePlayState PlayState() const { return m_search.PlayState(); }
+  CRemotePlayer& Player() { return m_play; }
+  const CRemotePlayer& Player() const { return m_play; }
+  // The receive thread is asked to end (the pacing wait gives up).
+  bool IsReceiveStopping() const { return m_bRecvStop.load(); }
 
   // ---- Windows of the recorder ----
   // Registers (or, with null, unregisters) the sink of a window; the
@@ -198,7 +220,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   const CSearchStore& Search() const { return m_search; }
   // ---- ISearchConnection ----
   CSearchStore& Store() override { return m_search; }
-  void SetSearchChannelMask(uint32_t mask) override { m_nSearchChannelMask = mask; }
+  void SetSearchChannelMask(uint32_t mask) override { m_play.SetSearchChannelMask(mask); }
   bool StartSearchPlay(const SearchPlayStart& start) override;
   // ---- PTZ (ptzcontrol.cpp; user-interface thread) ----
   // Opens the panel in a mode (kPtzModePan, kPtzModeZoom), or shows an open
@@ -273,18 +295,18 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool IsTransferOn() const override { return m_bTransferOn.load(); }
   bool IsListenOn() const { return m_bListenOn.load(); }
   bool IsAudioOn() const { return m_bAudioOn.load(); }
-  bool IsPlayRequestPending() const { return m_bPlayRequestPending.load(); }
+  bool IsPlayRequestPending() { return m_play.IsRequestPending(); }
   bool IsLivePaused() const { return m_live.IsLivePaused(); }
   // The PTZ panel is in its dome-menu mode (user-interface thread).
   bool IsPtzDomeMenu() const;
-  bool IsNewSegment() const { return m_bNewSegment.load(); }
+  bool IsNewSegment() const { return m_play.IsNewSegment(); }
   uint8_t RelayState() const { return m_nRelayState.load(); }
   // The recorder's blocks read by the setup pages and the PTZ pads.
   std::array<uint8_t, kSysEtcInfoSize> SysEtcInfo() const;
   EtcInfo SysEtcInfoEx() const;
   std::array<uint8_t, kPresetRightsSize> PresetRights() const;
   uint32_t StreamSerial() const { return m_live.StreamSerial(); }
-  uint32_t SearchChannelMask() const { return m_nSearchChannelMask.load(); }
+  uint32_t SearchChannelMask() const { return m_play.SearchChannelMask(); }
   int UserSlot() const { return m_nUserSlot.load(); }
   // What the rights gate of the toolbar's commands reads (rights.h).
   CommandFacts CommandState() const;
@@ -294,7 +316,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool IsLoggedIn() const override { return m_bLoggedIn.load(); }
   bool IsHelloDone() const override { return m_bHelloDone.load(); }
   bool IsLiveOn() const override { return m_live.IsLiveOn(); }
-  bool IsRemotePlayOn() const override { return m_bRemotePlayOn.load(); }
+  bool IsRemotePlayOn() const override { return m_play.IsOn(); }
   bool IsRecordOn() const override { return m_bRecordOn.load(); }
   bool IsDbRequestPending() const override { return m_bDbRequestPending.load(); }
   uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
@@ -309,9 +331,9 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   int ModelFamily() const override { return m_nModelFamily.load(); }
   uint8_t ProductNumber() const override;
   bool HasRight(int row) const override;
-  int PlayMode() const override { return m_nPlayMode.load(); }
-  int PlaySpeed() const override { return m_nPlaySpeed.load(); }
-  uint32_t PlayTime() const override { return m_nPlayTime.load(); }
+  int PlayMode() const override { return m_play.PlayMode(); }
+  int PlaySpeed() const override { return m_play.PlayStep(); }
+  uint32_t PlayTime() const override { return m_play.PlayTime(); }
 
  protected:
   using Handler = bool (CScreenNet::*)(const NetHeader&);
@@ -326,6 +348,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
 
  private:
   friend class CLiveReceiver;
+  friend class CRemotePlayer;
   friend struct CScreenNetTestAccess;  // tests put the connection in states no recorder reply makes yet
 
   // Receive handlers: each reads its whole payload and returns false only
@@ -373,6 +396,14 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // Reads a whole payload into `out` (false when a read failed).
   bool ReadWhole(const NetHeader& h, std::vector<uint8_t>& out);
   static HWND LivePad(const std::atomic<HWND>& h);
+  bool RecvFn_PlayOnAck(const NetHeader& h);
+  bool RecvFn_PlayRefused(const NetHeader& h);
+  bool RecvFn_PlayChannelInfo(const NetHeader& h);
+  bool RecvFn_PlayData(const NetHeader& h);
+  bool RecvFn_PlayDataFinish(const NetHeader& h);
+  bool RecvFn_PlayDone(const NetHeader& h);
+  bool RecvFn_PlayFail(const NetHeader& h);
+  bool RecvFn_PlayAbsTime(const NetHeader& h);
 
   // Reads payload bytes on the receive thread. Until the hello is answered
   // every read ends at the hello deadline.
@@ -475,26 +506,15 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // still to be written (by the teardown, however the session ended).
   std::atomic<bool> m_bSessionOpen{false};
   std::atomic<bool> m_bHelloDone{false};
-  std::atomic<bool> m_bRemotePlayOn{false};
   std::atomic<bool> m_bTransferOn{false};
   std::atomic<bool> m_bListenOn{false};
   std::atomic<bool> m_bAudioOn{false};
   std::atomic<bool> m_bRecordOn{false};
   std::atomic<bool> m_bDbRequestPending{false};
-  std::atomic<bool> m_bPlayRequestPending{false};
   std::atomic<bool> m_bNewerFirmware{false};
   std::atomic<bool> m_bViewChSupported{false};
   std::atomic<int> m_nHelloFlag6{0};
   std::atomic<int> m_nModelFamily{kFamilyUnknown};
-  // Remote playback as the channel and split commands see it: the last
-  // playback command sent (1 step back, 2 backward, 3 forward, 7 step
-  // forward), its speed code and clock, the next frame starts a new stream
-  // serial, and the playback channels the remote search window chose.
-  std::atomic<int> m_nPlayMode{0};
-  std::atomic<int> m_nPlaySpeed{0};
-  std::atomic<uint32_t> m_nPlayTime{0};
-  std::atomic<bool> m_bNewSegment{false};
-  std::atomic<uint32_t> m_nSearchChannelMask{0};
   // The sizes of the last space shortage (megabytes), stored before the
   // status report that shows them and cleared by it.
   std::atomic<int32_t> m_nNeedSpace{0};
@@ -550,8 +570,11 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::unique_ptr<IDownloadWriter> m_pTransfer;
   static constexpr size_t kTransDataCapacity = 2400000;
   CCollector m_transCollector{kTransDataCapacity};
-  // The live half; made last, so that it goes first.
+  // The live half; made after everything else but the remote player.
   CLiveReceiver m_live;
+  // Remote playback hands its frames to the live half's decoding threads,
+  // so it goes first.
+  CRemotePlayer m_play;
 };
 
 // Connect errors as the status box shows them (kStatusConnectFailed):

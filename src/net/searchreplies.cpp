@@ -67,13 +67,10 @@ bool CScreenNet::PostToSearchWindow(std::unique_ptr<RecorderReply> reply) {
 }
 
 bool CScreenNet::StartSearchPlay(const SearchPlayStart& start) {
-  m_search.SetPlayState(start.state);
   if (start.saveTables) m_search.SaveTables();
-  m_nSearchChannelMask = start.state.channelMask;
-  m_bPlayRequestPending = true;
-  if (Send(start.command, start.body.data(), start.body.size())) return true;
-  m_bPlayRequestPending = false;
-  return false;
+  // The sub-toolbar sends an event's ids back as they came.
+  if (start.command == EVENT_PLAY_REQ) m_play.SetPlayEventIds(start.body.data() + 8, start.body.data() + 12);
+  return m_play.StartRequest(NetCommand(start.command), start.body.data(), start.state);
 }
 
 bool CScreenNet::RecvFn_SearchReply(const NetHeader& h) {

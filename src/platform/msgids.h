@@ -136,7 +136,7 @@ enum StatusBoxKind : int {
   kStatusNoRight = 15,          // 0: the account may not do this
   kStatusFactorySettings = 16,  // 0
   kStatusNoRecordings = 17,     // 0
-  kStatusBookmarksFull = 18,    // 0
+  kStatusBookmarksFull = 18,    // 0 full, 1 the bookmark file could not be read or written
   kStatusVersion = 19,          // 0: the program's version
   kStatusSystemOff = 20,        // 0: the password prompt, then a reboot
   kStatusRelayRefused = 21,     // 0-3: why the relay did not switch

@@ -25,5 +25,6 @@ set(VIDARC_SEARCH_CORE_SOURCES
   logdetails.cpp
   intervalsearch.cpp
   recorderinfo.cpp
+  playbar.cpp
 )
 list(TRANSFORM VIDARC_SEARCH_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

@@ -198,18 +198,6 @@ class CRemoteSearchDlg : public CSkinDialog {
   bool m_bInitDone = false;
 };
 
-// The playback sub-toolbar (modeless).
-class CPlaybackSubBarDlg {
- public:
-  CPlaybackSubBarDlg(QWidget* parent, uint8_t alpha) : m_pParent(parent), m_byAlpha(alpha) {}
-  virtual ~CPlaybackSubBarDlg() = default;
-  virtual bool Create() { return true; }
-  virtual void DestroyWindow() {}
-  QWidget* m_pParent;
-  uint8_t m_byAlpha;
-  uint8_t m_byMode = 0;  // 1 local playback, 0 remote playback
-};
-
 // The download progress strip (modeless).
 class CTransferProgressDlg {
  public:

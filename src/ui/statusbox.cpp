@@ -111,6 +111,7 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
       return std::nullopt;
     case kStatusBookmarksFull:
       if (code == 0) return b.Id(6065).With(StatusButtons::kOk);
+      if (code == 1) return b.Id(6066).With(StatusButtons::kOk);
       return std::nullopt;
     case kStatusVersion: {
       auto v = host.FileVersion();

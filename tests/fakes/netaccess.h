@@ -11,9 +11,9 @@ namespace vidarc {
 
 struct CScreenNetTestAccess {
   static void SetRemotePlay(CScreenNet& n, bool on, int playMode = 0, uint32_t searchMask = 0) {
-    n.m_bRemotePlayOn = on;
-    n.m_nPlayMode = playMode;
-    n.m_nSearchChannelMask = searchMask;
+    n.m_play.m_bOn = on;
+    n.m_play.m_nPlayMode = playMode;
+    n.m_play.m_nSearchChannelMask = searchMask;
   }
   static void SetTransfer(CScreenNet& n, bool on) { n.m_bTransferOn = on; }
   static void SetListen(CScreenNet& n, bool on) { n.m_bListenOn = on; }
@@ -25,7 +25,7 @@ struct CScreenNetTestAccess {
     n.m_nFreeSpace = free;
   }
   static void SetRelayState(CScreenNet& n, uint8_t state) { n.m_nRelayState = state; }
-  static void SetNewSegment(CScreenNet& n, bool on) { n.m_bNewSegment = on; }
+  static void SetNewSegment(CScreenNet& n, bool on) { n.m_play.m_bNewSegment = on; }
   // Live video as if the recorder had reported its channels.
   static void SetLiveOn(CScreenNet& n, bool on) { n.m_live.m_bLiveOn = on; }
   static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_live.m_nAudioMask = mask; }

@@ -107,6 +107,8 @@ class NetOwner : public vidarc::INetOwner {
   // The mask is kept; tests hand it to the live receiver on their own
   // thread, as the owner does on its user-interface thread.
   void AudioMaskChanged(uint16_t mask) override { audioMask = mask; ++audioMaskPosts; }
+  void PlaybackStarting(int channels) override { playbackStarts = channels; }
+  void PlaybackEnded() override { ++playbackEnds; }
   bool HasSoundDevice() const override { return sound; }
   std::unique_ptr<vidarc::ILiveAudioSink> MakeAudioThread(bool) override { return nullptr; }
   // Every position on the page, position i showing channel i.
@@ -130,6 +132,7 @@ class NetOwner : public vidarc::INetOwner {
   std::function<vidarc::HWND(vidarc::PtzPad, int)> makePad;
   std::atomic<uint16_t> audioMask{0};
   std::atomic<int> audioMaskPosts{0};
+  std::atomic<int> playbackStarts{0}, playbackEnds{0};
 };
 
 }  // namespace fakes

@@ -1,4 +1,5 @@
 #include "recorder_sim.h"
+#include "play_sim.h"
 
 #include "ptz_sim.h"
 
@@ -59,6 +60,8 @@ CRecorderSim::CRecorderSim(Profile profile)
   m_firmware->Attach(*this);
   m_ptz->Attach(*this);
   AttachMaintenance();
+  m_playback = std::make_unique<CPlaybackSim>(*this);
+  m_playback->Attach();
 }
 
 CRecorderSim::~CRecorderSim() { Stop(); }
@@ -88,6 +91,7 @@ bool CRecorderSim::Start(uint16_t port) {
 void CRecorderSim::Stop() {
   m_stop = true;
   StopLiveStream();
+  m_playback->Stop();
   if (m_thread.joinable()) m_thread.join();
   if (m_listen >= 0) ::close(m_listen);
   m_listen = -1;

@@ -35,6 +35,7 @@ struct Account {
 class CConfigExchange;
 class CFirmwareReceiver;
 class CPtzAudioSim;
+class CPlaybackSim;
 
 struct Profile {
   HelloInfo hello;
@@ -171,6 +172,12 @@ class CRecorderSim {
   CFirmwareReceiver& firmware() { return *m_firmware; }
   // Its PTZ cameras, two-way audio answers and clock notices (ptz_sim.h).
   CPtzAudioSim& ptz() { return *m_ptz; }
+  // The archive it plays back (play_sim.h).
+  CPlaybackSim& playback() { return *m_playback; }
+  const LiveConfig& live() const { return m_live; }
+  const Profile& profile() const { return m_profile; }
+  // The recorder is being stopped (its threads end).
+  bool StopRequested() const { return m_stop.load(); }
 
   // ---- Sending to the connected client (from handlers or tests) ----
   bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload = {}, uint32_t params = 0,
@@ -238,6 +245,7 @@ class CRecorderSim {
   std::atomic<int> m_recording{-1};  // -1: as the profile says
   std::atomic<int> m_relayState{-1};
   std::unique_ptr<CPtzAudioSim> m_ptz;
+  std::unique_ptr<CPlaybackSim> m_playback;
 
   LiveConfig m_live;
   std::atomic<uint32_t> m_liveMask{0};

@@ -1,0 +1,133 @@
+// The main window's playback, record and sound commands and its side of
+// remote playback: the playback buttons by the display's mode, Stop, the
+// position slider's seek, the sub-toolbar and what it asks of the window.
+#include <QApplication>
+
+#include "app/maindlg.h"
+#include "app/playbardlg.h"
+#include "media/display/screenwnd.h"
+#include "net/playrules.h"
+#include "net/screennet.h"
+#include "platform/paths.h"
+#include "recordings/localplay.h"
+#include "search/remotesearch.h"
+#include "ui/respack.h"
+#include "util/bytes.h"
+
+namespace vidarc {
+
+void CMainDlg::PlaybackStarting(int channelNum) {
+  // The decoding threads made next see the playback mode at once; the
+  // layout and the buttons follow on this window's thread.
+  if (m_pDisplay) m_pDisplay->m_nDisplayMode = kDisplayRemotePlay;
+  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewPlayStarting, channelNum);
+}
+
+void CMainDlg::PlaybackEnded() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewPlayEnded, 0); }
+
+void CMainDlg::OnPlayButton(int id) {
+  PlayButtonFacts f;
+  f.displayMode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
+  if (m_pScreenNet) {
+    f.remoteOn = m_pScreenNet->IsRemotePlayOn();
+    f.stepMode = m_pScreenNet->IsPlayStepMode();
+    f.playMode = m_pScreenNet->PlayMode();
+  }
+  f.localPlayer = m_pLocalPlay != nullptr;
+  f.localState = m_pLocalPlay ? m_pLocalPlay->m_nState : 0;
+  const int command = PlayButtonCommand(id, f);
+  if (command == 0) return;
+  if (f.displayMode == kDisplayRemotePlay)
+    m_pScreenNet->RemotePlayControl(command);
+  else if (f.displayMode == kDisplayLocalPlay)
+    m_pLocalPlay->Control(command);
+}
+
+void CMainDlg::StopPlayback() {
+  const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
+  if (mode == kDisplayRemotePlay) {
+    if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) {
+      const bool fromSearch = m_pScreenNet->PlayState().Active();
+      m_pScreenNet->StopRemotePlay();
+      // A playback started from the search window brings that window back.
+      if (fromSearch) {
+        ++m_nSearchReopens;
+        OpenRemoteSearch(false, 0, 0);
+      }
+    }
+    if (m_pScreenNet) m_pScreenNet->Live().ForgetAudioChannel();
+  } else if (mode == kDisplayLocalPlay) {
+    ClearPlayList();
+    StopLocalPlay(false);
+  }
+}
+
+void CMainDlg::SeekLocal(int position) {
+  if (!m_pLocalPlay) return;
+  m_pLocalPlay->m_nSeekState = 3;
+  m_pLocalPlay->m_nSeekTarget = m_pLocalPlay->m_nStartTime + position;
+  // A paused player shows one frame at the new place.
+  if (m_pLocalPlay->m_nState == kPlayPause)
+    m_pLocalPlay->Control(m_pLocalPlay->m_nSpeed == kPlayStepForward ? kPlayStepForward : kPlayStepBack);
+}
+
+void CMainDlg::ShowSubBar(bool local) {
+  DestroySubBar();
+  bool listPlay = false;
+  if (!local && m_pScreenNet) listPlay = m_pScreenNet->PlayState().kind == kPlayFromEvent;
+  m_pSubBarDlg = new CPlaybackSubBarDlg(*this, m_byOpacity[kOpacitySubBar], local, listPlay, this);
+  m_pSubBarDlg->show();
+}
+
+void CMainDlg::DestroySubBar() {
+  delete m_pSubBarDlg;
+  m_pSubBarDlg = nullptr;
+}
+
+// ---- What the sub-toolbar asks ----------------------------------------------
+
+int32_t CMainDlg::PlayBarTime() const {
+  // The connection's play clock when it has one, else the window's clock.
+  if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) return int32_t(m_pScreenNet->PlayTime());
+  return m_pDisplay ? int32_t(m_pDisplay->PictureTime()) : 0;
+}
+
+QRect CMainDlg::PlayBarArea() const {
+  if (!m_pDisplay) return {};
+  return QRect(mapToGlobal(m_pDisplay->geometry().topLeft()), m_pDisplay->geometry().size());
+}
+
+QPoint CMainDlg::PlayBarOrigin() const { return mapToGlobal(QPoint(0, 0)); }
+
+QPixmap CMainDlg::PlayBarBitmap(int id) const { return ResBitmap(uint32_t(id)); }
+
+void CMainDlg::OpenBackupRange(int32_t from, int32_t to) {
+  m_lastBackupRange = {from, to};
+  OpenRemoteSearch(true, from, to);
+}
+
+void CMainDlg::JumpRemoteEvent(bool next, int32_t time) {
+  if (!m_pScreenNet) return;
+  m_pScreenNet->RemotePlayControl(kPlayPause);
+  uint8_t id1[4], id2[4];
+  m_pScreenNet->Player().PlayEventIds(id1, id2);
+  const RemotePlayState st = m_pScreenNet->PlayState();
+  const auto body = SegmentJumpBody(id1, id2, uint32_t(time), uint8_t(EventKindFromPlayState(st.eventKind)));
+  m_pScreenNet->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
+}
+
+void CMainDlg::LocalPlayControl(int code) {
+  if (m_pLocalPlay) m_pLocalPlay->Control(code);
+}
+
+// The bookmark list and the recordings of an event list come with the local
+// search window and the local player's play list.
+void CMainDlg::OpenBookmarkList() { OnLocalSearch(); }
+void CMainDlg::JumpLocalRecording(bool) {}
+std::string CMainDlg::PlayingRecordingPath() const { return {}; }
+
+std::string CMainDlg::LogFolder() const { return JoinPath(m_strLocation, "Log"); }
+
+void CMainDlg::PlayBarStatus(int kind, int code) { PostStatus(kind, code); }
+
+}  // namespace vidarc

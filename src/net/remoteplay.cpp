@@ -1,0 +1,414 @@
+#include "net/remoteplay.h"
+
+#include <algorithm>
+#include <cstring>
+#include <thread>
+
+#include "net/playrules.h"
+#include "net/screennet.h"
+#include "platform/trace.h"
+#include "recordings/recformat.h"
+#include "util/bytes.h"
+#include "util/crc32.h"
+
+namespace vidarc {
+
+namespace {
+
+constexpr uint32_t kAudioMarker = 0x2518F049;
+constexpr size_t kAudioHeadSize = 64;
+// Playback data is collected in a buffer of its own, as large as live's: a
+// frame message never holds more than one frame buffer.
+constexpr size_t kPlayCollectBytes = kFrameBufferBytes;
+
+class SteadyPlayClock : public IPlayClock {
+ public:
+  int64_t NowMs() override {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  }
+  void SleepOneMs() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
+};
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+IPlayClock& SystemPlayClock() {
+  static SteadyPlayClock clock;
+  return clock;
+}
+
+CRemotePlayer::CRemotePlayer(CScreenNet& net, INetOwner* owner)
+    : m_net(net), m_owner(owner), m_clock(&SystemPlayClock()), m_collector(kPlayCollectBytes) {}
+
+// ---- Start -----------------------------------------------------------------
+
+bool CRemotePlayer::StartRequest(NetCommand command, const uint8_t body[24], const RemotePlayState& state) {
+  if (m_owner->HasLocalPlayer()) return false;
+  m_net.Search().SetPlayState(state);
+  m_nSearchChannelMask = GetBE32(body);
+  // Everything the answer reads is written before the request goes out.
+  m_requestAt = SteadyMs();
+  m_bRequestPending = true;
+  if (!m_net.Send(command, body, 24)) {
+    m_bRequestPending = false;
+    return false;
+  }
+  return true;
+}
+
+bool CRemotePlayer::IsRequestPending() {
+  if (!m_bRequestPending.load()) return false;
+  if (SteadyMs() - m_requestAt.load() < m_requestTimeoutMs) return true;
+  // The recorder never answered: the request is forgotten.
+  if (m_bRequestPending.exchange(false)) Trace("connection: play request unanswered, dropped\n");
+  return false;
+}
+
+bool CRemotePlayer::AbsTime(uint8_t out[8]) const {
+  std::lock_guard<std::mutex> g(m_csAbsTime);
+  std::memcpy(out, m_PlayAbsTime, 8);
+  return m_bAbsTimeValid;
+}
+
+void CRemotePlayer::SetPlayEventIds(const uint8_t id1[4], const uint8_t id2[4]) {
+  std::lock_guard<std::mutex> g(m_csAbsTime);
+  std::memcpy(m_playEventId1, id1, 4);
+  std::memcpy(m_playEventId2, id2, 4);
+}
+
+void CRemotePlayer::PlayEventIds(uint8_t id1[4], uint8_t id2[4]) const {
+  std::lock_guard<std::mutex> g(m_csAbsTime);
+  std::memcpy(id1, m_playEventId1, 4);
+  std::memcpy(id2, m_playEventId2, 4);
+}
+
+int CRemotePlayer::PlayStep() const { return PlayStepShown(m_nSpeedStep.load(), m_bStepMode.load()); }
+
+// ---- Sending ---------------------------------------------------------------
+
+uint32_t CRemotePlayer::SendPlay(uint16_t command, const void* payload, size_t length) {
+  m_net.Send(command, payload, length);
+  if (m_sendPauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_sendPauseMs));
+  return command == PLAY_CH_SET && length == 4 ? GetBE32(static_cast<const uint8_t*>(payload)) : 0;
+}
+
+void CRemotePlayer::SendCredit(uint32_t frames) {
+  uint8_t b[4];
+  PutBE32(b, frames);
+  SendPlay(PLAY_CH_SET, b, 4);
+}
+
+uint32_t CRemotePlayer::ResumeChannels() const {
+  uint32_t mask = m_nSearchChannelMask.load();
+  if (m_net.IsViewChSupported()) mask &= m_owner->ShownChannelMask();
+  return mask;
+}
+
+void CRemotePlayer::SendChannels() {
+  uint8_t b[4];
+  PutBE32(b, m_nSearchChannelMask.load() & m_owner->ShownChannelMask());
+  SendPlay(PLAY_CH_CHANGE, b, 4);
+}
+
+// ---- Commands --------------------------------------------------------------
+
+void CRemotePlayer::MuteAudio() {
+  // The audio thread's pause and buffer clearing come with the playback
+  // audio output; until then nothing is queued at other steps (HandleMessage).
+}
+
+void CRemotePlayer::Control(int mode) {
+  m_bRestartClock = true;
+  const bool paused = m_nPlayState.load() == kPlayPaused;
+  const ControlPlan plan = PlanControl(mode, paused);
+  if (plan.known) {
+    if (mode != kPlayPause) {
+      const DirectionChange d = DirectionFor(mode, m_nPlayMode.load());
+      m_nResumeDirection = d.direction;
+      if (d.newSegment) m_bNewSegment = true;
+      m_nPlayMode = mode;
+    }
+    if (plan.muteAudio) MuteAudio();
+    // The step mode first: a pacing wait under way gives up at once.
+    m_bStepMode = plan.stepMode;
+    if (plan.zeroStep) m_nSpeedStep = 0;
+    if (plan.clearCode) m_nSpeedCode = 0;
+    if (plan.forgetCode) m_nPrevCode = -1;
+    // A resume looks for the frame at the clock's time (1 s later going back).
+    // The state is set once, before the sends: the receive thread may leave
+    // the resume as soon as the recorder answers, and is not overruled.
+    const uint32_t clock = m_nPlayTime.load();
+    if (plan.newState >= 0) m_nPlayState = plan.newState;
+    for (PlaySend s : plan.sends) {
+      switch (s) {
+        case PlaySend::kPause: SendPlay(PLAY_PAUSE); break;
+        case PlaySend::kPrevStep: SendPlay(PLAY_PREV_STEP); break;
+        case PlaySend::kNextStep: SendPlay(PLAY_NEXT_STEP); break;
+        case PlaySend::kChannels: SendChannels(); break;
+        case PlaySend::kBackward: SendPlay(PLAY_BACKWARD); break;
+        case PlaySend::kForward: SendPlay(PLAY_FORWARD); break;
+        case PlaySend::kBackwardFrom: {
+          const auto b = ResumeBody(ResumeChannels(), clock + 1);
+          SendPlay(PLAY_BACKWARD, b.data(), b.size());
+          break;
+        }
+        case PlaySend::kForwardFrom: {
+          const auto b = ResumeBody(ResumeChannels(), clock);
+          SendPlay(PLAY_FORWARD, b.data(), b.size());
+          break;
+        }
+        case PlaySend::kCreditOne: SendCredit(kCreditStep); break;
+        case PlaySend::kCreditStart: SendCredit(kCreditStart); break;
+        case PlaySend::kCreditChannels: {
+          const int n = m_net.ChannelCount();
+          m_nResumeCountdown = n;
+          SendCredit(uint32_t(n));
+          break;
+        }
+      }
+    }
+    if (plan.lookBackward >= 0) {
+      auto look = [](int v) { return v ? ButtonLook::kLit : ButtonLook::kNormal; };
+      m_net.PostButtonLook(IDC_PLAY_FIRST + 1, look(plan.lookBackward));
+      m_net.PostButtonLook(IDC_PLAY_FIRST + 2, look(plan.lookForward));
+      m_net.PostButtonLook(IDC_PLAY_PAUSE, look(plan.lookPause));
+    }
+  }
+  const int last = m_nPlayMode.load();
+  const int pause = (last == kPlayBackward || last == kPlayForward) ? m_runPauseMs : m_stepPauseMs;
+  if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+}
+
+void CRemotePlayer::Stop() {
+  if (!m_bOn.load()) return;
+  m_nPlaySerial = 0;
+  m_bOn = false;
+  m_net.Send(RPLAY_STOP);
+  m_net.StopAudioThread();
+  m_net.Live().StopVideoThreads();
+  for (int id = IDC_PLAY_FIRST + 1; id <= IDC_PLAY_PAUSE; ++id) m_net.PostButtonLook(id, ButtonLook::kNormal);
+  for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
+    if (id != IDC_PLAY_RECORD) m_net.PostButtonLook(id, ButtonLook::kDisabled);
+  m_owner->PlaybackEnded();
+}
+
+void CRemotePlayer::Shutdown() {
+  Stop();
+  m_bRequestPending = false;
+}
+
+// ---- Receive thread --------------------------------------------------------
+
+void CRemotePlayer::OnAck() {
+  m_bRequestPending = false;
+  if (m_net.IsLiveOn() || m_net.Live().IsLiveRequestPending()) m_net.StopLive();
+  m_nPlaySerial = 0;
+  m_nResumeDirection = kResumeSame;
+  m_bStepMode = false;
+  m_lastFrameMs = 0;
+  m_collector.Reset();
+  const int channels = m_net.ChannelCount();
+  // The display is in playback mode before the decoding threads start.
+  m_owner->PlaybackStarting(channels);
+  m_net.Live().MakeVideoThreads(channels, kDisplayRemotePlay);
+  SendCredit(kCreditStart);
+  m_bNewSegment = true;
+  m_bRestartClock = true;
+  m_nCreditCount = 0;
+  m_nPlayMode = kPlayForward;
+  m_nPlayState = kPlayPlaying;
+  m_nPlayTime = 0;
+  m_bOn = true;
+  for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
+    if (id != IDC_PLAY_RECORD) m_net.PostButtonLook(id, ButtonLook::kNormal);
+  m_net.PostButtonLook(IDC_PLAY_FIRST + 2, ButtonLook::kLit);
+  PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_CLOCK, 0, 0);
+  m_paceStartMs = m_paceStartTick = m_paceDelay = 0;
+  m_net.StartAudioThread(false);
+  m_nPrevCode = -1;
+  m_nSpeedCode = 0;
+  m_nSpeedStep = 0;
+  PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_SUBBAR, 0, 0);
+  m_net.Live().ForgetAudioChannel();
+}
+
+void CRemotePlayer::OnRefused(int reason) {
+  m_bRequestPending = false;
+  StatusReport st;
+  if (RefusalStatus(PLAY_ON_NACK, reason, st)) m_net.PostStatus(st.kind, st.code);
+}
+
+void CRemotePlayer::OnChannelInfo(const uint8_t* payload, size_t size) {
+  ++m_nPlaySerial;
+  m_collector.Reset();
+  if (size < 4) return;
+  m_owner->LiveChannels(uint16_t(GetBE32(payload) & 0xFFFF));
+}
+
+bool CRemotePlayer::TakeData(int sock, const NetHeader& h, const std::atomic<bool>* stop) {
+  switch (m_collector.Take(sock, h, stop)) {
+    case CCollector::kReadFailed:
+      return false;
+    case CCollector::kDropped:
+      ++m_nDropped;
+      return true;
+    case CCollector::kMore:
+      if (!m_bOn) m_collector.Reset();
+      return true;
+    case CCollector::kComplete:
+      break;
+  }
+  if (m_bOn) HandleMessage(h, m_collector.Data(), m_collector.Size());
+  m_collector.Reset();
+  return true;
+}
+
+void CRemotePlayer::HandleMessage(const NetHeader& h, const uint8_t* buf, size_t length) {
+  if (length >= kAudioHeadSize && GetBE32(buf + 16) == kAudioMarker) {
+    // Sound plays only at normal forward speed.
+    if (m_nSpeedStep.load() == 1) {
+      if (!m_net.Live().TakeAudioBlock(h, buf, length)) ++m_nDropped;
+    }
+    return;
+  }
+  // A message too short for its record header is no frame.
+  if (length < kPlayRecordHeaderSize) {
+    ++m_nDropped;
+    return;
+  }
+  HandleFrame(h, buf, length);
+}
+
+void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t length) {
+  ++m_nFramesReceived;
+  const int code = int(h.word[0] & kPlaySpeedMask);
+  m_nSpeedCode = code;
+  if (code != m_nPrevCode.load()) {
+    m_nSpeedStep = SpeedStepOf(code);
+    if (m_nSpeedStep.load() != 1) MuteAudio();
+    m_nPrevCode = code;
+  }
+  if (!m_bStepMode.load()) {
+    if (m_nCreditCount.load() >= int(kCreditRun)) {
+      m_nCreditCount = 0;
+      SendCredit(kCreditRun);
+    }
+    ++m_nCreditCount;
+  }
+  const FrameRecordHeader rec = DecodeFrameHeader(buf);
+  FrameInfo info{};
+  ParseFrameDescriptor(rec.descriptor, &info);
+  // The record's length word never reaches beyond the bytes that came.
+  const size_t present = length - kPlayRecordHeaderSize;
+  const size_t n = std::min<size_t>(rec.dataLength, present);
+  info.dataLength = uint32_t(n);
+  ClipFrameLength(&info);
+  const std::string name = CameraNameOf(rec);
+  std::memset(info.channelName, 0, sizeof info.channelName);
+  std::memcpy(info.channelName, name.data(), std::min(name.size(), sizeof info.channelName));
+
+  switch (m_nPlayState.load()) {
+    case kPlayPlaying:
+      QueueFrame(info, h, buf + kPlayRecordHeaderSize, n, rec.time);
+      break;
+    case kPlayPaused:
+      std::this_thread::yield();
+      break;
+    default: {
+      const int countdown = --m_nResumeCountdown;
+      const int mode = m_nPlayMode.load();
+      const ResumeAction a = CheckResume(m_nResumeDirection.load(), mode, int64_t(FrameTimeMs(info)),
+                                         m_lastFrameMs.load(), countdown);
+      if (a.resume) {
+        if (a.newSegment) m_bNewSegment = true;
+        m_nPlayState = kPlayPlaying;
+        if (a.stepAfter) StepAfterResume(a.stepForward);
+      } else if (a.askAgain) {
+        const int channels = m_net.ChannelCount();
+        m_nResumeCountdown = channels;
+        SendCredit(uint32_t(channels));
+      }
+      break;
+    }
+  }
+}
+
+void CRemotePlayer::StepAfterResume(bool forward) {
+  SendPlay(PLAY_PAUSE);
+  SendPlay(forward ? PLAY_NEXT_STEP : PLAY_PREV_STEP);
+  SendChannels();
+  SendCredit(kCreditStep);
+}
+
+void CRemotePlayer::QueueFrame(const FrameInfo& in, const NetHeader& h, const uint8_t* frame, size_t n,
+                               uint32_t recordTime) {
+  FrameInfo info = in;
+  const int64_t t = int64_t(FrameTimeMs(info));
+  if (m_bRestartClock.exchange(false)) {
+    m_paceStartMs = t - 100;
+    m_paceStartTick = m_clock->NowMs();
+  }
+  if (m_bNewSegment.exchange(false)) ++m_nPlaySerial;
+  info.streamSerial = m_nPlaySerial.load();
+  m_lastFrameMs = t;
+  m_nPlayTime = recordTime;
+  if (m_net.Live().QueueFrame(info, h, frame, n)) {
+    ++m_nFramesQueued;
+    std::this_thread::yield();
+  }
+  Pace(t);
+}
+
+void CRemotePlayer::Pace(int64_t t) {
+  const int step = m_nSpeedStep.load();
+  m_paceDelay = PaceDelayMs(step, t, m_paceStartMs, m_paceDelay);
+  const int64_t begin = m_clock->NowMs();
+  int64_t now = begin;
+  // Re-read every millisecond: a new step, step mode or stop ends the wait
+  // and leaves the clock as it is. A frame far ahead of the clock waits no
+  // longer than the restart allows (the clock then restarts at it), so a
+  // wrong time stamp cannot hold the receive thread.
+  while (now - m_paceStartTick < m_paceDelay && !PaceClockRestarts(now - begin, 0)) {
+    if (m_net.IsReceiveStopping() || m_nSpeedStep.load() != step || m_bStepMode.load()) return;
+    m_clock->SleepOneMs();
+    now = m_clock->NowMs();
+  }
+  const int64_t late = (now - m_paceStartTick) - m_paceDelay;
+  if (PaceClockRestarts(now - begin, late)) {
+    m_paceStartMs = t;
+    m_paceStartTick = now;
+    m_paceDelay = 0;
+  }
+}
+
+void CRemotePlayer::OnDataFinish() {
+  if (m_nPlayState.load() == kPlayResuming) SendCredit(kCreditStep);
+}
+
+void CRemotePlayer::OnDone() {
+  Control(kPlayPause);
+  m_nPlayState = kPlayPlaying;
+}
+
+void CRemotePlayer::OnFail(int reason) {
+  Stop();
+  StatusReport st;
+  if (RefusalStatus(PLAY_ON_FAIL, reason, st)) m_net.PostStatus(st.kind, st.code);
+  m_net.StopAudioThread();
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::min(m_runPauseMs, 100)));
+  m_net.SendLiveRequest();
+}
+
+void CRemotePlayer::OnAbsTime(const uint8_t* payload, size_t size) {
+  if (size != 8) return;
+  std::lock_guard<std::mutex> g(m_csAbsTime);
+  std::memcpy(m_PlayAbsTime, payload, 8);
+  m_bAbsTimeValid = true;
+}
+
+}  // namespace vidarc

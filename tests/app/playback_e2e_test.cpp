@@ -1,0 +1,178 @@
+// Remote playback end to end: the main window, logged in to the simulated
+// recorder, plays its archive back from a channel mask and a time as the
+// remote search window starts it; the panes show the archive's pictures with
+// the play time, the playback buttons pause, step, speed and stop it as the
+// recorder sees, and the sub-toolbar marks an A-B range and jumps between
+// events. Set VIDARC_SCREENSHOT_DIR to keep a picture of the window with its
+// sub-toolbar.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QPainter>
+
+#include "app/maindlg.h"
+#include "app/playbardlg.h"
+#include "media/display/screenwnd.h"
+#include "net/playrules.h"
+#include "net/screennet.h"
+#include "play_sim.h"
+#include "pump.h"
+#include "recorderfixture.h"
+#include "search/requests.h"
+#include "util/bytes.h"
+
+using namespace vidarc;
+using testutil::Pump;
+
+namespace {
+
+class PlaybackEndToEnd : public test::RecorderFixture {
+ protected:
+  void SetUp() override {
+    RecorderFixture::SetUp();
+    m_sim.playback().config().fps = 1;
+    m_sim.live().width = 176;
+    m_sim.live().height = 144;
+  }
+  sim::PlayConfig& Archive() { return m_sim.playback().config(); }
+  CScreenNet* Net() { return dlg->Connection(); }
+  int Mode() { return dlg->Display()->m_nDisplayMode.load(); }
+  bool Enabled(int id) { return dlg->Button(id)->IsButtonEnabled(); }
+  void Play(uint32_t mask, uint32_t seconds) {
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return Net()->IsLiveOn(); }));
+    Net()->Player().SetCommandPauses(0, 0, 10);
+    ASSERT_TRUE(Net()->StartRemotePlay(mask, Archive().start + seconds));
+    ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && Enabled(IDC_PLAY_FIRST) && dlg->SubBar(); }));
+  }
+  void Shot(const char* name) {
+    const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QImage shot = dlg->grab().toImage();
+    if (CPlaybackSubBarDlg* bar = dlg->SubBar()) {
+      QPainter p(&shot);
+      p.drawPixmap(bar->pos() - dlg->mapToGlobal(QPoint(0, 0)), bar->grab());
+    }
+    shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+  }
+};
+
+TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
+  Play(0xFFFF, 100);
+  // Live is off; every playback button but the recording switch answers now.
+  EXPECT_FALSE(Net()->IsLiveOn());
+  for (int id : {340, 341, 342, 343, 345, 346}) EXPECT_TRUE(Enabled(id)) << id;
+  EXPECT_EQ(Look(IDC_PLAY_FIRST + 2), 1);
+  // The sixteen panes show the archive's channels; the clock its time.
+  // (Live pictures from before the answer carry no name.)
+  ASSERT_TRUE(Pump([&] {
+    for (int c = 0; c < 16; ++c)
+      if (std::string(dlg->Display()->Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
+    return true;
+  }, 60000));
+  for (int c = 0; c < 16; ++c) {
+    const VideoPicture& p = dlg->Display()->Picture(c);
+    EXPECT_STREQ(p.name, ("Archive " + std::to_string(c + 1)).c_str());
+    EXPECT_GE(p.frameTime, Archive().start + 100) << c;
+  }
+  EXPECT_GE(dlg->Display()->PictureTime(), Archive().start + 100);
+  EXPECT_LE(dlg->Display()->PictureTime(), Archive().start + 400);
+  // The bar of a remote playback not from an event list: the A-B mark only.
+  CPlaybackSubBarDlg* bar = dlg->SubBar();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_FALSE(bar->IsLocal());
+  EXPECT_EQ(bar->width(), 55);
+  EXPECT_TRUE(bar->Button(kBarMark)->isVisibleTo(bar));
+  EXPECT_FALSE(bar->Button(kBarNext)->isVisibleTo(bar));
+  Shot("remote-playback.png");
+
+  // Pause: the recorder pauses, the button is lit; step back steps.
+  Click(IDC_PLAY_PAUSE);
+  ASSERT_TRUE(Pump([&] { return m_sim.playback().Paused(); }));
+  EXPECT_EQ(Look(IDC_PLAY_PAUSE), 1);
+  EXPECT_EQ(Look(IDC_PLAY_FIRST + 2), 0);
+  Click(IDC_PLAY_FIRST);
+  ASSERT_TRUE(Pump([&] {
+    for (const auto& m : m_sim.MessagesOf(PLAY_BACKWARD))
+      if (m.payload.size() == 24) return true;
+    return false;
+  }));
+  // The frame it resumes from asks for the single step back.
+  ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(PLAY_PREV_STEP).size() == 1; }));
+  Pump([] { return false; }, 300);
+  // Pause is no command while stepping.
+  const size_t pauses = m_sim.MessagesOf(PLAY_PAUSE).size();
+  Click(IDC_PLAY_PAUSE);
+  Pump([] { return false; }, 200);
+  EXPECT_EQ(m_sim.MessagesOf(PLAY_PAUSE).size(), pauses);
+  // Forward plays on; a second press the next speed.
+  Click(IDC_PLAY_FIRST + 2);
+  ASSERT_TRUE(Pump([&] { return !m_sim.playback().Paused() && m_sim.playback().SpeedCode() == 11; }));
+  EXPECT_EQ(Look(IDC_PLAY_FIRST + 2), 1);
+  Click(IDC_PLAY_FIRST + 2);
+  ASSERT_TRUE(Pump([&] { return m_sim.playback().SpeedCode() == 12; }));
+
+  // A-B: two presses at two play times open the Backup page on the range.
+  const int32_t a = int32_t(Net()->PlayTime());
+  ASSERT_GT(a, 0);
+  bar->OnButton(kBarMark);
+  EXPECT_TRUE(bar->IsMarkSet());
+  EXPECT_EQ(bar->Button(kBarMark)->GetState(), 1);
+  ASSERT_TRUE(Pump([&] { return int32_t(Net()->PlayTime()) != a; }, 60000));
+  bar->OnButton(kBarMark);
+  EXPECT_FALSE(bar->IsMarkSet());
+  const auto range = dlg->LastBackupRange();
+  EXPECT_EQ(range.first, std::min(a, range.second));
+  EXPECT_GT(range.second, range.first);
+
+  // Stop: RPLAY_STOP, the display back to idle, the buttons off, the bar
+  // gone, and the search window the playback came from opens again.
+  Click(IDC_PLAY_FIRST + 5);
+  EXPECT_EQ(m_sim.MessagesOf(RPLAY_STOP).size(), 1u);
+  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && !Enabled(IDC_PLAY_FIRST) && !dlg->SubBar(); }));
+  EXPECT_TRUE(Enabled(IDC_PLAY_RECORD));
+  EXPECT_EQ(dlg->RemoteSearchReopens(), 1);
+  EXPECT_FALSE(Net()->IsRemotePlayOn());
+}
+
+TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return Net()->IsLiveOn(); }));
+  Net()->Player().SetCommandPauses(0, 0, 10);
+  EventEntry e;
+  e.kind = 2;
+  e.ordinal = 1;
+  e.eventId1 = {0x11, 0x22, 0x33, 0x44};
+  e.eventId2 = {0x55, 0x66, 0x77, 0x88};
+  e.start = Archive().start + 130;
+  e.end = Archive().start + 150;
+  ASSERT_TRUE(Net()->StartRemotePlay(PlanEventPlay(0x0003, EventKind::kMotion, 1, e)));
+  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && dlg->SubBar(); }));
+  CPlaybackSubBarDlg* bar = dlg->SubBar();
+  EXPECT_TRUE(bar->IsListPlay());
+  EXPECT_EQ(bar->width(), 202);
+  EXPECT_TRUE(bar->Button(kBarNext)->isVisibleTo(bar));
+  auto req = m_sim.MessagesOf(EVENT_PLAY_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  EXPECT_EQ(req[0].payload[4], 0x04);  // the motion type
+  ASSERT_TRUE(Pump([&] { return Net()->PlayTime() >= e.start; }, 60000));
+  Shot("remote-event-playback.png");
+
+  const uint32_t t = Net()->PlayTime();
+  bar->OnButton(kBarNext);
+  ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(RPLAY_FORWARD_MODE).size() == 1; }));
+  const auto body = m_sim.MessagesOf(RPLAY_FORWARD_MODE)[0].payload;
+  ASSERT_EQ(body.size(), 16u);
+  const uint8_t ids[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
+  EXPECT_EQ(0, memcmp(body.data(), ids, 8));
+  EXPECT_GE(GetBE32(body.data() + 8), t);
+  EXPECT_EQ(body[12], 2);  // the motion kind byte
+  // The playback paused first; the recorder's new time arrives.
+  EXPECT_TRUE(Net()->IsPlayStepMode());
+  uint8_t abs[8];
+  ASSERT_TRUE(Pump([&] { return Net()->Player().AbsTime(abs) && GetBE32(abs) == Archive().start + 180; }));
+  bar->OnButton(kBarPrevious);
+  ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(RPLAY_BACKWARD_MODE).size() == 1; }));
+}
+
+}  // namespace

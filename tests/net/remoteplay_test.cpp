@@ -1,0 +1,452 @@
+// Remote playback against the simulated recorder's archive: the connection
+// turns from live to playback on PLAY_ON_ACK, shows the archive's pictures,
+// keeps within the recorder's frame credits, carries out pause, steps and
+// speeds as the recorder sees them, and handles refusal, failure, silence and
+// malformed records.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "fakes/owners.h"
+#include "fakes/video.h"
+#include "media/display/screenwndcore.h"
+#include "net/playrules.h"
+#include "net/screennet.h"
+#include "platform/library.h"
+#include "recordings/recformat.h"
+#include "play_sim.h"
+#include "pump.h"
+#include "recorder_sim.h"
+#include "util/bytes.h"
+
+using namespace vidarc;
+using namespace std::chrono_literals;
+using testutil::Pump;
+
+namespace {
+
+// A clock that moves only when the pacing waits on it: playback at any speed
+// runs as fast as the machine allows, and the time it would have taken is
+// read off the clock.
+class FakeClock : public IPlayClock {
+ public:
+  int64_t NowMs() override { return m_ms.load(); }
+  void SleepOneMs() override {
+    ++m_ms;
+    std::this_thread::yield();
+  }
+  std::atomic<int64_t> m_ms{1000000};
+};
+
+class YuvCore : public CScreenCore {
+ public:
+  explicit YuvCore(IScreenOwner& owner) : CScreenCore(owner) {}
+
+ protected:
+  bool ProbeGpu() override { return true; }
+};
+
+class Owner : public fakes::NetOwner {
+ public:
+  Owner()
+      : m_port([this](UINT msg, WPARAM, LPARAM l) -> LRESULT {
+          if (msg == WM_STATUS_BOX) {
+            std::lock_guard<std::mutex> g(lock);
+            statuses.push_back({StatusKind(l), StatusCode(l)});
+          }
+          return 0;
+        }) {
+    window = m_port.GetSafeHwnd();
+    core.CreateFrameBuffers(16);
+    core.SetLayout(14);
+  }
+  IVideoDisplay* LiveDisplay() override { return &core; }
+  uint16_t ShownChannelMask() const override { return core.GetShownMask(); }
+  void LiveStarting(int) override { core.m_nDisplayMode = kDisplayLive; }
+  void LiveChannels(uint16_t mask) override { core.SetAvailableMask(mask, false); }
+  void LiveEnded() override { core.m_nDisplayMode = kDisplayIdle; }
+  void PlaybackStarting(int channels) override {
+    playbackStarts = channels;
+    core.SetAvailableMask(0, true);
+    core.m_nDisplayMode = kDisplayRemotePlay;
+  }
+  void PlaybackEnded() override {
+    ++playbackEnds;
+    core.m_nDisplayMode = kDisplayIdle;
+  }
+  std::vector<std::pair<int, int>> Statuses() {
+    QCoreApplication::processEvents();
+    std::lock_guard<std::mutex> g(lock);
+    return statuses;
+  }
+
+  fakes::ScreenOwner screenOwner;
+  YuvCore core{screenOwner};
+  std::mutex lock;
+  std::vector<std::pair<int, int>> statuses;
+
+ private:
+  CMsgPort m_port;
+};
+
+class RemotePlay : public testing::Test {
+ protected:
+  void SetUp() override {
+    recorder.live().width = 176;
+    recorder.live().height = 144;
+    recorder.live().fps = 2;
+    recorder.live().fragmentSize = 4000;
+    recorder.playback().config().fps = 2;
+  }
+  void Login() {
+    ASSERT_NE(h264, nullptr) << "libH264_D1.so beside the test program";
+    ASSERT_TRUE(recorder.Start());
+    net = std::make_unique<CScreenNet>(&owner);
+    net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+    DecoderSettings settings;
+    settings.h264 = h264;
+    std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
+    net->Live().SetDecoderSettings(settings);
+    net->Player().SetClock(&clock);
+    net->Player().SetCommandPauses(0, 0, 0);
+    net->SetStopPauses(0, 0);
+    ASSERT_TRUE(net->StartConnect());
+    ASSERT_TRUE(Pump([&] { return net->IsLoggedIn(); }));
+  }
+  void StartAt(uint32_t seconds, uint32_t mask = 0xFFFF) {
+    ASSERT_TRUE(net->StartRemotePlay(mask, Archive().start + seconds));
+    ASSERT_TRUE(Pump([&] { return net->IsRemotePlayOn(); }));
+  }
+  void TearDown() override {
+    if (net) net->DestroyWindow();
+    net.reset();
+    recorder.Stop();
+  }
+  sim::PlayConfig& Archive() { return recorder.playback().config(); }
+  std::vector<uint8_t> Planes(int c) { return fakes::I420Of(owner.core.Picture(c)); }
+  // The PLAY_CH_SET values the recorder received, in order.
+  std::vector<uint32_t> Credits() {
+    std::vector<uint32_t> v;
+    for (const auto& m : recorder.MessagesOf(PLAY_CH_SET))
+      if (m.payload.size() == 4) v.push_back(GetBE32(m.payload.data()));
+    return v;
+  }
+  // The commands of the playback family the recorder received after `from`.
+  std::vector<uint16_t> PlayCommandsSince(size_t from) {
+    std::vector<uint16_t> v;
+    auto all = recorder.Messages();
+    for (size_t i = from; i < all.size(); ++i) {
+      const uint16_t c = all[i].header.Command();
+      if (c != KEEP_ALIVE) v.push_back(c);
+    }
+    return v;
+  }
+
+  HMODULE h264 = LoadLibrary("H264_D1.dll");
+  FakeClock clock;
+  Owner owner;
+  sim::CRecorderSim recorder;
+  std::unique_ptr<CScreenNet> net;
+};
+
+TEST_F(RemotePlay, SixteenPanesShowTheArchiveOfTheAskedTimePixelExact) {
+  Login();
+  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  StartAt(100);
+  EXPECT_FALSE(net->IsLiveOn());
+  EXPECT_FALSE(net->IsPlayRequestPending());
+  EXPECT_EQ(owner.playbackStarts, 16);
+  EXPECT_EQ(owner.core.m_nDisplayMode.load(), kDisplayRemotePlay);
+  auto req = recorder.MessagesOf(PLAY_ON_REQ);
+  ASSERT_EQ(req.size(), 1u);
+  ASSERT_EQ(req[0].payload.size(), 24u);
+  EXPECT_EQ(GetBE32(req[0].payload.data()), 0xFFFFu);
+  EXPECT_EQ(req[0].payload[4], 63);
+  EXPECT_EQ(GetBE32(req[0].payload.data() + 16), Archive().start + 100);
+  // Every pane shows a picture of its own channel from the asked time on.
+  const int64_t first = 100 * Archive().fps;
+  // (Live pictures from before the answer carry no name.)
+  ASSERT_TRUE(Pump([&] {
+    for (int c = 0; c < 16; ++c)
+      if (std::string(owner.core.Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
+    return true;
+  }, 60000));
+  net->RemotePlayControl(kPlayPause);
+  ASSERT_TRUE(Pump([&] { return recorder.playback().Paused(); }));
+  std::this_thread::sleep_for(300ms);
+  const int64_t last = recorder.playback().Position();
+  for (int c = 0; c < 16; ++c) {
+    bool found = false;
+    ASSERT_TRUE(Pump([&] {
+      const auto planes = Planes(c);
+      for (int64_t k = first; k <= last + 1 && !found; ++k) found = planes == recorder.playback().Picture(c, k);
+      return found;
+    }, 10000)) << "channel " << c;
+    const VideoPicture& p = owner.core.Picture(c);
+    EXPECT_GE(p.frameTime, Archive().start + 100) << c;
+    EXPECT_STREQ(p.name, ("Archive " + std::to_string(c + 1)).c_str());
+  }
+  for (int c = 1; c < 16; ++c) EXPECT_NE(Planes(c), Planes(0)) << c;
+  // The play clock stands at a time of the archive that was sent.
+  EXPECT_GE(net->PlayTime(), Archive().start + 100);
+  EXPECT_LE(net->PlayTime(), recorder.playback().TimeOf(last));
+}
+
+TEST_F(RemotePlay, CreditsAreNeverExceededAndRenewedEvery48Frames) {
+  Login();
+  StartAt(10, 0x0003);
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesReceived() >= 150; }, 60000));
+  const auto credits = Credits();
+  ASSERT_GE(credits.size(), 3u);
+  EXPECT_EQ(credits[0], kCreditStart);
+  for (size_t i = 1; i < credits.size(); ++i) EXPECT_EQ(credits[i], kCreditRun) << i;
+  EXPECT_FALSE(recorder.playback().CreditExceeded());
+  EXPECT_LE(recorder.playback().FramesSent(), recorder.playback().FramesGranted());
+}
+
+TEST_F(RemotePlay, PacingFollowsTheFrameTimesOnTheClock) {
+  // The archive ends 5 s after the start: ten frames at two a second, then
+  // the recorder's PLAY_ON_DONE pauses the playback.
+  Archive().seconds = 15;
+  Login();
+  const int64_t began = clock.NowMs();
+  StartAt(10, 0x0001);
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == 10 && net->IsPlayStepMode(); }, 60000));
+  // The first frame waits 100 ms, the last 4,512 ms (sub-second 512 of the
+  // 14th second) after it; nothing more once paused.
+  EXPECT_EQ(clock.NowMs() - began, 100 + 4512);
+}
+
+// The connection reads messages written by the test (no receive thread).
+class HandNet : public CScreenNet {
+ public:
+  using CScreenNet::AdoptSocket;
+  using CScreenNet::CScreenNet;
+  using CScreenNet::ReceiveMessage;
+};
+
+std::vector<uint8_t> Wire(uint16_t command, const std::vector<uint8_t>& payload, uint32_t params = 0) {
+  NetHeader h = MakeHeader(command, uint16_t(payload.size()), params);
+  h.SetLastFragment(true);
+  std::vector<uint8_t> out(kNetHeaderSize);
+  EncodeHeader(h, out.data());
+  out.insert(out.end(), payload.begin(), payload.end());
+  return out;
+}
+
+// A playback frame message of channel 0 at `sec` seconds.
+std::vector<uint8_t> PlayFrameAt(uint32_t sec) {
+  FrameRecordHeader h;
+  h.time = sec;
+  h.dataLength = 8;
+  sim::BuildFrameDescriptor(0, 0, 176, 144, 8, sec, 0, h.descriptor);
+  std::vector<uint8_t> p(kFrameRecordHeaderSize + 8, 0x11);
+  EncodeFrameHeader(h, p.data());
+  return Wire(PLAY_DATA, p, 11);
+}
+
+TEST(RemotePlayPacing, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
+  fakes::NetOwner owner;
+  HandNet net(&owner);
+  net.SetStopPauses(0, 0);
+  FakeClock clock;
+  net.Player().SetClock(&clock);
+  net.Player().SetCommandPauses(0, 0, 0);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+  ASSERT_TRUE(net.AdoptSocket(sv[0]));
+  std::vector<uint8_t> bytes = Wire(PLAY_ON_ACK, {});
+  for (uint32_t sec : {1000u, 1001u, 1051u, 1052u}) {
+    const auto f = PlayFrameAt(sec);
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  }
+  ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  ASSERT_TRUE(net.ReceiveMessage());  // the answer
+  ASSERT_TRUE(net.IsRemotePlayOn());
+  std::vector<int64_t> waits;
+  for (int i = 0; i < 4; ++i) {
+    const int64_t before = clock.NowMs();
+    ASSERT_TRUE(net.ReceiveMessage());
+    waits.push_back(clock.NowMs() - before);
+  }
+  // 100 ms for the first, a second for the next; the frame 50 s on gives up
+  // after three seconds and the clock restarts there: its neighbour waits a
+  // second again.
+  EXPECT_EQ(waits, (std::vector<int64_t>{100, 1000, 3001, 1000}));
+  net.DestroyWindow();
+  ::close(sv[1]);
+}
+
+TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
+  Login();
+  StartAt(20, 0x0001);
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() >= 3; }));
+  EXPECT_EQ(net->PlayMode(), kPlayForward);
+  EXPECT_EQ(net->GetPlayStep(), 1);
+
+  size_t mark = recorder.Messages().size();
+  net->RemotePlayControl(kPlayPause);
+  EXPECT_TRUE(net->IsPlayStepMode());
+  EXPECT_EQ(net->GetPlayStep(), 0);
+  ASSERT_TRUE(Pump([&] { return recorder.playback().Paused(); }));
+  EXPECT_EQ(PlayCommandsSince(mark), std::vector<uint16_t>{PLAY_PAUSE});
+  // What was under way when the recorder paused arrives, and is dropped.
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesReceived() == recorder.playback().FramesSent(); }));
+
+  // A step forward from the pause: forward from the clock's time, one credit;
+  // the frame it resumes from then asks for the next single step.
+  mark = recorder.Messages().size();
+  const uint32_t clockTime = net->PlayTime();
+  const uint32_t queued = net->Player().FramesQueued();
+  net->RemotePlayControl(kPlayStepForward);
+  ASSERT_TRUE(Pump([&] { return recorder.MessagesOf(PLAY_NEXT_STEP).size() == 1; })) << [&] {
+    std::string s;
+    for (auto c : PlayCommandsSince(mark)) s += std::to_string(c) + " ";
+    return s + " state " + std::to_string(net->Player().State()) + " pos " +
+           std::to_string(recorder.playback().Position()) + " mask " + std::to_string(recorder.playback().Mask()) +
+           " sent " + std::to_string(recorder.playback().FramesSent()) + " paused " +
+           std::to_string(recorder.playback().Paused()) + " clock " + std::to_string(clockTime - Archive().start);
+  }();
+  auto fwd = recorder.MessagesOf(PLAY_FORWARD);
+  ASSERT_FALSE(fwd.empty());
+  ASSERT_EQ(fwd.back().payload.size(), 24u);
+  EXPECT_EQ(GetBE32(fwd.back().payload.data() + 16), clockTime);
+  // (A frame before the clock's time uses the credit up; the recorder's
+  // PLAY_DATA_FINISH then brings one more credit.)
+  ASSERT_TRUE(Pump([&] { return PlayCommandsSince(mark).size() >= 6; }));
+  auto sent = PlayCommandsSince(mark);
+  EXPECT_EQ(std::vector<uint16_t>(sent.begin(), sent.begin() + 2), (std::vector<uint16_t>{PLAY_FORWARD, PLAY_CH_SET}));
+  EXPECT_EQ(std::vector<uint16_t>(sent.end() - 4, sent.end()),
+            (std::vector<uint16_t>{PLAY_PAUSE, PLAY_NEXT_STEP, PLAY_CH_CHANGE, PLAY_CH_SET}));
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == queued + 1; }))
+      << net->Player().FramesQueued() << " " << queued << " state " << net->Player().State() << " pos "
+      << recorder.playback().Position() << " mask " << recorder.playback().Mask() << " sent "
+      << recorder.playback().FramesSent() << " granted " << recorder.playback().FramesGranted() << " received "
+      << net->Player().FramesReceived();
+  // One step more: pause, next step, channels, one credit.
+  mark = recorder.Messages().size();
+  net->RemotePlayControl(kPlayStepForward);
+  ASSERT_TRUE(Pump([&] { return PlayCommandsSince(mark).size() >= 4; }));
+  EXPECT_EQ(PlayCommandsSince(mark),
+            (std::vector<uint16_t>{PLAY_PAUSE, PLAY_NEXT_STEP, PLAY_CH_CHANGE, PLAY_CH_SET}));
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == queued + 2; }));
+  EXPECT_FALSE(recorder.playback().CreditExceeded());
+
+  // Forward leaves step mode; each further press the next speed.
+  net->RemotePlayControl(kPlayForward);
+  EXPECT_FALSE(net->IsPlayStepMode());
+  ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 11 && !recorder.playback().Paused(); }));
+  net->RemotePlayControl(kPlayForward);
+  ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 12; }));
+  ASSERT_TRUE(Pump([&] { return net->Player().SpeedStep() == 2; }, 30000));
+  EXPECT_EQ(net->GetPlayStep(), 2);
+  // Backward: the recorder turns, the step goes negative.
+  net->RemotePlayControl(kPlayBackward);
+  ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 9; }));
+  net->RemotePlayControl(kPlayBackward);
+  ASSERT_TRUE(Pump([&] { return net->Player().SpeedStep() == -2; }, 30000));
+  EXPECT_EQ(net->GetPlayStep(), -1);
+
+  // Stop: RPLAY_STOP, the decoding threads gone, the display back.
+  net->StopRemotePlay();
+  EXPECT_FALSE(net->IsRemotePlayOn());
+  EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
+  EXPECT_EQ(owner.playbackEnds, 1);
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c)) << c;
+  net->StopRemotePlay();
+  EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
+}
+
+TEST_F(RemotePlay, RefusalsReportTheirReasons) {
+  struct Case {
+    int reason;
+    std::vector<std::pair<int, int>> status;
+  };
+  const Case cases[] = {
+      {1, {{kStatusRequestRefused, 0}}},
+      {53, {{kStatusRequestRefused, 4}}},
+      {83, {{kStatusNoData, 0}}},
+      {98, {{kStatusRequestRefused, 6}}},
+      {7, {}},
+  };
+  Login();
+  size_t requests = 0;
+  for (const Case& c : cases) {
+    {
+      std::lock_guard<std::mutex> g(owner.lock);
+      owner.statuses.clear();
+    }
+    Archive().nackReason = c.reason;
+    ASSERT_TRUE(net->StartRemotePlay(0xFFFF, Archive().start));
+    ASSERT_TRUE(Pump([&] { return !net->IsPlayRequestPending(); })) << c.reason;
+    EXPECT_EQ(recorder.MessagesOf(PLAY_ON_REQ).size(), ++requests);
+    Pump([&] { return !owner.Statuses().empty(); }, c.status.empty() ? 300 : 10000);
+    EXPECT_EQ(owner.Statuses(), c.status) << c.reason;
+    EXPECT_FALSE(net->IsRemotePlayOn());
+  }
+}
+
+TEST_F(RemotePlay, FailureGoesBackToLive) {
+  Archive().failAfterFrames = 5;
+  Archive().failReason = 53;
+  Login();
+  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  const size_t liveRequests = recorder.MessagesOf(LIVE_REQ).size();
+  StartAt(5, 0x0001);
+  ASSERT_TRUE(Pump([&] { return !net->IsRemotePlayOn() && recorder.MessagesOf(LIVE_REQ).size() > liveRequests; }));
+  EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
+  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] {
+    for (auto s : owner.Statuses())
+      if (s == std::make_pair(int(kStatusRequestRefused), 4)) return true;
+    return false;
+  }));
+}
+
+TEST_F(RemotePlay, AnUnansweredRequestIsDroppedAndLiveWorksAgain) {
+  Archive().silent = true;
+  Login();
+  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  net->Player().SetRequestTimeout(300);
+  net->StopLive();
+  ASSERT_TRUE(net->StartRemotePlay(0xFFFF, Archive().start));
+  EXPECT_TRUE(net->IsPlayRequestPending());
+  const size_t liveRequests = recorder.MessagesOf(LIVE_REQ).size();
+  net->SendLiveRequest();  // held back while the request waits
+  EXPECT_EQ(recorder.MessagesOf(LIVE_REQ).size(), liveRequests);
+  ASSERT_TRUE(Pump([&] { return !net->IsPlayRequestPending(); }));
+  net->SendLiveRequest();
+  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+}
+
+TEST_F(RemotePlay, AShortRecordIsDroppedAndTheSpeedBitsAreNoAudioBit) {
+  Archive().shortRecordFirst = true;
+  Archive().audioMask = 0;
+  Login();
+  StartAt(5, 0x0001);
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() >= 2; }));
+  EXPECT_EQ(net->Player().Dropped(), 1u);
+  // Speed code 11 sets bit 3 of every PLAY_DATA header, which elsewhere is
+  // the recorder's audio bit: playback leaves the audio state alone.
+  EXPECT_FALSE(net->IsAudioOn());
+}
+
+TEST_F(RemotePlay, AbsoluteTimeIsKeptAsReceived) {
+  Login();
+  StartAt(30, 0x0001);
+  uint8_t abs[8];
+  ASSERT_TRUE(Pump([&] { return net->Player().AbsTime(abs); }));
+  EXPECT_EQ(GetBE32(abs), Archive().start + 30);
+}
+
+}  // namespace
