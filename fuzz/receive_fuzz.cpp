@@ -198,7 +198,7 @@ class SearchSink : public IReplySink {
   int m_closes = 0;
 };
 
-class FuzzClock : public IPlayClock {
+class FuzzClock : public IRemotePlayClock {
  public:
   int64_t NowMs() override { return m_ms; }
   void SleepOneMs() override { ++m_ms; }

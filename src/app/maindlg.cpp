@@ -307,11 +307,6 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DB_INFO_ACK:
       OnDbInfoAck();
       return 0;
-    case WM_RIGHT_CLOSE_PLAY:
-      // Remote playback stops; the playback stop of the main window comes
-      // with remote playback's own work.
-      if (m_pScreenNet) m_pScreenNet->StopRemotePlay();
-      return 0;
     case WM_USBCOPY_BEGIN:
       delete m_pCopyProgressDlg;
       m_pCopyProgressDlg = new CTransferProgressDlg(this);

@@ -34,7 +34,7 @@ void CMainDlg::OnPlayButton(int id) {
     f.playMode = m_pScreenNet->PlayMode();
   }
   f.localPlayer = m_pLocalPlay != nullptr;
-  f.localState = m_pLocalPlay ? m_pLocalPlay->m_nState : 0;
+  f.localState = m_pLocalPlay ? m_pLocalPlay->m_nState.load() : 0;
   const int command = PlayButtonCommand(id, f);
   if (command == 0) return;
   if (f.displayMode == kDisplayRemotePlay)

@@ -152,7 +152,7 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
   f.newerFirmware = m_bNewerFirmware;
   f.search = HasRight(kRightSearch);
   f.download = HasRight(kRightBackup);
-  f.playbackRuns = m_bRemotePlayOn;
+  f.playbackRuns = IsRemotePlayOn();
   f.downloadRuns = m_bTransferOn;
   const SearchRightsActions a = PlanSearchRights(f);
   if (a.closeSearchPrompt) CloseWindow(ReplyWindow::kRemoteSearchPrompt);

@@ -21,7 +21,7 @@ constexpr size_t kAudioHeadSize = 64;
 // frame message never holds more than one frame buffer.
 constexpr size_t kPlayCollectBytes = kFrameBufferBytes;
 
-class SteadyPlayClock : public IPlayClock {
+class SteadyPlayClock : public IRemotePlayClock {
  public:
   int64_t NowMs() override {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -37,7 +37,7 @@ int64_t SteadyMs() {
 
 }  // namespace
 
-IPlayClock& SystemPlayClock() {
+IRemotePlayClock& SystemPlayClock() {
   static SteadyPlayClock clock;
   return clock;
 }

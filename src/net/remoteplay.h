@@ -37,15 +37,15 @@ class CScreenNet;
 
 // The clock the pacing waits on; tests give a fake one that moves only when
 // waited on.
-class IPlayClock {
+class IRemotePlayClock {
  public:
-  virtual ~IPlayClock() = default;
+  virtual ~IRemotePlayClock() = default;
   virtual int64_t NowMs() = 0;
   // Lets about one millisecond pass.
   virtual void SleepOneMs() = 0;
 };
 // The steady clock of the machine.
-IPlayClock& SystemPlayClock();
+IRemotePlayClock& SystemPlayClock();
 
 // The header of a playback frame message in front of the encoded frame.
 constexpr size_t kPlayRecordHeaderSize = 192;
@@ -111,7 +111,7 @@ class CRemotePlayer {
   uint32_t Serial() const { return m_nPlaySerial.load(); }
 
   // ---- Settings (tests shorten them) ----
-  void SetClock(IPlayClock* clock) { m_clock = clock ? clock : &SystemPlayClock(); }
+  void SetClock(IRemotePlayClock* clock) { m_clock = clock ? clock : &SystemPlayClock(); }
   // The pause after a command (mode 2 and 3, others) and after every send.
   void SetCommandPauses(int runMs, int stepMs, int sendMs) {
     m_runPauseMs = runMs;
@@ -135,7 +135,7 @@ class CRemotePlayer {
 
   CScreenNet& m_net;
   INetOwner* m_owner;
-  IPlayClock* m_clock;
+  IRemotePlayClock* m_clock;
 
   std::atomic<bool> m_bOn{false};
   std::atomic<bool> m_bRequestPending{false};

@@ -316,7 +316,7 @@ void CScreenNet::ReceiveThread() {
     // Keep-alives get no answer, and TCP keep-alive only notices a host that
     // is gone: a recorder that keeps the connection open but stops sending
     // during live video or remote playback is noticed here.
-    const bool expecting = IsLiveOn() || m_bRemotePlayOn;
+    const bool expecting = IsLiveOn() || IsRemotePlayOn();
     if (expecting && !watching) heard = Clock::now();
     watching = expecting;
     if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_silenceLimitMs.load())) {

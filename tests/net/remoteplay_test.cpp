@@ -37,7 +37,7 @@ namespace {
 // A clock that moves only when the pacing waits on it: playback at any speed
 // runs as fast as the machine allows, and the time it would have taken is
 // read off the clock.
-class FakeClock : public IPlayClock {
+class FakeClock : public IRemotePlayClock {
  public:
   int64_t NowMs() override { return m_ms.load(); }
   void SleepOneMs() override {
