@@ -152,7 +152,6 @@ class Owner : public INetOwner {
   bool HasLocalPlayer() const override { return m_options & 0x40; }
   HWND PasswordPromptWindow() const override { return kNoWindow; }
   void ClosePasswordPrompt() override {}
-  void RepeatPtzCommand() override {}
   void LeaveFullScreen() override {}
   IVideoDisplay* LiveDisplay() override { return (m_options & 0x01) ? &m_display : nullptr; }
   uint16_t ShownChannelMask() const override { return uint16_t(~m_hidden); }

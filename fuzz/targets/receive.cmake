@@ -28,6 +28,8 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/notices.cpp
   ${src}/net/noticerules.cpp
   ${src}/net/dbexchange.cpp
+  ${src}/net/ptz.cpp
+  ${src}/net/ptzcontrol.cpp
   ${src}/setup/frame/configrecord.cpp
   ${src}/setup/frame/configfields.cpp
   ${src}/setup/frame/setupslots.cpp
