@@ -13,6 +13,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "fakes/feednet.h"
 #include "fakes/netaccess.h"
 #include "fakes/owners.h"
 #include "net/noticerules.h"
@@ -77,20 +78,9 @@ class Owner : public fakes::NetOwner {
   CMsgPort m_port;
 };
 
-class FeedNet : public CScreenNet {
- public:
-  using CScreenNet::AdoptSocket;
-  using CScreenNet::CScreenNet;
-  using CScreenNet::ReceiveMessage;
-};
+using fakes::FeedNet;
 
-Bytes Message(uint16_t command, const Bytes& payload) {
-  NetHeader h = MakeHeader(command, uint16_t(payload.size()));
-  Bytes out(kNetHeaderSize);
-  EncodeHeader(h, out.data());
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
+Bytes Message(uint16_t command, const Bytes& payload) { return fakes::WireMessage(command, payload); }
 
 // A hello answer of a newer Morvid recorder with 16 channels.
 Bytes Hello() {

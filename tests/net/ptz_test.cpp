@@ -11,6 +11,7 @@
 #include <mutex>
 #include <vector>
 
+#include "fakes/feednet.h"
 #include "fakes/netaccess.h"
 #include "fakes/owners.h"
 #include "fakes/ptzpanel.h"
@@ -142,20 +143,9 @@ class Owner : public fakes::NetOwner {
   CMsgPort m_port;
 };
 
-class FeedNet : public CScreenNet {
- public:
-  using CScreenNet::AdoptSocket;
-  using CScreenNet::CScreenNet;
-  using CScreenNet::ReceiveMessage;
-};
+using fakes::FeedNet;
 
-Bytes Message(uint16_t command, const Bytes& payload) {
-  NetHeader h = MakeHeader(command, uint16_t(payload.size()));
-  Bytes out(kNetHeaderSize);
-  EncodeHeader(h, out.data());
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
+Bytes Message(uint16_t command, const Bytes& payload) { return fakes::WireMessage(command, payload); }
 
 Bytes Reason(uint16_t command, int32_t reason) {
   Bytes p(4);

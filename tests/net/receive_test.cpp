@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "fakes/feednet.h"
 #include "fakes/owners.h"
 #include "net/screennet.h"
 #include "util/bytes.h"
@@ -21,20 +22,10 @@ using Bytes = std::vector<uint8_t>;
 
 using Owner = fakes::NetOwner;
 
-class FeedNet : public CScreenNet {
- public:
-  using CScreenNet::AdoptSocket;
-  using CScreenNet::CScreenNet;
-  using CScreenNet::ReceiveMessage;
-};
+using fakes::FeedNet;
 
 Bytes Message(uint16_t command, const Bytes& payload, bool last = false, uint32_t params = 0) {
-  NetHeader h = MakeHeader(command, uint16_t(payload.size()), params);
-  h.SetLastFragment(last);
-  Bytes out(kNetHeaderSize);
-  EncodeHeader(h, out.data());
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
+  return fakes::WireMessage(command, payload, last, params);
 }
 
 Bytes U32(uint32_t v) {

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "fakes/feednet.h"
 #include "fakes/owners.h"
 #include "net/screennet.h"
 #include "pump.h"
@@ -26,21 +27,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class FeedNet : public CScreenNet {
- public:
-  using CScreenNet::AdoptSocket;
-  using CScreenNet::CScreenNet;
-  using CScreenNet::ReceiveMessage;
-};
+using fakes::FeedNet;
 
-Bytes Message(uint16_t command, const Bytes& payload, bool last) {
-  NetHeader h = MakeHeader(command, uint16_t(payload.size()));
-  h.SetLastFragment(last);
-  Bytes out(kNetHeaderSize);
-  EncodeHeader(h, out.data());
-  out.insert(out.end(), payload.begin(), payload.end());
-  return out;
-}
+Bytes Message(uint16_t command, const Bytes& payload, bool last) { return fakes::WireMessage(command, payload, last); }
 
 Bytes Reason(int r, size_t extra = 0) {
   Bytes b(4 + extra);

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/maindlg.h"
+#include "app/recorderfixture.h"
 #include "fakes/netaccess.h"
 #include "net/screennet.h"
 #include "net/sitefile.h"
@@ -38,12 +39,7 @@ class CancelledFrame : public CRemoteSetupDlg {
   int DoModal() override { return IDCANCEL; }
 };
 
-template <class T>
-T* Control(QWidget* w, int id) {
-  for (T* c : w->findChildren<T*>())
-    if (GetDlgCtrlID(c) == id) return c;
-  return nullptr;
-}
+using test::Control;
 
 class Toolbar : public ::testing::Test {
  protected:
