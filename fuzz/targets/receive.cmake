@@ -4,23 +4,9 @@
 # here) and their hand-over, the audio decoder, the records of the live
 # backup and the helpers and platform pieces below them. No widget code.
 add_library(vidarc_fuzz_receive STATIC
-  ${src}/util/bytes.cpp
   ${src}/util/crc32.cpp
-  ${src}/util/checks.cpp
-  ${src}/util/frameinfo.cpp
   ${src}/util/text.cpp
-  ${src}/platform/messages.h
-  ${src}/platform/messages.cpp
-  ${src}/platform/library.cpp
-  ${src}/platform/trace.cpp
   ${src}/media/session.cpp
-  ${src}/media/picturemailbox.cpp
-  ${src}/media/decode/bitwriter.cpp
-  ${src}/media/decode/h264header.cpp
-  ${src}/media/decode/h264decoder.cpp
-  ${src}/media/decode/mpeg4decoder.cpp
-  ${src}/media/decode/pixel.cpp
-  ${src}/media/decode/videothread.cpp
   ${src}/media/audio/g726codec.cpp
   ${src}/net/protocol.cpp
   ${src}/net/helloinfo.cpp
@@ -44,13 +30,13 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/collector.cpp
   ${src}/net/searchreplies.cpp
   ${src}/net/searchstore.cpp
-  ${src}/platform/paths.cpp
   ${src}/recordings/recformat.cpp
   ${src}/recordings/transrecord.cpp
 )
 target_compile_options(vidarc_fuzz_receive PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_receive PRIVATE -fsanitize=fuzzer-no-link)
-target_link_libraries(vidarc_fuzz_receive PUBLIC Qt6::Core Threads::Threads ${CMAKE_DL_LIBS})
+# The decoding thread and what it stands on come from the decode target.
+target_link_libraries(vidarc_fuzz_receive PUBLIC vidarc_fuzz_decode Qt6::Core Threads::Threads ${CMAKE_DL_LIBS})
 
 add_executable(receive_fuzz ${CMAKE_CURRENT_LIST_DIR}/../receive_fuzz.cpp)
 target_compile_options(receive_fuzz PRIVATE -fsanitize=fuzzer)
