@@ -17,6 +17,7 @@
 #include "fakes/owners.h"
 #include "fakes/video.h"
 #include "media/display/screenwndcore.h"
+#include "fakes/yuvcore.h"
 #include "mpeg4gen.h"
 #include "net/screennet.h"
 #include "platform/library.h"
@@ -56,14 +57,7 @@ class AudioSink : public ILiveAudioSink {
   std::atomic<int>* m_records;
 };
 
-// The display core with its YUV pane pictures (as with a working GPU).
-class YuvCore : public CScreenCore {
- public:
-  explicit YuvCore(IScreenOwner& owner) : CScreenCore(owner) {}
-
- protected:
-  bool ProbeGpu() override { return true; }
-};
+using fakes::YuvCore;
 
 class Owner : public fakes::NetOwner {
  public:

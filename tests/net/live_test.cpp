@@ -14,6 +14,7 @@
 #include "fakes/owners.h"
 #include "fakes/video.h"
 #include "media/display/screenwndcore.h"
+#include "fakes/yuvcore.h"
 #include "net/screennet.h"
 #include "platform/library.h"
 #include "h264camera.h"
@@ -63,14 +64,7 @@ class BackupWriter : public ILiveBackupWriter {
   std::shared_ptr<Shared> m_s;
 };
 
-// The display core with its YUV pane pictures (as with a working GPU).
-class YuvCore : public CScreenCore {
- public:
-  explicit YuvCore(IScreenOwner& owner) : CScreenCore(owner) {}
-
- protected:
-  bool ProbeGpu() override { return true; }
-};
+using fakes::YuvCore;
 
 class Owner : public fakes::NetOwner {
  public:

@@ -19,6 +19,7 @@
 #include "fakes/owners.h"
 #include "fakes/video.h"
 #include "media/display/screenwndcore.h"
+#include "fakes/yuvcore.h"
 #include "net/playrules.h"
 #include "net/screennet.h"
 #include "platform/library.h"
@@ -47,13 +48,7 @@ class FakeClock : public IRemotePlayClock {
   std::atomic<int64_t> m_ms{1000000};
 };
 
-class YuvCore : public CScreenCore {
- public:
-  explicit YuvCore(IScreenOwner& owner) : CScreenCore(owner) {}
-
- protected:
-  bool ProbeGpu() override { return true; }
-};
+using fakes::YuvCore;
 
 class Owner : public fakes::NetOwner {
  public:
