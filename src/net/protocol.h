@@ -14,6 +14,12 @@
 namespace vidarc {
 
 constexpr size_t kNetHeaderSize = 16;
+
+// Payload sizes of the recorder's fixed blocks, read by the connection and
+// by the setup pages alike.
+constexpr size_t kSysEtcInfoSize = 320;    // SYS_ETC_INFO
+constexpr size_t kSysEtcInfoExSize = 3200; // SYS_ETC_INFO_EX
+constexpr size_t kDstInfoSize = 1204;      // DST_INFO: a word, then 100 entries of 12 bytes
 constexpr uint32_t kMaxPayload = 0xFFFF;
 
 // Every command number of the protocol. The header value is the number << 7.

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/protocol.h"
+
 namespace vidarc {
 
 // The PTZ panel's modes.
@@ -51,7 +53,6 @@ int ChoosePtzChannel(const PtzChannelInput& in);
 
 // ---- The recorder's clock records ----
 
-constexpr size_t kDstRecordSize = 1204;  // a word, then 100 entries of 12 bytes
 constexpr int kDstEntries = 100;
 
 // One DST transition: month 0-11, week 0-4, weekday 0-6, hour, minute.

@@ -46,9 +46,6 @@ constexpr int kRightSlots = 56;
 constexpr size_t kDbUpdatableSize = 8176;
 constexpr size_t kDbChangeSize = 596;
 constexpr size_t kLiveRightsSize = 928;
-constexpr size_t kDstInfoSize = 1204;
-constexpr size_t kSysEtcInfoSize = 320;
-constexpr size_t kSysEtcInfoExSize = 3200;
 constexpr size_t kPresetRightsSize = 58;
 
 // The second system-information block (SYS_ETC_INFO_EX) as the recorder

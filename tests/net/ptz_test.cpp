@@ -80,7 +80,7 @@ TEST(PtzRules, ChannelChoice) {
 }
 
 TEST(PtzRules, DstAccessor) {
-  Bytes t(kDstRecordSize, 0);
+  Bytes t(kDstInfoSize, 0);
   const uint8_t good[12] = {2, 4, 0, 1, 0, 9, 4, 0, 1, 0, 0xEE, 0xEE};
   std::memcpy(&t[4], good, 12);
   std::memcpy(&t[4 + 99 * 12], good, 12);
@@ -337,7 +337,7 @@ TEST_F(PtzNet, ClockNotices) {
   EXPECT_EQ((std::vector<WPARAM>{0x60000002}), times);
 
   // DST table: only 1204 bytes are taken; the first word in host order.
-  Bytes dst(kDstRecordSize, 0);
+  Bytes dst(kDstInfoSize, 0);
   PutBE32(dst.data(), 0x01020304);
   const uint8_t rule[12] = {2, 4, 0, 1, 0, 9, 4, 0, 1, 0, 0, 0};
   std::memcpy(&dst[4 + 12], rule, 12);

@@ -19,6 +19,8 @@
 #include <optional>
 #include <string>
 
+#include "net/protocol.h"
+
 namespace vidarc {
 
 // ---- The session --------------------------------------------------------------
@@ -36,8 +38,6 @@ using Session = std::optional<SessionFacts>;
 
 // ---- System information ----------------------------------------------------------
 
-constexpr size_t kSysEtcInfoSize = 320;
-constexpr size_t kSysEtcInfoExSize = 3200;
 constexpr int kSysEtcEntries = 64;
 constexpr size_t kSysEtcNameSize = 16;
 
@@ -83,7 +83,6 @@ uint8_t ReportedBaudCount(const SysEtcSnapshot& s, PtzTable table, int p);
 
 // ---- Preset daylight-saving rules -------------------------------------------
 
-constexpr size_t kDstInfoSize = 1204;
 constexpr int kDstInfoEntries = 100;
 constexpr size_t kDstInfoEntrySize = 12;
 // DST modes 2 to 29 are the presets; mode m uses entry m - 2.
