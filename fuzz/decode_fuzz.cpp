@@ -84,8 +84,10 @@ class Display : public IVideoDisplay {
   void Publish(VideoPicture& p) override {
     if (!p.IsValid()) Fail("an invalid picture was handed over");
     if (p.channel < 0 || p.channel > 15) Fail("a picture of no channel");
+    const int channel = p.channel;
     if (m_mailbox.Post(p) == 0) Fail("a picture was not posted");
-    if (!m_mailbox.Take(p.channel < 0 ? 0 : p.channel, m_shown)) Fail("a posted picture could not be taken");
+    if (p.channel != channel) Fail("the hand-over changed the producer's picture description");
+    if (!m_mailbox.Take(channel, m_shown)) Fail("a posted picture could not be taken");
     if (!m_shown.IsValid()) Fail("the shown picture is invalid");
     m_sum ^= Touch(m_shown.buffer.get(), PictureBytes(m_shown.order, m_shown.width, m_shown.height));
   }

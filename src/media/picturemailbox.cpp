@@ -10,7 +10,11 @@ uint64_t CPictureMailbox::Post(VideoPicture& picture) {
   Slot& s = m_slot[c];
   std::lock_guard<std::mutex> g(s.lock);
   picture.serial = ++s.posts;
-  std::swap(s.picture, picture);
+  // Only the buffer goes back: the producer keeps the description of what
+  // it just posted (its channel above all) for what it does next.
+  PictureBuffer previous = std::move(s.picture.buffer);
+  s.picture = std::move(picture);
+  picture.buffer = std::move(previous);
   s.fresh = true;
   return s.picture.serial;
 }

@@ -75,6 +75,8 @@ TEST(Mailbox, NewestPictureWinsAndBuffersGoRound) {
   const uint8_t* bufferA = a.buffer.get();
   EXPECT_EQ(box.Post(a), 1u);
   EXPECT_EQ(a.buffer, nullptr);  // the slot was empty: nothing comes back
+  EXPECT_EQ(a.channel, 3);       // only the buffer is exchanged
+  EXPECT_EQ(a.serial, 1u);
   VideoPicture b = Numbered(3, 2);
   EXPECT_EQ(box.Post(b), 2u);
   EXPECT_EQ(b.buffer.get(), bufferA);  // the picture never taken is replaced and its buffer comes back
