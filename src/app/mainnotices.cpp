@@ -8,6 +8,8 @@
 #include "app/maindlg.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
+#include "setup/record/recordpages.h"
+#include "setup/system/systempages.h"
 
 namespace vidarc {
 
@@ -28,6 +30,8 @@ void CMainDlg::OnDbInfoAck() {
       m_setupFrameFactory ? m_setupFrameFactory(this, m_ConfigBuf, m_byOpacity[kOpacityRemoteSetup])
                           : std::make_unique<CRemoteSetupDlg>(this, m_ConfigBuf, m_byOpacity[kOpacityRemoteSetup]);
   m_pRemoteSetupDlg = frame.get();
+  frame->AddPageSource(RecordPageSource());
+  frame->AddPageSource(SystemPageSource());
   const int result = frame->DoModal();
   // The connection may have gone (or another come) while the frame ran.
   if (m_pScreenNet) {

@@ -141,10 +141,15 @@ void CRemoteSetupDlg::ShowPage(SetupSlot slot) {
     return;
   }
   QWidget* page = nullptr;
-  if (auto rows = m_pageFactory ? m_pageFactory(slot, Context(), m_record) : nullptr)
-    page = new CSetupRowPageDlg(this, std::move(rows));
-  else
-    page = new CSetupPlaceholderDlg(this, slot);
+  for (const SetupPageSource& source : m_pageSources) {
+    if (source.window) page = source.window(this, slot);
+    if (page) break;
+    if (auto rows = source.rows ? source.rows(slot, Context(), m_record) : nullptr) {
+      page = new CSetupRowPageDlg(this, std::move(rows));
+      break;
+    }
+  }
+  if (!page) page = new CSetupPlaceholderDlg(this, slot);
   m_slots[size_t(slot)] = page;
   page->setGeometry(kSetupPageX, kSetupPageY, kSetupPageWidth, kSetupPageHeight);
   page->show();

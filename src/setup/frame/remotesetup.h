@@ -51,6 +51,21 @@ constexpr int IDC_SETUP_CLOSE = 435;
 constexpr int kSetupFrameWidth = 618, kSetupFrameHeight = 546;
 constexpr int kSetupPageX = 197, kSetupPageY = 83, kSetupPageWidth = 403, kSetupPageHeight = 417;
 
+class CRemoteSetupDlg;
+
+// Where the frame's pages come from. Each menu area gives one source: for a
+// slot it owns it makes either a row page model (drawn by the frame's one
+// generic row view) or a page window of its own, which the frame places,
+// shows and destroys like any page and which implements ISetupPage. Both
+// return null for a slot the source does not make. The frame asks its
+// sources in the order they were added and shows a placeholder that writes
+// nothing where none makes the slot.
+using PageWindowFactory = QWidget* (*)(CRemoteSetupDlg* frame, SetupSlot slot);
+struct SetupPageSource {
+  RowPageFactory rows = nullptr;
+  PageWindowFactory window = nullptr;
+};
+
 // What a page of the frame answers to the popups it opened. Pages that open
 // no popup of a kind do nothing with its result.
 class ISetupPage {
@@ -91,9 +106,11 @@ class CRemoteSetupDlg : public CSkinDialog {
                   size_t length = kConfigRecordMax, QWidget* parent = nullptr);
   ~CRemoteSetupDlg() override;
 
-  // Where the pages come from (MakeRowPage unless a test gives its own);
-  // a slot without a row page shows a placeholder that writes nothing.
-  void SetPageFactory(RowPageFactory factory) { m_pageFactory = factory; }
+  // Where the pages come from: the Display and Event menus' row pages
+  // (MakeRowPage) unless a test gives its own factory; the main window adds
+  // the other areas' sources.
+  void SetPageFactory(RowPageFactory factory) { m_pageSources = {SetupPageSource{factory, nullptr}}; }
+  void AddPageSource(const SetupPageSource& source) { m_pageSources.push_back(source); }
 
   // Runs the frame: IDOK after OK, IDCANCEL otherwise (tests stand in a
   // frame of their own).
@@ -171,7 +188,7 @@ class CRemoteSetupDlg : public CSkinDialog {
   ConfigRecord m_record;
   SetupFacts m_facts;
   std::vector<uint8_t> m_sendBytes;
-  RowPageFactory m_pageFactory = &MakeRowPage;
+  std::vector<SetupPageSource> m_pageSources{SetupPageSource{&MakeRowPage, nullptr}};
   bool m_bStarted = false;
   bool m_bEnded = false;
 

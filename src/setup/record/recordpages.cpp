@@ -1,0 +1,7 @@
+#include "setup/record/recordpages.h"
+
+namespace vidarc {
+
+SetupPageSource RecordPageSource() { return {}; }
+
+}  // namespace vidarc

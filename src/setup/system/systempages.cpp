@@ -1,0 +1,7 @@
+#include "setup/system/systempages.h"
+
+namespace vidarc {
+
+SetupPageSource SystemPageSource() { return {}; }
+
+}  // namespace vidarc
