@@ -202,9 +202,17 @@ LRESULT CRemoteSetupDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       OnCancel();
       return 0;
     case WM_RECORDER_REPLY:
-      // No page of the frame takes a reply of its own yet; what comes is
-      // taken so the queue does not grow.
-      for (auto& r : m_replies.TakeReplies()) WipeBytes(r->payload);
+      // Each reply goes to the page shown if it waits on one; the rest is
+      // taken and dropped so the queue does not grow.
+      for (auto& r : m_replies.TakeReplies()) {
+        if (!m_bEnded)
+          for (const QPointer<QWidget>& w : m_slots)
+            if (auto* page = dynamic_cast<ISetupReplyPage*>(w.data()); page && w->isVisible()) {
+              page->OnRecorderReply(*r);
+              break;
+            }
+        WipeBytes(r->payload);
+      }
       return 0;
     default:
       return CSkinDialog::OnMessage(msg, wParam, lParam);

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "net/recorderwindow.h"
+#include "net/replysink.h"
 #include "platform/messages.h"
 #include "setup/frame/configrecord.h"
 #include "setup/frame/pagemodel.h"
@@ -74,6 +75,15 @@ class ISetupPage {
   virtual void OnListChosen(int row, int index) = 0;
   virtual void OnNumberChosen(int row, int first, int second, int third) = 0;
   virtual void OnValueChosen(int row, int value) = 0;
+};
+
+// A page that waits on an answer of the recorder (a test mail, the
+// recorder's time) implements this too: the frame hands each reply that
+// reaches it to the page shown, if that page takes replies.
+class ISetupReplyPage {
+ public:
+  virtual ~ISetupReplyPage() = default;
+  virtual void OnRecorderReply(const RecorderReply& reply) = 0;
 };
 
 class CRemoteSetupDlg : public CSkinDialog {
