@@ -124,6 +124,9 @@ int RecvReply(int sock, const NetHeader& header, uint8_t* extra8, const std::ato
 
 namespace {
 
+// A reason row that stands for every reason of its reply.
+constexpr int kAnyReason = -999;
+
 struct ReasonRow {
   int reason;
   int kind;
@@ -205,7 +208,8 @@ const RefusalRow kRefusals[] = {
       {97, kStatusRequestRefused, 7},
       {98, kStatusRequestRefused, 6},
       {-1000, 0, 0}}},
-    {{SEND_TEST_MAIL_NACK, 0, 0, 0}, {{1, kStatusRequestRefused, 0}, {-1000, 0, 0}}},
+    // A refused test mail is always said: the operator waits for it.
+    {{SEND_TEST_MAIL_NACK, 0, 0, 0}, {{kAnyReason, kStatusRequestRefused, 0}, {-1000, 0, 0}}},
     {{LOG_INFO_NACK, SYSTEM_INFO_NACK, STATUS_INFO_NACK, 0},
      {{1, kStatusRequestRefused, 0}, {83, kStatusNoData, 0}, {86, kStatusRequestRefused, 3}, {-1000, 0, 0}}},
     {{A_LISTEN_NACK, 0, 0, 0},
@@ -227,7 +231,7 @@ bool RefusalStatus(uint16_t replyCommand, int reason, StatusReport& out) {
     if (!match) continue;
     for (const ReasonRow& r : row.reasons) {
       if (r.reason == -1000) break;
-      if (r.reason == reason) {
+      if (r.reason == reason || r.reason == kAnyReason) {
         out = {r.kind, r.code};
         return true;
       }

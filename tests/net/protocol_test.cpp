@@ -216,7 +216,8 @@ TEST(RefusalTable, EveryRow) {
       {DB_UPDATE_NACK, 51, true, 7, 2}, {DB_UPDATE_NACK, 97, true, 7, 3},
       {SET_DB_UPDATABLE_NACK, 1, true, 21, 0}, {SET_DB_UPDATABLE_NACK, 97, true, 21, 3},
       {DB_INIT_NACK, 97, true, 6, 7},  {DB_INIT_NACK, 98, true, 6, 6}, {SEND_TEST_MAIL_NACK, 1, true, 6, 0},
-      {SEND_TEST_MAIL_NACK, 2, false, 0, 0}, {LOG_INFO_NACK, 83, true, 4, 0}, {SYSTEM_INFO_NACK, 86, true, 6, 3},
+      {SEND_TEST_MAIL_NACK, 2, true, 6, 0}, {SEND_TEST_MAIL_NACK, 7, true, 6, 0},
+      {SEND_TEST_MAIL_NACK, -5, true, 6, 0}, {LOG_INFO_NACK, 83, true, 4, 0}, {SYSTEM_INFO_NACK, 86, true, 6, 3},
       {STATUS_INFO_NACK, 1, true, 6, 0}, {A_LISTEN_NACK, 54, true, 12, 0}, {A_LISTEN_NACK, 55, true, 12, 1},
       {A_LISTEN_NACK, 53, true, 6, 4}, {FW_UPDATE_NACK, 1, false, 0, 0}, {FW_UPDATE_FAIL, 1, false, 0, 0},
   };

@@ -14,7 +14,7 @@
 
 #include "config_sim.h"
 #include "configfixtures.h"
-#include "fakes/session.h"
+#include "frametest.h"
 #include "pump.h"
 #include "rawclient.h"
 #include "recorder_sim.h"
@@ -35,25 +35,8 @@ using test::Press;
 using test::Release;
 using test::Shot;
 
-// The frame's view of the main window: a session, and the reply sink it
-// registers.
-class FakeOwner : public IRecorderWindowOwner {
- public:
-  INetSender* Sender() override { return nullptr; }
-  const IRecorderSession& Session() const override { return session; }
-  ISearchConnection* SearchConnection() override { return nullptr; }
-  void SetReplySink(ReplyWindow which, IReplySink* s) override {
-    if (which == ReplyWindow::kRemoteSetup) sink = s;
-  }
-  fakes::Session session;
-  IReplySink* sink = nullptr;
-};
-
-void Click(QWidget* w, QPoint at = QPoint(5, 5)) {
-  Press(w, at);
-  Release(w, at);
-  QCoreApplication::processEvents();
-}
+using test::Click;
+using test::FakeOwner;
 
 // A page for the tests: an On/Off row, a number row and a slider-box row,
 // each on one of the covert bytes of cameras 0-2 (legal values 0 and 1), so

@@ -6,6 +6,7 @@
 //                [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]
 //                [--seed N] [--today YYYY-MM-DD] [--write-images DIR]
 //                [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]
+//                [--mail-nack REASON]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -44,7 +45,8 @@ int Usage(const char* self) {
                "          [--silent-after FRAMES] [--junk-before-hello BYTES]\n"
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
                "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n"
-               "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n",
+               "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n"
+               "          [--mail-nack REASON]\n",
                self);
   return 2;
 }
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
   }
   std::string account, recordFile, imageDir;
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
-  int ptzChannels = 0x0001, listenNack = 0;
+  int ptzChannels = 0x0001, listenNack = 0, mailNack = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -136,6 +138,9 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 0, 0xFFFF, ptzChannels)) return Usage(argv[0]);
     } else if (a == "--listen-nack" && hasValue) {
       if (!Number(argv[++i], 0, 1000, listenNack)) return Usage(argv[0]);
+    } else if (a == "--mail-nack" && hasValue) {
+      // Test mails are refused with this reason instead of answered.
+      if (!Number(argv[++i], -1000, 1000, mailNack)) return Usage(argv[0]);
     } else if (a == "--silent-after" && hasValue) {
       // Live video stops after this many frame periods; the connection stays open.
       if (!Number(argv[++i], 1, 1000000, live.silentAfterTicks)) return Usage(argv[0]);
@@ -170,6 +175,7 @@ int main(int argc, char** argv) {
     size_t colon = account.find(':');
     sim.profile().accounts = {{account.substr(0, colon), account.substr(colon + 1)}};
   }
+  sim.profile().testMailRefusal = mailNack;
   sim.script().forceByeReason = refuse;
   sim.script().neverAnswerHello = neverAnswer;
   live.audioSwitch = true;
@@ -210,6 +216,7 @@ int main(int argc, char** argv) {
   }
   std::printf("recorder-sim: PTZ cameras on channels mask 0x%04X; two-way audio %s\n", ptzChannels,
               listenNack ? "refused" : "accepted");
+  std::printf("recorder-sim: test mails %s\n", mailNack ? "refused" : "answered");
   if (refuse) std::printf("recorder-sim: refuses every login with reason %d\n", refuse);
   if (neverAnswer) std::printf("recorder-sim: never answers a login\n");
   std::fflush(stdout);

@@ -1,7 +1,10 @@
 // The recorder's side of recording control, the relay and the maintenance
 // commands: REC_ON_REQ / REC_OFF_REQ switch recording (or are refused),
 // SET_DB_UPDATABLE takes a relay block of the right size and reports the new
-// relay state, DB_INIT_REQ and REBOOT_REQ are acknowledged.
+// relay state, DB_INIT_REQ and REBOOT_REQ are acknowledged, and a test mail
+// (SEND_TEST_MAIL_REQ, kept with every message received) is answered as the
+// profile says. The test mail carries the mail account's credentials: the
+// recorder keeps it only among the received messages and prints nothing of it.
 #include <vector>
 
 #include "recorder_sim.h"
@@ -47,6 +50,15 @@ void CRecorderSim::AttachMaintenance() {
     s.m_relayState = m.payload[0];
     s.SendMessage(SET_DB_UPDATABLE_ACK);
     s.SendRelayBlock();
+  });
+  SetHandler(SEND_TEST_MAIL_REQ, [](CRecorderSim& s, const Message& m) {
+    constexpr size_t kTestMailSize = 516;
+    const int reason = m.payload.size() != kTestMailSize ? 1 : s.m_profile.testMailRefusal;
+    if (reason != 0) {
+      s.SendReason(SEND_TEST_MAIL_NACK, reason);
+      return;
+    }
+    s.SendMessage(SEND_TEST_MAIL_ACK);
   });
   SetHandler(DB_INIT_REQ, [](CRecorderSim& s, const Message&) { s.SendMessage(DB_INIT_ACK); });
   SetHandler(REBOOT_REQ, [](CRecorderSim& s, const Message&) { s.SendMessage(REBOOT_ACK); });

@@ -56,6 +56,10 @@ struct Profile {
   int recordRefusal = 0;
   // Answer SET_DB_UPDATABLE with a refusal of this reason (0: take it).
   int relayRefusal = 0;
+  // Answer SEND_TEST_MAIL_REQ with SEND_TEST_MAIL_NACK of this reason (0:
+  // SEND_TEST_MAIL_ACK); a request whose payload is not 516 bytes is refused
+  // with reason 1.
+  int testMailRefusal = 0;
 };
 
 // The model text the simulated recorder reports for its main firmware.

@@ -66,6 +66,8 @@ struct SetupPageSource {
   RowPageFactory rows = nullptr;
   PageWindowFactory window = nullptr;
 };
+// The Display and Event menus' page windows (pages/pagewindow.h).
+QWidget* MakeSetupPageWindow(CRemoteSetupDlg* frame, SetupSlot slot);
 
 // What a page of the frame answers to the popups it opened. Pages that open
 // no popup of a kind do nothing with its result.
@@ -117,8 +119,8 @@ class CRemoteSetupDlg : public CSkinDialog {
   ~CRemoteSetupDlg() override;
 
   // Where the pages come from: the Display and Event menus' row pages
-  // (MakeRowPage) unless a test gives its own factory; the main window adds
-  // the other areas' sources.
+  // (MakeRowPage) and page windows (MakeSetupPageWindow) unless a test gives
+  // its own row factory; the main window adds the other areas' sources.
   void SetPageFactory(RowPageFactory factory) { m_pageSources = {SetupPageSource{factory, nullptr}}; }
   void AddPageSource(const SetupPageSource& source) { m_pageSources.push_back(source); }
 
@@ -198,7 +200,7 @@ class CRemoteSetupDlg : public CSkinDialog {
   ConfigRecord m_record;
   SetupFacts m_facts;
   std::vector<uint8_t> m_sendBytes;
-  std::vector<SetupPageSource> m_pageSources{SetupPageSource{&MakeRowPage, nullptr}};
+  std::vector<SetupPageSource> m_pageSources{SetupPageSource{&MakeRowPage, &MakeSetupPageWindow}};
   bool m_bStarted = false;
   bool m_bEnded = false;
 
