@@ -15,6 +15,8 @@
 
 #include "config_sim.h"
 #include "configfixtures.h"
+#include "media/display/screenwnd.h"
+#include "media/session.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorderfixture.h"
@@ -213,3 +215,55 @@ TEST_F(SetupPagesE2E, EventEditsTestMailAndItsRefusalKeepingTheMailTextsSecret) 
   }
   EXPECT_GT(scanned, 0) << "the client writes its settings and log there";
 }
+
+// A recorder of 4, 8 or 16 channels, for an account with or without the
+// right to see covert cameras: All Check and On on the covert page make every
+// shown camera covert (bytes 72 + c below the channel count, no byte above),
+// the recorder keeps it and tells the client, and the display hides those
+// cameras from the account without the right only.
+struct CovertCase {
+  uint8_t channels;
+  bool maySeeCovert;
+};
+
+class CovertSaved : public SetupPagesE2E, public ::testing::WithParamInterface<CovertCase> {};
+
+TEST_P(CovertSaved, HidesTheShownCamerasFromAnAccountWithoutTheRight) {
+  const CovertCase c = GetParam();
+  Use("display-3-14", 5);
+  m_sim.profile().hello.channel_num = c.channels;
+  m_sim.profile().covertMask = 0;
+  m_sim.profile().accounts[0].rights[kRightCovert] = c.maySeeCovert ? 1 : 0;
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  size_t rows = 0;
+  Setup([&](DrivenFrame& f) {
+    f.Menu(SetupMenu::kDisplay, 451);
+    auto* covert = dynamic_cast<CSetupRowPageDlg*>(f.Slot(SetupSlot::kCameraCovert));
+    EXPECT_NE(covert, nullptr);
+    if (!covert) return false;
+    rows = covert->Lines().size();
+    f.Click(covert->AllCheckButton());
+    f.Click(covert->OnButton(0));
+    return true;
+  });
+  EXPECT_EQ(rows, size_t(c.channels));
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
+  Bytes expected = original;
+  for (int ch = 0; ch < c.channels; ++ch) expected[72 + size_t(ch)] = 1;
+  EXPECT_EQ(Update(), expected);
+
+  CScreenNet* net = dlg->Connection();
+  const uint16_t shown = uint16_t((1u << c.channels) - 1);
+  ASSERT_TRUE(Pump([&] { return (net->CovertMask() & shown) == shown; }));
+  ASSERT_TRUE(Pump([&] { return (net->HiddenMask() & shown) == (c.maySeeCovert ? 0 : shown); }));
+  for (int ch = 0; ch < c.channels; ++ch)
+    EXPECT_EQ(dlg->Display()->IsChannelHidden(ch), !c.maySeeCovert) << "camera " << ch;
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, CovertSaved,
+                         ::testing::Values(CovertCase{4, false}, CovertCase{8, false}, CovertCase{8, true},
+                                           CovertCase{16, true}),
+                         [](const ::testing::TestParamInfo<CovertCase>& i) {
+                           return std::to_string(i.param.channels) + (i.param.maySeeCovert ? "WithRight" : "WithoutRight");
+                         });

@@ -256,6 +256,33 @@ TEST_F(RemoteSetup, CovertRowsFollowTheGroupRuleAndTheChannelCount) {
       << "every byte of a row outside the four shown stays";
 }
 
+TEST_F(RemoteSetup, CovertAndDisplayOptionPlaceTheirControlsOnThePageGrid) {
+  // Covert row 2 (y 55): a narrow camera label, On/Off at 135 and 236.
+  Open(test::FixtureBytes("display-3-21"));
+  Menu(SetupMenu::kDisplay, 451);
+  CSetupRowPageDlg* covert = Page(SetupSlot::kCameraCovert);
+  ASSERT_NE(covert, nullptr);
+  EXPECT_EQ(covert->Check(2)->pos(), QPoint(6, 53));
+  EXPECT_EQ(covert->NameLabel(2)->geometry(), QRect(26, 55, 60, 14));
+  EXPECT_EQ(covert->OnButton(2)->geometry(), QRect(135, 52, 100, 17));
+  EXPECT_EQ(covert->OffButton(2)->geometry(), QRect(236, 52, 100, 17));
+
+  // Display option of a 3.21 record: lines 0-2 are bytes 636 (y 9),
+  // 10228 (y 32) and 10229 (y 55, On/Off with box 492).
+  Menu(SetupMenu::kDisplay, 454);
+  CSetupRowPageDlg* p = Page(SetupSlot::kDisplayOption);
+  ASSERT_NE(p, nullptr);
+  ASSERT_GE(p->Lines().size(), 3u);
+  EXPECT_EQ(p->NameLabel(0)->geometry(), QRect(26, 9, 134, 14));
+  EXPECT_EQ(p->ValueLabel(0)->geometry(), QRect(185, 8, 155, 14));
+  EXPECT_EQ(p->NameLabel(1)->geometry(), QRect(26, 32, 124, 14));
+  EXPECT_EQ(p->ValueLabel(1)->geometry(), QRect(185, 31, 155, 14));
+  EXPECT_EQ(p->NameLabel(2)->geometry(), QRect(26, 55, 124, 14));
+  EXPECT_EQ(p->Check(2)->pos(), QPoint(6, 53));
+  EXPECT_EQ(p->OnButton(2)->geometry(), QRect(175, 52, 100, 17));
+  EXPECT_EQ(p->OffButton(2)->geometry(), QRect(276, 52, 100, 17));
+}
+
 TEST_F(RemoteSetup, UntouchedOkGivesBackTheRecordByteForByte) {
   Bytes longer(70000);
   for (size_t i = 0; i < longer.size(); ++i) longer[i] = uint8_t(i * 7 + 3);

@@ -157,6 +157,7 @@ class CSetupRowPageDlg : public QWidget, public ISetupPage {
 
   // The controls of row `line` (null where the row has none).
   CSkinCheckBox* Check(int line) const { return m_rows[size_t(line)].check; }
+  CSkinLabel* NameLabel(int line) const { return m_rows[size_t(line)].label; }
   CSkinTextButton* OnButton(int line) const { return m_rows[size_t(line)].on; }
   CSkinTextButton* OffButton(int line) const { return m_rows[size_t(line)].off; }
   CSkinLabel* ValueLabel(int line) const { return m_rows[size_t(line)].value; }

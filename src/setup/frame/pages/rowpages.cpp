@@ -23,6 +23,7 @@ class CovertRows final : public IRowPage {
       l.label = CameraLabel(r);
       l.y = kRowTop + kRowPitch * r;
       l.tickRow = r;
+      l.labelWidth = 60;
       l.looks = CovertLooks(record, r);
       lines.push_back(l);
     }
@@ -59,6 +60,12 @@ class DisplayOptionRows final : public IRowPage {
       RowLine l;
       l.label = d.name;
       l.y = p.y;
+      // The first row's name is the longest; the value column stands right
+      // of the widest names.
+      l.labelWidth = p.row == DisplayRow::k636 ? 134 : 124;
+      l.onX = 175;
+      l.valueX = 185;
+      l.valueWidth = 155;
       if (d.onOffRow >= 0) {
         l.kind = RowKind::kOnOff;
         l.tickRow = d.onOffRow;
