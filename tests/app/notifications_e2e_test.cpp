@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPointer>
 
 #include "app/playbardlg.h"
@@ -56,6 +57,9 @@ TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
     return clock->m_time.load() == int32_t(t) && clock->Digits().time == ComputeClockDigits(f, true).time;
   }));
   EXPECT_GE(uint32_t(clock->m_time.load()), m_sim.playback().config().start + 60);
+  // VIDARC_SCREENSHOT_DIR keeps a picture of the window with both clocks.
+  const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
+  if (!dir.isEmpty()) dlg->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath("playclock.png"));
   // A second notice keeps the clock there is.
   Post(WM_SHOW_CLOCK);
   Settle();
