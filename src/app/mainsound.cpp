@@ -98,7 +98,10 @@ void CMainDlg::OnListenAck() {
 void CMainDlg::OnListenStop(WPARAM why) {
   StopMike();
   CScreenNet* net = m_pScreenNet.get();
-  if (!net) return;
+  if (!net) {
+    SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
+    return;
+  }
   if (why != kListenStopMicrophone) {
     net->OnListenStopped();
     return;

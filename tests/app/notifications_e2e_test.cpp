@@ -16,9 +16,11 @@
 #include "ptz_sim.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "search/remotesearch.h"
 #include "setup/record/closedestroy.h"
 #include "setup/record/gridctrl.h"
 #include "ui/clockwnd.h"
+#include "ui/respack.h"
 
 using namespace vidarc;
 using testutil::Pump;
@@ -136,6 +138,14 @@ TEST_F(TwoWayAudio, ARefusalLeavesMikeDark) {
   EXPECT_FALSE(Net()->IsListenOn());
 }
 
+// The end of two-way audio gives Mike its normal look, connection or not.
+TEST_F(TwoWayAudio, TheEndWithoutAConnectionStillDarkensMike) {
+  dlg->SetButtonLook(IDC_BTN_MIKE, ButtonLook::kLit);
+  Post(WM_A_LISTEN_STOP);
+  ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 0; }));
+  EXPECT_EQ(nullptr, dlg->Mike());
+}
+
 // The motion-region grid gets the live picture of a channel shown, without
 // its top 8 lines; a channel off the page or no video gives nothing.
 TEST_F(Notifications, StillPictureOfALiveChannel) {
@@ -171,6 +181,30 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   EXPECT_EQ(0, other.m_nPicWidth);
   EXPECT_FALSE(dlg->GrabChannelImage(nullptr, 0));
   EXPECT_FALSE(dlg->GrabChannelImage(&other, 16));
+}
+
+// A rights notice tells the open search window which tabs it keeps.
+TEST_F(Notifications, TheSearchWindowFollowsTheRightsLeft) {
+  LoadResourcePack();
+  LiveIn();
+  CRemoteSearchDlg w(dlg.get(), 255);
+  w.OnInitDialog();
+  w.show();
+  ASSERT_EQ(SearchTab::kSearch, w.ShownTab());
+  auto enabled = [&](SearchTab t) { return w.TabButton(t)->IsButtonEnabled(); };
+  // The search right goes: the Backup strip alone is left.
+  m_sim.profile().accounts[0].rights[2] = 0;
+  ASSERT_TRUE(m_sim.SendRightsNotice());
+  ASSERT_TRUE(Pump([&] { return !enabled(SearchTab::kSearch) && w.ShownTab() == SearchTab::kBackup; }));
+  EXPECT_TRUE(enabled(SearchTab::kBackup));
+  EXPECT_FALSE(enabled(SearchTab::kLog));
+  // It comes back, and the download right goes: every tab but Backup.
+  m_sim.profile().accounts[0].rights[2] = 1;
+  m_sim.profile().accounts[0].rights[3] = 0;
+  ASSERT_TRUE(m_sim.SendRightsNotice());
+  ASSERT_TRUE(Pump([&] { return !enabled(SearchTab::kBackup) && enabled(SearchTab::kSearch); }));
+  EXPECT_NE(SearchTab::kBackup, w.ShownTab());
+  EXPECT_TRUE(enabled(SearchTab::kInfo));
 }
 
 // A page closed by WM_CLOSE goes with its slot; nothing else ends.
