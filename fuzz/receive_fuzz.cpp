@@ -190,6 +190,7 @@ class SearchSink : public IReplySink {
     m_records += r->payload.size() / 24;
   }
   void PostClose() override { ++m_closes; }
+  void PostNotice(UINT, WPARAM) override {}
 
  private:
   uint8_t m_touch = 0;

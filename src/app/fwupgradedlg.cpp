@@ -56,6 +56,7 @@ class CFwUpgradeDlg::Sink : public IReplySink {
     if (msg) PostMessage(m_dlg, msg, reason, 0);
   }
   void PostClose() override { PostMessage(m_dlg, WM_CLOSE); }
+  void PostNotice(UINT msg, WPARAM wParam) override { PostMessage(m_dlg, msg, wParam); }
 
  private:
   HWND m_dlg;

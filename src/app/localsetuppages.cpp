@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "setup/record/closedestroy.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
@@ -82,8 +83,7 @@ LRESULT CLocalSetupPage::OnMessage(UINT msg, WPARAM, LPARAM) {
         m_pFrame->m_pCameraName.data() == this) {
       m_pFrame->ClosePagesExcept(nullptr);
     } else {
-      hide();
-      deleteLater();
+      OnCloseDestroy(this);
     }
   }
   return 0;

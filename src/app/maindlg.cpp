@@ -208,6 +208,7 @@ void CMainDlg::ReleaseAll() {
   // Savers still writing are waited for (bounded) before the program ends.
   m_SnapshotSavers.WaitAll();
   DestroySubBar();
+  DestroyPlayClock();
   if (m_pClock) {
     m_pClock->DestroyWindow();
     delete m_pClock;
@@ -273,11 +274,13 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         LoadScreenLayout(true);
       else if (m_liveView)
         m_liveView->OnLiveView(wParam, lParam);
-      if (wParam == kLiveViewPlayEnded) DestroySubBar();
+      if (wParam == kLiveViewPlayEnded) {
+        DestroySubBar();
+        DestroyPlayClock();
+      }
       return 0;
     case WM_SHOW_CLOCK:
-      // The clock shows the playing pictures' time; it is there already.
-      if (m_pClock) update();
+      OnShowClock();
       return 0;
     case WM_SHOW_SUBBAR:
       ShowSubBar(wParam == 1);
@@ -413,6 +416,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
   if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
+  if (m_pPlayClock) m_pPlayClock->Draw(dc);
 }
 
 QString CMainDlg::ToolTipText(int id) const {

@@ -46,6 +46,7 @@
 #include "recordings/playorigin.h"
 #include "recordings/recwriters.h"
 #include "setup/frame/remotesetup.h"
+#include "setup/record/channelstill.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
 #include "ui/skinslider.h"
@@ -76,7 +77,8 @@ class CMainDlg : public CSkinDialog,
                  public IPtzPadOwner,
                  public IMikeHost,
                  public IRecWriterOwner,
-                 public IPlayBarOwner {
+                 public IPlayBarOwner,
+                 public IChannelStills {
   Q_OBJECT
 
  public:
@@ -112,6 +114,9 @@ class CMainDlg : public CSkinDialog,
   CScreenNet* Connection() const { return m_pScreenNet.get(); }
   CLiveView& LiveView() { return *m_liveView; }
   CClockWnd* Clock() const { return m_pClock; }
+  // The playback clock of remote playback, under the position slider (null
+  // while none runs).
+  CClockWnd* PlayClock() const { return m_pPlayClock; }
   CLocalPlayThread* LocalPlayer() const override { return m_pLocalPlay; }
   // A local player started by the local search window (the main window
   // deletes it when playback stops).
@@ -298,6 +303,10 @@ class CMainDlg : public CSkinDialog,
   void StopPlayback();
   // WM_SHOW_SUBBAR: a new sub-toolbar (wParam 1 local, 0 remote mode).
   void ShowSubBar(bool local);
+  // WM_SHOW_CLOCK: remote playback started; its playback clock shows the
+  // connection's play time until playback or the connection ends.
+  void OnShowClock();
+  void DestroyPlayClock();
   void DestroySubBar();
   CPlaybackSubBarDlg* SubBar() const { return m_pSubBarDlg; }
   // The position slider released: a local player seeks there.
@@ -393,6 +402,11 @@ class CMainDlg : public CSkinDialog,
   // and names them in one status box (not in player mode).
   void CloseLeftOpenSets();
 
+  // ---- Channel still pictures (IChannelStills) ----
+  // The newest picture of a channel shown now, without its top 8 lines,
+  // for the motion-region grid.
+  bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override;
+
   // ---- Controls ----
   CSkinButton* Button(int id) const;
   CSkinSlider* Slider(int id) const;
@@ -447,6 +461,7 @@ class CMainDlg : public CSkinDialog,
   std::unique_ptr<CLiveView> m_liveView;
   CLocalPlayThread* m_pLocalPlay = nullptr;
   CClockWnd* m_pClock = nullptr;
+  CClockWnd* m_pPlayClock = nullptr;  // remote playback's
   CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
   CUsbBackupThread* m_pUsbBackup = nullptr;
   CTransferProgressDlg* m_pCopyProgressDlg = nullptr;

@@ -88,8 +88,9 @@ void CMainDlg::StopMike() {
 
 void CMainDlg::OnListenAck() {
   CScreenNet* net = m_pScreenNet.get();
-  if (!net) return;
-  StopMike();
+  // A second answer while the microphone runs changes nothing: the running
+  // uplink is neither restarted nor doubled.
+  if (!net || m_pMike) return;
   net->OnListenStarted();
   m_pMike = std::make_unique<CAudioMikeThread>(this, net, m_makeSoundCapture ? m_makeSoundCapture() : nullptr);
 }
@@ -97,7 +98,10 @@ void CMainDlg::OnListenAck() {
 void CMainDlg::OnListenStop(WPARAM why) {
   StopMike();
   CScreenNet* net = m_pScreenNet.get();
-  if (!net) return;
+  if (!net) {
+    SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
+    return;
+  }
   if (why != kListenStopMicrophone) {
     net->OnListenStopped();
     return;

@@ -72,6 +72,7 @@ void CMainDlg::Disconnect() {
     if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
     net.reset();
+    DestroyPlayClock();
     if (m_pDisplay) m_pDisplay->update();
   }
   SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);

@@ -160,8 +160,9 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
   if (a.closePasswordPrompt) m_owner->ClosePasswordPrompt();
   if (a.stopPlayback) PostMessage(m_owner->NetOwnerWindow(), WM_RIGHT_CLOSE_PLAY, 0, 0);
   if (a.stopTransfer) StopTransfer();
-  // Which tabs the remote search window keeps (a.rightTabs) and its saved
-  // play state (a.clearPlayState) reach it with that window's own work.
+  if (a.rightTabs >= 0) NotifyWindow(ReplyWindow::kRemoteSearch, WM_RIGHT_TABS, WPARAM(a.rightTabs));
+  // Without the search right nothing of a playback is kept to reopen.
+  if (a.clearPlayState) m_search.ClearPlayState();
 
   // Without the PTZ right the main window's PTZ command of the panel's mode
   // refuses and closes the pads.

@@ -13,6 +13,8 @@ void CReplyQueue::PostReply(std::unique_ptr<RecorderReply> reply) {
 
 void CReplyQueue::PostClose() { PostMessage(m_window, WM_CLOSE); }
 
+void CReplyQueue::PostNotice(UINT msg, WPARAM wParam) { PostMessage(m_window, msg, wParam); }
+
 std::vector<std::unique_ptr<RecorderReply>> CReplyQueue::TakeReplies() {
   std::vector<std::unique_ptr<RecorderReply>> out;
   std::lock_guard<std::mutex> g(m_lock);

@@ -48,6 +48,9 @@ class IReplySink {
   // The connection asks the window to close (its teardown, a withdrawn
   // right, a reset of the recorder's setup).
   virtual void PostClose() = 0;
+  // A notice for the window that is no reply: WM_RIGHT_TABS after a rights
+  // change, wParam the tabs it keeps.
+  virtual void PostNotice(UINT msg, WPARAM wParam) = 0;
 };
 
 // The usual sink: keeps the replies in order and wakes its window with
@@ -58,6 +61,7 @@ class CReplyQueue : public IReplySink {
   explicit CReplyQueue(HWND window) : m_window(window) {}
   void PostReply(std::unique_ptr<RecorderReply> reply) override;
   void PostClose() override;
+  void PostNotice(UINT msg, WPARAM wParam) override;
   // The replies waiting, oldest first (user-interface thread).
   std::vector<std::unique_ptr<RecorderReply>> TakeReplies();
 

@@ -675,6 +675,11 @@ void CScreenNet::CloseWindow(ReplyWindow which) {
   if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostClose();
 }
 
+void CScreenNet::NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) {
+  std::lock_guard<std::mutex> g(m_csSinks);
+  if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostNotice(msg, wParam);
+}
+
 // ---- Facts -------------------------------------------------------------------
 
 HelloInfo CScreenNet::Hello() const {

@@ -210,6 +210,8 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool HasReplySink(ReplyWindow which) const;
   // Asks a registered window to close.
   void CloseWindow(ReplyWindow which);
+  // Posts a notice to a registered window (nothing when it is not open).
+  void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam);
 
   // ---- The remote search window ----
   // What the connection keeps for it between openings (any thread).

@@ -68,6 +68,7 @@ void CClockWnd::timerEvent(QTimerEvent* e) {
 void CClockWnd::Tick() {
   std::tm f{};
   if (m_mode == 1) {
+    if (m_state.videoTime) m_time.store(m_state.videoTime());
     int32_t t = m_time.load();
     if (t < 0) {
       m_time.store(0);

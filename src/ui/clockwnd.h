@@ -42,7 +42,9 @@ class CClockWnd : public QObject {
     std::function<bool()> showsVideo;  // the display window exists with a mode above 0
     std::function<bool()> hour24;
     std::function<int()> dateFormat;
-    std::function<int32_t()> videoTime;  // the time of the pictures shown (else m_time)
+    // The time of the pictures shown (else m_time); a playback clock given
+    // one takes its time from it at every step instead of from a producer.
+    std::function<int32_t()> videoTime;
   };
 
   CClockWnd(QWidget* owner, uint8_t mode, OwnerState state);

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <QDir>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "pump.h"
 #include "recorderfixture.h"
 #include "ui/messagedlg.h"
+#include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skincheck.h"
 #include "util/bytes.h"
@@ -297,4 +299,41 @@ TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
   EXPECT_TRUE(m_sim.MessagesOf(FW_DATA).empty());
   EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
   EXPECT_EQ(1, boxes) << "nothing updated: no reboot question";
+}
+
+// Stop while an image goes out: the recorder never gets a last part, the
+// row says the upgrade was cancelled, and the connection ends so that the
+// recorder drops the part it holds.
+TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
+  // A main image larger than what the sockets hold (sparse, nothing written).
+  std::filesystem::resize_file(upgrade + "/main.img", 48u << 20);
+  // After the first part the recorder reads nothing more: the sends back up.
+  m_sim.SetHandler(FW_DATA, [](sim::CRecorderSim& s, const sim::Message&) { s.script().stopReading = true; });
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  dlg->Connection()->SetSendStallLimit(1500);
+  int step = 0;
+  QString result;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (step == 0) {
+      fw->StartButton()->click();
+      step = 1;
+    } else if (step == 1 && !m_sim.MessagesOf(FW_DATA).empty()) {
+      fw->StopButton()->click();
+      result = fw->Result(0)->Text();
+      step = 2;
+    } else if (step == 2 && dlg->Connection() == nullptr) {
+      fw->CloseButton()->click();
+      step = 3;
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  EXPECT_EQ(ResText(5190), result);
+  for (const sim::Message& m : m_sim.MessagesOf(FW_DATA)) EXPECT_FALSE(m.header.IsLastFragment());
+  for (const auto& u : m_sim.firmware().Uploads()) EXPECT_FALSE(u.complete);
+  // (The client's end is what the dialog waited for: the recorder, reading
+  // nothing, may only see it once it reads again.)
 }

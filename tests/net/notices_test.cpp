@@ -461,15 +461,24 @@ class CountingSink : public IReplySink {
     replies.push_back(*r);
   }
   void PostClose() override { ++closes; }
+  void PostNotice(UINT msg, WPARAM w) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    notices.emplace_back(msg, w);
+  }
   std::vector<RecorderReply> Replies() {
     std::lock_guard<std::mutex> g(m_lock);
     return replies;
+  }
+  std::vector<std::pair<UINT, WPARAM>> Notices() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return notices;
   }
   std::atomic<int> closes{0};
 
  private:
   std::mutex m_lock;
   std::vector<RecorderReply> replies;
+  std::vector<std::pair<UINT, WPARAM>> notices;
 };
 
 TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
@@ -498,9 +507,57 @@ TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
   Feed(RightChange({{"admin", "1234", "111111111"}}));
   ASSERT_TRUE(Read(1));
   EXPECT_EQ(1, search.closes.load());
+  EXPECT_EQ((std::vector<std::pair<UINT, WPARAM>>{{WM_RIGHT_TABS, 0}}), search.Notices());
   for (ReplyWindow w : {ReplyWindow::kRemoteSearch, ReplyWindow::kRemoteSearchPrompt, ReplyWindow::kRemoteSetup,
                         ReplyWindow::kPtzPanel})
     net->SetReplySink(w, nullptr);
+}
+
+// The search window hears which tabs the rights leave it; without the
+// search right nothing of a playback is kept for reopening it.
+TEST_F(Notices, TheSearchWindowKeepsTheTabsOfTheRightsLeft) {
+  CountingSink search;
+  net->SetReplySink(ReplyWindow::kRemoteSearch, &search);
+  Feed(Hello());  // a newer recorder
+  ASSERT_TRUE(Read(1));
+  auto played = [&] {
+    RemotePlayState st;
+    st.active = 1;
+    st.kind = kPlayFromEvent;
+    net->Search().SetPlayState(st);
+    net->Search().SetMonthCopy(Bytes(24, 1));
+    net->Search().SaveTables();
+  };
+  struct Case {
+    const char* rights;
+    WPARAM tabs;
+    bool stateKept;
+  };
+  const Case cases[] = {
+      {"111011111", 2, true},   // search only
+      {"110111111", 1, false},  // download only
+      {"111111111", 0, true},   // both
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rights);
+    played();
+    const size_t before = search.Notices().size();
+    Feed(RightChange({{"admin", "1234", c.rights}}));
+    ASSERT_TRUE(Read(1));
+    const auto notices = search.Notices();
+    ASSERT_EQ(before + 1, notices.size());
+    EXPECT_EQ(UINT(WM_RIGHT_TABS), notices.back().first);
+    EXPECT_EQ(c.tabs, notices.back().second);
+    EXPECT_EQ(c.stateKept, net->Search().PlayState().Active());
+    EXPECT_EQ(c.stateKept, !net->Search().SavedMonths().empty());
+  }
+  // Neither right: the window is closed, not told about tabs.
+  const size_t before = search.Notices().size();
+  Feed(RightChange({{"admin", "1234", "110011111"}}));
+  ASSERT_TRUE(Read(1));
+  EXPECT_EQ(before, search.Notices().size());
+  EXPECT_EQ(1, search.closes.load());
+  net->SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
 }
 
 // ---- The configuration record exchange ---------------------------------------

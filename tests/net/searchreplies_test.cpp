@@ -42,6 +42,7 @@ class Sink : public IReplySink {
  public:
   void PostReply(std::unique_ptr<RecorderReply> r) override { replies.push_back(std::move(r)); }
   void PostClose() override { ++closes; }
+  void PostNotice(UINT, WPARAM) override {}
   std::vector<std::unique_ptr<RecorderReply>> replies;
   int closes = 0;
 };
