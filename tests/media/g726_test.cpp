@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -234,9 +235,44 @@ TEST(G726Ffmpeg, DecodesFfmpegTonesCloseToFfmpeg) {
     // Against the tone FFmpeg encoded: measured 26.1 dB and better.
     EXPECT_GT(SnrDb(streamgen::ToneSamples(ch, int(ours.size())), ours), 24.0) << "tone of channel " << ch;
   }
+  std::printf("FFmpeg g726le tones, decoded by both: %zu of %zu samples differ (%.1f %%)\n", differing, total,
+              100.0 * double(differing) / double(total));
   // Measured: 79162 of 819200 samples (9.7 %) differ.
   EXPECT_GT(differing, 0u);
   EXPECT_LT(differing, total / 5);
+}
+
+TEST(G726Ffmpeg, DecodesRandomCodesWithinSixteenBitsWhereFfmpegWraps) {
+  // Random codes drive the signal past 16 bits, where ours stops at the
+  // rail and FFmpeg keeps the low 16 bits; its scale-factor mix makes the
+  // rest drift apart too, so no sample-by-sample rule holds against it (the
+  // spandsp checks above pin every sample). Recorded here: how far apart.
+  size_t total = 0, differing = 0, railed = 0, flipped = 0;
+  double worstSnr = 999.0;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const auto codes = RandomBytes(48 * kToneBlocks, seed);
+    const auto ours = OurDecode(codes);
+    const auto ff = streamgen::FfmpegG726Decode(codes);
+    ASSERT_EQ(ours.size(), ff.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+      differing += ours[i] != ff[i];
+      if (ours[i] == 32767 || ours[i] == -32768) {
+        ++railed;
+        // Past the rail FFmpeg's kept low bits usually land on the far side.
+        flipped += (ours[i] > 0) != (ff[i] > 0);
+      }
+    }
+    total += ours.size();
+    worstSnr = std::min(worstSnr, SnrDb(ff, ours));
+  }
+  std::printf("random codes, FFmpeg g726le against ours: %zu of %zu samples differ (%.1f %%), worst %.1f dB apart; "
+              "%zu of ours at the rail, FFmpeg on the other side at %zu of them\n",
+              differing, total, 100.0 * double(differing) / double(total), worstSnr, railed, flipped);
+  // Measured (FFmpeg 5.1): 145680 of 409600 samples (35.6 %) differ, 5.7 dB
+  // apart at worst; 4957 of ours at the rail, 4919 of them wrapped over.
+  EXPECT_GT(railed, 0u);
+  EXPECT_GT(flipped, railed * 9 / 10);
+  EXPECT_LT(differing, total / 2);
 }
 
 TEST(G726Ffmpeg, EncodesAsWellAsFfmpegOnSamplesDivisibleByFour) {
@@ -262,8 +298,33 @@ TEST(G726Ffmpeg, EncodesAsWellAsFfmpegOnSamplesDivisibleByFour) {
     EXPECT_GT(oursSnr, 24.0) << "tone of channel " << ch;
     EXPECT_NEAR(oursSnr, ffSnr, 1.5) << "tone of channel " << ch;
   }
+  std::printf("tones in multiples of 4, encoded by both: %zu of %zu codes differ (%.1f %%)\n", differing, total,
+              100.0 * double(differing) / double(total));
   // Measured: 504924 of 819200 codes (62 %) differ; the tones of 1600 and
   // 1800 Hz, which keep the speed control at its fast end, encode alike.
   EXPECT_GT(differing, total / 3);
   EXPECT_LT(differing, total * 3 / 4);
+}
+
+TEST(G726Ffmpeg, EncodesAnySamplesAsWellAsFfmpeg) {
+  // Off multiples of 4 FFmpeg's division rounds towards zero where the
+  // standard's shift rounds down, on top of the scale-factor mix.
+  size_t total = 0, differing = 0;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    const auto pcm = RandomSamples(kToneBlocks * 128, seed);
+    const auto ours = OurEncode(pcm);
+    const auto ff = streamgen::FfmpegG726Encode(pcm);
+    ASSERT_EQ(ours.size(), ff.size());
+    const auto a = Codes(ours), b = Codes(ff);
+    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
+    total += a.size();
+    const double oursSnr = SnrDb(pcm, OurDecode(ours));
+    const double ffSnr = SnrDb(pcm, streamgen::FfmpegG726Decode(ff));
+    std::printf("noise %u encoded by both: each decoded by its own kind, ours %.1f dB, FFmpeg %.1f dB\n", seed, oursSnr,
+                ffSnr);
+    EXPECT_NEAR(oursSnr, ffSnr, 1.5) << "noise " << seed;
+  }
+  std::printf("noise encoded by both: %zu of %zu codes differ (%.1f %%)\n", differing, total,
+              100.0 * double(differing) / double(total));
+  EXPECT_GT(differing, 0u);
 }
