@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 
 #include "app/localplayhost.h"
@@ -321,6 +323,42 @@ TEST_F(SoundEndToEnd, MicrophoneReachesTheRecorderUntilMikeIsOff) {
   mic->Deliver(tone);
   Pump([] { return false; }, 400);
   EXPECT_EQ(pieces, m_sim.ptz().MikePieces());
+}
+
+// The recorder ends two-way audio while pieces are still queued: Mike goes
+// dark, the microphone closes and nothing more is sent.
+TEST_F(SoundEndToEnd, RecorderEndingTwoWayAudioDropsWhatIsQueued) {
+  struct Case {
+    const char* name;
+    std::function<void(sim::CRecorderSim&)> end;
+  };
+  const Case cases[] = {
+      {"A_LISTEN_NACK while it runs", [](sim::CRecorderSim& s) { s.SendReason(A_LISTEN_NACK, 55); }},
+      {"the connection lost", [](sim::CRecorderSim& s) { s.CloseClient(); }},
+  };
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
+  auto asked = std::chrono::steady_clock::now() - std::chrono::hours(1);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Mike asks the recorder at most once in two seconds.
+    Pump([&] { return std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(2100); }, 5000);
+    asked = std::chrono::steady_clock::now();
+    Click(IDC_BTN_MIKE);
+    ASSERT_TRUE(Pump([&] { return mic->IsOpen() && Look(IDC_BTN_MIKE) == 1; }));
+    // Twenty pieces: two seconds of sending at one piece every 100 ms.
+    mic->Deliver(std::vector<int16_t>(2048 * 20, 1000));
+    const size_t before = m_sim.ptz().MikePieces();
+    ASSERT_TRUE(Pump([&] { return m_sim.ptz().MikePieces() > before; }));
+    c.end(m_sim);
+    ASSERT_TRUE(Pump([&] { return dlg->Mike() == nullptr && Look(IDC_BTN_MIKE) == 0; }));
+    EXPECT_FALSE(mic->IsOpen());
+    const size_t sent = m_sim.ptz().MikePieces();
+    EXPECT_LT(sent, before + 20);
+    Pump([] { return false; }, 600);
+    EXPECT_EQ(sent, m_sim.ptz().MikePieces());
+    EXPECT_TRUE(!dlg->Connection() || !dlg->Connection()->IsListenOn());
+  }
 }
 
 TEST_F(SoundEndToEnd, MicrophoneThatCannotOpenEndsTwoWayAudio) {
