@@ -51,16 +51,6 @@ std::vector<uint8_t> LoopFrom(const std::vector<uint8_t>& loop, size_t first, si
   return out;
 }
 
-double SnrDb(const std::vector<int16_t>& ref, const std::vector<int16_t>& x) {
-  double s = 0, n = 0;
-  for (size_t i = 0; i < ref.size() && i < x.size(); ++i) {
-    s += double(ref[i]) * ref[i];
-    const double d = double(ref[i]) - x[i];
-    n += d * d;
-  }
-  return n == 0 ? 999.0 : 10.0 * std::log10(s / n);
-}
-
 std::vector<int16_t> LastOf(const std::vector<fakes::TestSink::Frame>& played, size_t n, size_t* unequal) {
   std::vector<int16_t> left;
   *unequal = 0;
@@ -130,7 +120,8 @@ class SoundEndToEnd : public test::RecorderFixture {
 
     const double hz = 300.0 + 100.0 * channel;
     const double oursHz = fakes::ToneHz(written, 8000), ffHz = fakes::ToneHz(ff, 8000);
-    const double vsFfmpeg = SnrDb(ff, written), oursSnr = SnrDb(source, written), ffSnr = SnrDb(source, ff);
+    const double vsFfmpeg = fakes::SnrDb(ff, written);
+    const double oursSnr = fakes::SnrDb(source, written), ffSnr = fakes::SnrDb(source, ff);
     std::printf(
         "%s against FFmpeg g726le: channel %d (%.0f Hz), %zu blocks from block %zu of the loop, %zu samples;\n"
         "  %zu samples differ (%.1f %%), by at most %d, %zu wrapped by FFmpeg; client against FFmpeg %.1f dB;\n"
@@ -310,7 +301,7 @@ TEST_F(SoundEndToEnd, MicrophoneReachesTheRecorderUntilMikeIsOff) {
   EXPECT_EQ(3000.0, double(received.size()) / (double(tone.size()) / 8000.0));
   const std::vector<int16_t> heard = streamgen::FfmpegG726Decode(received);
   ASSERT_EQ(tone.size(), heard.size());
-  const double heardHz = fakes::ToneHz(heard, 8000), heardSnr = SnrDb(tone, heard);
+  const double heardHz = fakes::ToneHz(heard, 8000), heardSnr = fakes::SnrDb(tone, heard);
   std::printf("microphone through FFmpeg g726le: %zu bytes for %zu samples, %.2f Hz, %.1f dB against the tone sent\n",
               received.size(), tone.size(), heardHz, heardSnr);
   EXPECT_NEAR(1000.0, heardHz, 20.0);

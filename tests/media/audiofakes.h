@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -46,6 +47,18 @@ inline double ToneHz(const std::vector<int16_t>& s, int rate) {
     }
   }
   return crossings < 2 ? 0.0 : double(crossings - 1) * rate / (last - first);
+}
+
+// How close x is to ref: the power of ref over the power of their
+// difference, in dB (999 when equal).
+inline double SnrDb(const std::vector<int16_t>& ref, const std::vector<int16_t>& x) {
+  double s = 0, n = 0;
+  for (size_t i = 0; i < ref.size() && i < x.size(); ++i) {
+    s += double(ref[i]) * ref[i];
+    const double d = double(ref[i]) - x[i];
+    n += d * d;
+  }
+  return n == 0 ? 999.0 : 10.0 * std::log10(s / n);
 }
 
 // ---- Sound output ------------------------------------------------------------
