@@ -358,11 +358,14 @@ class CMainDlg : public CSkinDialog,
   // Volume 40000, not muted (at start).
   void InitVolume();
   CVolumeMixer& Mixer();
-  // Where live audio plays and the microphone records; tests stand devices
-  // of their own in (before logging in). Null: the system's defaults.
+  // Where live and local sound plays and the microphone records; tests
+  // stand devices of their own in (before logging in or opening a recording). Null: the system's defaults.
   using SoundOutputFactory = std::function<std::unique_ptr<ISoundOutput>()>;
   using SoundCaptureFactory = std::function<std::unique_ptr<ISoundCapture>()>;
   void SetSoundFactories(SoundOutputFactory output, SoundCaptureFactory capture);
+  // What the local player makes its sound thread with (the third buffer
+  // setting); empty without a sound device.
+  std::function<std::unique_ptr<ILiveAudioSink>()> LocalAudioMaker() const;
   CAudioMikeThread* Mike() const { return m_pMike.get(); }
   // IMikeHost (any thread).
   void MicrophoneFailed() override;

@@ -8,6 +8,7 @@
 #include "media/audio/volumemixer.h"
 #include "net/screennet.h"
 #include "platform/sound.h"
+#include "ui/respack.h"
 
 namespace vidarc {
 
@@ -16,6 +17,8 @@ namespace {
 // refusals post 0).
 constexpr WPARAM kListenStopMicrophone = 1;
 constexpr int kStartVolume = 40000;
+constexpr uint32_t kTextMicrophoneFailed = 6401;
+constexpr uint32_t kTextListenStopped = 6402;
 }  // namespace
 
 void CMainDlg::SetSoundFactories(SoundOutputFactory output, SoundCaptureFactory capture) {
@@ -27,6 +30,15 @@ std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool live) {
   if (!m_bSoundDevice) return nullptr;
   auto output = m_makeSoundOutput ? m_makeSoundOutput() : MakeSoundOutput();
   return std::make_unique<CAudioThread>(m_byAudioBuf[live ? 0 : 1], live ? 0 : 1, std::move(output));
+}
+
+std::function<std::unique_ptr<ILiveAudioSink>()> CMainDlg::LocalAudioMaker() const {
+  if (!m_bSoundDevice) return {};
+  const int buffer = m_byAudioBuf[2];
+  const SoundOutputFactory make = m_makeSoundOutput;
+  return [buffer, make]() -> std::unique_ptr<ILiveAudioSink> {
+    return std::make_unique<CAudioThread>(buffer, 0, make ? make() : MakeSoundOutput());
+  };
 }
 
 void CMainDlg::SetSoundDevice(bool on) {
@@ -109,7 +121,7 @@ void CMainDlg::OnListenStop(WPARAM why) {
   // The recorder accepted, but nothing can be sent: two-way audio ends.
   net->StopListen();
   StatusBoxContent box;
-  box.lines = {QStringLiteral("The microphone cannot be opened."), QStringLiteral("Two-way audio has stopped.")};
+  box.lines = {ResText(kTextMicrophoneFailed), ResText(kTextListenStopped)};
   RunStatusBox(this, box);
 }
 

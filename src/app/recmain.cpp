@@ -40,12 +40,7 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   hs.mpeg4 = m_hMp4Core;
   for (size_t c = 0; c < hs.deinterlace.size(); ++c) hs.deinterlace[c] = m_byDeinterlace[c];
   hs.watermark = m_nWatermark == 1;
-  if (m_bSoundDevice) {
-    const int buffer = m_byAudioBuf[2];
-    hs.makeAudio = [buffer]() -> std::unique_ptr<ILiveAudioSink> {
-      return std::make_unique<CAudioThread>(buffer, 0, MakeSoundOutput());
-    };
-  }
+  hs.makeAudio = LocalAudioMaker();
   m_pLocalHost = std::make_unique<CLocalPlayHost>(std::move(hs));
   m_pLocalHost->SetShownMask(m_pDisplay->GetShownMask());
   m_pDisplay->ClearFrameMask();

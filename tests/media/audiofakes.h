@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -48,12 +49,24 @@ inline double ToneHz(const std::vector<int16_t>& s, int rate) {
   return crossings < 2 ? 0.0 : double(crossings - 1) * rate / (last - first);
 }
 
+// How close x is to ref: the power of ref over the power of their
+// difference, in dB (999 when equal).
+inline double SnrDb(const std::vector<int16_t>& ref, const std::vector<int16_t>& x) {
+  double s = 0, n = 0;
+  for (size_t i = 0; i < ref.size() && i < x.size(); ++i) {
+    s += double(ref[i]) * ref[i];
+    const double d = double(ref[i]) - x[i];
+    n += d * d;
+  }
+  return n == 0 ? 999.0 : 10.0 * std::log10(s / n);
+}
+
 // ---- Sound output ------------------------------------------------------------
 
 // A sound output stream that plays 8000 frames of 16-bit stereo a second of
 // the test's clock. It records every frame it plays with the number of the
 // write it came from, where it ran dry while playing, every gain and every
-// write.
+// write (its size, and its left channel whether or not it found room).
 class TestSink {
  public:
   static constexpr int kFramesPerMs = 8;
@@ -102,6 +115,11 @@ class TestSink {
   std::vector<float> Volumes() {
     std::lock_guard<std::mutex> g(m_lock);
     return m_volumes;
+  }
+  // The left samples of every write, in order: what the writer decoded.
+  std::vector<int16_t> WrittenLeft() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_writtenLeft;
   }
   size_t BufferBytes() {
     std::lock_guard<std::mutex> g(m_lock);
@@ -155,6 +173,11 @@ class TestSink {
     const size_t taken = std::min(n, room) / kFrameBytes * kFrameBytes;
     const int write = int(m_writes.size());
     m_writes.push_back(n);
+    for (size_t at = 0; at + kFrameBytes <= n; at += kFrameBytes) {
+      int16_t left;
+      std::memcpy(&left, data + at, 2);
+      m_writtenLeft.push_back(left);
+    }
     for (size_t at = 0; at < taken; at += kFrameBytes) {
       Frame f;
       std::memcpy(&f.left, data + at, 2);
@@ -194,6 +217,7 @@ class TestSink {
   std::vector<Frame> m_played;
   std::vector<size_t> m_dryAt;
   std::vector<size_t> m_writes;
+  std::vector<int16_t> m_writtenLeft;
   std::vector<float> m_volumes;
 };
 

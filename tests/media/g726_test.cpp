@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #if VIDARC_HAVE_SPANDSP
 #include "g726ref.h"
 #endif
+#include "audiofakes.h"
 #include "media/audio/g726codec.h"
 
 using vidarc::CG726Codec;
@@ -65,14 +67,12 @@ std::vector<uint8_t> Codes(const std::vector<uint8_t>& packed) {
   return codes;
 }
 
-double SnrDb(const std::vector<int16_t>& ref, const std::vector<int16_t>& x) {
-  double s = 0, n = 0;
-  for (size_t i = 0; i < ref.size() && i < x.size(); ++i) {
-    s += double(ref[i]) * ref[i];
-    const double d = double(ref[i]) - x[i];
-    n += d * d;
-  }
-  return n == 0 ? 999.0 : 10.0 * std::log10(s / n);
+// How many codes of two packed streams of one length differ.
+size_t DifferingCodes(const std::vector<uint8_t>& x, const std::vector<uint8_t>& y) {
+  const auto a = Codes(x), b = Codes(y);
+  size_t n = 0;
+  for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+  return n;
 }
 
 constexpr int kToneBlocks = 400;  // 6.4 s at 8000 Hz
@@ -230,13 +230,48 @@ TEST(G726Ffmpeg, DecodesFfmpegTonesCloseToFfmpeg) {
     for (size_t i = 0; i < ff.size(); ++i) differing += ff[i] != ours[i];
     total += ff.size();
     // Measured: 27.9 dB at 400 Hz up to 77 dB at 1800 Hz.
-    EXPECT_GT(SnrDb(ff, ours), 25.0) << "tone of channel " << ch;
+    EXPECT_GT(fakes::SnrDb(ff, ours), 25.0) << "tone of channel " << ch;
     // Against the tone FFmpeg encoded: measured 26.1 dB and better.
-    EXPECT_GT(SnrDb(streamgen::ToneSamples(ch, int(ours.size())), ours), 24.0) << "tone of channel " << ch;
+    EXPECT_GT(fakes::SnrDb(streamgen::ToneSamples(ch, int(ours.size())), ours), 24.0) << "tone of channel " << ch;
   }
+  std::printf("FFmpeg g726le tones, decoded by both: %zu of %zu samples differ (%.1f %%)\n", differing, total,
+              100.0 * double(differing) / double(total));
   // Measured: 79162 of 819200 samples (9.7 %) differ.
   EXPECT_GT(differing, 0u);
   EXPECT_LT(differing, total / 5);
+}
+
+TEST(G726Ffmpeg, DecodesRandomCodesWithinSixteenBitsWhereFfmpegWraps) {
+  // Random codes drive the signal past 16 bits, where ours stops at the
+  // rail and FFmpeg keeps the low 16 bits; its scale-factor mix makes the
+  // rest drift apart too, so no sample-by-sample rule holds against it (the
+  // spandsp checks above pin every sample). Recorded here: how far apart.
+  size_t total = 0, differing = 0, railed = 0, flipped = 0;
+  double worstSnr = 999.0;
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    const auto codes = RandomBytes(48 * kToneBlocks, seed);
+    const auto ours = OurDecode(codes);
+    const auto ff = streamgen::FfmpegG726Decode(codes);
+    ASSERT_EQ(ours.size(), ff.size());
+    for (size_t i = 0; i < ours.size(); ++i) {
+      differing += ours[i] != ff[i];
+      if (ours[i] == 32767 || ours[i] == -32768) {
+        ++railed;
+        // Past the rail FFmpeg's kept low bits usually land on the far side.
+        flipped += (ours[i] > 0) != (ff[i] > 0);
+      }
+    }
+    total += ours.size();
+    worstSnr = std::min(worstSnr, fakes::SnrDb(ff, ours));
+  }
+  std::printf("random codes, FFmpeg g726le against ours: %zu of %zu samples differ (%.1f %%), worst %.1f dB apart; "
+              "%zu of ours at the rail, FFmpeg on the other side at %zu of them\n",
+              differing, total, 100.0 * double(differing) / double(total), worstSnr, railed, flipped);
+  // Measured (FFmpeg 5.1): 145680 of 409600 samples (35.6 %) differ, 5.7 dB
+  // apart at worst; 4957 of ours at the rail, 4919 of them wrapped over.
+  EXPECT_GT(railed, 0u);
+  EXPECT_GT(flipped, railed * 9 / 10);
+  EXPECT_LT(differing, total / 2);
 }
 
 TEST(G726Ffmpeg, EncodesAsWellAsFfmpegOnSamplesDivisibleByFour) {
@@ -249,21 +284,45 @@ TEST(G726Ffmpeg, EncodesAsWellAsFfmpegOnSamplesDivisibleByFour) {
     const auto ours = OurEncode(pcm);
     const auto ff = streamgen::FfmpegG726Encode(pcm);
     ASSERT_EQ(ours.size(), ff.size());
+    differing += DifferingCodes(ours, ff);
+    total += ours.size() * 8 / 3;
     const auto a = Codes(ours), b = Codes(ff);
-    for (size_t i = 0; i < a.size(); ++i) differing += a[i] != b[i];
-    total += a.size();
     // The streams start alike: the mix matters only once the speed control
     // has moved.
     EXPECT_TRUE(std::equal(a.begin(), a.begin() + 16, b.begin())) << "tone of channel " << ch;
     // Each stream decoded by its own kind of decoder is as good as the other
     // (measured: 26.4 dB and 26.3 dB at worst).
-    const double oursSnr = SnrDb(pcm, OurDecode(ours));
-    const double ffSnr = SnrDb(pcm, streamgen::FfmpegG726Decode(ff));
+    const double oursSnr = fakes::SnrDb(pcm, OurDecode(ours));
+    const double ffSnr = fakes::SnrDb(pcm, streamgen::FfmpegG726Decode(ff));
     EXPECT_GT(oursSnr, 24.0) << "tone of channel " << ch;
     EXPECT_NEAR(oursSnr, ffSnr, 1.5) << "tone of channel " << ch;
   }
+  std::printf("tones in multiples of 4, encoded by both: %zu of %zu codes differ (%.1f %%)\n", differing, total,
+              100.0 * double(differing) / double(total));
   // Measured: 504924 of 819200 codes (62 %) differ; the tones of 1600 and
   // 1800 Hz, which keep the speed control at its fast end, encode alike.
   EXPECT_GT(differing, total / 3);
   EXPECT_LT(differing, total * 3 / 4);
+}
+
+TEST(G726Ffmpeg, EncodesAnySamplesAsWellAsFfmpeg) {
+  // Off multiples of 4 FFmpeg's division rounds towards zero where the
+  // standard's shift rounds down, on top of the scale-factor mix.
+  size_t total = 0, differing = 0;
+  for (uint32_t seed = 1; seed <= 4; ++seed) {
+    const auto pcm = RandomSamples(kToneBlocks * 128, seed);
+    const auto ours = OurEncode(pcm);
+    const auto ff = streamgen::FfmpegG726Encode(pcm);
+    ASSERT_EQ(ours.size(), ff.size());
+    differing += DifferingCodes(ours, ff);
+    total += ours.size() * 8 / 3;
+    const double oursSnr = fakes::SnrDb(pcm, OurDecode(ours));
+    const double ffSnr = fakes::SnrDb(pcm, streamgen::FfmpegG726Decode(ff));
+    std::printf("noise %u encoded by both: each decoded by its own kind, ours %.1f dB, FFmpeg %.1f dB\n", seed, oursSnr,
+                ffSnr);
+    EXPECT_NEAR(oursSnr, ffSnr, 1.5) << "noise " << seed;
+  }
+  std::printf("noise encoded by both: %zu of %zu codes differ (%.1f %%)\n", differing, total,
+              100.0 * double(differing) / double(total));
+  EXPECT_GT(differing, 0u);
 }

@@ -25,7 +25,9 @@ namespace {
 
 constexpr uint32_t kAudioMarker = 0x2518F049;
 constexpr size_t kFramePrefix = 260;  // bytes in front of the descriptor
-constexpr int kAudioLoopBlocks = 125;  // two seconds of tone per channel
+// Thirty seconds of tone per channel, encoded in one run: only where the
+// loop starts again do the codes jump back to the encoder's first state.
+constexpr int kAudioLoopBlocks = 1875;
 
 void PutLE32(uint8_t* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = uint8_t(v >> (8 * i));
@@ -64,6 +66,8 @@ bool CRecorderSim::LiveFrameIsKey(int channel, uint64_t index) const {
   const auto& keys = m_liveKeyOf[channel & 15];
   return !keys.empty() && keys[size_t(index % keys.size())];
 }
+
+std::vector<uint8_t> CRecorderSim::LiveAudioBlocks(int channel) const { return m_liveAudio[channel & 15]; }
 
 bool CRecorderSim::LiveIsMpeg4() const { return ModelFamilyOf(m_profile.hello.product_number) == kFamilyKestra; }
 

@@ -165,6 +165,7 @@ void CRecorderSim::Serve(int client) {
     bool ok = ReadExact(client, raw, sizeof(raw), m_stop);
     if (ok) {
       m.header = DecodeHeader(raw);
+      std::copy(raw, raw + kNetHeaderSize, m.raw.begin());
       m.payload.resize(m.header.PayloadSize());
       ok = ReadExact(client, m.payload.data(), m.payload.size(), m_stop);
     }

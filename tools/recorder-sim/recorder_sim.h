@@ -72,6 +72,7 @@ Profile MakeProfile(uint8_t productNumber, uint8_t channels);
 
 struct Message {
   NetHeader header;
+  std::array<uint8_t, kNetHeaderSize> raw{};  // the header as it came off the wire
   std::vector<uint8_t> payload;
   std::chrono::steady_clock::time_point when;
 };
@@ -161,6 +162,9 @@ class CRecorderSim {
   // sent: the stream is made when live video starts).
   std::vector<uint8_t> LiveFrameData(int channel, uint64_t index) const;
   bool LiveFrameIsKey(int channel, uint64_t index) const;
+  // The G.726 blocks (48 bytes each) a channel's live audio repeats: audio
+  // block k carries block k modulo their count (read once audio was sent).
+  std::vector<uint8_t> LiveAudioBlocks(int channel) const;
   // The stream is MPEG-4 (a Kestra recorder), else H.264.
   bool LiveIsMpeg4() const;
   void StopLiveStream();
