@@ -78,7 +78,10 @@ struct VideoQueueItem {
     if (header16) std::memcpy(header, header16, sizeof header);
     else std::memset(header, 0, sizeof header);
     if (!bytes) n = 0;
-    m_buffer.resize(kStreamHeaderRoom + n + kDecodePadding);
+    // The buffer only grows: a reused item takes a frame into the bytes it
+    // already holds instead of zero-filling them before they are copied over.
+    const size_t need = kStreamHeaderRoom + n + kDecodePadding;
+    if (m_buffer.size() < need) m_buffer.resize(need);
     if (n) std::memcpy(Data(), bytes, n);
     std::memset(Data() + n, 0, kDecodePadding);
     m_size = n;
