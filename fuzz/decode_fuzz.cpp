@@ -21,6 +21,14 @@
 //          the input ends inside it), then the data.
 // The thread's channel is the first frame's descriptor channel (low four
 // bits), so that most frames are admitted and some are not.
+//
+// Starting a thread and opening its decoder for every input would cost more
+// than most inputs take, so one thread per decoder, draw mode and source is
+// kept for the whole run and restarted after each input (CVideoThread::
+// Restart: decoder reopened, stream state forgotten), so that every input
+// starts from a clean thread. The threads work on channel 0: each frame's
+// channel is XORed with the first frame's, which admits and refuses the
+// same frames as a thread of that channel would.
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
@@ -58,7 +66,8 @@ HMODULE g_mpeg4 = nullptr;
 
 class Host : public IVideoHost {
  public:
-  explicit Host(uint8_t options) : m_options(options) {}
+  // Set while the thread is idle (before an input's frames are queued).
+  void SetOptions(uint8_t options) { m_options = options; }
   bool IsDropped(int) override { return m_options & 0x08; }
   bool PlaybackTime(uint32_t* time) override {
     *time = 0x20061123;
@@ -72,7 +81,7 @@ class Host : public IVideoHost {
   }
 
  private:
-  uint8_t m_options;
+  std::atomic<uint8_t> m_options{0};
 };
 
 // The display's side: each picture is posted to the hand-over and taken
@@ -102,6 +111,25 @@ class Display : public IVideoDisplay {
 constexpr size_t kLengthCap = kFrameBufferBytes + 4096;
 constexpr size_t kDescriptorBytes = 64;
 
+// A thread kept for the run with its host and display.
+struct Lane {
+  explicit Lane(uint8_t options)
+      : display(options & 0x02),
+        thread(&host, &display, 0, (options & 0x04) ? kDisplayLocalPlay : kDisplayLive,
+               (options & 0x01) ? kDecoderMpeg4 : kDecoderH264) {}
+  Host host;
+  Display display;
+  CVideoThread thread;
+};
+
+// By option bits 0-2: decoder, draw mode, source.
+Lane& LaneFor(uint8_t options) {
+  static std::unique_ptr<Lane> lanes[8];
+  std::unique_ptr<Lane>& lane = lanes[options & 7];
+  if (!lane) lane = std::make_unique<Lane>(options & 7);
+  return *lane;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -117,13 +145,12 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 + 4 + kDescriptorBytes) return 0;
   const uint8_t options = data[0];
-  Host host(options);
-  Display display(options & 0x02);
-  const DecoderKind kind = (options & 0x01) ? kDecoderMpeg4 : kDecoderH264;
-  const DisplayMode mode = (options & 0x04) ? kDisplayLocalPlay : kDisplayLive;
   const int channel = data[1 + 4] & 15;
+  Lane& lane = LaneFor(options);
+  lane.host.SetOptions(options);
+  CVideoThread& thread = lane.thread;
+  const uint32_t decodedBefore = thread.Stats().decoded.load();
   {
-    CVideoThread thread(&host, &display, channel, mode, kind);
     std::vector<uint8_t> frame;
     uint32_t serial = 1;
     uint32_t time = 0x4E000000;
@@ -147,6 +174,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       // the bytes that follow and the frame length clipped to it.
       FrameInfo info{};
       ParseFrameDescriptor(descriptor, &info);
+      info.channel ^= channel;  // the lane's thread is channel 0's
       info.dataLength = uint32_t(n);
       ClipFrameLength(&info);
       if (control & 0x01) ++serial;
@@ -158,10 +186,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       thread.Append(thread.MakeItem(info, header, frame.data(), n));
       if (size - at < 4) break;
     }
-    // Every queued frame is decoded before the thread ends (bounded).
-    thread.DestroyWindow(true);
-    const CVideoThread::Counters& s = thread.Stats();
-    if (s.decoded > 0 && (options & 0x08)) Fail("a dropped channel's frame was decoded");
+    // Every queued frame is decoded before the thread starts over.
+    if (!thread.Restart()) Fail("the decoding thread did not start over");
+    if (thread.Stats().decoded.load() != decodedBefore && (options & 0x08))
+      Fail("a dropped channel's frame was decoded");
   }
   QCoreApplication::sendPostedEvents();
   return 0;

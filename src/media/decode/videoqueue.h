@@ -25,6 +25,9 @@ struct VideoQueueItem {
   // The decoder the picture needs (DecoderKind); 0: the thread's own. Local
   // playback sets it from each frame record's tag.
   uint8_t codec = 0;
+  // Not a picture: the decoding thread starts over when it takes this item
+  // (CVideoThread::Restart).
+  bool restart = false;
   // The message header: the channel in bits 6-9 of the fragment word, the
   // frame time in the last 32-bit word (host order).
   uint8_t header[16]{};
@@ -75,6 +78,7 @@ struct VideoQueueItem {
   void Assign(const FrameInfo& fi, const uint8_t* header16, const uint8_t* bytes, size_t n) {
     info = fi;
     codec = 0;
+    restart = false;
     if (header16) std::memcpy(header, header16, sizeof header);
     else std::memset(header, 0, sizeof header);
     if (!bytes) n = 0;
