@@ -22,11 +22,10 @@
 // The thread's channel is the first frame's descriptor channel (low four
 // bits), so that most frames are admitted and some are not.
 //
-// Starting a thread and opening its decoder for every input would cost more
-// than most inputs take, so one thread per decoder, draw mode and source is
-// kept for the whole run and restarted after each input (CVideoThread::
-// Restart: decoder reopened, stream state forgotten), so that every input
-// starts from a clean thread. The threads work on channel 0: each frame's
+// Starting a thread for every input would cost more than most inputs take,
+// so one H.264 thread per draw mode and source is kept for the whole run
+// and restarted after each input (CVideoThread::Restart: decoder reopened,
+// stream state forgotten), so that every input starts from a clean thread. The threads work on channel 0: each frame's
 // channel is XORed with the first frame's, which admits and refuses the
 // same frames as a thread of that channel would.
 #include <QCoreApplication>
@@ -122,8 +121,12 @@ struct Lane {
   CVideoThread thread;
 };
 
-// By option bits 0-2: decoder, draw mode, source.
-Lane& LaneFor(uint8_t options) {
+// By option bits 0-2: decoder, draw mode, source. xvidcore keeps some of
+// its memory where the leak checker cannot see it, so an MPEG-4 lane lives
+// for one input only (its thread ends with the input, as every thread used
+// to); the H.264 lanes are kept.
+Lane& LaneFor(uint8_t options, std::unique_ptr<Lane>& once) {
+  if (options & 0x01) return *(once = std::make_unique<Lane>(options & 7));
   static std::unique_ptr<Lane> lanes[8];
   std::unique_ptr<Lane>& lane = lanes[options & 7];
   if (!lane) lane = std::make_unique<Lane>(options & 7);
@@ -146,12 +149,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 + 4 + kDescriptorBytes) return 0;
   const uint8_t options = data[0];
   const int channel = data[1 + 4] & 15;
-  Lane& lane = LaneFor(options);
+  std::unique_ptr<Lane> once;
+  Lane& lane = LaneFor(options, once);
   lane.host.SetOptions(options);
   CVideoThread& thread = lane.thread;
   const uint32_t decodedBefore = thread.Stats().decoded.load();
   {
-    std::vector<uint8_t> frame;
+    // One frame buffer for the run: only what a frame brings is written.
+    static std::vector<uint8_t> frame(kLengthCap);
     uint32_t serial = 1;
     uint32_t time = 0x4E000000;
     size_t at = 1;
@@ -166,8 +171,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       at += d;
       const size_t present = std::min(length, size - at);
       const size_t n = (control & 0x02) ? length : present;
-      frame.assign(n, 0);
       if (present) std::memcpy(frame.data(), data + at, present);
+      if (n > present) std::memset(frame.data() + present, 0, n - present);
       at += present;
 
       // What a producer does: the descriptor parsed, the data length set to
