@@ -530,7 +530,8 @@ void BM_Live16D1(benchmark::State& state) {
   net->Live().SetDecoderSettings(settings);
   net->Live().SetFrameObserver(&Probe::OnFrame, &probe);
   net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
-  if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 32; }, 20000)) {
+  // The recorder makes its camera-like streams at the live request: long on a loaded machine.
+  if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 32; }, 120000)) {
     net->DestroyWindow();
     screenOwner.session = nullptr;
     core->m_pPaneObserver = nullptr;

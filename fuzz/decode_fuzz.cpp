@@ -21,6 +21,13 @@
 //          the input ends inside it), then the data.
 // The thread's channel is the first frame's descriptor channel (low four
 // bits), so that most frames are admitted and some are not.
+//
+// Starting a thread for every input would cost more than most inputs take,
+// so one H.264 thread per draw mode and source is kept for the whole run
+// and restarted after each input (CVideoThread::Restart: decoder reopened,
+// stream state forgotten), so that every input starts from a clean thread. The threads work on channel 0: each frame's
+// channel is XORed with the first frame's, which admits and refuses the
+// same frames as a thread of that channel would.
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
@@ -58,7 +65,8 @@ HMODULE g_mpeg4 = nullptr;
 
 class Host : public IVideoHost {
  public:
-  explicit Host(uint8_t options) : m_options(options) {}
+  // Set while the thread is idle (before an input's frames are queued).
+  void SetOptions(uint8_t options) { m_options = options; }
   bool IsDropped(int) override { return m_options & 0x08; }
   bool PlaybackTime(uint32_t* time) override {
     *time = 0x20061123;
@@ -72,7 +80,7 @@ class Host : public IVideoHost {
   }
 
  private:
-  uint8_t m_options;
+  std::atomic<uint8_t> m_options{0};
 };
 
 // The display's side: each picture is posted to the hand-over and taken
@@ -102,6 +110,29 @@ class Display : public IVideoDisplay {
 constexpr size_t kLengthCap = kFrameBufferBytes + 4096;
 constexpr size_t kDescriptorBytes = 64;
 
+// A thread kept for the run with its host and display.
+struct Lane {
+  explicit Lane(uint8_t options)
+      : display(options & 0x02),
+        thread(&host, &display, 0, (options & 0x04) ? kDisplayLocalPlay : kDisplayLive,
+               (options & 0x01) ? kDecoderMpeg4 : kDecoderH264) {}
+  Host host;
+  Display display;
+  CVideoThread thread;
+};
+
+// By option bits 0-2: decoder, draw mode, source. xvidcore keeps some of
+// its memory where the leak checker cannot see it, so an MPEG-4 lane lives
+// for one input only (its thread ends with the input, as every thread used
+// to); the H.264 lanes are kept.
+Lane& LaneFor(uint8_t options, std::unique_ptr<Lane>& once) {
+  if (options & 0x01) return *(once = std::make_unique<Lane>(options & 7));
+  static std::unique_ptr<Lane> lanes[8];
+  std::unique_ptr<Lane>& lane = lanes[options & 7];
+  if (!lane) lane = std::make_unique<Lane>(options & 7);
+  return *lane;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -117,14 +148,15 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 + 4 + kDescriptorBytes) return 0;
   const uint8_t options = data[0];
-  Host host(options);
-  Display display(options & 0x02);
-  const DecoderKind kind = (options & 0x01) ? kDecoderMpeg4 : kDecoderH264;
-  const DisplayMode mode = (options & 0x04) ? kDisplayLocalPlay : kDisplayLive;
   const int channel = data[1 + 4] & 15;
+  std::unique_ptr<Lane> once;
+  Lane& lane = LaneFor(options, once);
+  lane.host.SetOptions(options);
+  CVideoThread& thread = lane.thread;
+  const uint32_t decodedBefore = thread.Stats().decoded.load();
   {
-    CVideoThread thread(&host, &display, channel, mode, kind);
-    std::vector<uint8_t> frame;
+    // One frame buffer for the run: only what a frame brings is written.
+    static std::vector<uint8_t> frame(kLengthCap);
     uint32_t serial = 1;
     uint32_t time = 0x4E000000;
     size_t at = 1;
@@ -139,14 +171,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       at += d;
       const size_t present = std::min(length, size - at);
       const size_t n = (control & 0x02) ? length : present;
-      frame.assign(n, 0);
       if (present) std::memcpy(frame.data(), data + at, present);
+      if (n > present) std::memset(frame.data() + present, 0, n - present);
       at += present;
 
       // What a producer does: the descriptor parsed, the data length set to
       // the bytes that follow and the frame length clipped to it.
       FrameInfo info{};
       ParseFrameDescriptor(descriptor, &info);
+      info.channel ^= channel;  // the lane's thread is channel 0's
       info.dataLength = uint32_t(n);
       ClipFrameLength(&info);
       if (control & 0x01) ++serial;
@@ -158,10 +191,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       thread.Append(thread.MakeItem(info, header, frame.data(), n));
       if (size - at < 4) break;
     }
-    // Every queued frame is decoded before the thread ends (bounded).
-    thread.DestroyWindow(true);
-    const CVideoThread::Counters& s = thread.Stats();
-    if (s.decoded > 0 && (options & 0x08)) Fail("a dropped channel's frame was decoded");
+    // Every queued frame is decoded before the thread starts over.
+    if (!thread.Restart()) Fail("the decoding thread did not start over");
+    if (thread.Stats().decoded.load() != decodedBefore && (options & 0x08))
+      Fail("a dropped channel's frame was decoded");
   }
   QCoreApplication::sendPostedEvents();
   return 0;

@@ -1,8 +1,19 @@
 #include "net/collector.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vidarc {
+
+void CCollector::Reserve(size_t total) {
+  if (total <= m_allocated) return;
+  const size_t step = std::max(kFirstBytes, m_allocated * 2);
+  const size_t size = std::min(m_capacity, std::max(total, step));
+  std::unique_ptr<uint8_t[]> buf(new uint8_t[size]);
+  if (m_fill) std::memcpy(buf.get(), m_buf.get(), m_fill);
+  m_buf = std::move(buf);
+  m_allocated = size;
+}
 
 CCollector::Result CCollector::Finish(const NetHeader& h) {
   if (!h.IsLastFragment()) return kMore;
@@ -20,6 +31,7 @@ CCollector::Result CCollector::Take(int sock, const NetHeader& h, const std::ato
     if (!DrainBytes(sock, n, stop)) return kReadFailed;
     return Finish(h);
   }
+  Reserve(m_fill + n);
   if (!LoopReceive(sock, m_buf.get() + m_fill, n, stop)) return kReadFailed;
   m_fill += n;
   return Finish(h);
@@ -31,7 +43,10 @@ CCollector::Result CCollector::Take(const NetHeader& h, const uint8_t* payload) 
     m_overrun = true;
     return Finish(h);
   }
-  if (n) std::memcpy(m_buf.get() + m_fill, payload, n);
+  if (n) {
+    Reserve(m_fill + n);
+    std::memcpy(m_buf.get() + m_fill, payload, n);
+  }
   m_fill += n;
   return Finish(h);
 }

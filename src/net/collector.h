@@ -17,7 +17,10 @@ class CCollector {
   enum Result { kReadFailed, kMore, kComplete, kDropped };
 
   // The buffer is not cleared: only the bytes a message brought are read.
-  explicit CCollector(size_t capacity) : m_buf(new uint8_t[capacity]), m_capacity(capacity) {}
+  // It is allocated as messages need it, in steps that double, up to the
+  // capacity: a connection that never gets a large message never holds the
+  // memory for one, and a new collector costs next to nothing.
+  explicit CCollector(size_t capacity) : m_capacity(capacity) {}
 
   // Reads the payload of `h` from the socket into the buffer.
   Result Take(int sock, const NetHeader& h, const std::atomic<bool>* stop = nullptr);
@@ -27,13 +30,21 @@ class CCollector {
   const uint8_t* Data() const { return m_buf.get(); }
   size_t Size() const { return m_fill; }
   size_t Capacity() const { return m_capacity; }
+  // Bytes allocated now (at most the capacity).
+  size_t Allocated() const { return m_allocated; }
+  // The first allocation (or the capacity when smaller).
+  static constexpr size_t kFirstBytes = 65536;
   // Starts a new message (after the caller worked on a complete one).
   void Reset() { m_fill = 0; m_overrun = false; }
 
  private:
   Result Finish(const NetHeader& h);
+  // Makes room for `total` bytes (no more than the capacity), keeping what
+  // the buffer holds.
+  void Reserve(size_t total);
   std::unique_ptr<uint8_t[]> m_buf;
   size_t m_capacity;
+  size_t m_allocated = 0;
   size_t m_fill = 0;
   bool m_overrun = false;
 };

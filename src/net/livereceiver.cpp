@@ -45,7 +45,7 @@ class MessageTailGuard {
   MessageTailGuard(const CCollector& c) {
 #ifdef VIDARC_ASAN
     m_tail = c.Data() + c.Size();
-    m_size = std::min(c.Capacity() - c.Size(), size_t(65536));
+    m_size = std::min(c.Allocated() - c.Size(), size_t(65536));
     ASAN_POISON_MEMORY_REGION(m_tail, m_size);
 #else
     (void)c;

@@ -2,8 +2,6 @@
 
 #include <pthread.h>
 
-#include <thread>
-
 #include "net/protocol.h"
 #include "platform/trace.h"
 
@@ -53,7 +51,8 @@ void CRecWriterThread::Run() {
   pthread_setname_np(pthread_self(), m_threadName);
   while (!StopRequested()) {
     if (m_paused) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(kWaitMs));
+      // SetPaused(false) and a stop end the wait; the limit only bounds a turn.
+      WaitUntil(kIdleWaitMs, [this] { return !m_paused.load(); });
       continue;
     }
     if (!WaitForItem(kIdleWaitMs)) continue;
@@ -69,7 +68,6 @@ void CRecWriterThread::Run() {
     }
     const RecPut put = m_writer.Put(*rec);
     Publish();
-    ++m_taken;
     if (put == RecPut::kClosed) break;
   }
   m_writer.Close();
@@ -82,19 +80,27 @@ void CRecWriterThread::Run() {
   Trace("%s", m_endTrace);
 }
 
+void CRecWriterThread::SetPaused(bool paused) {
+  m_paused = paused;
+  if (!paused) WakeWorker();
+}
+
 void CRecWriterThread::StopWriter() {
-  using namespace std::chrono;
-  uint64_t seen = m_taken.load();
-  auto progress = steady_clock::now();
-  while (IsRunning() && QueuedCount() > 0) {
-    std::this_thread::sleep_for(milliseconds(kStopStepMs));
-    const uint64_t taken = m_taken.load();
-    if (taken != seen) {
+  // Each record the worker takes restarts the stall limit; the wait ends at
+  // once when the queue is empty or the worker has ended.
+  bool drained = false;
+  bool first = true;
+  uint64_t seen = 0;
+  const auto settled = [&](size_t queued, uint64_t taken, bool running) {
+    if (!running || queued == 0) return drained = true;
+    if (first || taken != seen) {
+      first = false;
       seen = taken;
-      progress = steady_clock::now();
-    } else if (steady_clock::now() - progress > milliseconds(m_stallLimitMs.load())) {
-      break;
+      return true;  // progress (or the start): the limit starts over
     }
+    return false;
+  };
+  while (!drained && WaitOnQueue(m_stallLimitMs.load(), settled)) {
   }
   const size_t left = QueuedCount();
   StopWorker(false);

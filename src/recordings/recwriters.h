@@ -67,7 +67,7 @@ class CRecWriterThread : protected ThreadHolder<TransRecord> {
   // download's producer paces itself by it).
   size_t LastSeenQueueCount() const { return m_lastSeen.load(); }
   // While paused the worker takes nothing.
-  void SetPaused(bool paused) { m_paused = paused; }
+  void SetPaused(bool paused);
   // Owner side: the stop described above. Safe to call more than once.
   void StopWriter();
   // How long the stop waits for a worker that takes nothing (tests).
@@ -102,7 +102,6 @@ class CRecWriterThread : protected ThreadHolder<TransRecord> {
   std::atomic<bool> m_paused{false};
   std::atomic<int> m_stallLimitMs{kStallLimitMs};
   std::atomic<size_t> m_lastSeen{2};
-  std::atomic<uint64_t> m_taken{0};
   std::atomic<uint64_t> m_total{0};
   std::atomic<uint64_t> m_frames{0}, m_audio{0}, m_dropped{0}, m_lost{0};
   std::atomic<uint64_t> m_leftAtStop{0};

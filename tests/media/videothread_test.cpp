@@ -575,3 +575,30 @@ TEST_F(VideoThreadTest, LocalPlaybackSwitchesDecoderAtAKeyFrameOfAnotherCodec) {
   std::lock_guard<std::mutex> g(shared->m);
   EXPECT_EQ(shared->kinds, std::vector<int>{vidarc::kDecoderH264});
 }
+
+// A restart waits for what was queued before it, then starts over as a new
+// thread: the decoder it was made with (after a codec switch too), opened
+// afresh, and the key-frame gate shut for the same stream serial.
+TEST_F(VideoThreadTest, RestartStartsOverAfterWhatWasQueued) {
+  auto item = [](int id, int type, uint8_t codec) {
+    auto i = fakes::Item(0, type, 1, 352, 240, {uint8_t(id), 9, 9});
+    i->codec = codec;
+    return i;
+  };
+  auto t = Thread(0, vidarc::kDecoderH264, nullptr, vidarc::kDisplayLocalPlay);
+  t->Append(item(1, 0, 0));
+  t->Append(item(2, 0, vidarc::kDecoderMpeg4));  // switches to MPEG-4
+  ASSERT_TRUE(t->Restart());
+  EXPECT_EQ(Handled(*t), 2u);  // both done before the restart returned
+  t->Append(item(3, 1, 0));    // same serial, but the gate is shut again
+  t->Append(item(4, 0, 0));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 4; }));
+  EXPECT_EQ(Decoded(), (std::vector<std::pair<int, bool>>{{1, true}, {2, true}, {4, true}}));
+  {
+    std::lock_guard<std::mutex> g(shared->m);
+    EXPECT_EQ(shared->kinds,
+              (std::vector<int>{vidarc::kDecoderH264, vidarc::kDecoderMpeg4, vidarc::kDecoderH264}));
+  }
+  EXPECT_TRUE(t->DestroyWindow());
+  EXPECT_FALSE(t->Restart(100));  // an ended worker takes nothing
+}

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <thread>
 #include <vector>
 
@@ -265,4 +267,47 @@ TEST(Collector, CollectsFragmentsAndDropsAnOverrunKeepingAlignment) {
   send(3, true, 6);
   EXPECT_EQ(CCollector::kComplete, take());
   EXPECT_EQ(std::vector<uint8_t>({6, 6, 6}), std::vector<uint8_t>(c.Data(), c.Data() + 3));
+}
+
+// The buffer grows as messages need it and keeps what it holds when it
+// does; it never goes past the capacity, and a message that would is still
+// dropped whole.
+TEST(Collector, GrowsAsMessagesNeedItUpToItsCapacity) {
+  const size_t capacity = 5 * CCollector::kFirstBytes + 7;
+  CCollector c(capacity);
+  EXPECT_EQ(0u, c.Allocated());
+  std::vector<uint8_t> expect;
+  std::vector<uint8_t> fragment(40000);
+  for (int i = 0; i < 8; ++i) {  // 320000 bytes: over four doublings
+    for (size_t k = 0; k < fragment.size(); ++k) fragment[k] = uint8_t(i * 31 + k * 7);
+    NetHeader h = MakeHeader(LIVE_DATA, uint16_t(fragment.size()));
+    h.SetLastFragment(i == 7);
+    EXPECT_EQ(i == 7 ? CCollector::kComplete : CCollector::kMore, c.Take(h, fragment.data()));
+    expect.insert(expect.end(), fragment.begin(), fragment.end());
+    EXPECT_GE(c.Allocated(), c.Size());
+    EXPECT_LE(c.Allocated(), capacity);
+  }
+  ASSERT_EQ(expect.size(), c.Size());
+  EXPECT_TRUE(std::equal(expect.begin(), expect.end(), c.Data()));
+  c.Reset();
+  // A message of `total` bytes in fragments of at most 60000: the result of
+  // its last fragment.
+  auto message = [&](size_t total) {
+    std::vector<uint8_t> part(60000, 0x5A);
+    CCollector::Result r = CCollector::kMore;
+    for (size_t done = 0; done < total;) {
+      const size_t n = std::min(part.size(), total - done);
+      done += n;
+      NetHeader h = MakeHeader(LIVE_DATA, uint16_t(n));
+      h.SetLastFragment(done == total);
+      r = c.Take(h, part.data());
+    }
+    return r;
+  };
+  // One byte short of the capacity, then one over it.
+  EXPECT_EQ(CCollector::kComplete, message(capacity - 1));
+  EXPECT_EQ(capacity, c.Allocated());
+  c.Reset();
+  EXPECT_EQ(CCollector::kDropped, message(capacity + 1));
+  EXPECT_EQ(capacity, c.Allocated());
 }

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -31,12 +32,6 @@ class ThreadHolder {
   // everything it waits for (items and the stop flag), so the limit only
   // bounds a turn; every time-out of an idle worker costs a wake-up.
   static constexpr int kIdleWaitMs = 500;
-  // The step of waits that no signal of the holder ends and that a derived
-  // class polls itself: a worker's turn while it holds off (kWaitMs), an
-  // owner watching a drain for progress (kStopStepMs). The holder's own
-  // waits never poll.
-  static constexpr int kWaitMs = 10;
-  static constexpr int kStopStepMs = 10;
   // How long the owner waits for the worker to drain its queue (live stop)
   // and to end after the stop flag; generous, since a decoder call may take
   // a while on a loaded machine.
@@ -146,6 +141,38 @@ class ThreadHolder {
     return m_wake.wait_for(g, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
   }
 
+  // Worker side: waits up to `ms` until `ready()` holds or a stop is asked
+  // for; returns ready(). `ready` is tested under the queue's lock (it must
+  // not take it); whoever makes it true calls WakeWorker() afterwards.
+  template <class Ready>
+  bool WaitUntil(int ms, Ready ready) {
+    std::unique_lock<std::mutex> g(m_queueLock);
+    m_wake.wait_for(g, std::chrono::milliseconds(ms), [&] { return m_stop.load() || ready(); });
+    return ready();
+  }
+  // Wakes a worker waiting in WaitUntil (or for an item) to test again.
+  void WakeWorker() {
+    std::lock_guard<std::mutex> g(m_queueLock);
+    m_wake.notify_all();
+  }
+
+  // Owner side: waits up to `ms` until done(queued, taken, running) holds:
+  // the items waiting, the items the worker has taken so far and whether it
+  // still runs. Every take and the worker's end wake it. True when `done`
+  // held; `done` is called under the queue's lock.
+  template <class Done>
+  bool WaitOnQueue(int ms, Done done) {
+    std::unique_lock<std::mutex> g(m_queueLock);
+    return m_ownerWake.wait_for(g, std::chrono::milliseconds(ms),
+                                [&] { return done(m_queue.size(), m_taken, m_running.load()); });
+  }
+
+  // Worker side: wakes an owner waiting in WaitOnQueue to test again.
+  void NotifyOwner() {
+    std::lock_guard<std::mutex> g(m_queueLock);
+    m_ownerWake.notify_all();
+  }
+
   // Worker side: takes the oldest item; *countBefore receives the number of
   // items that were waiting, this one included.
   std::unique_ptr<Item> TakeItem(size_t* countBefore = nullptr) {
@@ -154,7 +181,8 @@ class ThreadHolder {
     if (m_queue.empty()) return nullptr;
     std::unique_ptr<Item> item = std::move(m_queue.front());
     m_queue.pop_front();
-    if (m_queue.empty()) m_ownerWake.notify_all();  // a draining owner may go on
+    ++m_taken;
+    m_ownerWake.notify_all();  // a draining owner may go on or see progress
     return item;
   }
 
@@ -173,6 +201,7 @@ class ThreadHolder {
   std::condition_variable m_wake;       // the worker waits on it: items, stop
   std::condition_variable m_ownerWake;  // the owner waits on it: queue drained, worker ended
   std::deque<std::unique_ptr<Item>> m_queue;
+  uint64_t m_taken = 0;  // items the worker has taken
   bool m_closed = false;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_running{false};

@@ -25,6 +25,9 @@ struct VideoQueueItem {
   // The decoder the picture needs (DecoderKind); 0: the thread's own. Local
   // playback sets it from each frame record's tag.
   uint8_t codec = 0;
+  // Not a picture: the decoding thread starts over when it takes this item
+  // (CVideoThread::Restart).
+  bool restart = false;
   // The message header: the channel in bits 6-9 of the fragment word, the
   // frame time in the last 32-bit word (host order).
   uint8_t header[16]{};
@@ -75,10 +78,14 @@ struct VideoQueueItem {
   void Assign(const FrameInfo& fi, const uint8_t* header16, const uint8_t* bytes, size_t n) {
     info = fi;
     codec = 0;
+    restart = false;
     if (header16) std::memcpy(header, header16, sizeof header);
     else std::memset(header, 0, sizeof header);
     if (!bytes) n = 0;
-    m_buffer.resize(kStreamHeaderRoom + n + kDecodePadding);
+    // The buffer only grows: a reused item takes a frame into the bytes it
+    // already holds instead of zero-filling them before they are copied over.
+    const size_t need = kStreamHeaderRoom + n + kDecodePadding;
+    if (m_buffer.size() < need) m_buffer.resize(need);
     if (n) std::memcpy(Data(), bytes, n);
     std::memset(Data() + n, 0, kDecodePadding);
     m_size = n;

@@ -26,7 +26,7 @@ int DecoderKindFor(DisplayMode mode, bool connected, int modelFamily) {
 
 CVideoThread::CVideoThread(IVideoHost* host, IVideoDisplay* display, int channel, DisplayMode mode,
                            DecoderKind kind, DecoderFactory factory)
-    : m_pHost(host), m_pDisplay(display), m_nChannel(channel), m_mode(mode), m_kind(kind),
+    : m_pHost(host), m_pDisplay(display), m_nChannel(channel), m_mode(mode), m_kind(kind), m_firstKind(kind),
       m_factory(std::move(factory)) {
   StartWorker();
   m_nQueueCount = 0;
@@ -66,20 +66,34 @@ std::unique_ptr<IPictureDecoder> CVideoThread::MakeDecoder(bool rgb) {
   return std::make_unique<CH264Decoder>(m_pHost->H264Library(), rgb);
 }
 
-void CVideoThread::Run() {
-  if (!m_pHost || !m_pDisplay || m_nChannel < 0 || m_nChannel > 15) return;
-  if (m_kind != kDecoderMpeg4 && m_kind != kDecoderH264) return;
+bool CVideoThread::Restart(int limitMs) {
+  const uint64_t target = m_restarts.load() + 1;
+  auto item = std::make_unique<VideoQueueItem>();
+  item->restart = true;
+  if (!Append(std::move(item))) return false;
+  return WaitOnQueue(limitMs, [&](size_t, uint64_t, bool running) { return !running || m_restarts.load() >= target; }) &&
+         m_restarts.load() >= target;
+}
+
+std::unique_ptr<IPictureDecoder> CVideoThread::StartOver() {
+  m_kind = m_firstKind;
   m_bSkipToKey = true;
   m_bReady = false;
   m_lastSerial = 0;
   m_lastW = 352;
   m_lastH = 240;
-
   // The decoder writes the form of the draw mode it starts in; a picture of
   // the other form is still shown right after a change of mode.
   std::unique_ptr<IPictureDecoder> decoder = MakeDecoder(!m_pDisplay->WantsPlanes());
   if (decoder && !decoder->Open() && m_kind == kDecoderH264 && !g_initErrorShown.exchange(true))
     m_pHost->PostPlainMessage(kPlainBoxH264InitError);
+  return decoder;
+}
+
+void CVideoThread::Run() {
+  if (!m_pHost || !m_pDisplay || m_nChannel < 0 || m_nChannel > 15) return;
+  if (m_kind != kDecoderMpeg4 && m_kind != kDecoderH264) return;
+  std::unique_ptr<IPictureDecoder> decoder = StartOver();
 
   while (!StopRequested()) {
     // Appending an item and stopping both wake the thread at once; the
@@ -88,6 +102,14 @@ void CVideoThread::Run() {
     size_t waiting = 0;
     std::unique_ptr<VideoQueueItem> item = TakeItem(&waiting);
     if (!item) continue;
+    if (item->restart) {
+      if (decoder) decoder->Close();
+      decoder.reset();
+      decoder = StartOver();
+      ++m_restarts;
+      NotifyOwner();
+      continue;
+    }
     m_nQueueCount = int(waiting + 2);  // the count as the list kept it: two sentinels in front
 
     // Local playback follows each recording's codec: a key frame that asks

@@ -68,6 +68,13 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
                                            size_t n);
   static constexpr size_t kSpareItems = 2;
 
+  // Owner side: once the items queued before it are done, the worker closes
+  // its decoder and starts over as a new thread would (the decoder it was
+  // made with, opened afresh; the stream and key-frame state forgotten).
+  // Returns when it has, bounded by `limitMs`; false when the worker has
+  // ended or the limit passed. Counters and spare items are kept.
+  bool Restart(int limitMs = kEndLimitMs);
+
   int Channel() const { return m_nChannel; }
   bool SkipToKey() const { return m_bSkipToKey.load(); }
   int QueueCount() const { return m_nQueueCount.load(); }
@@ -100,6 +107,8 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   // and hands the picture over; false when it was refused.
   bool DecodeOne(IPictureDecoder& decoder, VideoQueueItem& item, size_t header, size_t n, bool streamStart);
   std::unique_ptr<IPictureDecoder> MakeDecoder(bool rgb);
+  // The state a worker starts with; the decoder made and opened.
+  std::unique_ptr<IPictureDecoder> StartOver();
   // Keeps a finished item for MakeItem (up to kSpareItems), else frees it.
   void Recycle(std::unique_ptr<VideoQueueItem> item);
 
@@ -110,7 +119,9 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   // The decoder in use: the one the thread was made with, then in local
   // playback the one the items ask for (worker only once started).
   DecoderKind m_kind;
+  const DecoderKind m_firstKind;
   DecoderFactory m_factory;
+  std::atomic<uint64_t> m_restarts{0};  // restarts the worker has made
   std::atomic<bool> m_bSkipToKey{true};
   std::atomic<int> m_nQueueCount{0};
   Counters m_stats;

@@ -4,9 +4,9 @@
 // names.
 #include "h264dec.h"
 
+#include <climits>
 #include <cstring>
 #include <new>
-#include <vector>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -30,7 +30,9 @@ struct Decoder {
   AVFrame* frame = nullptr;
   AVFrame* spare = nullptr;
   SwsContext* sws = nullptr;
-  std::vector<uint8_t> input;  // the caller's bytes with zeroed padding behind
+  // The caller's bytes with zeroed padding behind, in a counted buffer: the
+  // decoder then takes a reference to it instead of copying the packet.
+  AVBufferRef* input = nullptr;
 };
 
 int32_t GetWord(const void* block, size_t at) {
@@ -53,6 +55,7 @@ void Destroy(Decoder* d) {
   av_packet_free(&d->packet);
   av_frame_free(&d->frame);
   av_frame_free(&d->spare);
+  av_buffer_unref(&d->input);
   sws_freeContext(d->sws);
   delete d;
 }
@@ -131,10 +134,18 @@ H264_EXPORT int PT_H264dec_GetOneFrame(void* block, const uint8_t* data, int len
   if (!d || GetWord(block, kH264BlockOpenWord) == 0) return kH264Reopen;
   if (!data || length <= 0 || !output) return kH264NoPicture;
 
-  d->input.resize(size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE);
-  std::memcpy(d->input.data(), data, size_t(length));
-  std::memset(d->input.data() + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-  d->packet->data = d->input.data();
+  // The buffer is reused while the decoder holds no reference to it and it
+  // is large enough; else a new one is made (the old one goes with its last
+  // reference).
+  const size_t need = size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (!d->input || size_t(d->input->size) < need || !av_buffer_is_writable(d->input)) {
+    av_buffer_unref(&d->input);
+    if (need > size_t(INT_MAX) || !(d->input = av_buffer_alloc(need))) return kH264NoPicture;
+  }
+  std::memcpy(d->input->data, data, size_t(length));
+  std::memset(d->input->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  d->packet->buf = d->input;  // lent: taken back below, before anything unreferences the packet
+  d->packet->data = d->input->data;
   d->packet->size = length;
 
   int rc = avcodec_send_packet(d->ctx, d->packet);
@@ -143,6 +154,7 @@ H264_EXPORT int PT_H264dec_GetOneFrame(void* block, const uint8_t* data, int len
     while (avcodec_receive_frame(d->ctx, d->frame) == 0) av_frame_unref(d->frame);
     rc = avcodec_send_packet(d->ctx, d->packet);
   }
+  d->packet->buf = nullptr;
   d->packet->data = nullptr;
   d->packet->size = 0;
   if (rc == AVERROR_INVALIDDATA) return kH264BadData;
