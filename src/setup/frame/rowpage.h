@@ -32,6 +32,13 @@ struct RowLine {
   OnOffLooks looks{0, 1};
   ValueShown value;
   int position = 0, lo = 0, hi = 0;
+  // Where the label and a value label stand, for pages whose texts need
+  // other widths than the camera pages'.
+  int labelX = 26, labelWidth = 105;
+  int valueX = 135, valueWidth = 200;  // an On/Off pair: On at valueX, Off 101 right of it
+  // A unit after the value ("fps", "sec"), in a label of its own at unitX.
+  PageText unit;
+  int unitX = 0;
 };
 
 class IRowPage {

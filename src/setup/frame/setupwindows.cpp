@@ -343,7 +343,13 @@ CSetupRowPageDlg::CSetupRowPageDlg(CRemoteSetupDlg* frame, std::unique_ptr<IRowP
     c.label = new CSkinLabel(this, kLabelFirst + n);
     c.label->SetStyle(0x785A5A, 0x785A5A, 0, 0, true, 9, QStringLiteral("Arial Bold"));
     c.label->SetText(Shown(line.label));
-    c.label->setGeometry(26, line.y, 105, 14);
+    c.label->setGeometry(line.labelX, line.y, line.labelWidth, 14);
+    if (!line.unit.format.empty()) {
+      CSkinLabel* unit = new CSkinLabel(this, kLabelFirst + 32 + n);
+      unit->SetStyle(0x785A5A, 0x785A5A, 0, 0, true, 9, QStringLiteral("Arial Bold"));
+      unit->SetText(Shown(line.unit));
+      unit->setGeometry(line.unitX, line.y - 1, 40, 14);
+    }
     switch (line.kind) {
       case RowKind::kOnOff: {
         c.on = new CSkinTextButton(this, kOnFirst + n);
@@ -352,21 +358,21 @@ CSetupRowPageDlg::CSetupRowPageDlg(CRemoteSetupDlg* frame, std::unique_ptr<IRowP
         SetUpCaptioned(c.off, kOffStrip);
         c.on->SetText(38, ResText(uint32_t(kTextOn)), false);
         c.off->SetText(38, ResText(uint32_t(kTextOff)), false);
-        c.on->setGeometry(135, line.y - 3, 100, 17);
-        c.off->setGeometry(236, line.y - 3, 100, 17);
+        c.on->setGeometry(line.valueX, line.y - 3, 100, 17);
+        c.off->setGeometry(line.valueX + 101, line.y - 3, 100, 17);
         connect(c.on, &QAbstractButton::clicked, this, [this, n] { OnOnOff(n, true); });
         connect(c.off, &QAbstractButton::clicked, this, [this, n] { OnOnOff(n, false); });
         break;
       }
       case RowKind::kList:
         c.value = PopupLabel(this, kLabelFirst + 16 + n, true, true);
-        c.value->setGeometry(135, line.y - 1, 200, 14);
+        c.value->setGeometry(line.valueX, line.y - 1, line.valueWidth, 14);
         connect(c.value, &CSkinLabel::clicked, this, [this, n] { OnValueClicked(n); });
         break;
       case RowKind::kNumber:
       case RowKind::kSliderBox:
         c.value = PopupLabel(this, kLabelFirst + 16 + n, true, true);
-        c.value->setGeometry(135, line.y - 1, 200, 14);
+        c.value->setGeometry(line.valueX, line.y - 1, line.valueWidth, 14);
         connect(c.value, &CSkinLabel::clicked, this, [this, n] { OnValueClicked(n); });
         break;
       case RowKind::kSlider:

@@ -30,6 +30,14 @@ class RecordSetupRows final : public IRowPage {
       RowLine l;
       l.label = Res(p.labelText);
       l.y = p.labelY;
+      l.labelX = p.labelX;
+      l.labelWidth = p.labelWidth;
+      l.valueX = p.valueX;
+      l.valueWidth = p.valueWidth;
+      if (d.unitId) {
+        l.unit = Res(d.unitText);
+        l.unitX = p.unitX;
+      }
       switch (d.chooser) {
         case RecordChooser::kButtons:
           l.kind = RowKind::kOnOff;
@@ -102,6 +110,10 @@ class RecOptionRows final : public IRowPage {
       l.kind = RowKind::kList;
       l.label = Res(kRecOptionRowTexts[r]);
       l.y = kRowTop + kRowPitch * r;
+      l.labelX = kRecOptionLabelX;
+      l.labelWidth = kRecOptionLabelWidth;
+      l.valueX = kRecOptionValueX;
+      l.valueWidth = kRecOptionValueWidth;
       l.value = RecOptionShown(record, r);
       lines.push_back(l);
     }
