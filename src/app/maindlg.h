@@ -46,6 +46,7 @@
 #include "recordings/playorigin.h"
 #include "recordings/recwriters.h"
 #include "setup/frame/remotesetup.h"
+#include "setup/record/picturegrab.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
 #include "ui/skinslider.h"
@@ -72,6 +73,7 @@ class CMainDlg : public CSkinDialog,
                  public IScreenOwner,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
+                 public IChannelPictureGrab,
                  public ILocalPlayOwner,
                  public IPtzPadOwner,
                  public IMikeHost,
@@ -363,6 +365,8 @@ class CMainDlg : public CSkinDialog,
   // ---- What the windows of the recorder and the local player need ----
   INetSender* Sender() override;
   ISearchConnection* SearchConnection() override;
+  // The motion region page's still of a camera (IChannelPictureGrab).
+  void GrabChannelImage(int channel, CMotionAreaCtrl* grid) override;
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   IVideoDisplay* LocalDisplay() override;
 

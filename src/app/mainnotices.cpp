@@ -45,6 +45,8 @@ void CMainDlg::OnDbInfoAck() {
   frame.reset();
 }
 
+void CMainDlg::GrabChannelImage(int channel, CMotionAreaCtrl* grid) { GrabDisplayPicture(m_pDisplay, channel, grid); }
+
 void CMainDlg::ResendConfigRecord() {
   if (m_pScreenNet && m_pScreenNet->EditedRecordLength() > 0) m_pScreenNet->ResendDbUpdate(m_ConfigBuf);
 }

@@ -20,6 +20,7 @@
 #include "setup/record/copycam.h"
 #include "setup/record/gridctrl.h"
 #include "setup/record/gridpages.h"
+#include "setup/record/picturegrab.h"
 #include "setup/record/recgrid.h"
 #include "setup/record/recmore.h"
 
@@ -151,15 +152,6 @@ class CScheduleGrid : public CScheduleGridCtrl {
 
 // ---- Motion region page (template 170) ----------------------------------------
 
-// The main window's grab of a camera's current picture into the motion grid:
-// with a picture it calls the grid's SetPicture and sets m_bPictureReady.
-// The page asks the frame's owner for it; an owner without it (or without a
-// picture) leaves the grid on its bitmaps.
-class IChannelPictureGrab {
- public:
-  virtual ~IChannelPictureGrab() = default;
-  virtual void GrabChannelImage(int channel, CMotionAreaCtrl* grid) = 0;
-};
 
 class CMotionRegionDlg : public QWidget, public ISetupPage {
   Q_OBJECT
