@@ -563,5 +563,55 @@ TEST_F(RecordPagesSim, AVersionOneClassOneRecordRoundTrips) {
        }});
 }
 
+TEST_F(RecordPagesSim, SettingsMoreAndACopyOfTheMoreBlockRoundTrip) {
+  Run({"record-3-8", 0, 16,
+       [](RecordPages& p) {
+         // Post-alarm duration one down on the slider box (99 to 98).
+         auto* settings = p.Page<CSetupRowPageDlg>(SetupSlot::kRecordSetup);
+         ASSERT_NE(settings, nullptr);
+         Click(settings->ValueLabel(6));
+         auto* box = qobject_cast<CSetupSliderDlg*>(p.dlg->Slot(SetupSlot::kSlider));
+         ASSERT_NE(box, nullptr);
+         box->OnMinus();
+         // A number typed on the More page, left by Prev with its edit focused.
+         p.Menu(452);
+         Click(p.Page<CRecGridDlg>(SetupSlot::kRecGrid1)->ExtraButton());
+         auto* more = p.Page<CRecMoreDlg>(SetupSlot::kRecMore);
+         ASSERT_NE(more, nullptr);
+         more->Edit(0)->setFocus();
+         more->Edit(0)->clear();
+         more->Edit(0)->insert("500");
+         Click(more->PrevButton());
+         // Camera 1's settings, More block included, to camera 2.
+         auto* grid = p.Page<CRecGridDlg>(SetupSlot::kRecGrid1);
+         ASSERT_NE(grid, nullptr);
+         Click(grid->CopyCamButton());
+         auto* copy = p.Page<CCopyCamDlg>(SetupSlot::kCopyCam);
+         ASSERT_NE(copy, nullptr);
+         Click(copy->TargetCheck(1));
+         Click(copy->SaveButton());
+         EXPECT_TRUE(g_boxes.empty());
+       },
+       Changes{{651, 98},
+               {5260, 0x01}, {5261, 0xF4},                                 // camera 1's first number: 500
+               {5136, 2}, {5139, 5},                                       // camera 2's camera choices
+               {5200, 1}, {5202, 1}, {5203, 0},                            // its two-way choices
+               {5268, 0x01}, {5269, 0xF4}, {5270, 0x03}, {5271, 0xE7},   // its numbers 500, 999,
+               {5273, 1}, {5274, 0}},                                      // 1 and 0
+       [](RecordPages& p) {
+         auto* settings = p.Page<CSetupRowPageDlg>(SetupSlot::kRecordSetup);
+         ASSERT_NE(settings, nullptr);
+         EXPECT_EQ(settings->ValueLabel(6)->Text(), "98");
+         p.Menu(452);
+         Click(p.Page<CRecGridDlg>(SetupSlot::kRecGrid1)->ExtraButton());
+         auto* more = p.Page<CRecMoreDlg>(SetupSlot::kRecMore);
+         ASSERT_NE(more, nullptr);
+         EXPECT_EQ(more->Edit(0)->text(), "500");
+         Click(more->CameraButton(1));
+         EXPECT_EQ(more->Edit(1)->text(), "999");
+         EXPECT_EQ(more->Label(3)->Text(), "Channel 5");
+       }});
+}
+
 }  // namespace
 }  // namespace vidarc
