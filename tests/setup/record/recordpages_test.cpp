@@ -596,8 +596,8 @@ TEST_F(RecordPagesSim, SettingsMoreAndACopyOfTheMoreBlockRoundTrip) {
                {5260, 0x01}, {5261, 0xF4},                                 // camera 1's first number: 500
                {5136, 2}, {5139, 5},                                       // camera 2's camera choices
                {5200, 1}, {5202, 1}, {5203, 0},                            // its two-way choices
-               {5268, 0x01}, {5269, 0xF4}, {5270, 0x03}, {5271, 0xE7},   // its numbers 500, 999,
-               {5273, 1}, {5274, 0}},                                      // 1 and 0
+               {5268, 0x01}, {5269, 0xF4}, {5270, 0x03}, {5271, 0xE7},   // its numbers 500, 999
+               {5273, 1}},  // and 1; the source's 0 is no legal number, so 1024 stays
        [](RecordPages& p) {
          auto* settings = p.Page<CSetupRowPageDlg>(SetupSlot::kRecordSetup);
          ASSERT_NE(settings, nullptr);
