@@ -131,9 +131,10 @@ void CRemoteSetupDlg::OnTab(SetupMenu menu) {
   w->show();
 }
 
-void CRemoteSetupDlg::ShowPage(SetupSlot slot) {
+void CRemoteSetupDlg::ShowPage(SetupSlot slot, const SetupPageArgs& args) {
   if (IsPopupSlot(slot) || int(slot) < 0 || int(slot) >= kSetupPageSlots) return;
   ClosePopups();
+  m_pageArgs = args;
   QWidget* own = Slot(slot);
   DestroyOtherPages(own);
   if (own) {
@@ -166,8 +167,13 @@ void CRemoteSetupDlg::DestroySlot(SetupSlot slot) {
 }
 
 void CRemoteSetupDlg::DestroyOtherPages(QWidget* keep) {
-  for (const SetupSlotDef& d : SetupSlots())
-    if (Slot(d.slot) && Slot(d.slot) != keep) DestroySlot(d.slot);
+  for (const SetupSlotDef& d : SetupSlots()) {
+    QWidget* w = Slot(d.slot);
+    if (!w || w == keep) continue;
+    // What a page still holds typed goes into the record before it goes.
+    if (auto* page = dynamic_cast<ISetupCommitPage*>(w); page && !m_bEnded) page->CommitEdits();
+    DestroySlot(d.slot);
+  }
 }
 
 void CRemoteSetupDlg::OnOK() {

@@ -79,6 +79,23 @@ class ISetupPage {
   virtual void OnValueChosen(int row, int value) = 0;
 };
 
+// A page that keeps typed text it has not yet written (an edit whose value
+// is stored when it loses the focus) implements this too: the frame calls
+// CommitEdits before it stores the record for OK and before an opener
+// destroys the page, so nothing typed is lost to the order of destruction.
+class ISetupCommitPage {
+ public:
+  virtual ~ISetupCommitPage() = default;
+  virtual void CommitEdits() = 0;
+};
+
+// What an opener hands to the page it opens (the copy dialog's kind and
+// profile, the profile page 163 keeps); zero from the menus.
+struct SetupPageArgs {
+  int kind = 0;
+  int profile = 0;
+};
+
 // A page that waits on an answer of the recorder (a test mail, the
 // recorder's time) implements this too: the frame hands each reply that
 // reaches it to the page shown, if that page takes replies.
@@ -142,7 +159,11 @@ class CRemoteSetupDlg : public CSkinDialog {
   void OnEventTab() { OnTab(SetupMenu::kEvent); }
   // The opener of `slot`'s page: closes the popups (delivering), destroys
   // every other page, and shows the page (built afresh unless it is open).
-  void ShowPage(SetupSlot slot);
+  void ShowPage(SetupSlot slot) { ShowPage(slot, SetupPageArgs{}); }
+  // The same with arguments for the page; a page already open is kept.
+  void ShowPage(SetupSlot slot, const SetupPageArgs& args);
+  // The arguments of the page being opened (read by the page sources).
+  const SetupPageArgs& PageArgs() const { return m_pageArgs; }
   // Destroys every page and popup but `keep` (null: all), in slot order.
   void DestroyOtherPages(QWidget* keep);
   void OnOK();
@@ -200,6 +221,7 @@ class CRemoteSetupDlg : public CSkinDialog {
   ConfigRecord m_record;
   SetupFacts m_facts;
   std::vector<uint8_t> m_sendBytes;
+  SetupPageArgs m_pageArgs;
   std::vector<SetupPageSource> m_pageSources{SetupPageSource{&MakeRowPage, &MakeSetupPageWindow}};
   bool m_bStarted = false;
   bool m_bEnded = false;

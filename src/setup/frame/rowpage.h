@@ -32,12 +32,15 @@ struct RowLine {
   OnOffLooks looks{0, 1};
   ValueShown value;
   int position = 0, lo = 0, hi = 0;
-  // Where the row's controls stand across the page: the name label's width,
-  // the left of the On button (Off 101 pixels further) and the value label
-  // or slider's left and width. Most pages keep these.
-  int labelWidth = 105;
+  // Where the row's controls stand across the page: the name label's left
+  // and width, the left of the On button (Off 101 pixels further) and the
+  // value label or slider's left and width. Most pages keep these.
+  int labelX = 26, labelWidth = 105;
   int onX = 135;
   int valueX = 135, valueWidth = 200;
+  // A unit after the value ("fps", "sec"), in a label of its own at unitX.
+  PageText unit;
+  int unitX = 0;
 };
 
 class IRowPage {

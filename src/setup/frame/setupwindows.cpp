@@ -343,7 +343,13 @@ CSetupRowPageDlg::CSetupRowPageDlg(CRemoteSetupDlg* frame, std::unique_ptr<IRowP
     c.label = new CSkinLabel(this, kLabelFirst + n);
     c.label->SetStyle(0x785A5A, 0x785A5A, 0, 0, true, 9, QStringLiteral("Arial Bold"));
     c.label->SetText(Shown(line.label));
-    c.label->setGeometry(26, line.y, line.labelWidth, 14);
+    c.label->setGeometry(line.labelX, line.y, line.labelWidth, 14);
+    if (!line.unit.format.empty()) {
+      CSkinLabel* unit = new CSkinLabel(this, kLabelFirst + 32 + n);
+      unit->SetStyle(0x785A5A, 0x785A5A, 0, 0, true, 9, QStringLiteral("Arial Bold"));
+      unit->SetText(Shown(line.unit));
+      unit->setGeometry(line.unitX, line.y - 1, 40, 14);
+    }
     switch (line.kind) {
       case RowKind::kOnOff: {
         c.on = new CSkinTextButton(this, kOnFirst + n);

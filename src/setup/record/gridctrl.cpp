@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 #include "ui/respack.h"
@@ -65,11 +66,17 @@ void CCellGridCtrl::mouseMoveEvent(QMouseEvent* e) {
   if (!m_bTracking) return;
   m_last = e->position().toPoint();
   if (m_last != m_press) m_bMoved = true;
+  if (!m_bMoved) return;
+  if (!m_pBand) m_pBand = new QRubberBand(QRubberBand::Rectangle, this);
+  m_pBand->setGeometry(QRect(QPoint(std::min(m_press.x(), m_last.x()), std::min(m_press.y(), m_last.y())),
+                             QPoint(std::max(m_press.x(), m_last.x()), std::max(m_press.y(), m_last.y()))));
+  m_pBand->show();
 }
 
 void CCellGridCtrl::mouseReleaseEvent(QMouseEvent* e) {
   if (m_bReadOnly || !m_bTracking || e->button() != Qt::LeftButton) return;
   m_bTracking = false;
+  if (m_pBand) m_pBand->hide();
   m_last = e->position().toPoint();
   if (m_last != m_press) m_bMoved = true;
   const CellRect band = NormalizedBand(m_press.x(), m_press.y(), m_last.x(), m_last.y());

@@ -11,6 +11,8 @@
 // or table (raw pointers they keep alive) and set the flags directly.
 #include <QImage>
 #include <QPixmap>
+#include <QPointer>
+#include <QRubberBand>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -52,7 +54,13 @@ class CCellGridCtrl : public QWidget {
 
   CAreaCellList m_cells;
 
+ public:
+  // The band being drawn (null when none has been), for tests and pictures.
+  const QRubberBand* Band() const { return m_pBand.data(); }
+
  private:
+  // Shown while a band is drawn.
+  QPointer<QRubberBand> m_pBand;
   bool m_bTracking = false;
   bool m_bMoved = false;
   QPoint m_press;

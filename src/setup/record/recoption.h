@@ -24,6 +24,8 @@ constexpr int kRecordTypeTexts[7] = {5208, 5130, 5131, 5209, 5132, 5210, 5144};
 constexpr int kRecOptionRowTexts[kRecOptionRows] = {5467, 5468, 5469, 5470, 5471};
 constexpr int kRecOptionBackground = 1672;
 constexpr int kRecOptionListWidth = 166;
+constexpr int kRecOptionLabelX = 15, kRecOptionLabelWidth = 80;
+constexpr int kRecOptionValueX = 165, kRecOptionValueWidth = 190;
 
 // What a row's value label shows.
 ValueShown RecOptionShown(const ConfigRecord& record, int row);

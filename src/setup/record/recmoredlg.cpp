@@ -1,0 +1,205 @@
+// The record More page and the copy camera settings dialog: thin views over
+// RecMoreModel and CopyCamModel.
+#include <QFocusEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "setup/record/recordviews.h"
+#include "setup/record/recviewutil.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
+#include "ui/skin.h"
+#include "ui/skinbutton.h"
+#include "ui/skincheck.h"
+#include "ui/skinedit.h"
+#include "ui/skinlabel.h"
+
+namespace vidarc {
+
+// ---- Record More page ------------------------------------------------------------
+
+CRecMoreDlg::CRecMoreDlg(CRemoteSetupDlg* frame) : QWidget(frame), m_pFrame(frame), m_model(frame->Context()) {
+  m_bmpBack = ResBitmap(kMoreBackground);
+  for (int c = 0; c < kMaxPageRows; ++c) {
+    CSkinTextButton* b = RecCameraButton(this, IDC_REC_ON_FIRST + c, c);
+    b->setGeometry(MoreCameraButtonX(c), MoreCameraButtonY(c), 45, 22);
+    b->setVisible(c < m_model.Rows());
+    connect(b, &QAbstractButton::clicked, this, [this, c] { SelectCamera(c); });
+    m_cameras[size_t(c)] = b;
+  }
+  for (int k = 0; k < 2 * kMoreRows; ++k) {
+    CSkinLabel* l = RecValueLabel(this, IDC_REC_LABEL_FIRST + k, true);
+    const int r = k % kMoreRows;
+    if (k < kMoreRows)
+      l->setGeometry(kMoreChoiceX, kMoreLabelY + 23 * r, kMoreChoiceWidth, kMoreLabelHeight);
+    else
+      l->setGeometry(kMoreTwoWayX, kMoreLabelY + 23 * r, kMoreTwoWayWidth, kMoreLabelHeight);
+    connect(l, &CSkinLabel::clicked, this, [this, k] { OpenRowList(k); });
+    m_labels[size_t(k)] = l;
+  }
+  for (int r = 0; r < kMoreRows; ++r) {
+    auto* e = new CDigitEdit(this, IDC_REC_NUMBER_FIRST + r);
+    e->SetTextColor(0x783C3C);
+    e->setGeometry(kMoreEditX, kMoreEditY + 23 * r, kMoreEditWidth, kMoreEditHeight);
+    e->installEventFilter(this);
+    connect(e, &QLineEdit::textChanged, this, [this, r](const QString& text) {
+      if (!m_bShowing) m_model.EditChanged(r, text.toStdString());
+    });
+    m_edits[size_t(r)] = e;
+  }
+  m_pPrev = RecBottomButton(this, IDC_REC_EXTRA, kTextPrev, 304);
+  connect(m_pPrev, &QAbstractButton::clicked, this, &CRecMoreDlg::OnPrev);
+  m_model.Open(*m_pFrame->m_pRecord);
+  ShowCamera();
+}
+
+void CRecMoreDlg::ShowCamera() {
+  const ConfigRecord& record = *m_pFrame->m_pRecord;
+  for (int c = 0; c < kMaxPageRows; ++c) m_cameras[size_t(c)]->SetState(c == m_model.Camera() ? 1 : 0);
+  for (int k = 0; k < 2 * kMoreRows; ++k) m_labels[size_t(k)]->SetText(PageString(m_model.Label(record, k).text));
+  m_bShowing = true;
+  for (int r = 0; r < kMoreRows; ++r) m_edits[size_t(r)]->setText(QString::fromStdString(m_model.EditText(r)));
+  m_bShowing = false;
+}
+
+void CRecMoreDlg::SelectCamera(int camera) {
+  m_model.SelectCamera(*m_pFrame->m_pRecord, camera);
+  ShowCamera();
+}
+
+void CRecMoreDlg::OpenRowList(int label) {
+  if (label < 0 || label >= 2 * kMoreRows) return;
+  CSkinLabel* l = m_labels[size_t(label)];
+  if (l->Text().isEmpty()) return;
+  const ListOffer offer = m_model.Offer(*m_pFrame->m_pRecord, label);
+  if (offer.entries.empty()) return;
+  CRemoteSetupDlg::PickListRequest req;
+  for (const PageText& t : offer.entries) req.texts.push_back(PageString(t).toStdString());
+  req.anchor = QRect(l->mapToGlobal(QPoint(0, 0)), l->size());
+  req.click = l->m_ptClick;
+  req.width = offer.width;
+  m_pFrame->OpenPickList(this, label, req, false);
+}
+
+void CRecMoreDlg::OnListChosen(int row, int index) {
+  m_model.ListChosen(*m_pFrame->m_pRecord, row, index);
+  for (int k = 0; k < 2 * kMoreRows; ++k)
+    m_labels[size_t(k)]->SetText(PageString(m_model.Label(*m_pFrame->m_pRecord, k).text));
+}
+
+void CRecMoreDlg::OnEditFocusLost(int row) {
+  m_model.EditFocusLost(*m_pFrame->m_pRecord, row);
+  m_bShowing = true;
+  m_edits[size_t(row)]->setText(QString::fromStdString(m_model.EditText(row)));
+  m_bShowing = false;
+}
+
+void CRecMoreDlg::CommitEdits() {
+  m_model.Commit(*m_pFrame->m_pRecord);
+  ShowCamera();
+}
+
+void CRecMoreDlg::OnPrev() { m_pFrame->ShowPage(SetupSlot::kRecGrid1); }
+
+bool CRecMoreDlg::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut)
+    for (int r = 0; r < kMoreRows; ++r)
+      if (watched == m_edits[size_t(r)]) OnEditFocusLost(r);
+  return QWidget::eventFilter(watched, e);
+}
+
+void CRecMoreDlg::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  DrawSkinBitmap(&p, m_bmpBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight), true, 0);
+}
+
+void CRecMoreDlg::mousePressEvent(QMouseEvent* e) {
+  m_pFrame->ClosePopups();
+  QWidget::mousePressEvent(e);
+}
+
+// ---- Copy camera settings -----------------------------------------------------------
+
+namespace {
+
+void RunCopyErrorBox(QWidget* over, const std::vector<CopyErrorLine>& lines) {
+  StatusBoxContent content;
+  for (const CopyErrorLine& l : lines)
+    content.lines.push_back((l.leadingSpace ? QStringLiteral(" ") : QString()) + ResText(uint32_t(l.textId)));
+  content.buttons = StatusButtons::kOk;
+  CSkinMessageDlg box(over, 230);
+  box.SetContent(content);
+  box.DoModal();
+}
+
+CopyErrorBox g_copyErrorBox = &RunCopyErrorBox;
+
+}  // namespace
+
+void SetCopyErrorBox(CopyErrorBox box) { g_copyErrorBox = box ? box : &RunCopyErrorBox; }
+
+CCopyCamDlg::CCopyCamDlg(CRemoteSetupDlg* frame, int kind, int profile)
+    : QWidget(frame), m_pFrame(frame), m_model(kind, profile, frame->Context()) {
+  m_bmpBack = ResBitmap(kCopyBackground);
+  for (int i = 0; i < kMaxPageRows; ++i) {
+    const int dy = 23 * i;
+    const bool shown = i < m_model.Rows();
+    CSkinCheckBox* radio = RecCheckBox(this, IDC_COPY_SOURCE_FIRST + i, true, 1);
+    radio->move(kCopySourceX, kCopyBoxY + dy);
+    connect(radio, &QAbstractButton::clicked, this, [this, i] { m_model.SetSource(i); });
+    CSkinCheckBox* target = RecCheckBox(this, IDC_REC_CHECK_FIRST + i);
+    target->move(kCopyTargetX, kCopyBoxY + dy);
+    connect(target, &QAbstractButton::clicked, this,
+            [this, i] { m_model.SetTarget(i, m_targets[size_t(i)]->GetCheck() != 0); });
+    CSkinLabel* source = RecPlainLabel(this, IDC_REC_LABEL_FIRST + i, 0x785A5A);
+    source->SetText(PageString(CameraLabel(i)));
+    source->setGeometry(kCopySourceLabelX, kCopyLabelY + dy, kCopyLabelWidth, 14);
+    CSkinLabel* targetLabel = RecPlainLabel(this, IDC_REC_VALUE_FIRST + i, 0x783C3C);
+    targetLabel->SetText(PageString(CameraLabel(i)));
+    targetLabel->setGeometry(kCopyTargetLabelX, kCopyLabelY + dy, kCopyLabelWidth, 14);
+    for (QWidget* w : std::initializer_list<QWidget*>{radio, target, source, targetLabel}) w->setVisible(shown);
+    m_sources[size_t(i)] = radio;
+    m_targets[size_t(i)] = target;
+  }
+  // The first camera is the source until another is chosen.
+  m_sources[0]->SetCheck(1);
+  m_model.SetSource(0);
+  m_pSave = RecBottomButton(this, IDC_REC_EXTRA, kCopySaveText, kCopySaveX);
+  m_pCancel = RecBottomButton(this, IDC_REC_COPY_CAM, kCopyCancelText, kCopyCancelX);
+  connect(m_pSave, &QAbstractButton::clicked, this, &CCopyCamDlg::OnSave);
+  connect(m_pCancel, &QAbstractButton::clicked, this, &CCopyCamDlg::OnCancel);
+}
+
+void CCopyCamDlg::OnSave() {
+  const CopyOutcome outcome = m_model.Save(*m_pFrame->m_pRecord);
+  switch (outcome.kind) {
+    case CopyOutcome::kNothing:
+      return;
+    case CopyOutcome::kRefused:
+      ShowCopyError(outcome.errorCode);
+      return;
+    case CopyOutcome::kReopen:
+      Reopen(outcome);
+      return;
+  }
+}
+
+void CCopyCamDlg::OnCancel() { Reopen(m_model.Cancel()); }
+
+void CCopyCamDlg::Reopen(const CopyOutcome& outcome) {
+  m_pFrame->ShowPage(outcome.reopen, SetupPageArgs{0, outcome.profile});
+}
+
+void CCopyCamDlg::ShowCopyError(int code) { g_copyErrorBox(m_pFrame, CopyErrorLines(code)); }
+
+void CCopyCamDlg::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  DrawSkinBitmap(&p, m_bmpBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight), true, 0);
+}
+
+void CCopyCamDlg::mousePressEvent(QMouseEvent* e) {
+  m_pFrame->ClosePopups();
+  QWidget::mousePressEvent(e);
+}
+
+}  // namespace vidarc
