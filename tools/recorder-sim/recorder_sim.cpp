@@ -1,4 +1,5 @@
 #include "recorder_sim.h"
+#include "system_sim.h"
 #include "play_sim.h"
 
 #include "ptz_sim.h"
@@ -218,7 +219,9 @@ void CRecorderSim::AnswerHello(const Message& m) {
       pw = FieldToBytes(reinterpret_cast<const char*>(m.payload.data() + 16), 16);
     }
     reason = m_profile.byeReasonUnknownUser;
-    for (const Account& a : m_profile.accounts) {
+    const std::vector<Account> accounts =
+        m_profile.accountsFromRecord ? AccountsOfRecord(m_config->Record()) : m_profile.accounts;
+    for (const Account& a : accounts) {
       // The client lower-cases both before sending.
       if (AsciiLower(a.id) == id) reason = AsciiLower(a.password) == pw ? 0 : m_profile.byeReasonWrongPassword;
     }
@@ -262,6 +265,13 @@ bool CRecorderSim::SendConfigNotice() {
 }
 
 bool CRecorderSim::SendRightsNotice() {
+  if (m_profile.accountsFromRecord) {
+    const std::vector<uint8_t> record = m_config->Record();
+    const std::vector<uint8_t> first = RightsNoticeOfRecord(record), second = RightsNotice2OfRecord(record);
+    if (!first.empty() && !SendMessage(RIGHT_CHANGE, first)) return false;
+    if (!second.empty() && !SendMessage(RIGHT_CHANGE2, second)) return false;
+    if (!first.empty()) return true;
+  }
   std::vector<uint8_t> p(584, 0);
   for (size_t s = 0; s < 8 && s < m_profile.accounts.size(); ++s) {
     const Account& a = m_profile.accounts[s];

@@ -60,6 +60,12 @@ struct Profile {
   // SEND_TEST_MAIL_ACK); a request whose payload is not 516 bytes is refused
   // with reason 1.
   int testMailRefusal = 0;
+  // The login accounts and rights notices come from the configuration
+  // record it keeps (system_sim.h) instead of `accounts`.
+  bool accountsFromRecord = false;
+  // Answer DB_INIT_REQ with DB_INIT_NACK of this reason (0: the record
+  // returns to `record` and DB_INIT_ACK answers).
+  int dbInitRefusal = 0;
 };
 
 // The model text the simulated recorder reports for its main firmware.

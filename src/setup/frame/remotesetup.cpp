@@ -167,7 +167,11 @@ void CRemoteSetupDlg::DestroySlot(SetupSlot slot) {
 
 void CRemoteSetupDlg::DestroyOtherPages(QWidget* keep) {
   for (const SetupSlotDef& d : SetupSlots())
-    if (Slot(d.slot) && Slot(d.slot) != keep) DestroySlot(d.slot);
+    if (Slot(d.slot) && Slot(d.slot) != keep) {
+      if (auto* page = dynamic_cast<ISetupCommitPage*>(Slot(d.slot)); page && !IsPopupSlot(d.slot))
+        page->CommitPage();
+      DestroySlot(d.slot);
+    }
 }
 
 void CRemoteSetupDlg::OnOK() {

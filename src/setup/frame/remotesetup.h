@@ -88,6 +88,15 @@ class ISetupReplyPage {
   virtual void OnRecorderReply(const RecorderReply& reply) = 0;
 };
 
+// A page with a last step before an opener or OK destroys it (a question to
+// the operator whose answer goes into the record). Cancel and a close from
+// outside destroy pages without it.
+class ISetupCommitPage {
+ public:
+  virtual ~ISetupCommitPage() = default;
+  virtual void CommitPage() = 0;
+};
+
 class CRemoteSetupDlg : public CSkinDialog {
   Q_OBJECT
  public:
