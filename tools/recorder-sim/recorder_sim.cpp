@@ -253,6 +253,7 @@ void CRecorderSim::AnswerHello(const Message& m) {
   }
   m_audioSwitchedOn = false;
   m_ptz->OnLogin(*this);
+  SendSysEtc();
 }
 
 bool CRecorderSim::SendConfigNotice() {

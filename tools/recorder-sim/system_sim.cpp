@@ -84,12 +84,19 @@ std::vector<uint8_t> RightsNotice2OfRecord(const std::vector<uint8_t>& r) {
   return Slice(r, kTable2, kTable2Size);
 }
 
+bool CRecorderSim::SendSysEtc() {
+  bool ok = true;
+  if (!m_profile.sysEtcInfo.empty()) ok = SendMessage(SYS_ETC_INFO, m_profile.sysEtcInfo) && ok;
+  if (!m_profile.sysEtcInfoEx.empty()) ok = SendMessage(SYS_ETC_INFO_EX, m_profile.sysEtcInfoEx) && ok;
+  return ok;
+}
+
 // ---- Time server ---------------------------------------------------------------
 
 CTimeServerSim::CTimeServerSim() = default;
 CTimeServerSim::~CTimeServerSim() { Stop(); }
 
-bool CTimeServerSim::Start() {
+bool CTimeServerSim::Start(uint16_t port) {
   m_listen = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (m_listen < 0) return false;
   int on = 1;
@@ -97,6 +104,7 @@ bool CTimeServerSim::Start() {
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
   sa.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sa.sin_port = htons(port);
   if (::bind(m_listen, reinterpret_cast<sockaddr*>(&sa), sizeof sa) != 0 || ::listen(m_listen, 8) != 0) {
     ::close(m_listen);
     m_listen = -1;

@@ -34,7 +34,8 @@ class CTimeServerSim {
   enum class Mode { kAnswer, kThreeBytes, kDribble, kSilent, kRefuse };
   CTimeServerSim();
   ~CTimeServerSim();
-  bool Start();
+  // On `port` (0: any free one).
+  bool Start(uint16_t port = 0);
   void Stop();
   uint16_t Port() const { return m_port; }
   // The time it gives (seconds since 1970); 0: the PC's.

@@ -304,6 +304,66 @@ TEST_F(SystemViews, APasswordChangedHereIsTheOneTheNextLoginNeeds) {
   EXPECT_EQ(LoginAnswer(s.Port(), "manager", "5678"), BYE48);
 }
 
+TEST(SystemSim, AccountsComeFromTheRecordAndInitialisationRestoresIt) {
+  sim::Profile profile = sim::DefaultProfile();
+  profile.accountsFromRecord = true;
+  sim::CRecorderSim s(profile);
+  ASSERT_TRUE(s.Start());
+  const std::vector<sim::Account> accounts = sim::AccountsOfRecord(s.config().Record());
+  ASSERT_EQ(accounts.size(), 3u);
+  EXPECT_EQ(accounts[0].id, "admin");
+  EXPECT_EQ(accounts[2].id, "guest");
+  EXPECT_EQ(accounts[2].rights[1], 0) << "guest has no setup right";
+  EXPECT_EQ(LoginAnswer(s.Port(), "operator", "5678"), HELLO48_ACK);
+  // An edited record, then DB_INIT_REQ: the recorder returns to its first.
+  Bytes changed = s.config().Record();
+  changed[4916] = '9';
+  s.config().SetRecord(changed);
+  EXPECT_EQ(LoginAnswer(s.Port(), "guest", "1111"), BYE48);
+  {
+    test::RawClient c(s.Port());
+    ASSERT_TRUE(c.Send(DB_INIT_REQ));
+    NetHeader h;
+    Bytes reply;
+    ASSERT_TRUE(c.Read(h, reply));
+    EXPECT_EQ(h.Command(), DB_INIT_ACK);
+  }
+  EXPECT_EQ(s.config().Record(), profile.record);
+  s.profile().dbInitRefusal = 7;
+  test::RawClient c(s.Port());
+  ASSERT_TRUE(c.Send(DB_INIT_REQ));
+  NetHeader h;
+  Bytes reply;
+  ASSERT_TRUE(c.Read(h, reply));
+  EXPECT_EQ(h.Command(), DB_INIT_NACK);
+  ASSERT_EQ(reply.size(), 4u);
+  EXPECT_EQ(GetBE32(reply.data()), 7u);
+}
+
+TEST(SystemSim, TheTimeServerAnswersShortOrNotAtAll) {
+  sim::CTimeServerSim server;
+  ASSERT_TRUE(server.Start());
+  server.SetTime(0x12345678);
+  struct Case {
+    sim::CTimeServerSim::Mode mode;
+    TimeQueryStatus status;
+  };
+  const Case cases[] = {{sim::CTimeServerSim::Mode::kAnswer, TimeQueryStatus::kOk},
+                        {sim::CTimeServerSim::Mode::kDribble, TimeQueryStatus::kOk},
+                        {sim::CTimeServerSim::Mode::kThreeBytes, TimeQueryStatus::kShortReply},
+                        {sim::CTimeServerSim::Mode::kSilent, TimeQueryStatus::kShortReply}};
+  TimeServerSettings settings;
+  settings.hosts[0] = "127.0.0.1";
+  settings.port = server.Port();
+  for (const Case& c : cases) {
+    server.SetMode(c.mode);
+    auto link = MakeTcpLink();
+    const TimeQueryResult r = GetNetworkTime(*link, settings);
+    EXPECT_EQ(r.status, c.status) << int(c.mode);
+    if (r.Ok()) EXPECT_EQ(r.unixTime, 0x12345678);
+  }
+}
+
 // ---- DST ----
 
 // A manual by-date rule ending today at 03:00 with a 1:00 offset.
