@@ -57,6 +57,8 @@ class SystemE2E : public test::RecorderFixture {
     LogIn();
     ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn() && dlg->Connection()->HasRight(kRightSetup); }));
     Click(IDC_RSETUP);
+    ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == 1; }, 30000));
+    ASSERT_TRUE(Pump([&] { return frameTicks > 0; }, 30000)) << "the setup frame did not open";
   }
   std::function<bool(CRemoteSetupDlg*)> drive;
   int boxes = 0;
@@ -161,11 +163,14 @@ TEST_F(SystemE2E, APasswordSetOnTheAccountPageIsTheOneTheNextLoginNeeds) {
             uint32_t(crc32(0, up[0].payload.data() + 4, uInt(up[0].payload.size() - 4))));
   const std::vector<uint8_t> kept = m_sim.config().Record();
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data() + 4916)), "2468");
+  // The recorder serves one client at a time: the main window goes first.
+  dlg.reset();
+  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
   EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "2468"), HELLO48_ACK);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
   EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "1111"), BYE48);
   // The new password went to the recorder and nowhere else: not into the
   // settings, the data folder or the logs.
-  dlg.reset();
   QDirIterator it(QString::fromStdString(root), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
   while (it.hasNext()) {
     QFile f(it.next());

@@ -255,6 +255,7 @@ class CRecorderSim {
   std::thread m_thread;
   bool m_verbose = false;
 
+  std::string m_loginId;  // the account of the session (lower case)
   std::unique_ptr<CConfigExchange> m_config;
   std::unique_ptr<CFirmwareReceiver> m_firmware;
   void AttachMaintenance();

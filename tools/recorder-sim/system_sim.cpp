@@ -9,6 +9,7 @@
 #include <ctime>
 
 #include "util/bytes.h"
+#include "util/text.h"
 
 namespace vidarc::sim {
 
@@ -30,10 +31,10 @@ bool AtLeast(const std::vector<uint8_t>& r, int major, int minor) {
 
 // Slots of one table: rights rows of `stride` bytes, the level row, then
 // the IDs and passwords of `stride` slots.
-void TableAccounts(const std::vector<uint8_t>& r, size_t base, size_t stride, int slots,
+void TableAccounts(const std::vector<uint8_t>& r, size_t base, size_t stride, int count,
                    std::vector<Account>& out) {
   const size_t ids = base + 9 * stride, passwords = ids + 32 * stride;
-  for (int s = 0; s < slots; ++s) {
+  for (int s = 0; s < count; ++s) {
     Account a;
     a.id = TextAt(r, ids + 32 * size_t(s), 32);
     if (a.id.empty()) continue;
@@ -72,6 +73,16 @@ std::vector<Account> AccountsOfRecord(const std::vector<uint8_t>& r) {
   out = first;
   if (AtLeast(r, 3, 9)) TableAccounts(r, kTable2, 50, 21, out);
   return out;
+}
+
+int AccountSlotOfRecord(const std::vector<uint8_t>& r, const std::string& id) {
+  if (!AtLeast(r, 3, 0)) return -1;
+  const int users = AtLeast(r, 3, 9) ? 27 : 6;
+  for (int u = 0; u < users; ++u) {
+    const size_t at = u < 6 ? 4596 + 32 * size_t(u) : 5874 + 32 * size_t(u - 6);
+    if (!id.empty() && AsciiLower(TextAt(r, at, 32)) == AsciiLower(id)) return u;
+  }
+  return -1;
 }
 
 std::vector<uint8_t> RightsNoticeOfRecord(const std::vector<uint8_t>& r) {

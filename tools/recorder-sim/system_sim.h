@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,8 @@ std::vector<Account> AccountsOfRecord(const std::vector<uint8_t>& record);
 // 4524 and (from 3.9) 3650 bytes from 5424; empty below 3.0 (or 3.9).
 std::vector<uint8_t> RightsNoticeOfRecord(const std::vector<uint8_t>& record);
 std::vector<uint8_t> RightsNotice2OfRecord(const std::vector<uint8_t>& record);
+// The user slot (0-26) whose ID is `id` ignoring case, -1 for none.
+int AccountSlotOfRecord(const std::vector<uint8_t>& record, const std::string& id);
 
 // A time server on 127.0.0.1 (RFC 868 over TCP): each connection gets the
 // time as four big-endian bytes of seconds since 1900 and is closed.

@@ -44,7 +44,7 @@ QString CSystemPageDlg::Shown(const PageText& t) const {
 
 CSkinLabel* CSystemPageDlg::Caption(int id, QRect place, const PageText& text) {
   auto* l = new CSkinLabel(this, id);
-  l->SetStyle(kCaptionColour, kCaptionColour, 0, 0, true, 9, QStringLiteral("Arial Bold"));
+  l->SetStyle(kPageCaptionColour, kPageCaptionColour, 0, 0, true, 9, QStringLiteral("Arial Bold"));
   l->setGeometry(place);
   if (!text.format.empty()) l->SetText(Shown(text));
   return l;

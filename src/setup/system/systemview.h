@@ -32,7 +32,7 @@ struct ButtonColours {
 constexpr ButtonColours kTabColours{{0xFFFFFF, 0x0DB861, 0x0DB861, 0xB2AEAB}};
 constexpr ButtonColours kBarColours{{0xFFFFFF, 0xF1EB62, 0xF1EB62, 0xBEB9B3}};
 constexpr uint32_t kBarButtonBitmap = 2258;
-constexpr int kCaptionColour = 0x785A5A;
+constexpr int kPageCaptionColour = 0x785A5A;
 
 class CSystemPageDlg : public QWidget, public ISetupPage {
   Q_OBJECT

@@ -360,7 +360,9 @@ TEST(SystemSim, TheTimeServerAnswersShortOrNotAtAll) {
     auto link = MakeTcpLink();
     const TimeQueryResult r = GetNetworkTime(*link, settings);
     EXPECT_EQ(r.status, c.status) << int(c.mode);
-    if (r.Ok()) EXPECT_EQ(r.unixTime, 0x12345678);
+    if (r.Ok()) {
+      EXPECT_EQ(r.unixTime, 0x12345678);
+    }
   }
 }
 
@@ -400,6 +402,7 @@ TEST_F(SystemViews, DstEndNearByTheRecorderClockAsksOnLeavingTheNotFar) {
     Open(DstRecord(test::FixtureBytes("system-3-14"), today.month() - 1, today.day() - 1));
     auto* page = Show<CDstSetupDlg>(SetupSlot::kDstSetup);
     ASSERT_NE(page, nullptr);
+    Shot(dlg.get(), "dst");
     EXPECT_GE(standIn.timeRequests, 1);
     ASSERT_EQ(standIn.timePage != kNoWindow, true);
     // The recorder's clock, as fields taken for wall-clock values.
