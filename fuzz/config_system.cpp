@@ -109,7 +109,7 @@ void DriveSystemPages(ConfigRecord& r, const PageContext& ctx, bool session, int
     (void)RecorderProtocolName(info, PtzTable::kController, p);
   }
   for (int m = -1; m <= 256; ++m) {
-    DstRule rule;
+    DstPresetRule rule;
     if (DstPresetOfMode(presets, m, rule) && (!ValidRulePoint(rule.start) || !ValidRulePoint(rule.end)))
       Fail("an invalid preset rule");
   }

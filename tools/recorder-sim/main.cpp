@@ -7,6 +7,7 @@
 //                [--seed N] [--today YYYY-MM-DD] [--write-images DIR]
 //                [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]
 //                [--mail-nack REASON]
+//                [--time-port N] [--db-init-nack REASON]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -14,7 +15,10 @@
 // its version bytes and length changed on request; an accepted update
 // replaces it until the program ends. At login it sends the camera names,
 // the account's rights, the recording state and the relay state; recording
-// and the relay switch on request. --write-images DIR writes firmware images
+// and the relay switch on request. Without --account its login accounts and
+// rights notices are those of its record, and DB_INIT_REQ returns the record
+// to the one it started with. --time-port N also serves the RFC 868 time
+// protocol on 127.0.0.1:N for the client's city clock. --write-images DIR writes firmware images
 // newer than its parts into DIR (the client's Upgrade folder) and goes on.
 #include <algorithm>
 #include <csignal>
@@ -31,6 +35,7 @@
 #include "ptz_sim.h"
 #include "recorder_sim.h"
 #include "sparsehex.h"
+#include "system_sim.h"
 
 namespace {
 
@@ -46,7 +51,8 @@ int Usage(const char* self) {
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
                "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n"
                "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n"
-               "          [--mail-nack REASON]\n",
+               "          [--mail-nack REASON]\n"
+               "          [--time-port N] [--db-init-nack REASON]\n",
                self);
   return 2;
 }
@@ -77,7 +83,7 @@ int main(int argc, char** argv) {
   }
   std::string account, recordFile, imageDir;
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
-  int ptzChannels = 0x0001, listenNack = 0, mailNack = 0;
+  int ptzChannels = 0x0001, listenNack = 0, mailNack = 0, timePort = 0, dbInitNack = 0;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -141,6 +147,10 @@ int main(int argc, char** argv) {
     } else if (a == "--mail-nack" && hasValue) {
       // Test mails are refused with this reason instead of answered.
       if (!Number(argv[++i], -1000, 1000, mailNack)) return Usage(argv[0]);
+    } else if (a == "--time-port" && hasValue) {
+      if (!Number(argv[++i], 1, 65535, timePort)) return Usage(argv[0]);
+    } else if (a == "--db-init-nack" && hasValue) {
+      if (!Number(argv[++i], 1, 1000, dbInitNack)) return Usage(argv[0]);
     } else if (a == "--silent-after" && hasValue) {
       // Live video stops after this many frame periods; the connection stays open.
       if (!Number(argv[++i], 1, 1000000, live.silentAfterTicks)) return Usage(argv[0]);
@@ -168,6 +178,8 @@ int main(int argc, char** argv) {
   archive.channels = profile.hello.channel_num;
   vidarc::sim::CArchive recorded(archive);
   profile.noticesAtLogin = true;
+  profile.accountsFromRecord = account.empty();
+  profile.dbInitRefusal = dbInitNack;
   for (int c = 0; c < 16; ++c) profile.cameraNames[size_t(c)] = "Camera " + std::to_string(c + 1);
   vidarc::sim::CRecorderSim sim(std::move(profile));
   recorded.Install(sim);
@@ -196,7 +208,18 @@ int main(int argc, char** argv) {
   std::printf("recorder-sim: listening on 127.0.0.1:%u\n", sim.Port());
   std::printf("recorder-sim: %s recorder, product number %u, version %u.%u, %u channels\n", familyName,
               h.product_number, h.product_major_ver, h.product_minor_ver, h.channel_num);
-  for (const auto& a : sim.profile().accounts)
+  vidarc::sim::CTimeServerSim timeServer;
+  if (timePort > 0) {
+    if (!timeServer.Start(uint16_t(timePort))) {
+      std::fprintf(stderr, "recorder-sim: cannot serve the time protocol on 127.0.0.1:%d\n", timePort);
+      return 1;
+    }
+    std::printf("recorder-sim: time protocol (RFC 868) on 127.0.0.1:%u\n", timeServer.Port());
+  }
+  const std::vector<vidarc::sim::Account> accounts = sim.profile().accountsFromRecord
+                                                         ? vidarc::sim::AccountsOfRecord(sim.config().Record())
+                                                         : sim.profile().accounts;
+  for (const auto& a : accounts)
     std::printf("recorder-sim: account \"%s\", password \"%s\"\n", a.id.c_str(), a.password.c_str());
   std::printf("recorder-sim: live video %s %dx%d at %d frames per second, fragments of %zu bytes\n",
               sim.LiveIsMpeg4() ? "MPEG-4" : "H.264", live.width, live.height, live.fps, live.fragmentSize);

@@ -1,12 +1,14 @@
 // The recorder's side of recording control, the relay and the maintenance
 // commands: REC_ON_REQ / REC_OFF_REQ switch recording (or are refused),
 // SET_DB_UPDATABLE takes a relay block of the right size and reports the new
-// relay state, DB_INIT_REQ and REBOOT_REQ are acknowledged, and a test mail
+// relay state, DB_INIT_REQ returns the record to the one it started with (or
+// is refused) and REBOOT_REQ is acknowledged, and a test mail
 // (SEND_TEST_MAIL_REQ, kept with every message received) is answered as the
 // profile says. The test mail carries the mail account's credentials: the
 // recorder keeps it only among the received messages and prints nothing of it.
 #include <vector>
 
+#include "config_sim.h"
 #include "recorder_sim.h"
 #include "util/bytes.h"
 
@@ -60,7 +62,15 @@ void CRecorderSim::AttachMaintenance() {
     }
     s.SendMessage(SEND_TEST_MAIL_ACK);
   });
-  SetHandler(DB_INIT_REQ, [](CRecorderSim& s, const Message&) { s.SendMessage(DB_INIT_ACK); });
+  SetHandler(DB_INIT_REQ, [](CRecorderSim& s, const Message&) {
+    if (s.m_profile.dbInitRefusal != 0) {
+      s.SendReason(DB_INIT_NACK, s.m_profile.dbInitRefusal);
+      return;
+    }
+    // The recorder returns to the configuration it started with.
+    s.config().SetRecord(s.m_profile.record);
+    s.SendMessage(DB_INIT_ACK);
+  });
   SetHandler(REBOOT_REQ, [](CRecorderSim& s, const Message&) { s.SendMessage(REBOOT_ACK); });
 }
 

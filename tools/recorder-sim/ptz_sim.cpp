@@ -1,7 +1,9 @@
 #include "ptz_sim.h"
 
 #include <cstdio>
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 #include "net/protocol.h"
 #include "recorder_sim.h"
@@ -53,10 +55,18 @@ void CPtzAudioSim::Attach(CRecorderSim& sim) {
   });
   sim.SetHandler(DVR_TIME_REQ, [this](CRecorderSim& s, const Message&) {
     uint32_t t;
+    ClockAnswer answer;
+    int delay;
     {
       std::lock_guard<std::mutex> g(m_lock);
+      ++m_clockRequests;
       t = m_clock ? m_clock : uint32_t(std::time(nullptr));
+      answer = m_clockAnswer;
+      delay = m_clockDelayMs;
     }
+    if (answer == ClockAnswer::kNever) return;
+    if (answer == ClockAnswer::kZero) t = 0;
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     std::vector<uint8_t> p(4);
     PutBE32(p.data(), t);
     s.SendMessage(DVR_TIME_ACK, p);
@@ -95,6 +105,17 @@ void CPtzAudioSim::SetListenAnswer(int reason) {
 void CPtzAudioSim::SetClock(uint32_t t) {
   std::lock_guard<std::mutex> g(m_lock);
   m_clock = t;
+}
+
+void CPtzAudioSim::SetClockAnswer(ClockAnswer answer, int delayMs) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_clockAnswer = answer;
+  m_clockDelayMs = delayMs;
+}
+
+int CPtzAudioSim::ClockRequests() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_clockRequests;
 }
 
 void CPtzAudioSim::SetDstTable(std::vector<uint8_t> table) {

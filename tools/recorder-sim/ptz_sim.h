@@ -45,6 +45,11 @@ class CPtzAudioSim {
   void SetListenAnswer(int reason);
   // The recorder's clock (seconds); 0: the PC's.
   void SetClock(uint32_t t);
+  // How DVR_TIME_REQ is answered: with the clock, with 0, or not at all;
+  // `delayMs` later than asked.
+  enum class ClockAnswer { kTime, kZero, kNever };
+  void SetClockAnswer(ClockAnswer answer, int delayMs = 0);
+  int ClockRequests() const;
   void SetDstTable(std::vector<uint8_t> table);
   void SetCameraInfo(std::vector<uint8_t> info);
   // Whether the notices go out at login (on by default).
@@ -72,6 +77,9 @@ class CPtzAudioSim {
   uint16_t m_ptzChannels = 0x0001;
   int m_listenReason = 0;
   uint32_t m_clock = 0;
+  ClockAnswer m_clockAnswer = ClockAnswer::kTime;
+  int m_clockDelayMs = 0;
+  int m_clockRequests = 0;
   std::vector<uint8_t> m_dst;
   std::vector<uint8_t> m_camInfo;
   bool m_noticesAtLogin = true;

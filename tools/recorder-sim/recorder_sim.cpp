@@ -1,4 +1,5 @@
 #include "recorder_sim.h"
+#include "system_sim.h"
 #include "play_sim.h"
 
 #include "ptz_sim.h"
@@ -219,7 +220,10 @@ void CRecorderSim::AnswerHello(const Message& m) {
       pw = FieldToBytes(reinterpret_cast<const char*>(m.payload.data() + 16), 16);
     }
     reason = m_profile.byeReasonUnknownUser;
-    for (const Account& a : m_profile.accounts) {
+    const std::vector<Account> accounts =
+        m_profile.accountsFromRecord ? AccountsOfRecord(m_config->Record()) : m_profile.accounts;
+    m_loginId = id;
+    for (const Account& a : accounts) {
       // The client lower-cases both before sending.
       if (AsciiLower(a.id) == id) reason = AsciiLower(a.password) == pw ? 0 : m_profile.byeReasonWrongPassword;
     }
@@ -251,6 +255,7 @@ void CRecorderSim::AnswerHello(const Message& m) {
   }
   m_audioSwitchedOn = false;
   m_ptz->OnLogin(*this);
+  SendSysEtc();
 }
 
 bool CRecorderSim::SendConfigNotice() {
@@ -263,6 +268,17 @@ bool CRecorderSim::SendConfigNotice() {
 }
 
 bool CRecorderSim::SendRightsNotice() {
+  if (m_profile.accountsFromRecord) {
+    // The notice of the table that holds the session's account (users 0-5
+    // in the first, 6-26 in the second): the client takes either as the
+    // whole truth about its account.
+    const std::vector<uint8_t> record = m_config->Record();
+    const std::vector<uint8_t> first = RightsNoticeOfRecord(record), second = RightsNotice2OfRecord(record);
+    if (!first.empty()) {
+      const bool inSecond = !second.empty() && AccountSlotOfRecord(record, m_loginId) >= 6;
+      return inSecond ? SendMessage(RIGHT_CHANGE2, second) : SendMessage(RIGHT_CHANGE, first);
+    }
+  }
   std::vector<uint8_t> p(584, 0);
   for (size_t s = 0; s < 8 && s < m_profile.accounts.size(); ++s) {
     const Account& a = m_profile.accounts[s];

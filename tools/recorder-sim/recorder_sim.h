@@ -60,6 +60,16 @@ struct Profile {
   // SEND_TEST_MAIL_ACK); a request whose payload is not 516 bytes is refused
   // with reason 1.
   int testMailRefusal = 0;
+  // The login accounts and rights notices come from the configuration
+  // record it keeps (system_sim.h) instead of `accounts`.
+  bool accountsFromRecord = false;
+  // Answer DB_INIT_REQ with DB_INIT_NACK of this reason (0: the record
+  // returns to `record` and DB_INIT_ACK answers).
+  int dbInitRefusal = 0;
+  // Its system-information blocks (SYS_ETC_INFO, SYS_ETC_INFO_EX), sent
+  // after the hello answer when not empty, of any size.
+  std::vector<uint8_t> sysEtcInfo;
+  std::vector<uint8_t> sysEtcInfoEx;
 };
 
 // The model text the simulated recorder reports for its main firmware.
@@ -198,6 +208,8 @@ class CRecorderSim {
   bool SendRecordState(bool on);
   // The relay-control block (DB_UPDATABLE) with the profile's relay state.
   bool SendRelayBlock();
+  // The profile's system-information blocks, now (system_sim.cpp).
+  bool SendSysEtc();
   // Recording as the recorder does it now (REC_ON_REQ / REC_OFF_REQ change it).
   bool Recording();
   bool SendBytes(const std::vector<uint8_t>& bytes);
@@ -247,6 +259,7 @@ class CRecorderSim {
   std::thread m_thread;
   bool m_verbose = false;
 
+  std::string m_loginId;  // the account of the session (lower case)
   std::unique_ptr<CConfigExchange> m_config;
   std::unique_ptr<CFirmwareReceiver> m_firmware;
   void AttachMaintenance();

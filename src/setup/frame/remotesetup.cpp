@@ -171,7 +171,7 @@ void CRemoteSetupDlg::DestroyOtherPages(QWidget* keep) {
     QWidget* w = Slot(d.slot);
     if (!w || w == keep) continue;
     // What a page still holds typed goes into the record before it goes.
-    if (auto* page = dynamic_cast<ISetupCommitPage*>(w); page && !m_bEnded) page->CommitEdits();
+    if (auto* page = dynamic_cast<ISetupCommitPage*>(w); page && !m_bEnded && !IsPopupSlot(d.slot)) page->CommitEdits();
     DestroySlot(d.slot);
   }
 }

@@ -79,10 +79,11 @@ class ISetupPage {
   virtual void OnValueChosen(int row, int value) = 0;
 };
 
-// A page that keeps typed text it has not yet written (an edit whose value
-// is stored when it loses the focus) implements this too: the frame calls
-// CommitEdits before it stores the record for OK and before an opener
-// destroys the page, so nothing typed is lost to the order of destruction.
+// A page with a last step before OK stores the record or an opener destroys
+// it implements this too: typed text it has not yet written (an edit whose
+// value is stored when it loses the focus), or a question to the operator
+// whose answer goes into the record. Cancel and a close from outside
+// destroy pages without it.
 class ISetupCommitPage {
  public:
   virtual ~ISetupCommitPage() = default;

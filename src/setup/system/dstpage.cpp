@@ -92,7 +92,7 @@ bool DstPeriodOfYear(const ConfigRecord& r, const DstInfoTable& presets, int yea
     p.start = WallValue(year, p.startMonth, startDay, sh, sm);
     p.end = WallValue(year, p.endMonth, endDay, eh, em);
   } else {
-    DstRule rule;
+    DstPresetRule rule;
     if (!DstPresetOfMode(presets, mode, rule)) return false;
     const int startDay = NthWeekdayToDay(year, rule.start.month, rule.start.week, rule.start.weekday);
     const int endDay = NthWeekdayToDay(year, rule.end.month, rule.end.week, rule.end.weekday);

@@ -85,16 +85,16 @@ bool ValidRulePoint(const DstRulePoint& p) {
          p.hour >= 0 && p.hour <= 23 && p.minute >= 0 && p.minute <= 59;
 }
 
-bool DstInfoEntry(const DstInfoTable& t, int entry, DstRule& out) {
+bool DstInfoEntry(const DstInfoTable& t, int entry, DstPresetRule& out) {
   if (entry < 0 || entry >= kDstInfoEntries) return false;
   const uint8_t* e = t.bytes.data() + 4 + size_t(entry) * kDstInfoEntrySize;
-  const DstRule rule{{e[0], e[1], e[2], e[3], e[4]}, {e[5], e[6], e[7], e[8], e[9]}};
+  const DstPresetRule rule{{e[0], e[1], e[2], e[3], e[4]}, {e[5], e[6], e[7], e[8], e[9]}};
   if (!ValidRulePoint(rule.start) || !ValidRulePoint(rule.end)) return false;
   out = rule;
   return true;
 }
 
-bool DstPresetOfMode(const DstInfoTable& t, int mode, DstRule& out) {
+bool DstPresetOfMode(const DstInfoTable& t, int mode, DstPresetRule& out) {
   if (mode < kFirstPresetMode || mode > kLastDstMode) return false;
   return DstInfoEntry(t, mode - kFirstPresetMode, out);
 }

@@ -104,17 +104,17 @@ struct DstRulePoint {
   int month = 0, week = 0, weekday = 0, hour = 0, minute = 0;
   bool operator==(const DstRulePoint&) const = default;
 };
-struct DstRule {
+struct DstPresetRule {
   DstRulePoint start, end;
-  bool operator==(const DstRule&) const = default;
+  bool operator==(const DstPresetRule&) const = default;
 };
 bool ValidRulePoint(const DstRulePoint& p);
 
 // The one way to read the table. Entry 0-99; false (and no rule) for an
 // entry outside the table or one with any field out of range.
-bool DstInfoEntry(const DstInfoTable& t, int entry, DstRule& out);
+bool DstInfoEntry(const DstInfoTable& t, int entry, DstPresetRule& out);
 // The preset of DST mode `mode`: entry mode - 2 for modes 2 to 29; false for
 // any other mode and for an invalid entry.
-bool DstPresetOfMode(const DstInfoTable& t, int mode, DstRule& out);
+bool DstPresetOfMode(const DstInfoTable& t, int mode, DstPresetRule& out);
 
 }  // namespace vidarc

@@ -75,7 +75,7 @@ TEST(RecorderInfo, PresetRulesThroughTheBoundedAccessor) {
   struct Case {
     int mode;
     bool valid;
-    DstRule rule;
+    DstPresetRule rule;
   };
   const Case cases[] = {
       {2, true, {{2, 4, 0, 1, 0}, {9, 4, 0, 1, 0}}},
@@ -89,13 +89,13 @@ TEST(RecorderInfo, PresetRulesThroughTheBoundedAccessor) {
       {255, false, {}},
   };
   for (const Case& c : cases) {
-    DstRule got{{7, 7, 7, 7, 7}, {7, 7, 7, 7, 7}};
-    const DstRule before = got;
+    DstPresetRule got{{7, 7, 7, 7, 7}, {7, 7, 7, 7, 7}};
+    const DstPresetRule before = got;
     EXPECT_EQ(DstPresetOfMode(t, c.mode, got), c.valid) << c.mode;
     EXPECT_EQ(got, c.valid ? c.rule : before) << c.mode;
   }
   // Entries are 0-99 and nothing else.
-  DstRule r;
+  DstPresetRule r;
   EXPECT_TRUE(DstInfoEntry(t, 99, r));
   EXPECT_EQ(r.end.month, 1);
   EXPECT_FALSE(DstInfoEntry(t, 100, r));

@@ -1,0 +1,183 @@
+// The System pages end to end: the main window logged in to the simulated
+// recorder opens the real setup frame, the pages ask the recorder through
+// the connection (its clock, an initialisation) and what OK sends is what
+// the recorder keeps, down to the password the next login needs.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QLineEdit>
+#include <functional>
+
+#include "config_sim.h"
+#include "net/helloinfo.h"
+#include "net/screennet.h"
+#include "ptz_sim.h"
+#include "pump.h"
+#include "rawclient.h"
+#include "recorderfixture.h"
+#include "setup/frame/remotesetup.h"
+#include "setup/frame/setupwindows.h"
+#include "setup/system/systemviews.h"
+#include "system_sim.h"
+#include "ui/messagedlg.h"
+#include "ui/skinbutton.h"
+#include "ui/skinlabel.h"
+#include "util/bytes.h"
+
+namespace vidarc {
+namespace {
+
+using testutil::Pump;
+
+class SystemE2E : public test::RecorderFixture {
+ protected:
+  void SetUp() override {
+    RecorderFixture::SetUp();
+    m_sim.profile().noticesAtLogin = true;
+    m_sim.profile().accountsFromRecord = true;
+    m_sim.live().fps = 2;
+  }
+  // The setup frame goes to `drive` until it returns false; the status
+  // boxes are confirmed and counted.
+  bool OnDialog(QDialog* d) override {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      ++boxes;
+      box->m_btnOK.click();
+      return true;
+    }
+    if (auto* frame = qobject_cast<CRemoteSetupDlg*>(d)) {
+      ++frameTicks;
+      return drive && drive(frame);
+    }
+    return false;
+  }
+  void OpenSetup() {
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn() && dlg->Connection()->HasRight(kRightSetup); }));
+    Click(IDC_RSETUP);
+    ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == 1; }, 30000));
+    ASSERT_TRUE(Pump([&] { return frameTicks > 0; }, 30000)) << "the setup frame did not open";
+  }
+  std::function<bool(CRemoteSetupDlg*)> drive;
+  int boxes = 0;
+  int frameTicks = 0;
+};
+
+uint16_t LoginAnswer(uint16_t port, const char* id, const char* password) {
+  test::RawClient c(port);
+  uint8_t hello[kHelloPayloadSize];
+  BuildHelloPayload(id, password, hello);
+  if (!c.Send(HELLO, std::vector<uint8_t>(hello, hello + sizeof hello))) return 0;
+  NetHeader h;
+  std::vector<uint8_t> reply;
+  if (!c.Read(h, reply)) return 0;
+  return h.Command();
+}
+
+TEST_F(SystemE2E, TheDstPageAsksTheRecordersClockAndTakesItsAnswer) {
+  const uint32_t clock = 1900000000u;  // 2030-03-17
+  m_sim.ptz().SetClock(clock);
+  CDstSetupDlg* page = nullptr;
+  bool answered = false;
+  drive = [&](CRemoteSetupDlg* f) {
+    if (!page) {
+      f->OnSystemTab();
+      f->ShowPage(SetupSlot::kDstSetup);
+      page = dynamic_cast<CDstSetupDlg*>(f->Slot(SetupSlot::kDstSetup));
+      return true;
+    }
+    if (!answered) {
+      // The answer has come when the page's clock is the recorder's.
+      const auto ms = uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                   std::chrono::steady_clock::now().time_since_epoch())
+                                   .count());
+      const int64_t now = page->Clock().Now(ms);
+      if (now < int64_t(clock) || now > int64_t(clock) + 60) return true;
+      answered = true;
+    }
+    f->OnCancel();
+    return true;
+  };
+  OpenSetup();
+  ASSERT_TRUE(Pump([&] { return answered; }, 30000));
+  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsDbRequestPending(); }));
+  const auto asked = m_sim.MessagesOf(DVR_TIME_REQ);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_TRUE(asked[0].payload.empty());
+  uint8_t raw[kNetHeaderSize];
+  EncodeHeader(asked[0].header, raw);
+  const uint8_t expected[kNetHeaderSize] = {0x00, 0x00, 0x3F, 0x00};
+  EXPECT_EQ(std::vector<uint8_t>(raw, raw + sizeof raw), std::vector<uint8_t>(expected, expected + sizeof expected));
+  EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+}
+
+TEST_F(SystemE2E, InitializeSendsTheRequestAndClosesTheFrameWithoutAnUpdate) {
+  m_sim.profile().recording = false;
+  bool pressed = false;
+  drive = [&](CRemoteSetupDlg* f) {
+    if (pressed) return true;
+    f->OnSystemTab();
+    f->ShowPage(SetupSlot::kBasicSetup);
+    auto* page = dynamic_cast<CBasicSetupDlg*>(f->Slot(SetupSlot::kBasicSetup));
+    if (!page) return true;
+    page->OnListChosen(3, 9);  // an edit that must not be sent
+    page->OnInitialize();
+    pressed = true;
+    return true;
+  };
+  OpenSetup();
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INIT_REQ).size() == 1; }, 30000));
+  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsDbRequestPending(); }, 30000));
+  EXPECT_EQ(boxes, 1);
+  EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+}
+
+TEST_F(SystemE2E, APasswordSetOnTheAccountPageIsTheOneTheNextLoginNeeds) {
+  EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "1111"), HELLO48_ACK);
+  int step = 0;
+  drive = [&](CRemoteSetupDlg* f) {
+    if (step > 0) return true;
+    f->OnSystemTab();
+    f->ShowPage(SetupSlot::kAccountSetup);
+    auto* page = dynamic_cast<CAccountSetupDlg*>(f->Slot(SetupSlot::kAccountSetup));
+    if (!page) return true;
+    page->OnListChosen(0, 2);  // user 2
+    page->OnLabel(1);          // the ID's actions
+    page->OnListChosen(1, 0);  // change
+    auto* pw = qobject_cast<QLineEdit*>(page->Control(531));
+    auto* confirm = qobject_cast<QLineEdit*>(page->Control(532));
+    pw->setText("2468");
+    confirm->setText("2468");
+    page->OnAdd();
+    step = 1;
+    f->OnOK();
+    return true;
+  };
+  OpenSetup();
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }, 30000));
+  const auto up = m_sim.MessagesOf(DB_UPDATE_REQ);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(GetBE32(up[0].payload.data()),
+            uint32_t(crc32(0, up[0].payload.data() + 4, uInt(up[0].payload.size() - 4))));
+  const std::vector<uint8_t> kept = m_sim.config().Record();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data() + 4916)), "2468");
+  // The recorder serves one client at a time: the main window goes first.
+  dlg.reset();
+  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "2468"), HELLO48_ACK);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "1111"), BYE48);
+  // The new password went to the recorder and nowhere else: not into the
+  // settings, the data folder or the logs.
+  QDirIterator it(QString::fromStdString(root), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    QFile f(it.next());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
+    EXPECT_FALSE(f.readAll().contains("2468")) << f.fileName().toStdString();
+  }
+}
+
+}  // namespace
+}  // namespace vidarc

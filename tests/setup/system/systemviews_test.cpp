@@ -1,0 +1,548 @@
+// The System menu's page windows offscreen, driven through the real setup
+// frame (menu buttons, value labels, the frame's pick list and number
+// entry), checking what reaches the record, what the frame sends on OK, and,
+// against the simulated recorder, that the recorder keeps it across logins.
+// Set VIDARC_SCREENSHOT_DIR to keep pictures of the pages.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTimeZone>
+
+#include "config_sim.h"
+#include "configfixtures.h"
+#include "fakes/session.h"
+#include "net/helloinfo.h"
+#include "platform/registry.h"
+#include "pump.h"
+#include "rawclient.h"
+#include "recorder_sim.h"
+#include "setup/frame/setupwindows.h"
+#include "setup/system/systempages.h"
+#include "setup/system/systemsettings.h"
+#include "setup/system/systemviews.h"
+#include "system_sim.h"
+#include "systemfixtures.h"
+#include "ui/skinbutton.h"
+#include "ui/skincheck.h"
+#include "ui/skinedit.h"
+#include "ui/skinlabel.h"
+#include "ui/skinslider.h"
+#include "uitest.h"
+#include "util/bytes.h"
+#include "util/text.h"
+
+namespace vidarc {
+namespace {
+
+using test::Bytes;
+
+class FakeOwner : public IRecorderWindowOwner {
+ public:
+  INetSender* Sender() override { return nullptr; }
+  const IRecorderSession& Session() const override { return session; }
+  ISearchConnection* SearchConnection() override { return nullptr; }
+  void SetReplySink(ReplyWindow, IReplySink*) override {}
+  fakes::Session session;
+};
+
+// The recorder the pages see: the session, the blocks, where the time
+// answers go and what the main window was asked.
+struct RecorderStandIn {
+  vidarc::Session session = test::MakeSession();
+  SysEtcSnapshot sysEtc;
+  DstInfoTable presets;
+  HWND timePage = kNoWindow;
+  int timeRequests = 0;
+  HWND mainWindow = kNoWindow;
+};
+RecorderStandIn* g_standIn = nullptr;
+
+class FakeRecorder final : public ISystemRecorder {
+ public:
+  vidarc::Session Facts() const override { return g_standIn->session; }
+  SysEtcSnapshot SysEtc() const override { return g_standIn->sysEtc; }
+  DstInfoTable DstPresets() const override { return g_standIn->presets; }
+  void SetTimePage(HWND page) override { g_standIn->timePage = page; }
+  bool RequestRecorderTime() override {
+    ++g_standIn->timeRequests;
+    return true;
+  }
+  HWND MainWindow() const override { return g_standIn->mainWindow; }
+};
+
+std::unique_ptr<ISystemRecorder> MakeFake(CRemoteSetupDlg*) { return std::make_unique<FakeRecorder>(); }
+
+void Click(QWidget* w, QPoint at = QPoint(5, 5)) {
+  ASSERT_NE(w, nullptr);
+  test::Press(w, at);
+  test::Release(w, at);
+  QCoreApplication::processEvents();
+}
+
+class SystemViews : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_standIn = &standIn;
+    SetSystemRecorderFactory(&MakeFake);
+    SetRegistryFile(TextToBytes(m_dir.path()) + "/reg.conf");
+    // No page of these tests asks a time server off this machine.
+    RegSetString(kTimeServerKey, "Host1", "");
+    RegSetString(kTimeServerKey, "Host2", "");
+    main = std::make_unique<CMsgPort>([this](UINT m, WPARAM w, LPARAM l) {
+      posts.push_back({m, w, l});
+      return LRESULT(0);
+    });
+    standIn.mainWindow = main->GetSafeHwnd();
+  }
+  void TearDown() override {
+    dlg.reset();
+    CDstSetupDlg::SetConfirmRunner(nullptr);
+    SetSystemRecorderFactory(nullptr);
+    g_standIn = nullptr;
+  }
+
+  CRemoteSetupDlg& Open(const Bytes& record) {
+    original = record;
+    buf.assign(kConfigRecordMax, 0);
+    std::copy_n(record.begin(), std::min(record.size(), buf.size()), buf.begin());
+    dlg = std::make_unique<CRemoteSetupDlg>(&owner, buf.data(), 255, record.size());
+    dlg->AddPageSource(SystemPageSource());
+    dlg->OnInitDialog();
+    dlg->show();
+    dlg->OnSystemTab();
+    QCoreApplication::processEvents();
+    return *dlg;
+  }
+  template <typename T>
+  T* Show(SetupSlot slot) {
+    dlg->ShowPage(slot);
+    QCoreApplication::processEvents();
+    return dynamic_cast<T*>(dlg->Slot(slot));
+  }
+  // Clicks value label `id` of `page` and then entry `index` of the pick list.
+  void Choose(CSystemPageDlg* page, int id, int index) {
+    Click(page->Control(id));
+    auto* list = qobject_cast<CSetupPickListDlg*>(dlg->Slot(SetupSlot::kPickList));
+    ASSERT_NE(list, nullptr) << "label " << id << " opened no list";
+    list->OnLabelClicked(index);
+    QCoreApplication::processEvents();
+  }
+  ConfigRecord& Rec() { return *dlg->m_pRecord; }
+  Bytes SentOnOk() {
+    Click(&dlg->m_btnOK);
+    testutil::Pump([&] { return !dlg->isVisible(); });
+    return dlg->RecordToSend();
+  }
+  void Shot(QWidget* w, const char* name) {
+    const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(QString::fromUtf8(dir));
+    w->grab().save(QString::fromUtf8(dir) + "/" + name + ".png");
+  }
+
+  QTemporaryDir m_dir;
+  RecorderStandIn standIn;
+  std::unique_ptr<CMsgPort> main;
+  std::vector<std::tuple<UINT, WPARAM, LPARAM>> posts;
+  FakeOwner owner;
+  Bytes original, buf;
+  std::unique_ptr<CRemoteSetupDlg> dlg;
+};
+
+// ---- Basic settings ----
+
+TEST_F(SystemViews, NewVideoStandardResetsTheRatesAndKeepsIdleCamerasAtZero) {
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CBasicSetupDlg>(SetupSlot::kBasicSetup);
+  ASSERT_NE(page, nullptr);
+  Shot(dlg.get(), "basic");
+  Choose(page, 797, 1);  // PAL
+  EXPECT_EQ(Rec().Get(FieldId::kVideoStandard), 1u);
+  const Bytes sent = SentOnOk();
+  ASSERT_EQ(sent.size(), original.size());
+  for (size_t base : {656u, 688u, 720u, 2352u, 2552u})
+    for (size_t c = 0; c < 16; ++c) EXPECT_EQ(sent[base + c], c == 3 ? 0 : 6) << base << " camera " << c;
+  EXPECT_EQ(sent[2], 1);
+  EXPECT_EQ(sent[647], original[647]) << "the pre-alarm rate stays from 3.1 on";
+}
+
+TEST_F(SystemViews, TheSameStandardWritesNothing) {
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CBasicSetupDlg>(SetupSlot::kBasicSetup);
+  Choose(page, 797, 0);  // NTSC, as stored
+  EXPECT_EQ(SentOnOk(), original);
+}
+
+TEST_F(SystemViews, KThroughTheNumberEntryIsStoredBigEndian) {
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CBasicSetupDlg>(SetupSlot::kBasicSetup);
+  Click(page->Control(kKNoButton));
+  auto* entry = qobject_cast<CSetupNumberDlg*>(dlg->Slot(SetupSlot::kNumberEntry));
+  ASSERT_NE(entry, nullptr);
+  entry->Edit()->setText("120");
+  const Bytes sent = SentOnOk();
+  EXPECT_EQ(GetBE32(sent.data() + 10168), 120u);
+}
+
+TEST_F(SystemViews, InitializeAsksTheMainWindowWithTheFrameAsSender) {
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CBasicSetupDlg>(SetupSlot::kBasicSetup);
+  Click(page->Control(kInitializeButton));
+  testutil::Pump([&] { return !posts.empty(); });
+  ASSERT_EQ(posts.size(), 1u);
+  EXPECT_EQ(std::get<0>(posts[0]), UINT(WM_STATUS_BOX));
+  EXPECT_EQ(std::get<1>(posts[0]), WPARAM(dlg->GetSafeHwnd()));
+  EXPECT_EQ(std::get<2>(posts[0]), MakeStatus(16, 0));
+  EXPECT_EQ(Rec().Store(), original);
+}
+
+// ---- Accounts and live channels ----
+
+TEST_F(SystemViews, LoginOneOnThreeFiveCannotChangeItselfButUsersFromTwo) {
+  standIn.session = test::MakeSession(1);
+  Open(test::FixtureBytes("system-3-5"));
+  auto* page = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+  ASSERT_NE(page, nullptr);
+  Shot(dlg.get(), "account");
+  EXPECT_EQ(page->State().user, 1);
+  // Its own rights box springs back.
+  auto* box = static_cast<CSkinCheckBox*>(page->Control(492));
+  ASSERT_NE(box, nullptr);
+  const int before = box->GetCheck();
+  Click(box);
+  EXPECT_EQ(box->GetCheck(), before);
+  // The Archive Log tab is closed to it.
+  EXPECT_FALSE(static_cast<CSkinTextButton*>(page->Control(472))->IsButtonEnabled());
+  EXPECT_EQ(Rec().Store(), original);
+}
+
+TEST_F(SystemViews, LiveChannelsFollowTheGroupAndTheChannelCount) {
+  owner.session.channelCount = 4;
+  Open(test::FixtureBytes("system-3-9"));
+  auto* account = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+  ASSERT_NE(account, nullptr);
+  Choose(account, 797, 2);  // user 2
+  Click(account->Control(480));
+  auto* page = dynamic_cast<CLiveChannelAuthDlg*>(dlg->Slot(SetupSlot::kLiveChannelAuth));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->Control(494), nullptr) << "4 cameras: rows 0-3 only";
+  Click(page->Control(490 + 1));
+  Click(page->Control(490 + 3));
+  Click(page->Control(570 + 1));  // Off on ticked row 1: rows 1 and 3
+  const Bytes sent = SentOnOk();
+  const size_t base = 9176 + 16 * 2;
+  EXPECT_EQ(sent[base + 0], 1);
+  EXPECT_EQ(sent[base + 1], 0);
+  EXPECT_EQ(sent[base + 2], 1);
+  EXPECT_EQ(sent[base + 3], 0);
+  for (size_t c = 4; c < 16; ++c) EXPECT_EQ(sent[base + c], original[base + c]) << c;
+}
+
+// A login with `id` and `password`: the recorder's answer command.
+uint16_t LoginAnswer(uint16_t port, const char* id, const char* password) {
+  test::RawClient c(port);
+  uint8_t hello[kHelloPayloadSize];
+  BuildHelloPayload(id, password, hello);
+  if (!c.Send(HELLO, Bytes(hello, hello + sizeof hello))) return 0;
+  NetHeader h;
+  Bytes reply;
+  if (!c.Read(h, reply)) return 0;
+  return h.Command();
+}
+
+TEST_F(SystemViews, APasswordChangedHereIsTheOneTheNextLoginNeeds) {
+  sim::Profile profile = sim::DefaultProfile();
+  profile.record = test::FixtureBytes("system-3-9");
+  profile.accountsFromRecord = true;
+  sim::CRecorderSim s(profile);
+  ASSERT_TRUE(s.Start());
+  EXPECT_EQ(LoginAnswer(s.Port(), "manager", "5678"), HELLO48_ACK);
+  Bytes payload;
+  {
+    test::RawClient c(s.Port());
+    payload = c.FetchRecord();
+  }
+  ConfigRecord received;
+  ASSERT_TRUE(received.LoadPayload(payload.data(), payload.size()));
+  Open(received.Store());
+  auto* page = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+  ASSERT_NE(page, nullptr);
+  Choose(page, 797, 1);  // user 1
+  Choose(page, 798, 0);  // change the ID
+  auto* id = qobject_cast<QLineEdit*>(page->Control(530));
+  auto* pw = qobject_cast<QLineEdit*>(page->Control(531));
+  auto* confirm = qobject_cast<QLineEdit*>(page->Control(532));
+  ASSERT_TRUE(id && pw && confirm);
+  EXPECT_EQ(id->text(), "MANAGER");
+  EXPECT_EQ(pw->echoMode(), QLineEdit::Password);
+  pw->setText("8765");
+  confirm->setText("8765");
+  auto* add = static_cast<CSkinTextButton*>(page->Control(482));
+  ASSERT_TRUE(add->IsButtonEnabled());
+  Click(add);
+  EXPECT_TRUE(pw->text().isEmpty());
+  const Bytes sent = SentOnOk();
+  ConfigRecord edited;
+  edited.Load(sent.data(), sent.size());
+  const Bytes update = edited.StorePayload();
+  EXPECT_EQ(GetBE32(update.data()), uint32_t(crc32(0, update.data() + 4, uInt(update.size() - 4))));
+  {
+    test::RawClient c(s.Port());
+    ASSERT_TRUE(c.Send(DB_UPDATE_REQ, update));
+    NetHeader h;
+    Bytes reply;
+    ASSERT_TRUE(c.Read(h, reply));
+    EXPECT_EQ(h.Command(), DB_UPDATE_ACK);
+  }
+  EXPECT_EQ(test::TextAt(edited, 4884), "8765");
+  for (size_t i = 4884 + 4; i < 4884 + 32; ++i) EXPECT_EQ(sent[i], 0) << "no residue at " << i;
+  EXPECT_EQ(LoginAnswer(s.Port(), "manager", "8765"), HELLO48_ACK);
+  EXPECT_EQ(LoginAnswer(s.Port(), "manager", "5678"), BYE48);
+}
+
+TEST(SystemSim, AccountsComeFromTheRecordAndInitialisationRestoresIt) {
+  sim::Profile profile = sim::DefaultProfile();
+  profile.accountsFromRecord = true;
+  sim::CRecorderSim s(profile);
+  ASSERT_TRUE(s.Start());
+  const std::vector<sim::Account> accounts = sim::AccountsOfRecord(s.config().Record());
+  ASSERT_EQ(accounts.size(), 3u);
+  EXPECT_EQ(accounts[0].id, "admin");
+  EXPECT_EQ(accounts[2].id, "guest");
+  EXPECT_EQ(accounts[2].rights[1], 0) << "guest has no setup right";
+  EXPECT_EQ(LoginAnswer(s.Port(), "operator", "5678"), HELLO48_ACK);
+  // An edited record, then DB_INIT_REQ: the recorder returns to its first.
+  Bytes changed = s.config().Record();
+  changed[4916] = '9';
+  s.config().SetRecord(changed);
+  EXPECT_EQ(LoginAnswer(s.Port(), "guest", "1111"), BYE48);
+  {
+    test::RawClient c(s.Port());
+    ASSERT_TRUE(c.Send(DB_INIT_REQ));
+    NetHeader h;
+    Bytes reply;
+    ASSERT_TRUE(c.Read(h, reply));
+    EXPECT_EQ(h.Command(), DB_INIT_ACK);
+  }
+  EXPECT_EQ(s.config().Record(), profile.record);
+  s.profile().dbInitRefusal = 7;
+  test::RawClient c(s.Port());
+  ASSERT_TRUE(c.Send(DB_INIT_REQ));
+  NetHeader h;
+  Bytes reply;
+  ASSERT_TRUE(c.Read(h, reply));
+  EXPECT_EQ(h.Command(), DB_INIT_NACK);
+  ASSERT_EQ(reply.size(), 4u);
+  EXPECT_EQ(GetBE32(reply.data()), 7u);
+}
+
+TEST(SystemSim, TheTimeServerAnswersShortOrNotAtAll) {
+  sim::CTimeServerSim server;
+  ASSERT_TRUE(server.Start());
+  server.SetTime(0x12345678);
+  struct Case {
+    sim::CTimeServerSim::Mode mode;
+    TimeQueryStatus status;
+  };
+  const Case cases[] = {{sim::CTimeServerSim::Mode::kAnswer, TimeQueryStatus::kOk},
+                        {sim::CTimeServerSim::Mode::kDribble, TimeQueryStatus::kOk},
+                        {sim::CTimeServerSim::Mode::kThreeBytes, TimeQueryStatus::kShortReply},
+                        {sim::CTimeServerSim::Mode::kSilent, TimeQueryStatus::kShortReply}};
+  TimeServerSettings settings;
+  settings.hosts[0] = "127.0.0.1";
+  settings.port = server.Port();
+  for (const Case& c : cases) {
+    server.SetMode(c.mode);
+    auto link = MakeTcpLink();
+    const TimeQueryResult r = GetNetworkTime(*link, settings);
+    EXPECT_EQ(r.status, c.status) << int(c.mode);
+    if (r.Ok()) {
+      EXPECT_EQ(r.unixTime, 0x12345678);
+    }
+  }
+}
+
+// ---- DST ----
+
+// A manual by-date rule ending today at 03:00 with a 1:00 offset.
+Bytes DstRecord(const Bytes& base, int month, int day) {
+  ConfigRecord r;
+  r.Load(base.data(), base.size());
+  EXPECT_TRUE(r.Set(FieldId::kDstMode, 0, 1));
+  r.Set(FieldId::kDstForm, 0, 1);
+  r.Set(FieldId::kDstMonth, 1, uint32_t(month));
+  r.Set(FieldId::kDstDay, 1, uint32_t(day));
+  r.Set(FieldId::kDstHour, 1, 3);
+  r.Set(FieldId::kDstMinute, 1, 0);
+  r.Set(FieldId::kDstOffsetHour, 0, 1);
+  r.Set(FieldId::kDstOffsetMinute, 0, 0);
+  return r.Store();
+}
+
+int g_boxes = 0;
+bool AnswerOk(QWidget*) {
+  ++g_boxes;
+  return true;
+}
+
+TEST_F(SystemViews, DstEndNearByTheRecorderClockAsksOnLeavingTheNotFar) {
+  CDstSetupDlg::SetConfirmRunner(&AnswerOk);
+  const QDate today = QDate::currentDate();
+  struct Case {
+    int minutesBefore;
+    bool change;
+    bool box;
+  };
+  for (const Case c : {Case{30, true, true}, Case{120, true, false}, Case{30, false, false}}) {
+    g_boxes = 0;
+    Open(DstRecord(test::FixtureBytes("system-3-14"), today.month() - 1, today.day() - 1));
+    auto* page = Show<CDstSetupDlg>(SetupSlot::kDstSetup);
+    ASSERT_NE(page, nullptr);
+    Shot(dlg.get(), "dst");
+    EXPECT_GE(standIn.timeRequests, 1);
+    ASSERT_EQ(standIn.timePage != kNoWindow, true);
+    // The recorder's clock, as fields taken for wall-clock values.
+    const QDateTime at(today, QTime(3, 0), QTimeZone::utc());
+    PostMessage(standIn.timePage, WM_DVR_TIME_ACK, WPARAM(at.toSecsSinceEpoch() - 60 * c.minutesBefore));
+    QCoreApplication::processEvents();
+    if (c.change) page->OnListChosen(1, 2);  // start month
+    Show<CSystemPageDlg>(SetupSlot::kBasicSetup);
+    EXPECT_EQ(g_boxes, c.box ? 1 : 0) << c.minutesBefore;
+    const Bytes sent = SentOnOk();
+    EXPECT_EQ(sent[3220], c.box ? 1 : original[3220]) << c.minutesBefore;
+    dlg.reset();
+  }
+}
+
+TEST_F(SystemViews, ATimeAnswerAfterThePageWentReachesNothing) {
+  Open(test::FixtureBytes("system-3-14"));
+  Show<CDstSetupDlg>(SetupSlot::kDstSetup);
+  const HWND page = standIn.timePage;
+  Show<CSystemPageDlg>(SetupSlot::kBasicSetup);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(standIn.timePage, kNoWindow);
+  EXPECT_FALSE(PostMessage(page, WM_DVR_TIME_ACK, 1000));
+}
+
+// ---- NTP and the city clock ----
+
+TEST_F(SystemViews, CityClockShowsTheServersTimeInTheZone) {
+  sim::CTimeServerSim server;
+  ASSERT_TRUE(server.Start());
+  server.SetTime(QDateTime(QDate(2024, 5, 6), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch());
+  RegSetString(kTimeServerKey, "Host1", "127.0.0.1");
+  RegSetDword(kTimeServerKey, "Port", server.Port());
+  ConfigRecord r = test::FixtureRecord("system-3-14");
+  r.Set(FieldId::kCityZone, 0, 14);
+  r.Set(FieldId::kNtpMode, 0, 1);
+  r.Set(FieldId::kDateOrder, 0, 2);
+  Open(r.Store());
+  auto* page = Show<CNtpSetupDlg>(SetupSlot::kNtpSetup);
+  ASSERT_NE(page, nullptr);
+  page->OnTab(1);
+  auto* clock = static_cast<CSkinLabel*>(page->Control(791));
+  ASSERT_TRUE(testutil::Pump([&] { return !clock->Text().isEmpty(); }, 20000));
+  EXPECT_TRUE(clock->Text().startsWith("06-05-2024  01:0")) << clock->Text().toStdString();
+  Shot(dlg.get(), "ntp-city");
+}
+
+TEST_F(SystemViews, AFailedTimeQueryShowsThePcClock) {
+  sim::CTimeServerSim server;
+  ASSERT_TRUE(server.Start());
+  server.SetMode(sim::CTimeServerSim::Mode::kThreeBytes);
+  RegSetString(kTimeServerKey, "Host1", "127.0.0.1");
+  RegSetDword(kTimeServerKey, "Port", server.Port());
+  ConfigRecord r = test::FixtureRecord("system-3-14");
+  r.Set(FieldId::kCityZone, 0, 1);  // +0
+  r.Set(FieldId::kDateOrder, 0, 0);
+  Open(r.Store());
+  auto* page = Show<CNtpSetupDlg>(SetupSlot::kNtpSetup);
+  auto* clock = static_cast<CSkinLabel*>(page->Control(791));
+  ASSERT_TRUE(testutil::Pump([&] { return !clock->Text().isEmpty(); }, 20000));
+  EXPECT_TRUE(clock->Text().startsWith(QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd")))
+      << clock->Text().toStdString();
+}
+
+// ---- PTZ and sensors ----
+
+TEST_F(SystemViews, ProtocolListSkipsUnnamedProtocolsAndStoresTheProtocolNumber) {
+  standIn.sysEtc = test::FixtureSysEtc(true);  // A, (empty), C
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CPtzSetupDlg>(SetupSlot::kPtzSetup);
+  ASSERT_NE(page, nullptr);
+  Click(page->Control(471));
+  Shot(dlg.get(), "ptz-protocol");
+  Choose(page, 806, 1);  // C
+  const Bytes sent = SentOnOk();
+  EXPECT_EQ(sent[3124], 2);
+}
+
+TEST_F(SystemViews, SpeedSliderAtZeroStoresZeroBigEndian) {
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CSystemPageDlg>(SetupSlot::kPtzSpeed);
+  ASSERT_NE(page, nullptr);
+  auto* slider = static_cast<CSkinSlider*>(page->Control(511));
+  slider->SetPos(0);
+  SendMessage(GetWindowHandle(page), WM_SLIDER_MOVE, 511, 0);
+  EXPECT_EQ(slider->GetPos(), 1);
+  static_cast<CSkinSlider*>(page->Control(510))->SetPos(7);
+  SendMessage(GetWindowHandle(page), WM_SLIDER_MOVE, 510, 7);
+  const Bytes sent = SentOnOk();
+  EXPECT_EQ(GetBE16(sent.data() + 4322), 0);
+  EXPECT_EQ(GetBE16(sent.data() + 4320), 6);
+}
+
+TEST_F(SystemViews, SensorOffOnTickedRowsZeroAndTwo) {
+  Open(test::FixtureBytes("system-3-23"));
+  auto* page = Show<CSensorSetupDlg>(SetupSlot::kSensorSetup);
+  ASSERT_NE(page, nullptr);
+  Shot(dlg.get(), "sensor");
+  EXPECT_EQ(page->Control(kSensorEtcButton), nullptr);
+  Click(page->Control(490));
+  Click(page->Control(492));
+  Click(page->Control(570));      // Off on row 0
+  Click(page->Control(550 + 1));  // On on the unticked row 1
+  const Bytes sent = SentOnOk();
+  EXPECT_EQ(sent[3088], 1);
+  EXPECT_EQ(sent[3089], 2);
+  EXPECT_EQ(sent[3090], 1);
+  EXPECT_EQ(sent[3091], original[3091]);
+}
+
+TEST_F(SystemViews, AlarmTimeThroughTheEtcPage) {
+  Open(test::FixtureBytes("system-3-24"));
+  auto* page = Show<CSensorSetupDlg>(SetupSlot::kSensorSetup);
+  Click(page->Control(kSensorEtcButton));
+  auto* etc = dynamic_cast<CSensorEtcDlg*>(dlg->Slot(SetupSlot::kSensorEtc));
+  ASSERT_NE(etc, nullptr);
+  Choose(etc, 791, 1);  // mode 1
+  Click(etc->Control(793));
+  auto* entry = qobject_cast<CSetupNumberDlg*>(dlg->Slot(SetupSlot::kNumberEntry));
+  ASSERT_NE(entry, nullptr);
+  entry->Edit()->setText("120");
+  Shot(dlg.get(), "sensor-etc");
+  const Bytes sent = SentOnOk();
+  EXPECT_EQ(sent[10236], 1);
+  EXPECT_EQ(GetBE32(sent.data() + 10240), 120u);
+}
+
+TEST_F(SystemViews, AutoDeleteAndSmartSliders) {
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CSystemPageDlg>(SetupSlot::kAutoDelete);
+  ASSERT_NE(page, nullptr);
+  static_cast<CSkinSlider*>(page->Control(510))->SetPos(0);
+  SendMessage(GetWindowHandle(page), WM_SLIDER_MOVE, 510, 0);
+  auto* smart = Show<CSmartSetupDlg>(SetupSlot::kSmartSetup);
+  ASSERT_NE(smart, nullptr);
+  Click(smart->Control(551));
+  const Bytes sent = SentOnOk();
+  EXPECT_EQ(sent[3104], 0);
+  EXPECT_EQ(sent[4518], 1);
+}
+
+}  // namespace
+}  // namespace vidarc
