@@ -118,12 +118,14 @@ void CRemotePlayer::SendChannels() {
 // ---- Commands --------------------------------------------------------------
 
 void CRemotePlayer::MuteAudio() {
-  // The audio thread's pause and buffer clearing come with the playback
-  // audio output; until then nothing is queued at other steps (HandleMessage).
+  // Sound plays at normal forward speed only: the audio thread drops what
+  // it holds and what comes (nothing is queued at other steps either).
+  m_net.Live().PauseAudio(true);
 }
 
 void CRemotePlayer::Control(int mode) {
   m_bRestartClock = true;
+  m_net.Live().StopAudioBuffer();
   const bool paused = m_nPlayState.load() == kPlayPaused;
   const ControlPlan plan = PlanControl(mode, paused);
   if (plan.known) {
@@ -189,6 +191,8 @@ void CRemotePlayer::Stop() {
   m_nPlaySerial = 0;
   m_bOn = false;
   m_net.Send(RPLAY_STOP);
+  // What the sound still holds of the playback is not played out.
+  m_net.Live().PauseAudio(true);
   m_net.StopAudioThread();
   m_net.Live().StopVideoThreads();
   for (int id = IDC_PLAY_FIRST + 1; id <= IDC_PLAY_PAUSE; ++id) m_net.PostButtonLook(id, ButtonLook::kNormal);
@@ -290,7 +294,10 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
   m_nSpeedCode = code;
   if (code != m_nPrevCode.load()) {
     m_nSpeedStep = SpeedStepOf(code);
-    if (m_nSpeedStep.load() != 1) MuteAudio();
+    if (m_nSpeedStep.load() != 1)
+      MuteAudio();
+    else
+      m_net.Live().PauseAudio(false);
     m_nPrevCode = code;
   }
   if (!m_bStepMode.load()) {
