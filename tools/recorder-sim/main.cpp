@@ -27,6 +27,7 @@
 
 #include "archive_sim.h"
 #include "config_sim.h"
+#include "play_sim.h"
 #include "firmware_sim.h"
 #include "ptz_sim.h"
 #include "recorder_sim.h"
