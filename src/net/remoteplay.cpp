@@ -120,6 +120,7 @@ void CRemotePlayer::SendChannels() {
 void CRemotePlayer::MuteAudio() {
   // Sound plays at normal forward speed only: the audio thread drops what
   // it holds and what comes (nothing is queued at other steps either).
+  m_bSoundHeld = true;
   m_net.Live().PauseAudio(true);
 }
 
@@ -235,6 +236,7 @@ void CRemotePlayer::OnAck() {
   m_paceStartMs = m_paceStartTick = m_paceDelay = 0;
   m_net.StartAudioThread(false);
   m_nPrevCode = -1;
+  m_bSoundHeld = false;
   m_nSpeedCode = 0;
   m_nSpeedStep = 0;
   PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_SUBBAR, 0, 0);
@@ -274,8 +276,9 @@ bool CRemotePlayer::TakeData(int sock, const NetHeader& h, const std::atomic<boo
 
 void CRemotePlayer::HandleMessage(const NetHeader& h, const uint8_t* buf, size_t length) {
   if (length >= kAudioHeadSize && GetBE32(buf + 16) == kAudioMarker) {
-    // Sound plays only at normal forward speed.
-    if (m_nSpeedStep.load() == 1) {
+    // Sound plays only at normal forward speed, and not from blocks still on
+    // their way when the playback paused or began to resume.
+    if (m_nSpeedStep.load() == 1 && m_nPlayState.load() == kPlayPlaying) {
       if (!m_net.Live().TakeAudioBlock(h, buf, length)) ++m_nDropped;
     }
     return;
@@ -294,12 +297,13 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
   m_nSpeedCode = code;
   if (code != m_nPrevCode.load()) {
     m_nSpeedStep = SpeedStepOf(code);
-    if (m_nSpeedStep.load() != 1)
-      MuteAudio();
-    else
-      m_net.Live().PauseAudio(false);
+    if (m_nSpeedStep.load() != 1) MuteAudio();
     m_nPrevCode = code;
   }
+  // The sound goes on once frames of normal forward speed are played again
+  // (not while paused frames are still on their way, nor while resuming).
+  if (m_nSpeedStep.load() == 1 && m_nPlayState.load() == kPlayPlaying && m_bSoundHeld.exchange(false))
+    m_net.Live().PauseAudio(false);
   if (!m_bStepMode.load()) {
     if (m_nCreditCount.load() >= int(kCreditRun)) {
       m_nCreditCount = 0;

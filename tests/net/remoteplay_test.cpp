@@ -410,13 +410,20 @@ TEST_F(RemotePlay, SoundPlaysAtNormalSpeedOnlyAndStopsWithTheCommands) {
   auto log = owner.soundLog;
   // Normal forward speed: the selected channel's blocks are played.
   ASSERT_TRUE(Pump([&] { return log->Events().find('a') != std::string::npos; }));
-  // Pause: the output stops and the sound holds; nothing is queued.
+  // Pause: the output stops and the sound holds; no block reaches it from
+  // then on, not even those still on their way.
+  const size_t before = log->Events().size();
   net->RemotePlayControl(kPlayPause);
   std::string e = log->Events();
-  ASSERT_GE(e.size(), 2u);
-  EXPECT_EQ(e.substr(e.size() - 2), "bp");
+  const size_t stopped = e.find('b', before);
+  ASSERT_NE(stopped, std::string::npos);
+  const size_t paused = e.find('p', stopped);
+  ASSERT_NE(paused, std::string::npos);
   ASSERT_TRUE(Pump([&] { return net->Player().FramesReceived() == recorder.playback().FramesSent(); }));
-  size_t mark = log->Events().size();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a block behind the last frame
+  e = log->Events();
+  EXPECT_EQ(e.find('a', paused), std::string::npos) << e.substr(paused);
+  size_t mark = e.size();
   // Forward again: the frames at normal speed let the sound go on.
   net->RemotePlayControl(kPlayForward);
   ASSERT_TRUE(Pump([&] {
@@ -439,7 +446,9 @@ TEST_F(RemotePlay, SoundPlaysAtNormalSpeedOnlyAndStopsWithTheCommands) {
   // Stop: held, then the thread ends.
   net->StopRemotePlay();
   e = log->Events();
-  EXPECT_EQ(e.substr(e.size() - 2), "ps");
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.back(), 's');
+  EXPECT_GT(e.rfind('p'), e.rfind('r'));
 }
 
 TEST_F(RemotePlay, RefusalsReportTheirReasons) {
