@@ -252,11 +252,17 @@ void BM_RemotePlay16D1(benchmark::State& state) {
     core.m_pPaneObserver = nullptr;
     net.reset();
   };
-  if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn(); }, 20000) ||
-      !net->StartRemotePlay(0xFFFF, kArchiveStart + 600) ||
-      !WaitEvents([&] { return net->IsRemotePlayOn() && net->Player().FramesQueued() > 32; }, 20000)) {
+  // (The recorder codes its camera-like loops first: slow on a busy machine.)
+  const char* failed = nullptr;
+  if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn(); }, 120000))
+    failed = "no live video from the recorder";
+  else if (!net->StartRemotePlay(0xFFFF, kArchiveStart + 600))
+    failed = "the play request could not be sent";
+  else if (!WaitEvents([&] { return net->IsRemotePlayOn() && net->Player().FramesQueued() > 32; }, 120000))
+    failed = "no playback from the recorder";
+  if (failed) {
     finish();
-    state.SkipWithError("no playback from the recorder");
+    state.SkipWithError(failed);
     return;
   }
   for (int press = 1; press < step; ++press) {
