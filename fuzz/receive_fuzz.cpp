@@ -74,6 +74,9 @@ class AudioSink : public ILiveAudioSink {
     for (int16_t s : samples) m_sum ^= uint8_t(s);
   }
   void Stop(bool) override {}
+  void SetPause(bool) override {}
+  void ClearOutput() override {}
+  void StopBuffer() override {}
 
  private:
   CG726Codec m_codec;

@@ -143,7 +143,7 @@ void CMainDlg::CreateDisplayWindow() {
   if (!m_pClock) {
     CClockWnd::OwnerState st;
     st.showsVideo = [this] { return m_pDisplay && m_pDisplay->m_nDisplayMode > 0; };
-    st.videoTime = [this] { return m_pDisplay ? int32_t(m_pDisplay->PictureTime()) : 0; };
+    st.videoTime = [this] { return PlaybackClockTime(); };
     st.hour24 = [this] { return m_nHourSystem != 0; };
     st.dateFormat = [this] { return m_nDateFormat; };
     m_pClock = new CClockWnd(this, 0, std::move(st));
@@ -562,7 +562,8 @@ void CMainDlg::OnControl(int id) {
       break;
     case IDC_PLAY_PAUSE:
       // Live view freezes the picture; playback pauses.
-      if (m_pDisplay && m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay)
+      if (m_pDisplay && (m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay ||
+                         m_pDisplay->m_nDisplayMode.load() == kDisplayLocalPlay))
         OnPlayButton(id);
       else if (m_liveView)
         m_liveView->OnControl(id);
@@ -572,6 +573,7 @@ void CMainDlg::OnControl(int id) {
       break;
     default:
       if (!(m_liveView && m_liveView->OnControl(id))) OnToolbarControl(id);
+      LocalShownChanged();
       break;
   }
 }
@@ -657,14 +659,17 @@ bool CMainDlg::GetLocalPlayerSpeed(int* speed) const {
 
 void CMainDlg::SetSplitMode(int code) {
   if (m_liveView) m_liveView->SetSplitMode(code);
+  LocalShownChanged();
 }
 
 void CMainDlg::SelectChannel(int channel, bool fromDoubleClick) {
   if (m_liveView) m_liveView->SelectChannel(channel, fromDoubleClick);
+  LocalShownChanged();
 }
 
 void CMainDlg::ZoomRestored(int code) {
   if (m_liveView) m_liveView->ZoomRestored(code);
+  LocalShownChanged();
 }
 
 bool CMainDlg::IsPtzDomeMenu() const { return m_pScreenNet && m_pScreenNet->IsPtzDomeMenu(); }

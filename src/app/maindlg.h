@@ -37,6 +37,7 @@
 #include "media/snapshot/snapshotsaver.h"
 #include "net/netowner.h"
 #include "net/livereceiver.h"
+#include "net/playrules.h"
 #include "net/recorderwindow.h"
 #include "net/rights.h"
 #include "platform/library.h"
@@ -159,6 +160,11 @@ class CMainDlg : public CSkinDialog,
   std::string CameraName(int channel) const override;
   bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
   bool IsLocalPlayerPaused() const override;
+  bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const override;
+  // The time the clock and the sub-toolbar show: the remote player's in
+  // remote playback, the local player's in local playback, else the time of
+  // the pictures on the screen.
+  int32_t PlaybackClockTime() const;
   bool GetLocalPlayerSpeed(int* speed) const override;
   bool IsPtzPanelLive() const override;
   int PtzChannel() const override;
@@ -449,6 +455,9 @@ class CMainDlg : public CSkinDialog,
   bool Admitted(GuardedCommand cmd);
   // What the local player's reader reported (recmain.cpp).
   void OnLocalPlayerNote(WPARAM note, LPARAM value);
+  void ApplyLocalLooks(const LocalControlLooks& looks);
+  // After a command that may have changed the shown panes.
+  void LocalShownChanged();
   // Puts the display and the playback controls back once playback ends.
   void ResetAfterLocalPlay(bool keepSubBar);
   // Stops the backup and tells what a failed writer kept (recmain.cpp).

@@ -2,7 +2,9 @@
 // remote playback: the playback buttons by the display's mode, Stop, the
 // position slider's seek, the sub-toolbar and what it asks of the window.
 #include <QApplication>
+#include <QTimer>
 
+#include "app/localplayhost.h"
 #include "app/maindlg.h"
 #include "app/playbardlg.h"
 #include "media/display/screenwnd.h"
@@ -40,7 +42,7 @@ void CMainDlg::OnPlayButton(int id) {
   if (f.displayMode == kDisplayRemotePlay)
     m_pScreenNet->RemotePlayControl(command);
   else if (f.displayMode == kDisplayLocalPlay)
-    m_pLocalPlay->Control(command);
+    LocalPlayControl(command);
 }
 
 void CMainDlg::StopPlayback() {
@@ -86,10 +88,28 @@ void CMainDlg::DestroySubBar() {
 
 // ---- What the sub-toolbar asks ----------------------------------------------
 
-int32_t CMainDlg::PlayBarTime() const {
-  // The connection's play clock when it has one, else the window's clock.
-  if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) return int32_t(m_pScreenNet->PlayTime());
+int32_t CMainDlg::PlayBarTime() const { return PlaybackClockTime(); }
+
+int32_t CMainDlg::PlaybackClockTime() const {
+  const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
+  if (mode == kDisplayRemotePlay && m_pScreenNet && m_pScreenNet->IsRemotePlayOn())
+    return int32_t(m_pScreenNet->PlayTime());
+  if (mode == kDisplayLocalPlay && m_pLocalHost) return m_pLocalHost->PlayTimeNow();
   return m_pDisplay ? int32_t(m_pDisplay->PictureTime()) : 0;
+}
+
+bool CMainDlg::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
+  if (!m_pLocalPlay || !m_pLocalHost) return false;
+  const uint16_t mask = m_pLocalPlay->NodeAudioMask();
+  facts->source = true;
+  facts->audioMask = mask;
+  facts->playMode = m_pLocalPlay->m_nState.load();
+  facts->speed = m_pLocalPlay->m_nSpeed.load();
+  if (!((mask >> (channel & 15)) & 1))
+    facts->channelState = 0;
+  else
+    facts->channelState = channel == m_pLocalHost->AudioChannelNow() ? 2 : 1;
+  return true;
 }
 
 QRect CMainDlg::PlayBarArea() const {
@@ -117,7 +137,37 @@ void CMainDlg::JumpRemoteEvent(bool next, int32_t time) {
 }
 
 void CMainDlg::LocalPlayControl(int code) {
-  if (m_pLocalPlay) m_pLocalPlay->Control(code);
+  if (!m_pLocalPlay) return;
+  m_pLocalPlay->Control(code);
+  ApplyLocalLooks(PlanLocalControl(code));
+}
+
+void CMainDlg::ApplyLocalLooks(const LocalControlLooks& l) {
+  if (!l.known) return;
+  const auto look = [this](int id, int v) {
+    if (v >= 0) SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
+  };
+  look(IDC_PLAY_FIRST + 1, l.lookBackward);
+  look(IDC_PLAY_FIRST + 2, l.lookForward);
+  look(IDC_PLAY_PAUSE, l.lookPause);
+  if (m_pSubBarDlg) {
+    if (l.slowBack >= 0) m_pSubBarDlg->Button(kBarSlowBack)->SetState(l.slowBack);
+    if (l.slowForward >= 0) m_pSubBarDlg->Button(kBarSlowForward)->SetState(l.slowForward);
+  }
+  // A player that stops keeps its last pictures: the panes are painted
+  // again once the decoders have them.
+  if (l.repaint)
+    QTimer::singleShot(500, this, [this] {
+      if (m_pDisplay) m_pDisplay->update();
+    });
+}
+
+void CMainDlg::LocalShownChanged() {
+  if (!m_pLocalPlay || !m_pLocalHost || !m_pDisplay) return;
+  const uint16_t shown = m_pDisplay->GetShownMask();
+  if (shown == m_pLocalHost->ShownMask()) return;
+  m_pLocalHost->SetShownMask(shown);
+  m_pLocalPlay->RefreshPaused();
 }
 
 // The bookmark list and the recordings of an event list come with the local

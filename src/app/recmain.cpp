@@ -93,12 +93,13 @@ void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       m_pDisplay->m_nWatermarkState[ch] = int(value & 0xFF) - 1;
       break;
     }
-    case kNotePaused:
-      SetButtonLook(IDC_PLAY_FIRST + 1, ButtonLook::kNormal);
-      SetButtonLook(IDC_PLAY_FIRST + 2, ButtonLook::kNormal);
-      SetButtonLook(IDC_PLAY_PAUSE, ButtonLook::kLit);
+    case kNotePaused: {
+      LocalControlLooks looks = PlanLocalControl(LPLAY_PAUSE);
+      looks.repaint = false;
+      ApplyLocalLooks(looks);
       m_pDisplay->update();
       break;
+    }
     case kNoteEnded:
       if (value == m_pLocalHost->Id()) StopLocalPlay(false);
       return;

@@ -253,6 +253,16 @@ void CLiveReceiver::StartAudioThread(bool live) {
   m_pAudioThread = std::move(sink);
 }
 
+void CLiveReceiver::PauseAudio(bool pause) {
+  std::lock_guard<std::mutex> g(m_csAudio);
+  if (m_pAudioThread) m_pAudioThread->SetPause(pause);
+}
+
+void CLiveReceiver::StopAudioBuffer() {
+  std::lock_guard<std::mutex> g(m_csAudio);
+  if (m_pAudioThread) m_pAudioThread->StopBuffer();
+}
+
 void CLiveReceiver::StopAudioThread() {
   std::unique_ptr<ILiveAudioSink> audio;
   {

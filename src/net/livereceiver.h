@@ -79,6 +79,9 @@ class CLiveReceiver : public IVideoHost {
   void SendAudioOff();
   void StartAudioThread(bool live);
   void StopAudioThread();
+  // Remote playback's hold on the sound (nothing without an audio thread).
+  void PauseAudio(bool pause);
+  void StopAudioBuffer();
   // The display window hands a new live backup writer over (the receiver
   // feeds, stops and deletes it); StopLiveBackup ends it.
   void SetLiveBackupWriter(std::unique_ptr<ILiveBackupWriter> writer);

@@ -41,6 +41,13 @@ class ILiveAudioSink {
   virtual void AppendRecord(const uint8_t* record48) = 0;
   // Waits for the queue to drain (bounded), then stops the thread.
   virtual void Stop(bool drainFirst) = 0;
+  // Remote playback (any thread): a pause drops the blocks that come while
+  // it lasts and what the output holds, and starts the write count again;
+  // ClearOutput drops what the output holds; StopBuffer also makes its next
+  // write start the output again.
+  virtual void SetPause(bool pause) = 0;
+  virtual void ClearOutput() = 0;
+  virtual void StopBuffer() = 0;
 };
 
 // The live backup writer: takes whole records and writes them to the local

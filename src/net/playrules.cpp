@@ -172,6 +172,35 @@ ControlPlan PlanControl(int command, bool paused) {
   return p;
 }
 
+LocalControlLooks PlanLocalControl(int code) {
+  LocalControlLooks l;
+  switch (code) {
+    case kPlayStepBack:
+    case kPlayStepForward:
+      l.known = true;
+      break;
+    case kPlayBackward:
+      l = {true, 1, 0, 0, 0, 0, false};
+      break;
+    case kPlayForward:
+      l = {true, 0, 1, 0, 0, 0, false};
+      break;
+    case kPlayPause:
+      l = {true, 0, 0, 1, 0, 0, false};
+      break;
+    case 10:
+      l = {true, 0, 0, 0, 1, 0, false};
+      break;
+    case 11:
+      l = {true, 0, 0, 0, 0, 1, false};
+      break;
+    default:
+      return l;
+  }
+  l.repaint = code != kPlayBackward && code != kPlayForward;
+  return l;
+}
+
 int PlayButtonCommand(int id, const PlayButtonFacts& f) {
   const int command = id == 340 ? kPlayStepBack
                       : id == 341 ? kPlayBackward

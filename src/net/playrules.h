@@ -116,6 +116,18 @@ struct PlayButtonFacts {
 // The command a button (340-343, 346) gives now, 0 for none.
 int PlayButtonCommand(int buttonId, const PlayButtonFacts& f);
 
+// What a local player command does to the looks: backward, forward and
+// pause among the playback buttons, the sub-toolbar's slow buttons (1 on,
+// 0 off, -1 unchanged), and whether the display is repainted a little later
+// (the player stops: its last pictures stay).
+struct LocalControlLooks {
+  bool known = false;
+  int lookBackward = -1, lookForward = -1, lookPause = -1;
+  int slowBack = -1, slowForward = -1;
+  bool repaint = false;
+};
+LocalControlLooks PlanLocalControl(int code);
+
 // The 24-byte body that goes with a resume: the channels, the start time.
 std::array<uint8_t, 24> ResumeBody(uint32_t channels, uint32_t time);
 // The 16-byte body of RPLAY_FORWARD_MODE / RPLAY_BACKWARD_MODE: the event's

@@ -118,12 +118,15 @@ void CRemotePlayer::SendChannels() {
 // ---- Commands --------------------------------------------------------------
 
 void CRemotePlayer::MuteAudio() {
-  // The audio thread's pause and buffer clearing come with the playback
-  // audio output; until then nothing is queued at other steps (HandleMessage).
+  // Sound plays at normal forward speed only: the audio thread drops what
+  // it holds and what comes (nothing is queued at other steps either).
+  m_bSoundHeld = true;
+  m_net.Live().PauseAudio(true);
 }
 
 void CRemotePlayer::Control(int mode) {
   m_bRestartClock = true;
+  m_net.Live().StopAudioBuffer();
   const bool paused = m_nPlayState.load() == kPlayPaused;
   const ControlPlan plan = PlanControl(mode, paused);
   if (plan.known) {
@@ -189,6 +192,8 @@ void CRemotePlayer::Stop() {
   m_nPlaySerial = 0;
   m_bOn = false;
   m_net.Send(RPLAY_STOP);
+  // What the sound still holds of the playback is not played out.
+  m_net.Live().PauseAudio(true);
   m_net.StopAudioThread();
   m_net.Live().StopVideoThreads();
   for (int id = IDC_PLAY_FIRST + 1; id <= IDC_PLAY_PAUSE; ++id) m_net.PostButtonLook(id, ButtonLook::kNormal);
@@ -231,6 +236,7 @@ void CRemotePlayer::OnAck() {
   m_paceStartMs = m_paceStartTick = m_paceDelay = 0;
   m_net.StartAudioThread(false);
   m_nPrevCode = -1;
+  m_bSoundHeld = false;
   m_nSpeedCode = 0;
   m_nSpeedStep = 0;
   PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_SUBBAR, 0, 0);
@@ -270,8 +276,9 @@ bool CRemotePlayer::TakeData(int sock, const NetHeader& h, const std::atomic<boo
 
 void CRemotePlayer::HandleMessage(const NetHeader& h, const uint8_t* buf, size_t length) {
   if (length >= kAudioHeadSize && GetBE32(buf + 16) == kAudioMarker) {
-    // Sound plays only at normal forward speed.
-    if (m_nSpeedStep.load() == 1) {
+    // Sound plays only at normal forward speed, and not from blocks still on
+    // their way when the playback paused or began to resume.
+    if (m_nSpeedStep.load() == 1 && m_nPlayState.load() == kPlayPlaying) {
       if (!m_net.Live().TakeAudioBlock(h, buf, length)) ++m_nDropped;
     }
     return;
@@ -293,6 +300,10 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
     if (m_nSpeedStep.load() != 1) MuteAudio();
     m_nPrevCode = code;
   }
+  // The sound goes on once frames of normal forward speed are played again
+  // (not while paused frames are still on their way, nor while resuming).
+  if (m_nSpeedStep.load() == 1 && m_nPlayState.load() == kPlayPlaying && m_bSoundHeld.exchange(false))
+    m_net.Live().PauseAudio(false);
   if (!m_bStepMode.load()) {
     if (m_nCreditCount.load() >= int(kCreditRun)) {
       m_nCreditCount = 0;

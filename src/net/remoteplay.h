@@ -149,6 +149,7 @@ class CRemotePlayer {
   std::atomic<int> m_nPlayMode{0};
   std::atomic<int> m_nSpeedStep{0};
   std::atomic<int> m_nPrevCode{-1};  // the previous speed code of PLAY_DATA
+  std::atomic<bool> m_bSoundHeld{false};  // the audio thread is paused by the player
   std::atomic<int> m_nSpeedCode{0};  // and the current one
   std::atomic<bool> m_bNewSegment{false};
   std::atomic<bool> m_bRestartClock{false};

@@ -172,6 +172,12 @@ void CLocalPlayThread::SliderReleased(int32_t pos) {
   Wake();
 }
 
+void CLocalPlayThread::RefreshPaused() {
+  if (m_nState.load() != LPLAY_PAUSE) return;
+  m_byRefreshPaused = 1;
+  Wake();
+}
+
 void CLocalPlayThread::SeekTo(int32_t target) {
   m_nSeekTarget = target;
   m_nSeekState = 3;
@@ -269,6 +275,7 @@ void CLocalPlayThread::PlayLoop() {
     const bool seeking = m_nSeekState.load() >= 3;
     if (reset && !seeking) fullReset(n);
     if (!r.Open(n)) return false;
+    m_nNodeAudio = n->hasAudio ? n->audioMask : uint16_t(0);
     r.atEnd = false;
     const bool backward = state == LPLAY_STEP_BACK || state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD;
     if (backward) {
@@ -328,6 +335,7 @@ void CLocalPlayThread::PlayLoop() {
   auto queueFrame = [&](const FrameRecordHeader& h, FrameInfo& fi, int state, int speed) {
     const int64_t t = FrameMs(fi);
     m_pSink->PlayTime(int32_t(fi.timeSec));
+    m_nShownSecond = int32_t(fi.timeSec);
     if (m_nSeekState.load() == 0) {
       const int64_t pos = int64_t(fi.timeSec) - m_nStartTime.load();
       if (pos >= 0 && pos <= int64_t(m_nRangeEnd.load()) - m_nStartTime.load()) m_pSink->SliderPos(int32_t(pos));
@@ -390,8 +398,19 @@ void CLocalPlayThread::PlayLoop() {
     }
     if (state == LPLAY_PAUSE || (state == LPLAY_FORWARD && speed == 0)) {
       stepMask = 0;
+      if (state == LPLAY_PAUSE && m_byRefreshPaused.exchange(0) && m_nReads.load() > 0) {
+        // New panes while paused: land on the key frame of the shown second
+        // again and step once, so that every shown pane gets its picture
+        // (the decoders restart there; a picture between key frames cannot
+        // be shown alone).
+        m_nSeekTarget = m_nShownSecond.load();
+        m_nSeekState = 3;
+        Control(LPLAY_STEP_FORWARD);
+        continue;
+      }
       clock.WaitUntil(clock.Now() + 50, [&] {
-        return m_bStop.load() || m_nState.load() != state || m_nSpeed.load() != speed || m_nSeekState.load() == 3;
+        return m_bStop.load() || m_nState.load() != state || m_nSpeed.load() != speed ||
+               m_nSeekState.load() == 3 || m_byRefreshPaused.load();
       });
       continue;
     }

@@ -136,6 +136,10 @@ class CLocalPlayThread {
   void SliderReleased(int32_t pos);
   // A seek to a recorder second (what a slider release asks).
   void SeekTo(int32_t target);
+  // The shown channels changed while paused: the reader shows the pictures
+  // of the second it stands at again, from its key frame, on every shown
+  // pane, and pauses again. Nothing while not paused.
+  void RefreshPaused();
   // Stops both readers (bounded) and tells the sink.
   virtual void Stop(bool keepSubBar);
   // Stops the reader thread and returns once it has ended.
@@ -147,6 +151,9 @@ class CLocalPlayThread {
   int32_t RangeEnd() const { return m_nRangeEnd.load(); }
   int64_t VideoTimeMs() const { return m_videoTime.load(); }
   uint32_t FramesRead() const { return m_nReads.load(); }
+  // The channels with sound in the node being played (0: none, or the
+  // node has no sound).
+  uint16_t NodeAudioMask() const { return m_nNodeAudio.load(); }
 
   ILocalPlayOwner* m_pOwner;
   std::atomic<int> m_nState{0};       // the command being carried out
@@ -180,6 +187,9 @@ class CLocalPlayThread {
   std::atomic<uint8_t> m_byAudioMayStart{1};
   std::atomic<int64_t> m_videoTime{0};
   std::atomic<uint32_t> m_nReads{0};
+  std::atomic<uint16_t> m_nNodeAudio{0};
+  std::atomic<uint8_t> m_byRefreshPaused{0};
+  std::atomic<int32_t> m_nShownSecond{0};  // the second of the last frame queued
 
   std::mutex m_audioLock;  // starting and stopping the sound reader
   std::thread m_audio;

@@ -12,6 +12,10 @@
 
 #include "app/maindlg.h"
 #include "app/playbardlg.h"
+#include "fakes/psnr.h"
+#include "fakes/video.h"
+#include "mpeg4gen.h"
+#include "platform/library.h"
 #include "media/display/screenwnd.h"
 #include "net/playrules.h"
 #include "net/screennet.h"
@@ -173,6 +177,67 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   ASSERT_TRUE(Pump([&] { return Net()->Player().AbsTime(abs) && GetBE32(abs) == Archive().start + 180; }));
   bar->OnButton(kBarPrevious);
   ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(RPLAY_BACKWARD_MODE).size() == 1; }));
+}
+
+// A Kestra recorder plays its archive back as MPEG-4: each pane shows what
+// FFmpeg's own decoder makes of the picture the recorder sent for that
+// channel, within rounding.
+class KestraPlaybackEndToEnd : public PlaybackEndToEnd {
+ protected:
+  void SetUp() override {
+    m_sim.profile() = sim::MakeProfile(1, 16);
+    PlaybackEndToEnd::SetUp();
+  }
+  // FFmpeg's decode of every picture of a channel's archive loop (each is
+  // a key frame of its own).
+  std::vector<std::vector<uint8_t>> References(int c) {
+    const auto stream = streamgen::Mpeg4TestLoop(c, kW, kH, Archive().loop, 1);
+    std::vector<std::vector<uint8_t>> out;
+    for (const auto& packet : stream->packets) {
+      auto pictures = streamgen::DecodeMpeg4({packet}, kW, kH);
+      out.push_back(pictures.empty() ? std::vector<uint8_t>{} : pictures.back());
+    }
+    return out;
+  }
+  static constexpr int kW = 176, kH = 144;
+};
+
+TEST_F(KestraPlaybackEndToEnd, PanesShowWhatFfmpegDecodesOfTheArchivesMpeg4Pictures) {
+  HMODULE xvid = LoadLibrary("mp4core.dll");
+  if (!xvid) GTEST_SKIP() << "xvidcore (libxvidcore.so.4) is not installed: MPEG-4 pictures cannot be decoded";
+  FreeLibrary(xvid);
+  Play(0xFFFF, 100);
+  ASSERT_TRUE(m_sim.LiveIsMpeg4());
+  std::vector<std::vector<std::vector<uint8_t>>> refs;
+  for (int c = 0; c < 16; ++c) {
+    refs.push_back(References(c));
+    ASSERT_EQ(refs.back().size(), size_t(Archive().loop));
+  }
+  // The best likeness of a pane's picture among the loop of channel `of`.
+  auto best = [&](int c, int of) {
+    const VideoPicture& p = dlg->Display()->Picture(c);
+    if (p.width != kW || p.height != kH || std::string(p.name) != "Archive " + std::to_string(c + 1)) return 0.0;
+    const auto planes = fakes::I420Of(p);
+    double b = 0;
+    for (const auto& r : refs[size_t(of)]) b = std::max(b, fakes::PlanesPsnr(planes, r, kW, kH));
+    return b;
+  };
+  std::vector<double> psnr(16, 0.0);
+  const bool close = Pump([&] {
+    bool all = true;
+    for (int c = 0; c < 16; ++c) {
+      psnr[size_t(c)] = best(c, c);
+      all = all && psnr[size_t(c)] > 40.0;
+    }
+    return all;
+  }, 60000);
+  for (int c = 0; c < 16; ++c) EXPECT_GT(psnr[size_t(c)], 40.0) << "channel " << c + 1;
+  ASSERT_TRUE(close);
+  // Each pane is its own channel's picture, not a neighbour's.
+  Click(IDC_PLAY_PAUSE);
+  ASSERT_TRUE(Pump([&] { return m_sim.playback().Paused(); }));
+  for (int c = 0; c < 16; ++c) EXPECT_LT(best(c, (c + 1) % 16), 30.0) << "channel " << c + 1;
+  EXPECT_GE(dlg->Display()->PictureTime(), Archive().start + 100);
 }
 
 }  // namespace

@@ -14,6 +14,10 @@
 
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
+#include "fakes/psnr.h"
+#include "fakes/video.h"
+#include "mpeg4gen.h"
+#include "platform/library.h"
 #include "media/picture.h"
 #include "net/screennet.h"
 #include "pump.h"
@@ -58,7 +62,7 @@ class RecordingE2E : public test::RecorderFixture {
   }
 
   // Every frame of every set, by channel, with its index in the stream.
-  std::map<int, std::vector<SentFrame>> ReadBack() {
+  std::map<int, std::vector<SentFrame>> ReadBack(RecCodec codec = RecCodec::kH264) {
     std::map<int, std::vector<SentFrame>> out;
     auto sets = ScanRecordingSets(Download());
     SortRecordingSets(sets, ByLatestEnd);
@@ -67,7 +71,7 @@ class RecordingE2E : public test::RecorderFixture {
       CRecSet set;
       EXPECT_TRUE(set.Open(e.idxPath));
       EXPECT_TRUE(set.Closed());
-      EXPECT_EQ(set.Codec(), RecCodec::kH264);
+      EXPECT_EQ(set.Codec(), codec);
       for (const auto& s : set.Segments()) {
         uint32_t at = s.vidBegin;
         do {
@@ -262,6 +266,82 @@ TEST_F(RecordingE2E, AFailedWriterIsStoppedAndNamed) {
   std::thread([&] { dlg->RecWriterFailed(f); }).join();
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
   EXPECT_FALSE(dlg->IsLiveBackupOn());
+}
+
+// A recording of a Kestra recorder's live MPEG-4 video plays back through
+// xvidcore: each pane shows what FFmpeg's own decoder makes of the same
+// pictures, within rounding.
+class KestraRecordingE2E : public RecordingE2E {
+ protected:
+  void SetUp() override {
+    m_sim.profile() = sim::MakeProfile(1, 16);
+    RecordingE2E::SetUp();
+  }
+  // FFmpeg's decode of live frame `index` of a channel: the encoder's
+  // packets from the key frame before it.
+  std::vector<uint8_t> Reference(int c, uint64_t index) {
+    const sim::LiveConfig& live = m_sim.live();
+    const auto stream = streamgen::Mpeg4TestLoop(c, live.width, live.height, live.loopFrames, live.keyInterval);
+    const size_t loop = stream->packets.size();
+    if (loop == 0) return {};
+    uint64_t first = index;
+    while (first > 0 && !stream->key[size_t(first % loop)]) --first;
+    std::vector<std::vector<uint8_t>> packets;
+    for (uint64_t i = first; i <= index; ++i) packets.push_back(stream->packets[size_t(i % loop)]);
+    auto pictures = streamgen::DecodeMpeg4(packets, live.width, live.height);
+    return pictures.size() == packets.size() ? pictures.back() : std::vector<uint8_t>{};
+  }
+  double Likeness(int c, const std::vector<uint8_t>& want) {
+    return fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Picture(c)), want, 352, 240);
+  }
+};
+
+TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
+  HMODULE xvid = LoadLibrary("mp4core.dll");
+  if (!xvid) GTEST_SKIP() << "xvidcore (libxvidcore.so.4) is not installed: MPEG-4 pictures cannot be decoded";
+  FreeLibrary(xvid);
+  LogIn();
+  RecordSome("kestra", 16 * 14);
+  ASSERT_TRUE(m_sim.LiveIsMpeg4());
+  const auto frames = ReadBack(RecCodec::kMpeg4);
+  ASSERT_EQ(frames.size(), 16u);
+  int32_t first = INT32_MAX, last = 0;
+  for (const auto& [ch, list] : frames) {
+    first = std::min<int32_t>(first, int32_t(list.front().time));
+    last = std::max<int32_t>(last, int32_t(list.back().time));
+  }
+  Post("kestra", first);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  for (const auto& [ch, list] : frames) {
+    SCOPED_TRACE("channel " + std::to_string(ch));
+    const CVideoThread* t = dlg->LocalPlayHost()->Decoder(ch);
+    ASSERT_TRUE(Pump([&] { return t->Stats().decoded.load() + t->Stats().skipped.load() >= list.size(); }, 30000));
+    EXPECT_EQ(t->Stats().refused.load(), 0u);
+    const auto want = Reference(ch, list.back().index);
+    ASSERT_FALSE(want.empty());
+    double psnr = 0;
+    EXPECT_TRUE(Pump([&] { return (psnr = Likeness(ch, want)) > 40.0; }, 30000))
+        << "PSNR " << psnr << " dB against FFmpeg's decode of frame " << list.back().index;
+    // Not the neighbouring channel's picture.
+    EXPECT_LT(fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Picture(ch)), Reference((ch + 1) % 16, list.back().index),
+                                352, 240),
+              30.0);
+  }
+  // A seek while paused lands on the key frame of that second.
+  const int32_t target = first + 1;
+  dlg->LocalPlayer()->SliderPressed();
+  dlg->LocalPlayer()->SliderReleased(target - dlg->LocalPlayer()->RangeStart());
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
+  const auto& list = frames.at(0);
+  auto it = std::find_if(list.begin(), list.end(), [&](const SentFrame& f) { return int32_t(f.time) == target && f.key; });
+  ASSERT_NE(it, list.end());
+  const auto want = Reference(0, it->index);
+  double psnr = 0;
+  EXPECT_TRUE(Pump([&] { return (psnr = Likeness(0, want)) > 40.0; }, 30000)) << "PSNR " << psnr;
+  dlg->StopLocalPlay(false);
+  EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
 }
 
 }  // namespace

@@ -33,6 +33,12 @@ class ScreenOwner : public vidarc::IScreenOwner {
     *s = localSpeed;
     return true;
   }
+  bool GetLocalAudioFacts(int channel, vidarc::AudioMarkFacts* f) const override {
+    if (!localPlayer) return false;
+    *f = localAudio;
+    f->channelState = !((localAudio.audioMask >> (channel & 15)) & 1) ? 0 : channel == localAudioChannel ? 2 : 1;
+    return true;
+  }
   bool IsPtzPanelLive() const override { return ptzPanelLive; }
   int PtzChannel() const override { return ptzChannel; }
   int PtzState() const override { return ptzState; }
@@ -73,6 +79,8 @@ class ScreenOwner : public vidarc::IScreenOwner {
   const vidarc::IRecorderSession* session = nullptr;
   bool sound = false, localPlayer = false, localPaused = false, ptzPanelLive = false;
   int localSpeed = 1, ptzChannel = -1, ptzState = 0;
+  vidarc::AudioMarkFacts localAudio;  // local playback: source, state, speed, node sound mask
+  int localAudioChannel = -1;
   std::atomic<int> singleChannel{-1}, restarts{0};
   // Window life and input.
   std::vector<int> splitModes, selected, zoomRestored;

@@ -300,6 +300,36 @@ TEST_F(PaneCaptions, AudioMarkFollowsTheSession) {
   EXPECT_EQ(s.OsdInput(0, r).audioState, 0);
 }
 
+TEST_F(PaneCaptions, AudioMarkInLocalPlaybackFollowsThePlayer) {
+  s.m_nDisplayMode = kDisplayLocalPlay;
+  Hand(0, 352, 240);
+  Hand(1, 352, 240);
+  Hand(2, 352, 240);
+  const QRect r(0, 0, 397, 297);
+  owner.localPlayer = true;
+  owner.localAudio.source = true;
+  owner.localAudio.audioMask = 0x3;  // the node's sound: channels 1 and 2
+  owner.localAudio.playMode = 3;  // playing forward
+  owner.localAudio.speed = 1;
+  owner.localAudioChannel = 1;
+  EXPECT_EQ(s.OsdInput(0, r).audioState, 1);  // sound there
+  EXPECT_EQ(s.OsdInput(1, r).audioState, 0);  // the channel heard
+  EXPECT_EQ(s.OsdInput(2, r).audioState, -1); // no sound on it: no mark
+  // Any other speed, or a pause, takes the marks away.
+  owner.localAudio.speed = 2;
+  EXPECT_EQ(s.OsdInput(0, r).audioState, -1);
+  owner.localAudio.speed = 7;
+  owner.localAudio.playMode = 4;  // paused
+  EXPECT_EQ(s.OsdInput(1, r).audioState, -1);
+  // Without a player the marks stay as they were.
+  owner.localAudio.playMode = 3;  // playing forward
+  owner.localAudio.speed = 1;
+  EXPECT_EQ(s.OsdInput(1, r).audioState, 0);
+  owner.localPlayer = false;
+  owner.localAudio.speed = 2;
+  EXPECT_EQ(s.OsdInput(1, r).audioState, 0);
+}
+
 TEST_F(PaneCaptions, SpeedMarkKeepsTheLastSpeedWithoutAConnection) {
   s.m_nDisplayMode = kDisplayRemotePlay;
   Hand(0, 352, 240);

@@ -52,6 +52,9 @@ class AudioSink : public ILiveAudioSink {
   explicit AudioSink(std::atomic<int>* records) : m_records(records) {}
   void AppendRecord(const uint8_t*) override { ++*m_records; }
   void Stop(bool) override {}
+  void SetPause(bool) override {}
+  void ClearOutput() override {}
+  void StopBuffer() override {}
 
  private:
   std::atomic<int>* m_records;

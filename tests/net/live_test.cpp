@@ -38,6 +38,9 @@ class AudioSink : public ILiveAudioSink {
     m_out->emplace_back(r, r + 48);
   }
   void Stop(bool) override {}
+  void SetPause(bool) override {}
+  void ClearOutput() override {}
+  void StopBuffer() override {}
 
  private:
   std::vector<std::vector<uint8_t>>* m_out;

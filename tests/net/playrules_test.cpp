@@ -190,6 +190,31 @@ TEST(PlayRules, ButtonsByModeAndState) {
         << " local " << c.f.localState;
 }
 
+TEST(PlayRules, LocalCommandLooks) {
+  struct Case {
+    int code;
+    bool known;
+    int backward, forward, pause, slowBack, slowForward;
+    bool repaint;
+  };
+  const Case cases[] = {
+      {1, true, -1, -1, -1, -1, -1, true},  {2, true, 1, 0, 0, 0, 0, false}, {3, true, 0, 1, 0, 0, 0, false},
+      {4, true, 0, 0, 1, 0, 0, true},       {7, true, -1, -1, -1, -1, -1, true},
+      {10, true, 0, 0, 0, 1, 0, true},      {11, true, 0, 0, 0, 0, 1, true},
+      {5, false, -1, -1, -1, -1, -1, false}, {0, false, -1, -1, -1, -1, -1, false},
+  };
+  for (const Case& c : cases) {
+    const LocalControlLooks l = PlanLocalControl(c.code);
+    EXPECT_EQ(l.known, c.known) << c.code;
+    EXPECT_EQ(l.lookBackward, c.backward) << c.code;
+    EXPECT_EQ(l.lookForward, c.forward) << c.code;
+    EXPECT_EQ(l.lookPause, c.pause) << c.code;
+    EXPECT_EQ(l.slowBack, c.slowBack) << c.code;
+    EXPECT_EQ(l.slowForward, c.slowForward) << c.code;
+    EXPECT_EQ(l.repaint, c.repaint) << c.code;
+  }
+}
+
 TEST(PlayRules, Bodies) {
   const auto resume = ResumeBody(0x0000000F, 0x4A000001);
   const uint8_t expectResume[24] = {0, 0, 0, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4A, 0, 0, 1, 0, 0, 0, 0};

@@ -11,7 +11,9 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <set>
 #include <thread>
 #include <vector>
@@ -50,8 +52,46 @@ class FakeClock : public IRemotePlayClock {
 
 using fakes::YuvCore;
 
+// What the playback did to its sound output, in order: 'a' a block, 'p' a
+// pause, 'r' a resume, 'b' the output stopped, 's' the thread stopped.
+class SoundLog {
+ public:
+  void Add(char c) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_events.push_back(c);
+  }
+  std::string Events() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_events;
+  }
+
+ private:
+  std::mutex m_lock;
+  std::string m_events;
+};
+
+class LoggedSound : public ILiveAudioSink {
+ public:
+  explicit LoggedSound(std::shared_ptr<SoundLog> log) : m_log(std::move(log)) {}
+  void AppendRecord(const uint8_t*) override { m_log->Add('a'); }
+  void Stop(bool) override { m_log->Add('s'); }
+  void SetPause(bool pause) override { m_log->Add(pause ? 'p' : 'r'); }
+  void ClearOutput() override { m_log->Add('c'); }
+  void StopBuffer() override { m_log->Add('b'); }
+
+ private:
+  std::shared_ptr<SoundLog> m_log;
+};
+
 class Owner : public fakes::NetOwner {
  public:
+  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override {
+    if (!sound) return nullptr;
+    soundLog = std::make_shared<SoundLog>();
+    return std::make_unique<LoggedSound>(soundLog);
+  }
+  std::shared_ptr<SoundLog> soundLog;
+
   Owner()
       : m_port([this](UINT msg, WPARAM, LPARAM l) -> LRESULT {
           if (msg == WM_STATUS_BOX) {
@@ -360,6 +400,55 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c)) << c;
   net->StopRemotePlay();
   EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
+}
+
+TEST_F(RemotePlay, SoundPlaysAtNormalSpeedOnlyAndStopsWithTheCommands) {
+  owner.sound = true;
+  Login();
+  StartAt(20, 0x0001);
+  ASSERT_TRUE(owner.soundLog);
+  auto log = owner.soundLog;
+  // Normal forward speed: the selected channel's blocks are played.
+  ASSERT_TRUE(Pump([&] { return log->Events().find('a') != std::string::npos; }));
+  // Pause: the output stops and the sound holds; no block reaches it from
+  // then on, not even those still on their way.
+  const size_t before = log->Events().size();
+  net->RemotePlayControl(kPlayPause);
+  std::string e = log->Events();
+  const size_t stopped = e.find('b', before);
+  ASSERT_NE(stopped, std::string::npos);
+  const size_t paused = e.find('p', stopped);
+  ASSERT_NE(paused, std::string::npos);
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesReceived() == recorder.playback().FramesSent(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // a block behind the last frame
+  e = log->Events();
+  EXPECT_EQ(e.find('a', paused), std::string::npos) << e.substr(paused);
+  size_t mark = e.size();
+  // Forward again: the frames at normal speed let the sound go on.
+  net->RemotePlayControl(kPlayForward);
+  ASSERT_TRUE(Pump([&] {
+    const std::string now = log->Events().substr(mark);
+    const size_t r = now.find('r');
+    return now.rfind("b", 0) == 0 && r != std::string::npos && now.find('a', r) != std::string::npos;
+  })) << log->Events().substr(mark);
+  // Twice the speed: the sound holds again once such frames come, and no
+  // block goes to it meanwhile.
+  net->RemotePlayControl(kPlayForward);
+  ASSERT_TRUE(Pump([&] { return net->Player().SpeedStep() == 2; }, 30000));
+  e = log->Events();
+  const size_t held = e.rfind('p');
+  ASSERT_NE(held, std::string::npos);
+  EXPECT_GT(held, e.rfind('r'));
+  const uint64_t framesThen = net->Player().FramesReceived();
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesReceived() >= framesThen + 4; }, 30000));
+  e = log->Events();
+  EXPECT_EQ(e.find('a', held), std::string::npos) << e.substr(held);
+  // Stop: held, then the thread ends.
+  net->StopRemotePlay();
+  e = log->Events();
+  ASSERT_FALSE(e.empty());
+  EXPECT_EQ(e.back(), 's');
+  EXPECT_GT(e.rfind('p'), e.rfind('r'));
 }
 
 TEST_F(RemotePlay, RefusalsReportTheirReasons) {

@@ -57,6 +57,9 @@ class FakeAudio : public ILiveAudioSink {
     m_cv->notify_all();
   }
   void Stop(bool) override {}
+  void SetPause(bool) override {}
+  void ClearOutput() override {}
+  void StopBuffer() override {}
   std::vector<uint8_t>* m_fills;
   std::mutex* m_lock;
   std::condition_variable* m_cv;
@@ -409,6 +412,41 @@ TEST_F(Player, AStepShowsOneFramePerShownChannel) {
   ASSERT_EQ(f.size(), 4u);
   EXPECT_EQ(f[2].fill, 3);
   EXPECT_EQ(f[3].fill, 4);
+}
+
+TEST_F(Player, NewPanesWhilePausedGetThePicturesOfTheShownSecond) {
+  // Three channels, each second a key frame then a later frame of each.
+  std::vector<Rec> recs;
+  for (uint32_t s = 0; s < 6; ++s)
+    for (int k = 0; k < 2; ++k)
+      for (int ch = 0; ch < 3; ++ch)
+        recs.push_back({Frame(ch, 5000 + s, uint32_t(k) * 500000, k == 0, uint8_t(s * 10 + uint32_t(k) * 3 + uint32_t(ch)))});
+  Write(dir, "a", recs);
+  Open(5000);
+  sink.shownMask = 0x1;
+  player.Control(LPLAY_PAUSE);
+  player.SliderReleased(3);  // paused on second 5003, channel 0 only
+  ASSERT_TRUE(sink.WaitPauses(1));
+  size_t before = sink.Frames().size();
+  ASSERT_GT(before, 0u);
+  EXPECT_EQ(sink.Frames().back().sec, 5003u);
+  // Paused with channels 1 and 2 on the screen now: each shown pane gets the
+  // key frame of that second, and the player pauses again.
+  sink.shownMask = 0x7;
+  player.RefreshPaused();
+  ASSERT_TRUE(sink.WaitPauses(2));
+  auto f = sink.Frames();
+  ASSERT_EQ(f.size(), before + 3);
+  for (size_t i = before; i < f.size(); ++i) {
+    EXPECT_EQ(f[i].sec, 5003u);
+    EXPECT_TRUE(f[i].key);
+    EXPECT_EQ(f[i].channel, int(i - before));
+  }
+  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
+  // While playing the call changes nothing.
+  player.Control(LPLAY_FORWARD);
+  player.RefreshPaused();
+  EXPECT_EQ(player.m_nState, LPLAY_FORWARD);
 }
 
 TEST_F(Player, ACutVideoFilePlaysToItsLastWholeFrame) {

@@ -31,6 +31,7 @@
 
 #include "archive_sim.h"
 #include "config_sim.h"
+#include "play_sim.h"
 #include "firmware_sim.h"
 #include "ptz_sim.h"
 #include "recorder_sim.h"
@@ -51,7 +52,7 @@ int Usage(const char* self) {
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
                "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n"
                "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n"
-               "          [--mail-nack REASON]\n"
+               "          [--mail-nack REASON] [--play-fps N]\n"
                "          [--time-port N] [--db-init-nack REASON]\n",
                self);
   return 2;
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
   int port = 2000, product = 8, channels = 16, refuse = 0, junkBytes = 0;
   bool neverAnswer = false;
   vidarc::sim::LiveConfig live;
+  int playFps = 0;  // the archive's pictures a second (0: its default)
   // The archive's "today" is the PC's date unless given.
   vidarc::sim::ArchiveOptions archive;
   {
@@ -111,6 +113,8 @@ int main(int argc, char** argv) {
       int f = 0;
       if (!Number(argv[++i], 64, 65535, f)) return Usage(argv[0]);
       live.fragmentSize = size_t(f);
+    } else if (a == "--play-fps" && hasValue) {
+      if (!Number(argv[++i], 1, 60, playFps)) return Usage(argv[0]);
     } else if (a == "--camera-h264") {
       live.cameraH264 = true;  // H.264 at a camera's bit rate instead of lossless
     } else if (a == "--audio-always") {
@@ -193,6 +197,7 @@ int main(int argc, char** argv) {
   live.audioSwitch = true;
   sim.script().junkBeforeHello.assign(size_t(junkBytes), 0x5A);
   sim.live() = live;
+  if (playFps > 0) sim.playback().config().fps = playFps;
   sim.ptz().SetPtzChannels(uint16_t(ptzChannels));
   sim.ptz().SetListenAnswer(listenNack);
   sim.SetVerbose(true);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "g726gen.h"
+#include "h264camera.h"
 #include "h264pcm.h"
 #include "mpeg4gen.h"
 #include "recorder_sim.h"
@@ -66,12 +67,22 @@ void CPlaybackSim::Prepare() {
   std::lock_guard<std::mutex> g(m_framesLock);
   const int w = Width(), h = Height();
   const bool mpeg4 = m_sim.LiveIsMpeg4();
-  if (w == m_w && h == m_h && mpeg4 == m_mpeg4 && !m_frames[0].empty()) return;
+  const bool camera = !mpeg4 && m_sim.live().cameraH264;
+  if (w == m_w && h == m_h && mpeg4 == m_mpeg4 && camera == m_camera && !m_frames[0].empty()) return;
   const int loop = std::max(1, m_cfg.loop);
   const int channels = std::min<int>(m_sim.profile().hello.channel_num, 16);
   for (int c = 0; c < 16; ++c) {
     m_frames[c].clear();
+    m_keys[c].clear();
     if (c >= channels) continue;
+    if (camera) {
+      const int interval = std::max(1, m_sim.live().keyInterval);
+      const int frames = std::max(m_sim.live().loopFrames, interval) / interval * interval;
+      auto s = streamgen::CameraH264Loop(c, w, h, frames, interval);
+      m_frames[c] = s->packets;
+      m_keys[c] = s->key;
+      continue;
+    }
     if (mpeg4) {
       auto s = streamgen::Mpeg4TestLoop(c, w, h, loop, 1);
       for (const auto& p : s->packets) m_frames[c].push_back(streamgen::CutToPicture(p));
@@ -87,6 +98,7 @@ void CPlaybackSim::Prepare() {
   m_w = w;
   m_h = h;
   m_mpeg4 = mpeg4;
+  m_camera = camera;
 }
 
 void CPlaybackSim::OnRequest(const Message& m) {
@@ -215,11 +227,14 @@ void CPlaybackSim::OnCommand(const Message& m) {
 
 bool CPlaybackSim::SendFrame(int c, int64_t frame) {
   std::vector<uint8_t> data;
+  bool key = true;
   {
     std::lock_guard<std::mutex> g(m_framesLock);
     const auto& f = m_frames[c];
     if (f.empty()) return true;
-    data = f[size_t(frame % int64_t(f.size()))];
+    const size_t i = size_t(frame % int64_t(f.size()));
+    data = f[i];
+    if (i < m_keys[c].size()) key = m_keys[c][i];
   }
   const int fps = std::max(1, m_cfg.fps);
   const uint32_t sec = TimeOf(frame);
@@ -234,7 +249,7 @@ bool CPlaybackSim::SendFrame(int c, int64_t frame) {
   std::snprintf(name, sizeof name, "Archive %d", c + 1);
   std::memcpy(h.name, name, sizeof h.name);
   h.nameCrc = Crc32(0, h.name, sizeof h.name);
-  BuildFrameDescriptor(c, 0, m_w, m_h, uint32_t(data.size()), sec, sub, h.descriptor, m_mpeg4);
+  BuildFrameDescriptor(c, key ? 0 : 1, m_w, m_h, uint32_t(data.size()), sec, sub, h.descriptor, m_mpeg4);
   std::vector<uint8_t> msg(kFrameRecordHeaderSize + data.size());
   EncodeFrameHeader(h, msg.data());
   std::memcpy(msg.data() + kFrameRecordHeaderSize, data.data(), data.size());

@@ -10,7 +10,9 @@
 // channels (PLAY_CHANNEL_INFO) and the time (PLAY_ABSTIME_CHANGE), then sends
 // PLAY_DATA: a 192-byte record header (camera name with its CRC-32, the
 // descriptor) and the picture, lossless H.264 from a Morvid recorder, MPEG-4
-// from a Kestra recorder; audio blocks at normal forward speed. Never more
+// from a Kestra recorder (with the live option of camera-like H.264, the
+// live stream's coding: key frames at its interval, predicted pictures
+// between); audio blocks at normal forward speed. Never more
 // frames go out than the last PLAY_CH_SET allows (a value replaces the
 // allowance; PLAY_DATA_FINISH when it is used up). Pause, steps, backward and forward (each press the next speed
 // code; with a 24-byte body: from that time and for those channels),
@@ -98,8 +100,10 @@ class CPlaybackSim {
   int64_t m_lastSent = 0; // the archive frame last sent (under m_lock)
   std::mutex m_framesLock;
   std::vector<std::vector<uint8_t>> m_frames[16];  // per channel, `loop` pictures
+  std::vector<bool> m_keys[16];                     // whether each is a key frame
   int m_w = 0, m_h = 0;
   bool m_mpeg4 = false;
+  bool m_camera = false;
 };
 
 }  // namespace vidarc::sim

@@ -65,7 +65,9 @@ class CAudioThread : public ThreadHolder<AudioBlock>, public ILiveAudioSink {
   // While paused, blocks are dropped; a batch begun before the pause is
   // dropped too. Pausing also starts the write count again and clears the
   // player.
-  void SetPause(bool pause);
+  void SetPause(bool pause) override;
+  void ClearOutput() override { m_pPlayer->Clear(); }
+  void StopBuffer() override { m_pPlayer->StopBuffer(); }
   bool IsPaused() const { return m_bPause.load(); }
   int WriteCount() const { return m_nWriteCount.load(); }
   int Batch() const { return m_nBatch; }

@@ -473,8 +473,10 @@ PaneOsdInput CScreenCore::OsdInput(int c, const QRect& r) {
     audio.audioMask = session.AudioMask();
     audio.playMode = session.PlayMode();
     audio.speed = session.PlaySpeed();
+    audio.channelState = AudioChannelState(in.mode, c);
+  } else if (in.mode == kDisplayLocalPlay) {
+    m_owner.GetLocalAudioFacts(c, &audio);
   }
-  audio.channelState = AudioChannelState(in.mode, c);
   m_nAudioState[c] = PlanAudioMark(in.mode, audio, m_nAudioState[c]);
   in.soundDevice = m_owner.HasSoundDevice();
   in.audioState = m_nAudioState[c];

@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "media/display/osd.h"
 #include "media/display/screeninput.h"
 #include "media/session.h"
 
@@ -33,6 +34,10 @@ class IScreenOwner {
   virtual bool HasLocalPlayer() const = 0;
   virtual bool IsLocalPlayerPaused() const = 0;
   virtual bool GetLocalPlayerSpeed(int* speed) const = 0;
+  // A pane's audio mark facts in local playback (the player's state and
+  // speed, the sound of the node it plays, the selected channel); false
+  // without a player.
+  virtual bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const = 0;
 
   // PTZ: the panel is open during live video; the PTZ camera and the
   // panel's state (0 none, 1 no PTZ there, 2 PTZ there).

@@ -1,0 +1,417 @@
+// Local playback through the player engine, on recordings made by the
+// recording writers.
+//
+// BM_LocalSeek/cold:0|1: a 24-hour recording of 16 channels, one frame a
+// second per channel (each a key frame of 512 bytes), written once into
+// VIDARC_SEEK_DIR (default ./localplay-seek-bench, kept for the next run).
+// 200 seeks to random seconds (fixed seed) while paused, each timed from the
+// slider's release (SeekTo, then the step that shows the landing) to the
+// frame of the target second queued for its decoding thread. Cold: every
+// file of the recording dropped from the page cache (posix_fadvise) before
+// each seek; warm: the same seeks again. Beside each, a plain pread() of
+// that frame record (its offset found beforehand), cold or warm alike.
+// Counters: seek_med_ms, seek_p95_ms, pread_med_ms, pread_p95_ms (goal:
+// seek under 50 ms), and the recording's frames, megabytes and sets.
+//
+// BM_LocalPlay16D1: 16 channels of camera-like D1 H.264 (libx264, 30 fps, a
+// key frame a second) recorded for VIDARC_PLAY_SECONDS (default 10), played
+// at normal speed by the player through the local playback host's sixteen
+// decoding threads (H264_D1) into the display core's YUV hand-over. Counters:
+// client_us_per_frame (processor time of this process per decoded frame),
+// lavc_us_per_frame (libavcodec alone on the same packets, one thread,
+// channels interleaved as they are played), cpu_ratio (goal at most 1.10),
+// frames_per_ch, wall_over_recorded (the pacing: 1 is real time).
+//
+//   bench_localplay   (from the build's bin folder)
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/localplayhost.h"
+#include "media/display/screenwndcore.h"
+#include "net/protocol.h"
+#include "platform/library.h"
+#include "playbench.h"
+#include "recorder_sim.h"
+#include "recordings/localplay.h"
+#include "recordings/playlist.h"
+#include "recordings/playwalk.h"
+#include "recordings/recscan.h"
+#include "recordings/recset.h"
+#include "recordings/recwriter.h"
+#include "recordings/transrecord.h"
+#include "tests/fakes/owners.h"
+#include "util/bytes.h"
+
+using namespace vidarc;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr uint32_t kDayStart = 1700000000u;
+constexpr uint32_t kDaySeconds = 86400;
+constexpr size_t kSeekFrameBytes = 512;
+constexpr int kSeeks = 200;
+
+int EnvInt(const char* name, int fallback) {
+  const char* v = std::getenv(name);
+  return v && *v ? std::atoi(v) : fallback;
+}
+
+double Percentile(std::vector<double> v, double q) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(q * double(v.size() - 1) + 0.5))];
+}
+
+// One frame record as the connection hands it to a writer.
+std::vector<uint8_t> FrameRecord(int ch, uint32_t sec, uint32_t usec, bool key, int w, int h, const uint8_t* data,
+                                 size_t n) {
+  std::vector<uint8_t> r(192 + n, 0);
+  PutBE32(r.data() + 16, 0x20061123);
+  PutBE32(r.data() + 24, sec);
+  PutBE32(r.data() + 28, uint32_t(n));
+  PutBE32(r.data() + 36, 0xFFFF);
+  PutBE32(r.data() + 40, 1);
+  PutBE32(r.data() + 44, 0xFFFF);
+  PutBE32(r.data() + 80, sec);
+  sim::BuildFrameDescriptor(ch, key ? 0 : 1, w, h, uint32_t(n), sec, usec, r.data() + 128, false);
+  std::memcpy(r.data() + 192, data, n);
+  return r;
+}
+
+// Writes records into a set (and its continuations) of `base` in `folder`;
+// the names of the sets written.
+class SetWriter {
+ public:
+  SetWriter(const std::string& folder, const std::string& base) {
+    RecWriterSetup s;
+    s.folder = folder;
+    s.baseName = base;
+    s.mode = RecWriterMode::kLiveBackup;
+    s.codec = RecCodec::kH264;
+    m_writer = std::make_unique<CRecSetWriter>(s);
+  }
+  bool Put(const std::vector<uint8_t>& record) {
+    const uint32_t words[4] = {0, 0, 0, 0};
+    TransRecord t;
+    t.bytes = MakeTransRecord(words, TRANS_DATA, kTransKindFrame, record.data(), record.size(), nullptr, 0, &t.size);
+    return m_writer->Put(t) == RecPut::kWritten;
+  }
+  std::vector<std::string> Close() {
+    m_writer->Close();
+    return m_writer->SetsWritten();
+  }
+
+ private:
+  std::unique_ptr<CRecSetWriter> m_writer;
+};
+
+uint64_t FolderBytes(const std::string& folder, int* files) {
+  uint64_t bytes = 0;
+  *files = 0;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    if (!e.is_regular_file()) continue;
+    bytes += e.file_size();
+    ++*files;
+  }
+  return bytes;
+}
+
+void DropFromCache(const std::string& folder) {
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(folder, ec)) {
+    const int fd = ::open(e.path().c_str(), O_RDONLY);
+    if (fd < 0) continue;
+    ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(fd);
+  }
+}
+
+// The day's recording, written once (a marker file says it is whole).
+std::string DayRecording(int* sets) {
+  const char* v = std::getenv("VIDARC_SEEK_DIR");
+  const std::string folder = v && *v ? v : (std::filesystem::current_path() / "localplay-seek-bench").string();
+  const std::string marker = folder + "/whole.txt";
+  if (std::filesystem::exists(marker)) {
+    std::ifstream f(marker);
+    f >> *sets;
+    return folder;
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+  std::filesystem::create_directories(folder, ec);
+  std::fprintf(stderr, "writing the 24-hour recording into %s ...\n", folder.c_str());
+  SetWriter w(folder, "day");
+  std::vector<uint8_t> data(kSeekFrameBytes);
+  for (uint32_t s = 0; s < kDaySeconds; ++s)
+    for (int ch = 0; ch < 16; ++ch) {
+      for (size_t i = 0; i < data.size(); ++i) data[i] = uint8_t(s * 31 + uint32_t(ch) * 7 + i);
+      if (!w.Put(FrameRecord(ch, kDayStart + s, 0, true, 704, 480, data.data(), data.size()))) {
+        std::fprintf(stderr, "the writer refused a record at second %u\n", s);
+        return {};
+      }
+    }
+  *sets = int(w.Close().size());
+  ::sync();
+  std::ofstream(marker) << *sets << "\n";
+  return folder;
+}
+
+// The player's output: the frames queued, with when.
+class SeekSink : public ILocalPlaySink {
+ public:
+  void QueueFrame(const FrameInfo& fi, const uint8_t*, size_t, RecCodec) override {
+    std::lock_guard<std::mutex> l(m_lock);
+    if (!m_firstAt && int32_t(fi.timeSec) == m_target) m_firstAt = Clock::now();
+    m_cv.notify_all();
+  }
+  int QueuedFrames(int) override { return 0; }
+  uint16_t ShownMask() override { return 0xFFFF; }
+  void PlayTime(int32_t) override {}
+  void SliderRange(int32_t r) override { m_range = r; }
+  void SliderPos(int32_t) override {}
+  void NodeOpened(uint16_t) override {}
+  void WatermarkMark(int, int) override {}
+  bool WatermarkOn() override { return false; }
+  void ReaderPaused() override {
+    std::lock_guard<std::mutex> l(m_lock);
+    ++m_pauses;
+    m_cv.notify_all();
+  }
+  void ReaderEnded() override {}
+  std::unique_ptr<ILiveAudioSink> MakeAudioOutput() override { return nullptr; }
+  int AudioChannel() override { return -1; }
+  void SetAudioChannel(int) override {}
+
+  void Expect(int32_t target) {
+    std::lock_guard<std::mutex> l(m_lock);
+    m_target = target;
+    m_firstAt.reset();
+  }
+  // Waits for the target's frame and the pause after the step.
+  bool Wait(int pauses, Clock::time_point* at) {
+    std::unique_lock<std::mutex> l(m_lock);
+    const bool ok = m_cv.wait_for(l, std::chrono::seconds(30), [&] { return m_firstAt && m_pauses >= pauses; });
+    if (ok) *at = *m_firstAt;
+    return ok;
+  }
+  int Pauses() {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_pauses;
+  }
+  std::atomic<int32_t> m_range{-1};
+
+ private:
+  std::mutex m_lock;
+  std::condition_variable m_cv;
+  int32_t m_target = 0;
+  std::optional<Clock::time_point> m_firstAt;
+  int m_pauses = 0;
+};
+
+// Where the frame record of second t lies (its .vid path and offset).
+struct Landing {
+  std::string vid;
+  uint32_t offset = 0;
+};
+std::vector<Landing> Landings(const std::string& folder, const std::vector<int32_t>& targets) {
+  std::vector<Landing> out(targets.size());
+  for (const auto& e : ScanRecordingSets(folder)) {
+    CRecSet set;
+    if (!set.Open(e.idxPath)) continue;
+    for (const auto& s : set.Segments())
+      for (size_t i = 0; i < targets.size(); ++i)
+        if (targets[i] >= s.start && targets[i] <= s.end && out[i].vid.empty())
+          out[i] = {CompanionPath(e.idxPath, "vid"), SeekLanding(set, s, targets[i])};
+  }
+  return out;
+}
+
+void BM_LocalSeek(benchmark::State& state) {
+  const bool cold = state.range(0) != 0;
+  int sets = 0;
+  const std::string folder = DayRecording(&sets);
+  if (folder.empty()) {
+    state.SkipWithError("the recording could not be written");
+    return;
+  }
+  std::mt19937 rng(21);
+  std::vector<int32_t> targets;
+  for (int i = 0; i < kSeeks; ++i) targets.push_back(int32_t(kDayStart + rng() % kDaySeconds));
+  const std::vector<Landing> landings = Landings(folder, targets);
+
+  CPlayList list;
+  RecordingEntry entry;
+  entry.playFrom = int32_t(kDayStart);
+  if (!BuildPlayList(folder, entry, &list)) {
+    state.SkipWithError("no play list");
+    return;
+  }
+  SeekSink sink;
+  CLocalPlayThread player(nullptr);
+  player.SetPlayList(&list);
+  player.SetSink(&sink);
+  player.Start();
+  while (sink.m_range < 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  player.Control(LPLAY_PAUSE);
+
+  std::vector<double> seek, pread;
+  std::vector<uint8_t> buf(192 + kSeekFrameBytes);
+  for (auto _ : state) {
+    for (size_t i = 0; i < targets.size(); ++i) {
+      if (cold) DropFromCache(folder);
+      const int pauses = sink.Pauses() + 1;
+      sink.Expect(targets[i]);
+      const auto t0 = Clock::now();
+      player.SeekTo(targets[i]);
+      player.Control(LPLAY_STEP_FORWARD);
+      Clock::time_point at;
+      if (!sink.Wait(pauses, &at)) {
+        state.SkipWithError("a seek did not land on its second");
+        break;
+      }
+      seek.push_back(std::chrono::duration<double, std::milli>(at - t0).count());
+      // The plain read of the same record.
+      if (cold) DropFromCache(folder);
+      const int fd = ::open(landings[i].vid.c_str(), O_RDONLY);
+      const auto p0 = Clock::now();
+      const ssize_t n = ::pread(fd, buf.data(), buf.size(), off_t(landings[i].offset));
+      pread.push_back(std::chrono::duration<double, std::milli>(Clock::now() - p0).count());
+      benchmark::DoNotOptimize(n);
+      ::close(fd);
+    }
+  }
+  player.Stop(false);
+  int files = 0;
+  const uint64_t bytes = FolderBytes(folder, &files);
+  state.counters["seek_med_ms"] = Percentile(seek, 0.5);
+  state.counters["seek_p95_ms"] = Percentile(seek, 0.95);
+  state.counters["pread_med_ms"] = Percentile(pread, 0.5);
+  state.counters["pread_p95_ms"] = Percentile(pread, 0.95);
+  state.counters["rec_frames"] = double(kDaySeconds) * 16;
+  state.counters["rec_MB"] = double(bytes) / 1e6;
+  state.counters["rec_sets"] = sets;
+  state.counters["rec_fps_per_ch"] = 1;
+}
+BENCHMARK(BM_LocalSeek)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// ---- 16 x D1 camera-like H.264 at normal speed ----
+
+using namespace playbench;
+
+void BM_LocalPlay16D1(benchmark::State& state) {
+  HMODULE h264 = LoadLibrary("H264_D1.dll");
+  if (!h264) {
+    state.SkipWithError("libH264_D1.so not beside the benchmark");
+    return;
+  }
+  const auto& loops = CameraLoops();
+  if (loops[0].frames.empty()) {
+    state.SkipWithError("libx264 is not there to make camera-like streams");
+    return;
+  }
+  const int seconds = EnvInt("VIDARC_PLAY_SECONDS", 10);
+  const int frames = seconds * kFps;
+  char tmpl[] = "/tmp/vidarc-localplay-XXXXXX";
+  const std::string folder = ::mkdtemp(tmpl);
+  {
+    SetWriter w(folder, "d1");
+    for (int i = 0; i < frames; ++i)
+      for (int c = 0; c < 16; ++c) {
+        const auto& p = loops[size_t(c)];
+        const auto& f = p.frames[size_t(i % kLoop)];
+        w.Put(FrameRecord(c, kDayStart + uint32_t(i / kFps), uint32_t(i % kFps) * (1000000u / kFps),
+                          p.key[size_t(i % kLoop)], kW, kH, f.data(), f.size() - AV_INPUT_BUFFER_PADDING_SIZE));
+      }
+    w.Close();
+  }
+  const double lavcBefore = LibavcodecPerFrame(frames);
+
+  fakes::ScreenOwner screenOwner;
+  YuvCore core(screenOwner);
+  core.CreateFrameBuffers(16);
+  core.SetDrawMode(true);
+  core.SetLayout(14);
+  core.SetAvailableMask(0xFFFF, false);
+  core.m_nDisplayMode = kDisplayLocalPlay;
+  double clientCpu = 0, wall = 0;
+  uint64_t decoded = 0;
+  for (auto _ : state) {
+    LocalPlayHostSetup hs;
+    hs.display = &core;
+    hs.h264 = h264;
+    auto host = std::make_unique<CLocalPlayHost>(std::move(hs));
+    host->SetShownMask(0xFFFF);
+    CPlayList list;
+    RecordingEntry entry;
+    entry.playFrom = int32_t(kDayStart);
+    if (!BuildPlayList(folder, entry, &list)) {
+      state.SkipWithError("no play list");
+      break;
+    }
+    CLocalPlayThread player(nullptr);
+    player.SetPlayList(&list);
+    player.SetSink(host.get());
+    const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const auto w0 = Clock::now();
+    player.Start();
+    player.Control(LPLAY_FORWARD);
+    // It pauses by itself at the end of the recording.
+    while (player.m_nState != LPLAY_PAUSE) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    auto done = [&] {
+      uint64_t n = 0;
+      for (int c = 0; c < 16; ++c) n += host->Decoder(c)->Stats().decoded.load() + host->Decoder(c)->Stats().skipped.load();
+      return n;
+    };
+    for (int i = 0; i < 2000 && done() < uint64_t(frames) * 16; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    wall = std::chrono::duration<double>(Clock::now() - w0).count();
+    clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    decoded = 0;
+    for (int c = 0; c < 16; ++c) decoded += host->Decoder(c)->Stats().decoded.load();
+    player.Stop(false);
+    host.reset();
+    state.SetIterationTime(wall);
+  }
+  const double lavc = (lavcBefore + LibavcodecPerFrame(frames)) / 2;
+  const double client = decoded ? clientCpu / double(decoded) : 0;
+  state.counters["frames_per_ch"] = double(decoded) / 16.0;
+  state.counters["frames_recorded_per_ch"] = frames;
+  state.counters["client_us_per_frame"] = client * 1e6;
+  state.counters["lavc_us_per_frame"] = lavc * 1e6;
+  state.counters["cpu_ratio"] = lavc > 0 ? client / lavc : 0;
+  state.counters["wall_over_recorded"] = wall / double(seconds);
+  std::error_code ec;
+  std::filesystem::remove_all(folder, ec);
+}
+BENCHMARK(BM_LocalPlay16D1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// What the playback benchmarks share: processor time, the display core in
+// its YUV mode, and the sixteen channels' camera-like D1 H.264 loops with
+// libavcodec alone decoding them as a player queues them.
+#include <benchmark/benchmark.h>
+
+#include <ctime>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
+#include "h264camera.h"
+#include "media/display/screenwndcore.h"
+
+namespace playbench {
+
+constexpr int kW = 704, kH = 480, kFps = 30, kLoop = 60, kKeyEvery = 30;
+
+inline double CpuSeconds(clockid_t id) {
+  timespec ts;
+  clock_gettime(id, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// The display core in its YUV mode (as with a working GPU).
+class YuvCore : public vidarc::CScreenCore {
+ public:
+  explicit YuvCore(vidarc::IScreenOwner& owner) : CScreenCore(owner) {}
+
+ protected:
+  bool ProbeGpu() override { return true; }
+};
+
+struct Loop {
+  std::vector<std::vector<uint8_t>> frames;  // each with zeroed padding behind
+  std::vector<bool> key;
+};
+
+// Each channel's camera-like loop (libx264; empty without it), made once.
+inline const std::vector<Loop>& CameraLoops() {
+  static const std::vector<Loop> loops = [] {
+    std::vector<Loop> all(16);
+    for (int c = 0; c < 16; ++c) {
+      auto s = streamgen::CameraH264Loop(c, kW, kH, kLoop, kKeyEvery);
+      for (size_t i = 0; i < s->packets.size(); ++i) {
+        auto f = s->packets[i];
+        f.resize(f.size() + AV_INPUT_BUFFER_PADDING_SIZE, 0);
+        all[size_t(c)].frames.push_back(std::move(f));
+        all[size_t(c)].key.push_back(s->key[i]);
+      }
+    }
+    return all;
+  }();
+  return loops;
+}
+
+// libavcodec alone on `frames` frames of every channel's loop, one thread,
+// the decoder library's settings (one thread, low delay), the channels
+// interleaved as they are played: processor seconds per frame.
+inline double LibavcodecPerFrame(int frames) {
+  const auto& loops = CameraLoops();
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  std::vector<AVCodecContext*> ctx(16);
+  for (auto& c : ctx) {
+    c = avcodec_alloc_context3(codec);
+    c->thread_count = 1;
+    c->flags |= AV_CODEC_FLAG_LOW_DELAY;
+    avcodec_open2(c, codec, nullptr);
+  }
+  int64_t decoded = 0;
+  const double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < 16; ++c) {
+      const auto& loop = loops[size_t(c)].frames;
+      if (loop.empty()) continue;
+      const auto& d = loop[size_t(i) % loop.size()];
+      packet->data = const_cast<uint8_t*>(d.data());
+      packet->size = int(d.size() - AV_INPUT_BUFFER_PADDING_SIZE);
+      avcodec_send_packet(ctx[size_t(c)], packet);
+      while (avcodec_receive_frame(ctx[size_t(c)], frame) == 0) {
+        benchmark::DoNotOptimize(frame->data[0]);
+        ++decoded;
+        av_frame_unref(frame);
+      }
+    }
+  const double seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
+  for (auto& c : ctx) avcodec_free_context(&c);
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  return decoded ? seconds / double(decoded) : 0;
+}
+
+}  // namespace playbench

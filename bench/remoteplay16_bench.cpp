@@ -1,0 +1,321 @@
+// Remote playback of 16 channels of camera-like D1 H.264 (libx264, 30 fps, a
+// key frame a second) from the simulated recorder's archive over loopback
+// TCP, through the whole client path: the play request, PLAY_DATA
+// reassembly, the remote player's pacing and credits, the sixteen decoding
+// threads (H264_D1) and the display core's YUV hand-over. The recorder runs
+// as its own process (recorder-sim beside this program), so that the
+// processor time of this process is the client's alone.
+//
+// Arg speed: 1 normal forward speed; 6 the fastest forward code (five more
+// presses of forward). Each measures VIDARC_PLAY_SECONDS (default 10) after
+// a warm-up of two seconds.
+//
+// Counters:
+//   frames_recv_per_ch   frames taken whole from the socket per channel
+//   frames_shown_per_ch  of these, pictures handed over to their panes;
+//                        shown_ratio = shown / received (goal 1)
+//   client_us_per_frame  processor time of this process per picture shown
+//   lavc_us_per_frame    libavcodec alone on the same bytes, one thread, the
+//                        channels interleaved (mean of a run before and one
+//                        after); cpu_ratio = client / lavc (goal at most 1.10)
+//   wall_over_recorded   at speed 1: the measured wall time over the recorded
+//                        time the shown frames cover (goal 0.99-1.01)
+//
+//   bench_remoteplay16   (from the build's bin folder)
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "media/display/screenwndcore.h"
+#include "net/netowner.h"
+#include "net/playrules.h"
+#include "net/screennet.h"
+#include "platform/library.h"
+#include "playbench.h"
+#include "tests/fakes/owners.h"
+
+extern char** environ;
+
+using namespace vidarc;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+using namespace playbench;
+
+constexpr uint32_t kArchiveStart = 1236384000;  // the simulated archive's first second
+
+int PlaySeconds() {
+  const char* s = std::getenv("VIDARC_PLAY_SECONDS");
+  const int v = s ? std::atoi(s) : 0;
+  return v > 0 ? v : 10;
+}
+
+std::string SelfFolder() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, size_t(n));
+  return p.substr(0, p.rfind('/'));
+}
+
+uint16_t FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// The simulated recorder as its own process, its archive camera-like D1.
+class RecorderProcess {
+ public:
+  bool Start() {
+    m_port = FreePort();
+    m_log = "/tmp/vidarc-play16-recorder-" + std::to_string(getpid()) + ".log";
+    const std::string exe = SelfFolder() + "/recorder-sim";
+    std::vector<std::string> args = {exe,     "--port", std::to_string(m_port), "--size",
+                                     std::to_string(kW) + "x" + std::to_string(kH), "--fps",
+                                     std::to_string(kFps), "--play-fps", std::to_string(kFps), "--camera-h264"};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&m_pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+      m_pid = -1;
+      return false;
+    }
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream f(m_log);
+      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      if (text.find("listening on") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  ~RecorderProcess() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status = 0;
+      waitpid(m_pid, &status, 0);
+    }
+    if (!m_log.empty()) std::remove(m_log.c_str());
+  }
+  uint16_t Port() const { return m_port; }
+
+ private:
+  pid_t m_pid = -1;
+  uint16_t m_port = 0;
+  std::string m_log;
+};
+
+// The connection's owner: the display changes on the user-interface thread,
+// as the main window makes them; the playback mode at once.
+class Owner : public fakes::NetOwner {
+ public:
+  explicit Owner(CScreenCore* core) : m_core(core), m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {
+    window = m_port.GetSafeHwnd();
+  }
+  IVideoDisplay* LiveDisplay() override { return m_core; }
+  uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
+  void LiveStarting(int) override {
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->m_nDisplayMode = kDisplayLive;
+      m_core->SetLayout(14);
+    });
+  }
+  void LiveChannels(uint16_t mask) override {
+    OnUi([this, mask] { m_core->SetAvailableMask(mask, false); });
+  }
+  void LiveEnded() override {
+    OnUi([this] { m_core->m_nDisplayMode = kDisplayIdle; });
+  }
+  void PlaybackStarting(int) override {
+    m_core->m_nDisplayMode = kDisplayRemotePlay;
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->SetLayout(14);
+    });
+  }
+  void PlaybackEnded() override {
+    OnUi([this] { m_core->m_nDisplayMode = kDisplayIdle; });
+  }
+
+ private:
+  template <class F>
+  void OnUi(F f) {
+    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+  }
+  CScreenCore* m_core;
+  CMsgPort m_port;
+};
+
+// Pictures handed over to the panes, and the frame times they span.
+struct Shown {
+  std::atomic<bool> counting{false};
+  std::atomic<uint64_t> handed{0};
+  std::mutex lock;
+  uint32_t firstTime = 0, lastTime = 0;
+  static void OnPane(void* ctx, int, int event, uint64_t, uint32_t frameTime) {
+    auto* s = static_cast<Shown*>(ctx);
+    if (event != CScreenCore::kPaneHandedOver || !s->counting.load()) return;
+    ++s->handed;
+    std::lock_guard<std::mutex> g(s->lock);
+    if (s->firstTime == 0) s->firstTime = frameTime;
+    s->lastTime = std::max(s->lastTime, frameTime);
+  }
+};
+
+void RunEvents(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+bool WaitEvents(const std::function<bool()>& done, int limitMs) {
+  const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    RunEvents(10);
+  }
+  return true;
+}
+
+void BM_RemotePlay16D1(benchmark::State& state) {
+  const int step = int(state.range(0));
+  const int seconds = PlaySeconds();
+  HMODULE h264 = LoadLibrary("H264_D1.dll");
+  if (!h264) {
+    state.SkipWithError("libH264_D1.so not beside the benchmark");
+    return;
+  }
+  const double lavcBefore = LibavcodecPerFrame(2 * kLoop);
+  RecorderProcess recorder;
+  if (!recorder.Start()) {
+    state.SkipWithError("recorder-sim could not be started beside the benchmark");
+    return;
+  }
+  fakes::ScreenOwner screenOwner;
+  YuvCore core(screenOwner);
+  core.CreateFrameBuffers(16);
+  core.SetDrawMode(true);
+  core.SetLayout(14);
+  Owner owner(&core);
+  Shown shown;
+  core.m_pPaneObserverContext = &shown;
+  core.m_pPaneObserver = &Shown::OnPane;
+  auto net = std::make_unique<CScreenNet>(&owner);
+  screenOwner.session = net.get();
+  DecoderSettings settings;
+  settings.h264 = h264;
+  net->Live().SetDecoderSettings(settings);
+  net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+  auto finish = [&] {
+    net->DestroyWindow();
+    screenOwner.session = nullptr;
+    core.m_pPaneObserver = nullptr;
+    net.reset();
+  };
+  // (The recorder codes its camera-like loops first: slow on a busy machine.)
+  const char* failed = nullptr;
+  if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn(); }, 120000))
+    failed = "no live video from the recorder";
+  else if (!net->StartRemotePlay(0xFFFF, kArchiveStart + 600))
+    failed = "the play request could not be sent";
+  else if (!WaitEvents([&] { return net->IsRemotePlayOn() && net->Player().FramesQueued() > 32; }, 120000))
+    failed = "no playback from the recorder";
+  if (failed) {
+    finish();
+    state.SkipWithError(failed);
+    return;
+  }
+  for (int press = 1; press < step; ++press) {
+    net->RemotePlayControl(kPlayForward);
+    RunEvents(200);
+  }
+  if (step > 1 && !WaitEvents([&] { return net->Player().SpeedStep() == step; }, 20000)) {
+    finish();
+    state.SkipWithError("the recorder did not take the speed");
+    return;
+  }
+  RunEvents(2000);  // warm-up: every thread running, first key frames decoded
+
+  double clientCpu = 0, wall = 0;
+  uint64_t received = 0;
+  for (auto _ : state) {
+    const uint64_t r0 = net->Player().FramesReceived();
+    const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const auto w0 = Clock::now();
+    shown.counting = true;
+    RunEvents(seconds * 1000);
+    shown.counting = false;
+    wall = std::chrono::duration<double>(Clock::now() - w0).count();
+    clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+    received = net->Player().FramesReceived() - r0;
+    state.SetIterationTime(wall);
+  }
+  finish();
+  const double lavc = (lavcBefore + LibavcodecPerFrame(2 * kLoop)) / 2;
+  const double handed = double(shown.handed.load());
+  const double client = handed > 0 ? clientCpu / handed : 0;
+  state.counters["frames_recv_per_ch"] = double(received) / 16.0;
+  state.counters["frames_shown_per_ch"] = handed / 16.0;
+  state.counters["shown_ratio"] = received ? handed / double(received) : 0;
+  state.counters["client_us_per_frame"] = client * 1e6;
+  state.counters["lavc_us_per_frame"] = lavc * 1e6;
+  state.counters["cpu_ratio"] = lavc > 0 ? client / lavc : 0;
+  if (step == 1) {
+    // The pictures shown cover handed / 16 / fps seconds of the recording.
+    const double recorded = handed / 16.0 / kFps;
+    state.counters["wall_over_recorded"] = recorded > 0 ? wall / recorded : 0;
+  }
+}
+BENCHMARK(BM_RemotePlay16D1)->ArgName("step")->Arg(1)->Arg(6)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::signal(SIGPIPE, SIG_IGN);
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
