@@ -65,6 +65,7 @@ class CSubBarDlg;
 class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
 class CFwUpgradeDlg;
+class CDownloadHost;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
@@ -78,6 +79,8 @@ class CMainDlg : public CSkinDialog,
                  public IRecWriterOwner,
                  public IPlayBarOwner {
   Q_OBJECT
+
+  friend class CDownloadHost;
 
  public:
   explicit CMainDlg(QWidget* parent = nullptr);
@@ -120,7 +123,9 @@ class CMainDlg : public CSkinDialog,
   // main window stops and deletes it).
   void SetUsbBackup(CUsbBackupThread* worker) { m_pUsbBackup = worker; }
   CUsbBackupThread* UsbBackup() const { return m_pUsbBackup; }
-  CTransferProgressDlg* CopyProgress() const { return m_pCopyProgressDlg; }
+  CTransferProgressDlg* CopyProgress() const;
+  // Downloads and the two progress strips (maindownload.h).
+  CDownloadHost* Downloads() const { return m_pDownloads.get(); }
   CLocalSetupMembers& Settings() { return *this; }
   LocalSettings& LocalSetupCopy() { return m_LocalSetupCopy; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
@@ -363,6 +368,7 @@ class CMainDlg : public CSkinDialog,
   // ---- What the windows of the recorder and the local player need ----
   INetSender* Sender() override;
   ISearchConnection* SearchConnection() override;
+  IDownloadHost* DownloadHost() override;
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   IVideoDisplay* LocalDisplay() override;
 
@@ -449,7 +455,7 @@ class CMainDlg : public CSkinDialog,
   CClockWnd* m_pClock = nullptr;
   CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
   CUsbBackupThread* m_pUsbBackup = nullptr;
-  CTransferProgressDlg* m_pCopyProgressDlg = nullptr;
+  std::unique_ptr<CDownloadHost> m_pDownloads;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   QDialog* m_pMessageDlg = nullptr;
   QDialog* m_pLocalSetupDlg = nullptr;
