@@ -10,6 +10,7 @@
 #include "platform/drive.h"
 #include "platform/paths.h"
 #include "recordings/recformat.h"
+#include "recordings/transrecord.h"
 #include "ui/respack.h"
 #include "ui/statusbox.h"
 #include "ui/textprompt.h"

@@ -266,7 +266,8 @@ void CBackupTimeLineDlg::PaintPanel(QPainter& p) {
   p.setPen(ColorRef(kValue));
   for (int i = 0; i < 4; ++i) {
     const int x = kChartLeft + 72 * i;
-    const QRect r = i == 0 ? QRect(x, kChartBottom + 2, 80, 14) : QRect(x - 40, kChartBottom + 2, 80, 14);
+    // Under the legend.
+    const QRect r = i == 0 ? QRect(x, kChartBottom + 14, 80, 14) : QRect(x - 40, kChartBottom + 14, 80, 14);
     p.drawText(r, (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
                QString::fromStdString(scale[size_t(i)]));
   }

@@ -22,6 +22,7 @@ extern "C" {
 #include "archive_sim.h"
 #include "download_sim.h"
 #include "ffdecode.h"
+#include "media/decode/h264header.h"
 #include "net/screennet.h"
 #include "play_sim.h"
 #include "pump.h"
@@ -142,6 +143,7 @@ class DownloadE2E : public test::RecorderFixture {
   // back in `range`.
   CBackupTimeLineDlg* TimeRange(CRemoteSearchDlg& w, uint32_t mask, int seconds, sim::DownloadRange* range) {
     w.OnBackupTab();
+    w.SetChannelMask(mask);  // as the channel panel leaves it
     w.Strip()->Press(2);
     if (!WaitPanel(w, kPanelBackupCalendar)) return nullptr;
     auto* cal = dynamic_cast<CBackupCalendarDlg*>(w.Panel());
@@ -256,7 +258,14 @@ TEST_F(DownloadE2E, ATimeRangeDownloadHoldsExactlyTheRecordersFramesAndPlays) {
   const FrameRecordHeader h = DecodeFrameHeader(first.data());
   const int channel = FrameChannel(h);
   const std::vector<uint8_t> pic(first.begin() + kFrameRecordHeaderSize, first.end());
-  const auto decoded = streamgen::FfmpegDecode(AV_CODEC_ID_H264, {pic}, m_sim.live().width, m_sim.live().height);
+  // The recorder sends no parameter sets: the client puts its own first.
+  CH264HeaderWriter headers;
+  uint8_t ps[CH264HeaderWriter::kMaxHeaderLength];
+  size_t n = 0;
+  ASSERT_TRUE(headers.MakeHeaders(m_sim.live().width, m_sim.live().height, ps, sizeof ps, &n));
+  std::vector<uint8_t> packet(ps, ps + n);
+  packet.insert(packet.end(), pic.begin(), pic.end());
+  const auto decoded = streamgen::FfmpegDecode(AV_CODEC_ID_H264, {packet}, m_sim.live().width, m_sim.live().height);
   ASSERT_EQ(1u, decoded.size());
   const int64_t frame = int64_t(h.time % 86400);
   EXPECT_EQ(m_sim.playback().Picture(channel, frame), decoded[0]);
@@ -289,6 +298,7 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
   ASSERT_TRUE(SizeAndBackUp(*w, tl, "end"));
   if (c.stop) {
     ASSERT_TRUE(Pump([&] { return dlg->Downloads()->DownloadStrip() && archive.download()->RecordsSent() >= 3; }));
+    Shot(*dlg->Downloads()->DownloadStrip(), "download-strip.png");
     dlg->Downloads()->DownloadStrip()->OnStop();
   }
   ASSERT_TRUE(WaitDownloadEnd());
