@@ -22,6 +22,11 @@ if [ -x "$SIM" ]; then
   sleep 0.5
 fi
 
+# Downloads: log in, open the remote search window's Backup tab, pick a day
+# on the calendar and a stretch on its time range, Calculate, then Backup; the
+# recorder sends at 2 MB/s (VIDARC_SIM_ARGS="--download-rate KB" changes it)
+# so the progress strip can be watched and stopped. The set lands in the
+# data folder's Download folder.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "No display found: running the client on a virtual X server (xvfb-run)."
   xvfb-run -a -s "-screen 0 1280x1024x24" "$BUILD/bin/vidarc"

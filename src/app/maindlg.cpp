@@ -1,6 +1,7 @@
 #include "app/maindlg.h"
 
 #include "app/localplayhost.h"
+#include "app/maindownload.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -153,7 +154,7 @@ void CMainDlg::CreateDisplayWindow() {
   m_bAppActive = 0;
   m_pBackupEntries.assign(kBackupEntrySlots, nullptr);
   m_pUsbBackup = nullptr;
-  m_pCopyProgressDlg = nullptr;
+  if (!m_pDownloads) m_pDownloads = std::make_unique<CDownloadHost>(*this);
 }
 
 void CMainDlg::StopLocalPlay(bool keepSubBar) {
@@ -220,8 +221,6 @@ void CMainDlg::ReleaseAll() {
   FreeLibrary(m_hH264);
   m_hH264 = nullptr;
   ScreenSaverOn();
-  delete m_pCopyProgressDlg;
-  m_pCopyProgressDlg = nullptr;
   if (m_pFwUpgradeDlg) {
     // It may still run over this window: it lets go of it now and goes
     // once its own loop has ended.
@@ -310,24 +309,14 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_DB_INFO_ACK:
       OnDbInfoAck();
       return 0;
+    case WM_DOWNLOAD_BEGIN:
+    case WM_DOWNLOAD_POS:
+    case WM_DOWNLOAD_END:
+    case WM_DOWNLOAD_WRITE_FAILED:
     case WM_USBCOPY_BEGIN:
-      delete m_pCopyProgressDlg;
-      m_pCopyProgressDlg = new CTransferProgressDlg(this);
-      m_pCopyProgressDlg->Create();
-      m_pCopyProgressDlg->Show();
-      m_pCopyProgressDlg->SetRange(0, uint32_t(wParam));
-      m_pCopyProgressDlg->SetPos(0);
-      return 0;
     case WM_USBCOPY_POS:
-      if (m_pCopyProgressDlg) m_pCopyProgressDlg->SetPos(uint32_t(wParam));
-      return 0;
     case WM_USBCOPY_END:
-      if (m_pCopyProgressDlg) {
-        m_pCopyProgressDlg->DestroyWindow();
-        delete m_pCopyProgressDlg;
-        m_pCopyProgressDlg = nullptr;
-      }
-      StopUsbBackup();
+      m_pDownloads->OnMessage(msg, wParam, lParam);
       return 0;
     default:
       if (!OnSoundMessage(msg, wParam, lParam)) OnNetMessage(msg, wParam, lParam);
@@ -472,6 +461,10 @@ void CMainDlg::OnAlarmNotice() {
       break;
   }
 }
+
+CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->CopyStrip(); }
+
+IDownloadHost* CMainDlg::DownloadHost() { return m_pDownloads.get(); }
 
 bool CMainDlg::GetDiskSpaceMB(int* freeMB, int* totalMB) const {
   return vidarc::GetDiskSpaceMB(m_strLocation, freeMB, totalMB);

@@ -67,6 +67,7 @@ class CSubBarDlg;
 class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
 class CFwUpgradeDlg;
+class CDownloadHost;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
@@ -81,6 +82,8 @@ class CMainDlg : public CSkinDialog,
                  public IPlayBarOwner,
                  public IChannelStills {
   Q_OBJECT
+
+  friend class CDownloadHost;
 
  public:
   explicit CMainDlg(QWidget* parent = nullptr);
@@ -126,7 +129,9 @@ class CMainDlg : public CSkinDialog,
   // main window stops and deletes it).
   void SetUsbBackup(CUsbBackupThread* worker) { m_pUsbBackup = worker; }
   CUsbBackupThread* UsbBackup() const { return m_pUsbBackup; }
-  CTransferProgressDlg* CopyProgress() const { return m_pCopyProgressDlg; }
+  CTransferProgressDlg* CopyProgress() const;
+  // Downloads and the two progress strips (maindownload.h).
+  CDownloadHost* Downloads() const { return m_pDownloads.get(); }
   CLocalSetupMembers& Settings() { return *this; }
   LocalSettings& LocalSetupCopy() { return m_LocalSetupCopy; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
@@ -381,6 +386,7 @@ class CMainDlg : public CSkinDialog,
   // ---- What the windows of the recorder and the local player need ----
   INetSender* Sender() override;
   ISearchConnection* SearchConnection() override;
+  IDownloadHost* DownloadHost() override;
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   IVideoDisplay* LocalDisplay() override;
 
@@ -476,7 +482,7 @@ class CMainDlg : public CSkinDialog,
   CClockWnd* m_pPlayClock = nullptr;  // remote playback's
   CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
   CUsbBackupThread* m_pUsbBackup = nullptr;
-  CTransferProgressDlg* m_pCopyProgressDlg = nullptr;
+  std::unique_ptr<CDownloadHost> m_pDownloads;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   QDialog* m_pMessageDlg = nullptr;
   QDialog* m_pLocalSetupDlg = nullptr;

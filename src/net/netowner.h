@@ -62,6 +62,14 @@ class ILiveBackupWriter {
   virtual void Stop() = 0;
 };
 
+// How a download ended, as the connection saw it.
+enum class TransferEnd {
+  kDone,            // TRANS_ON_DONE
+  kRecorderFailed,  // TRANS_ON_FAIL
+  kConnectionLost,  // the connection went (or was closed) first
+  kStopped,         // Stop, or the program stopped it
+};
+
 // The download writer: takes each whole TRANS_DATA message as a record and
 // writes the file set on its own thread.
 class IDownloadWriter {
@@ -72,8 +80,9 @@ class IDownloadWriter {
   virtual size_t SeenQueueCount() const = 0;
   // False when the writer has ended (the record is freed).
   virtual bool Append(std::unique_ptr<uint8_t[]> record, size_t size) = 0;
-  // Lets the queue drain (bounded), closes the set and ends the thread.
-  virtual void Stop() = 0;
+  // Lets the queue drain (bounded), closes the set and ends the thread;
+  // `why` is how the download ended.
+  virtual void Stop(TransferEnd why) = 0;
 };
 
 class INetOwner {

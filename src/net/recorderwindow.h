@@ -13,6 +13,7 @@ namespace vidarc {
 
 class INetSender;
 class ISearchConnection;
+class IDownloadHost;
 
 class IRecorderWindowOwner {
  public:
@@ -23,6 +24,8 @@ class IRecorderWindowOwner {
   virtual void SetReplySink(ReplyWindow which, IReplySink* sink) = 0;
   // What the remote search window keeps in the connection; null without one.
   virtual ISearchConnection* SearchConnection() = 0;
+  // What the download panels start a download with; null without one.
+  virtual IDownloadHost* DownloadHost() = 0;
 };
 
 // A window's registration for as long as it lives.

@@ -572,7 +572,7 @@ bool CScreenNet::StartRemotePlay(const PlayRequestPlan& plan) {
   return StartSearchPlay(start);
 }
 
-void CScreenNet::StopTransfer() {
+void CScreenNet::StopTransfer(TransferEnd why) {
   if (m_bTransferOn.exchange(false)) Send(TRANS_OFF_REQ);
   // The writer drains what it has (bounded by its own stall limit), closes
   // the set and posts its end; what arrives later is dropped.
@@ -581,7 +581,7 @@ void CScreenNet::StopTransfer() {
     std::lock_guard<std::mutex> g(m_csTransfer);
     writer = std::move(m_pTransfer);
   }
-  if (writer) writer->Stop();
+  if (writer) writer->Stop(why);
 }
 
 bool CScreenNet::StartTransfer(std::unique_ptr<IDownloadWriter> writer, const void* body, size_t length) {
@@ -748,7 +748,7 @@ void CScreenNet::DestroyWindow() {
   // Every activity that runs is stopped, not only the first one found.
   StopLive();
   StopRemotePlay();
-  StopTransfer();
+  StopTransfer(TransferEnd::kConnectionLost);
   // The owner has stopped its microphone sender before the teardown; a
   // late answer to a start request switches nothing on.
   m_bListenRequested = false;

@@ -98,7 +98,13 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
 
   // ---- Commands of the toolbar and the status box ----
   void StopRemotePlay();
-  void StopTransfer();
+  // Ends the download; `why` goes to its writer.
+  void StopTransfer(TransferEnd why = TransferEnd::kStopped);
+  // The main window's figures for the status box of too little room.
+  void SetSpaceReport(int32_t need, int32_t free) {
+    m_nNeedSpace = need;
+    m_nFreeSpace = free;
+  }
   // Backup: the download writer takes the TRANS_DATA messages from now on,
   // the transfer is on and the data is asked for (TRANS_DATA_REQ with the
   // range body). False, the writer stopped and gone, when the request could

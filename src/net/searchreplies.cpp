@@ -190,12 +190,12 @@ bool CScreenNet::RecvFn_TransEnd(const NetHeader& h) {
   const uint16_t command = h.Command();
   if (command == TRANS_ON_DONE) {
     if (!DropPayload(h.PayloadSize())) return false;
-    StopTransfer();
+    StopTransfer(TransferEnd::kDone);
     return true;
   }
   const int reason = ReadReason(h);
   if (reason == kReasonReadFailed) return false;
-  if (command == TRANS_ON_FAIL) StopTransfer();
+  if (command == TRANS_ON_FAIL) StopTransfer(TransferEnd::kRecorderFailed);
   StatusReport st;
   if (RefusalStatus(command, reason, st)) PostStatus(st.kind, st.code);
   return true;

@@ -97,7 +97,9 @@ constexpr int IDCANCEL = 2;
   /* A recording writer failed: the main window stops it and tells the loss. */                    \
   X(WM_RECWRITER_FAILED, 20120)                                                                     \
   /* The local player's reader reports (wParam LocalPlayerNote, lParam value). */                  \
-  X(WM_LOCAL_PLAYER, 20121)
+  X(WM_LOCAL_PLAYER, 20121)                                                                         \
+  /* The download's writer failed: the main window ends the download. */                          \
+  X(WM_DOWNLOAD_WRITE_FAILED, 20130)
 
 #define VIDARC_DEFINE_MESSAGE(name, offset) constexpr UINT name = WM_USER + (offset);
 VIDARC_PROGRAM_MESSAGES(VIDARC_DEFINE_MESSAGE)

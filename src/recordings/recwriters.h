@@ -135,7 +135,12 @@ class CTransferThread : public CRecWriterThread, public IDownloadWriter {
   bool Append(std::unique_ptr<uint8_t[]> record, size_t size) override {
     return AppendRecord(std::move(record), size);
   }
-  void Stop() override { StopWriter(); }
+  void Stop(TransferEnd why) override {
+    m_end = why;
+    StopWriter();
+  }
+  // How the download ended (kStopped until Stop says otherwise).
+  TransferEnd End() const { return m_end.load(); }
 
   uint32_t m_file_size;  // expected size in KB
   int m_nShownSize;      // what the download panel showed; kept, not used
@@ -150,6 +155,7 @@ class CTransferThread : public CRecWriterThread, public IDownloadWriter {
   std::chrono::steady_clock::time_point m_lastPost{};
   bool m_posted = false;
   bool m_positionPending = false;
+  std::atomic<TransferEnd> m_end{TransferEnd::kStopped};
 };
 
 }  // namespace vidarc

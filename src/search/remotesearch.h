@@ -135,6 +135,10 @@ class CRemoteSearchDlg : public CSkinDialog {
   void ShowBackupChannelPanel();
   void ShowSystemInfoPanel();
   void ShowTimeLinePanel(int year, int month, int day);
+  // The download calendar (shown again when it exists, else made anew) and
+  // the download time range of a day.
+  void ShowBackupCalendarPanel();
+  void ShowBackupTimeLinePanel(int year, int month, int day);
   void ShowLogPanel(int kind);
   void ShowEventList();
   // Reopening during a playback: the saved tables come back.
@@ -197,30 +201,5 @@ class CRemoteSearchDlg : public CSkinDialog {
   bool m_bEnded = false;
   bool m_bInitDone = false;
 };
-
-// The download progress strip (modeless).
-class CTransferProgressDlg {
- public:
-  explicit CTransferProgressDlg(QWidget* parent) : m_pParent(parent) {}
-  virtual ~CTransferProgressDlg() = default;
-  virtual bool Create() { return true; }
-  virtual void Show() {}
-  virtual void DestroyWindow() {}
-  void SetRange(uint32_t lo, uint32_t hi) { m_nLow = lo; m_nHigh = hi; }
-  void SetPos(uint32_t pos) { m_nPos = pos; }
-  QWidget* m_pParent;
-  uint32_t m_nLow = 0, m_nHigh = 0, m_nPos = 0;
-};
-
-// The backup panels that take the download size of TRANS_ON_ACK.
-class CBackupSizePanel {
- public:
-  virtual ~CBackupSizePanel() = default;
-  virtual void OnBackupSizeInfo(int sizeKB) { m_nSizeKB = sizeKB; }
-  int m_nSizeKB = 0;
-};
-class CBackupDateTimeDlg : public CBackupSizePanel {};
-class CBackupEventDlg : public CBackupSizePanel {};
-class CBackupTimeLineDlg : public CBackupSizePanel {};
 
 }  // namespace vidarc

@@ -6,6 +6,7 @@
 #include "net/searchstore.h"
 #include "net/screennet.h"
 #include "search/remotesearch.h"
+#include "search/downloadviews.h"
 #include "search/searchpanels.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"
@@ -356,12 +357,19 @@ void CRemoteSearchDlg::ShowEventIntervalPage() {
   SetBusy(false);
 }
 
-void CRemoteSearchDlg::ShowBackupDateTimePanel() {
-  if (!m_pPanel || m_pPanel->Template() != kPanelBackupDateTime) {
-    DestroyPanelsExcept(nullptr);
-    m_pPanel = new CPlaceholderPanel(this, kPanelBackupDateTime);
-  }
-  m_pPanel->show();
+void CRemoteSearchDlg::ShowBackupDateTimePanel() { OpenPanel<CBackupDateTimeDlg>(); }
+
+void CRemoteSearchDlg::ShowBackupCalendarPanel() {
+  OpenPanel<CBackupCalendarDlg>();
+  SetBusy(false);
+}
+
+void CRemoteSearchDlg::ShowBackupTimeLinePanel(int year, int month, int day) {
+  DestroyPanelsExcept(nullptr);
+  auto* p = new CBackupTimeLineDlg(this, year, month, day);
+  m_pPanel = p;
+  p->show();
+  SetBusy(false);
 }
 
 void CRemoteSearchDlg::ShowSystemInfoPanel() {
@@ -510,18 +518,35 @@ void CRemoteSearchDlg::OnReply(const RecorderReply& reply) {
       if (ShownTab() == SearchTab::kSearch) {
         DestroyPanelsExcept(nullptr);
         ShowEventList();
+      } else if (ShownTab() == SearchTab::kBackup) {
+        DestroyPanelsExcept(nullptr);
+        OpenPanel<CBackupEventDlg>();
       }
       return;
     case TRANS_INFO_MONTH_ACK:
       if (refused && reason != 83) return;
       m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
       DestroyPanelsExcept(nullptr);
-      m_pPanel = new CPlaceholderPanel(this, kPanelBackupCalendar);
-      m_pPanel->show();
+      OpenPanel<CBackupCalendarDlg>();
       return;
-    case TRANS_INFO_DAY_ACK:
-      if (!refused) m_days = ParseDayRecords(data, size);
+    case TRANS_INFO_DAY_ACK: {
+      if (refused) return;
+      auto* cal = dynamic_cast<CBackupCalendarDlg*>(m_pPanel.data());
+      if (!cal) return;
+      m_days = ParseDayRecords(data, size);
+      const CalendarModel& m = cal->Model();
+      ShowBackupTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
       return;
+    }
+    case TRANS_ON_ACK: {
+      // The size goes to the download panel on show, if it is one; a
+      // refusal was reported by the connection and leaves the panel as is.
+      if (refused) return;
+      const std::optional<uint32_t> kb = TransOnAckSize(data, size);
+      auto* panel = dynamic_cast<CDownloadPanel*>(m_pPanel.data());
+      if (kb && panel) panel->OnBackupSizeInfo(*kb);
+      return;
+    }
     case LOG_INFO_ACK:
       if (refused) return;
       if (ISearchConnection* c = Connection()) c->Store().SetLogCopy(reply.payload);

@@ -109,8 +109,10 @@ CPlaceholderPanel::CPlaceholderPanel(CRemoteSearchDlg* owner, int templateId) : 
 
 // ---- Calendar ---------------------------------------------------------------------
 
-CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner)
-    : CSearchPanel(owner, kPanelCalendar),
+CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner) : CRemoteCalendarDlg(owner, kPanelCalendar) {}
+
+CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId)
+    : CSearchPanel(owner, templateId),
       m_model([owner](int year) { return MarksFromMonthRecords(owner->MonthTable(), year); }) {
   static const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};

@@ -63,13 +63,16 @@ class CRemoteCalendarDlg : public CSearchPanel {
   const CalendarModel& Model() const { return m_model; }
   CSkinHoverButton* DayButton(int j) const { return m_days[size_t(j)]; }
   CSkinHoverButton* MonthButton(int k) const { return m_monthButtons[size_t(k)]; }
-  void ClickDay(int j);
+  virtual void ClickDay(int j);
   void ClickMonth(int k);
   void ClickYear();
   void OnListSelected(int kind, int index) override;
 
  protected:
+  // The download calendar is this calendar on its own template.
+  CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId);
   void PaintPanel(QPainter& p) override;
+  CalendarModel& MutableModel() { return m_model; }
 
  private:
   void Refresh();

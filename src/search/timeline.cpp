@@ -253,4 +253,15 @@ uint32_t TimeLineModel::PlayStart() const {
   return uint32_t(std::clamp<int64_t>(DayStart() + m_nCursor, 0, UINT32_MAX));
 }
 
+LegendSwatch LegendRect(int k) { return {11 + 69 * k, 363}; }
+
+uint32_t LegendTipText(int x, int y) {
+  static constexpr uint32_t kTexts[6] = {5208, 5130, 5131, 5209, 5132, 5210};
+  for (int k = 0; k < 6; ++k) {
+    const LegendSwatch s = LegendRect(k);
+    if (x >= s.x && x < s.x + 36 && y >= s.y && y < s.y + 8) return kTexts[k];
+  }
+  return 0;
+}
+
 }  // namespace vidarc

@@ -121,6 +121,14 @@ class TimeLineChart {
   std::array<int, kChartRows> m_nLastBarEnd{};
 };
 
+// The legend under the chart: swatch k (record type k) and the text its
+// tooltip shows (0 where no swatch lies).
+struct LegendSwatch {
+  int x = 0, y = 0;
+};
+LegendSwatch LegendRect(int k);
+uint32_t LegendTipText(int x, int y);
+
 // Recorder time at 00:00:00 of a date (month 0-11, day 0-30).
 int64_t DayStartTime(int year, int month, int day);
 // The date of a recorder time, a negative one counting as 0.

@@ -1,4 +1,5 @@
 #include "app/maindlg.h"
+#include "search/transferprogress.h"
 
 #include <gtest/gtest.h>
 
@@ -287,9 +288,11 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   dlg->SetUsbBackup(new CUsbBackupThread);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_BEGIN, 100);
   ASSERT_NE(dlg->CopyProgress(), nullptr);
-  EXPECT_EQ(dlg->CopyProgress()->m_nHigh, 100u);
+  EXPECT_EQ(dlg->CopyProgress()->State().TotalKB(), 100u);
+  EXPECT_EQ(dlg->CopyProgress()->State().Job(), TransferJob::kCopy);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 40);
-  EXPECT_EQ(dlg->CopyProgress()->m_nPos, 40u);
+  EXPECT_EQ(dlg->CopyProgress()->State().DoneKB(), 40u);
+  EXPECT_EQ(dlg->CopyProgress()->PercentText(), QStringLiteral("40.0 %"));
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_END);
   EXPECT_EQ(dlg->CopyProgress(), nullptr);
   EXPECT_EQ(dlg->UsbBackup(), nullptr);

@@ -48,6 +48,7 @@ class Owner : public IRecorderWindowOwner {
     if (net) net->SetReplySink(which, sink);
   }
   ISearchConnection* SearchConnection() override { return net; }
+  IDownloadHost* DownloadHost() override { return nullptr; }
   CScreenNet* net;
 };
 

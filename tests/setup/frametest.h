@@ -38,6 +38,7 @@ class FakeOwner : public IRecorderWindowOwner {
   INetSender* Sender() override { return session.connected ? &sender : nullptr; }
   const IRecorderSession& Session() const override { return session; }
   ISearchConnection* SearchConnection() override { return nullptr; }
+  IDownloadHost* DownloadHost() override { return nullptr; }
   void SetReplySink(ReplyWindow which, IReplySink* s) override {
     if (which == ReplyWindow::kRemoteSetup) sink = s;
   }

@@ -1,5 +1,7 @@
 #include "archive_sim.h"
 
+#include "download_sim.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -51,6 +53,8 @@ CArchive::CArchive(const ArchiveOptions& o) : m_options(o) {
   m_options.channels = std::clamp(m_options.channels, 1, 16);
   Build();
 }
+
+CArchive::~CArchive() = default;
 
 void CArchive::Build() {
   Rng rng{m_options.seed};
@@ -255,12 +259,16 @@ void CArchive::Install(CRecorderSim& sim) {
   sim.SetHandler(STATUS_INFO_REQ, [this](CRecorderSim& s, const Message&) {
     Answer(s, STATUS_INFO_REQ, STATUS_INFO_ACK, STATUS_INFO_NACK, std::vector<uint8_t>(64), 0);
   });
-  sim.SetHandler(TRANS_ON_REQ, [this](CRecorderSim& s, const Message&) {
+  m_download = std::make_unique<CDownloadSim>(sim, *this);
+  m_download->Attach();
+  sim.SetHandler(TRANS_ON_REQ, [this](CRecorderSim& s, const Message& m) {
     std::vector<uint8_t> size(4);
+    uint32_t kb;
     {
       std::lock_guard<std::mutex> g(m_lock);
-      PutBE32(size.data(), m_script.downloadKB);
+      kb = m_script.downloadKB;
     }
+    PutBE32(size.data(), kb ? kb : m_download->SizeKB(ParseDownloadRange(m.payload)));
     Answer(s, TRANS_ON_REQ, TRANS_ON_ACK, TRANS_ON_NACK, std::move(size), 0);
   });
 }

@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -46,15 +47,21 @@ struct ArchiveScript {
   std::set<uint16_t> silent;            // requests left unanswered
   std::set<uint16_t> empty;             // requests answered with no records
   size_t partialBytes = 0;              // bytes of a cut record after the records
-  uint32_t downloadKB = 12345;          // the answer to a download size request
+  uint32_t downloadKB = 0;              // the answer to a download size request (0: the stretch's)
 };
+
+class CDownloadSim;
 
 class CArchive {
  public:
   explicit CArchive(const ArchiveOptions& o = ArchiveOptions());
+  ~CArchive();
 
-  // The answers, installed in the recorder's handler table.
+  // The answers, installed in the recorder's handler table (the download
+  // side too, download_sim.h).
   void Install(CRecorderSim& sim);
+  // The download side; null before Install.
+  CDownloadSim* download() { return m_download.get(); }
 
   ArchiveScript& script() { return m_script; }
   std::mutex& lock() { return m_lock; }
@@ -88,6 +95,7 @@ class CArchive {
   std::vector<ArchiveRecord> m_events;
   // Flags past a month's end that no stretch makes (year -> month 0-11, day 0-30).
   std::vector<std::array<int, 3>> m_extraFlags;
+  std::unique_ptr<CDownloadSim> m_download;
 };
 
 // Recorder time (seconds since 1970 of the recorder's wall clock) of a date

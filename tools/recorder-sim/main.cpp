@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "archive_sim.h"
+#include "download_sim.h"
 #include "config_sim.h"
 #include "play_sim.h"
 #include "firmware_sim.h"
@@ -53,7 +54,8 @@ int Usage(const char* self) {
                "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n"
                "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n"
                "          [--mail-nack REASON] [--play-fps N]\n"
-               "          [--time-port N] [--db-init-nack REASON]\n",
+               "          [--time-port N] [--db-init-nack REASON]\n"
+               "          [--download-rate KB_PER_SECOND]\n",
                self);
   return 2;
 }
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
   int playFps = 0;  // the archive's pictures a second (0: its default)
   // The archive's "today" is the PC's date unless given.
   vidarc::sim::ArchiveOptions archive;
+  int downloadRateKB = 2048;
   {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -132,6 +135,8 @@ int main(int argc, char** argv) {
         return Usage(argv[0]);
     } else if (a == "--record-length" && hasValue) {
       if (!Number(argv[++i], 0, int(vidarc::sim::kSparseHexMaxLength), recordLength)) return Usage(argv[0]);
+    } else if (a == "--download-rate" && hasValue) {
+      if (!Number(argv[++i], 1, 1000000, downloadRateKB)) return Usage(argv[0]);
     } else if (a == "--seed" && hasValue) {
       int seed = 0;
       if (!Number(argv[++i], 1, 1000000000, seed)) return Usage(argv[0]);
@@ -187,6 +192,8 @@ int main(int argc, char** argv) {
   for (int c = 0; c < 16; ++c) profile.cameraNames[size_t(c)] = "Camera " + std::to_string(c + 1);
   vidarc::sim::CRecorderSim sim(std::move(profile));
   recorded.Install(sim);
+  // Downloads go out at a rate an operator can watch on the progress strip.
+  recorded.download()->script().bytesPerSecond = uint64_t(downloadRateKB) * 1024;
   if (!account.empty()) {
     size_t colon = account.find(':');
     sim.profile().accounts = {{account.substr(0, colon), account.substr(colon + 1)}};

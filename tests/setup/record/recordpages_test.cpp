@@ -41,6 +41,7 @@ class FakeOwner : public IRecorderWindowOwner {
   const IRecorderSession& Session() const override { return session; }
   ISearchConnection* SearchConnection() override { return nullptr; }
   void SetReplySink(ReplyWindow, IReplySink*) override {}
+  IDownloadHost* DownloadHost() override { return nullptr; }
   fakes::Session session;
 };
 

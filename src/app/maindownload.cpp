@@ -1,0 +1,229 @@
+#include "app/maindownload.h"
+
+#include <sys/statvfs.h>
+
+#include <filesystem>
+
+#include "app/maindlg.h"
+#include "media/display/screenwnd.h"
+#include "net/screennet.h"
+#include "platform/drive.h"
+#include "platform/paths.h"
+#include "recordings/recformat.h"
+#include "recordings/transrecord.h"
+#include "ui/respack.h"
+#include "ui/statusbox.h"
+#include "ui/textprompt.h"
+#include "util/bytes.h"
+#include "util/text.h"
+
+namespace vidarc {
+
+namespace {
+
+// The download's writer as the main window makes it: it leaves its sets,
+// its failure and how far it is whole for the report before it posts its
+// end.
+class CDownloadWriter final : public CTransferThread {
+ public:
+  CDownloadWriter(IRecWriterOwner* owner, RecWriterSetup setup, const BackupStart& s,
+                  std::shared_ptr<DownloadFacts> facts)
+      : CTransferThread(owner, std::move(setup), s.sizeKB, s.shownSize, s.unitFlag), m_facts(std::move(facts)) {}
+  ~CDownloadWriter() override { StopWriter(); }
+
+ protected:
+  void OnDataRecord(const TransRecord& rec) override {
+    // The last frame handed on; a failed write reports its own.
+    if (rec.Kind() == kTransKindFrame && rec.size >= kTransRecordHeadSize + 28)
+      m_lastFrame = GetBE32(rec.Data() + 24);
+    CTransferThread::OnDataRecord(rec);
+  }
+  void OnWorkerEnd() override {
+    {
+      std::lock_guard<std::mutex> g(m_facts->lock);
+      m_facts->ended = true;
+      m_facts->cause = End();
+      m_facts->sets = SetsWritten();
+      if (Failed()) m_facts->failure = Failure();
+      m_facts->wholeTo = FramesWritten() ? m_lastFrame : 0;
+    }
+    CTransferThread::OnWorkerEnd();
+  }
+
+ private:
+  std::shared_ptr<DownloadFacts> m_facts;
+  uint32_t m_lastFrame = 0;
+};
+
+DownloadEnd EndOf(TransferEnd e) {
+  switch (e) {
+    case TransferEnd::kDone: return DownloadEnd::kDone;
+    case TransferEnd::kRecorderFailed: return DownloadEnd::kRecorderFailed;
+    case TransferEnd::kConnectionLost: return DownloadEnd::kConnectionLost;
+    case TransferEnd::kStopped: break;
+  }
+  return DownloadEnd::kStopped;
+}
+
+}  // namespace
+
+CDownloadHost::CDownloadHost(CMainDlg& dlg) : m_dlg(dlg) {
+  m_reportTimer.setInterval(200);
+  QObject::connect(&m_reportTimer, &QTimer::timeout, [this] { ShowReports(); });
+}
+
+CDownloadHost::~CDownloadHost() {
+  delete m_pDownloadStrip;
+  delete m_pCopyStrip;
+}
+
+std::optional<uint64_t> CDownloadHost::DataFolderFreeBytes() const {
+  if (m_freeForTest) return *m_freeForTest;
+  const std::string& location = m_dlg.m_strLocation;
+  if (location.empty() || location[0] != '/') return std::nullopt;
+  // The data folder may not exist yet; its drive is that of its nearest
+  // existing parent.
+  std::filesystem::path p(location);
+  std::error_code ec;
+  while (!std::filesystem::exists(p, ec) && p.has_parent_path() && p != p.parent_path()) p = p.parent_path();
+  if (GetDriveType(p.string()) == DRIVE_CDROM) return std::nullopt;
+  struct statvfs st {};
+  if (statvfs(p.c_str(), &st) != 0) return std::nullopt;
+  const uint64_t unit = st.f_frsize ? st.f_frsize : st.f_bsize;
+  return uint64_t(st.f_bavail) * unit;
+}
+
+bool CDownloadHost::LiveBackupRuns() const { return m_dlg.IsLiveBackupOn(); }
+
+bool CDownloadHost::DownloadRuns() const {
+  return m_dlg.m_pScreenNet && m_dlg.m_pScreenNet->HasTransferWriter();
+}
+
+void CDownloadHost::ReportNoRoom(const SpaceCheck& space) {
+  if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->SetSpaceReport(space.requiredMB, space.availableMB);
+  m_dlg.PostStatus(int(kNoRoomStatusKind), 0);
+}
+
+void CDownloadHost::ShowBox(QWidget* over, const std::vector<std::string>& lines) {
+  StatusBoxContent box;
+  for (const std::string& l : lines)
+    if (box.lines.size() < 3) box.lines.push_back(BytesToText(l));
+  if (!box.lines.empty()) m_dlg.RunStatusBox(over ? over : &m_dlg, box);
+}
+
+std::string CDownloadHost::AskBaseName(QWidget* over) {
+  CTextPromptDlg prompt(over ? over : &m_dlg, m_dlg.m_byOpacity[kOpacityLogin], ResText(kTextBaseNamePrompt), false);
+  prompt.DoModal();
+  return TextToBytes(prompt.m_strValue);
+}
+
+bool CDownloadHost::StartDownload(const BackupStart& start) {
+  CScreenNet* net = m_dlg.m_pScreenNet.get();
+  if (!start.start || !net || net->HasTransferWriter()) return false;
+  RecWriterSetup setup;
+  setup.folder = DownloadFolder(m_dlg.m_strLocation);
+  MakeDirs(setup.folder);
+  setup.baseName = start.baseName;
+  setup.codec = CodecOfFamily(net->ModelFamily());
+  setup.fs = m_fsForTest;
+  m_facts = std::make_shared<DownloadFacts>();
+  auto writer = std::make_unique<CDownloadWriter>(this, std::move(setup), start, m_facts);
+  return net->StartTransfer(std::move(writer), start.request.body.data(), start.request.body.size());
+}
+
+HWND CDownloadHost::RecWriterWindow() const { return m_dlg.GetSafeHwnd(); }
+
+void CDownloadHost::RecWriterFailed(const RecWriteFailure&) {
+  // The writer keeps the failure for the report; the download is ended on
+  // the user-interface thread, which the writer's end then reaches.
+  PostMessage(m_dlg.GetSafeHwnd(), WM_DOWNLOAD_WRITE_FAILED);
+}
+
+CTransferProgressDlg* CDownloadHost::MakeStrip(TransferJob job, uint32_t totalKB) {
+  auto stop = [this, job] {
+    const StripStop s = StopOfStrip(job, m_dlg.m_pScreenNet != nullptr);
+    if (s.stopTransfer && m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->StopTransfer(TransferEnd::kStopped);
+    if (s.stopCopy) m_dlg.StopUsbBackup();
+  };
+  auto place = [this]() -> std::optional<QRect> {
+    QWidget* d = m_dlg.Display();
+    if (!d) return std::nullopt;
+    return QRect(d->mapToGlobal(QPoint(0, 0)), d->size());
+  };
+  auto* strip = new CTransferProgressDlg(&m_dlg, job, stop, place);
+  strip->Create();
+  strip->Show();
+  strip->SetRange(0, totalKB);
+  return strip;
+}
+
+void CDownloadHost::CloseStrip(CTransferProgressDlg*& strip) {
+  if (!strip) return;
+  strip->DestroyWindow();
+  delete strip;
+  strip = nullptr;
+}
+
+bool CDownloadHost::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
+  switch (msg) {
+    case WM_DOWNLOAD_BEGIN:
+      // A new strip replaces one still shown; none while disconnected.
+      CloseStrip(m_pDownloadStrip);
+      if (m_dlg.m_pScreenNet) m_pDownloadStrip = MakeStrip(TransferJob::kDownload, uint32_t(wParam));
+      return true;
+    case WM_DOWNLOAD_POS:
+      if (m_pDownloadStrip) m_pDownloadStrip->SetPos(uint32_t(wParam));
+      return true;
+    case WM_DOWNLOAD_END:
+      CloseStrip(m_pDownloadStrip);
+      OnDownloadEnd();
+      return true;
+    case WM_DOWNLOAD_WRITE_FAILED:
+      if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->StopTransfer(TransferEnd::kStopped);
+      return true;
+    case WM_USBCOPY_BEGIN:
+      CloseStrip(m_pCopyStrip);
+      m_pCopyStrip = MakeStrip(TransferJob::kCopy, uint32_t(wParam));
+      return true;
+    case WM_USBCOPY_POS:
+      if (m_pCopyStrip) m_pCopyStrip->SetPos(uint32_t(wParam));
+      return true;
+    case WM_USBCOPY_END:
+      CloseStrip(m_pCopyStrip);
+      m_dlg.StopUsbBackup();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void CDownloadHost::OnDownloadEnd() {
+  std::shared_ptr<DownloadFacts> facts = std::move(m_facts);
+  if (!facts) return;
+  DownloadEndFacts f;
+  {
+    std::lock_guard<std::mutex> g(facts->lock);
+    if (!facts->ended) return;
+    f.cause = EndOf(facts->cause);
+    f.writeFailure = facts->failure;
+    f.sets = facts->sets;
+    f.wholeTo = facts->wholeTo;
+  }
+  const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
+  const auto time = [this](uint32_t t) { return m_dlg.FormatRecorderTime(t); };
+  if (std::optional<DownloadReport> r = PlanDownloadReport(f, text, time)) {
+    m_reports.Push(std::move(*r));
+    ShowReports();
+  }
+}
+
+void CDownloadHost::ShowReports() {
+  // A report waits while another box (the recorder's refusal, say) is open.
+  while (std::optional<DownloadReport> r = m_reports.Next(m_dlg.StatusBoxOpen())) ShowBox(&m_dlg, r->lines);
+  if (m_reports.Empty())
+    m_reportTimer.stop();
+  else if (!m_reportTimer.isActive())
+    m_reportTimer.start();
+}
+
+}  // namespace vidarc

@@ -1,0 +1,80 @@
+#pragma once
+// The main window's side of downloads from the recorder: it answers the
+// download panels (room on the data folder's drive, live backup, the boxes
+// and the name prompt), makes the download writer and hands it to the
+// connection, keeps the progress strips of the download and of the copy to
+// removable media, and tells how a download that did not finish ended.
+//
+// User-interface thread, but for the writer's failure report (any thread).
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+#include <mutex>
+
+#include "recordings/recwriters.h"
+#include "search/downloadend.h"
+#include "search/downloadhost.h"
+#include "search/transferprogress.h"
+
+namespace vidarc {
+
+class CMainDlg;
+
+// What a download's writer leaves for its report; written by the writer's
+// thread before it posts WM_DOWNLOAD_END, read after.
+struct DownloadFacts {
+  std::mutex lock;
+  bool ended = false;
+  TransferEnd cause = TransferEnd::kStopped;
+  std::vector<std::string> sets;
+  std::optional<RecWriteFailure> failure;
+  uint32_t wholeTo = 0;
+};
+
+class CDownloadHost : public IDownloadHost, public IRecWriterOwner {
+ public:
+  explicit CDownloadHost(CMainDlg& dlg);
+  ~CDownloadHost() override;
+
+  // IDownloadHost
+  std::optional<uint64_t> DataFolderFreeBytes() const override;
+  bool LiveBackupRuns() const override;
+  bool DownloadRuns() const override;
+  void ReportNoRoom(const SpaceCheck& space) override;
+  void ShowBox(QWidget* over, const std::vector<std::string>& lines) override;
+  std::string AskBaseName(QWidget* over) override;
+  bool StartDownload(const BackupStart& start) override;
+
+  // IRecWriterOwner (the download's writer)
+  HWND RecWriterWindow() const override;
+  void RecWriterFailed(const RecWriteFailure& failure) override;
+
+  // The main window's messages of the two jobs; true when handled.
+  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  CTransferProgressDlg* DownloadStrip() const { return m_pDownloadStrip; }
+  CTransferProgressDlg* CopyStrip() const { return m_pCopyStrip; }
+  // Reports waiting for the status box to be free.
+  bool ReportsWaiting() const { return !m_reports.Empty(); }
+
+  // Tests: the free space seen (none: an optical drive).
+  void SetFreeBytesForTest(std::optional<std::optional<uint64_t>> free) { m_freeForTest = free; }
+  // Tests: where the writer writes (its file system).
+  void SetWriterFsForTest(IRecFileSystem* fs) { m_fsForTest = fs; }
+
+ private:
+  CTransferProgressDlg* MakeStrip(TransferJob job, uint32_t totalKB);
+  void CloseStrip(CTransferProgressDlg*& strip);
+  void OnDownloadEnd();
+  void ShowReports();
+
+  CMainDlg& m_dlg;
+  CTransferProgressDlg* m_pDownloadStrip = nullptr;
+  CTransferProgressDlg* m_pCopyStrip = nullptr;
+  std::shared_ptr<DownloadFacts> m_facts;  // of the download under way
+  DownloadReportQueue m_reports;
+  QTimer m_reportTimer;
+  std::optional<std::optional<uint64_t>> m_freeForTest;
+  IRecFileSystem* m_fsForTest = nullptr;
+};
+
+}  // namespace vidarc
