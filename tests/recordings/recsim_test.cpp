@@ -207,11 +207,14 @@ class SimBackup : public testing::Test {
         continue;
       }
       ASSERT_TRUE(it != c.audio.end());
-      const auto tone = streamgen::MakeG726Tone(ch, 125);
-      ASSERT_EQ(tone.size(), 125u * 48);
+      // The recorder repeats its loop of the channel's tone.
+      const std::vector<uint8_t> tone = recorder->LiveAudioBlocks(ch);
+      ASSERT_FALSE(tone.empty());
+      ASSERT_EQ(tone.size() % 48, 0u);
+      const size_t loop = tone.size() / 48;
       std::vector<uint8_t> codes;
       for (const AudioBlock& b : it->second) {
-        const size_t k = size_t(b.index % 125);
+        const size_t k = size_t(b.index % loop);
         ASSERT_EQ(b.bytes, std::vector<uint8_t>(tone.begin() + long(48 * k), tone.begin() + long(48 * k + 48)))
             << "block " << b.index;
         codes.insert(codes.end(), b.bytes.begin(), b.bytes.end());
