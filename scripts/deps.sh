@@ -9,7 +9,7 @@ PACKAGES=(
   libavcodec-dev libavutil-dev libswscale-dev libavformat-dev ffmpeg
   libxvidcore4 libxvidcore-dev
   libjpeg62-turbo-dev libtiff-dev libtiff-tools libasound2-dev zlib1g-dev
-  libgtest-dev libgmock-dev libbenchmark-dev libspandsp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
   fonts-liberation2 fonts-dejavu-core tzdata
   xvfb xauth imagemagick poppler-utils
   clang libclang-rt-14-dev
