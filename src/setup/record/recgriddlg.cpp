@@ -17,7 +17,6 @@ namespace vidarc {
 
 namespace {
 
-constexpr COLORREF kTabColours[4] = {0xFFFFFF, 0x0DB861, 0x0DB861, 0xB2AEAB};
 constexpr int kDaysTextColour = 0xC3C300;
 
 SetupSlot ExtraSlot(GridExtra e) {
@@ -44,11 +43,8 @@ CRecGridDlg::CRecGridDlg(CRemoteSetupDlg* frame, int copyKind, int profile)
 
   for (int t = 0; t < kind.tabCount; ++t) {
     const GridTabDef& d = kind.tabs[size_t(t)];
-    auto* b = new CSkinTextButton(this, IDC_REC_TAB_FIRST + t);
-    b->LoadBitmaps(uint32_t(d.bitmap));
-    b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
-    b->SetTextColours(kTabColours[0], kTabColours[1], kTabColours[2], kTabColours[3]);
-    b->SetText(0, ResText(uint32_t(d.textId)), true);
+    CSkinTextButton* b = MakeTextButton(this, IDC_REC_TAB_FIRST + t, uint32_t(d.bitmap), ResText(uint32_t(d.textId)),
+                                        0, true, &kTabColours);
     b->setGeometry(d.x, kGridTabY, d.width, kGridTabHeight);
     connect(b, &QAbstractButton::clicked, this, [this, t] { OnTab(t); });
     m_tabs[size_t(t)] = b;
@@ -65,10 +61,8 @@ CRecGridDlg::CRecGridDlg(CRemoteSetupDlg* frame, int copyKind, int profile)
     c.label->SetText(PageString(vidarc::CameraLabel(i)));
     c.label->setGeometry(kind.cameraLabelX, kGridCameraLabelY + dy, kGridCameraLabelWidth, kGridCameraLabelHeight);
     for (int k = 0; k < 3; ++k) {
-      auto* b = new CSkinTextButton(this, IDC_REC_RESOLUTION_FIRST[k] + i);
-      b->LoadBitmaps(2137);
-      b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
-      b->SetText(38, ResText(uint32_t(kGridResolutionTexts[k])), false);
+      CSkinTextButton* b =
+          MakeOnOffButton(this, IDC_REC_RESOLUTION_FIRST[k] + i, false, ResText(uint32_t(kGridResolutionTexts[k])));
       b->setGeometry(kGridResolutionX[k], kGridButtonY + dy, kGridButtonWidth, kGridButtonHeight);
       connect(b, &QAbstractButton::clicked, this, [this, k, i] { OnResolutionClick(k, i); });
       c.resolution[size_t(k)] = b;

@@ -72,13 +72,7 @@ void CRecMoreDlg::OpenRowList(int label) {
   CSkinLabel* l = m_labels[size_t(label)];
   if (l->Text().isEmpty()) return;
   const ListOffer offer = m_model.Offer(*m_pFrame->m_pRecord, label);
-  if (offer.entries.empty()) return;
-  CRemoteSetupDlg::PickListRequest req;
-  for (const PageText& t : offer.entries) req.texts.push_back(PageString(t).toStdString());
-  req.anchor = QRect(l->mapToGlobal(QPoint(0, 0)), l->size());
-  req.click = l->m_ptClick;
-  req.width = offer.width;
-  m_pFrame->OpenPickList(this, label, req, false);
+  OpenListUnder(m_pFrame, this, l, offer, label, false);
 }
 
 void CRecMoreDlg::OnListChosen(int row, int index) {

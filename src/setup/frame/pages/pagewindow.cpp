@@ -17,10 +17,69 @@ namespace {
 
 constexpr uint32_t kLabelBack = 1700;
 constexpr uint32_t kCheckClear = 1693, kCheckTicked = 1692, kCheckMask = 1694;
+constexpr uint32_t kRadioClear = 2341, kRadioTicked = 2340, kRadioMask = 2342;
 constexpr uint32_t kOnStrip = 2136, kOffStrip = 2137;
 const QString kFace = QStringLiteral("Arial Bold");
 
 }  // namespace
+
+QString PageString(const PageText& text) {
+  return QString::fromStdString(FormatPageText(text, [](int id) { return ResText(uint32_t(id)).toStdString(); }));
+}
+
+CSkinLabel* MakePlainLabel(QWidget* parent, int id, COLORREF colour) {
+  auto* l = new CSkinLabel(parent, id, false);
+  l->SetStyle(colour, colour, 0, 0, true, 9, kFace);
+  return l;
+}
+
+CSkinLabel* MakeValueLabel(QWidget* parent, int id, bool marker, bool clickable) {
+  auto* l = new CSkinLabel(parent, id, clickable);
+  l->SetBitmap(0, kLabelBack);
+  if (marker) l->SetBitmap(1, kLabelBack + 1);
+  l->SetStyle(clickable ? kPageHoverColour : kPageValueColour, kPageValueColour, 0, marker ? 1 : 0, true, 9, kFace);
+  return l;
+}
+
+CSkinCheckBox* MakeCheckBox(QWidget* parent, int id, bool radio, int group) {
+  auto* c = new CSkinCheckBox(parent, id, radio ? CSkinCheckBox::kRadio : CSkinCheckBox::kCheck, group);
+  if (radio)
+    c->SetBitmaps(kRadioClear, kRadioTicked, kRadioClear, kRadioClear, kRadioClear, kRadioMask, 0, 0, 0);
+  else
+    c->SetBitmaps(kCheckClear, kCheckTicked, kCheckClear, kCheckClear, kCheckClear, kCheckMask, 0, 0, 0);
+  return c;
+}
+
+CSkinSlider* MakeSlider(QWidget* parent, int id, uint32_t channel, uint32_t active) {
+  auto* s = new CSkinSlider(parent, id);
+  s->SetChannelBitmaps(channel, active, false, 0, 0, 0);
+  s->SetMargins(0, 0, 0, 0);
+  return s;
+}
+
+CSkinTextButton* MakeTextButton(QWidget* parent, int id, uint32_t strip, const QString& text, int indent, bool centre,
+                                const ButtonColours* colours, int points) {
+  auto* b = new CSkinTextButton(parent, id);
+  b->LoadBitmaps(strip);
+  b->SetFont(points, 0, 700, kFace);
+  if (colours) b->SetTextColours(colours->c[0], colours->c[1], colours->c[2], colours->c[3]);
+  b->SetText(indent, text, centre);
+  return b;
+}
+
+CSkinTextButton* MakeOnOffButton(QWidget* parent, int id, bool on, const QString& text) {
+  return MakeTextButton(parent, id, on ? kOnStrip : kOffStrip, text, 38, false, nullptr);
+}
+
+void OpenListUnder(CRemoteSetupDlg* frame, QWidget* page, QWidget* anchor, const ListOffer& offer, int row, bool grid) {
+  if (!anchor || offer.entries.empty()) return;
+  CRemoteSetupDlg::PickListRequest req;
+  for (const PageText& t : offer.entries) req.texts.push_back(PageString(t).toStdString());
+  req.anchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
+  if (auto* l = qobject_cast<CSkinLabel*>(anchor)) req.click = l->m_ptClick;
+  req.width = offer.width;
+  frame->OpenPickList(page, row, req, grid);
+}
 
 CSetupPageWnd::CSetupPageWnd(CRemoteSetupDlg* frame, int background)
     : QWidget(frame),
@@ -35,22 +94,17 @@ CSetupPageWnd::~CSetupPageWnd() { SetWindowHandle(this, kNoWindow); }
 
 QString CSetupPageWnd::ResString(int id) { return ResText(uint32_t(id)); }
 
-QString CSetupPageWnd::Shown(const PageText& text) {
-  return QString::fromStdString(
-      FormatPageText(text, [](int id) { return ResText(uint32_t(id)).toStdString(); }));
-}
+QString CSetupPageWnd::Shown(const PageText& text) { return PageString(text); }
 
 CSkinLabel* CSetupPageWnd::Caption(int id, const QString& text, const QRect& at) {
-  auto* l = new CSkinLabel(this, id);
-  l->SetStyle(kPageCaptionColour, kPageCaptionColour, 0, 0, true, 9, kFace);
+  CSkinLabel* l = MakePlainLabel(this, id, kPageCaptionColour);
   l->SetText(text);
   l->setGeometry(at);
   return l;
 }
 
 CSkinLabel* CSetupPageWnd::Caption(int id, const QRect& at, const PageText& text) {
-  auto* l = new CSkinLabel(this, id);
-  l->SetStyle(kPageCaptionColour, kPageCaptionColour, 0, 0, true, 9, kFace);
+  CSkinLabel* l = MakePlainLabel(this, id, kPageCaptionColour);
   l->setGeometry(at);
   if (!text.format.empty()) l->SetText(Shown(text));
   return l;
@@ -59,53 +113,45 @@ CSkinLabel* CSetupPageWnd::Caption(int id, const QRect& at, const PageText& text
 CSkinLabel* CSetupPageWnd::Value(int id, const QRect& at, bool opens) { return Value(id, at, opens, opens); }
 
 CSkinLabel* CSetupPageWnd::Value(int id, const QRect& at, bool marker, bool clickable) {
-  auto* l = new CSkinLabel(this, id, clickable);
-  l->SetBitmap(0, kLabelBack);
-  if (marker) l->SetBitmap(1, kLabelBack + 1);
-  l->SetStyle(clickable ? kPageHoverColour : kPageValueColour, kPageValueColour, 0, marker ? 1 : 0, true, 9, kFace);
+  CSkinLabel* l = MakeValueLabel(this, id, marker, clickable);
   l->setGeometry(at);
   return l;
 }
 
 CSkinCheckBox* CSetupPageWnd::Check(int id, int x, int y) {
-  auto* c = new CSkinCheckBox(this, id);
-  c->SetBitmaps(kCheckClear, kCheckTicked, kCheckClear, kCheckClear, kCheckClear, kCheckMask, 0, 0, 0);
+  CSkinCheckBox* c = MakeCheckBox(this, id);
   c->setGeometry(x, y, 15, 15);
   return c;
 }
 
-CSkinTextButton* CSetupPageWnd::MakeTextButton(int id, uint32_t strip, const QRect& at, const QString& text,
-                                               int indent, bool centre, const ButtonColours* colours) {
-  auto* b = new CSkinTextButton(this, id);
-  b->LoadBitmaps(strip);
-  b->SetFont(9, 0, 700, kFace);
-  if (colours) b->SetTextColours(colours->c[0], colours->c[1], colours->c[2], colours->c[3]);
-  b->SetText(indent, text, centre);
+
+CSkinTextButton* CSetupPageWnd::OnOff(int id, bool on, int text, const QRect& at) {
+  CSkinTextButton* b = MakeOnOffButton(this, id, on, ResString(text));
   b->setGeometry(at);
   return b;
 }
 
-CSkinTextButton* CSetupPageWnd::OnOff(int id, bool on, int text, const QRect& at) {
-  return MakeTextButton(id, on ? kOnStrip : kOffStrip, at, ResString(text), 38, false, nullptr);
-}
-
 CSkinTextButton* CSetupPageWnd::Bottom(int id, int text, const QRect& at, int bitmap) {
-  return MakeTextButton(id, uint32_t(bitmap), at, ResString(text), 0, true, &kBarColours);
+  CSkinTextButton* b = MakeTextButton(this, id, uint32_t(bitmap), ResString(text), 0, true, &kBarColours);
+  b->setGeometry(at);
+  return b;
 }
 
 CSkinTextButton* CSetupPageWnd::TabButton(int id, const QString& text, int bitmap, const QRect& at) {
-  return MakeTextButton(id, uint32_t(bitmap), at, text, 0, true, &kTabColours);
+  CSkinTextButton* b = MakeTextButton(this, id, uint32_t(bitmap), text, 0, true, &kTabColours);
+  b->setGeometry(at);
+  return b;
 }
 
 CSkinTextButton* CSetupPageWnd::TextButton(int id, uint32_t strip, const QRect& at, const PageText& text, int indent,
                                            bool centre, const ButtonColours& colours) {
-  return MakeTextButton(id, strip, at, Shown(text), indent, centre, &colours);
+  CSkinTextButton* b = MakeTextButton(this, id, strip, Shown(text), indent, centre, &colours);
+  b->setGeometry(at);
+  return b;
 }
 
 CSkinSlider* CSetupPageWnd::Slider(int id, const QRect& at, int lo, int hi, uint32_t channel, uint32_t active) {
-  auto* s = new CSkinSlider(this, id);
-  s->SetChannelBitmaps(channel, active, false, 0, 0, 0);
-  s->SetMargins(0, 0, 0, 0);
+  CSkinSlider* s = MakeSlider(this, id, channel, active);
   s->setGeometry(at);
   s->SetRange(lo, hi, false);
   return s;
@@ -119,13 +165,7 @@ CNameEdit* CSetupPageWnd::Edit(int id, const QRect& at) {
 }
 
 void CSetupPageWnd::OpenList(QWidget* anchor, const ListOffer& offer) {
-  if (!anchor || offer.entries.empty()) return;
-  CRemoteSetupDlg::PickListRequest req;
-  for (const PageText& t : offer.entries) req.texts.push_back(Shown(t).toStdString());
-  req.anchor = QRect(anchor->mapToGlobal(QPoint(0, 0)), anchor->size());
-  if (auto* l = qobject_cast<CSkinLabel*>(anchor)) req.click = l->m_ptClick;
-  req.width = offer.width;
-  m_pFrame->OpenPickList(this, offer.row, req, offer.grid);
+  OpenListUnder(m_pFrame, this, anchor, offer, offer.row, offer.grid);
 }
 
 void CSetupPageWnd::OpenNumber(QWidget* anchor, const NumberOffer& offer) {

@@ -46,6 +46,30 @@ constexpr ButtonColours kTabColours{{0xFFFFFF, 0x0DB861, 0x0DB861, 0xB2AEAB}};
 constexpr ButtonColours kBarColours{{0xFFFFFF, 0xF1EB62, 0xF1EB62, 0xBEB9B3}};
 constexpr uint32_t kBarButtonBitmap = 2258;
 
+// The skinned controls as every setup page makes them, unplaced: one home
+// for their looks, so a page only places them.
+// A page text with the resource pack's texts filled in.
+QString PageString(const PageText& text);
+// A bold 9-point label without a marker, in one colour.
+CSkinLabel* MakePlainLabel(QWidget* parent, int id, COLORREF colour);
+// A value label over bitmap 1700; a clickable one hovers in the hover
+// colour, and one with the marker shows bitmap 1701 under the pointer.
+CSkinLabel* MakeValueLabel(QWidget* parent, int id, bool marker, bool clickable);
+// A check box (1693 clear, 1692 ticked, mask 1694); a radio with 2341, 2340
+// and mask 2342.
+CSkinCheckBox* MakeCheckBox(QWidget* parent, int id, bool radio = false, int group = 0);
+// A slider with no thumb margins over the channel bitmaps.
+CSkinSlider* MakeSlider(QWidget* parent, int id, uint32_t channel = 1695, uint32_t active = 1696);
+// A bold text button over `strip`; without `colours` its texts keep the
+// button's own colours.
+CSkinTextButton* MakeTextButton(QWidget* parent, int id, uint32_t strip, const QString& text, int indent, bool centre,
+                                const ButtonColours* colours, int points = 9);
+// An On (bitmap 2136) or Off (2137) button, its text 38 pixels in.
+CSkinTextButton* MakeOnOffButton(QWidget* parent, int id, bool on, const QString& text);
+// Opens the frame's pick list of `offer` for `page` under `anchor`, as row
+// `row` (nothing for an empty offer).
+void OpenListUnder(CRemoteSetupDlg* frame, QWidget* page, QWidget* anchor, const ListOffer& offer, int row, bool grid);
+
 class CSetupPageWnd : public QWidget {
   Q_OBJECT
  public:
@@ -117,9 +141,6 @@ class CSetupPageWnd : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  CSkinTextButton* MakeTextButton(int id, uint32_t strip, const QRect& at, const QString& text, int indent,
-                                  bool centre, const ButtonColours* colours);
-
   CRemoteSetupDlg* m_pFrame;
   std::unique_ptr<CMsgPort> m_port;
   QPixmap m_bmpBack;
