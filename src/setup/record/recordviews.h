@@ -17,6 +17,7 @@
 
 #include "platform/messages.h"
 #include "setup/frame/remotesetup.h"
+#include "setup/frame/pages/pagewindow.h"
 #include "setup/record/copycam.h"
 #include "setup/record/gridctrl.h"
 #include "setup/record/gridpages.h"
@@ -153,7 +154,7 @@ class CScheduleGrid : public CScheduleGridCtrl {
 // ---- Motion region page (template 170) ----------------------------------------
 
 
-class CMotionRegionDlg : public QWidget, public ISetupPage {
+class CMotionRegionDlg : public CSetupPageWnd, public ISetupPage {
   Q_OBJECT
  public:
   explicit CMotionRegionDlg(CRemoteSetupDlg* frame);
@@ -177,8 +178,6 @@ class CMotionRegionDlg : public QWidget, public ISetupPage {
   void OnValueChosen(int, int) override {}
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
@@ -186,9 +185,7 @@ class CMotionRegionDlg : public QWidget, public ISetupPage {
   void OnPress(const CellPress& press);
   void Redraw();
 
-  CRemoteSetupDlg* m_pFrame;
   MotionRegionModel m_model;
-  QPixmap m_bmpBack;
   CMotionRegionGrid* m_pGrid = nullptr;
   std::array<CSkinTextButton*, kMotionCameras> m_cameras{};
   CSkinTextButton* m_pAllCheck = nullptr;
@@ -199,7 +196,7 @@ class CMotionRegionDlg : public QWidget, public ISetupPage {
 
 // ---- Weekly schedule page (template 171) --------------------------------------
 
-class CRecScheduleDlg : public QWidget, public ISetupPage {
+class CRecScheduleDlg : public CSetupPageWnd, public ISetupPage {
   Q_OBJECT
  public:
   explicit CRecScheduleDlg(CRemoteSetupDlg* frame);
@@ -220,15 +217,11 @@ class CRecScheduleDlg : public QWidget, public ISetupPage {
   void OnValueChosen(int, int) override {}
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
 
  private:
   void OnPress(const CellPress& press);
 
-  CRemoteSetupDlg* m_pFrame;
   RecScheduleModel m_model;
-  QPixmap m_bmpBack;
   CScheduleGrid* m_pGrid = nullptr;
   std::array<CSkinLabel*, kScheduleDays> m_days{};
   CSkinTextButton* m_pAllCheck = nullptr;
@@ -238,7 +231,7 @@ class CRecScheduleDlg : public QWidget, public ISetupPage {
 
 // ---- Record More page (template 998) -------------------------------------------
 
-class CRecMoreDlg : public QWidget, public ISetupPage, public ISetupCommitPage {
+class CRecMoreDlg : public CSetupPageWnd, public ISetupPage, public ISetupCommitPage {
   Q_OBJECT
  public:
   explicit CRecMoreDlg(CRemoteSetupDlg* frame);
@@ -260,16 +253,12 @@ class CRecMoreDlg : public QWidget, public ISetupPage, public ISetupCommitPage {
   void CommitEdits() override;
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void ShowCamera();
 
-  CRemoteSetupDlg* m_pFrame;
   RecMoreModel m_model;
-  QPixmap m_bmpBack;
   std::array<CSkinTextButton*, kMaxPageRows> m_cameras{};
   std::array<CSkinLabel*, 2 * kMoreRows> m_labels{};
   std::array<CDigitEdit*, kMoreRows> m_edits{};
@@ -284,7 +273,7 @@ class CRecMoreDlg : public QWidget, public ISetupPage, public ISetupCommitPage {
 using CopyErrorBox = void (*)(QWidget* over, const std::vector<CopyErrorLine>& lines);
 void SetCopyErrorBox(CopyErrorBox box);
 
-class CCopyCamDlg : public QWidget, public ISetupPage {
+class CCopyCamDlg : public CSetupPageWnd, public ISetupPage {
   Q_OBJECT
  public:
   CCopyCamDlg(CRemoteSetupDlg* frame, int kind, int profile);
@@ -304,15 +293,11 @@ class CCopyCamDlg : public QWidget, public ISetupPage {
   void OnValueChosen(int, int) override {}
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
 
  private:
   void Reopen(const CopyOutcome& outcome);
 
-  CRemoteSetupDlg* m_pFrame;
   CopyCamModel m_model;
-  QPixmap m_bmpBack;
   std::array<CSkinCheckBox*, kMaxPageRows> m_sources{};
   std::array<CSkinCheckBox*, kMaxPageRows> m_targets{};
   CSkinTextButton* m_pSave = nullptr;
