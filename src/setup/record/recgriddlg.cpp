@@ -32,13 +32,8 @@ SetupSlot ExtraSlot(GridExtra e) {
 }  // namespace
 
 CRecGridDlg::CRecGridDlg(CRemoteSetupDlg* frame, int copyKind, int profile)
-    : QWidget(frame),
-      m_pFrame(frame),
-      m_model(GridKindOf(copyKind), frame->Context(), profile),
-      m_port(std::make_unique<CMsgPort>([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); })) {
-  SetWindowHandle(this, m_port->GetSafeHwnd());
+    : CSetupPageWnd(frame, kGridBackground), m_model(GridKindOf(copyKind), frame->Context(), profile) {
   const GridKind& kind = m_model.Kind();
-  m_bmpBack = ResBitmap(kGridBackground);
   m_bmpDaysBack = ResBitmap(kGridDaysBackground);
 
   for (int t = 0; t < kind.tabCount; ++t) {
@@ -105,10 +100,10 @@ CRecGridDlg::CRecGridDlg(CRemoteSetupDlg* frame, int copyKind, int profile)
     connect(m_pExtra, &QAbstractButton::clicked, this, &CRecGridDlg::OnExtra);
   }
 
-  Apply(m_model.Open(*m_pFrame->m_pRecord));
+  Apply(m_model.Open(*Frame()->m_pRecord));
 }
 
-CRecGridDlg::~CRecGridDlg() { SetWindowHandle(this, kNoWindow); }
+CRecGridDlg::~CRecGridDlg() = default;
 
 void CRecGridDlg::Apply(const GridUpdate& answer) {
   const bool tabChanged = answer.show.tab != m_show.tab || answer.show.background != m_show.background;
@@ -178,7 +173,7 @@ void CRecGridDlg::ShowAll() {
   if (m_pExtra) m_pExtra->setVisible(s.extraShown);
 }
 
-void CRecGridDlg::OnTab(int tab) { Apply(m_model.SelectTab(*m_pFrame->m_pRecord, tab)); }
+void CRecGridDlg::OnTab(int tab) { Apply(m_model.SelectTab(*Frame()->m_pRecord, tab)); }
 
 void CRecGridDlg::OnSliderMove(int id) {
   const int row = id - IDC_REC_SLIDER_FIRST;
@@ -186,42 +181,42 @@ void CRecGridDlg::OnSliderMove(int id) {
   // The slider's own position: it is already moved and held in its range.
   CSkinSlider* slider = m_pDays ? m_pDays : m_rows[size_t(row)].slider;
   if (!slider) return;
-  Apply(m_model.SliderMoved(*m_pFrame->m_pRecord, row, slider->GetPos()));
+  Apply(m_model.SliderMoved(*Frame()->m_pRecord, row, slider->GetPos()));
 }
 
 void CRecGridDlg::OnResolutionClick(int code, int row) {
-  Apply(m_model.ResolutionClicked(*m_pFrame->m_pRecord, row, code));
+  Apply(m_model.ResolutionClicked(*Frame()->m_pRecord, row, code));
 }
 
-void CRecGridDlg::OnOnOff(int row, bool on) { Apply(m_model.OnOffClicked(*m_pFrame->m_pRecord, row, on)); }
+void CRecGridDlg::OnOnOff(int row, bool on) { Apply(m_model.OnOffClicked(*Frame()->m_pRecord, row, on)); }
 
 void CRecGridDlg::OnTick(int row) {
   CSkinCheckBox* check = m_rows[size_t(row)].check;
-  Apply(m_model.SetTick(*m_pFrame->m_pRecord, row, check->GetCheck() != 0));
+  Apply(m_model.SetTick(*Frame()->m_pRecord, row, check->GetCheck() != 0));
 }
 
-void CRecGridDlg::OnAllCheck() { Apply(m_model.AllCheck(*m_pFrame->m_pRecord)); }
-void CRecGridDlg::OnReturnAll() { Apply(m_model.ReturnAll(*m_pFrame->m_pRecord)); }
+void CRecGridDlg::OnAllCheck() { Apply(m_model.AllCheck(*Frame()->m_pRecord)); }
+void CRecGridDlg::OnReturnAll() { Apply(m_model.ReturnAll(*Frame()->m_pRecord)); }
 
 void CRecGridDlg::OnCopyCam() {
-  m_pFrame->ShowPage(SetupSlot::kCopyCam, SetupPageArgs{m_model.Kind().copyKind, m_model.Profile()});
+  Frame()->ShowPage(SetupSlot::kCopyCam, SetupPageArgs{m_model.Kind().copyKind, m_model.Profile()});
 }
 
 void CRecGridDlg::OnExtra() {
   const SetupSlot slot = ExtraSlot(m_model.Kind().extra);
-  if (slot != SetupSlot::kNoPage && m_show.extraShown) m_pFrame->ShowPage(slot);
+  if (slot != SetupSlot::kNoPage && m_show.extraShown) Frame()->ShowPage(slot);
 }
 
-LRESULT CRecGridDlg::OnMessage(UINT msg, WPARAM w, LPARAM) {
+LRESULT CRecGridDlg::OnPageMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg == WM_SLIDER_MOVE) OnSliderMove(int(w));
   return 0;
 }
 
-void CRecGridDlg::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  DrawSkinBitmap(&p, m_show.daysTexts ? m_bmpDaysBack : m_bmpBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight),
-                 true, 0);
+// The days pages draw their own background over the grid's, with the lines
+// of text below the slider.
+void CRecGridDlg::PaintOver(QPainter& p) {
   if (m_show.daysTexts) {
+    DrawSkinBitmap(&p, m_bmpDaysBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight), true, 0);
     p.setPen(ColorRef(kDaysTextColour));
     p.setFont(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
     p.drawText(QRect(0, 180, kSetupPageWidth, 20), Qt::AlignCenter | Qt::TextSingleLine,
@@ -229,11 +224,6 @@ void CRecGridDlg::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, 205, kSetupPageWidth, 20), Qt::AlignCenter | Qt::TextSingleLine,
                ResText(uint32_t(kGridDaysLineTexts[1])));
   }
-}
-
-void CRecGridDlg::mousePressEvent(QMouseEvent* e) {
-  m_pFrame->ClosePopups();
-  QWidget::mousePressEvent(e);
 }
 
 }  // namespace vidarc

@@ -47,7 +47,7 @@ constexpr int IDC_COPY_SOURCE_FIRST = 1040;
 
 // ---- The six record grid pages (templates 163-168) ---------------------------
 
-class CRecGridDlg : public QWidget, public ISetupPage {
+class CRecGridDlg : public CSetupPageWnd, public ISetupPage {
   Q_OBJECT
  public:
   // `copyKind` 0-5 picks the page; `profile` is what page 163 hands to the
@@ -89,8 +89,8 @@ class CRecGridDlg : public QWidget, public ISetupPage {
   CSkinTextButton* ExtraButton() const { return m_pExtra; }
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
+  void PaintOver(QPainter& p) override;
+  LRESULT OnPageMessage(UINT msg, WPARAM w, LPARAM l) override;
 
  private:
   struct RowControls {
@@ -102,15 +102,13 @@ class CRecGridDlg : public QWidget, public ISetupPage {
     CSkinTextButton* on = nullptr;
     CSkinTextButton* off = nullptr;
   };
-  LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l);
+  using CSetupPageWnd::OnSliderMove;
   void Apply(const GridUpdate& update);
   void ShowAll();
 
-  CRemoteSetupDlg* m_pFrame;
   RecGridModel m_model;
-  std::unique_ptr<CMsgPort> m_port;
   GridShow m_show;
-  QPixmap m_bmpBack, m_bmpDaysBack;
+  QPixmap m_bmpDaysBack;
   std::array<CSkinTextButton*, 4> m_tabs{};
   std::array<RowControls, kMaxPageRows> m_rows{};
   CSkinSlider* m_pDays = nullptr;
