@@ -62,8 +62,7 @@ std::vector<AreaCell*> CScheduleGrid::ApplyMouse(const CellRect& band, bool move
 // ---- Motion region page --------------------------------------------------------
 
 CMotionRegionDlg::CMotionRegionDlg(CRemoteSetupDlg* frame)
-    : QWidget(frame), m_pFrame(frame), m_model(frame->Context()) {
-  m_bmpBack = ResBitmap(kMotionBackground);
+    : CSetupPageWnd(frame, kMotionBackground), m_model(frame->Context()) {
   for (int c = 0; c < kMotionCameras; ++c) {
     CSkinTextButton* b = RecCameraButton(this, IDC_REC_ON_FIRST + c, c);
     b->setGeometry(MotionCameraButtonX(c), MotionCameraButtonY(c), 45, 22);
@@ -81,7 +80,7 @@ CMotionRegionDlg::CMotionRegionDlg(CRemoteSetupDlg* frame)
   m_pGrid = new CMotionRegionGrid(this, [this](const CellPress& p) { OnPress(p); });
   m_pGrid->setGeometry(kMotionGridX, kMotionGridY, kMotionGridWidth, kMotionGridHeight);
   m_pGrid->LoadBitmaps();
-  m_model.Open(*m_pFrame->m_pRecord);
+  m_model.Open(*Frame()->m_pRecord);
   SelectCamera(0);
   m_nTimer = startTimer(kMotionTimerMs);
 }
@@ -100,33 +99,33 @@ void CMotionRegionDlg::Redraw() {
 void CMotionRegionDlg::SelectCamera(int camera) {
   if (camera < 0 || camera >= m_model.Rows()) return;
   m_pGrid->m_bPictureReady = 0;
-  if (IChannelStills* stills = ChannelStillsOf(m_pFrame->Owner())) stills->GrabChannelImage(m_pGrid, camera);
-  m_model.SelectCamera(*m_pFrame->m_pRecord, camera);
+  if (IChannelStills* stills = ChannelStillsOf(Frame()->Owner())) stills->GrabChannelImage(m_pGrid, camera);
+  m_model.SelectCamera(*Frame()->m_pRecord, camera);
   Redraw();
 }
 
 void CMotionRegionDlg::OnPress(const CellPress& press) {
-  m_model.Press(*m_pFrame->m_pRecord, press);
+  m_model.Press(*Frame()->m_pRecord, press);
   Redraw();
 }
 
 void CMotionRegionDlg::OnAllCheck() {
-  m_model.AllCheck(*m_pFrame->m_pRecord);
+  m_model.AllCheck(*Frame()->m_pRecord);
   Redraw();
 }
 
 void CMotionRegionDlg::OnReturnAll() {
-  m_model.ReturnAll(*m_pFrame->m_pRecord);
+  m_model.ReturnAll(*Frame()->m_pRecord);
   Redraw();
 }
 
-void CMotionRegionDlg::OnPrev() { m_pFrame->ShowPage(SetupSlot::kRecGrid2); }
+void CMotionRegionDlg::OnPrev() { Frame()->ShowPage(SetupSlot::kRecGrid2); }
 
 void CMotionRegionDlg::timerEvent(QTimerEvent* e) {
   if (e->timerId() != m_nTimer) return QWidget::timerEvent(e);
   // A fresh picture of the camera shown, ten times a second.
   m_pGrid->m_bPictureReady = 0;
-  if (IChannelStills* stills = ChannelStillsOf(m_pFrame->Owner())) stills->GrabChannelImage(m_pGrid, m_model.Camera());
+  if (IChannelStills* stills = ChannelStillsOf(Frame()->Owner())) stills->GrabChannelImage(m_pGrid, m_model.Camera());
   m_pGrid->update();
 }
 
@@ -137,20 +136,9 @@ void CMotionRegionDlg::closeEvent(QCloseEvent* e) {
   QWidget::closeEvent(e);
 }
 
-void CMotionRegionDlg::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  DrawSkinBitmap(&p, m_bmpBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight), true, 0);
-}
-
-void CMotionRegionDlg::mousePressEvent(QMouseEvent* e) {
-  m_pFrame->ClosePopups();
-  QWidget::mousePressEvent(e);
-}
-
 // ---- Weekly schedule page --------------------------------------------------------
 
-CRecScheduleDlg::CRecScheduleDlg(CRemoteSetupDlg* frame) : QWidget(frame), m_pFrame(frame) {
-  m_bmpBack = ResBitmap(kScheduleBackground);
+CRecScheduleDlg::CRecScheduleDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame, kScheduleBackground) {
   for (int d = 0; d < kScheduleDays; ++d) {
     const COLORREF colour = d == 0 ? kScheduleFirstDayColour : kScheduleDayColour;
     CSkinLabel* l = RecPlainLabel(this, IDC_REC_LABEL_FIRST + d, colour);
@@ -170,35 +158,25 @@ CRecScheduleDlg::CRecScheduleDlg(CRemoteSetupDlg* frame) : QWidget(frame), m_pFr
   m_pGrid->LoadBitmaps(0);
   // The week is shown (and its stray values written 1) with or without a
   // recorder session.
-  m_model.Open(*m_pFrame->m_pRecord);
+  m_model.Open(*Frame()->m_pRecord);
   m_pGrid->ShowCells(m_model.Grid());
 }
 
 void CRecScheduleDlg::OnPress(const CellPress& press) {
-  m_model.Press(*m_pFrame->m_pRecord, press);
+  m_model.Press(*Frame()->m_pRecord, press);
   m_pGrid->ShowCells(m_model.Grid());
 }
 
 void CRecScheduleDlg::OnAllCheck() {
-  m_model.AllCheck(*m_pFrame->m_pRecord);
+  m_model.AllCheck(*Frame()->m_pRecord);
   m_pGrid->ShowCells(m_model.Grid());
 }
 
 void CRecScheduleDlg::OnReturnAll() {
-  m_model.ReturnAll(*m_pFrame->m_pRecord);
+  m_model.ReturnAll(*Frame()->m_pRecord);
   m_pGrid->ShowCells(m_model.Grid());
 }
 
-void CRecScheduleDlg::OnPrev() { m_pFrame->ShowPage(SetupSlot::kRecGrid3); }
-
-void CRecScheduleDlg::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  DrawSkinBitmap(&p, m_bmpBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight), true, 0);
-}
-
-void CRecScheduleDlg::mousePressEvent(QMouseEvent* e) {
-  m_pFrame->ClosePopups();
-  QWidget::mousePressEvent(e);
-}
+void CRecScheduleDlg::OnPrev() { Frame()->ShowPage(SetupSlot::kRecGrid3); }
 
 }  // namespace vidarc

@@ -17,7 +17,6 @@ namespace vidarc {
 
 namespace {
 
-constexpr COLORREF kTabColours[4] = {0xFFFFFF, 0x0DB861, 0x0DB861, 0xB2AEAB};
 constexpr int kDaysTextColour = 0xC3C300;
 
 SetupSlot ExtraSlot(GridExtra e) {
@@ -33,22 +32,14 @@ SetupSlot ExtraSlot(GridExtra e) {
 }  // namespace
 
 CRecGridDlg::CRecGridDlg(CRemoteSetupDlg* frame, int copyKind, int profile)
-    : QWidget(frame),
-      m_pFrame(frame),
-      m_model(GridKindOf(copyKind), frame->Context(), profile),
-      m_port(std::make_unique<CMsgPort>([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); })) {
-  SetWindowHandle(this, m_port->GetSafeHwnd());
+    : CSetupPageWnd(frame, kGridBackground), m_model(GridKindOf(copyKind), frame->Context(), profile) {
   const GridKind& kind = m_model.Kind();
-  m_bmpBack = ResBitmap(kGridBackground);
   m_bmpDaysBack = ResBitmap(kGridDaysBackground);
 
   for (int t = 0; t < kind.tabCount; ++t) {
     const GridTabDef& d = kind.tabs[size_t(t)];
-    auto* b = new CSkinTextButton(this, IDC_REC_TAB_FIRST + t);
-    b->LoadBitmaps(uint32_t(d.bitmap));
-    b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
-    b->SetTextColours(kTabColours[0], kTabColours[1], kTabColours[2], kTabColours[3]);
-    b->SetText(0, ResText(uint32_t(d.textId)), true);
+    CSkinTextButton* b = MakeTextButton(this, IDC_REC_TAB_FIRST + t, uint32_t(d.bitmap), ResText(uint32_t(d.textId)),
+                                        0, true, &kTabColours);
     b->setGeometry(d.x, kGridTabY, d.width, kGridTabHeight);
     connect(b, &QAbstractButton::clicked, this, [this, t] { OnTab(t); });
     m_tabs[size_t(t)] = b;
@@ -65,10 +56,8 @@ CRecGridDlg::CRecGridDlg(CRemoteSetupDlg* frame, int copyKind, int profile)
     c.label->SetText(PageString(vidarc::CameraLabel(i)));
     c.label->setGeometry(kind.cameraLabelX, kGridCameraLabelY + dy, kGridCameraLabelWidth, kGridCameraLabelHeight);
     for (int k = 0; k < 3; ++k) {
-      auto* b = new CSkinTextButton(this, IDC_REC_RESOLUTION_FIRST[k] + i);
-      b->LoadBitmaps(2137);
-      b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
-      b->SetText(38, ResText(uint32_t(kGridResolutionTexts[k])), false);
+      CSkinTextButton* b =
+          MakeOnOffButton(this, IDC_REC_RESOLUTION_FIRST[k] + i, false, ResText(uint32_t(kGridResolutionTexts[k])));
       b->setGeometry(kGridResolutionX[k], kGridButtonY + dy, kGridButtonWidth, kGridButtonHeight);
       connect(b, &QAbstractButton::clicked, this, [this, k, i] { OnResolutionClick(k, i); });
       c.resolution[size_t(k)] = b;
@@ -111,10 +100,10 @@ CRecGridDlg::CRecGridDlg(CRemoteSetupDlg* frame, int copyKind, int profile)
     connect(m_pExtra, &QAbstractButton::clicked, this, &CRecGridDlg::OnExtra);
   }
 
-  Apply(m_model.Open(*m_pFrame->m_pRecord));
+  Apply(m_model.Open(*Frame()->m_pRecord));
 }
 
-CRecGridDlg::~CRecGridDlg() { SetWindowHandle(this, kNoWindow); }
+CRecGridDlg::~CRecGridDlg() = default;
 
 void CRecGridDlg::Apply(const GridUpdate& answer) {
   const bool tabChanged = answer.show.tab != m_show.tab || answer.show.background != m_show.background;
@@ -184,7 +173,7 @@ void CRecGridDlg::ShowAll() {
   if (m_pExtra) m_pExtra->setVisible(s.extraShown);
 }
 
-void CRecGridDlg::OnTab(int tab) { Apply(m_model.SelectTab(*m_pFrame->m_pRecord, tab)); }
+void CRecGridDlg::OnTab(int tab) { Apply(m_model.SelectTab(*Frame()->m_pRecord, tab)); }
 
 void CRecGridDlg::OnSliderMove(int id) {
   const int row = id - IDC_REC_SLIDER_FIRST;
@@ -192,42 +181,42 @@ void CRecGridDlg::OnSliderMove(int id) {
   // The slider's own position: it is already moved and held in its range.
   CSkinSlider* slider = m_pDays ? m_pDays : m_rows[size_t(row)].slider;
   if (!slider) return;
-  Apply(m_model.SliderMoved(*m_pFrame->m_pRecord, row, slider->GetPos()));
+  Apply(m_model.SliderMoved(*Frame()->m_pRecord, row, slider->GetPos()));
 }
 
 void CRecGridDlg::OnResolutionClick(int code, int row) {
-  Apply(m_model.ResolutionClicked(*m_pFrame->m_pRecord, row, code));
+  Apply(m_model.ResolutionClicked(*Frame()->m_pRecord, row, code));
 }
 
-void CRecGridDlg::OnOnOff(int row, bool on) { Apply(m_model.OnOffClicked(*m_pFrame->m_pRecord, row, on)); }
+void CRecGridDlg::OnOnOff(int row, bool on) { Apply(m_model.OnOffClicked(*Frame()->m_pRecord, row, on)); }
 
 void CRecGridDlg::OnTick(int row) {
   CSkinCheckBox* check = m_rows[size_t(row)].check;
-  Apply(m_model.SetTick(*m_pFrame->m_pRecord, row, check->GetCheck() != 0));
+  Apply(m_model.SetTick(*Frame()->m_pRecord, row, check->GetCheck() != 0));
 }
 
-void CRecGridDlg::OnAllCheck() { Apply(m_model.AllCheck(*m_pFrame->m_pRecord)); }
-void CRecGridDlg::OnReturnAll() { Apply(m_model.ReturnAll(*m_pFrame->m_pRecord)); }
+void CRecGridDlg::OnAllCheck() { Apply(m_model.AllCheck(*Frame()->m_pRecord)); }
+void CRecGridDlg::OnReturnAll() { Apply(m_model.ReturnAll(*Frame()->m_pRecord)); }
 
 void CRecGridDlg::OnCopyCam() {
-  m_pFrame->ShowPage(SetupSlot::kCopyCam, SetupPageArgs{m_model.Kind().copyKind, m_model.Profile()});
+  Frame()->ShowPage(SetupSlot::kCopyCam, SetupPageArgs{m_model.Kind().copyKind, m_model.Profile()});
 }
 
 void CRecGridDlg::OnExtra() {
   const SetupSlot slot = ExtraSlot(m_model.Kind().extra);
-  if (slot != SetupSlot::kNoPage && m_show.extraShown) m_pFrame->ShowPage(slot);
+  if (slot != SetupSlot::kNoPage && m_show.extraShown) Frame()->ShowPage(slot);
 }
 
-LRESULT CRecGridDlg::OnMessage(UINT msg, WPARAM w, LPARAM) {
+LRESULT CRecGridDlg::OnPageMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg == WM_SLIDER_MOVE) OnSliderMove(int(w));
   return 0;
 }
 
-void CRecGridDlg::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  DrawSkinBitmap(&p, m_show.daysTexts ? m_bmpDaysBack : m_bmpBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight),
-                 true, 0);
+// The days pages draw their own background over the grid's, with the lines
+// of text below the slider.
+void CRecGridDlg::PaintOver(QPainter& p) {
   if (m_show.daysTexts) {
+    DrawSkinBitmap(&p, m_bmpDaysBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight), true, 0);
     p.setPen(ColorRef(kDaysTextColour));
     p.setFont(MakeSkinFont(9, 700, QStringLiteral("Arial Bold")));
     p.drawText(QRect(0, 180, kSetupPageWidth, 20), Qt::AlignCenter | Qt::TextSingleLine,
@@ -235,11 +224,6 @@ void CRecGridDlg::paintEvent(QPaintEvent*) {
     p.drawText(QRect(0, 205, kSetupPageWidth, 20), Qt::AlignCenter | Qt::TextSingleLine,
                ResText(uint32_t(kGridDaysLineTexts[1])));
   }
-}
-
-void CRecGridDlg::mousePressEvent(QMouseEvent* e) {
-  m_pFrame->ClosePopups();
-  QWidget::mousePressEvent(e);
 }
 
 }  // namespace vidarc

@@ -18,8 +18,7 @@ namespace vidarc {
 
 // ---- Record More page ------------------------------------------------------------
 
-CRecMoreDlg::CRecMoreDlg(CRemoteSetupDlg* frame) : QWidget(frame), m_pFrame(frame), m_model(frame->Context()) {
-  m_bmpBack = ResBitmap(kMoreBackground);
+CRecMoreDlg::CRecMoreDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame, kMoreBackground), m_model(frame->Context()) {
   for (int c = 0; c < kMaxPageRows; ++c) {
     CSkinTextButton* b = RecCameraButton(this, IDC_REC_ON_FIRST + c, c);
     b->setGeometry(MoreCameraButtonX(c), MoreCameraButtonY(c), 45, 22);
@@ -49,12 +48,12 @@ CRecMoreDlg::CRecMoreDlg(CRemoteSetupDlg* frame) : QWidget(frame), m_pFrame(fram
   }
   m_pPrev = RecBottomButton(this, IDC_REC_EXTRA, kTextPrev, 304);
   connect(m_pPrev, &QAbstractButton::clicked, this, &CRecMoreDlg::OnPrev);
-  m_model.Open(*m_pFrame->m_pRecord);
+  m_model.Open(*Frame()->m_pRecord);
   ShowCamera();
 }
 
 void CRecMoreDlg::ShowCamera() {
-  const ConfigRecord& record = *m_pFrame->m_pRecord;
+  const ConfigRecord& record = *Frame()->m_pRecord;
   for (int c = 0; c < kMaxPageRows; ++c) m_cameras[size_t(c)]->SetState(c == m_model.Camera() ? 1 : 0);
   for (int k = 0; k < 2 * kMoreRows; ++k) m_labels[size_t(k)]->SetText(PageString(m_model.Label(record, k).text));
   m_bShowing = true;
@@ -63,7 +62,7 @@ void CRecMoreDlg::ShowCamera() {
 }
 
 void CRecMoreDlg::SelectCamera(int camera) {
-  m_model.SelectCamera(*m_pFrame->m_pRecord, camera);
+  m_model.SelectCamera(*Frame()->m_pRecord, camera);
   ShowCamera();
 }
 
@@ -71,51 +70,35 @@ void CRecMoreDlg::OpenRowList(int label) {
   if (label < 0 || label >= 2 * kMoreRows) return;
   CSkinLabel* l = m_labels[size_t(label)];
   if (l->Text().isEmpty()) return;
-  const ListOffer offer = m_model.Offer(*m_pFrame->m_pRecord, label);
-  if (offer.entries.empty()) return;
-  CRemoteSetupDlg::PickListRequest req;
-  for (const PageText& t : offer.entries) req.texts.push_back(PageString(t).toStdString());
-  req.anchor = QRect(l->mapToGlobal(QPoint(0, 0)), l->size());
-  req.click = l->m_ptClick;
-  req.width = offer.width;
-  m_pFrame->OpenPickList(this, label, req, false);
+  const ListOffer offer = m_model.Offer(*Frame()->m_pRecord, label);
+  OpenListUnder(Frame(), this, l, offer, label, false);
 }
 
 void CRecMoreDlg::OnListChosen(int row, int index) {
-  m_model.ListChosen(*m_pFrame->m_pRecord, row, index);
+  m_model.ListChosen(*Frame()->m_pRecord, row, index);
   for (int k = 0; k < 2 * kMoreRows; ++k)
-    m_labels[size_t(k)]->SetText(PageString(m_model.Label(*m_pFrame->m_pRecord, k).text));
+    m_labels[size_t(k)]->SetText(PageString(m_model.Label(*Frame()->m_pRecord, k).text));
 }
 
 void CRecMoreDlg::OnEditFocusLost(int row) {
-  m_model.EditFocusLost(*m_pFrame->m_pRecord, row);
+  m_model.EditFocusLost(*Frame()->m_pRecord, row);
   m_bShowing = true;
   m_edits[size_t(row)]->setText(QString::fromStdString(m_model.EditText(row)));
   m_bShowing = false;
 }
 
 void CRecMoreDlg::CommitEdits() {
-  m_model.Commit(*m_pFrame->m_pRecord);
+  m_model.Commit(*Frame()->m_pRecord);
   ShowCamera();
 }
 
-void CRecMoreDlg::OnPrev() { m_pFrame->ShowPage(SetupSlot::kRecGrid1); }
+void CRecMoreDlg::OnPrev() { Frame()->ShowPage(SetupSlot::kRecGrid1); }
 
 bool CRecMoreDlg::eventFilter(QObject* watched, QEvent* e) {
   if (e->type() == QEvent::FocusOut)
     for (int r = 0; r < kMoreRows; ++r)
       if (watched == m_edits[size_t(r)]) OnEditFocusLost(r);
   return QWidget::eventFilter(watched, e);
-}
-
-void CRecMoreDlg::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  DrawSkinBitmap(&p, m_bmpBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight), true, 0);
-}
-
-void CRecMoreDlg::mousePressEvent(QMouseEvent* e) {
-  m_pFrame->ClosePopups();
-  QWidget::mousePressEvent(e);
 }
 
 // ---- Copy camera settings -----------------------------------------------------------
@@ -139,8 +122,7 @@ CopyErrorBox g_copyErrorBox = &RunCopyErrorBox;
 void SetCopyErrorBox(CopyErrorBox box) { g_copyErrorBox = box ? box : &RunCopyErrorBox; }
 
 CCopyCamDlg::CCopyCamDlg(CRemoteSetupDlg* frame, int kind, int profile)
-    : QWidget(frame), m_pFrame(frame), m_model(kind, profile, frame->Context()) {
-  m_bmpBack = ResBitmap(kCopyBackground);
+    : CSetupPageWnd(frame, kCopyBackground), m_model(kind, profile, frame->Context()) {
   for (int i = 0; i < kMaxPageRows; ++i) {
     const int dy = 23 * i;
     const bool shown = i < m_model.Rows();
@@ -171,7 +153,7 @@ CCopyCamDlg::CCopyCamDlg(CRemoteSetupDlg* frame, int kind, int profile)
 }
 
 void CCopyCamDlg::OnSave() {
-  const CopyOutcome outcome = m_model.Save(*m_pFrame->m_pRecord);
+  const CopyOutcome outcome = m_model.Save(*Frame()->m_pRecord);
   switch (outcome.kind) {
     case CopyOutcome::kNothing:
       return;
@@ -187,19 +169,9 @@ void CCopyCamDlg::OnSave() {
 void CCopyCamDlg::OnCancel() { Reopen(m_model.Cancel()); }
 
 void CCopyCamDlg::Reopen(const CopyOutcome& outcome) {
-  m_pFrame->ShowPage(outcome.reopen, SetupPageArgs{0, outcome.profile});
+  Frame()->ShowPage(outcome.reopen, SetupPageArgs{0, outcome.profile});
 }
 
-void CCopyCamDlg::ShowCopyError(int code) { g_copyErrorBox(m_pFrame, CopyErrorLines(code)); }
-
-void CCopyCamDlg::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  DrawSkinBitmap(&p, m_bmpBack, QRect(0, 0, kSetupPageWidth, kSetupPageHeight), true, 0);
-}
-
-void CCopyCamDlg::mousePressEvent(QMouseEvent* e) {
-  m_pFrame->ClosePopups();
-  QWidget::mousePressEvent(e);
-}
+void CCopyCamDlg::ShowCopyError(int code) { g_copyErrorBox(Frame(), CopyErrorLines(code)); }
 
 }  // namespace vidarc

@@ -17,6 +17,7 @@
 
 #include "platform/messages.h"
 #include "setup/frame/remotesetup.h"
+#include "setup/frame/pages/pagewindow.h"
 #include "setup/record/copycam.h"
 #include "setup/record/gridctrl.h"
 #include "setup/record/gridpages.h"
@@ -46,7 +47,7 @@ constexpr int IDC_COPY_SOURCE_FIRST = 1040;
 
 // ---- The six record grid pages (templates 163-168) ---------------------------
 
-class CRecGridDlg : public QWidget, public ISetupPage {
+class CRecGridDlg : public CSetupPageWnd, public ISetupPage {
   Q_OBJECT
  public:
   // `copyKind` 0-5 picks the page; `profile` is what page 163 hands to the
@@ -88,8 +89,8 @@ class CRecGridDlg : public QWidget, public ISetupPage {
   CSkinTextButton* ExtraButton() const { return m_pExtra; }
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
+  void PaintOver(QPainter& p) override;
+  LRESULT OnPageMessage(UINT msg, WPARAM w, LPARAM l) override;
 
  private:
   struct RowControls {
@@ -101,15 +102,13 @@ class CRecGridDlg : public QWidget, public ISetupPage {
     CSkinTextButton* on = nullptr;
     CSkinTextButton* off = nullptr;
   };
-  LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l);
+  using CSetupPageWnd::OnSliderMove;
   void Apply(const GridUpdate& update);
   void ShowAll();
 
-  CRemoteSetupDlg* m_pFrame;
   RecGridModel m_model;
-  std::unique_ptr<CMsgPort> m_port;
   GridShow m_show;
-  QPixmap m_bmpBack, m_bmpDaysBack;
+  QPixmap m_bmpDaysBack;
   std::array<CSkinTextButton*, 4> m_tabs{};
   std::array<RowControls, kMaxPageRows> m_rows{};
   CSkinSlider* m_pDays = nullptr;
@@ -153,7 +152,7 @@ class CScheduleGrid : public CScheduleGridCtrl {
 // ---- Motion region page (template 170) ----------------------------------------
 
 
-class CMotionRegionDlg : public QWidget, public ISetupPage {
+class CMotionRegionDlg : public CSetupPageWnd, public ISetupPage {
   Q_OBJECT
  public:
   explicit CMotionRegionDlg(CRemoteSetupDlg* frame);
@@ -177,8 +176,6 @@ class CMotionRegionDlg : public QWidget, public ISetupPage {
   void OnValueChosen(int, int) override {}
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
   void timerEvent(QTimerEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
 
@@ -186,9 +183,7 @@ class CMotionRegionDlg : public QWidget, public ISetupPage {
   void OnPress(const CellPress& press);
   void Redraw();
 
-  CRemoteSetupDlg* m_pFrame;
   MotionRegionModel m_model;
-  QPixmap m_bmpBack;
   CMotionRegionGrid* m_pGrid = nullptr;
   std::array<CSkinTextButton*, kMotionCameras> m_cameras{};
   CSkinTextButton* m_pAllCheck = nullptr;
@@ -199,7 +194,7 @@ class CMotionRegionDlg : public QWidget, public ISetupPage {
 
 // ---- Weekly schedule page (template 171) --------------------------------------
 
-class CRecScheduleDlg : public QWidget, public ISetupPage {
+class CRecScheduleDlg : public CSetupPageWnd, public ISetupPage {
   Q_OBJECT
  public:
   explicit CRecScheduleDlg(CRemoteSetupDlg* frame);
@@ -220,15 +215,11 @@ class CRecScheduleDlg : public QWidget, public ISetupPage {
   void OnValueChosen(int, int) override {}
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
 
  private:
   void OnPress(const CellPress& press);
 
-  CRemoteSetupDlg* m_pFrame;
   RecScheduleModel m_model;
-  QPixmap m_bmpBack;
   CScheduleGrid* m_pGrid = nullptr;
   std::array<CSkinLabel*, kScheduleDays> m_days{};
   CSkinTextButton* m_pAllCheck = nullptr;
@@ -238,7 +229,7 @@ class CRecScheduleDlg : public QWidget, public ISetupPage {
 
 // ---- Record More page (template 998) -------------------------------------------
 
-class CRecMoreDlg : public QWidget, public ISetupPage, public ISetupCommitPage {
+class CRecMoreDlg : public CSetupPageWnd, public ISetupPage, public ISetupCommitPage {
   Q_OBJECT
  public:
   explicit CRecMoreDlg(CRemoteSetupDlg* frame);
@@ -260,16 +251,12 @@ class CRecMoreDlg : public QWidget, public ISetupPage, public ISetupCommitPage {
   void CommitEdits() override;
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void ShowCamera();
 
-  CRemoteSetupDlg* m_pFrame;
   RecMoreModel m_model;
-  QPixmap m_bmpBack;
   std::array<CSkinTextButton*, kMaxPageRows> m_cameras{};
   std::array<CSkinLabel*, 2 * kMoreRows> m_labels{};
   std::array<CDigitEdit*, kMoreRows> m_edits{};
@@ -284,7 +271,7 @@ class CRecMoreDlg : public QWidget, public ISetupPage, public ISetupCommitPage {
 using CopyErrorBox = void (*)(QWidget* over, const std::vector<CopyErrorLine>& lines);
 void SetCopyErrorBox(CopyErrorBox box);
 
-class CCopyCamDlg : public QWidget, public ISetupPage {
+class CCopyCamDlg : public CSetupPageWnd, public ISetupPage {
   Q_OBJECT
  public:
   CCopyCamDlg(CRemoteSetupDlg* frame, int kind, int profile);
@@ -304,15 +291,11 @@ class CCopyCamDlg : public QWidget, public ISetupPage {
   void OnValueChosen(int, int) override {}
 
  protected:
-  void paintEvent(QPaintEvent*) override;
-  void mousePressEvent(QMouseEvent* e) override;
 
  private:
   void Reopen(const CopyOutcome& outcome);
 
-  CRemoteSetupDlg* m_pFrame;
   CopyCamModel m_model;
-  QPixmap m_bmpBack;
   std::array<CSkinCheckBox*, kMaxPageRows> m_sources{};
   std::array<CSkinCheckBox*, kMaxPageRows> m_targets{};
   CSkinTextButton* m_pSave = nullptr;

@@ -1,12 +1,13 @@
 #pragma once
-// The skinned controls as the record pages set them up: one place for the
-// looks they share (check boxes, labels, sliders, On/Off and bottom
-// buttons), so each page only places them.
+// The skinned controls as the record pages set them up, over the builders
+// every setup page shares (pagewindow.h): what is particular to the record
+// pages (their texts, the bottom buttons' place, the camera buttons).
 //
 // User-interface thread only.
 #include <QString>
 
 #include "setup/frame/pages/pagetext.h"
+#include "setup/frame/pages/pagewindow.h"
 #include "ui/skin.h"
 
 namespace vidarc {
@@ -16,8 +17,6 @@ class CSkinLabel;
 class CSkinSlider;
 class CSkinTextButton;
 
-// A page text with its resource texts filled in.
-QString PageString(const PageText& text);
 // Row check box (1693 clear, 1692 ticked, mask 1694); a radio with 2341,
 // 2340 and mask 2342.
 CSkinCheckBox* RecCheckBox(QWidget* parent, int id, bool radio = false, int group = 0);

@@ -315,9 +315,9 @@ CSensorEtcDlg::CSensorEtcDlg(CRemoteSetupDlg* frame)
     connect(b, &QAbstractButton::clicked, this, [this, t] { OnTab(SensorEtcTab(t)); });
   }
   Caption(790, {9, 37, 138, 14});
-  CSkinLabel* v1 = Value(791, {210, 36, 160, 14}, false);
+  CSkinLabel* v1 = Value(791, {210, 36, 160, 14}, false, true);
   Caption(792, {9, 60, 138, 14});
-  CSkinLabel* v2 = Value(793, {210, 59, 160, 14}, false);
+  CSkinLabel* v2 = Value(793, {210, 59, 160, 14}, false, true);
   connect(v1, &CSkinLabel::clicked, this, &CSensorEtcDlg::OnRow1Click);
   connect(v2, &CSkinLabel::clicked, this, &CSensorEtcDlg::OnRow2Click);
   connect(TextButton(482, kBarButtonBitmap, {304, 396, 97, 22}, Res(kTextPrev), 0, true, kBarColours),
