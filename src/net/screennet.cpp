@@ -271,8 +271,10 @@ int CScreenNet::ReadLimitMs() const {
   if (!m_bHelloPending) return kReceiveTimeoutMs;
   // Bytes that come before the answer (a stray message, a cut header) may
   // hold the reads no longer than the hello may take.
-  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(m_helloDeadline -
-                                                                          std::chrono::steady_clock::now());
+  // Rounded up, so that a read that runs out of time has reached the
+  // deadline and is reported as the hello's time-out, not as a lost
+  // connection.
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_helloDeadline - std::chrono::steady_clock::now());
   return int(std::clamp<int64_t>(left.count(), 0, kReceiveTimeoutMs));
 }
 
