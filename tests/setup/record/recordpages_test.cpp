@@ -22,6 +22,7 @@
 #include "ui/skinedit.h"
 #include "ui/skinlabel.h"
 #include "ui/skinslider.h"
+#include "setup/frametest.h"
 #include "uitest.h"
 #include "util/bytes.h"
 
@@ -35,15 +36,8 @@ using test::Release;
 using test::Shot;
 using Changes = std::map<size_t, uint8_t>;
 
-class FakeOwner : public IRecorderWindowOwner {
- public:
-  INetSender* Sender() override { return nullptr; }
-  const IRecorderSession& Session() const override { return session; }
-  ISearchConnection* SearchConnection() override { return nullptr; }
-  void SetReplySink(ReplyWindow, IReplySink*) override {}
-  IDownloadHost* DownloadHost() override { return nullptr; }
-  fakes::Session session;
-};
+// The main window as the frame sees it: no connection unless a test gives one.
+using test::FakeOwner;
 
 // An owner that also grabs pictures: a fixed 704 x 472 picture of one
 // colour for every camera.

@@ -31,6 +31,7 @@
 #include "ui/skinedit.h"
 #include "ui/skinlabel.h"
 #include "ui/skinslider.h"
+#include "setup/frametest.h"
 #include "uitest.h"
 #include "util/bytes.h"
 #include "util/text.h"
@@ -40,15 +41,8 @@ namespace {
 
 using test::Bytes;
 
-class FakeOwner : public IRecorderWindowOwner {
- public:
-  INetSender* Sender() override { return nullptr; }
-  const IRecorderSession& Session() const override { return session; }
-  ISearchConnection* SearchConnection() override { return nullptr; }
-  void SetReplySink(ReplyWindow, IReplySink*) override {}
-  IDownloadHost* DownloadHost() override { return nullptr; }
-  fakes::Session session;
-};
+// The main window as the frame sees it: no connection unless a test gives one.
+using test::FakeOwner;
 
 // The recorder the pages see: the session, the blocks, where the time
 // answers go and what the main window was asked.
