@@ -41,18 +41,6 @@ namespace {
 
 using testutil::Pump;
 
-sim::ArchiveOptions TodaysArchive() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  sim::ArchiveOptions o;
-  o.seed = 11;
-  o.year = tm.tm_year + 1900;
-  o.month = tm.tm_mon + 1;
-  o.day = tm.tm_mday;
-  return o;
-}
-
 // A frame record as the set keeps it: the back link (bytes 32-35) is the
 // set's own.
 std::vector<uint8_t> WithoutBackLink(std::vector<uint8_t> rec) {
@@ -199,7 +187,7 @@ class DownloadE2E : public test::RecorderFixture {
     return out;
   }
 
-  sim::CArchive archive{TodaysArchive()};
+  sim::CArchive archive{sim::TodaysArchive(11)};
   std::vector<std::string> names;
   int prompts = 0;
 };

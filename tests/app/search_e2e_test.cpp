@@ -25,18 +25,6 @@ namespace {
 
 using testutil::Pump;
 
-sim::ArchiveOptions TodaysArchive() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  sim::ArchiveOptions o;
-  o.seed = 7;
-  o.year = tm.tm_year + 1900;
-  o.month = tm.tm_mon + 1;
-  o.day = tm.tm_mday;
-  return o;
-}
-
 class SearchE2E : public test::RecorderFixture {
  protected:
   void SetUp() override {
@@ -69,7 +57,7 @@ class SearchE2E : public test::RecorderFixture {
   }
   size_t Count(uint16_t command) { return m_sim.MessagesOf(command).size(); }
 
-  sim::CArchive archive{TodaysArchive()};
+  sim::CArchive archive{sim::TodaysArchive(7)};
 };
 
 TEST_F(SearchE2E, CalendarShowsTheRecordedDaysAndTheTimeLineTheRecordedHours) {

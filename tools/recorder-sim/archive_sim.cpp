@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 
 #include "net/protocol.h"
 #include "recorder_sim.h"
@@ -31,6 +32,18 @@ std::chrono::year_month_day DateOf(uint32_t t) {
 }
 
 }  // namespace
+
+ArchiveOptions TodaysArchive(uint32_t seed) {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  ArchiveOptions o;
+  o.seed = seed;
+  o.year = tm.tm_year + 1900;
+  o.month = tm.tm_mon + 1;
+  o.day = tm.tm_mday;
+  return o;
+}
 
 uint32_t ArchiveTime(int year, int month, int day, int hour, int minute, int second) {
   using namespace std::chrono;

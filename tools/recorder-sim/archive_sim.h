@@ -32,6 +32,10 @@ struct ArchiveOptions {
   int channels = 16;
 };
 
+// An archive of `seed` whose "today" is the PC's local date, for tests that
+// drive the client's calendar, which opens on that date.
+ArchiveOptions TodaysArchive(uint32_t seed);
+
 // One record as the recorder sends it (24 bytes on the wire).
 struct ArchiveRecord {
   uint32_t channelMask = 0;
