@@ -169,9 +169,9 @@ TEST_F(SystemE2E, APasswordSetOnTheAccountPageIsTheOneTheNextLoginNeeds) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data() + 4916)), "2468");
   // The recorder serves one client at a time: the main window goes first.
   dlg.reset();
-  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  ASSERT_TRUE(Pump([&] { return !m_sim.ClientConnected(); }, 30000));
   EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "2468"), HELLO48_ACK);
-  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  ASSERT_TRUE(Pump([&] { return !m_sim.ClientConnected(); }, 30000));
   EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "1111"), BYE48);
   // The new password went to the recorder and nowhere else: not into the
   // settings, the data folder or the logs.
@@ -255,7 +255,7 @@ TEST_F(SystemE2E, TheRecordersTablesAndHelloFlagReachThePages) {
   EXPECT_EQ(kept[3124], 2);
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data() + 4916)), "7093");
   dlg.reset();
-  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  ASSERT_TRUE(Pump([&] { return !m_sim.ClientConnected(); }, 30000));
   EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "7093"), HELLO48_ACK);
 }
 
