@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
@@ -131,11 +132,27 @@ TEST_F(SystemE2E, InitializeSendsTheRequestAndClosesTheFrameWithoutAnUpdate) {
     pressed = true;
     return true;
   };
-  OpenSetup();
-  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INIT_REQ).size() == 1; }, 30000));
-  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsDbRequestPending(); }, 30000));
-  EXPECT_EQ(boxes, 1);
-  EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+  // Accepted, then refused: the refusal is reported in a second box.
+  for (const int refusal : {0, 97}) {
+    SCOPED_TRACE(refusal);
+    m_sim.profile().dbInitRefusal = refusal;
+    pressed = false;
+    boxes = 0;
+    const size_t before = m_sim.MessagesOf(DB_INIT_REQ).size();
+    if (refusal == 0) {
+      OpenSetup();
+    } else {
+      frameTicks = 0;
+      Click(IDC_RSETUP);
+      ASSERT_TRUE(Pump([&] { return frameTicks > 0; }, 30000)) << "the setup frame did not open again";
+    }
+    ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INIT_REQ).size() == before + 1; }, 30000));
+    ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsDbRequestPending() && boxes == (refusal ? 2 : 1); }, 30000))
+        << boxes << " boxes";
+    ASSERT_TRUE(Pump([&] { return qobject_cast<CRemoteSetupDlg*>(QApplication::activeModalWidget()) == nullptr; }))
+        << "the frame stays open";
+    EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+  }
 }
 
 TEST_F(SystemE2E, APasswordSetOnTheAccountPageIsTheOneTheNextLoginNeeds) {
