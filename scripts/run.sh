@@ -15,8 +15,9 @@ if [ -x "$SIM" ]; then
   # VIDARC_SIM_ARGS: further recorder-sim options, e.g. "--product 1" for a
   # Kestra recorder streaming MPEG-4.
   # shellcheck disable=SC2086
-  # It also serves the time protocol for the city clock on port 3700.
-  "$SIM" --port 2000 --time-port 3700 ${VIDARC_SIM_ARGS:-} &
+  # It also serves the time protocol for the city clock on port 3700 and
+  # points the client's time settings there while none of them is set.
+  "$SIM" --port 2000 --time-port 3700 --client-time-settings ${VIDARC_SIM_ARGS:-} &
   SIM_PID=$!
   trap '[ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true' EXIT
   sleep 0.5

@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "config_sim.h"
+#include "configfixtures.h"
 #include "net/helloinfo.h"
 #include "net/screennet.h"
 #include "ptz_sim.h"
@@ -22,6 +26,7 @@
 #include "setup/system/systemviews.h"
 #include "system_sim.h"
 #include "ui/messagedlg.h"
+#include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skinlabel.h"
 #include "util/bytes.h"
@@ -127,11 +132,27 @@ TEST_F(SystemE2E, InitializeSendsTheRequestAndClosesTheFrameWithoutAnUpdate) {
     pressed = true;
     return true;
   };
-  OpenSetup();
-  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INIT_REQ).size() == 1; }, 30000));
-  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsDbRequestPending(); }, 30000));
-  EXPECT_EQ(boxes, 1);
-  EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+  // Accepted, then refused: the refusal is reported in a second box.
+  for (const int refusal : {0, 97}) {
+    SCOPED_TRACE(refusal);
+    m_sim.profile().dbInitRefusal = refusal;
+    pressed = false;
+    boxes = 0;
+    const size_t before = m_sim.MessagesOf(DB_INIT_REQ).size();
+    if (refusal == 0) {
+      OpenSetup();
+    } else {
+      frameTicks = 0;
+      Click(IDC_RSETUP);
+      ASSERT_TRUE(Pump([&] { return frameTicks > 0; }, 30000)) << "the setup frame did not open again";
+    }
+    ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INIT_REQ).size() == before + 1; }, 30000));
+    ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsDbRequestPending() && boxes == (refusal ? 2 : 1); }, 30000))
+        << boxes << " boxes";
+    ASSERT_TRUE(Pump([&] { return qobject_cast<CRemoteSetupDlg*>(QApplication::activeModalWidget()) == nullptr; }))
+        << "the frame stays open";
+    EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+  }
 }
 
 TEST_F(SystemE2E, APasswordSetOnTheAccountPageIsTheOneTheNextLoginNeeds) {
@@ -165,9 +186,9 @@ TEST_F(SystemE2E, APasswordSetOnTheAccountPageIsTheOneTheNextLoginNeeds) {
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data() + 4916)), "2468");
   // The recorder serves one client at a time: the main window goes first.
   dlg.reset();
-  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  ASSERT_TRUE(Pump([&] { return !m_sim.ClientConnected(); }, 30000));
   EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "2468"), HELLO48_ACK);
-  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  ASSERT_TRUE(Pump([&] { return !m_sim.ClientConnected(); }, 30000));
   EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "1111"), BYE48);
   // The new password went to the recorder and nowhere else: not into the
   // settings, the data folder or the logs.
@@ -177,6 +198,82 @@ TEST_F(SystemE2E, APasswordSetOnTheAccountPageIsTheOneTheNextLoginNeeds) {
     ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << f.fileName().toStdString();
     EXPECT_FALSE(f.readAll().contains("2468")) << f.fileName().toStdString();
   }
+}
+
+// The recorder's language and protocol tables reach the pages through the
+// connection, also while the recorder sends them again with the PTZ page
+// open; its hello's free-passwords bit lets "7093" through; everything
+// chosen is what the recorder keeps.
+TEST_F(SystemE2E, TheRecordersTablesAndHelloFlagReachThePages) {
+  m_sim.profile().sysEtcInfo = test::FixtureBytes("sysetc-info");
+  m_sim.profile().sysEtcInfoEx = test::FixtureBytes("sysetc-info-ex");
+  m_sim.profile().hello.features |= 0x40;
+  int step = 0;
+  std::thread resender;
+  std::atomic<bool> resent{false};
+  QString languageBefore, languageAfter, protocolShown;
+  bool addEnabled = false;
+  drive = [&](CRemoteSetupDlg* f) {
+    if (step == 0) {
+      f->OnSystemTab();
+      f->ShowPage(SetupSlot::kBasicSetup);
+      auto* basic = dynamic_cast<CBasicSetupDlg*>(f->Slot(SetupSlot::kBasicSetup));
+      if (!basic) return true;
+      languageBefore = static_cast<CSkinLabel*>(basic->Control(795))->Text();
+      basic->OnListChosen(0, 2);  // the third name: table position 3
+      languageAfter = static_cast<CSkinLabel*>(basic->Control(795))->Text();
+      f->ShowPage(SetupSlot::kPtzSetup);
+      auto* ptz = dynamic_cast<CPtzSetupDlg*>(f->Slot(SetupSlot::kPtzSetup));
+      if (!ptz) return true;
+      ptz->OnTab(PtzTab::kProtocol);
+      resender = std::thread([&] {
+        for (int i = 0; i < 40; ++i) m_sim.SendSysEtc();
+        resent = true;
+      });
+      step = 1;
+      return true;
+    }
+    if (step == 1) {
+      auto* ptz = dynamic_cast<CPtzSetupDlg*>(f->Slot(SetupSlot::kPtzSetup));
+      if (!ptz) return true;
+      ptz->OnTab(PtzTab::kProtocol);  // reads the tables as they come
+      if (!resent) return true;
+      resender.join();
+      ptz->OnListChosen(0, 1);  // C
+      protocolShown = static_cast<CSkinLabel*>(ptz->Control(806))->Text();
+      f->ShowPage(SetupSlot::kAccountSetup);
+      auto* page = dynamic_cast<CAccountSetupDlg*>(f->Slot(SetupSlot::kAccountSetup));
+      if (!page) return true;
+      page->OnListChosen(0, 2);  // user 2
+      page->OnLabel(1);
+      page->OnListChosen(1, 0);
+      qobject_cast<QLineEdit*>(page->Control(531))->setText("7093");
+      qobject_cast<QLineEdit*>(page->Control(532))->setText("7093");
+      addEnabled = static_cast<CSkinTextButton*>(page->Control(482))->IsButtonEnabled();
+      page->OnAdd();
+      step = 2;
+      f->OnOK();
+    }
+    return true;
+  };
+  OpenSetup();
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }, 60000));
+  if (resender.joinable()) resender.join();
+  EXPECT_EQ(languageBefore, ResText(5211));  // the recorder's "ENGLISH"
+  EXPECT_EQ(languageAfter, "SIXTEEN-LETTERS");
+  EXPECT_EQ(protocolShown, "C");
+  EXPECT_TRUE(addEnabled);
+  const auto up = m_sim.MessagesOf(DB_UPDATE_REQ);
+  ASSERT_EQ(up.size(), 1u);
+  EXPECT_EQ(GetBE32(up[0].payload.data()),
+            uint32_t(crc32(0, up[0].payload.data() + 4, uInt(up[0].payload.size() - 4))));
+  const std::vector<uint8_t> kept = m_sim.config().Record();
+  EXPECT_EQ(kept[2660], 3);
+  EXPECT_EQ(kept[3124], 2);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(kept.data() + 4916)), "7093");
+  dlg.reset();
+  ASSERT_TRUE(Pump([&] { return !m_sim.ClientConnected(); }, 30000));
+  EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "7093"), HELLO48_ACK);
 }
 
 }  // namespace

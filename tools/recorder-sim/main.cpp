@@ -7,7 +7,7 @@
 //                [--seed N] [--today YYYY-MM-DD] [--write-images DIR]
 //                [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]
 //                [--mail-nack REASON]
-//                [--time-port N] [--db-init-nack REASON]
+//                [--time-port N [--client-time-settings]] [--db-init-nack REASON]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -18,7 +18,9 @@
 // and the relay switch on request. Without --account its login accounts and
 // rights notices are those of its record, and DB_INIT_REQ returns the record
 // to the one it started with. --time-port N also serves the RFC 868 time
-// protocol on 127.0.0.1:N for the client's city clock. --write-images DIR writes firmware images
+// protocol on 127.0.0.1:N for the client's city clock; with
+// --client-time-settings it points the client's time settings at it while
+// the operator has set none of them. --write-images DIR writes firmware images
 // newer than its parts into DIR (the client's Upgrade folder) and goes on.
 #include <algorithm>
 #include <csignal>
@@ -32,10 +34,12 @@
 #include "archive_sim.h"
 #include "download_sim.h"
 #include "config_sim.h"
+#include "platform/registry.h"
 #include "play_sim.h"
 #include "firmware_sim.h"
 #include "ptz_sim.h"
 #include "recorder_sim.h"
+#include "setup/system/systemsettings.h"
 #include "sparsehex.h"
 #include "system_sim.h"
 
@@ -54,7 +58,7 @@ int Usage(const char* self) {
                "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n"
                "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n"
                "          [--mail-nack REASON] [--play-fps N]\n"
-               "          [--time-port N] [--db-init-nack REASON]\n"
+               "          [--time-port N [--client-time-settings]] [--db-init-nack REASON]\n"
                "          [--download-rate KB_PER_SECOND]\n",
                self);
   return 2;
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
   std::string account, recordFile, imageDir;
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
   int ptzChannels = 0x0001, listenNack = 0, mailNack = 0, timePort = 0, dbInitNack = 0;
+  bool clientTimeSettings = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -158,6 +163,8 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], -1000, 1000, mailNack)) return Usage(argv[0]);
     } else if (a == "--time-port" && hasValue) {
       if (!Number(argv[++i], 1, 65535, timePort)) return Usage(argv[0]);
+    } else if (a == "--client-time-settings") {
+      clientTimeSettings = true;
     } else if (a == "--db-init-nack" && hasValue) {
       if (!Number(argv[++i], 1, 1000, dbInitNack)) return Usage(argv[0]);
     } else if (a == "--silent-after" && hasValue) {
@@ -227,6 +234,14 @@ int main(int argc, char** argv) {
       return 1;
     }
     std::printf("recorder-sim: time protocol (RFC 868) on 127.0.0.1:%u\n", timeServer.Port());
+    if (clientTimeSettings) {
+      if (vidarc::PointUnsetTimeServerSettings("127.0.0.1", timeServer.Port())) {
+        std::printf("recorder-sim: the client's city clock now asks 127.0.0.1:%u (%s)\n", timeServer.Port(),
+                    vidarc::RegistryFile().c_str());
+      } else {
+        std::printf("recorder-sim: the client's time settings are the operator's; left as they are\n");
+      }
+    }
   }
   const std::vector<vidarc::sim::Account> accounts = sim.profile().accountsFromRecord
                                                          ? vidarc::sim::AccountsOfRecord(sim.config().Record())

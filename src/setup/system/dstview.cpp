@@ -18,8 +18,6 @@ namespace {
 
 constexpr uint32_t kFormBitmap = 2137;
 constexpr int kFormTexts[2] = {5498, 5422};
-constexpr int kCaptionTexts[5] = {5491, 5492, 5420, 5421, 5493};
-constexpr int kCaptionY[5] = {9, 32, 55, 101, 147};
 
 uint64_t TickMs() {
   return uint64_t(
@@ -98,7 +96,12 @@ CDstSetupDlg::CDstSetupDlg(CRemoteSetupDlg* frame) : CSystemPageDlg(frame, kDstB
   m_clock.Start(PcWallNow(0), TickMs());
   Recorder().SetTimePage(PageHandle());
   Recorder().RequestRecorderTime();
-  for (int k = 0; k < 5; ++k) Caption(790 + k, {10, kCaptionY[k], 70, 14}, Res(kCaptionTexts[k]));
+  // The captions stand alike in every view of the page.
+  const DstLayout captions = PlanDstPage(DstView::kModeOnly);
+  for (size_t k = 0; k < captions.captions.size(); ++k) {
+    const ControlPlace& p = captions.captions[k];
+    Caption(p.id, {p.x, p.y, p.width, p.height}, Res(captions.captionTexts[k]));
+  }
   for (int k = 0; k < 10; ++k) {
     CSkinLabel* v = Value(795 + k, {0, 0, 10, 14});
     v->hide();

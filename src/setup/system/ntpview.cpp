@@ -1,10 +1,10 @@
 // The NTP page and its city clock. The time query runs on a thread of its
-// own (it may take its 3 seconds); its answer comes back as a queued call
-// and is taken only while the page still waits for that query.
+// own (it may take its 3 seconds); it leaves its answer in the page's
+// mailbox and posts the page its clock tick, and the answer is taken only
+// while the page still waits for that query.
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPointer>
 #include <QCoreApplication>
 #include <mutex>
 #include <chrono>
@@ -50,8 +50,20 @@ class CQueryThreads {
 
 }  // namespace
 
+// Shared by the page and its query threads, so that a thread outliving the
+// page still has somewhere to write.
+struct TimeQueryMailbox {
+  struct Answer {
+    uint32_t ticket;
+    TimeQueryResult result;
+    int64_t pcNow;
+  };
+  std::mutex lock;
+  std::vector<Answer> answers;
+};
+
 CNtpSetupDlg::CNtpSetupDlg(CRemoteSetupDlg* frame)
-    : CSystemPageDlg(frame, 1781), m_presets(Recorder().DstPresets()) {
+    : CSystemPageDlg(frame, 1781), m_presets(Recorder().DstPresets()), m_mailbox(std::make_shared<TimeQueryMailbox>()) {
   m_state.facts = MakeNtpFacts(frame->m_pRecord->Version());
   CSkinLabel* city = Value(790, {50, m_state.facts.ntp ? 31 : 8, 300, 14});
   connect(city, &CSkinLabel::clicked, this, [this] { OnLabel(790); });
@@ -188,26 +200,36 @@ void CNtpSetupDlg::StartClock() {
   const uint32_t ticket = m_tickets.Begin();
   m_awaiting = true;
   const TimeServerSettings settings = LoadTimeServerSettings();
-  QPointer<CNtpSetupDlg> self(this);
   static CQueryThreads s_threads;
-  s_threads.Add(std::thread([self, ticket, settings, this] {
+  s_threads.Add(std::thread([box = m_mailbox, page = PageHandle(), ticket, settings] {
     std::unique_ptr<ITcpLink> link = MakeTcpLink();
     const TimeQueryResult r = GetNetworkTime(*link, settings);
     const int64_t pcNow = QDateTime::currentSecsSinceEpoch();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(),
-        [self, ticket, r, pcNow, this] {
-          if (!self || !m_tickets.Take(ticket)) return;
-          m_awaiting = false;
-          // A failed query shows the PC's clock.
-          const int64_t utc = r.Ok() ? r.unixTime : pcNow;
-          const auto t = CityTime(Record(), m_presets, NtpZone(Record(), m_state.facts), utc);
-          if (!t) return;
-          m_clock.Start(*t, TickMs());
-          ShowClock();
-        },
-        Qt::QueuedConnection);
+    {
+      std::lock_guard<std::mutex> g(box->lock);
+      box->answers.push_back({ticket, r, pcNow});
+    }
+    // Nothing happens when the page went meanwhile.
+    PostMessage(page, WM_TIMER, kCityTimer);
   }));
+}
+
+void CNtpSetupDlg::TakeQueryAnswers() {
+  std::vector<TimeQueryMailbox::Answer> answers;
+  {
+    std::lock_guard<std::mutex> g(m_mailbox->lock);
+    answers.swap(m_mailbox->answers);
+  }
+  for (const TimeQueryMailbox::Answer& a : answers) {
+    if (!m_tickets.Take(a.ticket)) continue;
+    m_awaiting = false;
+    // A failed query shows the PC's clock.
+    const int64_t utc = a.result.Ok() ? a.result.unixTime : a.pcNow;
+    const auto t = CityTime(Record(), m_presets, NtpZone(Record(), m_state.facts), utc);
+    if (!t) continue;
+    m_clock.Start(*t, TickMs());
+    ShowClock();
+  }
 }
 
 void CNtpSetupDlg::ShowClock() {
@@ -218,6 +240,7 @@ void CNtpSetupDlg::ShowClock() {
 
 LRESULT CNtpSetupDlg::OnPageMessage(UINT msg, WPARAM w, LPARAM l) {
   if (msg == WM_TIMER && w == kCityTimer) {
+    TakeQueryAnswers();
     if (m_clock.OnTimer(TickMs())) ShowClock();
     return 0;
   }

@@ -36,4 +36,14 @@ TimeServerSettings LoadTimeServerSettings() {
   return s;
 }
 
+bool PointUnsetTimeServerSettings(const std::string& host, uint16_t port) {
+  std::string text;
+  uint32_t number = 0;
+  if (RegGetString(kTimeServerKey, "Host1", text) || RegGetString(kTimeServerKey, "Host2", text) ||
+      RegGetDword(kTimeServerKey, "Port", number))
+    return false;
+  return RegSetString(kTimeServerKey, "Host1", host) && RegSetString(kTimeServerKey, "Host2", "") &&
+         RegSetDword(kTimeServerKey, "Port", port);
+}
+
 }  // namespace vidarc

@@ -3,6 +3,7 @@
 // refuses, and the time servers of the city clock. Under
 // HKEY_CURRENT_USER\Software\Ostrel\Vidarc\... as the platform's registry
 // layer keeps them. Neither is ever traced or logged.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,5 +21,9 @@ std::vector<std::string> LoadPasswordDenyList();
 // value not set takes its default.
 extern const char* const kTimeServerKey;
 TimeServerSettings LoadTimeServerSettings();
+// A trial run's setting: while none of the three is set, "Host1" becomes
+// `host`, "Host2" empty and "Port" `port`; once any of them is set they are
+// the operator's and stay. True when they were set here.
+bool PointUnsetTimeServerSettings(const std::string& host, uint16_t port);
 
 }  // namespace vidarc

@@ -163,6 +163,9 @@ class CDstSetupDlg : public CSystemPageDlg, public ISetupCommitPage {
   bool m_bCommitted = false;
 };
 
+// Where the city clock's query threads leave their answers (ntpview.cpp).
+struct TimeQueryMailbox;
+
 class CNtpSetupDlg : public CSystemPageDlg {
   Q_OBJECT
  public:
@@ -187,12 +190,14 @@ class CNtpSetupDlg : public CSystemPageDlg {
  private:
   void Relayout();
   void StartClock();
+  void TakeQueryAnswers();
   void ShowClock();
   NtpPageState m_state;
   DstInfoTable m_presets;
   CityClock m_clock;
   TimeQueryTickets m_tickets;
   bool m_awaiting = false;
+  std::shared_ptr<TimeQueryMailbox> m_mailbox;
   std::array<QLineEdit*, 4> m_octets{};
   QWidget* m_pAddress = nullptr;
   QLineEdit* m_pName = nullptr;

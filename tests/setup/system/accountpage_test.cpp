@@ -549,5 +549,28 @@ TEST_F(PasswordDenyList, DefaultsAndTheLocalSetting) {
   EXPECT_EQ(LoadPasswordDenyList(), std::vector<std::string>{});
 }
 
+// The trial run's time settings: set only while the operator has set none.
+TEST_F(PasswordDenyList, TimeSettingsArePointedAtTheTrialServerOnlyWhileUnset) {
+  ASSERT_TRUE(PointUnsetTimeServerSettings("127.0.0.1", 3700));
+  TimeServerSettings s = LoadTimeServerSettings();
+  EXPECT_EQ(s.hosts[0], "127.0.0.1");
+  EXPECT_EQ(s.hosts[1], "");
+  EXPECT_EQ(s.port, 3700);
+  EXPECT_FALSE(PointUnsetTimeServerSettings("127.0.0.1", 3800));
+  EXPECT_EQ(LoadTimeServerSettings().port, 3700);
+  // One setting of the operator's is enough to leave them all.
+  for (const char* value : {"Host1", "Host2", "Port"}) {
+    SetRegistryFile(TextToBytes(m_dir.path()) + "/" + value + ".conf");
+    if (std::string(value) == "Port") {
+      ASSERT_TRUE(RegSetDword(kTimeServerKey, value, 37));
+    } else {
+      ASSERT_TRUE(RegSetString(kTimeServerKey, value, "time.example.org"));
+    }
+    EXPECT_FALSE(PointUnsetTimeServerSettings("127.0.0.1", 3700)) << value;
+    std::string host;
+    EXPECT_EQ(RegGetString(kTimeServerKey, "Host1", host), std::string(value) == "Host1") << value;
+  }
+}
+
 }  // namespace
 }  // namespace vidarc

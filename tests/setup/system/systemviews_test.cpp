@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimeZone>
+#include <ctime>
 
 #include "config_sim.h"
 #include "configfixtures.h"
@@ -26,10 +27,12 @@
 #include "setup/system/systemviews.h"
 #include "system_sim.h"
 #include "systemfixtures.h"
+#include "tzreference.h"
 #include "ui/skinbutton.h"
 #include "ui/skincheck.h"
 #include "ui/skinedit.h"
 #include "ui/skinlabel.h"
+#include "ui/respack.h"
 #include "ui/skinslider.h"
 #include "setup/frametest.h"
 #include "uitest.h"
@@ -132,6 +135,32 @@ class SystemViews : public ::testing::Test {
     testutil::Pump([&] { return !dlg->isVisible(); });
     return dlg->RecordToSend();
   }
+  // The recorder that sent `original` takes what OK sent as DB_UPDATE_REQ
+  // (its checksum zlib's CRC-32) and shows it to the next connection.
+  void ExpectKeptByRecorder(const Bytes& sent) {
+    sim::Profile profile = sim::DefaultProfile();
+    profile.record = original;
+    sim::CRecorderSim s(profile);
+    ASSERT_TRUE(s.Start());
+    ConfigRecord edited;
+    edited.Load(sent.data(), sent.size());
+    const Bytes update = edited.StorePayload();
+    ASSERT_GE(update.size(), 4u);
+    EXPECT_EQ(GetBE32(update.data()), uint32_t(crc32(0, update.data() + 4, uInt(update.size() - 4))));
+    {
+      test::RawClient c(s.Port());
+      ASSERT_TRUE(c.Send(DB_UPDATE_REQ, update));
+      NetHeader h;
+      Bytes reply;
+      ASSERT_TRUE(c.Read(h, reply));
+      EXPECT_EQ(h.Command(), DB_UPDATE_ACK);
+    }
+    test::RawClient again(s.Port());
+    const Bytes payload = again.FetchRecord();
+    ConfigRecord kept;
+    ASSERT_TRUE(kept.LoadPayload(payload.data(), payload.size()));
+    EXPECT_EQ(kept.Store(), sent);
+  }
   void Shot(QWidget* w, const char* name) {
     const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
@@ -163,6 +192,7 @@ TEST_F(SystemViews, NewVideoStandardResetsTheRatesAndKeepsIdleCamerasAtZero) {
     for (size_t c = 0; c < 16; ++c) EXPECT_EQ(sent[base + c], c == 3 ? 0 : 6) << base << " camera " << c;
   EXPECT_EQ(sent[2], 1);
   EXPECT_EQ(sent[647], original[647]) << "the pre-alarm rate stays from 3.1 on";
+  ExpectKeptByRecorder(sent);
 }
 
 TEST_F(SystemViews, TheSameStandardWritesNothing) {
@@ -181,6 +211,7 @@ TEST_F(SystemViews, KThroughTheNumberEntryIsStoredBigEndian) {
   entry->Edit()->setText("120");
   const Bytes sent = SentOnOk();
   EXPECT_EQ(GetBE32(sent.data() + 10168), 120u);
+  ExpectKeptByRecorder(sent);
 }
 
 TEST_F(SystemViews, InitializeAsksTheMainWindowWithTheFrameAsSender) {
@@ -235,6 +266,7 @@ TEST_F(SystemViews, LiveChannelsFollowTheGroupAndTheChannelCount) {
   EXPECT_EQ(sent[base + 2], 1);
   EXPECT_EQ(sent[base + 3], 0);
   for (size_t c = 4; c < 16; ++c) EXPECT_EQ(sent[base + c], original[base + c]) << c;
+  ExpectKeptByRecorder(sent);
 }
 
 // A login with `id` and `password`: the recorder's answer command.
@@ -425,26 +457,6 @@ TEST_F(SystemViews, ATimeAnswerAfterThePageWentReachesNothing) {
 
 // ---- NTP and the city clock ----
 
-TEST_F(SystemViews, CityClockShowsTheServersTimeInTheZone) {
-  sim::CTimeServerSim server;
-  ASSERT_TRUE(server.Start());
-  server.SetTime(QDateTime(QDate(2024, 5, 6), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch());
-  RegSetString(kTimeServerKey, "Host1", "127.0.0.1");
-  RegSetDword(kTimeServerKey, "Port", server.Port());
-  ConfigRecord r = test::FixtureRecord("system-3-14");
-  r.Set(FieldId::kCityZone, 0, 14);
-  r.Set(FieldId::kNtpMode, 0, 1);
-  r.Set(FieldId::kDateOrder, 0, 2);
-  Open(r.Store());
-  auto* page = Show<CNtpSetupDlg>(SetupSlot::kNtpSetup);
-  ASSERT_NE(page, nullptr);
-  page->OnTab(1);
-  auto* clock = static_cast<CSkinLabel*>(page->Control(791));
-  ASSERT_TRUE(testutil::Pump([&] { return !clock->Text().isEmpty(); }, 20000));
-  EXPECT_TRUE(clock->Text().startsWith("06-05-2024  01:0")) << clock->Text().toStdString();
-  Shot(dlg.get(), "ntp-city");
-}
-
 TEST_F(SystemViews, AFailedTimeQueryShowsThePcClock) {
   sim::CTimeServerSim server;
   ASSERT_TRUE(server.Start());
@@ -474,6 +486,7 @@ TEST_F(SystemViews, ProtocolListSkipsUnnamedProtocolsAndStoresTheProtocolNumber)
   Choose(page, 806, 1);  // C
   const Bytes sent = SentOnOk();
   EXPECT_EQ(sent[3124], 2);
+  ExpectKeptByRecorder(sent);
 }
 
 TEST_F(SystemViews, SpeedSliderAtZeroStoresZeroBigEndian) {
@@ -489,6 +502,7 @@ TEST_F(SystemViews, SpeedSliderAtZeroStoresZeroBigEndian) {
   const Bytes sent = SentOnOk();
   EXPECT_EQ(GetBE16(sent.data() + 4322), 0);
   EXPECT_EQ(GetBE16(sent.data() + 4320), 6);
+  ExpectKeptByRecorder(sent);
 }
 
 TEST_F(SystemViews, SensorOffOnTickedRowsZeroAndTwo) {
@@ -506,6 +520,7 @@ TEST_F(SystemViews, SensorOffOnTickedRowsZeroAndTwo) {
   EXPECT_EQ(sent[3089], 2);
   EXPECT_EQ(sent[3090], 1);
   EXPECT_EQ(sent[3091], original[3091]);
+  ExpectKeptByRecorder(sent);
 }
 
 TEST_F(SystemViews, AlarmTimeThroughTheEtcPage) {
@@ -523,6 +538,7 @@ TEST_F(SystemViews, AlarmTimeThroughTheEtcPage) {
   const Bytes sent = SentOnOk();
   EXPECT_EQ(sent[10236], 1);
   EXPECT_EQ(GetBE32(sent.data() + 10240), 120u);
+  ExpectKeptByRecorder(sent);
 }
 
 TEST_F(SystemViews, AutoDeleteAndSmartSliders) {
@@ -537,6 +553,403 @@ TEST_F(SystemViews, AutoDeleteAndSmartSliders) {
   const Bytes sent = SentOnOk();
   EXPECT_EQ(sent[3104], 0);
   EXPECT_EQ(sent[4518], 1);
+  ExpectKeptByRecorder(sent);
+}
+
+// ---- More basic settings ----
+
+TEST_F(SystemViews, TheLanguageListLeavesOutTheGapAndStoresTheTablePosition) {
+  // Byte 2660 holds table position 2; position 1 is the gap, so the third
+  // entry of the list is position 3.
+  struct Case {
+    bool names;
+    std::vector<QString> entries;
+    QString before, after;
+  };
+  const Case cases[] = {
+      // "ENGLISH" is the recorder's spelling of the first known name; the
+      // unterminated name of 16 letters shows its first 15.
+      {true, {ResText(5211), "Klingon", "SIXTEEN-LETTERS", ResText(5224)}, "Klingon", "SIXTEEN-LETTERS"},
+      {false, {"English", "French", "Japanese"}, "French", "Japanese"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names ? "the recorder's names" : "built-in names");
+    standIn.sysEtc = test::FixtureSysEtc(c.names);
+    Open(test::FixtureBytes("system-3-14"));
+    auto* page = Show<CBasicSetupDlg>(SetupSlot::kBasicSetup);
+    ASSERT_NE(page, nullptr);
+    auto* language = static_cast<CSkinLabel*>(page->Control(795));
+    EXPECT_EQ(language->Text(), c.before);
+    Click(language);
+    auto* list = qobject_cast<CSetupPickListDlg*>(dlg->Slot(SetupSlot::kPickList));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->VisibleLabels(), int(c.entries.size()));
+    for (size_t i = 0; i < c.entries.size(); ++i) EXPECT_EQ(list->Label(int(i))->Text(), c.entries[i]) << i;
+    if (c.names) Shot(dlg.get(), "basic-language");
+    list->OnLabelClicked(2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(language->Text(), c.after);
+    const Bytes sent = SentOnOk();
+    Bytes expected = original;
+    expected[2660] = 3;
+    EXPECT_EQ(sent, expected);
+    ExpectKeptByRecorder(sent);
+    dlg.reset();
+  }
+}
+
+// ---- More accounts ----
+
+TEST_F(SystemViews, OlderLayoutsStoreTheRowsIdAndPasswordZeroPadded) {
+  struct Case {
+    const char* fixture;
+    int login;
+    int label;  // the row's ID label
+    bool opens;
+    size_t idAt, passwordAt;
+  };
+  const Case cases[] = {
+      {"system-1-5", 0, 796, true, 2800, 2960},  // two users: row 1
+      {"system-2-5", 0, 800, true, 2832, 2992},  // five users: row 2, old bytes behind its zeros
+      {"system-2-5", 1, 796, true, 2800, 2960},  // any other login: its own row
+      {"system-2-5", 1, 795, false, 0, 0},       // and no other
+      {"system-2-5", 1, 800, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.fixture << " login " << c.login << " label " << c.label);
+    standIn.session = test::MakeSession(c.login);
+    Open(test::FixtureBytes(c.fixture));
+    auto* page = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+    ASSERT_NE(page, nullptr);
+    if (std::string(c.fixture) == "system-1-5") {
+      QWidget* third = page->Control(800);
+      EXPECT_TRUE(third == nullptr || !third->isVisible()) << "two users only";
+      EXPECT_EQ(page->Control(470), nullptr) << "no tabs";
+      Shot(dlg.get(), "account-two-users");
+    }
+    if (!c.opens) {
+      Click(page->Control(c.label));
+      EXPECT_EQ(dlg->Slot(SetupSlot::kPickList), nullptr);
+      EXPECT_EQ(SentOnOk(), original);
+      dlg.reset();
+      continue;
+    }
+    Choose(page, c.label, 0);  // change the ID
+    auto* id = qobject_cast<QLineEdit*>(page->Control(530));
+    auto* pw = qobject_cast<QLineEdit*>(page->Control(531));
+    auto* confirm = qobject_cast<QLineEdit*>(page->Control(532));
+    ASSERT_TRUE(id && pw && confirm);
+    EXPECT_TRUE(id->isEnabled());
+    id->setText("nu");
+    EXPECT_EQ(id->text(), "NU");
+    pw->setText("42");
+    confirm->setText("42");
+    auto* add = static_cast<CSkinTextButton*>(page->Control(482));
+    ASSERT_TRUE(add->IsButtonEnabled());
+    Click(add);
+    EXPECT_TRUE(pw->text().isEmpty());
+    EXPECT_FALSE(id->isEnabled());
+    EXPECT_EQ(static_cast<CSkinLabel*>(page->Control(c.label))->Text(), "NU");
+    const Bytes sent = SentOnOk();
+    Bytes expected = original;
+    std::fill_n(expected.begin() + long(c.idAt), 32, 0);
+    std::fill_n(expected.begin() + long(c.passwordAt), 32, 0);
+    expected[c.idAt] = 'N';
+    expected[c.idAt + 1] = 'U';
+    expected[c.passwordAt] = '4';
+    expected[c.passwordAt + 1] = '2';
+    EXPECT_EQ(sent, expected);
+    ExpectKeptByRecorder(sent);
+    dlg.reset();
+  }
+}
+
+TEST_F(SystemViews, DeletingAnIdOnTheOlderLayoutClearsItsPasswordToo) {
+  Open(test::FixtureBytes("system-2-5"));
+  auto* page = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+  ASSERT_NE(page, nullptr);
+  Choose(page, 800, 1);  // delete row 2's ID
+  EXPECT_TRUE(static_cast<CSkinLabel*>(page->Control(800))->Text().isEmpty());
+  const Bytes sent = SentOnOk();
+  Bytes expected = original;
+  std::fill_n(expected.begin() + 2832, 32, 0);
+  std::fill_n(expected.begin() + 2992, 32, 0);
+  EXPECT_EQ(sent, expected);
+  ExpectKeptByRecorder(sent);
+}
+
+TEST_F(SystemViews, OnThreeZeroUserZeroSetsOthersRightsAndLevelsButNotItsOwnLevel) {
+  Open(test::FixtureBytes("system-3-0"));
+  auto* page = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+  ASSERT_NE(page, nullptr);
+  Shot(dlg.get(), "account-3-0");
+  EXPECT_EQ(page->Control(470), nullptr) << "no tabs before 3.1";
+  EXPECT_EQ(page->Control(498), nullptr);
+  // The boxes in control-id order from y 191.
+  EXPECT_EQ(page->Control(490)->geometry().topLeft(), QPoint(154, 191));
+  EXPECT_EQ(page->Control(497)->geometry().topLeft(), QPoint(154, 191 + 7 * 23));
+  Click(page->Control(799));
+  EXPECT_EQ(dlg->Slot(SetupSlot::kPickList), nullptr) << "user 0's level is never chosen";
+  Choose(page, 797, 3);  // user 3
+  auto* box = static_cast<CSkinCheckBox*>(page->Control(490));  // right row 0
+  const int before = box->GetCheck();
+  Click(box);
+  EXPECT_NE(box->GetCheck(), before);
+  Choose(page, 799, 1);  // user 3's level
+  const Bytes sent = SentOnOk();
+  Bytes expected = original;
+  expected[4524 + 3] = before ? 0 : 1;
+  expected[4588 + 3] = 1;
+  EXPECT_EQ(sent, expected);
+  ExpectKeptByRecorder(sent);
+}
+
+TEST_F(SystemViews, TheNinthRightFrom312) {
+  Open(test::FixtureBytes("system-3-9"));
+  auto* old = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+  ASSERT_NE(old, nullptr);
+  EXPECT_EQ(old->Control(498), nullptr);
+  dlg.reset();
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+  ASSERT_NE(page, nullptr);
+  Shot(dlg.get(), "account-3-14");
+  auto* box = static_cast<CSkinCheckBox*>(page->Control(498));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->geometry().topLeft(), QPoint(154, 352));
+  EXPECT_TRUE(box->isVisible());
+  Choose(page, 797, 2);  // user 2
+  const int before = box->GetCheck();
+  Click(box);
+  // The Auto Log-out tab hides it.
+  Click(page->Control(471));
+  EXPECT_FALSE(box->isVisible());
+  const Bytes sent = SentOnOk();
+  Bytes expected = original;
+  expected[10108 + 2] = before ? 0 : 1;
+  EXPECT_EQ(sent, expected);
+  ExpectKeptByRecorder(sent);
+}
+
+TEST_F(SystemViews, LoginOneChangesNoLiveChannelsOfItself) {
+  standIn.session = test::MakeSession(1);
+  Open(test::FixtureBytes("system-3-9"));
+  auto* account = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+  ASSERT_NE(account, nullptr);
+  // Its user list starts at user 1: user 0 is not offered.
+  Click(account->Control(797));
+  auto* list = qobject_cast<CSetupPickListDlg*>(dlg->Slot(SetupSlot::kPickList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->Label(0)->Text(), ResText(kTextUser1));
+  list->OnLabelClicked(0);
+  QCoreApplication::processEvents();
+  Click(account->Control(480));
+  auto* page = dynamic_cast<CLiveChannelAuthDlg*>(dlg->Slot(SetupSlot::kLiveChannelAuth));
+  ASSERT_NE(page, nullptr);
+  Click(page->Control(480));  // All Check
+  Click(page->Control(570));  // Off
+  Click(page->Control(550 + 5));
+  EXPECT_EQ(SentOnOk(), original);
+}
+
+// ---- More of NTP and the city clock ----
+
+TEST_F(SystemViews, CityClockInTheThreeDateOrders) {
+  sim::CTimeServerSim server;
+  ASSERT_TRUE(server.Start());
+  server.SetTime(QDateTime(QDate(2024, 5, 6), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch());
+  RegSetString(kTimeServerKey, "Host1", "127.0.0.1");
+  RegSetDword(kTimeServerKey, "Port", server.Port());
+  struct Case {
+    uint32_t order;
+    const char* shown;  // zone 14 (-11:00), DST off
+  };
+  for (const Case c : {Case{0, "2024-05-06  01:0"}, Case{1, "05-06-2024  01:0"}, Case{2, "06-05-2024  01:0"}}) {
+    ConfigRecord r = test::FixtureRecord("system-3-14");
+    r.Set(FieldId::kCityZone, 0, 14);
+    r.Set(FieldId::kNtpMode, 0, 1);
+    r.Set(FieldId::kDstMode, 0, 0);
+    r.Set(FieldId::kDateOrder, 0, c.order);
+    Open(r.Store());
+    auto* page = Show<CNtpSetupDlg>(SetupSlot::kNtpSetup);
+    ASSERT_NE(page, nullptr);
+    page->OnTab(1);
+    auto* clock = static_cast<CSkinLabel*>(page->Control(791));
+    ASSERT_TRUE(testutil::Pump([&] { return !clock->Text().isEmpty(); }, 20000));
+    EXPECT_TRUE(clock->Text().startsWith(c.shown)) << c.order << ": " << clock->Text().toStdString();
+    if (c.order == 2) Shot(dlg.get(), "ntp-city");
+    dlg.reset();
+  }
+}
+
+// The page's clock against the tz database: the recorder's presets of
+// London, New York and Adelaide with a 1:00 offset, the time server a
+// minute either side of each change of two years, under two PC zones. The
+// time protocol's 32 bits end in February 2036, so the last year is 2035.
+TEST_F(SystemViews, CityClockMatchesTheTzDatabaseAroundTheChanges) {
+  sim::CTimeServerSim server;
+  ASSERT_TRUE(server.Start());
+  RegSetString(kTimeServerKey, "Host1", "127.0.0.1");
+  RegSetDword(kTimeServerKey, "Port", server.Port());
+  standIn.presets = test::FixtureDstInfo();
+  struct Case {
+    const char* zone;
+    uint8_t cityZone, mode;
+  };
+  const Case cases[] = {{"Europe/London", 1, 2}, {"America/New_York", 20, 3}, {"Australia/Adelaide", 24, 4}};
+  const QByteArray oldTz = qgetenv("TZ");
+  for (const char* pcZone : {"UTC", "Europe/Berlin"}) {
+    qputenv("TZ", pcZone);
+    tzset();
+    for (const Case& c : cases) {
+      for (int year : {2008, 2035}) {
+        std::string error;
+        const std::vector<test::TzTransition> changes = test::ZoneTransitions(c.zone, year, year, error);
+        ASSERT_EQ(changes.size(), 2u) << c.zone << " " << year << ": " << error;
+        for (const test::TzTransition& t : changes) {
+          for (int side : {-60, 60}) {
+            const int64_t at = t.utc + side;
+            const int offset = side < 0 ? t.offsetBefore : t.offsetAfter;
+            server.SetTime(at);
+            Bytes b = test::FixtureBytes("system-3-14");
+            b[3204] = c.mode;
+            b[3218] = 1;
+            b[3219] = 0;
+            b[4140] = c.cityZone;
+            b[2661] = 0;
+            Open(b);
+            auto* page = Show<CNtpSetupDlg>(SetupSlot::kNtpSetup);
+            ASSERT_NE(page, nullptr);
+            auto* clock = static_cast<CSkinLabel*>(page->Control(791));
+            ASSERT_TRUE(testutil::Pump([&] { return !clock->Text().isEmpty(); }, 20000));
+            // Date, hours and minutes: the clock may have ticked a few seconds.
+            const QString want = QString::fromStdString(FormatCityTime(at + offset, 0)).left(17);
+            EXPECT_TRUE(clock->Text().startsWith(want))
+                << pcZone << ": " << c.zone << " " << want.toStdString() << " shown as " << clock->Text().toStdString();
+            dlg.reset();
+          }
+        }
+      }
+    }
+  }
+  if (oldTz.isNull()) {
+    qunsetenv("TZ");
+  } else {
+    qputenv("TZ", oldTz);
+  }
+  tzset();
+}
+
+// ---- More of PTZ ----
+
+TEST_F(SystemViews, BuiltInProtocolsAfterAGapStoreTheirProtocolNumber) {
+  standIn.sysEtc = test::FixtureSysEtc(false);  // (2, 3), none, (5, 6), (1, 0), (6, 7)
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CPtzSetupDlg>(SetupSlot::kPtzSetup);
+  ASSERT_NE(page, nullptr);
+  Click(page->Control(471));
+  Click(page->Control(806 + 3));
+  auto* list = qobject_cast<CSetupPickListDlg*>(dlg->Slot(SetupSlot::kPickList));
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->VisibleLabels(), 4);
+  EXPECT_EQ(list->Label(1)->Text(), "Tavik-KB");
+  list->OnLabelClicked(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(static_cast<CSkinLabel*>(page->Control(806 + 3))->Text(), "Tavik-KB");
+  const Bytes sent = SentOnOk();
+  Bytes expected = original;
+  expected[3124 + 3] = 2;
+  EXPECT_EQ(sent, expected);
+  ExpectKeptByRecorder(sent);
+}
+
+TEST_F(SystemViews, GroupBaud38400GivesEachRowWhatItsProtocolAccepts) {
+  standIn.sysEtc = test::FixtureSysEtc(true);  // A (4 rates), (empty), C (6 rates)
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CPtzSetupDlg>(SetupSlot::kPtzSetup);
+  ASSERT_NE(page, nullptr);
+  Click(page->Control(471));
+  Choose(page, 806 + 1, 1);  // row 1: C
+  Choose(page, 806 + 2, 0);  // row 2: A
+  Click(page->Control(472));
+  Click(page->Control(490 + 1));
+  Click(page->Control(490 + 2));
+  Shot(dlg.get(), "ptz-baud");
+  Choose(page, 806 + 1, 4);  // 38400 on row 1, for both ticked rows
+  EXPECT_EQ(static_cast<CSkinLabel*>(page->Control(806 + 2))->Text(), "19200 bps");
+  const Bytes sent = SentOnOk();
+  EXPECT_EQ(sent[3124 + 1], 2);
+  EXPECT_EQ(sent[3124 + 2], 0);
+  EXPECT_EQ(sent[3140 + 1], 4);
+  EXPECT_EQ(sent[3140 + 2], 3);
+  ExpectKeptByRecorder(sent);
+}
+
+TEST_F(SystemViews, ProtocolTablesResentWhileThePageIsOpenAreTheOnesListed) {
+  standIn.sysEtc = test::FixtureSysEtc(true);
+  Open(test::FixtureBytes("system-3-14"));
+  auto* page = Show<CPtzSetupDlg>(SetupSlot::kPtzSetup);
+  ASSERT_NE(page, nullptr);
+  Click(page->Control(471));
+  EXPECT_EQ(static_cast<CSkinLabel*>(page->Control(806 + 1))->Text(), "C");
+  standIn.sysEtc = test::FixtureSysEtc(false);  // the recorder sends its tables again, without names
+  Click(page->Control(806 + 0));
+  auto* list = qobject_cast<CSetupPickListDlg*>(dlg->Slot(SetupSlot::kPickList));
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->VisibleLabels(), 4);
+  EXPECT_EQ(list->Label(0)->Text(), "Pelco-D");
+}
+
+// ---- More sensors ----
+
+TEST_F(SystemViews, TheEtcPagePutsBackWhatTheRecordHeldWhenItOpened) {
+  Open(test::FixtureBytes("system-3-24"));  // alarm timer 1, 30 s; key switch on, input 2
+  auto* sensor = Show<CSensorSetupDlg>(SetupSlot::kSensorSetup);
+  ASSERT_NE(sensor, nullptr);
+  Click(sensor->Control(kSensorEtcButton));
+  auto* etc = dynamic_cast<CSensorEtcDlg*>(dlg->Slot(SetupSlot::kSensorEtc));
+  ASSERT_NE(etc, nullptr);
+  auto* time = static_cast<CSkinLabel*>(etc->Control(793));
+  EXPECT_TRUE(time->Text().startsWith("30 "));
+  Click(time);
+  auto* entry = qobject_cast<CSetupNumberDlg*>(dlg->Slot(SetupSlot::kNumberEntry));
+  ASSERT_NE(entry, nullptr);
+  entry->Edit()->setText("120");
+  dlg->ClosePopups();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Rec().Get(FieldId::kAlarmTimerTime), 120u);
+  Choose(etc, 791, 2);  // another mode: the time of the opening comes back
+  EXPECT_FALSE(time->isVisible());
+  EXPECT_EQ(Rec().Get(FieldId::kAlarmTimerTime), 30u);
+  Choose(etc, 791, 1);
+  EXPECT_TRUE(time->Text().startsWith("30 "));
+  // Key switch: the fifth input, then off puts back input 2.
+  Click(etc->Control(471));
+  Choose(etc, 793, 4);
+  EXPECT_EQ(Rec().Get(FieldId::kKeySwitchInput), 4u);
+  Choose(etc, 791, 0);
+  EXPECT_EQ(Rec().Get(FieldId::kKeySwitchInput), 2u);
+  // A new page takes what the record holds then: 120 stays when it goes.
+  Click(etc->Control(471 - 1));
+  Click(time);
+  entry = qobject_cast<CSetupNumberDlg*>(dlg->Slot(SetupSlot::kNumberEntry));
+  ASSERT_NE(entry, nullptr);
+  entry->Edit()->setText("120");
+  dlg->ClosePopups();
+  Click(etc->Control(482));  // Prev
+  sensor = dynamic_cast<CSensorSetupDlg*>(dlg->Slot(SetupSlot::kSensorSetup));
+  ASSERT_NE(sensor, nullptr);
+  Click(sensor->Control(kSensorEtcButton));
+  etc = dynamic_cast<CSensorEtcDlg*>(dlg->Slot(SetupSlot::kSensorEtc));
+  ASSERT_NE(etc, nullptr);
+  Choose(etc, 791, 2);
+  Choose(etc, 791, 1);
+  const Bytes sent = SentOnOk();
+  EXPECT_EQ(sent[10236], 1);
+  EXPECT_EQ(GetBE32(sent.data() + 10240), 120u);
+  EXPECT_EQ(sent[10248], 0);
+  EXPECT_EQ(sent[10249], 2);
+  ExpectKeptByRecorder(sent);
 }
 
 }  // namespace
