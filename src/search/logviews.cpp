@@ -128,12 +128,9 @@ void CRemoteLogPanel::OnLogPlay() {
 
 // ---- The detail list ---------------------------------------------------------------------
 
-CLogDetailDlg::CLogDetailDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open)
+CLogDetailDlg::CLogDetailDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record)
     : CSearchPanel(owner, int(LogDetailView::kList)), m_open(open) {
-  const auto& table = owner->LogRecords();
-  const bool inTable = table && open.recordIndex >= 0 && size_t(open.recordIndex) < table->size();
-  if (inTable)
-    m_list = BuildLogDetailList((*table)[size_t(open.recordIndex)], open.third, owner->DateFormat(), ResLookup());
+  if (record) m_list = BuildLogDetailList(*record, open.third, owner->DateFormat(), ResLookup());
   auto* model = new QStandardItemModel(int(m_list.rows.size()), kLogColumns, this);
   for (size_t i = 0; i < m_list.rows.size(); ++i)
     for (int c = 0; c < kLogColumns; ++c)
@@ -157,13 +154,11 @@ void CLogDetailDlg::OnPrev() { m_pOwner->ReturnFromLogDetail(m_open); }
 
 // ---- The schedule view ---------------------------------------------------------------------
 
-CLogScheduleDlg::CLogScheduleDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open)
+CLogScheduleDlg::CLogScheduleDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record)
     : CSearchPanel(owner, int(LogDetailView::kSchedule)), m_open(open) {
-  const auto& table = owner->LogRecords();
-  if (table && open.recordIndex >= 0 && size_t(open.recordIndex) < table->size()) {
-    const RemoteLogRecord& r = (*table)[size_t(open.recordIndex)];
-    m_old = UnpackScheduleTable(r, open.third, false);
-    m_new = UnpackScheduleTable(r, open.third, true);
+  if (record) {
+    m_old = UnpackScheduleTable(*record, open.third, false);
+    m_new = UnpackScheduleTable(*record, open.third, true);
   }
   m_grid = new CScheduleGridCtrl(this);
   SetDlgCtrlID(m_grid, 437);
@@ -216,14 +211,12 @@ void CLogScheduleDlg::OnPrev() { m_pOwner->ReturnFromLogDetail(m_open); }
 
 // ---- The region view ---------------------------------------------------------------------
 
-CLogRegionDlg::CLogRegionDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open)
+CLogRegionDlg::CLogRegionDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record)
     : CSearchPanel(owner, int(LogDetailView::kRegion)), m_open(open) {
-  const auto& table = owner->LogRecords();
-  if (table && open.recordIndex >= 0 && size_t(open.recordIndex) < table->size()) {
-    const RemoteLogRecord& r = (*table)[size_t(open.recordIndex)];
-    m_old = UnpackRegionGrid(r, false);
-    m_new = UnpackRegionGrid(r, true);
-    m_nChannel = RegionChannel(r.CamInfo());
+  if (record) {
+    m_old = UnpackRegionGrid(*record, false);
+    m_new = UnpackRegionGrid(*record, true);
+    m_nChannel = RegionChannel(record->CamInfo());
   }
   m_grid = new CMotionAreaCtrl(this);
   SetDlgCtrlID(m_grid, 437);

@@ -84,10 +84,15 @@ class CRemoteArchiveLogDlg : public CRemoteLogPanel {
   explicit CRemoteArchiveLogDlg(CRemoteSearchDlg* o) : CRemoteLogPanel(o, LogPanelKind::kArchive) {}
 };
 
+// The views below read the record of the opening values from the window's
+// table, which the window hands them (null: a record outside the table,
+// nothing shown); only a new log request replaces the table, and every
+// request closes the view first.
+
 // The detail list (997): the record's row, an empty row and the change.
 class CLogDetailDlg : public CSearchPanel {
  public:
-  CLogDetailDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open);
+  CLogDetailDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record);
   const LogDetailOpen& Open() const { return m_open; }
   const LogDetailList& Details() const { return m_list; }
   QTreeView* View() const { return m_view; }
@@ -105,7 +110,7 @@ class CLogDetailDlg : public CSearchPanel {
 // The old and new weekly tables of sub-types 15 (mode 0) and 20 (mode 1).
 class CLogScheduleDlg : public CSearchPanel {
  public:
-  CLogScheduleDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open);
+  CLogScheduleDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record);
   ~CLogScheduleDlg() override;
   // Shows the old (false) or new (true) table.
   void ShowTable(bool newTable);
@@ -132,7 +137,7 @@ class CLogRegionDlg : public CSearchPanel {
  public:
   static constexpr int kTimerId = 21083;
   static constexpr int kTimerMs = 100;
-  CLogRegionDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open);
+  CLogRegionDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record);
   ~CLogRegionDlg() override;
   void ShowMask(bool newMask);
   bool ShowsNew() const { return m_bShowsNew; }

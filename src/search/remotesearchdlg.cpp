@@ -397,6 +397,7 @@ void CRemoteSearchDlg::ShowLogPanel(int kind) {
     p->show();
     return;
   }
+  DestroyPanelsExcept(nullptr);
   ISearchConnection* c = Connection();
   // During a playback started from a log the All list comes from the
   // connection's copy; the Event list always does.
@@ -404,7 +405,6 @@ void CRemoteSearchDlg::ShowLogPanel(int kind) {
     const std::vector<uint8_t> copy = c->Store().LogCopy();
     m_logTable = MakeLogTable(SplitLogRecords(copy.data(), copy.size()));
   }
-  DestroyPanelsExcept(nullptr);
   CRemoteLogPanel* p = nullptr;
   switch (k) {
     case LogPanelKind::kAll: p = new CRemoteAllLogDlg(this); break;
@@ -421,11 +421,14 @@ void CRemoteSearchDlg::ShowLogPanel(int kind) {
 
 void CRemoteSearchDlg::ShowLogDetailPanel(const LogDetailOpen& open) {
   DestroyPanelsExcept(nullptr);
+  const RemoteLogRecord* r = m_logTable && open.recordIndex >= 0 && size_t(open.recordIndex) < m_logTable->size()
+                                 ? &(*m_logTable)[size_t(open.recordIndex)]
+                                 : nullptr;
   CSearchPanel* p = nullptr;
   switch (open.view) {
-    case LogDetailView::kList: p = new CLogDetailDlg(this, open); break;
-    case LogDetailView::kSchedule: p = new CLogScheduleDlg(this, open); break;
-    case LogDetailView::kRegion: p = new CLogRegionDlg(this, open); break;
+    case LogDetailView::kList: p = new CLogDetailDlg(this, open, r); break;
+    case LogDetailView::kSchedule: p = new CLogScheduleDlg(this, open, r); break;
+    case LogDetailView::kRegion: p = new CLogRegionDlg(this, open, r); break;
   }
   m_pPanel = p;
   if (p) p->show();

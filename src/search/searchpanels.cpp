@@ -630,6 +630,12 @@ void CSearchStrip::Press(int row) {
         o->SetBusy(true);
         return o->RequestLogInfo();
       }
+      // The Archive list needs the search or the backup right.
+      if (row == 6 && o->Connection() && !o->m_pOwner->Session().HasRight(2) &&
+          !o->m_pOwner->Session().HasRight(3)) {
+        PostMessage(o->GetSafeHwnd(), WM_CLOSE);
+        return;
+      }
       Mark(row);
       return o->ShowLogPanel(row);
     case SearchTab::kInfo:
