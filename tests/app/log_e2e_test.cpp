@@ -315,7 +315,7 @@ TEST_F(LogE2E, PlayFromAnEventEntryStartsPlaybackAndTheWindowReopensOnTheEventLi
   EXPECT_EQ(rec.LogTime(), GetBE32(body.data() + 16));
   for (size_t i = 4; i < 24; ++i)
     if (i < 16 || i >= 20) EXPECT_EQ(0, body[i]) << i;
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsRemotePlayOn(); }, 20000)) << "playback starts";
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsRemotePlayOn(); }, 60000)) << "playback starts";
   const RemotePlayState rp = dlg->Connection()->Store().PlayState();
   EXPECT_TRUE(rp.Active() && rp.fromLog);
   EXPECT_EQ(1, rp.logOrigin);

@@ -68,7 +68,7 @@ TEST(LogRegionView, TheCamerasPictureShowsUnderTheSetCellsTinted) {
     for (int row = 0; row < kRegionRows; ++row)
       for (int c = 0; c < kRegionColumns; ++c) {
         const int x = 33 * c + 16, y = 32 * row + 16;
-        const QColor plain(x, y, 200);
+        const QColor plain(x & 0xFF, y & 0xFF, 200);
         const QColor want = g[size_t(row * kRegionColumns + c)] ? Tinted(plain) : plain;
         EXPECT_EQ(want, shot.pixelColor(x, y)) << "cell " << row << "," << c;
         set += g[size_t(row * kRegionColumns + c)];
