@@ -38,6 +38,7 @@
 #include "net/rights.h"
 #include "net/searchstore.h"
 #include "setup/frame/configrecord.h"
+#include "search/recorderinfo.h"
 #include "search/requests.h"
 
 namespace vidarc {
@@ -313,6 +314,9 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   uint32_t StreamSerial() const { return m_live.StreamSerial(); }
   uint32_t SearchChannelMask() const { return m_play.SearchChannelMask(); }
   int UserSlot() const { return m_nUserSlot.load(); }
+  // The login's address, port and site description with the hello record,
+  // for the search window's system panel.
+  SystemInfoSource SystemInfo() const;
   // What the rights gate of the toolbar's commands reads (rights.h).
   CommandFacts CommandState() const;
 

@@ -73,6 +73,11 @@ bool CScreenNet::StartSearchPlay(const SearchPlayStart& start) {
   return m_play.StartRequest(NetCommand(start.command), start.body.data(), start.state);
 }
 
+SystemInfoSource CScreenNet::SystemInfo() const {
+  return MakeSystemInfoSource(m_szAddress, sizeof m_szAddress, m_nPort, m_szDescription, sizeof m_szDescription,
+                              Hello());
+}
+
 bool CScreenNet::RecvFn_SearchReply(const NetHeader& h) {
   const uint16_t command = h.Command();
   // A fragment of another reply than the one being collected starts anew:
@@ -95,6 +100,10 @@ bool CScreenNet::RecvFn_SearchReply(const NetHeader& h) {
   if (command == PLAY_INFO_MONTH_ACK) m_search.SetMonthCopy(WholeRecords(reply->payload, kMonthRecordBytes));
   if (command == PLAY_INFO_DAY_ACK || command == EVENT_INFO_ACK)
     m_search.SetDayCopy(WholeRecords(reply->payload, kDayRecordBytes));
+  // A status too short to read opens no panel: the operator is told there
+  // is no data (the window stops waiting when it sees the reply).
+  if (command == STATUS_INFO_ACK && !ParseStatusInfo(reply->payload.data(), reply->payload.size()))
+    PostStatus(kStatusNoData, 0);
   PostToSearchWindow(std::move(reply));
   return true;
 }

@@ -13,12 +13,17 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "net/recorderwindow.h"
 #include "platform/messages.h"
 #include "recordings/playlist.h"
+#include "search/logpanels.h"
+#include "search/logprint.h"
+#include "search/logrecords.h"
 #include "search/playstate.h"
 #include "search/searchrecords.h"
 #include "ui/skindialog.h"
@@ -139,7 +144,31 @@ class CRemoteSearchDlg : public CSkinDialog {
   // the download time range of a day.
   void ShowBackupCalendarPanel();
   void ShowBackupTimeLinePanel(int year, int month, int day);
+  // A log list by kind 0-6 (All, Power, Record, Operation, Client, Event,
+  // Archive). It sends nothing: the All list is made by the log reply (or,
+  // during a playback, from the connection's copy), the Event list always
+  // lists the connection's copy, the others the window's table.
   void ShowLogPanel(int kind);
+  // The operation-log views behind Details, and the way back from them: the
+  // record's number is selected again in the list it came from.
+  void ShowLogDetailPanel(const LogDetailOpen& open);
+  void ReturnFromLogDetail(const LogDetailOpen& open);
+  // The split log the panels list, the viewer they list it for, the log
+  // kind shown last (-1 none) and the number to select again.
+  const LogTable& LogRecords() const { return m_logTable; }
+  LogViewer LogView() const;
+  int LogKind() const { return m_nLogKind; }
+  std::optional<uint32_t> LogReturnNumber() const { return m_nLogReturnNumber; }
+  // Prints a log list on the default printer; a missing printer or a
+  // failed job is reported, an empty list prints nothing.
+  void PrintLog(const LogPrintJob& job);
+  // Where printing goes and how its failures are told (tests print to a
+  // file and collect the reports); by default the system's default printer
+  // and a skinned box.
+  using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
+  using PrintReporter = std::function<void(LogPrintResult)>;
+  void SetPrinterSource(PrinterSource source) { m_printerSource = std::move(source); }
+  void SetPrintReporter(PrintReporter reporter) { m_printReporter = std::move(reporter); }
   void ShowEventList();
   // Reopening during a playback: the saved tables come back.
   void RestoreSavedTables(bool months);
@@ -200,6 +229,11 @@ class CRemoteSearchDlg : public CSkinDialog {
   uint32_t m_nChannelMask = 0;
   bool m_bEnded = false;
   bool m_bInitDone = false;
+  LogTable m_logTable = MakeLogTable({});
+  int m_nLogKind = -1;
+  std::optional<uint32_t> m_nLogReturnNumber;
+  PrinterSource m_printerSource;
+  PrintReporter m_printReporter;
 };
 
 }  // namespace vidarc

@@ -7,7 +7,11 @@
 #include "net/screennet.h"
 #include "search/remotesearch.h"
 #include "search/downloadviews.h"
+#include "search/infoviews.h"
+#include "search/logviews.h"
 #include "search/searchpanels.h"
+#include "platform/printer.h"
+#include "ui/messagedlg.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
@@ -348,11 +352,12 @@ void CRemoteSearchDlg::ShowChannelPanel() { OpenPanel<CRemoteChannelSelectDlg>()
 void CRemoteSearchDlg::ShowBackupChannelPanel() { OpenPanel<CBackupChannelSelectDlg>(); }
 
 void CRemoteSearchDlg::ShowEventIntervalPage() {
-  // The interval page is built later; like the real one it clears busy.
-  if (!m_pPanel || m_pPanel->Template() != kPanelEventInterval) {
+  // The page always comes up with today's defaults; opening it ends busy.
+  if (!dynamic_cast<CEventIntervalDlg*>(m_pPanel.data())) {
     DestroyPanelsExcept(nullptr);
-    m_pPanel = new CPlaceholderPanel(this, kPanelEventInterval);
+    m_pPanel = new CEventIntervalDlg(this);
   }
+  ClosePopups();
   m_pPanel->show();
   SetBusy(false);
 }
@@ -372,13 +377,7 @@ void CRemoteSearchDlg::ShowBackupTimeLinePanel(int year, int month, int day) {
   SetBusy(false);
 }
 
-void CRemoteSearchDlg::ShowSystemInfoPanel() {
-  if (!m_pPanel || m_pPanel->Template() != kPanelSystemInfo) {
-    DestroyPanelsExcept(nullptr);
-    m_pPanel = new CPlaceholderPanel(this, kPanelSystemInfo);
-  }
-  m_pPanel->show();
-}
+void CRemoteSearchDlg::ShowSystemInfoPanel() { OpenPanel<CSystemInfoDlg>(); }
 
 void CRemoteSearchDlg::ShowTimeLinePanel(int year, int month, int day) {
   DestroyPanelsExcept(nullptr);
@@ -389,14 +388,83 @@ void CRemoteSearchDlg::ShowTimeLinePanel(int year, int month, int day) {
 }
 
 void CRemoteSearchDlg::ShowLogPanel(int kind) {
-  static constexpr int kTemplates[7] = {kPanelAllLog,   kPanelPowerLog,  kPanelRecordLog, kPanelOperationLog,
-                                        kPanelClientLog, kPanelEventLog, kPanelArchiveLog};
-  const int t = kTemplates[kind >= 0 && kind <= 6 ? kind : 0];
-  if (!m_pPanel || m_pPanel->Template() != t) {
-    DestroyPanelsExcept(nullptr);
-    m_pPanel = new CPlaceholderPanel(this, t);
+  if (kind < 0 || kind >= kLogPanelCount) kind = 0;
+  if (m_nLogKind != kind) m_nLogReturnNumber.reset();
+  m_nLogKind = kind;
+  const auto k = LogPanelKind(kind);
+  if (auto* p = dynamic_cast<CRemoteLogPanel*>(m_pPanel.data()); p && p->Kind() == k) {
+    ClosePopups();
+    p->show();
+    return;
   }
-  m_pPanel->show();
+  DestroyPanelsExcept(nullptr);
+  ISearchConnection* c = Connection();
+  // During a playback started from a log the All list comes from the
+  // connection's copy; the Event list always does.
+  if (c && ((k == LogPanelKind::kAll && PlayState().Active()) || k == LogPanelKind::kEvent)) {
+    const std::vector<uint8_t> copy = c->Store().LogCopy();
+    m_logTable = MakeLogTable(SplitLogRecords(copy.data(), copy.size()));
+  }
+  CRemoteLogPanel* p = nullptr;
+  switch (k) {
+    case LogPanelKind::kAll: p = new CRemoteAllLogDlg(this); break;
+    case LogPanelKind::kPower: p = new CRemotePowerLogDlg(this); break;
+    case LogPanelKind::kRecord: p = new CRemoteRecordLogDlg(this); break;
+    case LogPanelKind::kOperation: p = new CRemoteOperationLogDlg(this); break;
+    case LogPanelKind::kClient: p = new CRemoteClientLogDlg(this); break;
+    case LogPanelKind::kEvent: p = new CRemoteEventLogDlg(this); break;
+    case LogPanelKind::kArchive: p = new CRemoteArchiveLogDlg(this); break;
+  }
+  m_pPanel = p;
+  p->show();
+}
+
+void CRemoteSearchDlg::ShowLogDetailPanel(const LogDetailOpen& open) {
+  DestroyPanelsExcept(nullptr);
+  const RemoteLogRecord* r = m_logTable && open.recordIndex >= 0 && size_t(open.recordIndex) < m_logTable->size()
+                                 ? &(*m_logTable)[size_t(open.recordIndex)]
+                                 : nullptr;
+  CSearchPanel* p = nullptr;
+  switch (open.view) {
+    case LogDetailView::kList: p = new CLogDetailDlg(this, open, r); break;
+    case LogDetailView::kSchedule: p = new CLogScheduleDlg(this, open, r); break;
+    case LogDetailView::kRegion: p = new CLogRegionDlg(this, open, r); break;
+  }
+  m_pPanel = p;
+  if (p) p->show();
+}
+
+void CRemoteSearchDlg::ReturnFromLogDetail(const LogDetailOpen& open) {
+  if (m_logTable && open.recordIndex >= 0 && size_t(open.recordIndex) < m_logTable->size())
+    m_nLogReturnNumber = (*m_logTable)[size_t(open.recordIndex)].LogNo();
+  const LogReturn back = LogReturnFor(open.listKind);
+  if (back.requestAll) {
+    if (m_bBusy) return;
+    // The list is asked for again; its strip button shows it.
+    if (CSearchStrip* strip = Strip(); strip && strip->Tab() == SearchTab::kLog) strip->Press(0);
+    else RequestLogInfo();
+    return;
+  }
+  ShowLogPanel(int(back.panel));
+}
+
+LogViewer CRemoteSearchDlg::LogView() const {
+  const auto* net = m_pOwner && Connection() ? dynamic_cast<const CScreenNet*>(&m_pOwner->Session()) : nullptr;
+  if (!net) return MakeLogViewer(false, false, 0);
+  return MakeLogViewer(true, net->IsNewerFirmware(), net->UserSlot());
+}
+
+void CRemoteSearchDlg::PrintLog(const LogPrintJob& job) {
+  // An empty list starts no job and needs no report.
+  if (job.rowCount <= 0) return;
+  std::unique_ptr<QPrinter> printer = m_printerSource ? m_printerSource() : OpenDefaultPrinter();
+  const LogPrintResult r = PrintLogJob(printer.get(), job);
+  if (r != LogPrintResult::kNoPrinter && r != LogPrintResult::kFailed) return;
+  if (m_printReporter) return m_printReporter(r);
+  StatusBoxContent box;
+  box.lines.push_back(r == LogPrintResult::kNoPrinter ? QStringLiteral("No default printer is set up.")
+                                                      : QStringLiteral("The log could not be printed."));
+  RunSkinStatusBox(this, m_byAlpha, box);
 }
 
 void CRemoteSearchDlg::ShowEventList() {
@@ -456,6 +524,8 @@ void CRemoteSearchDlg::RequestTransMonthInfo() {
 }
 
 void CRemoteSearchDlg::RequestLogInfo() {
+  if (m_nLogKind != 0) m_nLogReturnNumber.reset();
+  m_nLogKind = 0;
   if (m_pPanel && m_pPanel->Template() == kPanelAllLog) {
     SetBusy(false);
     return;
@@ -549,15 +619,26 @@ void CRemoteSearchDlg::OnReply(const RecorderReply& reply) {
     }
     case LOG_INFO_ACK:
       if (refused) return;
+      m_logTable = MakeLogTable(SplitLogRecords(data, size));
       if (ISearchConnection* c = Connection()) c->Store().SetLogCopy(reply.payload);
+      // The All list is made anew; it selects the entry a detail view came
+      // back from.
+      DestroyPanelsExcept(nullptr);
+      m_nLogKind = 0;
       ShowLogPanel(0);
       return;
-    case STATUS_INFO_ACK:
+    case STATUS_INFO_ACK: {
       if (refused) return;
+      // A reply too short to read opens no panel (the connection told the
+      // operator).
+      const std::optional<StatusInfo> status = ParseStatusInfo(data, size);
+      if (!status) return;
       DestroyPanelsExcept(nullptr);
-      m_pPanel = new CPlaceholderPanel(this, kPanelStatusInfo);
-      m_pPanel->show();
+      auto* p = new CStatusInfoDlg(this, *status);
+      m_pPanel = p;
+      p->show();
       return;
+    }
     default:
       return;
   }

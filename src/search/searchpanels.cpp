@@ -43,8 +43,10 @@ QString Text(uint32_t id, const char* fallback) {
 
 QFont PanelFont(int points = 9) { return MakeSkinFont(points, 700, QStringLiteral("Arial Bold")); }
 
-// Today on the PC.
-DateTimeFields Today() {
+}  // namespace
+
+// Today on the PC (the time fields zero).
+DateTimeFields PanelToday() {
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
@@ -55,7 +57,7 @@ DateTimeFields Today() {
   return f;
 }
 
-void DrawLabel(QPainter& p, const QRect& r, const QString& text) {
+void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text) {
   p.fillRect(r, ColorRef(0xF4F0E8));
   p.setPen(ColorRef(0x5A3C3C));
   p.drawRect(r.adjusted(0, 0, -1, -1));
@@ -63,7 +65,6 @@ void DrawLabel(QPainter& p, const QRect& r, const QString& text) {
   p.drawText(r, Qt::AlignCenter, text);
 }
 
-}  // namespace
 
 // ---- Panel base -----------------------------------------------------------------
 
@@ -133,7 +134,7 @@ CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId)
     QObject::connect(b, &QAbstractButton::clicked, this, [this, j] { ClickDay(j); });
     m_days[size_t(j)] = b;
   }
-  m_model.Open(Today().year);
+  m_model.Open(PanelToday().year);
   Refresh();
 }
 
@@ -181,7 +182,7 @@ void CRemoteCalendarDlg::ClickDay(int j) {
 }
 
 void CRemoteCalendarDlg::PaintPanel(QPainter& p) {
-  DrawLabel(p, m_rcYear, QString::fromStdString(m_model.YearLabel()));
+  DrawPanelLabel(p, m_rcYear, QString::fromStdString(m_model.YearLabel()));
   static const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   p.setFont(PanelFont(8));
   p.setPen(ColorRef(kPanelText));
@@ -204,8 +205,8 @@ CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int mo
   if (rp.Active() && rp.kind == kPlayFromTimeLine) m_model.SetCursorFromPlayState(rp);
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
-  auto* prev = MakeButton(1300, 5563, QRect(196, 392, 97, 22));
-  auto* play = MakeButton(1301, 5564, QRect(298, 392, 97, 22));
+  auto* prev = MakeButton(1300, 5583, QRect(196, 392, 97, 22));
+  auto* play = MakeButton(1301, 5563, QRect(298, 392, 97, 22));
   QObject::connect(prev, &QAbstractButton::clicked, this, [this] { Prev(); });
   QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
 }
@@ -248,8 +249,8 @@ void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
     p.setPen(ColorRef(0xF1EB62));
     p.drawLine(cursor.lineX, kChartTop, cursor.lineX, kChartBottom - 1);
   }
-  DrawLabel(p, QRect(130, 20, 160, 22), QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())));
-  DrawLabel(p, m_rcTime, QString::fromStdString(m_model.TimeLabel()));
+  DrawPanelLabel(p, QRect(130, 20, 160, 22), QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())));
+  DrawPanelLabel(p, m_rcTime, QString::fromStdString(m_model.TimeLabel()));
 }
 
 void CRemoteTimeLineDlg::mousePressEvent(QMouseEvent* e) {
@@ -336,8 +337,8 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
     if (b->Text().isEmpty()) b->SetText(0, QString::fromLatin1(kKinds[i]), true);
     QObject::connect(b, &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
   }
-  auto* prev = MakeButton(1410, 5563, QRect(196, 392, 97, 22));
-  m_btnPlay = MakeButton(1411, 5564, QRect(298, 392, 97, 22));
+  auto* prev = MakeButton(1410, 5583, QRect(196, 392, 97, 22));
+  m_btnPlay = MakeButton(1411, 5563, QRect(298, 392, 97, 22));
   QObject::connect(prev, &QAbstractButton::clicked, this, [this] {
     if (m_pOwner->Busy()) return;
     m_pOwner->ShowEventIntervalPage();
@@ -463,8 +464,8 @@ void CChannelSelectPanel::mousePressEvent(QMouseEvent* e) {
 // ---- Go-to date and time ----------------------------------------------------------------
 
 CRemoteDateTimeDlg::CRemoteDateTimeDlg(CRemoteSearchDlg* owner)
-    : CSearchPanel(owner, kPanelDateTime), m_model(owner->DateFormat(), Today()) {
-  auto* play = MakeButton(1600, 5564, QRect(298, 392, 97, 22));
+    : CSearchPanel(owner, kPanelDateTime), m_model(owner->DateFormat(), PanelToday()) {
+  auto* play = MakeButton(1600, 5563, QRect(298, 392, 97, 22));
   QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
 }
 
@@ -495,8 +496,8 @@ void CRemoteDateTimeDlg::PaintPanel(QPainter& p) {
   p.setPen(ColorRef(kPanelText));
   p.drawText(QRect(20, 90, 360, 20), Qt::AlignLeft, Text(5570, "Date"));
   p.drawText(QRect(20, 170, 360, 20), Qt::AlignLeft, Text(5571, "Time"));
-  for (int i = 0; i < 3; ++i) DrawLabel(p, DateLabelRect(i), QString::fromStdString(m_model.LabelText(i)));
-  DrawLabel(p, TimeLabelRect(), QString::fromStdString(m_model.TimeLabel()));
+  for (int i = 0; i < 3; ++i) DrawPanelLabel(p, DateLabelRect(i), QString::fromStdString(m_model.LabelText(i)));
+  DrawPanelLabel(p, TimeLabelRect(), QString::fromStdString(m_model.TimeLabel()));
 }
 
 void CRemoteDateTimeDlg::mousePressEvent(QMouseEvent* e) {
@@ -520,7 +521,7 @@ const std::vector<StripButton>& StripButtons(SearchTab tab) {
   static const std::vector<StripButton> search = {
       {450, 5560, "Date/Time"}, {451, 5451, "Event"}, {452, 5561, "Calendar"}, {453, 5562, "Select Channel"}};
   static const std::vector<StripButton> log = {{450, 5600, "All"},       {451, 5601, "Power"},
-                                               {452, 5604, "Record"},    {453, 5602, "Operation"},
+                                               {452, 5605, "Record"},    {453, 5602, "Operation"},
                                                {454, 5603, "Client"},    {455, 5451, "Event"},
                                                {456, 5585, "Archive"}};
   static const std::vector<StripButton> info = {{450, 5620, "System Info"}, {451, 5621, "Status Info"}};
@@ -628,6 +629,12 @@ void CSearchStrip::Press(int row) {
         if (o->PlayState().Active()) return o->ShowLogPanel(0);
         o->SetBusy(true);
         return o->RequestLogInfo();
+      }
+      // The Archive list needs the search or the backup right.
+      if (row == 6 && o->Connection() && !o->m_pOwner->Session().HasRight(2) &&
+          !o->m_pOwner->Session().HasRight(3)) {
+        PostMessage(o->GetSafeHwnd(), WM_CLOSE);
+        return;
       }
       Mark(row);
       return o->ShowLogPanel(row);

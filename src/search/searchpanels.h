@@ -26,6 +26,10 @@ class CSkinButton;
 class CSkinHoverButton;
 class CSkinTextButton;
 
+// Today on the PC (time fields zero), and a value label of the panels.
+DateTimeFields PanelToday();
+void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text);
+
 // The base of every panel: a 403 x 417 child of the window at (197, 83) on
 // the panel skin. The window deletes it when another panel opens.
 class CSearchPanel : public QWidget {

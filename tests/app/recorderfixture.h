@@ -67,15 +67,15 @@ class RecorderFixture : public ::testing::Test {
   // True when the test takes the dialog itself.
   virtual bool OnDialog(QDialog*) { return false; }
 
-  void LogIn() {
-    QTimer::singleShot(50, [this] {
+  void LogIn(const char* id = "admin", const char* password = "1234") {
+    QTimer::singleShot(50, [this, id, password] {
       QWidget* login = QApplication::activeModalWidget();
       ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));
       Control<QAbstractButton>(login, IDC_CONNECT_MODIFY)->click();  // to type a port
       Control<QLineEdit>(login, IDC_CONNECT_ADDRESS)->setText("127.0.0.1");
       Control<QLineEdit>(login, IDC_CONNECT_PORT)->setText(QString::number(m_sim.Port()));
-      Control<QLineEdit>(login, IDC_CONNECT_ID)->setText("admin");
-      Control<QLineEdit>(login, IDC_CONNECT_PASSWORD)->setText("1234");
+      Control<QLineEdit>(login, IDC_CONNECT_ID)->setText(QString::fromLatin1(id));
+      Control<QLineEdit>(login, IDC_CONNECT_PASSWORD)->setText(QString::fromLatin1(password));
       Control<QAbstractButton>(login, IDOK)->click();
     });
     Click(IDC_BTN_CONNECT);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 
+#include "log_sim.h"
 #include "net/protocol.h"
 #include "recorder_sim.h"
 #include "util/bytes.h"
@@ -264,13 +265,29 @@ void CArchive::Install(CRecorderSim& sim) {
     }
     Answer(s, INTERVAL_INFO_REQ, EVENT_INFO_ACK, EVENT_INFO_NACK, std::move(bytes), 24);
   });
-  // The log and the status: nothing recorded in the log, a status record of
-  // zeros (their contents belong to the log and information panels).
+  // The log: a record of every type and sub-type at the chosen record size;
+  // the status of 28 or 16 bytes.
   sim.SetHandler(LOG_INFO_REQ, [this](CRecorderSim& s, const Message&) {
-    Answer(s, LOG_INFO_REQ, LOG_INFO_ACK, LOG_INFO_NACK, {}, 0);
+    std::vector<uint8_t> bytes;
+    size_t size;
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      bytes = m_script.logReply;
+      size = m_script.logRecordSize;
+    }
+    if (bytes.empty()) bytes = SimLogReply(size);
+    Answer(s, LOG_INFO_REQ, LOG_INFO_ACK, LOG_INFO_NACK, std::move(bytes), size);
   });
   sim.SetHandler(STATUS_INFO_REQ, [this](CRecorderSim& s, const Message&) {
-    Answer(s, STATUS_INFO_REQ, STATUS_INFO_ACK, STATUS_INFO_NACK, std::vector<uint8_t>(64), 0);
+    std::vector<uint8_t> bytes;
+    bool extra;
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      bytes = m_script.statusReply;
+      extra = m_script.statusExtraDisks;
+    }
+    if (bytes.empty()) bytes = SimStatusReply(extra);
+    Answer(s, STATUS_INFO_REQ, STATUS_INFO_ACK, STATUS_INFO_NACK, std::move(bytes), 0);
   });
   m_download = std::make_unique<CDownloadSim>(sim, *this);
   m_download->Attach();

@@ -1,7 +1,7 @@
 #pragma once
 // The simulated recorder's recorded archive and its answers to the remote
 // search window: month maps, the recorded stretches of a day, events of an
-// interval, the log, the status and the size of a download.
+// interval, the log (log_sim.h), the status and the size of a download.
 //
 // The archive is made from a seed and a "today" (tests fix both): per
 // channel, recorded stretches with record-type bits on most days of the
@@ -52,6 +52,10 @@ struct ArchiveScript {
   std::set<uint16_t> empty;             // requests answered with no records
   size_t partialBytes = 0;              // bytes of a cut record after the records
   uint32_t downloadKB = 0;              // the answer to a download size request (0: the stretch's)
+  size_t logRecordSize = 256;           // record size of the log reply (log_sim.h)
+  bool statusExtraDisks = true;         // the status reply of 28 bytes (false: 16)
+  std::vector<uint8_t> logReply;        // when not empty: the log reply as it stands
+  std::vector<uint8_t> statusReply;     // when not empty: the status reply as it stands
 };
 
 class CDownloadSim;

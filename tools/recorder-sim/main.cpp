@@ -8,6 +8,7 @@
 //                [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]
 //                [--mail-nack REASON]
 //                [--time-port N [--client-time-settings]] [--db-init-nack REASON]
+//                [--log-record-size BYTES] [--status-16]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -22,6 +23,9 @@
 // --client-time-settings it points the client's time settings at it while
 // the operator has set none of them. --write-images DIR writes firmware images
 // newer than its parts into DIR (the client's Upgrade folder) and goes on.
+// Its log holds an entry of every type and sub-type, sent with records of
+// --log-record-size bytes (256 by default); its status reply has 28 bytes
+// (four extra disks) or, with --status-16, 16.
 #include <algorithm>
 #include <csignal>
 #include <ctime>
@@ -59,7 +63,7 @@ int Usage(const char* self) {
                "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n"
                "          [--mail-nack REASON] [--play-fps N]\n"
                "          [--time-port N [--client-time-settings]] [--db-init-nack REASON]\n"
-               "          [--download-rate KB_PER_SECOND]\n",
+               "          [--download-rate KB_PER_SECOND] [--log-record-size BYTES] [--status-16]\n",
                self);
   return 2;
 }
@@ -78,6 +82,8 @@ int main(int argc, char** argv) {
   int port = 2000, product = 8, channels = 16, refuse = 0, junkBytes = 0;
   bool neverAnswer = false;
   vidarc::sim::LiveConfig live;
+  int logRecordSize = 256;
+  bool status16 = false;
   int playFps = 0;  // the archive's pictures a second (0: its default)
   // The archive's "today" is the PC's date unless given.
   vidarc::sim::ArchiveOptions archive;
@@ -172,6 +178,10 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 1, 1000000, live.silentAfterTicks)) return Usage(argv[0]);
     } else if (a == "--junk-before-hello" && hasValue) {
       if (!Number(argv[++i], 1, 65536, junkBytes)) return Usage(argv[0]);
+    } else if (a == "--log-record-size" && hasValue) {
+      if (!Number(argv[++i], 0, 4096, logRecordSize)) return Usage(argv[0]);
+    } else if (a == "--status-16") {
+      status16 = true;
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -201,6 +211,8 @@ int main(int argc, char** argv) {
   recorded.Install(sim);
   // Downloads go out at a rate an operator can watch on the progress strip.
   recorded.download()->script().bytesPerSecond = uint64_t(downloadRateKB) * 1024;
+  recorded.script().logRecordSize = size_t(logRecordSize);
+  recorded.script().statusExtraDisks = !status16;
   if (!account.empty()) {
     size_t colon = account.find(':');
     sim.profile().accounts = {{account.substr(0, colon), account.substr(colon + 1)}};
