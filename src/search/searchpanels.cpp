@@ -686,7 +686,15 @@ void CSearchStrip::mousePressEvent(QMouseEvent* e) {
 
 CRemotePickListDlg::CRemotePickListDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const PickListAsk& ask,
                                        QPoint at)
-    : QWidget(owner), m_pOwner(owner), m_pPanel(panel), m_nKind(ask.kind), m_texts(ask.request.szText),
+    : CRemotePickListDlg(
+          owner,
+          [owner, p = QPointer<CSearchPanel>(panel)](int kind, int index) {
+            owner->RoutePopupList(p.data(), kind, index);
+          },
+          ask, at) {}
+
+CRemotePickListDlg::CRemotePickListDlg(QWidget* owner, Chosen chosen, const PickListAsk& ask, QPoint at)
+    : QWidget(owner), m_chosen(std::move(chosen)), m_nKind(ask.kind), m_texts(ask.request.szText),
       m_nFirstEnabled(ask.firstEnabled), m_bFour(ask.fourColumns), m_nWidth(ask.request.nWidth) {
   if (m_texts.size() > size_t(kMaxPickListEntries)) m_texts.resize(size_t(kMaxPickListEntries));
   const int cols = Columns();
@@ -725,17 +733,25 @@ void CRemotePickListDlg::mousePressEvent(QMouseEvent* e) {
 
 void CRemotePickListDlg::Choose(int index) {
   if (!EntryEnabled(index)) return;
-  CRemoteSearchDlg* owner = m_pOwner;
-  QPointer<CSearchPanel> panel = m_pPanel;
+  const Chosen chosen = m_chosen;
   const int kind = m_nKind;
   hide();
   deleteLater();
-  owner->RoutePopupList(panel.data(), kind, index);
+  if (chosen) chosen(kind, index);
 }
 
 CRemoteTimeSliderDlg::CRemoteTimeSliderDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const TimePopupAsk& ask,
                                            QPoint at)
-    : QWidget(owner), m_pOwner(owner), m_pPanel(panel), m_nKind(ask.kind),
+    : CRemoteTimeSliderDlg(
+          owner,
+          [owner, p = QPointer<CSearchPanel>(panel)](int kind, int h, int m, int s) {
+            // A panel replaced in the meantime gets nothing.
+            if (p) owner->RoutePopupTime(p.data(), kind, h, m, s);
+          },
+          ask, at) {}
+
+CRemoteTimeSliderDlg::CRemoteTimeSliderDlg(QWidget* owner, Closed closed, const TimePopupAsk& ask, QPoint at)
+    : QWidget(owner), m_closed(std::move(closed)), m_nKind(ask.kind),
       m_nCount(std::clamp(ask.request.nCount, 1, kMaxSliders)) {
   const int w = std::max(ask.request.nWidth, 100);
   const int h = 30 * m_nCount + 8;
@@ -757,7 +773,7 @@ CRemoteTimeSliderDlg::~CRemoteTimeSliderDlg() {
   // the meantime gets nothing).
   int v[3] = {0, 0, 0};
   for (int i = 0; i < m_nCount; ++i) v[i] = m_sliders[size_t(i)]->value();
-  if (m_pPanel) m_pOwner->RoutePopupTime(m_pPanel.data(), m_nKind, v[0], v[1], v[2]);
+  if (m_closed) m_closed(m_nKind, v[0], v[1], v[2]);
 }
 
 void CRemoteTimeSliderDlg::paintEvent(QPaintEvent*) {

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -203,7 +204,11 @@ class CSearchStrip : public QWidget {
 // goes to the panel that opened it, if it still exists.
 class CRemotePickListDlg : public QWidget {
  public:
+  // The chosen entry's kind and index (the local search window routes them
+  // itself).
+  using Chosen = std::function<void(int kind, int index)>;
   CRemotePickListDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const PickListAsk& ask, QPoint at);
+  CRemotePickListDlg(QWidget* window, Chosen chosen, const PickListAsk& ask, QPoint at);
   int Columns() const { return m_bFour ? 4 : 1; }
   QRect EntryRect(int index) const;
   bool EntryEnabled(int index) const { return index >= m_nFirstEnabled && index < int(m_texts.size()); }
@@ -214,8 +219,7 @@ class CRemotePickListDlg : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  CRemoteSearchDlg* m_pOwner;
-  QPointer<CSearchPanel> m_pPanel;
+  Chosen m_chosen;
   int m_nKind;
   std::vector<std::string> m_texts;
   int m_nFirstEnabled;
@@ -227,7 +231,10 @@ class CRemotePickListDlg : public QWidget {
 // go to the panel when the popup closes.
 class CRemoteTimeSliderDlg : public QWidget {
  public:
+  // The values when the popup closes.
+  using Closed = std::function<void(int kind, int h, int m, int s)>;
   CRemoteTimeSliderDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const TimePopupAsk& ask, QPoint at);
+  CRemoteTimeSliderDlg(QWidget* window, Closed closed, const TimePopupAsk& ask, QPoint at);
   ~CRemoteTimeSliderDlg() override;
   QSlider* Slider(int i) const { return m_sliders[size_t(i)]; }
 
@@ -235,8 +242,7 @@ class CRemoteTimeSliderDlg : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  CRemoteSearchDlg* m_pOwner;
-  QPointer<CSearchPanel> m_pPanel;
+  Closed m_closed;
   int m_nKind;
   int m_nCount;
   std::array<QSlider*, 3> m_sliders{};
