@@ -42,7 +42,6 @@ constexpr uint32_t kDayButtons = 2170, kMonthButtons = 2171;
 constexpr uint32_t kFilterBitmaps[3] = {2252, 2253, 2254};
 constexpr COLORREF kPanelText = 0x3C2828;
 constexpr COLORREF kListText = 0x783C3C;
-constexpr COLORREF kMarkerColours[6] = {0x3CB44B, 0xE6194B, 0xF58231, 0x4363D8, 0x911EB4, 0x42D4F4};
 constexpr int kLocalEventKinds[3] = {1, 2, 4};
 
 QString Text(uint32_t id, const char* fallback) {
@@ -223,44 +222,8 @@ CLocalTimeLineDlg::CLocalTimeLineDlg(CLocalSearchDlg* owner, int year, int month
 }
 
 void CLocalTimeLineDlg::PaintPanel(QPainter& p) {
-  TimeLineChart& chart = m_model.Chart();
-  const int right = chart.Right();
-  const int rowH = (kChartBottom - kChartTop) / kChartRows;
-  p.fillRect(QRect(kChartLeft, kChartTop, right - kChartLeft, kChartBottom - kChartTop), ColorRef(0x202020));
-  p.setFont(PanelFont(8));
-  for (int r = 0; r < kChartRows; ++r) {
-    const int y = kChartTop + r * rowH;
-    p.setPen(ColorRef(0x505050));
-    p.drawLine(kChartLeft, y, right - 1, y);
-    p.setPen(ColorRef(kPanelText));
-    p.drawText(QRect(40, y, 68, rowH), Qt::AlignVCenter | Qt::AlignRight,
-               QStringLiteral("CH %1").arg(r + 1, 2, 10, QChar('0')));
-  }
-  m_lastBars = chart.Bars(m_sources, m_model.DayStart());
-  for (const ChartBar& b : m_lastBars)
-    p.fillRect(QRect(QPoint(b.x1, b.y1), QPoint(b.x2 - 1, b.y2 - 1)),
-               ColorRef(kMarkerColours[b.marker >= 0 && b.marker < 6 ? b.marker : 0]));
-  const auto scale = chart.ScaleTexts();
-  p.setPen(ColorRef(kPanelText));
-  for (int i = 0; i < 4; ++i) {
-    const int x = kChartLeft + 72 * i;
-    const QRect r = i == 0 ? QRect(x, kChartBottom + 2, 80, 14) : QRect(x - 40, kChartBottom + 2, 80, 14);
-    p.drawText(r, (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
-               QString::fromStdString(scale[size_t(i)]));
-  }
-  if (auto band = chart.Band()) {
-    QColor c = ColorRef(0xF1EB62);
-    c.setAlpha(80);
-    p.fillRect(QRect(QPoint(band->left, kChartTop), QPoint(band->right, kChartBottom - 1)), c);
-  }
-  const auto cursor = m_model.Paint();
-  if (cursor.lineX >= 0) {
-    p.setPen(ColorRef(0xF1EB62));
-    p.drawLine(cursor.lineX, kChartTop, cursor.lineX, kChartBottom - 1);
-  }
-  DrawLabel(p, QRect(130, 20, 160, 22),
-            QString::fromStdString(m_model.DateLabel(m_pOwner->Owner()->DateFormatSetting())));
-  DrawLabel(p, m_rcTime, QString::fromStdString(m_model.TimeLabel()));
+  m_lastBars = PaintDayChart(p, m_model, m_sources,
+                             QString::fromStdString(m_model.DateLabel(m_pOwner->Owner()->DateFormatSetting())), m_rcTime);
 }
 
 void CLocalTimeLineDlg::mousePressEvent(QMouseEvent* e) {
@@ -273,23 +236,9 @@ void CLocalTimeLineDlg::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && m_model.Chart().PressLeft(pt.x(), pt.y())) update();
 }
 
-void CLocalTimeLineDlg::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  setCursor(m_model.Chart().InCursorRegion(pt.x(), pt.y()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  if (m_model.Chart().MoveMouse(pt.x(), (e->buttons() & Qt::LeftButton) != 0)) return;
-  update();
-}
+void CLocalTimeLineDlg::mouseMoveEvent(QMouseEvent* e) { DayChartMouseMove(this, m_model, e); }
 
-void CLocalTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  if (e->button() == Qt::LeftButton) {
-    const auto r = m_model.Chart().ReleaseLeft(pt.x());
-    if (r.click) m_model.SetCursor(r.time);
-    update();
-  } else if (e->button() == Qt::RightButton) {
-    if (m_model.Chart().ReleaseRight()) update();
-  }
-}
+void CLocalTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) { DayChartMouseRelease(this, m_model, e); }
 
 void CLocalTimeLineDlg::wheelEvent(QWheelEvent* e) {
   m_model.Chart().Wheel(e->angleDelta().y());
@@ -297,12 +246,7 @@ void CLocalTimeLineDlg::wheelEvent(QWheelEvent* e) {
 }
 
 void CLocalTimeLineDlg::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
-    m_model.StepCursor(e->key() == Qt::Key_Left ? -1 : 1);
-    update();
-    return;
-  }
-  QWidget::keyPressEvent(e);
+  if (!DayChartKey(this, m_model, e)) QWidget::keyPressEvent(e);
 }
 
 void CLocalTimeLineDlg::OnTimeSelected(int kind, int h, int m, int s) {
@@ -311,16 +255,9 @@ void CLocalTimeLineDlg::OnTimeSelected(int kind, int h, int m, int s) {
 }
 
 void CLocalTimeLineDlg::Play() {
-  m_pOwner->ClosePopups();
-  ILocalSearchOwner* o = m_pOwner->Owner();
-  if (o->ConnectionFacts().PlayIgnored()) return;
   const int32_t t = int32_t(m_model.PlayStart());
-  if (!m_pOwner->MayPlayAt(t)) return;
-  o->StopLocalPlay(false);
-  o->DisplayEvents().FreeFileEntries();
-  PlayRequest r;
-  r.playFrom = t;
-  m_pOwner->PostLocalPlay(r);
+  if (!m_pOwner->PlayFromTime(t)) return;
+  ILocalSearchOwner* o = m_pOwner->Owner();
   o->ClearPlayList();
   LocalPlayOrigin& origin = o->PlayOrigin();
   origin.active = 1;
@@ -545,16 +482,7 @@ void CLocalDateTimeDlg::OnTimeSelected(int, int h, int m, int s) {
 }
 
 void CLocalDateTimeDlg::Play() {
-  m_pOwner->ClosePopups();
-  ILocalSearchOwner* o = m_pOwner->Owner();
-  if (o->ConnectionFacts().PlayIgnored()) return;
-  const int32_t t = int32_t(m_model.PlayStart());
-  if (!m_pOwner->MayPlayAt(t)) return;
-  o->StopLocalPlay(false);
-  o->DisplayEvents().FreeFileEntries();
-  PlayRequest r;
-  r.playFrom = t;
-  m_pOwner->PostLocalPlay(r);
+  if (!m_pOwner->PlayFromTime(int32_t(m_model.PlayStart()))) return;
   // This panel leaves the play origin as it is.
   CloseWindowLater();
 }
@@ -905,6 +833,17 @@ bool CLocalSearchDlg::MayPlayAt(int32_t t) {
   // Nothing recorded from there on: the running playback goes on.
   m_pOwner->ShowLocalStatus(kStatusNoData, 0);
   return false;
+}
+
+bool CLocalSearchDlg::PlayFromTime(int32_t t) {
+  ClosePopups();
+  if (m_pOwner->ConnectionFacts().PlayIgnored() || !MayPlayAt(t)) return false;
+  m_pOwner->StopLocalPlay(false);
+  m_pOwner->DisplayEvents().FreeFileEntries();
+  PlayRequest r;
+  r.playFrom = t;
+  PostLocalPlay(r);
+  return true;
 }
 
 void CLocalSearchDlg::OnClose() { EndWindow(); }

@@ -301,6 +301,11 @@ class CLocalSearchDlg : public CSkinDialog {
   // reaches t. When not, the no-recording box says so and the running
   // playback goes on.
   bool MayPlayAt(int32_t t);
+  // The time line's and the date panel's Play: unless remote playback runs
+  // or MayPlayAt refuses, stops the running player, empties the display's
+  // event list and posts a request for any set at t. False when nothing
+  // was posted.
+  bool PlayFromTime(int32_t t);
 
   void OnClose();
 

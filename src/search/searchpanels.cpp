@@ -210,8 +210,9 @@ CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int mo
   QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
 }
 
-void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
-  TimeLineChart& chart = m_model.Chart();
+std::vector<ChartBar> PaintDayChart(QPainter& p, TimeLineModel& model, const std::vector<BarSource>& sources,
+                                    const QString& dateText, QRect timeLabel) {
+  TimeLineChart& chart = model.Chart();
   const int right = chart.Right();
   const int rowH = (kChartBottom - kChartTop) / kChartRows;
   p.fillRect(QRect(kChartLeft, kChartTop, right - kChartLeft, kChartBottom - kChartTop), ColorRef(0x202020));
@@ -224,8 +225,8 @@ void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
     p.drawText(QRect(40, y, 68, rowH), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("CH %1").arg(r + 1, 2, 10,
                                                                                                        QChar('0')));
   }
-  m_lastBars = chart.Bars(m_sources, m_model.DayStart());
-  for (const ChartBar& b : m_lastBars)
+  std::vector<ChartBar> bars = chart.Bars(sources, model.DayStart());
+  for (const ChartBar& b : bars)
     p.fillRect(QRect(QPoint(b.x1, b.y1), QPoint(b.x2 - 1, b.y2 - 1)),
                ColorRef(kMarkerColours[b.marker >= 0 && b.marker < 6 ? b.marker : 0]));
   // Scale texts under the chart.
@@ -243,13 +244,44 @@ void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
     c.setAlpha(80);
     p.fillRect(QRect(QPoint(band->left, kChartTop), QPoint(band->right, kChartBottom - 1)), c);
   }
-  const auto cursor = m_model.Paint();
+  const auto cursor = model.Paint();
   if (cursor.lineX >= 0) {
     p.setPen(ColorRef(0xF1EB62));
     p.drawLine(cursor.lineX, kChartTop, cursor.lineX, kChartBottom - 1);
   }
-  DrawLabel(p, QRect(130, 20, 160, 22), QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())));
-  DrawLabel(p, m_rcTime, QString::fromStdString(m_model.TimeLabel()));
+  DrawLabel(p, QRect(130, 20, 160, 22), dateText);
+  DrawLabel(p, timeLabel, QString::fromStdString(model.TimeLabel()));
+  return bars;
+}
+
+void DayChartMouseMove(QWidget* w, TimeLineModel& model, QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  w->setCursor(model.Chart().InCursorRegion(pt.x(), pt.y()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (model.Chart().MoveMouse(pt.x(), (e->buttons() & Qt::LeftButton) != 0)) return;
+  w->update();
+}
+
+void DayChartMouseRelease(QWidget* w, TimeLineModel& model, QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (e->button() == Qt::LeftButton) {
+    const auto r = model.Chart().ReleaseLeft(pt.x());
+    if (r.click) model.SetCursor(r.time);
+    w->update();
+  } else if (e->button() == Qt::RightButton) {
+    if (model.Chart().ReleaseRight()) w->update();
+  }
+}
+
+bool DayChartKey(QWidget* w, TimeLineModel& model, QKeyEvent* e) {
+  if (e->key() != Qt::Key_Left && e->key() != Qt::Key_Right) return false;
+  model.StepCursor(e->key() == Qt::Key_Left ? -1 : 1);
+  w->update();
+  return true;
+}
+
+void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
+  m_lastBars = PaintDayChart(p, m_model, m_sources, QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())),
+                             m_rcTime);
 }
 
 void CRemoteTimeLineDlg::mousePressEvent(QMouseEvent* e) {
@@ -262,23 +294,9 @@ void CRemoteTimeLineDlg::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && m_model.Chart().PressLeft(pt.x(), pt.y())) update();
 }
 
-void CRemoteTimeLineDlg::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  setCursor(m_model.Chart().InCursorRegion(pt.x(), pt.y()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  if (m_model.Chart().MoveMouse(pt.x(), (e->buttons() & Qt::LeftButton) != 0)) return;
-  update();
-}
+void CRemoteTimeLineDlg::mouseMoveEvent(QMouseEvent* e) { DayChartMouseMove(this, m_model, e); }
 
-void CRemoteTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  if (e->button() == Qt::LeftButton) {
-    const auto r = m_model.Chart().ReleaseLeft(pt.x());
-    if (r.click) m_model.SetCursor(r.time);
-    update();
-  } else if (e->button() == Qt::RightButton) {
-    if (m_model.Chart().ReleaseRight()) update();
-  }
-}
+void CRemoteTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) { DayChartMouseRelease(this, m_model, e); }
 
 void CRemoteTimeLineDlg::wheelEvent(QWheelEvent* e) {
   m_model.Chart().Wheel(e->angleDelta().y());
@@ -286,12 +304,7 @@ void CRemoteTimeLineDlg::wheelEvent(QWheelEvent* e) {
 }
 
 void CRemoteTimeLineDlg::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
-    m_model.StepCursor(e->key() == Qt::Key_Left ? -1 : 1);
-    update();
-    return;
-  }
-  QWidget::keyPressEvent(e);
+  if (!DayChartKey(this, m_model, e)) QWidget::keyPressEvent(e);
 }
 
 void CRemoteTimeLineDlg::OnTimeSelected(int kind, int h, int m, int s) {

@@ -18,6 +18,9 @@
 #include "search/remotesearch.h"
 #include "search/timeline.h"
 
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
 class QTreeView;
 class QSlider;
 
@@ -82,6 +85,16 @@ class CRemoteCalendarDlg : public CSearchPanel {
   std::array<CSkinHoverButton*, 31> m_days{};
   QRect m_rcYear{150, 2, 100, 22};
 };
+
+// The day chart of the remote and local time lines: rows, bars, scale,
+// band, cursor line and the date and time labels; the bars drawn are
+// returned. Its mouse and keys: a click places the cursor, a drag zooms in,
+// the right button zooms out, Left and Right step the cursor.
+std::vector<ChartBar> PaintDayChart(QPainter& p, TimeLineModel& model, const std::vector<BarSource>& sources,
+                                    const QString& dateText, QRect timeLabel);
+void DayChartMouseMove(QWidget* w, TimeLineModel& model, QMouseEvent* e);
+void DayChartMouseRelease(QWidget* w, TimeLineModel& model, QMouseEvent* e);
+bool DayChartKey(QWidget* w, TimeLineModel& model, QKeyEvent* e);
 
 // Day time line (227).
 class CRemoteTimeLineDlg : public CSearchPanel {
