@@ -43,6 +43,7 @@
 #include "platform/library.h"
 #include "platform/messages.h"
 #include "recordings/localplay.h"
+#include "recordings/localsearchowner.h"
 #include "recordings/playlist.h"
 #include "recordings/playorigin.h"
 #include "recordings/recwriters.h"
@@ -75,7 +76,7 @@ class CMainDlg : public CSkinDialog,
                  public IScreenOwner,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
-                 public ILocalPlayOwner,
+                 public ILocalSearchOwner,
                  public IPtzPadOwner,
                  public IMikeHost,
                  public IRecWriterOwner,
@@ -102,11 +103,21 @@ class CMainDlg : public CSkinDialog,
   // Releases everything (once); every way of closing the window ends here.
   void DestroyWindow();
   void ReleaseAll();
-  void StopLocalPlay(bool keepSubBar);
-  void ClearPlayList();
+  void StopLocalPlay(bool keepSubBar) override;
+  void ClearPlayList() override;
   // What the local panels remember of the current play list (ClearPlayList
   // frees it).
-  LocalPlayOrigin& PlayOrigin() { return m_PlayOrigin; }
+  LocalPlayOrigin& PlayOrigin() override { return m_PlayOrigin; }
+  // ---- What the local search window asks (ILocalSearchOwner, recmain.cpp) ----
+  std::string LocalSetsFolder() const override;
+  std::string LocalLogFile() const override;
+  bool PlayerOnlyMode() const override { return m_bPlayerMode != 0; }
+  bool DownloadRunning() const override;
+  int DateFormatSetting() const override { return m_nDateFormat; }
+  LocalConnectionFacts ConnectionFacts() const override;
+  const CPlayList* RunningPlayList() const override { return m_pLocalPlay ? &m_PlayNodes : nullptr; }
+  DisplayEventList& DisplayEvents() override { return m_DisplayEvents; }
+  void ShowLocalStatus(int kind, int code) override { PostStatus(kind, code); }
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
@@ -395,7 +406,7 @@ class CMainDlg : public CSkinDialog,
   // plays it: live video stops first (one producer per picture hand-over).
   // No matching recording: the no-data status box. WM_OPEN_RECORDING
   // carries a heap RecordingEntry in lParam, taken by the handler.
-  bool OpenRecording(const RecordingEntry& entry);
+  bool OpenRecording(const RecordingEntry& entry) override;
   // The play list of the running player (freed when playback stops).
   const CPlayList& PlayNodes() const { return m_PlayNodes; }
   CLocalPlayHost* LocalPlayHost() const { return m_pLocalHost.get(); }
@@ -520,6 +531,8 @@ class CMainDlg : public CSkinDialog,
 
   CSnapshotSlots m_SnapshotSavers;
   LocalPlayOrigin m_PlayOrigin;
+  // The display window's event list (the local event panel fills it).
+  DisplayEventList m_DisplayEvents;
   CPlayList m_PlayNodes;
   std::unique_ptr<CLocalPlayHost> m_pLocalHost;
   // A writer's failure, from its thread to the user-interface thread.

@@ -23,13 +23,32 @@ namespace vidarc {
 
 // ---- Local playback ----
 
+std::string CMainDlg::LocalSetsFolder() const {
+  return DownloadFolder(m_bPlayerMode ? TextToBytes(QDir::currentPath()) : m_strLocation);
+}
+
+std::string CMainDlg::LocalLogFile() const { return LocalLogPath(m_strLocation); }
+
+bool CMainDlg::DownloadRunning() const { return m_pScreenNet && m_pScreenNet->IsTransferOn(); }
+
+LocalConnectionFacts CMainDlg::ConnectionFacts() const {
+  LocalConnectionFacts f;
+  if (!m_pScreenNet) return f;
+  f.connected = true;
+  f.helloOk = m_pScreenNet->IsHelloDone();
+  f.remotePlayOn = m_pScreenNet->IsRemotePlayOn();
+  f.liveRequested = m_pScreenNet->Live().IsLiveRequestPending();
+  f.playRequested = m_pScreenNet->IsPlayRequestPending();
+  return f;
+}
+
 bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
-  // One producer per picture hand-over: live video and any player stop
-  // first.
+  // One producer per picture hand-over: live video, remote playback and any
+  // player stop first.
   StopLocalPlay(false);
   if (m_pScreenNet && m_pScreenNet->IsLiveOn()) m_pScreenNet->StopLive();
-  const std::string base = m_bPlayerMode ? TextToBytes(QDir::currentPath()) : m_strLocation;
-  if (!BuildPlayList(DownloadFolder(base), entry, &m_PlayNodes)) {
+  if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) m_pScreenNet->StopRemotePlay();
+  if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     PostStatus(kStatusNoData, 0);
     return false;
   }

@@ -1,8 +1,7 @@
 #pragma once
 // The local recordings services the shell, the display window and the
-// decoding threads rely on: the local player engine, and stand-ins (the
-// search window closes at once, the copy worker is never busy) until those
-// are built.
+// decoding threads rely on: the local player engine, and a stand-in (the
+// copy worker is never busy) until it is built.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -214,15 +213,7 @@ class CUsbBackupThread {
 };
 
 // The local search window (modal, run by LSearch; in player mode opened by
-// itself at start).
-class CLocalSearchDlg {
- public:
-  CLocalSearchDlg(ILocalPlayOwner* owner, uint8_t alpha) : m_pOwner(owner), m_byAlpha(alpha) {}
-  virtual ~CLocalSearchDlg() = default;
-  // Dialog result: 1 OK, 2 cancel.
-  virtual int DoModal() { return 2; }
-  ILocalPlayOwner* m_pOwner;
-  uint8_t m_byAlpha;
-};
+// itself at start) is CLocalSearchDlg in recordings/localsearchdlg.h.
+class CLocalSearchDlg;
 
 }  // namespace vidarc

@@ -1,6 +1,8 @@
 #include "recordings/playlist.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "recordings/recscan.h"
@@ -52,39 +54,95 @@ void StartOffsets(const CRecSet& set, const RecSegment& s, int32_t t, uint32_t* 
   }
 }
 
+// The set's base name of a node's .vid path.
+std::string StemOf(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+  return file.size() >= 4 ? file.substr(0, file.size() - 4) : file;
+}
+
 }  // namespace
+
+std::vector<size_t> PlayOrder(const std::vector<RecSetEntry>& sets) {
+  std::vector<size_t> order(sets.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  // By latest segment end; equal ends by name, so that the directory's order
+  // never matters.
+  std::stable_sort(order.begin(), order.end(), [&sets](size_t a, size_t b) {
+    if (sets[a].end != sets[b].end) return sets[a].end < sets[b].end;
+    return sets[a].name < sets[b].name;
+  });
+  // Each set that names a next set is followed by the first later set that
+  // carries that id; the walk then goes on from the moved set, so a chain
+  // plays as one even when other sets lie between its parts in time.
+  for (size_t i = 0; i + 1 < order.size(); ++i) {
+    const uint32_t want = sets[order[i]].nextId;
+    if (want == 0) continue;
+    for (size_t j = i + 1; j < order.size(); ++j)
+      if (sets[order[j]].fileId == want) {
+        const size_t moved = order[j];
+        order.erase(order.begin() + std::ptrdiff_t(j));
+        order.insert(order.begin() + std::ptrdiff_t(i + 1), moved);
+        break;
+      }
+  }
+  return order;
+}
+
+PlayNode* PlaceCursor(const CPlayList& list, const std::string& name, int32_t t) {
+  for (PlayNode* n = list.First(); n; n = n->next) {
+    if (name.empty()) {
+      if (n->start > t || n->end > t) return n;
+      continue;
+    }
+    if (StemOf(n->vidPath) != name) continue;
+    if (n->start <= t && t < n->end) return n;
+    if (n->end == t && (!n->next || n->next->start > t)) return n;
+  }
+  return nullptr;
+}
 
 bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlayList* list) {
   list->FreePlayList();
-  std::vector<RecSetEntry> sets = ScanRecordingSets(folder);
-  SortRecordingSets(sets, ByLatestEnd);
-  const std::vector<int> next = ChainRecordingSets(sets);
-  std::vector<bool> continuation(sets.size(), false);
-  for (int n : next)
-    if (n >= 0) continuation[size_t(n)] = true;
+  const std::vector<RecSetEntry> sets = ScanRecordingSets(folder);
+  const std::vector<size_t> order = PlayOrder(sets);
 
-  // Play order: each chain from its first set on.
-  std::vector<size_t> order;
-  for (size_t i = 0; i < sets.size(); ++i) {
-    if (continuation[i]) continue;
-    for (int k = int(i), steps = 0; k >= 0 && steps <= int(sets.size()); k = next[size_t(k)], ++steps)
-      order.push_back(size_t(k));
+  // Sets that give no nodes take no part in the continuation flags.
+  struct Taken {
+    size_t set;
+    std::unique_ptr<CRecSet> reader;
+  };
+  std::vector<Taken> taken;
+  for (size_t i : order) {
+    auto r = std::make_unique<CRecSet>();
+    if (!r->Open(sets[i].idxPath)) continue;
+    bool any = false;
+    for (const RecSegment& s : r->Segments()) any = any || s.end >= s.start;
+    if (any) taken.push_back({i, std::move(r)});
   }
 
   const std::string name(entry.baseName, strnlen(entry.baseName, sizeof entry.baseName));
-  PlayNode* cursor = nullptr;
-  for (size_t oi = 0; oi < order.size(); ++oi) {
-    const size_t i = order[oi];
-    CRecSet set;
-    if (!set.Open(sets[i].idxPath)) continue;
+  const int32_t t = entry.playFrom;
+  bool found = false;
+  for (size_t k = 0; k < taken.size(); ++k) {
+    const RecSetEntry& e = sets[taken[k].set];
+    const CRecSet& set = *taken[k].reader;
+    const bool fromPrev = k > 0 && e.fileId != 0 && e.fileId == sets[taken[k - 1].set].nextId;
+    const bool intoNext = k + 1 < taken.size() && e.nextId != 0 && e.nextId == sets[taken[k + 1].set].fileId;
+    const std::string vidPath = CompanionPath(e.idxPath, "vid");
     const auto& segs = set.Segments();
-    const bool fromPrev = continuation[i] && oi > 0 && next[order[oi - 1]] == int(i);
-    const bool intoNext = next[i] >= 0;
-    const std::string vidPath = CompanionPath(sets[i].idxPath, "vid");
-    for (size_t k = 0; k < segs.size(); ++k) {
-      const RecSegment& s = segs[k];
+    size_t lastKept = segs.size();
+    for (size_t i = segs.size(); i-- > 0;)
+      if (segs[i].end >= segs[i].start) {
+        lastKept = i;
+        break;
+      }
+    bool firstKept = true;
+    for (size_t i = 0; i < segs.size(); ++i) {
+      const RecSegment& s = segs[i];
+      if (s.end < s.start) continue;
       auto* node = new PlayNode;
-      node->segment = int(k);
+      node->segment = int(i);
       node->vidPath = vidPath;
       node->start = s.start;
       node->end = s.end;
@@ -97,26 +155,22 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
       node->vidEnd = s.vidEnd;
       node->audFirst = s.audBegin;
       node->audEnd = s.audEnd;
-      node->fromPrevious = (k == 0 && fromPrev) ? 1 : 0;
-      node->intoNext = (k + 1 == segs.size() && intoNext) ? 1 : 0;
+      node->fromPrevious = firstKept && fromPrev ? 1 : 0;
+      node->intoNext = i == lastKept && intoNext ? 1 : 0;
       node->kind = s.block.recorder[2];
       node->codec = set.Codec();
       node->hasAudio = set.HasAudioFile() && node->audioMask != 0 ? 1 : 0;
-      bool match;
-      if (!name.empty())
-        match = sets[i].name == name && s.start <= entry.playFrom && entry.playFrom <= s.end;
-      else
-        match = s.end > entry.playFrom;
-      if (!cursor && match) {
-        cursor = node;
-        if (s.start <= entry.playFrom) {
-          node->playFrom = entry.playFrom;
-          StartOffsets(set, s, entry.playFrom, &node->vidStart, &node->audStart);
-        }
+      firstKept = false;
+      // The first segment that holds the time is entered at it.
+      if (!found && (name.empty() || e.name == name) && s.start <= t && t <= s.end) {
+        found = true;
+        node->playFrom = t;
+        StartOffsets(set, s, t, &node->vidStart, &node->audStart);
       }
       list->AppendPlayNode(node);
     }
   }
+  PlayNode* cursor = PlaceCursor(*list, name, t);
   if (!cursor) {
     list->FreePlayList();
     return false;

@@ -10,6 +10,7 @@
 // list is not changed under it).
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "recordings/recformat.h"
 
@@ -51,6 +52,11 @@ struct RecordingEntry {
   int32_t value2 = 0;
 };
 
+// What a panel of the local search window asks to play (WM_LOCAL_PLAY): a
+// set's base name or empty for any set, the time, and a last word the
+// builder does not read.
+using PlayRequest = RecordingEntry;
+
 class CPlayList {
  public:
   CPlayList() = default;
@@ -71,11 +77,24 @@ class CPlayList {
   PlayNode* m_pPlayTail = nullptr;
 };
 
+struct RecSetEntry;
+// The play order of scanned sets (indices into `sets`): by latest segment
+// end (equal ends by name), each set that names a next set followed by the
+// first later set carrying that id.
+std::vector<size_t> PlayOrder(const std::vector<RecSetEntry>& sets);
+
+// The node to play from. With a name: the first node of that set whose
+// segment holds the time (start <= t < end), or ends at it when no node
+// follows that starts at or before it. Without: the first node that starts
+// or ends after the time. Null when none does.
+PlayNode* PlaceCursor(const CPlayList& list, const std::string& name, int32_t t);
+
 // Fills `list` (emptied first) with the nodes of every readable set of the
-// folder and places the cursor on the node to play the entry from: with a
-// name, the first node of that set whose segment holds the time; without
-// one, the first node that ends after the time. False, with the nodes
-// freed, when no node matches.
+// folder, in play order, and places the cursor (PlaceCursor). The first
+// segment holding the time (of the named set, if named) is entered at it.
+// Continuation flags join only neighbours that both give nodes. False, with
+// the nodes freed, when no node matches. Every road to local playback (the
+// local search window's panels and a bookmark) builds its list here.
 bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlayList* list);
 
 }  // namespace vidarc

@@ -21,9 +21,11 @@ std::vector<RecSetEntry> ScanRecordingSets(const std::string& folder) {
   std::vector<RecSetEntry> out;
   namespace fs = std::filesystem;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end && out.size() < kMaxScannedSets;
+       it.increment(ec)) {
     const std::string file = it->path().filename().string();
     if (!HasIdxExtension(file) || !it->is_regular_file(ec)) continue;
+    if (it->path().string().size() > kMaxSetPath) continue;
     CRecSet set;
     if (!set.Open(it->path().string())) continue;
     RecSetEntry e;

@@ -26,7 +26,10 @@ struct RecSetEntry {
 };
 
 // Every readable set of the folder (index files "*.idx", any case), in no
-// particular order. Sets that no reader takes are left out.
+// particular order, at most kMaxScannedSets. Sets that no reader takes, and
+// paths longer than kMaxSetPath, are left out.
+constexpr size_t kMaxScannedSets = 100000;
+constexpr size_t kMaxSetPath = 259;
 std::vector<RecSetEntry> ScanRecordingSets(const std::string& folder);
 
 // Sorts by the caller's key, ascending; sets with equal keys keep the order

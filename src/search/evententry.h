@@ -21,6 +21,18 @@ struct EventEntry {
   uint32_t end = 0;
 };
 
+// The display window's event list: copies of the events of the kind being
+// played and the played one's ordinal; the playback sub-toolbar steps
+// through it. The local event panel's Play fills it.
+struct DisplayEventList {
+  bool on = false;
+  uint8_t kind = 0;  // 1, 2 or 4
+  int index = 0;     // the played event's ordinal within its kind
+  std::vector<EventEntry> entries;
+  // Empties the whole list.
+  void FreeFileEntries() { *this = DisplayEventList{}; }
+};
+
 // At most kMaxDayRecords entries. Channel bits above channel 16 are ignored,
 // so a record only on such channels is left out.
 std::vector<EventEntry> BuildEventEntries(std::span<const DayRecord> records, uint32_t windowMask);

@@ -211,8 +211,9 @@ CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int mo
   QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
 }
 
-void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
-  TimeLineChart& chart = m_model.Chart();
+std::vector<ChartBar> PaintDayChart(QPainter& p, TimeLineModel& model, const std::vector<BarSource>& sources,
+                                    const QString& dateText, QRect timeLabel) {
+  TimeLineChart& chart = model.Chart();
   const int right = chart.Right();
   const int rowH = (kChartBottom - kChartTop) / kChartRows;
   p.fillRect(QRect(kChartLeft, kChartTop, right - kChartLeft, kChartBottom - kChartTop), ColorRef(0x202020));
@@ -225,8 +226,8 @@ void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
     p.drawText(QRect(40, y, 68, rowH), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("CH %1").arg(r + 1, 2, 10,
                                                                                                        QChar('0')));
   }
-  m_lastBars = chart.Bars(m_sources, m_model.DayStart());
-  for (const ChartBar& b : m_lastBars)
+  std::vector<ChartBar> bars = chart.Bars(sources, model.DayStart());
+  for (const ChartBar& b : bars)
     p.fillRect(QRect(QPoint(b.x1, b.y1), QPoint(b.x2 - 1, b.y2 - 1)),
                ColorRef(kMarkerColours[b.marker >= 0 && b.marker < 6 ? b.marker : 0]));
   // Scale texts under the chart.
@@ -244,13 +245,44 @@ void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
     c.setAlpha(80);
     p.fillRect(QRect(QPoint(band->left, kChartTop), QPoint(band->right, kChartBottom - 1)), c);
   }
-  const auto cursor = m_model.Paint();
+  const auto cursor = model.Paint();
   if (cursor.lineX >= 0) {
     p.setPen(ColorRef(0xF1EB62));
     p.drawLine(cursor.lineX, kChartTop, cursor.lineX, kChartBottom - 1);
   }
-  DrawPanelLabel(p, QRect(130, 20, 160, 22), QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())));
-  DrawPanelLabel(p, m_rcTime, QString::fromStdString(m_model.TimeLabel()));
+  DrawPanelLabel(p, QRect(130, 20, 160, 22), dateText);
+  DrawPanelLabel(p, timeLabel, QString::fromStdString(model.TimeLabel()));
+  return bars;
+}
+
+void DayChartMouseMove(QWidget* w, TimeLineModel& model, QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  w->setCursor(model.Chart().InCursorRegion(pt.x(), pt.y()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (model.Chart().MoveMouse(pt.x(), (e->buttons() & Qt::LeftButton) != 0)) return;
+  w->update();
+}
+
+void DayChartMouseRelease(QWidget* w, TimeLineModel& model, QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (e->button() == Qt::LeftButton) {
+    const auto r = model.Chart().ReleaseLeft(pt.x());
+    if (r.click) model.SetCursor(r.time);
+    w->update();
+  } else if (e->button() == Qt::RightButton) {
+    if (model.Chart().ReleaseRight()) w->update();
+  }
+}
+
+bool DayChartKey(QWidget* w, TimeLineModel& model, QKeyEvent* e) {
+  if (e->key() != Qt::Key_Left && e->key() != Qt::Key_Right) return false;
+  model.StepCursor(e->key() == Qt::Key_Left ? -1 : 1);
+  w->update();
+  return true;
+}
+
+void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
+  m_lastBars = PaintDayChart(p, m_model, m_sources, QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())),
+                             m_rcTime);
 }
 
 void CRemoteTimeLineDlg::mousePressEvent(QMouseEvent* e) {
@@ -263,23 +295,9 @@ void CRemoteTimeLineDlg::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && m_model.Chart().PressLeft(pt.x(), pt.y())) update();
 }
 
-void CRemoteTimeLineDlg::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  setCursor(m_model.Chart().InCursorRegion(pt.x(), pt.y()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  if (m_model.Chart().MoveMouse(pt.x(), (e->buttons() & Qt::LeftButton) != 0)) return;
-  update();
-}
+void CRemoteTimeLineDlg::mouseMoveEvent(QMouseEvent* e) { DayChartMouseMove(this, m_model, e); }
 
-void CRemoteTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  if (e->button() == Qt::LeftButton) {
-    const auto r = m_model.Chart().ReleaseLeft(pt.x());
-    if (r.click) m_model.SetCursor(r.time);
-    update();
-  } else if (e->button() == Qt::RightButton) {
-    if (m_model.Chart().ReleaseRight()) update();
-  }
-}
+void CRemoteTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) { DayChartMouseRelease(this, m_model, e); }
 
 void CRemoteTimeLineDlg::wheelEvent(QWheelEvent* e) {
   m_model.Chart().Wheel(e->angleDelta().y());
@@ -287,12 +305,7 @@ void CRemoteTimeLineDlg::wheelEvent(QWheelEvent* e) {
 }
 
 void CRemoteTimeLineDlg::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {
-    m_model.StepCursor(e->key() == Qt::Key_Left ? -1 : 1);
-    update();
-    return;
-  }
-  QWidget::keyPressEvent(e);
+  if (!DayChartKey(this, m_model, e)) QWidget::keyPressEvent(e);
 }
 
 void CRemoteTimeLineDlg::OnTimeSelected(int kind, int h, int m, int s) {
@@ -693,7 +706,15 @@ void CSearchStrip::mousePressEvent(QMouseEvent* e) {
 
 CRemotePickListDlg::CRemotePickListDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const PickListAsk& ask,
                                        QPoint at)
-    : QWidget(owner), m_pOwner(owner), m_pPanel(panel), m_nKind(ask.kind), m_texts(ask.request.szText),
+    : CRemotePickListDlg(
+          owner,
+          [owner, p = QPointer<CSearchPanel>(panel)](int kind, int index) {
+            owner->RoutePopupList(p.data(), kind, index);
+          },
+          ask, at) {}
+
+CRemotePickListDlg::CRemotePickListDlg(QWidget* owner, Chosen chosen, const PickListAsk& ask, QPoint at)
+    : QWidget(owner), m_chosen(std::move(chosen)), m_nKind(ask.kind), m_texts(ask.request.szText),
       m_nFirstEnabled(ask.firstEnabled), m_bFour(ask.fourColumns), m_nWidth(ask.request.nWidth) {
   if (m_texts.size() > size_t(kMaxPickListEntries)) m_texts.resize(size_t(kMaxPickListEntries));
   const int cols = Columns();
@@ -732,17 +753,25 @@ void CRemotePickListDlg::mousePressEvent(QMouseEvent* e) {
 
 void CRemotePickListDlg::Choose(int index) {
   if (!EntryEnabled(index)) return;
-  CRemoteSearchDlg* owner = m_pOwner;
-  QPointer<CSearchPanel> panel = m_pPanel;
+  const Chosen chosen = m_chosen;
   const int kind = m_nKind;
   hide();
   deleteLater();
-  owner->RoutePopupList(panel.data(), kind, index);
+  if (chosen) chosen(kind, index);
 }
 
 CRemoteTimeSliderDlg::CRemoteTimeSliderDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const TimePopupAsk& ask,
                                            QPoint at)
-    : QWidget(owner), m_pOwner(owner), m_pPanel(panel), m_nKind(ask.kind),
+    : CRemoteTimeSliderDlg(
+          owner,
+          [owner, p = QPointer<CSearchPanel>(panel)](int kind, int h, int m, int s) {
+            // A panel replaced in the meantime gets nothing.
+            if (p) owner->RoutePopupTime(p.data(), kind, h, m, s);
+          },
+          ask, at) {}
+
+CRemoteTimeSliderDlg::CRemoteTimeSliderDlg(QWidget* owner, Closed closed, const TimePopupAsk& ask, QPoint at)
+    : QWidget(owner), m_closed(std::move(closed)), m_nKind(ask.kind),
       m_nCount(std::clamp(ask.request.nCount, 1, kMaxSliders)) {
   const int w = std::max(ask.request.nWidth, 100);
   const int h = 30 * m_nCount + 8;
@@ -764,7 +793,7 @@ CRemoteTimeSliderDlg::~CRemoteTimeSliderDlg() {
   // the meantime gets nothing).
   int v[3] = {0, 0, 0};
   for (int i = 0; i < m_nCount; ++i) v[i] = m_sliders[size_t(i)]->value();
-  if (m_pPanel) m_pOwner->RoutePopupTime(m_pPanel.data(), m_nKind, v[0], v[1], v[2]);
+  if (m_closed) m_closed(m_nKind, v[0], v[1], v[2]);
 }
 
 void CRemoteTimeSliderDlg::paintEvent(QPaintEvent*) {

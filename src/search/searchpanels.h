@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,9 @@
 #include "search/remotesearch.h"
 #include "search/timeline.h"
 
+class QKeyEvent;
+class QMouseEvent;
+class QPainter;
 class QTreeView;
 class QSlider;
 
@@ -85,6 +89,16 @@ class CRemoteCalendarDlg : public CSearchPanel {
   std::array<CSkinHoverButton*, 31> m_days{};
   QRect m_rcYear{150, 2, 100, 22};
 };
+
+// The day chart of the remote and local time lines: rows, bars, scale,
+// band, cursor line and the date and time labels; the bars drawn are
+// returned. Its mouse and keys: a click places the cursor, a drag zooms in,
+// the right button zooms out, Left and Right step the cursor.
+std::vector<ChartBar> PaintDayChart(QPainter& p, TimeLineModel& model, const std::vector<BarSource>& sources,
+                                    const QString& dateText, QRect timeLabel);
+void DayChartMouseMove(QWidget* w, TimeLineModel& model, QMouseEvent* e);
+void DayChartMouseRelease(QWidget* w, TimeLineModel& model, QMouseEvent* e);
+bool DayChartKey(QWidget* w, TimeLineModel& model, QKeyEvent* e);
 
 // Day time line (227).
 class CRemoteTimeLineDlg : public CSearchPanel {
@@ -207,7 +221,11 @@ class CSearchStrip : public QWidget {
 // goes to the panel that opened it, if it still exists.
 class CRemotePickListDlg : public QWidget {
  public:
+  // The chosen entry's kind and index (the local search window routes them
+  // itself).
+  using Chosen = std::function<void(int kind, int index)>;
   CRemotePickListDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const PickListAsk& ask, QPoint at);
+  CRemotePickListDlg(QWidget* window, Chosen chosen, const PickListAsk& ask, QPoint at);
   int Columns() const { return m_bFour ? 4 : 1; }
   QRect EntryRect(int index) const;
   bool EntryEnabled(int index) const { return index >= m_nFirstEnabled && index < int(m_texts.size()); }
@@ -218,8 +236,7 @@ class CRemotePickListDlg : public QWidget {
   void mousePressEvent(QMouseEvent* e) override;
 
  private:
-  CRemoteSearchDlg* m_pOwner;
-  QPointer<CSearchPanel> m_pPanel;
+  Chosen m_chosen;
   int m_nKind;
   std::vector<std::string> m_texts;
   int m_nFirstEnabled;
@@ -231,7 +248,10 @@ class CRemotePickListDlg : public QWidget {
 // go to the panel when the popup closes.
 class CRemoteTimeSliderDlg : public QWidget {
  public:
+  // The values when the popup closes.
+  using Closed = std::function<void(int kind, int h, int m, int s)>;
   CRemoteTimeSliderDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const TimePopupAsk& ask, QPoint at);
+  CRemoteTimeSliderDlg(QWidget* window, Closed closed, const TimePopupAsk& ask, QPoint at);
   ~CRemoteTimeSliderDlg() override;
   QSlider* Slider(int i) const { return m_sliders[size_t(i)]; }
 
@@ -239,8 +259,7 @@ class CRemoteTimeSliderDlg : public QWidget {
   void paintEvent(QPaintEvent* e) override;
 
  private:
-  CRemoteSearchDlg* m_pOwner;
-  QPointer<CSearchPanel> m_pPanel;
+  Closed m_closed;
   int m_nKind;
   int m_nCount;
   std::array<QSlider*, 3> m_sliders{};

@@ -22,9 +22,11 @@
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "recordings/localsearchdlg.h"
 #include "recordings/recscan.h"
 #include "recordings/recset.h"
 #include "util/bytes.h"
+#include "util/calendar.h"
 #include "util/text.h"
 
 using namespace vidarc;
@@ -342,6 +344,133 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   EXPECT_TRUE(Pump([&] { return (psnr = Likeness(0, want)) > 40.0; }, 30000)) << "PSNR " << psnr;
   dlg->StopLocalPlay(false);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
+}
+
+// The local search window over a live backup: found by the calendar, the
+// time line, the file list and the date panel; Play stops live video and the
+// panes show the recorded pictures; the window reopens on the file list's
+// played row.
+TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
+  LogIn();
+  RecordSome("found", 16 * 14);
+  const auto frames = ReadBack();
+  ASSERT_EQ(frames.size(), 16u);
+  int32_t first = INT32_MAX, last = 0;
+  for (const auto& [ch, list] : frames) {
+    first = std::min<int32_t>(first, int32_t(list.front().time));
+    last = std::max<int32_t>(last, int32_t(list.back().time));
+  }
+  const DateTimeFields day = WallFields(first);
+  {
+    CLocalSearchDlg w(dlg.get(), 255);
+    w.OnInitDialog();
+    w.show();
+    EXPECT_EQ(w.PanelTemplateShown(), kLocalDateTime);
+    // Calendar: the recording's day is marked; its time line holds it.
+    w.Strip()->Press(2);
+    auto* cal = dynamic_cast<CLocalCalendarDlg*>(w.Panel());
+    ASSERT_NE(cal, nullptr);
+    EXPECT_EQ(cal->Model().ShownYear(), day.year);
+    EXPECT_EQ(cal->Model().ShownMonth(), day.month);
+    EXPECT_TRUE(cal->Model().Day(day.day).marked);
+    cal->ClickDay(day.day);
+    auto* tl = dynamic_cast<CLocalTimeLineDlg*>(w.Panel());
+    ASSERT_NE(tl, nullptr);
+    uint32_t channels = 0;
+    for (const DaySegmentNode* n = tl->Segments().Head(); n; n = n->next) channels |= n->channelMask;
+    EXPECT_EQ(channels, 0xFFFFu);
+    // File list: the set is a row.
+    w.Strip()->Press(4);
+    auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
+    ASSERT_NE(fl, nullptr);
+    ASSERT_GE(fl->RowCount(), 1);
+    EXPECT_EQ(fl->RowTexts(0)[0], "found");
+    // Date and time: Play at the first recorded second.
+    w.Strip()->Press(0);
+    auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w.Panel());
+    ASSERT_NE(dt, nullptr);
+    const DateTimeFields f = WallFields(first);
+    const auto order = DateFieldOrder(dlg->DateFormatSetting());
+    for (int pos = 0; pos < 3; ++pos) {
+      if (order[size_t(pos)] == DateField::kYear) dt->OnListSelected(pos, f.year - 2000);
+      if (order[size_t(pos)] == DateField::kMonth) dt->OnListSelected(pos, f.month);
+    }
+    for (int pos = 0; pos < 3; ++pos)
+      if (order[size_t(pos)] == DateField::kDay) dt->OnListSelected(pos, f.day);
+    ASSERT_EQ(dt->Model().Year(), f.year);
+    ASSERT_EQ(dt->Model().Day(), f.day);
+    dt->OnTimeSelected(1, f.hour, f.minute, f.second);
+    dt->Play();
+    ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
+  }
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  EXPECT_FALSE(dlg->Connection()->IsLiveOn());
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  for (const auto& [ch, list] : frames) {
+    SCOPED_TRACE("channel " + std::to_string(ch));
+    const auto want = m_sim.LivePicture(ch, list.back().index);
+    EXPECT_TRUE(Pump([&] { return Shows(ch, want); }, 30000));
+  }
+  // Played from the file list, the window reopens on that row.
+  {
+    CLocalSearchDlg w(dlg.get(), 255);
+    w.OnInitDialog();
+    w.show();
+    w.Strip()->Press(4);
+    auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
+    ASSERT_NE(fl, nullptr);
+    fl->SelectRow(0);
+    fl->Play();
+    ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
+  }
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  EXPECT_EQ(dlg->PlayNodes().m_pPlayHead->playFrom, first);
+  {
+    CLocalSearchDlg w(dlg.get(), 255);
+    w.OnInitDialog();
+    w.show();
+    EXPECT_EQ(w.PanelTemplateShown(), kLocalFileList);
+    auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
+    ASSERT_NE(fl, nullptr);
+    EXPECT_EQ(fl->Selection(), fl->RowCount() - 1);
+    if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
+      w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-search-e2e.png"));
+  }
+  dlg->StopLocalPlay(false);
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// A Kestra (MPEG-4) backup is listed and played from the file list.
+TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
+  HMODULE xvid = LoadLibrary("mp4core.dll");
+  if (!xvid) GTEST_SKIP() << "xvidcore (libxvidcore.so.4) is not installed: MPEG-4 pictures cannot be decoded";
+  FreeLibrary(xvid);
+  LogIn();
+  RecordSome("kfound", 16 * 14);
+  const auto frames = ReadBack(RecCodec::kMpeg4);
+  ASSERT_EQ(frames.size(), 16u);
+  uint32_t last = 0;
+  for (const auto& [ch, list] : frames) last = std::max(last, list.back().time);
+  {
+    CLocalSearchDlg w(dlg.get(), 255);
+    w.OnInitDialog();
+    w.show();
+    w.Strip()->Press(4);
+    auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
+    ASSERT_NE(fl, nullptr);
+    ASSERT_EQ(fl->RowCount(), 1);
+    fl->SelectRow(0);
+    fl->Play();
+    ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
+  }
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == last; }, 60000));
+  const auto& list = frames.at(0);
+  const auto want = Reference(0, list.back().index);
+  double psnr = 0;
+  EXPECT_TRUE(Pump([&] { return (psnr = Likeness(0, want)) > 40.0; }, 30000)) << "PSNR " << psnr;
+  dlg->StopLocalPlay(false);
 }
 
 }  // namespace
