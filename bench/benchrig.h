@@ -118,9 +118,11 @@ class RecorderProcess {
 };
 
 // The window a connection without a display posts to; nothing is shown.
-class QuietNetOwner : public vidarc::fakes::NetOwner {
+class QuietNetOwner : public fakes::NetOwner {
  public:
-  QuietNetOwner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) { window = m_port.GetSafeHwnd(); }
+  QuietNetOwner() : m_port([](vidarc::UINT, vidarc::WPARAM, vidarc::LPARAM) -> vidarc::LRESULT { return 0; }) {
+    window = m_port.GetSafeHwnd();
+  }
 
  private:
   vidarc::CMsgPort m_port;
@@ -130,7 +132,7 @@ class QuietNetOwner : public vidarc::fakes::NetOwner {
 class WriterOwner : public vidarc::IRecWriterOwner {
  public:
   explicit WriterOwner(const char* what) : m_what(what) {}
-  HWND RecWriterWindow() const override { return vidarc::kNoWindow; }
+  vidarc::HWND RecWriterWindow() const override { return vidarc::kNoWindow; }
   void RecWriterFailed(const vidarc::RecWriteFailure& f) override {
     std::fprintf(stderr, "%s failed: %s error %d\n", m_what, f.setName.c_str(), f.error);
   }
