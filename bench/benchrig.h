@@ -27,6 +27,7 @@
 #include <thread>
 #include <vector>
 
+#include "media/display/screenwndcore.h"
 #include "recordings/recwriters.h"
 #include "tests/fakes/owners.h"
 
@@ -125,6 +126,53 @@ class QuietNetOwner : public fakes::NetOwner {
   }
 
  private:
+  vidarc::CMsgPort m_port;
+};
+
+// The connection's owner with a display: the display changes on the
+// user-interface thread, as the main window makes them; the playback mode
+// at once (before the decoding threads start).
+class DisplayNetOwner : public fakes::NetOwner {
+ public:
+  explicit DisplayNetOwner(vidarc::CScreenCore* core)
+      : m_core(core), m_port([](vidarc::UINT, vidarc::WPARAM, vidarc::LPARAM) -> vidarc::LRESULT { return 0; }) {
+    window = m_port.GetSafeHwnd();
+  }
+  vidarc::IVideoDisplay* LiveDisplay() override { return m_core; }
+  uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
+  void LiveStarting(int) override {
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->m_nDisplayMode = vidarc::kDisplayLive;
+      m_core->SetLayout(14);
+    });
+  }
+  void LiveChannels(uint16_t mask) override {
+    OnUi([this, mask] { m_core->SetAvailableMask(mask, false); });
+  }
+  void LiveEnded() override {
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->m_nDisplayMode = vidarc::kDisplayIdle;
+    });
+  }
+  void PlaybackStarting(int) override {
+    m_core->m_nDisplayMode = vidarc::kDisplayRemotePlay;
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->SetLayout(14);
+    });
+  }
+  void PlaybackEnded() override {
+    OnUi([this] { m_core->m_nDisplayMode = vidarc::kDisplayIdle; });
+  }
+
+ private:
+  template <class F>
+  void OnUi(F f) {
+    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+  }
+  vidarc::CScreenCore* m_core;
   vidarc::CMsgPort m_port;
 };
 

@@ -263,38 +263,6 @@ class YuvCore : public CScreenCore {
 // The connection's owner: applies the live view changes on the user-interface
 // thread, as the main window does; the decoding threads' pictures go to the
 // display.
-class Owner : public fakes::NetOwner {
- public:
-  explicit Owner(CScreenCore* core) : m_core(core), m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {
-    window = m_port.GetSafeHwnd();
-  }
-  IVideoDisplay* LiveDisplay() override { return m_core; }
-  uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
-  void LiveStarting(int) override {
-    OnUi([this] {
-      m_core->SetAvailableMask(0, true);
-      m_core->m_nDisplayMode = kDisplayLive;
-      m_core->SetLayout(14);
-    });
-  }
-  void LiveChannels(uint16_t mask) override {
-    OnUi([this, mask] { m_core->SetAvailableMask(mask, false); });
-  }
-  void LiveEnded() override {
-    OnUi([this] {
-      m_core->SetAvailableMask(0, true);
-      m_core->m_nDisplayMode = kDisplayIdle;
-    });
-  }
-
- private:
-  template <class F>
-  void OnUi(F f) {
-    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
-  }
-  CScreenCore* m_core;
-  CMsgPort m_port;
-};
 
 // What the observers saw. A channel's frames reach its pane in the order
 // they came; each hand-over is matched with the oldest frame taken whole
@@ -446,7 +414,7 @@ void BM_Live16D1(benchmark::State& state) {
     core = yuvCore.get();
   }
   core->SetLayout(14);
-  Owner owner(core);
+  benchrig::DisplayNetOwner owner(core);
   Probe probe(core);
   core->m_pPaneObserverContext = &probe;
   core->m_pPaneObserver = &Probe::OnPane;

@@ -70,47 +70,6 @@ int PlaySeconds() {
   return v > 0 ? v : 10;
 }
 
-// The connection's owner: the display changes on the user-interface thread,
-// as the main window makes them; the playback mode at once.
-class Owner : public fakes::NetOwner {
- public:
-  explicit Owner(CScreenCore* core) : m_core(core), m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {
-    window = m_port.GetSafeHwnd();
-  }
-  IVideoDisplay* LiveDisplay() override { return m_core; }
-  uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
-  void LiveStarting(int) override {
-    OnUi([this] {
-      m_core->SetAvailableMask(0, true);
-      m_core->m_nDisplayMode = kDisplayLive;
-      m_core->SetLayout(14);
-    });
-  }
-  void LiveChannels(uint16_t mask) override {
-    OnUi([this, mask] { m_core->SetAvailableMask(mask, false); });
-  }
-  void LiveEnded() override {
-    OnUi([this] { m_core->m_nDisplayMode = kDisplayIdle; });
-  }
-  void PlaybackStarting(int) override {
-    m_core->m_nDisplayMode = kDisplayRemotePlay;
-    OnUi([this] {
-      m_core->SetAvailableMask(0, true);
-      m_core->SetLayout(14);
-    });
-  }
-  void PlaybackEnded() override {
-    OnUi([this] { m_core->m_nDisplayMode = kDisplayIdle; });
-  }
-
- private:
-  template <class F>
-  void OnUi(F f) {
-    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
-  }
-  CScreenCore* m_core;
-  CMsgPort m_port;
-};
 
 // Pictures handed over to the panes, and the frame times they span.
 struct Shown {
@@ -164,7 +123,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   core.CreateFrameBuffers(16);
   core.SetDrawMode(true);
   core.SetLayout(14);
-  Owner owner(&core);
+  benchrig::DisplayNetOwner owner(&core);
   Shown shown;
   core.m_pPaneObserverContext = &shown;
   core.m_pPaneObserver = &Shown::OnPane;
