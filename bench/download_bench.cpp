@@ -8,9 +8,11 @@
 // (VIDARC_DOWNLOAD_RATE_MB, default 24 MB/s); the figure is the rate written
 // over R (goal at least 0.95).
 // BM_DownloadUnpaced: the recorder sends as fast as the socket takes; the
-// same connection then feeds a plain writer that write()s each message into
-// one file on the receive thread, in the same run; the figure is the
-// download's written rate over the plain one (goal at least 0.95).
+// same connection feeds, in turns, the download writer and a plain writer
+// that write()s each message into one file on the receive thread,
+// VIDARC_DOWNLOAD_PAIRS times (default 7); the figure is the median of the
+// pairs' ratios of the download's written rate over the plain one (goal at
+// least 0.95), with the load average of the machine.
 //
 // VIDARC_DOWNLOAD_SECONDS sets the recorded seconds asked for (default 12).
 //
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,8 +30,10 @@
 #include <filesystem>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "archive_sim.h"
+#include "benchrig.h"
 #include "download_sim.h"
 #include "net/screennet.h"
 #include "recorder_sim.h"
@@ -47,6 +52,12 @@ int Seconds() {
   return v > 0 ? v : 12;
 }
 
+int Pairs() {
+  const char* s = std::getenv("VIDARC_DOWNLOAD_PAIRS");
+  const int v = s ? std::atoi(s) : 0;
+  return v > 0 ? v : 7;
+}
+
 uint64_t RateBytes() {
   const char* s = std::getenv("VIDARC_DOWNLOAD_RATE_MB");
   const int v = s ? std::atoi(s) : 0;
@@ -57,22 +68,6 @@ std::string Folder() {
   const char* v = std::getenv("VIDARC_DOWNLOAD_DIR");
   return v && *v ? v : (std::filesystem::current_path() / "download-bench").string();
 }
-
-class Owner : public fakes::NetOwner {
- public:
-  Owner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) { window = m_port.GetSafeHwnd(); }
-
- private:
-  CMsgPort m_port;
-};
-
-class WriterOwner : public IRecWriterOwner {
- public:
-  HWND RecWriterWindow() const override { return kNoWindow; }
-  void RecWriterFailed(const RecWriteFailure& f) override {
-    std::fprintf(stderr, "download failed: %s error %d\n", f.setName.c_str(), f.error);
-  }
-};
 
 // The plain reference: every record written as it comes, on the receive
 // thread, into one file.
@@ -97,20 +92,11 @@ class PlainWriter : public IDownloadWriter {
   int m_fd;
 };
 
-bool Wait(const std::function<bool()>& done, int limitMs) {
-  const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 struct Rig {
   sim::CRecorderSim recorder;
   sim::CArchive archive;
-  Owner owner;
+  benchrig::QuietNetOwner owner;
   std::unique_ptr<CScreenNet> net;
   std::array<uint8_t, 24> body{};
   uint64_t streamBytes = 0;
@@ -136,13 +122,13 @@ struct Rig {
     if (!recorder.Start()) return false;
     net = std::make_unique<CScreenNet>(&owner);
     net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
-    return net->StartConnect() && Wait([&] { return net->IsLoggedIn(); }, 60000);
+    return net->StartConnect() && benchrig::Wait([&] { return net->IsLoggedIn(); }, 60000);
   }
   // Runs one download into `writer`; the seconds it took.
   double Run(std::unique_ptr<IDownloadWriter> writer) {
     const auto t0 = Clock::now();
     if (!net->StartTransfer(std::move(writer), body.data(), body.size())) return 0;
-    if (!Wait([&] { return !net->HasTransferWriter(); }, 600000)) return 0;
+    if (!benchrig::Wait([&] { return !net->HasTransferWriter(); }, 600000)) return 0;
     return std::chrono::duration<double>(Clock::now() - t0).count();
   }
   ~Rig() {
@@ -151,7 +137,7 @@ struct Rig {
   }
 };
 
-std::unique_ptr<CTransferThread> MakeWriter(WriterOwner* o, const std::string& folder, uint64_t bytes) {
+std::unique_ptr<IDownloadWriter> MakeWriter(benchrig::WriterOwner* o, const std::string& folder, uint64_t bytes) {
   RecWriterSetup setup;
   setup.folder = folder;
   setup.baseName = "bench";
@@ -172,7 +158,7 @@ void BM_DownloadPaced(benchmark::State& state) {
   Rig rig;
   if (!rig.Start()) return state.SkipWithError("no login at the simulated recorder");
   rig.archive.download()->script().bytesPerSecond = RateBytes();
-  WriterOwner wo;
+  benchrig::WriterOwner wo("download");
   double secs = 0;
   for (auto _ : state) {
     secs = rig.Run(MakeWriter(&wo, folder, rig.streamBytes));
@@ -183,32 +169,47 @@ void BM_DownloadPaced(benchmark::State& state) {
   state.counters["written_MBps"] = secs > 0 ? double(written) / 1048576.0 / secs : 0;
   state.counters["rate_MBps"] = double(RateBytes()) / 1048576.0;
   state.counters["written_over_rate"] = secs > 0 ? (double(written) / secs) / double(RateBytes()) : 0;
+  state.counters["load_avg"] = benchrig::LoadAverage();
 }
 
+// Ours and the plain writer take turns, each first in every other pair, so
+// that both see the same load; the ratio is the median of the pairs' ratios.
 void BM_DownloadUnpaced(benchmark::State& state) {
   const std::string folder = Folder();
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   Rig rig;
   if (!rig.Start()) return state.SkipWithError("no login at the simulated recorder");
-  WriterOwner wo;
-  double secs = 0, plainSecs = 0;
-  uint64_t plainBytes = 0;
+  benchrig::WriterOwner wo("download");
+  const int pairs = Pairs();
+  std::vector<double> ours, plain, ratios;
   for (auto _ : state) {
-    secs = rig.Run(MakeWriter(&wo, folder, rig.streamBytes));
-    auto plain = std::make_unique<PlainWriter>(folder + "/plain.bin");
-    PlainWriter* p = plain.get();
-    (void)p;
-    plainSecs = rig.Run(std::move(plain));
-    plainBytes = std::filesystem::file_size(folder + "/plain.bin");
-    state.SetIterationTime(secs > 0 ? secs : 1);
+    double total = 0;
+    for (int i = 0; i < pairs; ++i) {
+      for (const auto& e : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(e.path());
+      // Each goes first in every other pair.
+      const bool plainFirst = i % 2 == 1;
+      double secs = 0, plainSecs = 0;
+      if (plainFirst) plainSecs = rig.Run(std::make_unique<PlainWriter>(folder + "/plain.bin"));
+      secs = rig.Run(MakeWriter(&wo, folder, rig.streamBytes));
+      if (!plainFirst) plainSecs = rig.Run(std::make_unique<PlainWriter>(folder + "/plain.bin"));
+      const uint64_t written = SetBytes(folder);
+      const uint64_t plainBytes = std::filesystem::file_size(folder + "/plain.bin");
+      if (secs <= 0 || plainSecs <= 0) return state.SkipWithError("a download did not end");
+      ours.push_back(double(written) / secs);
+      plain.push_back(double(plainBytes) / plainSecs);
+      ratios.push_back(ours.back() / plain.back());
+      total += secs;
+    }
+    state.SetIterationTime(total);
   }
-  const uint64_t written = SetBytes(folder);
-  const double rate = secs > 0 ? double(written) / secs : 0;
-  const double plainRate = plainSecs > 0 ? double(plainBytes) / plainSecs : 0;
-  state.counters["written_MBps"] = rate / 1048576.0;
-  state.counters["plain_MBps"] = plainRate / 1048576.0;
-  state.counters["download_over_plain"] = plainRate > 0 ? rate / plainRate : 0;
+  state.counters["written_MBps"] = benchrig::Median(ours) / 1048576.0;
+  state.counters["plain_MBps"] = benchrig::Median(plain) / 1048576.0;
+  state.counters["download_over_plain"] = benchrig::Median(ratios);
+  state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+  state.counters["pairs"] = pairs;
+  state.counters["load_avg"] = benchrig::LoadAverage();
 }
 
 }  // namespace

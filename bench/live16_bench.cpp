@@ -74,13 +74,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 extern "C" {
@@ -95,9 +90,9 @@ extern "C" {
 #include "net/netowner.h"
 #include "net/screennet.h"
 #include "platform/library.h"
+#include "benchrig.h"
 #include "tests/fakes/owners.h"
 
-extern char** environ;
 
 using namespace vidarc;
 using Clock = std::chrono::steady_clock;
@@ -168,77 +163,6 @@ std::unordered_map<int, double> ThreadCpu() {
   closedir(d);
   return out;
 }
-
-std::string SelfFolder() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string p(buf, size_t(n));
-  return p.substr(0, p.rfind('/'));
-}
-
-uint16_t FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
-// The simulated recorder as its own process.
-class RecorderProcess {
- public:
-  bool Start() {
-    m_port = FreePort();
-    m_log = "/tmp/vidarc-live16-recorder-" + std::to_string(getpid()) + ".log";
-    const std::string exe = SelfFolder() + "/recorder-sim";
-    const std::string port = std::to_string(m_port), size = std::to_string(kW) + "x" + std::to_string(kH),
-                      fps = std::to_string(kFps);
-    std::vector<std::string> args = {exe, "--port", port, "--size", size, "--fps", fps};
-    if (const char* frag = std::getenv("VIDARC_LIVE_FRAGMENT")) args.insert(args.end(), {"--fragment", frag});
-    if (CameraStream()) args.push_back("--camera-h264");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawn(&m_pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-      m_pid = -1;
-      return false;
-    }
-    // Listening once it says so.
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream f(m_log);
-      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-      if (text.find("listening on") != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  ~RecorderProcess() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      int status = 0;
-      waitpid(m_pid, &status, 0);
-    }
-    if (!m_log.empty()) std::remove(m_log.c_str());
-  }
-  uint16_t Port() const { return m_port; }
-  pid_t Pid() const { return m_pid; }
-
- private:
-  pid_t m_pid = -1;
-  uint16_t m_port = 0;
-  std::string m_log;
-};
 
 // ---- The same bytes for libavcodec alone ----
 
@@ -339,38 +263,6 @@ class YuvCore : public CScreenCore {
 // The connection's owner: applies the live view changes on the user-interface
 // thread, as the main window does; the decoding threads' pictures go to the
 // display.
-class Owner : public fakes::NetOwner {
- public:
-  explicit Owner(CScreenCore* core) : m_core(core), m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {
-    window = m_port.GetSafeHwnd();
-  }
-  IVideoDisplay* LiveDisplay() override { return m_core; }
-  uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
-  void LiveStarting(int) override {
-    OnUi([this] {
-      m_core->SetAvailableMask(0, true);
-      m_core->m_nDisplayMode = kDisplayLive;
-      m_core->SetLayout(14);
-    });
-  }
-  void LiveChannels(uint16_t mask) override {
-    OnUi([this, mask] { m_core->SetAvailableMask(mask, false); });
-  }
-  void LiveEnded() override {
-    OnUi([this] {
-      m_core->SetAvailableMask(0, true);
-      m_core->m_nDisplayMode = kDisplayIdle;
-    });
-  }
-
- private:
-  template <class F>
-  void OnUi(F f) {
-    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
-  }
-  CScreenCore* m_core;
-  CMsgPort m_port;
-};
 
 // What the observers saw. A channel's frames reach its pane in the order
 // they came; each hand-over is matched with the oldest frame taken whole
@@ -495,8 +387,12 @@ void BM_Live16D1(benchmark::State& state) {
   // runs and again after it (the mean of both: the machine's load drifts).
   const double lavcBefore = LibavcodecPerFrame(2, true), lavcSeqBefore = LibavcodecPerFrame(2, false);
 
-  RecorderProcess recorder;
-  if (!recorder.Start()) {
+  benchrig::RecorderProcess recorder;
+  std::vector<std::string> options = {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--fps",
+                                      std::to_string(kFps)};
+  if (const char* frag = std::getenv("VIDARC_LIVE_FRAGMENT")) options.insert(options.end(), {"--fragment", frag});
+  if (CameraStream()) options.push_back("--camera-h264");
+  if (!recorder.Start("live16", options)) {
     state.SkipWithError("recorder-sim could not be started beside the benchmark");
     return;
   }
@@ -518,7 +414,7 @@ void BM_Live16D1(benchmark::State& state) {
     core = yuvCore.get();
   }
   core->SetLayout(14);
-  Owner owner(core);
+  benchrig::DisplayNetOwner owner(core);
   Probe probe(core);
   core->m_pPaneObserverContext = &probe;
   core->m_pPaneObserver = &Probe::OnPane;

@@ -40,6 +40,7 @@
 #include <string>
 #include <thread>
 
+#include "benchrig.h"
 #include "net/screennet.h"
 #include "recorder_sim.h"
 #include "recordings/recset.h"
@@ -96,33 +97,6 @@ double ThreadCpu() {
   return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// The window the connection posts to; no display, no sound.
-class Owner : public fakes::NetOwner {
- public:
-  Owner() : m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) { window = m_port.GetSafeHwnd(); }
-
- private:
-  CMsgPort m_port;
-};
-
-class WriterOwner : public IRecWriterOwner {
- public:
-  HWND RecWriterWindow() const override { return kNoWindow; }
-  void RecWriterFailed(const RecWriteFailure& f) override {
-    std::fprintf(stderr, "backup failed: %s error %d\n", f.setName.c_str(), f.error);
-  }
-};
-
-bool Wait(const std::function<bool()>& done, int limitMs) {
-  const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    QCoreApplication::processEvents();
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
-
 void BM_LiveBackup16D1(benchmark::State& state) {
   const std::string folder = Folder();
   std::filesystem::remove_all(folder);
@@ -138,15 +112,16 @@ void BM_LiveBackup16D1(benchmark::State& state) {
     state.SkipWithError("the simulated recorder did not start");
     return;
   }
-  Owner owner;
+  benchrig::QuietNetOwner owner;
   auto net = std::make_unique<CScreenNet>(&owner);
   net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
-  if (!net->StartConnect() || !Wait([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 64; }, 120000)) {
+  if (!net->StartConnect() ||
+      !benchrig::Wait([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 64; }, 120000)) {
     net->DestroyWindow();
     state.SkipWithError("no live video from the recorder");
     return;
   }
-  WriterOwner writerOwner;
+  benchrig::WriterOwner writerOwner("backup");
   RecWriterSetup setup;
   setup.folder = folder;
   setup.baseName = "bench";

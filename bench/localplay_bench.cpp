@@ -20,7 +20,10 @@
 // client_us_per_frame (processor time of this process per decoded frame),
 // lavc_us_per_frame (libavcodec alone on the same packets, one thread,
 // channels interleaved as they are played), cpu_ratio (goal at most 1.10),
-// frames_per_ch, wall_over_recorded (the pacing: 1 is real time).
+// frames_per_ch, wall_over_recorded (the pacing: 1 is real time). The
+// reference and the player take VIDARC_PLAY_ROUNDS turns (default 3); the
+// figures are the medians, cpu_ratio_min and _max the spread, load_avg the
+// machine's load.
 //
 //   bench_localplay   (from the build's bin folder)
 #include <benchmark/benchmark.h>
@@ -46,6 +49,7 @@
 #include <vector>
 
 #include "app/localplayhost.h"
+#include "benchrig.h"
 #include "media/display/screenwndcore.h"
 #include "net/protocol.h"
 #include "platform/library.h"
@@ -345,8 +349,6 @@ void BM_LocalPlay16D1(benchmark::State& state) {
       }
     w.Close();
   }
-  const double lavcBefore = LibavcodecPerFrame(frames);
-
   fakes::ScreenOwner screenOwner;
   YuvCore core(screenOwner);
   core.CreateFrameBuffers(16);
@@ -354,52 +356,70 @@ void BM_LocalPlay16D1(benchmark::State& state) {
   core.SetLayout(14);
   core.SetAvailableMask(0xFFFF, false);
   core.m_nDisplayMode = kDisplayLocalPlay;
-  double clientCpu = 0, wall = 0;
+  // Rounds of libavcodec alone then the player, each ratio against the
+  // reference measured just before it, so that both see the same load.
+  const int rounds = EnvInt("VIDARC_PLAY_ROUNDS", 3);
+  std::vector<double> ratios, clients, lavcs;
+  double wall = 0;
   uint64_t decoded = 0;
   for (auto _ : state) {
-    LocalPlayHostSetup hs;
-    hs.display = &core;
-    hs.h264 = h264;
-    auto host = std::make_unique<CLocalPlayHost>(std::move(hs));
-    host->SetShownMask(0xFFFF);
-    CPlayList list;
-    RecordingEntry entry;
-    entry.playFrom = int32_t(kDayStart);
-    if (!BuildPlayList(folder, entry, &list)) {
-      state.SkipWithError("no play list");
-      break;
+    double totalWall = 0;
+    for (int round = 0; round < rounds; ++round) {
+      const double lavc = LibavcodecPerFrame(frames);
+      LocalPlayHostSetup hs;
+      hs.display = &core;
+      hs.h264 = h264;
+      auto host = std::make_unique<CLocalPlayHost>(std::move(hs));
+      host->SetShownMask(0xFFFF);
+      CPlayList list;
+      RecordingEntry entry;
+      entry.playFrom = int32_t(kDayStart);
+      if (!BuildPlayList(folder, entry, &list)) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        state.SkipWithError("no play list");
+        return;
+      }
+      CLocalPlayThread player(nullptr);
+      player.SetPlayList(&list);
+      player.SetSink(host.get());
+      const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+      const auto w0 = Clock::now();
+      player.Start();
+      player.Control(LPLAY_FORWARD);
+      // It pauses by itself at the end of the recording.
+      while (player.m_nState != LPLAY_PAUSE) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      auto done = [&] {
+        uint64_t n = 0;
+        for (int c = 0; c < 16; ++c)
+          n += host->Decoder(c)->Stats().decoded.load() + host->Decoder(c)->Stats().skipped.load();
+        return n;
+      };
+      for (int i = 0; i < 2000 && done() < uint64_t(frames) * 16; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      wall = std::chrono::duration<double>(Clock::now() - w0).count();
+      const double clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+      decoded = 0;
+      for (int c = 0; c < 16; ++c) decoded += host->Decoder(c)->Stats().decoded.load();
+      player.Stop(false);
+      host.reset();
+      totalWall += wall;
+      const double client = decoded ? clientCpu / double(decoded) : 0;
+      clients.push_back(client);
+      lavcs.push_back(lavc);
+      ratios.push_back(lavc > 0 ? client / lavc : 0);
     }
-    CLocalPlayThread player(nullptr);
-    player.SetPlayList(&list);
-    player.SetSink(host.get());
-    const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const auto w0 = Clock::now();
-    player.Start();
-    player.Control(LPLAY_FORWARD);
-    // It pauses by itself at the end of the recording.
-    while (player.m_nState != LPLAY_PAUSE) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    auto done = [&] {
-      uint64_t n = 0;
-      for (int c = 0; c < 16; ++c) n += host->Decoder(c)->Stats().decoded.load() + host->Decoder(c)->Stats().skipped.load();
-      return n;
-    };
-    for (int i = 0; i < 2000 && done() < uint64_t(frames) * 16; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    wall = std::chrono::duration<double>(Clock::now() - w0).count();
-    clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
-    decoded = 0;
-    for (int c = 0; c < 16; ++c) decoded += host->Decoder(c)->Stats().decoded.load();
-    player.Stop(false);
-    host.reset();
-    state.SetIterationTime(wall);
+    state.SetIterationTime(totalWall);
   }
-  const double lavc = (lavcBefore + LibavcodecPerFrame(frames)) / 2;
-  const double client = decoded ? clientCpu / double(decoded) : 0;
   state.counters["frames_per_ch"] = double(decoded) / 16.0;
   state.counters["frames_recorded_per_ch"] = frames;
-  state.counters["client_us_per_frame"] = client * 1e6;
-  state.counters["lavc_us_per_frame"] = lavc * 1e6;
-  state.counters["cpu_ratio"] = lavc > 0 ? client / lavc : 0;
+  state.counters["client_us_per_frame"] = benchrig::Median(clients) * 1e6;
+  state.counters["lavc_us_per_frame"] = benchrig::Median(lavcs) * 1e6;
+  state.counters["cpu_ratio"] = benchrig::Median(ratios);
+  state.counters["cpu_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["cpu_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
   state.counters["wall_over_recorded"] = wall / double(seconds);
+  state.counters["load_avg"] = benchrig::LoadAverage();
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
 }

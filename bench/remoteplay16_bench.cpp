@@ -35,7 +35,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -44,14 +43,9 @@
 #include <thread>
 #include <vector>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "benchrig.h"
 #include "media/display/screenwndcore.h"
 #include "net/netowner.h"
 #include "net/playrules.h"
@@ -60,7 +54,6 @@
 #include "playbench.h"
 #include "tests/fakes/owners.h"
 
-extern char** environ;
 
 using namespace vidarc;
 using Clock = std::chrono::steady_clock;
@@ -77,114 +70,6 @@ int PlaySeconds() {
   return v > 0 ? v : 10;
 }
 
-std::string SelfFolder() {
-  char buf[4096];
-  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  if (n <= 0) return ".";
-  std::string p(buf, size_t(n));
-  return p.substr(0, p.rfind('/'));
-}
-
-uint16_t FreePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-  socklen_t len = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
-  close(s);
-  return ntohs(a.sin_port);
-}
-
-// The simulated recorder as its own process, its archive camera-like D1.
-class RecorderProcess {
- public:
-  bool Start() {
-    m_port = FreePort();
-    m_log = "/tmp/vidarc-play16-recorder-" + std::to_string(getpid()) + ".log";
-    const std::string exe = SelfFolder() + "/recorder-sim";
-    std::vector<std::string> args = {exe,     "--port", std::to_string(m_port), "--size",
-                                     std::to_string(kW) + "x" + std::to_string(kH), "--fps",
-                                     std::to_string(kFps), "--play-fps", std::to_string(kFps), "--camera-h264"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    const int rc = posix_spawn(&m_pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) {
-      m_pid = -1;
-      return false;
-    }
-    for (int i = 0; i < 500; ++i) {
-      std::ifstream f(m_log);
-      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-      if (text.find("listening on") != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return false;
-  }
-  ~RecorderProcess() {
-    if (m_pid > 0) {
-      kill(m_pid, SIGTERM);
-      int status = 0;
-      waitpid(m_pid, &status, 0);
-    }
-    if (!m_log.empty()) std::remove(m_log.c_str());
-  }
-  uint16_t Port() const { return m_port; }
-
- private:
-  pid_t m_pid = -1;
-  uint16_t m_port = 0;
-  std::string m_log;
-};
-
-// The connection's owner: the display changes on the user-interface thread,
-// as the main window makes them; the playback mode at once.
-class Owner : public fakes::NetOwner {
- public:
-  explicit Owner(CScreenCore* core) : m_core(core), m_port([](UINT, WPARAM, LPARAM) -> LRESULT { return 0; }) {
-    window = m_port.GetSafeHwnd();
-  }
-  IVideoDisplay* LiveDisplay() override { return m_core; }
-  uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
-  void LiveStarting(int) override {
-    OnUi([this] {
-      m_core->SetAvailableMask(0, true);
-      m_core->m_nDisplayMode = kDisplayLive;
-      m_core->SetLayout(14);
-    });
-  }
-  void LiveChannels(uint16_t mask) override {
-    OnUi([this, mask] { m_core->SetAvailableMask(mask, false); });
-  }
-  void LiveEnded() override {
-    OnUi([this] { m_core->m_nDisplayMode = kDisplayIdle; });
-  }
-  void PlaybackStarting(int) override {
-    m_core->m_nDisplayMode = kDisplayRemotePlay;
-    OnUi([this] {
-      m_core->SetAvailableMask(0, true);
-      m_core->SetLayout(14);
-    });
-  }
-  void PlaybackEnded() override {
-    OnUi([this] { m_core->m_nDisplayMode = kDisplayIdle; });
-  }
-
- private:
-  template <class F>
-  void OnUi(F f) {
-    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
-  }
-  CScreenCore* m_core;
-  CMsgPort m_port;
-};
 
 // Pictures handed over to the panes, and the frame times they span.
 struct Shown {
@@ -226,8 +111,10 @@ void BM_RemotePlay16D1(benchmark::State& state) {
     return;
   }
   const double lavcBefore = LibavcodecPerFrame(2 * kLoop);
-  RecorderProcess recorder;
-  if (!recorder.Start()) {
+  benchrig::RecorderProcess recorder;
+  const std::string fps = std::to_string(kFps);
+  if (!recorder.Start("play16", {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--fps", fps, "--play-fps",
+                                 fps, "--camera-h264"})) {
     state.SkipWithError("recorder-sim could not be started beside the benchmark");
     return;
   }
@@ -236,7 +123,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   core.CreateFrameBuffers(16);
   core.SetDrawMode(true);
   core.SetLayout(14);
-  Owner owner(&core);
+  benchrig::DisplayNetOwner owner(&core);
   Shown shown;
   core.m_pPaneObserverContext = &shown;
   core.m_pPaneObserver = &Shown::OnPane;
@@ -300,6 +187,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   state.counters["client_us_per_frame"] = client * 1e6;
   state.counters["lavc_us_per_frame"] = lavc * 1e6;
   state.counters["cpu_ratio"] = lavc > 0 ? client / lavc : 0;
+  state.counters["load_avg"] = benchrig::LoadAverage();
   if (step == 1) {
     // The pictures shown cover handed / 16 / fps seconds of the recording.
     const double recorded = handed / 16.0 / kFps;

@@ -103,6 +103,18 @@ void CRemotePlayer::SendCredit(uint32_t frames) {
   SendPlay(PLAY_CH_SET, b, 4);
 }
 
+void CRemotePlayer::RenewCredit() {
+  // The renewal of continuous play is flow control, not a command the
+  // recorder needs time for: it goes out between two frames on the receive
+  // thread with no pause behind it. A pause there would stop the receive
+  // thread at every renewal (ten times a second with sixteen channels at
+  // 30 fps), the frames would fall behind the pacing clock, and the clock
+  // restarts would make playback at normal speed run slow.
+  uint8_t b[4];
+  PutBE32(b, kCreditRun);
+  m_net.Send(PLAY_CH_SET, b, 4);
+}
+
 uint32_t CRemotePlayer::ResumeChannels() const {
   uint32_t mask = m_nSearchChannelMask.load();
   if (m_net.IsViewChSupported()) mask &= m_owner->ShownChannelMask();
@@ -307,7 +319,7 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
   if (!m_bStepMode.load()) {
     if (m_nCreditCount.load() >= int(kCreditRun)) {
       m_nCreditCount = 0;
-      SendCredit(kCreditRun);
+      RenewCredit();
     }
     ++m_nCreditCount;
   }

@@ -124,6 +124,8 @@ class CRemotePlayer {
   friend struct CScreenNetTestAccess;
   uint32_t SendPlay(uint16_t command, const void* payload = nullptr, size_t length = 0);
   void SendCredit(uint32_t frames);
+  // The credit of 48 that continuous play renews, sent without a pause.
+  void RenewCredit();
   void SendChannels();
   uint32_t ResumeChannels() const;
   void HandleMessage(const NetHeader& h, const uint8_t* buf, size_t length);

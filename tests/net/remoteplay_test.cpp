@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -318,6 +319,55 @@ TEST(RemotePlayPacing, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
   // after three seconds and the clock restarts there: its neighbour waits a
   // second again.
   EXPECT_EQ(waits, (std::vector<int64_t>{100, 1000, 3001, 1000}));
+  net.DestroyWindow();
+  ::close(sv[1]);
+}
+
+// The PLAY_CH_SET values among the messages waiting on `fd`.
+std::vector<uint32_t> CreditsOnWire(int fd) {
+  std::vector<uint8_t> in;
+  uint8_t buf[4096];
+  for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, MSG_DONTWAIT)) > 0;) in.insert(in.end(), buf, buf + n);
+  std::vector<uint32_t> credits;
+  for (size_t at = 0; at + kNetHeaderSize <= in.size();) {
+    const NetHeader h = DecodeHeader(in.data() + at);
+    at += kNetHeaderSize;
+    if (at + h.PayloadSize() > in.size()) break;
+    if (h.Command() == PLAY_CH_SET && h.PayloadSize() == 4) credits.push_back(GetBE32(in.data() + at));
+    at += h.PayloadSize();
+  }
+  return credits;
+}
+
+TEST(RemotePlayPacing, TheRunningCreditGoesOutWithoutHoldingTheReceiveThread) {
+  fakes::NetOwner owner;
+  HandNet net(&owner);
+  net.SetStopPauses(0, 0);
+  FakeClock clock;
+  net.Player().SetClock(&clock);
+  net.Player().SetCommandPauses(0, 0, 0);
+  int sv[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+  fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+  ASSERT_TRUE(net.AdoptSocket(sv[0]));
+  // The answer, then 49 frames of one second: the 49th brings the renewal.
+  std::vector<uint8_t> bytes = Wire(PLAY_ON_ACK, {});
+  for (int i = 0; i < int(kCreditRun) + 1; ++i) {
+    const auto f = PlayFrameAt(1000);
+    bytes.insert(bytes.end(), f.begin(), f.end());
+  }
+  ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  ASSERT_TRUE(net.ReceiveMessage());
+  ASSERT_TRUE(net.IsRemotePlayOn());
+  // Commands now pause for twenty seconds after each send; continuous play
+  // must not: the receive thread would stand still that long at every
+  // renewal and playback would fall behind its clock.
+  net.Player().SetCommandPauses(0, 0, 20000);
+  const auto began = std::chrono::steady_clock::now();
+  for (int i = 0; i < int(kCreditRun) + 1; ++i) ASSERT_TRUE(net.ReceiveMessage()) << i;
+  EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
+  EXPECT_EQ(CreditsOnWire(sv[1]), (std::vector<uint32_t>{kCreditStart, kCreditRun}));
+  net.Player().SetCommandPauses(0, 0, 0);
   net.DestroyWindow();
   ::close(sv[1]);
 }

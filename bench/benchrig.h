@@ -1,0 +1,204 @@
+#pragma once
+// What the benchmarks against the simulated recorder share: the recorder as
+// a process of its own beside the benchmark (so that the processor time of
+// the benchmark's process is the client's alone), the quiet owners of an
+// in-process connection and of a recording writer, a wait that keeps the
+// event queue moving, and the figures a shared machine needs beside each
+// result (the load average, the median of paired runs).
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "media/display/screenwndcore.h"
+#include "recordings/recwriters.h"
+#include "tests/fakes/owners.h"
+
+extern char** environ;
+
+namespace benchrig {
+
+// The machine's load over the last minute, reported beside each figure.
+inline double LoadAverage() {
+  double l[1] = {0};
+  return getloadavg(l, 1) == 1 ? l[0] : -1;
+}
+
+inline double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// The folder of the running benchmark (recorder-sim is built beside it).
+inline std::string SelfFolder() {
+  char buf[4096];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n <= 0) return ".";
+  std::string p(buf, size_t(n));
+  return p.substr(0, p.rfind('/'));
+}
+
+inline uint16_t FreePort() {
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+  socklen_t len = sizeof a;
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  close(s);
+  return ntohs(a.sin_port);
+}
+
+// The simulated recorder as its own process, on a free loopback port, with
+// the options given; stopped (SIGTERM) when this goes.
+class RecorderProcess {
+ public:
+  // `tag` names its log in /tmp; `options` follow --port.
+  bool Start(const std::string& tag, const std::vector<std::string>& options) {
+    m_port = FreePort();
+    m_log = "/tmp/vidarc-" + tag + "-recorder-" + std::to_string(getpid()) + ".log";
+    const std::string exe = SelfFolder() + "/recorder-sim";
+    std::vector<std::string> args = {exe, "--port", std::to_string(m_port)};
+    args.insert(args.end(), options.begin(), options.end());
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, m_log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    const int rc = posix_spawn(&m_pid, exe.c_str(), &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) {
+      m_pid = -1;
+      return false;
+    }
+    // Listening once it says so.
+    for (int i = 0; i < 500; ++i) {
+      std::ifstream f(m_log);
+      std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+      if (text.find("listening on") != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  ~RecorderProcess() {
+    if (m_pid > 0) {
+      kill(m_pid, SIGTERM);
+      int status = 0;
+      waitpid(m_pid, &status, 0);
+    }
+    if (!m_log.empty()) std::remove(m_log.c_str());
+  }
+  uint16_t Port() const { return m_port; }
+  pid_t Pid() const { return m_pid; }
+
+ private:
+  pid_t m_pid = -1;
+  uint16_t m_port = 0;
+  std::string m_log;
+};
+
+// The window a connection without a display posts to; nothing is shown.
+class QuietNetOwner : public fakes::NetOwner {
+ public:
+  QuietNetOwner() : m_port([](vidarc::UINT, vidarc::WPARAM, vidarc::LPARAM) -> vidarc::LRESULT { return 0; }) {
+    window = m_port.GetSafeHwnd();
+  }
+
+ private:
+  vidarc::CMsgPort m_port;
+};
+
+// The connection's owner with a display: the display changes on the
+// user-interface thread, as the main window makes them; the playback mode
+// at once (before the decoding threads start).
+class DisplayNetOwner : public fakes::NetOwner {
+ public:
+  explicit DisplayNetOwner(vidarc::CScreenCore* core)
+      : m_core(core), m_port([](vidarc::UINT, vidarc::WPARAM, vidarc::LPARAM) -> vidarc::LRESULT { return 0; }) {
+    window = m_port.GetSafeHwnd();
+  }
+  vidarc::IVideoDisplay* LiveDisplay() override { return m_core; }
+  uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
+  void LiveStarting(int) override {
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->m_nDisplayMode = vidarc::kDisplayLive;
+      m_core->SetLayout(14);
+    });
+  }
+  void LiveChannels(uint16_t mask) override {
+    OnUi([this, mask] { m_core->SetAvailableMask(mask, false); });
+  }
+  void LiveEnded() override {
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->m_nDisplayMode = vidarc::kDisplayIdle;
+    });
+  }
+  void PlaybackStarting(int) override {
+    m_core->m_nDisplayMode = vidarc::kDisplayRemotePlay;
+    OnUi([this] {
+      m_core->SetAvailableMask(0, true);
+      m_core->SetLayout(14);
+    });
+  }
+  void PlaybackEnded() override {
+    OnUi([this] { m_core->m_nDisplayMode = vidarc::kDisplayIdle; });
+  }
+
+ private:
+  template <class F>
+  void OnUi(F f) {
+    QMetaObject::invokeMethod(qApp, std::move(f), Qt::QueuedConnection);
+  }
+  vidarc::CScreenCore* m_core;
+  vidarc::CMsgPort m_port;
+};
+
+// A recording writer's owner that only says when a write failed.
+class WriterOwner : public vidarc::IRecWriterOwner {
+ public:
+  explicit WriterOwner(const char* what) : m_what(what) {}
+  vidarc::HWND RecWriterWindow() const override { return vidarc::kNoWindow; }
+  void RecWriterFailed(const vidarc::RecWriteFailure& f) override {
+    std::fprintf(stderr, "%s failed: %s error %d\n", m_what, f.setName.c_str(), f.error);
+  }
+
+ private:
+  const char* m_what;
+};
+
+// Waits until `done`, the posted events handled meanwhile; false after
+// `limitMs`.
+inline bool Wait(const std::function<bool()>& done, int limitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
+
+}  // namespace benchrig
