@@ -44,6 +44,7 @@
 #include "net/collector.h"
 #include "net/screennet.h"
 #include "util/bytes.h"
+#include "threadstacks.h"
 
 using namespace vidarc;
 
@@ -338,6 +339,7 @@ void RunCollector(const uint8_t* ctl, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
+  UseSmallThreadStacks();
   return 0;
 }
 
