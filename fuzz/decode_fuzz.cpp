@@ -44,6 +44,7 @@
 #include "platform/library.h"
 #include "util/bytes.h"
 #include "util/frameinfo.h"
+#include "threadstacks.h"
 
 using namespace vidarc;
 
@@ -137,6 +138,7 @@ Lane& LaneFor(uint8_t options, std::unique_ptr<Lane>& once) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
+  UseSmallThreadStacks();
   g_h264 = LoadLibrary("H264_D1.dll");
   g_mpeg4 = LoadLibrary("mp4core.dll");
   // Without the decoders the target would only reach the admission.

@@ -10,7 +10,7 @@
 // out. The same stream then goes through a small collecting buffer, once
 // from memory and once from a socket.
 //
-// Input: four control bytes, then the stream.
+// Input: five control bytes, then the stream.
 //   byte 0  bit 0: the owner has a display for decoding threads (made at a
 //                  live request; their decoders load no library)
 //           bit 1: a sound device (an audio thread at a live request)
@@ -26,6 +26,10 @@
 //           bit 7: the remote search window is open (its sink takes every
 //                  reply whole and checks it)
 //   byte 2-3 channels the display does not show (big-endian mask)
+//   byte 4  bit 0: a download runs (its writer attached and the data asked
+//                  for before the stream), so that TRANS_DATA records reach
+//                  the writer and TRANS_ON_DONE / TRANS_ON_FAIL end it
+//           bit 1: the download's writer has ended (it refuses records)
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -43,7 +47,10 @@
 #include "media/picture.h"
 #include "net/collector.h"
 #include "net/screennet.h"
+#include "recordings/recformat.h"
+#include "recordings/transrecord.h"
 #include "util/bytes.h"
+#include "threadstacks.h"
 
 using namespace vidarc;
 
@@ -120,6 +127,43 @@ class BackupWriter : public ILiveBackupWriter {
  private:
   int m_mode;
   size_t m_growing = 2;
+  uint8_t m_sum = 0;
+};
+
+// Checks what a download writer gets: whole TRANS_DATA records, their kind
+// by the frame record's magic, nothing after its end, one end only.
+class DownloadWriter : public IDownloadWriter {
+ public:
+  explicit DownloadWriter(bool ended) : m_ended(ended) {}
+  ~DownloadWriter() override {
+    if (!m_stopped) Fail("a download writer went without its end");
+  }
+  size_t SeenQueueCount() const override { return 2; }
+  bool Append(std::unique_ptr<uint8_t[]> rec, size_t size) override {
+    if (m_stopped) Fail("a record after the download's end");
+    if (!rec || size <= kTransRecordHeadSize) Fail("download record too short");
+    uint32_t w0, length;
+    std::memcpy(&w0, rec.get(), 4);
+    std::memcpy(&length, rec.get() + 17, 4);
+    if (((w0 & 0xFFFF) >> 7) != TRANS_DATA) Fail("download record not TRANS_DATA");
+    if (length != size - kTransRecordHeadSize) Fail("download record length does not match");
+    const uint8_t* data = rec.get() + kTransRecordHeadSize;
+    const bool frame = length >= 20 && GetBE32(data + 16) == kFrameRecordMagic;
+    if (rec[16] != (frame ? kTransKindFrame : kTransKindAudio)) Fail("download record of the wrong kind");
+    m_sum ^= Touch(rec.get(), size);
+    return !m_ended;
+  }
+  void Stop(TransferEnd why) override {
+    if (m_stopped) Fail("a download ended twice");
+    if (why != TransferEnd::kDone && why != TransferEnd::kRecorderFailed && why != TransferEnd::kConnectionLost &&
+        why != TransferEnd::kStopped)
+      Fail("a download ended for no reason");
+    m_stopped = true;
+  }
+
+ private:
+  bool m_ended;
+  bool m_stopped = false;
   uint8_t m_sum = 0;
 };
 
@@ -292,6 +336,11 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     const int s = peer.Take();
     if (!net.AdoptSocket(s)) Fail("socket not adopted");
     if (options & 0x80) net.SendLiveRequest();
+    if (ctl[4] & 0x01) {
+      const uint8_t body[8] = {};
+      if (!net.StartTransfer(std::make_unique<DownloadWriter>(ctl[4] & 0x02), body, sizeof(body)))
+        Fail("the download was not asked for");
+    }
     // Every message takes at least its 16 header bytes, so this ends when
     // the stream does.
     while (net.ReceiveMessage()) {
@@ -338,12 +387,13 @@ void RunCollector(const uint8_t* ctl, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
+  UseSmallThreadStacks();
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 4) return 0;
-  RunConnection(data, data + 4, size - 4);
-  RunCollector(data, data + 4, size - 4);
+  if (size < 5) return 0;
+  RunConnection(data, data + 5, size - 5);
+  RunCollector(data, data + 5, size - 5);
   return 0;
 }

@@ -1,5 +1,5 @@
 // Writes the seed corpus of receive_fuzz into the folder given (the files in
-// fuzz/corpus/receive were made by it): each seed is the four control bytes
+// fuzz/corpus/receive were made by it): each seed is the five control bytes
 // that receive_fuzz.cpp describes, then messages as a recorder sends them.
 #include <cstdio>
 #include <cstring>
@@ -30,17 +30,23 @@ Bytes Message(uint16_t command, const Bytes& payload, bool last = false, uint32_
   return out;
 }
 
-// Live data cut into fragments of `frag` bytes, the last one flagged.
-Bytes Live(const Bytes& payload, size_t frag, uint32_t params = 0, uint32_t word3 = 0) {
+// A message of `command` cut into fragments of `frag` bytes, the last one
+// flagged.
+Bytes Cut(uint16_t command, const Bytes& payload, size_t frag, uint32_t params, uint32_t word3) {
   Bytes out;
   size_t done = 0;
   do {
     const size_t n = std::min(frag, payload.size() - done);
-    Add(out, Message(LIVE_DATA, Bytes(payload.begin() + long(done), payload.begin() + long(done + n)),
+    Add(out, Message(command, Bytes(payload.begin() + long(done), payload.begin() + long(done + n)),
                      done + n == payload.size(), params, word3));
     done += n;
   } while (done < payload.size());
   return out;
+}
+
+// Live data cut into fragments.
+Bytes Live(const Bytes& payload, size_t frag, uint32_t params = 0, uint32_t word3 = 0) {
+  return Cut(LIVE_DATA, payload, frag, params, word3);
 }
 
 Bytes U32(uint32_t v) {
@@ -110,19 +116,11 @@ Bytes PlayFrame(int channel, uint32_t claimed = 0) {
 }
 
 // Playback data cut like live data, the speed code in the parameter bits.
-Bytes Play(const Bytes& payload, size_t frag, uint32_t speed) {
-  Bytes out;
-  size_t done = 0;
-  do {
-    const size_t n = std::min(frag, payload.size() - done);
-    Add(out, Message(PLAY_DATA, Bytes(payload.begin() + long(done), payload.begin() + long(done + n)),
-                     done + n == payload.size(), speed, 1700000000));
-    done += n;
-  } while (done < payload.size());
-  return out;
-}
+Bytes Play(const Bytes& payload, size_t frag, uint32_t speed) { return Cut(PLAY_DATA, payload, frag, speed, 1700000000); }
 
-bool Write(const std::string& dir, const char* name, const Bytes& ctl, const Bytes& stream) {
+// The control bytes not given are zero.
+bool Write(const std::string& dir, const char* name, Bytes ctl, const Bytes& stream) {
+  ctl.resize(5, 0);
   const std::string path = dir + "/" + name;
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -265,6 +263,33 @@ int main(int argc, char** argv) {
   Add(s, Message(PLAY_ON_FAIL, U32(53)));
   Add(s, Message(PLAY_ON_NACK, U32(83)));
   ok &= Write(dir, "playback", {0x83, 0x01, 0x00, 0x00}, s);
+
+  // A download: the size answer, a frame record in three fragments, a
+  // sound record, an empty record, a record that claims more than it
+  // brings, the end; then the same records with the recorder failing
+  // halfway and records after the end; then a writer that has ended, the
+  // refusal for want of room and the refused stop.
+  const Bytes record = PlayFrame(2);
+  Bytes sound = Audio(0x05);
+  PutBE32(sound.data() + 16, 0);
+  Bytes data = Cut(TRANS_DATA, record, 90, 0, 1700000000);
+  Add(data, Cut(TRANS_DATA, sound, 4096, 0, 1700000001));
+  Add(data, Message(TRANS_DATA, {}, true));
+  Add(data, Message(TRANS_DATA, Bytes(record.begin(), record.begin() + 150), false));
+  s = Message(TRANS_ON_ACK, U32(2048));
+  Add(s, data);
+  Add(s, Message(TRANS_DATA, Bytes(record.begin() + 150, record.end()), true));
+  Add(s, Message(TRANS_ON_DONE, {}));
+  ok &= Write(dir, "download", {0x00, 0x80, 0x00, 0x00, 0x01}, s);
+  s = Cut(TRANS_DATA, record, 1000, 0, 1700000000);
+  Add(s, Message(TRANS_ON_FAIL, U32(1)));
+  Add(s, data);
+  Add(s, Message(TRANS_ON_DONE, {}));
+  ok &= Write(dir, "download_failed", {0x00, 0x00, 0x00, 0x00, 0x01}, s);
+  s = data;
+  Add(s, Message(TRANS_ON_NACK, space));
+  Add(s, Message(TRANS_OFF_NACK, U32(2)));
+  ok &= Write(dir, "download_writer_ended", {0x00, 0x80, 0x00, 0x00, 0x03}, s);
 
   if (!ok) std::fprintf(stderr, "could not write the seeds to %s\n", dir.c_str());
   return ok ? 0 : 1;

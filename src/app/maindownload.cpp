@@ -28,7 +28,10 @@ class CDownloadWriter final : public CTransferThread {
  public:
   CDownloadWriter(IRecWriterOwner* owner, RecWriterSetup setup, const BackupStart& s,
                   std::shared_ptr<DownloadFacts> facts)
-      : CTransferThread(owner, std::move(setup), s.sizeKB, s.shownSize, s.unitFlag), m_facts(std::move(facts)) {}
+      : CTransferThread(StartLater{}, owner, std::move(setup), s.sizeKB, s.shownSize, s.unitFlag),
+        m_facts(std::move(facts)) {
+    StartWorker();
+  }
   ~CDownloadWriter() override { StopWriter(); }
 
  protected:

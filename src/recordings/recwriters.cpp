@@ -135,6 +135,12 @@ CLiveBackupThread::~CLiveBackupThread() { StopWorker(false); }
 
 CTransferThread::CTransferThread(IRecWriterOwner* owner, RecWriterSetup setup, uint32_t expectedKB, int shownSize,
                                  int unitFlag)
+    : CTransferThread(StartLater{}, owner, std::move(setup), expectedKB, shownSize, unitFlag) {
+  StartWorker();
+}
+
+CTransferThread::CTransferThread(StartLater, IRecWriterOwner* owner, RecWriterSetup setup, uint32_t expectedKB,
+                                 int shownSize, int unitFlag)
     : CRecWriterThread(owner, WithMode(std::move(setup), RecWriterMode::kDownload), kTransferThreadName,
                        "Transfer end...\n"),
       m_file_size(expectedKB),
@@ -142,7 +148,6 @@ CTransferThread::CTransferThread(IRecWriterOwner* owner, RecWriterSetup setup, u
       m_nSizeUnit(unitFlag) {
   if (m_pOwner) PostMessage(m_pOwner->RecWriterWindow(), WM_DOWNLOAD_BEGIN, WPARAM(expectedKB), 0);
   Trace("m_file_size : %d\n", int(m_file_size));
-  StartWorker();
 }
 
 CTransferThread::~CTransferThread() { StopWorker(false); }

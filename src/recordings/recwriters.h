@@ -131,6 +131,17 @@ class CTransferThread : public CRecWriterThread, public IDownloadWriter {
   CTransferThread(IRecWriterOwner* owner, RecWriterSetup setup, uint32_t expectedKB, int shownSize, int unitFlag);
   ~CTransferThread() override;
 
+ protected:
+  // For a class that overrides what the worker calls: the worker is not
+  // started here; the derived constructor calls StartWorker() last, so that
+  // the worker never runs over a half-made object (whose overrides it would
+  // miss while they are being set up).
+  struct StartLater {};
+  CTransferThread(StartLater, IRecWriterOwner* owner, RecWriterSetup setup, uint32_t expectedKB, int shownSize,
+                  int unitFlag);
+
+ public:
+
   size_t SeenQueueCount() const override { return LastSeenQueueCount(); }
   bool Append(std::unique_ptr<uint8_t[]> record, size_t size) override {
     return AppendRecord(std::move(record), size);

@@ -26,8 +26,8 @@ struct Rig {
   void Feed(const std::vector<uint8_t>& codes) {
     for (size_t at = 0; at + kBlock <= codes.size(); at += kBlock) thread.AppendRecord(&codes[at]);
   }
-  bool WaitTaken(uint32_t n) {
-    return fakes::WaitFor([&] { return thread.BlocksTaken() >= n; });
+  bool WaitTaken(uint32_t n, int limitMs = 20000) {
+    return fakes::WaitFor([&] { return thread.BlocksTaken() >= n; }, limitMs);
   }
   bool WaitWrites(size_t n) {
     return fakes::WaitFor([&] { return sink->Writes().size() >= n; });
@@ -144,7 +144,9 @@ TEST(AudioThread, WriteCountRunsToAThousandThenStartsAgainFromAHundred) {
   Rig rig(0);
   const auto batch = RandomCodes(32, 5);
   for (int i = 0; i < 1000; ++i) rig.Feed(batch);
-  ASSERT_TRUE(rig.WaitTaken(32000));
+  // 32,000 blocks to decode: minutes under the thread sanitizer on a busy
+  // machine.
+  ASSERT_TRUE(rig.WaitTaken(32000, 300000));
   ASSERT_TRUE(fakes::WaitFor([&] { return rig.thread.WriteCount() == 1000; }));
   rig.Feed(batch);
   ASSERT_TRUE(rig.WaitTaken(32032));
