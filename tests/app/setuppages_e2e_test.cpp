@@ -33,7 +33,10 @@ extern "C" {
 #include "setup/frame/pages/pagewindows.h"
 #include "setup/frame/setupwindows.h"
 #include "setup/record/recordviews.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
 #include "ui/skinbutton.h"
+#include "ui/skincheck.h"
 #include "ui/skinedit.h"
 #include "ui/skinlabel.h"
 #include "uitest.h"
@@ -514,3 +517,52 @@ INSTANTIATE_TEST_SUITE_P(Standards, RecRegionE2E,
                          [](const ::testing::TestParamInfo<RegionCase>& i) {
                            return std::string(i.param.height == 240 ? "Ntsc" : "Pal");
                          });
+
+// A copy of camera settings over the recorder's budget is refused in the
+// main window's own box: its lines, its message-box opacity, and the main
+// window knows a box is open while it is. Nothing is sent.
+class RecCopyRefusedE2E : public SetupPagesE2E {
+ protected:
+  bool OnDialog(QDialog* d) override {
+    auto* box = qobject_cast<CSkinMessageDlg*>(d);
+    if (!box) return false;
+    boxOpenSeen = dlg->StatusBoxOpen();
+    lines.assign(box->m_szText.begin(), box->m_szText.begin() + box->m_nLines);
+    opacity = box->windowOpacity();
+    box->done(1);
+    return true;
+  }
+  bool boxOpenSeen = false;
+  std::vector<QString> lines;
+  double opacity = 0;
+};
+
+TEST_F(RecCopyRefusedE2E, ShowsTheMainWindowsBox) {
+  Use("record-2-2", 8);  // model class 1: 240 frames a second for 16 cameras at 2CIF, 15 each
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  bool stayed = false, reopened = false;
+  Setup([&](DrivenFrame& f) {
+    f.Menu(SetupMenu::kRec, 451);
+    auto* grid = dynamic_cast<CRecGridDlg*>(f.Slot(SetupSlot::kRecGrid0));
+    if (!grid) return false;
+    f.Click(grid->CopyCamButton());
+    auto* copy = dynamic_cast<CCopyCamDlg*>(f.Slot(SetupSlot::kCopyCam));
+    if (!copy) return false;
+    f.Click(copy->TargetCheck(1));
+    // Save runs the box modally; the fixture's watcher answers it.
+    f.Click(copy->SaveButton());
+    stayed = f.Slot(SetupSlot::kCopyCam) == copy;
+    f.Click(copy->CancelButton());
+    Pump([&] { return f.Slot(SetupSlot::kRecGrid0) != nullptr; });
+    reopened = f.Slot(SetupSlot::kRecGrid0) != nullptr;
+    return false;
+  });
+  EXPECT_TRUE(boxOpenSeen);
+  EXPECT_FALSE(dlg->StatusBoxOpen());
+  EXPECT_EQ(lines, (std::vector<QString>{ResText(6126), ResText(6128), " " + ResText(6129)}));
+  EXPECT_NEAR(opacity, dlg->Opacity(kOpacityMessageBox) / 255.0, 0.01);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(m_sim.MessagesOf(DB_UPDATE_REQ).size(), 0u);
+}
