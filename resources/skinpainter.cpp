@@ -452,6 +452,28 @@ std::map<QString, Painter>& Roles() {
         p.setPen(QPen(kEdgeHi, 1)); p.drawLine(QPointF(s.width - 0.5, 0), QPointF(s.width - 0.5, s.height));
       }
     };
+    // The week of the schedule page. Arg "labels": a light page with the
+    // hours 00-23 down the left of the grid, which stands at (53, 30) in rows
+    // of 15 pixels. Arg "cells #rrggbb": the colour of a cell value with a
+    // hairline at every cell's edge (cells 50 x 15), so that the hours show
+    // whatever their value.
+    m["hourgrid"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      const QStringList parts = s.arg.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+      if (parts.value(0) == QLatin1String("labels")) {
+        Panel(p, QRectF(0, 0, s.width, s.height), kPage, kPage.darker(104), QColor(0xA8, 0xB1, 0xBF), 0);
+        p.setFont(CaptionFont(10));
+        p.setPen(QColor(0x5A, 0x5A, 0x78));
+        for (int h = 0; h < 24; ++h)
+          p.drawText(QRectF(4, 30 + 15 * h, 42, 15), Qt::AlignRight | Qt::AlignVCenter,
+                     QStringLiteral("%1:00").arg(h, 2, 10, QLatin1Char('0')));
+        return;
+      }
+      const QColor fill = ArgColour(parts.value(1), kBg1);
+      p.fillRect(QRect(0, 0, s.width, s.height), fill);
+      p.setPen(QPen(fill.lightness() > 128 ? fill.darker(118) : fill.lighter(135), 1));
+      for (int x = 50; x < s.width; x += 50) p.drawLine(x, 0, x, s.height);
+      for (int y = 15; y < s.height; y += 15) p.drawLine(0, y, s.width, y);
+    };
     // A row band of a light page: a shade darker, with a hairline below.
     m["band"] = [](QPainter& p, const SkinSpec& s, QImage&) {
       p.fillRect(QRect(0, 0, s.width, s.height), kPage.darker(106));

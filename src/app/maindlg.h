@@ -49,6 +49,7 @@
 #include "recordings/recwriters.h"
 #include "setup/frame/remotesetup.h"
 #include "setup/record/channelstill.h"
+#include "setup/record/ownerbox.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
 #include "ui/skinslider.h"
@@ -81,7 +82,8 @@ class CMainDlg : public CSkinDialog,
                  public IMikeHost,
                  public IRecWriterOwner,
                  public IPlayBarOwner,
-                 public IChannelStills {
+                 public IChannelStills,
+                 public IOwnerMessageBox {
   Q_OBJECT
 
   friend class CDownloadHost;
@@ -287,7 +289,7 @@ class CMainDlg : public CSkinDialog,
   void ShowStatusBox(HWND sender, unsigned kind, unsigned code);
   // Runs the skinned box standing over `over` (true for OK), and the
   // password prompt (the typed text after OK).
-  virtual bool RunStatusBox(QWidget* over, const StatusBoxContent& content);
+  bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
   virtual std::optional<QString> RunPasswordPrompt();
   bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
   bool LocalSetupOpen() const { return m_pLocalSetupDlg != nullptr; }

@@ -33,20 +33,20 @@ StillPicture MakeStillPicture(const VideoPicture& picture) {
     for (int k = 0; k < out.height; ++k) std::memcpy(out.pixels.data() + size_t(k) * line, picture.RgbLine(h - 1 - k), line);
     return out;
   }
-  // Planar: converted top row first into a scratch picture, then turned.
-  std::vector<uint8_t> rgb(line * size_t(h));
-  const uint8_t* y = picture.PlaneY();
-  const uint8_t* u = picture.PlaneU();
-  const uint8_t* v = picture.PlaneV();
-  YuvToRgb24(rgb.data(), w, y, u, v, w, w / 2, w, h);
+  // Planar: converted straight into the result, bottom row first, from
+  // line 8 on (4 chroma lines in).
+  const int cw = w / 2;
+  const uint8_t* y = picture.PlaneY() + size_t(kStillSkippedLines) * size_t(w);
+  const uint8_t* u = picture.PlaneU() + size_t(kStillSkippedLines / 2) * size_t(cw);
+  const uint8_t* v = picture.PlaneV() + size_t(kStillSkippedLines / 2) * size_t(cw);
+  YuvToRgb24(out.pixels.data(), w, y, u, v, w, cw, w, -out.height);
   // The conversion leaves the last width % 8 pixels of a line alone.
   for (int x = w - w % 8; x < w; ++x)
-    for (int r = 0; r < h; ++r) {
-      const size_t c = size_t(r / 2) * size_t(w / 2) + size_t(x / 2);
-      YuvPixelToBgr(y[size_t(r) * size_t(w) + size_t(x)], u[c], v[c], rgb.data() + size_t(r) * line + size_t(x) * 3);
+    for (int r = 0; r < out.height; ++r) {
+      const size_t c = size_t(r / 2) * size_t(cw) + size_t(x / 2);
+      YuvPixelToBgr(y[size_t(r) * size_t(w) + size_t(x)], u[c], v[c],
+                    out.pixels.data() + size_t(out.height - 1 - r) * line + size_t(x) * 3);
     }
-  for (int k = 0; k < out.height; ++k)
-    std::memcpy(out.pixels.data() + size_t(k) * line, rgb.data() + size_t(h - 1 - k) * line, line);
   return out;
 }
 

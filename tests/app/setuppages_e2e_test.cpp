@@ -1,4 +1,4 @@
-// The Display and Event setup pages end to end: the main window logs in to
+// The Display, Event and Rec setup pages end to end: the main window logs in to
 // the simulated recorder, RSetup opens the real setup frame, the test drives
 // its pages as an operator does and presses OK; the recorder gets exactly
 // the fixture plus the edits (DB_UPDATE_REQ, checked with zlib's CRC-32),
@@ -11,10 +11,20 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QPainter>
+#include <algorithm>
 #include <functional>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libswscale/swscale.h>
+}
 
 #include "config_sim.h"
 #include "configfixtures.h"
+#include "ffdecode.h"
+#include "media/decode/h264header.h"
+#include "media/decode/pixel.h"
 #include "media/display/screenwnd.h"
 #include "media/session.h"
 #include "net/screennet.h"
@@ -22,7 +32,11 @@
 #include "recorderfixture.h"
 #include "setup/frame/pages/pagewindows.h"
 #include "setup/frame/setupwindows.h"
+#include "setup/record/recordviews.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
 #include "ui/skinbutton.h"
+#include "ui/skincheck.h"
 #include "ui/skinedit.h"
 #include "ui/skinlabel.h"
 #include "uitest.h"
@@ -267,3 +281,288 @@ INSTANTIATE_TEST_SUITE_P(Profiles, CovertSaved,
                          [](const ::testing::TestParamInfo<CovertCase>& i) {
                            return std::to_string(i.param.channels) + (i.param.maySeeCovert ? "WithRight" : "WithoutRight");
                          });
+
+// ---- Rec menu: the motion region over the live picture, and the week ----------
+
+namespace {
+
+// FFmpeg's decode of the last frame the recorder sent for a channel: the
+// frames from the last key frame on, the first behind the parameter sets the
+// client puts in front of a stream (the recorder sends none).
+Bytes LastSentPicture(const sim::CRecorderSim& s, int channel) {
+  const int64_t last = s.LiveLastIndex(channel);
+  if (last < 0) return {};
+  int64_t key = last;
+  while (key > 0 && !s.LiveFrameIsKey(channel, uint64_t(key))) --key;
+  CH264HeaderWriter headers;
+  uint8_t ps[CH264HeaderWriter::kMaxHeaderLength];
+  size_t n = 0;
+  if (!headers.MakeHeaders(s.live().width, s.live().height, ps, sizeof ps, &n)) return {};
+  std::vector<Bytes> packets;
+  for (int64_t i = key; i <= last; ++i) {
+    Bytes data = s.LiveFrameData(channel, uint64_t(i));
+    if (i == key) data.insert(data.begin(), ps, ps + n);
+    packets.push_back(std::move(data));
+  }
+  const auto pictures = streamgen::FfmpegDecode(AV_CODEC_ID_H264, packets, s.live().width, s.live().height);
+  if (pictures.size() != packets.size()) {
+    ADD_FAILURE() << "FFmpeg gave " << pictures.size() << " pictures of " << packets.size() << " frames from " << key
+                  << " to " << last;
+    return {};
+  }
+  return pictures.back();
+}
+
+// An I420 picture through the display's colour conversion, without its top
+// 8 lines (blue, green, red bytes, top row first). In the RGB draw mode the
+// decoder library hands the display 24-bit pictures converted by libswscale
+// (bilinear); in the YUV mode the display converts them itself.
+QImage StillOf(const Bytes& i420, int w, int h, bool yuvMode) {
+  Bytes bgr(size_t(w) * h * 3);
+  const uint8_t* y = i420.data();
+  const uint8_t* u = y + size_t(w) * h;
+  const uint8_t* v = u + size_t(w / 2) * (h / 2);
+  if (yuvMode) {
+    YuvToRgb24(bgr.data(), w, y, u, v, w, w / 2, w, h);
+  } else {
+    SwsContext* sws =
+        sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (!sws) return {};
+    const uint8_t* src[3] = {y, u, v};
+    const int srcStride[3] = {w, w / 2, w / 2};
+    uint8_t* dst[1] = {bgr.data()};
+    const int dstStride[1] = {w * 3};
+    sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+    sws_freeContext(sws);
+  }
+  return QImage(bgr.data() + size_t(w) * 8 * 3, w, h - 8, w * 3, QImage::Format_BGR888).copy();
+}
+
+// The tint of the grid's selected cells: blue down by 80, green and red up
+// by 80, each held within 0-255.
+QImage Tinted(QImage img) {
+  for (int yy = 0; yy < img.height(); ++yy) {
+    uint8_t* p = img.scanLine(yy);
+    for (int x = 0; x < img.width(); ++x, p += 3) {
+      p[0] = p[0] >= 80 ? uint8_t(p[0] - 80) : 0;
+      p[1] = p[1] < 176 ? uint8_t(p[1] + 80) : 255;
+      p[2] = p[2] < 176 ? uint8_t(p[2] + 80) : 255;
+    }
+  }
+  return img;
+}
+
+// The grid as it must look: the picture stretched over it, and in every
+// cell that is on the tinted picture's part under the cell (each non-zero
+// side scaled from the grid's size to the picture's, truncated).
+QImage ExpectedGrid(const QImage& plain, const CAreaCellList& cells, QSize size) {
+  const QImage tinted = Tinted(plain);
+  QImage out(size, QImage::Format_RGB32);
+  QPainter p(&out);
+  p.drawImage(QRect(QPoint(0, 0), size), plain);
+  auto sx = [&](int v) { return v == 0 ? 0 : v * plain.width() / size.width(); };
+  auto sy = [&](int v) { return v == 0 ? 0 : v * plain.height() / size.height(); };
+  for (const AreaCell& c : cells.Cells()) {
+    if (c.state != 1) continue;
+    const CellRect& r = c.rect;
+    p.drawImage(QRect(r.left, r.top, r.right - r.left, r.bottom - r.top), tinted,
+                QRect(sx(r.left), sy(r.top), sx(r.right) - sx(r.left), sy(r.bottom) - sy(r.top)));
+  }
+  return out;
+}
+
+// Pixels inside the cells (their frames left out) that differ.
+int GridMismatches(const QImage& shown, const QImage& want, const CAreaCellList& cells) {
+  int bad = 0;
+  for (const AreaCell& c : cells.Cells())
+    for (int y = c.rect.top + 2; y < c.rect.bottom - 2; ++y)
+      for (int x = c.rect.left + 2; x < c.rect.right - 2; ++x)
+        if ((shown.pixel(x, y) & 0xFFFFFF) != (want.pixel(x, y) & 0xFFFFFF)) ++bad;
+  return bad;
+}
+
+struct RegionCase {
+  const char* fixture;
+  int height;       // of the live pictures
+  int camera;       // edited on the motion region page
+  int rowHeight;    // of its cells
+};
+
+class RecRegionE2E : public SetupPagesE2E, public ::testing::WithParamInterface<RegionCase> {};
+
+}  // namespace
+
+// The live picture under the motion region grid is the recorder's last frame
+// of the camera, decoded by FFmpeg, shown whole and tinted in the cells that
+// are on; a band there and one on the week reach the recorder, and the next
+// login shows them.
+TEST_P(RecRegionE2E, BandsOverTheLivePictureAndTheWeekReachTheRecorder) {
+  const RegionCase c = GetParam();
+  Use(c.fixture, 5);  // a Morvid recorder of model class 0: H.264 live video
+  m_sim.live().height = c.height;
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone() && dlg->Connection()->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] {
+    WORD available = 0;
+    dlg->Display()->GetAvailableMask(&available);
+    return (available >> c.camera & 1) && dlg->Display()->Picture(c.camera).IsValid();
+  }));
+  // The picture stays the same while it is compared.
+  m_sim.StopLiveStream();
+  Pump([] { return false; }, 300);
+  const Bytes sent = LastSentPicture(m_sim, c.camera);
+  ASSERT_FALSE(sent.empty());
+  const QImage plain = StillOf(sent, m_sim.live().width, c.height, dlg->Display()->IsYuvMode());
+
+  // A band over columns 2-4 of rows 1 and 2 (PAL rows: 1 to 3).
+  const QPoint from(70, 40), to(160, 100);
+  Bytes expected = original;
+  for (size_t i = 2384; i < 2552; ++i)
+    if (expected[i] > 1) expected[i] = 1;  // the week as the page shows it
+  const size_t block = 768 + 99 * size_t(c.camera);
+  for (size_t i = 0; i < 99; ++i)
+    if (expected[block + i] > 1) expected[block + i] = 0;  // as the grid shows the camera
+  for (int r = 0; r < 9; ++r)
+    for (int k = 0; k < 11; ++k) {
+      const int top = r * c.rowHeight, left = k * 33;
+      if (top >= 288 || left + 33 <= from.x() || left >= to.x() || top + c.rowHeight <= from.y() || top >= to.y())
+        continue;
+      uint8_t& b = expected[block + size_t(11 * r + k)];
+      b = b == 1 ? 0 : 1;
+    }
+  for (size_t hour : {8, 9})
+    for (size_t day : {1, 2}) expected[2384 + 24 * day + hour] = 1;
+
+  int mismatches = -1;
+  Setup([&](DrivenFrame& f) {
+    f.Menu(SetupMenu::kRec, 453);
+    auto* grid = dynamic_cast<CRecGridDlg*>(f.Slot(SetupSlot::kRecGrid2));
+    EXPECT_NE(grid, nullptr);
+    if (!grid) return false;
+    f.Click(grid->ExtraButton());
+    auto* region = dynamic_cast<CMotionRegionDlg*>(f.Slot(SetupSlot::kMotionRegion));
+    EXPECT_NE(region, nullptr);
+    if (!region) return false;
+    f.Click(region->CameraButton(c.camera));
+    test::Press(region->Grid(), from);
+    test::Drag(region->Grid(), to);
+    test::Release(region->Grid(), to);
+    QCoreApplication::processEvents();
+    // The timer grabs the picture again and again: every grab must show it.
+    QImage want;
+    Pump([&] {
+      want = ExpectedGrid(plain, region->Grid()->CellList(), region->Grid()->size());
+      mismatches = GridMismatches(region->Grid()->grab().toImage(), want, region->Grid()->CellList());
+      return mismatches == 0 && region->Grid()->m_bPictureReady == 1;
+    });
+    test::Shot(&f, c.height == 240 ? "rec-region-ntsc.png" : "rec-region-pal.png");
+    f.Click(region->PrevButton());
+    f.Menu(SetupMenu::kRec, 454);
+    auto* grid3 = dynamic_cast<CRecGridDlg*>(f.Slot(SetupSlot::kRecGrid3));
+    EXPECT_NE(grid3, nullptr);
+    if (!grid3) return false;
+    f.Click(grid3->ExtraButton());
+    auto* week = dynamic_cast<CRecScheduleDlg*>(f.Slot(SetupSlot::kRecSchedule));
+    EXPECT_NE(week, nullptr);
+    if (!week) return false;
+    test::Press(week->Grid(), QPoint(140, 140));
+    test::Drag(week->Grid(), QPoint(60, 125));
+    test::Release(week->Grid(), QPoint(60, 125));
+    QCoreApplication::processEvents();
+    return true;
+  });
+  EXPECT_EQ(mismatches, 0) << "the grid shows FFmpeg's picture, tinted in the cells that are on";
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
+  EXPECT_EQ(Update(), expected);
+
+  // Logged out and in again: the pages show what the recorder kept.
+  Click(IDC_BTN_CONNECT);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  std::vector<int> region, week;
+  Setup([&](DrivenFrame& f) {
+    f.Menu(SetupMenu::kRec, 453);
+    auto* grid = dynamic_cast<CRecGridDlg*>(f.Slot(SetupSlot::kRecGrid2));
+    if (!grid) return false;
+    f.Click(grid->ExtraButton());
+    auto* r = dynamic_cast<CMotionRegionDlg*>(f.Slot(SetupSlot::kMotionRegion));
+    if (!r) return false;
+    f.Click(r->CameraButton(c.camera));
+    for (const AreaCell& cell : r->Grid()->CellList().Cells())
+      region.push_back(cell.rect.top / c.rowHeight * 11 + cell.rect.left / 33 + 1000 * cell.state);
+    f.Click(r->PrevButton());
+    f.Menu(SetupMenu::kRec, 454);
+    auto* grid3 = dynamic_cast<CRecGridDlg*>(f.Slot(SetupSlot::kRecGrid3));
+    if (!grid3) return false;
+    f.Click(grid3->ExtraButton());
+    auto* w = dynamic_cast<CRecScheduleDlg*>(f.Slot(SetupSlot::kRecSchedule));
+    if (!w) return false;
+    for (const AreaCell& cell : w->Grid()->CellList().Cells())
+      week.push_back((cell.rect.left / 50) * 24 + cell.rect.top / 15 + 1000 * cell.state);
+    return false;
+  });
+  std::vector<int> wantRegion, wantWeek;
+  for (int i = 0; i < (c.rowHeight == 36 ? 88 : 99); ++i) wantRegion.push_back(i + 1000 * expected[block + size_t(i)]);
+  for (int i = 0; i < 168; ++i) wantWeek.push_back(i + 1000 * expected[2384 + size_t(i)]);
+  std::sort(region.begin(), region.end(), [](int a, int b) { return a % 1000 < b % 1000; });
+  std::sort(week.begin(), week.end(), [](int a, int b) { return a % 1000 < b % 1000; });
+  EXPECT_EQ(region, wantRegion);
+  EXPECT_EQ(week, wantWeek);
+  EXPECT_EQ(m_sim.MessagesOf(DB_UPDATE_REQ).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Standards, RecRegionE2E,
+                         ::testing::Values(RegionCase{"motion-ntsc", 240, 1, 36}, RegionCase{"motion-pal", 288, 2, 32}),
+                         [](const ::testing::TestParamInfo<RegionCase>& i) {
+                           return std::string(i.param.height == 240 ? "Ntsc" : "Pal");
+                         });
+
+// A copy of camera settings over the recorder's budget is refused in the
+// main window's own box: its lines, its message-box opacity, and the main
+// window knows a box is open while it is. Nothing is sent.
+class RecCopyRefusedE2E : public SetupPagesE2E {
+ protected:
+  bool OnDialog(QDialog* d) override {
+    auto* box = qobject_cast<CSkinMessageDlg*>(d);
+    if (!box) return false;
+    boxOpenSeen = dlg->StatusBoxOpen();
+    lines.assign(box->m_szText.begin(), box->m_szText.begin() + box->m_nLines);
+    opacity = box->windowOpacity();
+    box->done(1);
+    return true;
+  }
+  bool boxOpenSeen = false;
+  std::vector<QString> lines;
+  double opacity = 0;
+};
+
+TEST_F(RecCopyRefusedE2E, ShowsTheMainWindowsBox) {
+  Use("record-2-2", 8);  // model class 1: 240 frames a second for 16 cameras at 2CIF, 15 each
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  bool stayed = false, reopened = false;
+  Setup([&](DrivenFrame& f) {
+    f.Menu(SetupMenu::kRec, 451);
+    auto* grid = dynamic_cast<CRecGridDlg*>(f.Slot(SetupSlot::kRecGrid0));
+    if (!grid) return false;
+    f.Click(grid->CopyCamButton());
+    auto* copy = dynamic_cast<CCopyCamDlg*>(f.Slot(SetupSlot::kCopyCam));
+    if (!copy) return false;
+    f.Click(copy->TargetCheck(1));
+    // Save runs the box modally; the fixture's watcher answers it.
+    f.Click(copy->SaveButton());
+    stayed = f.Slot(SetupSlot::kCopyCam) == copy;
+    f.Click(copy->CancelButton());
+    Pump([&] { return f.Slot(SetupSlot::kRecGrid0) != nullptr; });
+    reopened = f.Slot(SetupSlot::kRecGrid0) != nullptr;
+    return false;
+  });
+  EXPECT_TRUE(boxOpenSeen);
+  EXPECT_FALSE(dlg->StatusBoxOpen());
+  EXPECT_EQ(lines, (std::vector<QString>{ResText(6126), ResText(6128), " " + ResText(6129)}));
+  EXPECT_NEAR(opacity, dlg->Opacity(kOpacityMessageBox) / 255.0, 0.01);
+  EXPECT_TRUE(stayed);
+  EXPECT_TRUE(reopened);
+  EXPECT_EQ(m_sim.MessagesOf(DB_UPDATE_REQ).size(), 0u);
+}

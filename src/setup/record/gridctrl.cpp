@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "media/decode/pixel.h"
 #include "ui/respack.h"
 
 namespace vidarc {
@@ -95,12 +96,29 @@ void CMotionAreaCtrl::LoadBitmaps() {
 
 bool CMotionAreaCtrl::SetPicture(CMainDlg*, const uint8_t* pixels, int, int width, int height) {
   if (!pixels || !MotionPictureFits(width, height)) return false;
-  // Rows bottom-up, blue first: flipped once here, not at every paint.
-  QImage bottomUp(pixels, width, height, width * 3, QImage::Format_BGR888);
-  m_plain = bottomUp.mirrored(false, true);
-  std::vector<uint8_t> tinted(pixels, pixels + size_t(width) * height * 3);
-  TintPixels(tinted.data(), tinted.size());
-  m_tinted = QImage(tinted.data(), width, height, width * 3, QImage::Format_BGR888).mirrored(false, true);
+  // Both copies are kept top-down in 32-bit pixels, the painter's own
+  // format, so the ten paints a second scale them without converting: the
+  // rows are flipped and widened in one pass, the tinted copy made row by
+  // row beside the plain one. Made once per picture, in memory kept from the
+  // last one of the same size.
+  const QSize size(width, height);
+  QImage plain = m_plain.size() == size ? m_plain : QImage(size, QImage::Format_RGB32);
+  QImage tinted = m_tinted.size() == size ? m_tinted : QImage(size, QImage::Format_RGB32);
+  if (plain.isNull() || tinted.isNull()) return false;
+  m_plain = QImage();  // the kept copies are written in place, not detached
+  m_tinted = QImage();
+  const size_t line = size_t(width) * 3;
+  m_row.resize(line);
+  const PixelPath path = BestPixelPath();
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* src = pixels + size_t(height - 1 - y) * line;
+    Bgr24ToRgb32(src, reinterpret_cast<uint32_t*>(plain.scanLine(y)), width, path);
+    std::memcpy(m_row.data(), src, line);
+    TintPixels(m_row.data(), line);
+    Bgr24ToRgb32(m_row.data(), reinterpret_cast<uint32_t*>(tinted.scanLine(y)), width, path);
+  }
+  m_plain = std::move(plain);
+  m_tinted = std::move(tinted);
   m_nPicWidth = width;
   m_nPicHeight = height;
   return true;

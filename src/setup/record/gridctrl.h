@@ -98,7 +98,8 @@ class CMotionAreaCtrl : public CCellGridCtrl {
 
  private:
   QPixmap m_bmpOff, m_bmpOn;
-  QImage m_plain, m_tinted;  // top-down copies of the picture
+  QImage m_plain, m_tinted;  // top-down 32-bit copies of the picture
+  std::vector<uint8_t> m_row; // one line of the picture being tinted
 };
 
 class CScheduleGridCtrl : public CCellGridCtrl {

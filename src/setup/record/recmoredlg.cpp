@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "setup/record/ownerbox.h"
 #include "setup/record/recordviews.h"
 #include "setup/record/recviewutil.h"
 #include "ui/messagedlg.h"
@@ -105,12 +106,19 @@ bool CRecMoreDlg::eventFilter(QObject* watched, QEvent* e) {
 
 namespace {
 
+// The main window's box (its message-box opacity, and it knows a box is
+// open); over a frame without such an owner, a box of the frame's opacity.
 void RunCopyErrorBox(QWidget* over, const std::vector<CopyErrorLine>& lines) {
   StatusBoxContent content;
   for (const CopyErrorLine& l : lines)
     content.lines.push_back((l.leadingSpace ? QStringLiteral(" ") : QString()) + ResText(uint32_t(l.textId)));
   content.buttons = StatusButtons::kOk;
-  CSkinMessageDlg box(over, 230);
+  auto* frame = qobject_cast<CRemoteSetupDlg*>(over);
+  if (IOwnerMessageBox* owner = frame ? OwnerMessageBoxOf(frame->Owner()) : nullptr) {
+    owner->RunStatusBox(over, content);
+    return;
+  }
+  CSkinMessageDlg box(over, uint8_t(over ? over->windowOpacity() * 255.0 : 255.0));
   box.SetContent(content);
   box.DoModal();
 }

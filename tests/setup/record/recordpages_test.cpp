@@ -61,14 +61,17 @@ void Click(QWidget* w, QPoint at = QPoint(5, 5)) {
   QCoreApplication::processEvents();
 }
 
-// Drags a slider's thumb to `position` with the mouse, then lets the posted
-// moves arrive.
+// Drags a slider's thumb to `position` with the mouse (to the first pixel
+// that reads as it: the thumb's pixel of a position may read one below),
+// then lets the posted moves arrive.
 void DragSlider(CSkinSlider* s, int position) {
   ASSERT_NE(s, nullptr);
   const int y = s->height() / 2;
+  int x = s->PosToPixel(position);
+  while (s->PixelToPos(x) < position && x < s->PosToPixel(position) + 8) ++x;
   Press(s, QPoint(s->PosToPixel(s->GetPos()), y));
-  Drag(s, QPoint(s->PosToPixel(position), y));
-  Release(s, QPoint(s->PosToPixel(position), y));
+  Drag(s, QPoint(x, y));
+  Release(s, QPoint(x, y));
   QCoreApplication::processEvents();
 }
 
@@ -465,6 +468,7 @@ struct RoundTrip {
   void (*edit)(RecordPages&);
   Changes want;
   void (*check)(RecordPages&);  // on the next login's pages
+  void (*sent)(const Bytes&) = nullptr;  // the record of the update, read field by field
 };
 
 class RecordPagesSim : public RecordPages {
@@ -487,6 +491,7 @@ class RecordPagesSim : public RecordPages {
     const Bytes update = sent.StorePayload();
     ASSERT_GT(update.size(), 4u);
     EXPECT_EQ(GetBE32(update.data()), uint32_t(crc32(0, update.data() + 4, uInt(update.size() - 4))));
+    if (t.sent) t.sent(Bytes(update.begin() + 4, update.end()));
     {
       test::RawClient c(s.Port());
       ASSERT_TRUE(c.Send(DB_UPDATE_REQ, update));
@@ -607,6 +612,146 @@ TEST_F(RecordPagesSim, SettingsMoreAndACopyOfTheMoreBlockRoundTrip) {
          Click(more->CameraButton(1));
          EXPECT_EQ(more->Edit(1)->text(), "999");
          EXPECT_EQ(more->Label(3)->Text(), "Channel 5");
+       }});
+}
+
+// The pick list open over a page: its entry `index`.
+void Choose(RecordPages& p, int index) {
+  auto* pick = qobject_cast<CSetupPickListDlg*>(p.dlg->Slot(SetupSlot::kPickList));
+  ASSERT_NE(pick, nullptr);
+  Click(pick->Label(index));
+}
+
+// A 2.2 record of a class-1 recorder (NTSC, 16 cameras): the layout without
+// alarm mode, durations of 10-240 s, a copy over the halved budget refused
+// with the box, one within it on a page the budget does not hold.
+TEST_F(RecordPagesSim, ARecordOfVersion22OfClassOneRoundTrips) {
+  Run({"record-2-2", 1, 16,
+       [](RecordPages& p) {
+         auto* settings = p.Page<CSetupRowPageDlg>(SetupSlot::kRecordSetup);
+         ASSERT_NE(settings, nullptr);
+         ASSERT_EQ(settings->Lines().size(), 7u);
+         Click(settings->OnButton(1));  // HDD on
+         Click(settings->ValueLabel(2));  // pre-alarm resolution D1: 3 fps on class 1 with 16 cameras
+         Choose(p, 0);
+         EXPECT_EQ(settings->ValueLabel(3)->Text(), "3");
+         Click(settings->ValueLabel(4));  // pre-alarm duration 15 s
+         Choose(p, 3);
+         Click(settings->ValueLabel(5));  // post-alarm duration 60 to 61 s
+         auto* box = qobject_cast<CSetupSliderDlg*>(p.dlg->Slot(SetupSlot::kSlider));
+         ASSERT_NE(box, nullptr);
+         EXPECT_EQ(box->Model().RangeOf(0), (SliderRange{10, 240}));
+         box->OnPlus();
+
+         // 16 x 2 x 15 = 480 against 240: refused on page 163.
+         p.Menu(451);
+         Click(p.Page<CRecGridDlg>(SetupSlot::kRecGrid0)->CopyCamButton());
+         auto* copy = p.Page<CCopyCamDlg>(SetupSlot::kCopyCam);
+         ASSERT_NE(copy, nullptr);
+         Click(copy->TargetCheck(1));
+         Click(copy->SaveButton());
+         ASSERT_EQ(g_boxes.size(), 1u);
+         EXPECT_EQ(g_boxes[0].size(), 3u);
+         EXPECT_EQ(p.Page<CCopyCamDlg>(SetupSlot::kCopyCam), copy);
+         Click(copy->CancelButton());
+
+         // Page 165 without alarm mode: camera 1 at 5 fps, copied to camera 3.
+         p.Menu(453);
+         auto* grid = p.Page<CRecGridDlg>(SetupSlot::kRecGrid2);
+         ASSERT_NE(grid, nullptr);
+         Click(grid->TabButton(1));
+         DragSlider(grid->Slider(0), 5);
+         Click(grid->CopyCamButton());
+         copy = p.Page<CCopyCamDlg>(SetupSlot::kCopyCam);
+         ASSERT_NE(copy, nullptr);
+         Click(copy->TargetCheck(2));
+         Click(copy->SaveButton());
+         EXPECT_EQ(g_boxes.size(), 1u);
+         EXPECT_NE(p.Page<CRecGridDlg>(SetupSlot::kRecGrid2), nullptr);
+       },
+       Changes{{644, 0}, {646, 1}, {647, 3}, {649, 15}, {651, 61}, {720, 5}, {722, 5}},
+       [](RecordPages& p) {
+         auto* settings = p.Page<CSetupRowPageDlg>(SetupSlot::kRecordSetup);
+         ASSERT_NE(settings, nullptr);
+         EXPECT_EQ(settings->OnButton(1)->GetState(), 1);
+         EXPECT_EQ(settings->ValueLabel(2)->Text(), "D1");
+         EXPECT_EQ(settings->ValueLabel(3)->Text(), "3");
+         EXPECT_EQ(settings->ValueLabel(4)->Text(), "15");
+         EXPECT_EQ(settings->ValueLabel(5)->Text(), "61");
+         p.Menu(453);
+         auto* grid = p.Page<CRecGridDlg>(SetupSlot::kRecGrid2);
+         ASSERT_NE(grid, nullptr);
+         Click(grid->TabButton(1));
+         EXPECT_EQ(grid->Slider(0)->GetPos(), 5);
+         EXPECT_EQ(grid->Slider(1)->GetPos(), 15);
+         EXPECT_EQ(grid->Slider(2)->GetPos(), 5);
+       },
+       [](const Bytes& r) {
+         EXPECT_EQ(GetBE16(&r[648]), 15);
+         EXPECT_EQ(GetBE16(&r[650]), 61);
+       }});
+}
+
+// A 3.0 record of a class-0 PAL recorder: alarm mode 0 to 1 resets the rates
+// of the three pages to what the budget lets 16 cameras at 4CIF have: 400 /
+// (4 x 16) leaves 6, and the PAL step below it is L, 5 before 3.8.
+TEST_F(RecordPagesSim, ARecordOfVersion30OfClassZeroRoundTrips) {
+  Changes want{{4459, 1}, {645, 1}, {649, 5}, {651, 239}, {2352, 12}, {2355, 12}};
+  Expect(want, 688, 16, 5);
+  Expect(want, 720, 16, 5);
+  Expect(want, 2552, 16, 5);
+  Run({"record-3-0", 0, 16,
+       [](RecordPages& p) {
+         auto* settings = p.Page<CSetupRowPageDlg>(SetupSlot::kRecordSetup);
+         ASSERT_NE(settings, nullptr);
+         ASSERT_EQ(settings->Lines().size(), 8u);
+         Click(settings->OnButton(0));  // watermark on
+         Click(settings->ValueLabel(7));  // alarm mode: Alarm Only
+         Choose(p, 1);
+         Click(settings->ValueLabel(4));  // pre-alarm duration 7 (no entry) to 5 s
+         Choose(p, 1);
+         Click(settings->ValueLabel(5));  // post-alarm duration 240 to 239 s
+         auto* box = qobject_cast<CSetupSliderDlg*>(p.dlg->Slot(SetupSlot::kSlider));
+         ASSERT_NE(box, nullptr);
+         EXPECT_EQ(box->Model().RangeOf(0), (SliderRange{10, 240}));
+         box->OnMinus();
+
+         // Page 166: camera 1 at 12 fps, copied to camera 4.
+         p.Menu(454);
+         auto* grid = p.Page<CRecGridDlg>(SetupSlot::kRecGrid3);
+         ASSERT_NE(grid, nullptr);
+         Click(grid->TabButton(1));
+         DragSlider(grid->Slider(0), 12);
+         Click(grid->CopyCamButton());
+         auto* copy = p.Page<CCopyCamDlg>(SetupSlot::kCopyCam);
+         ASSERT_NE(copy, nullptr);
+         Click(copy->TargetCheck(3));
+         Click(copy->SaveButton());
+         EXPECT_TRUE(g_boxes.empty());
+       },
+       want,
+       [](RecordPages& p) {
+         auto* settings = p.Page<CSetupRowPageDlg>(SetupSlot::kRecordSetup);
+         ASSERT_NE(settings, nullptr);
+         EXPECT_EQ(settings->OnButton(0)->GetState(), 1);
+         EXPECT_EQ(settings->ValueLabel(7)->Text(), "Alarm Only");
+         EXPECT_EQ(settings->ValueLabel(4)->Text(), "5");
+         EXPECT_EQ(settings->ValueLabel(5)->Text(), "239");
+         p.Menu(455);
+         auto* grid = p.Page<CRecGridDlg>(SetupSlot::kRecGrid4);
+         ASSERT_NE(grid, nullptr);
+         Click(grid->TabButton(1));
+         EXPECT_EQ(grid->Slider(15)->GetPos(), 5);
+         p.Menu(454);
+         grid = p.Page<CRecGridDlg>(SetupSlot::kRecGrid3);
+         ASSERT_NE(grid, nullptr);
+         Click(grid->TabButton(1));
+         EXPECT_EQ(grid->Slider(3)->GetPos(), 12);
+       },
+       [](const Bytes& r) {
+         EXPECT_EQ(GetBE16(&r[648]), 5);
+         EXPECT_EQ(GetBE16(&r[650]), 239);
+         EXPECT_EQ(GetBE32(&r[4456]), 1u);
        }});
 }
 
