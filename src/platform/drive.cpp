@@ -111,8 +111,13 @@ std::string LabelOf(const std::string& dev, const std::string& labels) {
   if (ec) return {};
   for (auto it = std::filesystem::directory_iterator(labels, ec); !ec && it != std::filesystem::directory_iterator();
        it.increment(ec)) {
+    // Read the link itself: its device need not exist for weakly_canonical
+    // to follow it.
     std::error_code ec2;
-    if (std::filesystem::weakly_canonical(it->path(), ec2) == want && !ec2) {
+    std::filesystem::path to = std::filesystem::read_symlink(it->path(), ec2);
+    if (ec2) continue;
+    if (to.is_relative()) to = it->path().parent_path() / to;
+    if (std::filesystem::weakly_canonical(to, ec2) == want && !ec2) {
       // udev escapes blanks and other bytes as \xNN.
       const std::string raw = it->path().filename().string();
       std::string out;

@@ -277,7 +277,7 @@ TEST_F(Panels, LocalLogOfAWrappedRingAndDamagedFilesStaysBounded) {
   }
 }
 
-QString Run(const QString& tool, const QStringList& args) {
+QString RunTool(const QString& tool, const QStringList& args) {
   QProcess p;
   p.start(tool, args);
   if (!p.waitForStarted(30000)) {
@@ -294,14 +294,15 @@ TEST_F(Panels, LocalLogPrintsThirtyFourRecordsOnTwoPages) {
   CLocalLogDlg d(&window, host);
   ASSERT_EQ(LogPrintResult::kPrinted, d.OnPrint());
   EXPECT_TRUE(host.reports.empty());
-  const QString info = Run(QStringLiteral("pdfinfo"), {host.pdf});
+  const QString info = RunTool(QStringLiteral("pdfinfo"), {host.pdf});
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
-  const QString page1 = Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+  const QString page1 = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                           QStringLiteral("1"), host.pdf, QStringLiteral("-")});
-  const QString page2 = Run(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+  const QString page2 = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                                                           QStringLiteral("2"), host.pdf, QStringLiteral("-")});
-  EXPECT_TRUE(page1.contains(QStringLiteral("- 1 / 2 -"))) << page1.toStdString();
-  EXPECT_TRUE(page2.contains(QStringLiteral("- 2 / 2 -"))) << page2.toStdString();
+  // pdftotext joins the footer's narrow gaps.
+  EXPECT_TRUE(QString(page1).remove(QLatin1Char(' ')).contains(QStringLiteral("-1/2-"))) << page1.toStdString();
+  EXPECT_TRUE(QString(page2).remove(QLatin1Char(' ')).contains(QStringLiteral("-2/2-"))) << page2.toStdString();
   EXPECT_TRUE(page1.contains(QStringLiteral("0034")));
   EXPECT_TRUE(page1.contains(QStringLiteral("0002")));
   EXPECT_FALSE(page1.contains(QStringLiteral("0001")));

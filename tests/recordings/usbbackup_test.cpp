@@ -94,8 +94,10 @@ void WriteSet(const std::string& folder, const char* name, int frames, size_t si
   s.baseName = name;
   s.mode = RecWriterMode::kLiveBackup;
   CRecSetWriter w(s);
-  for (int i = 0; i < frames; ++i)
-    ASSERT_EQ(w.Put(QueuedFrame(BigFrame(0x50000000u + uint32_t(i), uint8_t(fill + i), size))), RecPut::kWritten);
+  for (int i = 0; i < frames; ++i) {
+    auto q = QueuedFrame(BigFrame(0x50000000u + uint32_t(i), uint8_t(fill + i), size));
+    ASSERT_EQ(w.Put(q), RecPut::kWritten);
+  }
   w.Close();
 }
 
@@ -176,7 +178,7 @@ class Copy : public ::testing::Test {
     j.sets = std::move(sets);
     return j;
   }
-  CopyEnd Run(BackupJob job, ICopyWriter* writer = nullptr, uint32_t totalKB = 0) {
+  CopyEnd RunJob(BackupJob job, ICopyWriter* writer = nullptr, uint32_t totalKB = 0) {
     worker = std::make_unique<CUsbBackupThread>(msgs.port.GetSafeHwnd(), std::move(job), totalKB, writer);
     EXPECT_TRUE(testutil::Pump([&] { return msgs.Ended(); }, 120000));
     EXPECT_TRUE(testutil::Pump([&] { return worker->m_nBusy == 0; }));
@@ -199,7 +201,7 @@ class Copy : public ::testing::Test {
 TEST_F(Copy, TickedSetsAndThePlayerArriveWholeAndVerified) {
   const uint64_t bytes = SetBytes(source, "a") + SetBytes(source, "b");
   ASSERT_GT(SetBytes(source, "a"), 2 * kCopyBlockBytes);
-  EXPECT_EQ(kCopyDone, Run(Job({"a", "b"}), nullptr, uint32_t(bytes >> 10)));
+  EXPECT_EQ(kCopyDone, RunJob(Job({"a", "b"}), nullptr, uint32_t(bytes >> 10)));
 
   for (const char* set : {"a", "b"})
     for (const char* ext : {".idx", ".vid", ".aud"}) {
@@ -294,7 +296,7 @@ TEST_F(Copy, AnOlderCopyIsReplacedOnceTheNewOneIsVerified) {
   fs::create_directories(target + "/Download");
   WriteFile(target + "/Download/b.idx", Bytes(64, 0xEE));
   WriteFile(target + "/Download/b.vid", Bytes(99999, 0xEF));
-  EXPECT_EQ(kCopyDone, Run(Job({"b"})));
+  EXPECT_EQ(kCopyDone, RunJob(Job({"b"})));
   EXPECT_TRUE(ReadFile(target + "/Download/b.vid") == ReadFile(source + "/b.vid"));
   EXPECT_TRUE(ReadFile(target + "/Download/b.idx") == ReadFile(source + "/b.idx"));
 }
@@ -302,7 +304,7 @@ TEST_F(Copy, AnOlderCopyIsReplacedOnceTheNewOneIsVerified) {
 TEST_F(Copy, AMissingSourceLeavesTheOlderCopyAndSaysSo) {
   fs::create_directories(target + "/Download");
   WriteFile(target + "/Download/gone.idx", Bytes(64, 0xEE));
-  EXPECT_EQ(kCopySkipped, Run(Job({"gone", "b"})));
+  EXPECT_EQ(kCopySkipped, RunJob(Job({"gone", "b"})));
   EXPECT_TRUE(ReadFile(target + "/Download/gone.idx") == Bytes(64, 0xEE));
   EXPECT_TRUE(ReadFile(target + "/Download/b.vid") == ReadFile(source + "/b.vid"));
 }
@@ -311,7 +313,7 @@ TEST_F(Copy, TheSourceFolderItselfIsRefused) {
   const Bytes before = ReadFile(source + "/a.vid");
   BackupJob j = Job({"a"});
   j.targetRoot = dir.File("data");  // its Download folder is the source
-  EXPECT_EQ(kCopySameFolder, Run(j));
+  EXPECT_EQ(kCopySameFolder, RunJob(j));
   EXPECT_TRUE(ReadFile(source + "/a.vid") == before);
   EXPECT_FALSE(Exists(dir.File("data/vidarc")));
 }
