@@ -1,5 +1,7 @@
 #include "app/localbackupdlg.h"
 
+#include <QAbstractItemView>
+
 #include "platform/library.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
@@ -17,7 +19,7 @@ QString DriveText(const DriveEntry& d) {
       default: name = QStringLiteral("Local"); break;
     }
   }
-  return QString::fromStdString(d.root) + QLatin1Char(' ') + name;
+  return name + QStringLiteral(" (") + QString::fromStdString(d.root) + QLatin1Char(')');
 }
 
 int DefaultDrive(const std::vector<DriveEntry>& drives) {
@@ -44,6 +46,7 @@ CLocalBackupDlg::CLocalBackupDlg(QWidget* parent, ILocalPanelHost& host)
   m_pSize->setGeometry(103, 400, 97, 14);
   m_pDrives = new QComboBox(this);
   m_pDrives->setGeometry(205, 394, 97, 24);
+  m_pDrives->view()->setMinimumWidth(300);  // mount points are longer than drive letters
   m_pCalculate->EnableButton(false);
   m_pBackup->EnableButton(false);
 

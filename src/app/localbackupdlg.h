@@ -16,8 +16,8 @@ namespace vidarc {
 
 class CSkinLabel;
 
-// A drive's text in the list: its mount point and its label, or its kind
-// when it has none ("Removable", "Local", "Remote", "Ramdisk").
+// A drive's text in the list: its label, or its kind when it has none
+// ("Removable", "Local", "Remote", "Ramdisk"), then its mount point.
 QString DriveText(const DriveEntry& d);
 // The entry chosen at opening: the last removable drive, else the first
 // (-1 for none).

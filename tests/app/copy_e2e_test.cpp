@@ -15,6 +15,8 @@
 #include <fstream>
 
 #include "app/localbackupdlg.h"
+#include "app/localplayhost.h"
+#include "media/decode/videothread.h"
 #include "app/maindlg.h"
 #include "app/mainpanelhost.h"
 #include "archive_sim.h"
@@ -57,7 +59,8 @@ class CopyE2E : public test::RecorderFixture {
     std::ofstream(program + "/MAIN.EXE") << "x";
     SetProgramFolder(program);
     // The stick is a removable disk; the rest is a fixed one.
-    std::ofstream(root + "/mounts") << "/dev/sda1 / ext4 rw 0 0\n/dev/sdz1 " << stick << " vfat rw 0 0\n";
+    // Only the test's folder is mounted: nothing outside it is ever offered.
+    std::ofstream(root + "/mounts") << "/dev/sda " << root << " ext4 rw 0 0\n/dev/sdz " << stick << " vfat rw 0 0\n";
     fs::create_directories(root + "/sys/block/sdz");
     std::ofstream(root + "/sys/block/sdz/removable") << "1\n";
     fs::create_directories(root + "/sys/block/sda");
@@ -103,7 +106,8 @@ class CopyE2E : public test::RecorderFixture {
     fs::create_directories(s.folder);
     CRecSetWriter w(s);
     for (const auto& rec : archive.download()->Records(range)) {
-      const bool frame = rec.size() >= 8 && std::memcmp(rec.data(), "kestra16", 8) == 0;
+      // As the connection tells them apart.
+      const bool frame = rec.size() >= 20 && GetBE32(rec.data() + 16) == kFrameRecordMagic;
       const uint32_t words[4] = {0, 0, 0, 0};
       TransRecord q;
       q.bytes = MakeTransRecord(words, TRANS_DATA, frame ? kTransKindFrame : kTransKindAudio, rec.data(), rec.size(),
@@ -141,11 +145,17 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   ASSERT_EQ(2u, panel->Entries().size());
   EXPECT_EQ("back", panel->Entries()[0].name);
   // The stick is chosen: the last removable drive.
+  ASSERT_EQ(2u, panel->Drives().size());
   ASSERT_GE(panel->DriveCombo()->currentIndex(), 0);
-  EXPECT_EQ(stick, panel->Drives()[size_t(panel->DriveCombo()->currentIndex())].root);
-  EXPECT_TRUE(panel->DriveCombo()->currentText().endsWith(QStringLiteral("Removable")));
+  ASSERT_EQ(stick, panel->Drives()[size_t(panel->DriveCombo()->currentIndex())].root);
+  EXPECT_EQ("Removable (" + stick + ")", panel->DriveCombo()->currentText().toStdString());
+  EXPECT_EQ("Local (" + root + ")", panel->DriveCombo()->itemText(0).toStdString());
   EXPECT_EQ(BackupSizeText(SetBytes(Download(), "front")), panel->SizeText().toStdString());
   ASSERT_TRUE(panel->BackupEnabled());
+  if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    panel->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("copy-panel.png")));
+  }
   // Ticking another set asks for Calculate again.
   panel->SetTicked(0, true);
   EXPECT_TRUE(panel->SizeText().isEmpty());
@@ -187,6 +197,14 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   EXPECT_GT(dlg->LocalPlayer()->FramesRead(), 0u);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() != 0; }, 30000)) << "pictures were shown";
+  // Decoded by the library the copy carries.
+  const auto decoded = [&] {
+    uint64_t n = 0;
+    for (int c = 0; c < 16; ++c)
+      if (const CVideoThread* t = dlg->LocalPlayHost()->Decoder(c)) n += t->Stats().decoded.load();
+    return n;
+  };
+  EXPECT_TRUE(Pump([&] { return decoded() > 0; }, 30000));
 }
 
 TEST_F(CopyE2E, AFailedCopyIsReportedAndLeavesNoPartialSet) {

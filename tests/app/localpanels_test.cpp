@@ -4,6 +4,7 @@
 // with poppler's pdfinfo and pdftotext).
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -98,6 +99,13 @@ class Panels : public ::testing::Test {
       if (GetDlgCtrlID(c) == id) return c;
     return nullptr;
   }
+  // With VIDARC_SCREENSHOT_DIR set, a picture of the panel there.
+  void Shot(QWidget& w, const char* name) {
+    if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+      QDir().mkpath(QString::fromLocal8Bit(dir));
+      w.grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
+    }
+  }
   void Select(CBookmarkDlg& d, int row) {
     auto* list = Child<CSkinListCtrl>(d, CBookmarkDlg::kList);
     list->clearSelection();
@@ -151,6 +159,7 @@ TEST_F(Panels, BookmarkEditSavedOrDroppedByAnotherSelection) {
   EXPECT_EQ("B1", list->GetItemText(1, 1).toStdString());
   d.OnEdit();
   edit->setText(QStringLiteral("Front door"));
+  Shot(d, "bookmarks.png");
   d.OnSave();
   EXPECT_FALSE(d.Editing());
   EXPECT_EQ("Front door", list->GetItemText(0, 1).toStdString());
@@ -246,6 +255,7 @@ TEST_F(Panels, LocalLogListsNewestFirstWithTypeTexts) {
   EXPECT_EQ("admin", list->GetItemText(1, 3).toStdString());
   EXPECT_EQ("192.168.0.9", list->GetItemText(1, 4).toStdString());
   EXPECT_EQ(QLatin1Char(' ') + ResText(5360), list->GetItemText(2, 2));
+  Shot(d, "locallog.png");
 }
 
 TEST_F(Panels, LocalLogOfAWrappedRingAndDamagedFilesStaysBounded) {
@@ -330,6 +340,7 @@ TEST_F(Panels, InfoShowsTheVersion) {
   ASSERT_EQ(1, d.List()->GetItemCount());
   EXPECT_EQ(ResText(5410), d.List()->GetItemText(0, 0));
   EXPECT_EQ(" 2.1.0.35", d.List()->GetItemText(0, 1).toStdString());
+  Shot(d, "info.png");
 }
 
 }  // namespace
