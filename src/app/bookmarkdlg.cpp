@@ -10,6 +10,13 @@
 
 namespace vidarc {
 
+namespace {
+// The pack's texts 5016 and 5563 name other windows' buttons ("Save screen
+// layout", "Prev"): these buttons take plain "Save" and "Play".
+constexpr uint32_t kBookmarkSaveText = 6125;
+constexpr uint32_t kBookmarkPlayText = 5564;
+}  // namespace
+
 std::string CBookmarkDlg::FilePath(const std::string& dataFolder) {
   return dataFolder + "/Log/" + kBookmarkFileName;
 }
@@ -23,9 +30,9 @@ CBookmarkDlg::CBookmarkDlg(QWidget* parent, ILocalPanelHost& host) : CLocalToolP
   m_pList->SetGridLines(true);
   m_pDelete = MakeButton(kDelete, 5242, QRect(2, 368, 97, 22));
   m_pEdit = MakeButton(kEdit, 5241, QRect(101, 368, 97, 22));
-  m_pSave = MakeButton(kSave, 5016, QRect(101, 368, 97, 22));
+  m_pSave = MakeButton(kSave, kBookmarkSaveText, QRect(101, 368, 97, 22));
   m_pDelAll = MakeButton(kDelAll, 6070, QRect(2, 396, 97, 22));
-  m_pPlay = MakeButton(kPlay, 5563, QRect(304, 396, 97, 22));
+  m_pPlay = MakeButton(kPlay, kBookmarkPlayText, QRect(304, 396, 97, 22));
   m_pName = new CColorEdit(this, kNameEdit);
   m_pName->setGeometry(204, 368, 196, 22);
   m_pName->SetTextColor(kLocalListTextColour);

@@ -28,7 +28,7 @@ CSkinListCtrl* MakeList(QWidget* parent, int id, QRect r, std::initializer_list<
 
 CLocalLogDlg::CLocalLogDlg(QWidget* parent, ILocalPanelHost& host) : CLocalToolPanel(parent, host, kTemplate) {
   m_pList = MakeList(this, kList, QRect(2, 2, 399, 389), {40, 144, 120, 70, 160});
-  m_pPrint = MakeButton(kPrint, 5604, QRect(2, 396, 97, 22));
+  m_pPrint = MakeButton(kPrint, kLocalLogPrintText, QRect(2, 396, 97, 22));
   connect(m_pPrint, &QAbstractButton::clicked, this, [this] { OnPrint(); });
 
   // The bounded reader: a damaged header or record never reaches the list.

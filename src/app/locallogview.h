@@ -10,9 +10,11 @@
 
 namespace vidarc {
 
-// The printout's document name and title text.
+// The printout's document name, its title text and the Print button's text
+// (the pack's 5527 and 5604 are a month name and a record kind).
 constexpr const char* kLocalLogDocument = "Local Log";
-constexpr uint32_t kLocalLogTitleText = 5527;
+constexpr uint32_t kLocalLogTitleText = 6158;
+constexpr uint32_t kLocalLogPrintText = 6159;
 
 // The row of a record numbered `number`: "%04d", the time by the date
 // format (as the log lists), and by the lowest group bit and within it the

@@ -17,6 +17,7 @@
 #include "app/localbackupdlg.h"
 #include "app/locallog.h"
 #include "app/locallogdlg.h"
+#include "app/locallogview.h"
 #include "platform/library.h"
 #include "platform/msgids.h"
 #include "recordings/usbbackup.h"
@@ -318,6 +319,7 @@ TEST_F(Panels, LocalLogPrintsThirtyFourRecordsOnTwoPages) {
   EXPECT_FALSE(page1.contains(QStringLiteral("0001")));
   EXPECT_TRUE(page2.contains(QStringLiteral("0001")));
   EXPECT_TRUE(page1.contains(ResText(5360).section(QLatin1Char(' '), 0, 0)));
+  EXPECT_TRUE(page1.contains(ResText(kLocalLogTitleText))) << "the title";
 }
 
 TEST_F(Panels, LocalLogPrintWithoutRowsOrPrinter) {
