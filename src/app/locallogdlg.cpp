@@ -2,7 +2,7 @@
 
 #include "app/locallog.h"
 #include "app/locallogview.h"
-#include "platform/msgids.h"
+#include "ui/statusbox.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skinlist.h"

@@ -142,8 +142,6 @@ enum StatusBoxKind : int {
   kStatusVersion = 19,          // 0: the program's version
   kStatusSystemOff = 20,        // 0: the password prompt, then a reboot
   kStatusRelayRefused = 21,     // 0-3: why the relay did not switch
-  kStatusCopyEnded = 22,        // a copy to removable media that did not end as done: its CopyEnd
-  kStatusPrintFailed = 23,      // 0 no default printer, 1 the job failed
 };
 // Codes of kStatusConnectFailed (an error number without a text of its own
 // is moved above these, ConnectErrorCode in net/screennet.h).

@@ -20,6 +20,7 @@
 #include "app/locallogview.h"
 #include "platform/library.h"
 #include "platform/msgids.h"
+#include "ui/statusbox.h"
 #include "recordings/usbbackup.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
