@@ -9,7 +9,9 @@ struct GroupTexts {
 };
 constexpr GroupTexts kGroupTexts[] = {
     {LOCALLOG_PROGRAM, {5360, 5361, 0}},
-    {LOCALLOG_CONNECT, {5362, 5363, 5364}},
+    // 5362-5364 are the recorder log's types: the client's own connection
+    // events take texts of their own.
+    {LOCALLOG_CONNECT, {6160, 6161, 6162}},
     {LOCALLOG_PLAYBACK, {5365, 5366, 0}},
     {LOCALLOG_SETTINGS, {5004, 5368, 0}},
 };

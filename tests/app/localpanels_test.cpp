@@ -253,7 +253,7 @@ TEST_F(Panels, LocalLogListsNewestFirstWithTypeTexts) {
   EXPECT_EQ("0001", list->GetItemText(2, 0).toStdString());
   EXPECT_EQ("2009-03-04 05:06:09", list->GetItemText(0, 1).toStdString());
   EXPECT_EQ(QLatin1Char(' ') + ResText(5361), list->GetItemText(0, 2)) << "program ended";
-  EXPECT_EQ(QLatin1Char(' ') + ResText(5363), list->GetItemText(1, 2)) << "the lowest group and event bits";
+  EXPECT_EQ(QLatin1Char(' ') + ResText(6161), list->GetItemText(1, 2)) << "the lowest group and event bits";
   EXPECT_EQ("admin", list->GetItemText(1, 3).toStdString());
   EXPECT_EQ("192.168.0.9", list->GetItemText(1, 4).toStdString());
   EXPECT_EQ(QLatin1Char(' ') + ResText(5360), list->GetItemText(2, 2));
