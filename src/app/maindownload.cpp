@@ -194,6 +194,8 @@ bool CDownloadHost::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
     case WM_USBCOPY_END:
       CloseStrip(m_pCopyStrip);
       m_dlg.StopUsbBackup();
+      // Anything but a whole copy says so (a stand-in worker posts 0).
+      if (wParam != 0) m_dlg.PostStatus(kStatusCopyEnded, int(wParam));
       return true;
     default:
       return false;

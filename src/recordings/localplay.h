@@ -1,7 +1,7 @@
 #pragma once
 // The local recordings services the shell, the display window and the
-// decoding threads rely on: the local player engine, and a stand-in (the
-// copy worker is never busy) until it is built.
+// decoding threads rely on: the local player engine. The copy worker lives
+// in usbbackup.h.
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -12,6 +12,7 @@
 
 #include "net/netowner.h"
 #include "recordings/recformat.h"
+#include "recordings/usbbackup.h"
 #include "util/frameinfo.h"
 
 #include "media/decode/videohost.h"
@@ -195,21 +196,6 @@ class CLocalPlayThread {
   std::atomic<bool> m_bAudioStop{false};
   std::atomic<bool> m_bAudioRunning{false};
   std::unique_ptr<ILiveAudioSink> m_pAudioOut;
-};
-
-// A recording chosen for copying to removable media (first byte 1 when
-// chosen); the main window holds up to kBackupEntrySlots of them.
-struct BackupEntry {
-  uint8_t chosen = 0;
-};
-constexpr size_t kBackupEntrySlots = 100000;
-
-// The removable-media copy worker.
-class CUsbBackupThread {
- public:
-  virtual ~CUsbBackupThread() = default;
-  std::atomic<uint8_t> m_byStop{0};  // set to 1 to ask the worker to stop
-  std::atomic<int> m_nBusy{0};       // non-zero while the worker works
 };
 
 // The local search window (modal, run by LSearch; in player mode opened by

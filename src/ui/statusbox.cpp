@@ -120,8 +120,15 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
     case kStatusRelayRefused:
       if (code <= 3) return b.Id(kDbReason[code]).Id(5078).With(StatusButtons::kOkCancel);
       return std::nullopt;
+    case kStatusCopyEnded:
+      // Codes 1-5 of a copy's end, texts 6151-6155.
+      if (code >= 1 && code <= 5) return b.Id(6151 + code - 1).With(StatusButtons::kOk);
+      return std::nullopt;
+    case kStatusPrintFailed:
+      if (code <= 1) return b.Id(6156 + code).With(StatusButtons::kOk);
+      return std::nullopt;
     default:
-      return std::nullopt;  // 20 is the password prompt; above 21 nothing
+      return std::nullopt;  // 20 is the password prompt; above 23 nothing
   }
 }
 

@@ -17,6 +17,12 @@ namespace vidarc {
 
 enum class StatusButtons { kOkCancel = 0, kOk = 1, kCancel = 2 };
 
+// Report kinds after those of msgids.h: a copy to removable media that did
+// not end as done (its CopyEnd code), and a printout (0 no default printer,
+// 1 the job failed).
+constexpr int kStatusCopyEnded = 22;
+constexpr int kStatusPrintFailed = 23;
+
 struct StatusBoxContent {
   std::vector<QString> lines;  // 1 to 3, each cut to 259 characters
   StatusButtons buttons = StatusButtons::kOk;

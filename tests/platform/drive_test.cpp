@@ -73,6 +73,43 @@ TEST_F(Drive, MissingMountTableIsUnknown) {
   EXPECT_EQ(GetDriveType("/home"), DRIVE_UNKNOWN);
 }
 
+// The drives offered for a copy: real file systems whose mount points can be
+// entered, named by label or kind.
+TEST_F(Drive, ListsMountPointsOfRealFileSystems) {
+  for (const char* d : {"stick", "disk", "cd", "share", "ram", "tmp", "proc"}) fs::create_directories(root + "/m/" + d);
+  const std::string m = root + "/m/";
+  std::ofstream(root + "/mounts2") << "/dev/sda2 " << m << "disk ext4 rw 0 0\n"
+                                   << "proc " << m << "proc proc rw 0 0\n"
+                                   << "/dev/sr0 " << m << "cd iso9660 ro 0 0\n"
+                                   << "server:/export " << m << "share nfs4 rw 0 0\n"
+                                   << "/dev/ram0 " << m << "ram ext2 rw 0 0\n"
+                                   << "tmpfs " << m << "tmp tmpfs rw 0 0\n"
+                                   << "/dev/sdb1 " << m << "gone vfat rw 0 0\n"
+                                   << "/dev/sdb1 " << m << "stick vfat rw 0 0\n"
+                                   << "/dev/sdb1 " << m << "stick vfat rw 0 0\n";
+  SetMountTable(root + "/mounts2");
+  fs::create_directories(root + "/labels");
+  fs::create_symlink("/dev/sdb1", root + "/labels/MY\\x20STICK");
+  fs::create_symlink("/dev/sdc9", root + "/labels/OTHER");
+  SetLabelFolder(root + "/labels");
+  const std::vector<DriveEntry> drives = ListDrives();
+  SetLabelFolder("/dev/disk/by-label");
+  struct Want {
+    std::string root, label;
+    DriveType type;
+  };
+  const std::vector<Want> want = {{m + "disk", "", DRIVE_FIXED},
+                                  {m + "share", "", DRIVE_REMOTE},
+                                  {m + "ram", "", DRIVE_RAMDISK},
+                                  {m + "stick", "MY STICK", DRIVE_REMOVABLE}};
+  ASSERT_EQ(want.size(), drives.size());
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_EQ(want[i].root, drives[i].root);
+    EXPECT_EQ(want[i].label, drives[i].label);
+    EXPECT_EQ(want[i].type, drives[i].type);
+  }
+}
+
 TEST(DriveSpace, FreeBytesOfAnExistingFolderAndFailureOtherwise) {
   uint64_t free = 0;
   EXPECT_TRUE(GetFreeBytes("/", free));

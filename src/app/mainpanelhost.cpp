@@ -1,0 +1,65 @@
+#include "app/mainpanelhost.h"
+
+#include <QDir>
+#include <cstdio>
+
+#include "app/maindlg.h"
+#include "net/screennet.h"
+#include "platform/printer.h"
+#include "recordings/recformat.h"
+#include "util/text.h"
+
+namespace vidarc {
+
+CMainPanelHost::CMainPanelHost(CMainDlg& dlg, std::function<void()> closeWindow)
+    : m_dlg(dlg), m_close(std::move(closeWindow)) {}
+
+std::string CMainPanelHost::DataFolder() const { return m_dlg.Settings().m_strLocation; }
+
+std::string CMainPanelHost::RecordingsFolder() const {
+  // As the player opens them: a copied player plays the sets beside it.
+  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.Settings().m_strLocation);
+}
+
+int CMainPanelHost::DateFormat() const { return m_dlg.Settings().m_nDateFormat; }
+
+std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_dlg.FileVersion(); }
+
+int CMainPanelHost::BookmarkPlayRow() const {
+  const LocalPlayOrigin& o = m_dlg.PlayOrigin();
+  return o.active && o.panel == kPlayPanelBookmark ? o.listRow : -1;
+}
+
+bool CMainPanelHost::RemotePlayActive() const {
+  const CScreenNet* net = m_dlg.Connection();
+  return net && net->IsLoggedIn() && net->IsRemotePlayOn();
+}
+
+void CMainPanelHost::PlayLocal(const LocalPlayAsk& ask) {
+  RecordingEntry e;
+  std::snprintf(e.baseName, sizeof e.baseName, "%s", ask.setName.c_str());
+  e.playFrom = ask.start;
+  e.value2 = ask.end;
+  m_dlg.StopLocalPlay(false);
+  m_dlg.ClearPlayList();
+  m_dlg.OpenRecording(e);
+  LocalPlayOrigin& o = m_dlg.PlayOrigin();
+  o.active = 1;
+  o.panel = ask.panel;
+  o.listRow = ask.row;
+  if (m_close) m_close();
+}
+
+void CMainPanelHost::Report(int kind, int code) { m_dlg.PostStatus(kind, code); }
+
+std::unique_ptr<QPrinter> CMainPanelHost::DefaultPrinter() { return OpenDefaultPrinter(); }
+
+bool CMainPanelHost::CopyRunning() const { return m_dlg.UsbBackup() != nullptr; }
+
+void CMainPanelHost::StartCopy(BackupJob job, uint32_t totalKB) {
+  if (m_dlg.UsbBackup()) return;
+  m_dlg.SetUsbBackup(new CUsbBackupThread(m_dlg.GetSafeHwnd(), std::move(job), totalKB));
+  if (m_close) m_close();
+}
+
+}  // namespace vidarc
