@@ -120,6 +120,7 @@ class CMainDlg : public CSkinDialog,
   const CPlayList* RunningPlayList() const override { return m_pLocalPlay ? &m_PlayNodes : nullptr; }
   DisplayEventList& DisplayEvents() override { return m_DisplayEvents; }
   void ShowLocalStatus(int kind, int code) override { PostStatus(kind, code); }
+  QWidget* MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) override;
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 

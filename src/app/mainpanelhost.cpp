@@ -1,11 +1,17 @@
 #include "app/mainpanelhost.h"
 
 #include <QDir>
+#include <QObject>
+#include <memory>
 #include <cstdio>
 
+#include "app/bookmarkdlg.h"
+#include "app/localbackupdlg.h"
+#include "app/locallogdlg.h"
 #include "app/maindlg.h"
 #include "net/screennet.h"
 #include "platform/printer.h"
+#include "recordings/localsearchdlg.h"
 #include "recordings/recformat.h"
 #include "util/text.h"
 
@@ -60,6 +66,35 @@ void CMainPanelHost::StartCopy(BackupJob job, uint32_t totalKB) {
   if (m_dlg.UsbBackup()) return;
   m_dlg.SetUsbBackup(new CUsbBackupThread(m_dlg.GetSafeHwnd(), std::move(job), totalKB));
   if (m_close) m_close();
+}
+
+
+namespace {
+
+// Keeps a panel's host alive as long as the slot that holds the panel: made
+// after the panel, it is destroyed after it.
+class PanelHostKeeper : public QObject {
+ public:
+  PanelHostKeeper(QObject* slot, std::unique_ptr<CMainPanelHost> host) : QObject(slot), m_host(std::move(host)) {}
+
+ private:
+  std::unique_ptr<CMainPanelHost> m_host;
+};
+
+}  // namespace
+
+QWidget* CMainDlg::MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) {
+  auto host = std::make_unique<CMainPanelHost>(*this, std::move(closeWindow));
+  QWidget* panel = nullptr;
+  switch (templateId) {
+    case kLocalBookmark: panel = new CBookmarkDlg(slot, *host); break;
+    case kLocalLog: panel = new CLocalLogDlg(slot, *host); break;
+    case kLocalInfo: panel = new CLocalInfoDlg(slot, *host); break;
+    case kLocalBackup: panel = new CLocalBackupDlg(slot, *host); break;
+    default: return nullptr;
+  }
+  new PanelHostKeeper(slot, std::move(host));
+  return panel;
 }
 
 }  // namespace vidarc

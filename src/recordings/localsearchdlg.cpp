@@ -758,6 +758,14 @@ void CLocalSearchDlg::OpenSlot(int templateId) {
   if (!m_pPanel || m_pPanel->Template() != templateId) {
     DestroyPanelsExcept(nullptr);
     m_pPanel = new CLocalSlotPanel(this, templateId);
+    QPointer<CLocalSearchDlg> self(this);
+    auto close = [self] {
+      if (self) PostMessage(self->GetSafeHwnd(), WM_CLOSE);
+    };
+    if (QWidget* tool = m_pOwner->MakeToolPanel(templateId, m_pPanel.data(), close)) {
+      tool->move(0, 0);
+      tool->show();
+    }
   }
   m_pPanel->show();
 }

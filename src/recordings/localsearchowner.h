@@ -2,7 +2,10 @@
 // What the local search window needs of the main window, apart from the
 // window itself so that the main window's header stays free of the search
 // panels' headers.
+#include <functional>
 #include <string>
+
+class QWidget;
 
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
@@ -49,6 +52,10 @@ class ILocalSearchOwner : public ILocalPlayOwner {
   virtual bool OpenRecording(const RecordingEntry& entry) = 0;
   // The status box of a kind.
   virtual void ShowLocalStatus(int kind, int code) = 0;
+  // The bookmark, local log, information or copy panel of a template id,
+  // made inside `slot` (which owns it); `closeWindow` ends the search window
+  // after the panel's Play or Backup. Null when there is no such panel.
+  virtual QWidget* MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) = 0;
 };
 
 }  // namespace vidarc

@@ -12,6 +12,9 @@
 #include <map>
 #include <thread>
 
+#include "app/bookmarkdlg.h"
+#include "app/localbackupdlg.h"
+#include "app/locallogdlg.h"
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
 #include "fakes/psnr.h"
@@ -436,6 +439,23 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     EXPECT_EQ(fl->Selection(), fl->RowCount() - 1);
     if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
       w.grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-search-e2e.png"));
+  }
+  // The bookmark, log, information and copy slots hold their panels, and the
+  // copy panel offers the backup just made.
+  {
+    CLocalSearchDlg w(dlg.get(), 255);
+    w.OnInitDialog();
+    w.show();
+    w.OpenBookmark();
+    EXPECT_NE(w.Panel()->findChild<CBookmarkDlg*>(), nullptr);
+    w.OpenLogPanel();
+    EXPECT_NE(w.Panel()->findChild<CLocalLogDlg*>(), nullptr);
+    w.OpenInfoPanel();
+    EXPECT_NE(w.Panel()->findChild<CLocalInfoDlg*>(), nullptr);
+    w.OpenBackupPanel();
+    auto* backup = w.Panel()->findChild<CLocalBackupDlg*>();
+    ASSERT_NE(backup, nullptr);
+    EXPECT_EQ(backup->Entries().size(), 1u);
   }
   dlg->StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);

@@ -54,6 +54,7 @@ class FakeOwner : public ILocalSearchOwner {
     return playing;
   }
   void ShowLocalStatus(int kind, int code) override { statuses.push_back({kind, code}); }
+  QWidget* MakeToolPanel(int, QWidget*, std::function<void()>) override { return nullptr; }
 
   std::string folder;
   bool player = false;
