@@ -358,6 +358,9 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     // ending, then the set and how far it is whole.
     const auto& report = boxes.back();
     ASSERT_GE(report.size(), 2u) << c.name;
+    // The recorder's failure keeps its reason box, the lost connection its
+    // own, before the report.
+    EXPECT_EQ(c.failAfter >= 0 || c.cutAfter >= 0 ? 2u : 1u, boxes.size()) << c.name;
     EXPECT_EQ(0u, report[1].find(setName)) << c.name << ": " << report[1];
     EXPECT_NE(std::string::npos, report[1].find(ResText(kTextWholeTo).toStdString())) << c.name << ": " << report[1];
   } else {

@@ -261,6 +261,14 @@ TEST_F(SearchE2E, PlayFromTheTimeLineOnTheChosenChannelsAndReopenWithoutARequest
 
 TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
   auto w = Open();
+  // Channels 1 and 3 on the channel panel.
+  w->Strip()->Press(3);
+  auto* ch = dynamic_cast<CRemoteChannelSelectDlg*>(w->Panel());
+  ASSERT_NE(nullptr, ch);
+  for (int r = 0; r < 16; ++r)
+    if (r != 0 && r != 2) ch->Off(r);
+  ASSERT_EQ(0x5u, w->ChannelMask());
+  w->Strip()->Press(0);
   auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panel());
   ASSERT_NE(nullptr, go);
   go->OnListSelected(0, 2030 - kFirstYear);  // the year field comes first
@@ -272,6 +280,7 @@ TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
   ASSERT_TRUE(Pump([&] { return Count(PLAY_ON_REQ) == 1; }));
   const auto play = m_sim.MessagesOf(PLAY_ON_REQ)[0].payload;
   ASSERT_EQ(24u, play.size());
+  EXPECT_EQ(0x5u, GetBE32(play.data()));
   EXPECT_EQ(63, play[4]);
   std::tm tm{};
   tm.tm_year = f.year - 1900;
@@ -282,6 +291,60 @@ TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
   tm.tm_sec = 9;
   EXPECT_EQ(uint32_t(timegm(&tm)), GetBE32(play.data() + 16));
   EXPECT_EQ(0u, GetBE32(play.data() + 20));
+  w.reset();
+
+  // Reopened during that playback: the go-to panel and its channels, no
+  // request.
+  auto asked = [&] {
+    return Count(PLAY_INFO_MONTH_REQ) + Count(PLAY_INFO_DAY_REQ) + Count(INTERVAL_INFO_REQ) + Count(PLAY_ON_REQ);
+  };
+  const size_t before = asked();
+  auto again = Open();
+  EXPECT_EQ(kPanelDateTime, again->PanelTemplateShown());
+  EXPECT_EQ(0x5u, again->ChannelMask());
+  EXPECT_FALSE(again->Busy());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(before, asked());
+}
+
+// Close and Cancel during a remote playback keep the panel it came from
+// for the next window; a Close while live forgets it.
+TEST_F(SearchE2E, CloseAndCancelDuringPlaybackKeepItsPanel) {
+  auto w = Open();
+  CRemoteCalendarDlg* cal = Calendar(*w);
+  ASSERT_NE(nullptr, cal);
+  int marked = -1;
+  for (int j = 0; j < 31; ++j)
+    if (cal->Model().Day(j).marked) marked = j;
+  cal->ClickDay(marked);
+  ASSERT_TRUE(WaitPanel(*w, kPanelTimeLine));
+  dynamic_cast<CRemoteTimeLineDlg*>(w->Panel())->Play();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsRemotePlayOn(); }));
+  w.reset();
+
+  auto again = Open();
+  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown());
+  again->OnClose();
+  EXPECT_FALSE(again->isVisible());
+  again.reset();
+  again = Open();
+  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown()) << "kept by Close";
+  again->OnCancelButton();
+  ASSERT_TRUE(Pump([&] { return Count(CAPA_CAL_CANCEL) == 1; }));
+  again.reset();
+  again = Open();
+  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown()) << "kept by Cancel";
+  again.reset();
+
+  // Back to live: a Close forgets the playback's panel.
+  dlg->Connection()->StopRemotePlay();
+  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsRemotePlayOn(); }));
+  again = Open();
+  again->OnClose();
+  again.reset();
+  EXPECT_FALSE(dlg->Connection()->Store().PlayState().Active());
+  again = Open();
+  EXPECT_EQ(kPanelDateTime, again->PanelTemplateShown());
 }
 
 TEST_F(SearchE2E, EventsFromTheRecorderPlayWithTheirIds) {
