@@ -401,6 +401,7 @@ class CMainDlg : public CSkinDialog,
   INetSender* Sender() override;
   ISearchConnection* SearchConnection() override;
   IDownloadHost* DownloadHost() override;
+  int DateFormat() const override { return m_nDateFormat; }
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   IVideoDisplay* LocalDisplay() override;
 

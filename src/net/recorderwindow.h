@@ -26,6 +26,9 @@ class IRecorderWindowOwner {
   virtual ISearchConnection* SearchConnection() = 0;
   // What the download panels start a download with; null without one.
   virtual IDownloadHost* DownloadHost() = 0;
+  // The operator's date order of the local settings: 0 year-month-day,
+  // 1 month-day-year, 2 day-month-year.
+  virtual int DateFormat() const = 0;
 };
 
 // A window's registration for as long as it lives.

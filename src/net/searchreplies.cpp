@@ -204,9 +204,12 @@ bool CScreenNet::RecvFn_TransEnd(const NetHeader& h) {
   }
   const int reason = ReadReason(h);
   if (reason == kReasonReadFailed) return false;
-  if (command == TRANS_ON_FAIL) StopTransfer(TransferEnd::kRecorderFailed);
+  // The reason box is posted before the download ends: the end's report
+  // then waits behind it, where a box posted after the report would find a
+  // box open and be dropped.
   StatusReport st;
   if (RefusalStatus(command, reason, st)) PostStatus(st.kind, st.code);
+  if (command == TRANS_ON_FAIL) StopTransfer(TransferEnd::kRecorderFailed);
   return true;
 }
 

@@ -140,7 +140,7 @@ int CRemoteSearchDlg::ChannelCount() const {
   return n > 0 && n <= 16 ? n : 16;
 }
 
-int CRemoteSearchDlg::DateFormat() const { return 0; }
+int CRemoteSearchDlg::DateFormat() const { return m_pOwner ? m_pOwner->DateFormat() : 0; }
 
 bool CRemoteSearchDlg::Newer() const {
   if (!m_pOwner || !Connection()) return false;

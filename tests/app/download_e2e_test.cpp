@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -21,15 +22,21 @@ extern "C" {
 #include "app/maindownload.h"
 #include "archive_sim.h"
 #include "download_sim.h"
+#include "fakes/psnr.h"
 #include "ffdecode.h"
 #include "media/decode/h264header.h"
+#include "media/decode/mpeg4decoder.h"
+#include "mpeg4gen.h"
 #include "net/screennet.h"
 #include "play_sim.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "recordings/recfixture.h"
 #include "recordings/recformat.h"
 #include "recordings/recset.h"
 #include "search/downloadviews.h"
+#include "search/requests.h"
+#include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/textprompt.h"
@@ -52,14 +59,17 @@ struct SetFrames {
   std::vector<std::vector<uint8_t>> frames;  // header and data, back link zeroed
   size_t segments = 0;
   std::vector<uint8_t> kinds;  // byte 50 of each segment
-  bool closed = false;
+  bool opened = false, closed = false;
+  RecCodec codec = RecCodec::kNone;
 };
 
 SetFrames ReadSet(const std::string& idx) {
   SetFrames out;
   CRecSet set;
   if (!set.Open(idx)) return out;
+  out.opened = true;
   out.closed = set.Closed();
+  out.codec = set.Codec();
   out.segments = set.Segments().size();
   for (const RecSegment& s : set.Segments()) {
     out.kinds.push_back(s.kind);
@@ -93,6 +103,13 @@ class DownloadE2E : public test::RecorderFixture {
     dlg->Downloads()->SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
   }
   bool OnDialog(QDialog* d) override {
+    // A box is read, then closed and counted.
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      std::vector<std::string> lines;
+      for (int i = 0; i < box->m_nLines && i < 3; ++i) lines.push_back(box->m_szText[size_t(i)].toStdString());
+      boxes.push_back(lines);
+      return false;
+    }
     if (auto* prompt = qobject_cast<CTextPromptDlg*>(d)) {
       prompt->m_edit.setText(QString::fromStdString(names.empty() ? std::string() : names.front()));
       if (!names.empty()) names.erase(names.begin());
@@ -166,6 +183,16 @@ class DownloadE2E : public test::RecorderFixture {
     return nullptr;
   }
 
+  // The Backup strip with channel 1 alone chosen on its channel panel.
+  void OnlyChannelOne(CRemoteSearchDlg& w) {
+    w.OnBackupTab();
+    w.Strip()->Press(3);
+    auto* ch = dynamic_cast<CBackupChannelSelectDlg*>(w.Panel());
+    ASSERT_NE(nullptr, ch);
+    for (int r = 1; r < ch->Model().Rows(); ++r) ch->Off(r);
+    ASSERT_EQ(0x1u, w.ChannelMask());
+  }
+
   // Calculate, then Backup under `name`; true once the download started.
   bool SizeAndBackUp(CRemoteSearchDlg& w, CDownloadPanel* panel, const std::string& name) {
     panel->Calculate();
@@ -187,9 +214,21 @@ class DownloadE2E : public test::RecorderFixture {
     return out;
   }
 
+  // What a set holds against what the recorder sent for `range`: every
+  // frame, byte for byte and in order.
+  void ExpectSetHolds(const std::string& idx, const sim::DownloadRange& range) {
+    const SetFrames got = ReadSet(idx);
+    EXPECT_TRUE(got.closed);
+    const auto sent = SentFrames(range);
+    ASSERT_FALSE(sent.empty()) << "nothing recorded in the range";
+    ASSERT_EQ(sent.size(), got.frames.size());
+    for (size_t i = 0; i < sent.size(); ++i) EXPECT_EQ(sent[i], got.frames[i]) << "frame " << i;
+  }
+
   sim::CArchive archive{sim::TodaysArchive(11)};
   std::vector<std::string> names;
   int prompts = 0;
+  std::vector<std::vector<std::string>> boxes;  // the lines of each box shown
 };
 
 TEST_F(DownloadE2E, ATimeRangeDownloadHoldsExactlyTheRecordersFramesAndPlays) {
@@ -259,17 +298,32 @@ TEST_F(DownloadE2E, ATimeRangeDownloadHoldsExactlyTheRecordersFramesAndPlays) {
   EXPECT_EQ(m_sim.playback().Picture(channel, frame), decoded[0]);
 }
 
-// How a download that does not finish ends: the set is closed and readable
-// with every whole record that arrived, the strip is gone and the report
-// names the ending; a finished one says nothing.
+// How a download that does not finish ends: the set is readable with every
+// whole record that arrived, the strip is gone and the report names the
+// ending and the set; a finished one says nothing. A disk that fills leaves
+// no room for the trailers: the set stays open for the repair at the next
+// start, whole to its last frame.
 struct EndingCase {
   const char* name;
   int64_t cutAfter, failAfter;
   bool stop;
-  bool reported;
+  uint64_t diskBytes;  // room left on the disk for the frames (0: no limit)
+  uint32_t report;     // the text that opens the report (0: none)
+  bool closed;
 };
 
-class DownloadEndings : public DownloadE2E, public ::testing::WithParamInterface<EndingCase> {};
+class DownloadEndings : public DownloadE2E, public ::testing::WithParamInterface<EndingCase> {
+ protected:
+  void SetUp() override {
+    DownloadE2E::SetUp();
+    if (GetParam().diskBytes) {
+      // The files' heads and the empty index come first.
+      fs.budget = kIndexPairsAt + 2 * kDataRecordsAt + GetParam().diskBytes;
+      dlg->Downloads()->SetWriterFsForTest(&fs);
+    }
+  }
+  rectest::TestFs fs;
+};
 
 TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
   const EndingCase c = GetParam();
@@ -290,30 +344,240 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     dlg->Downloads()->DownloadStrip()->OnStop();
   }
   ASSERT_TRUE(WaitDownloadEnd());
-  if (c.reported)
-    EXPECT_TRUE(Pump([&] { return m_boxesClosed >= 1 && !dlg->Downloads()->ReportsWaiting(); })) << c.name;
-  else
-    EXPECT_EQ(0, m_boxesClosed);
+  EXPECT_EQ(nullptr, dlg->Downloads()->DownloadStrip()) << c.name;
   const auto sets = SetsOnDisk();
   ASSERT_EQ(1u, sets.size());
+  const std::string setName = QFileInfo(QString::fromStdString(sets[0])).completeBaseName().toStdString();
+  if (c.report) {
+    const std::string opening = ResText(c.report).toStdString();
+    ASSERT_TRUE(Pump([&] {
+      return !boxes.empty() && !boxes.back().empty() && boxes.back()[0] == opening &&
+             !dlg->Downloads()->ReportsWaiting();
+    })) << c.name;
+    // The report comes last (after the recorder's reason box, if any): its
+    // ending, then the set and how far it is whole.
+    const auto& report = boxes.back();
+    ASSERT_GE(report.size(), 2u) << c.name;
+    // The recorder's failure keeps its reason box, the lost connection its
+    // own, before the report.
+    EXPECT_EQ(c.failAfter >= 0 || c.cutAfter >= 0 ? 2u : 1u, boxes.size()) << c.name;
+    EXPECT_EQ(0u, report[1].find(setName)) << c.name << ": " << report[1];
+    EXPECT_NE(std::string::npos, report[1].find(ResText(kTextWholeTo).toStdString())) << c.name << ": " << report[1];
+  } else {
+    EXPECT_EQ(0, m_boxesClosed);
+  }
   const SetFrames got = ReadSet(sets[0]);
-  EXPECT_TRUE(got.closed) << c.name;
+  EXPECT_TRUE(got.opened) << c.name;
+  EXPECT_EQ(c.closed, got.closed) << c.name;
   // Every frame kept is the recorder's, in order, from the first.
   const auto sent = SentFrames(range);
   ASSERT_LE(got.frames.size(), sent.size());
   for (size_t i = 0; i < got.frames.size(); ++i) EXPECT_EQ(sent[i], got.frames[i]) << c.name << " frame " << i;
-  if (c.cutAfter > 0) EXPECT_GT(got.frames.size(), 0u);
+  if (c.cutAfter > 0 || c.diskBytes) {
+    EXPECT_GT(got.frames.size(), 0u) << c.name;
+  }
+  if (c.diskBytes) {
+    EXPECT_LT(got.frames.size(), sent.size()) << c.name;
+  }
+  if (!c.report) {
+    EXPECT_EQ(sent.size(), got.frames.size());
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(All, DownloadEndings,
-                         ::testing::Values(EndingCase{"done", -1, -1, false, false},
-                                           EndingCase{"recorder fails", -1, 4, false, true},
-                                           EndingCase{"cut", 5, -1, false, true},
-                                           EndingCase{"stop", -1, -1, true, true}),
-                         [](const auto& i) {
-                           std::string n = i.param.name;
-                           std::replace(n.begin(), n.end(), ' ', '_');
-                           return n;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    All, DownloadEndings,
+    ::testing::Values(EndingCase{"done", -1, -1, false, 0, 0, true},
+                      EndingCase{"recorder fails", -1, 4, false, 0, kTextDownloadFailed, true},
+                      EndingCase{"cut", 5, -1, false, 0, kTextDownloadCut, true},
+                      EndingCase{"stop", -1, -1, true, 0, kTextDownloadStopped, true},
+                      // Room for two of the recorder's pictures and a little.
+                      EndingCase{"disk full", -1, -1, false, 300000, 5956, false}),
+    [](const auto& i) {
+      std::string n = i.param.name;
+      std::replace(n.begin(), n.end(), ' ', '_');
+      return n;
+    });
+
+// The event list of the Backup strip: the event's size is asked for its
+// kind alone, its download for every type, both with the window's channels
+// and the event's times; the window closes at once.
+TEST_F(DownloadE2E, AnEventDownloadHoldsTheRecordersFramesOfTheEvent) {
+  // An event of motion inside a stretch with motion on channel 1.
+  sim::ArchiveRecord event;
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    for (const sim::ArchiveRecord& r : archive.Stretches())
+      if ((r.channelMask & 1) && (r.typeBits & 4) && r.end > r.start + 120) {
+        event.channelMask = 1;
+        event.typeBits = 2;
+        event.start = r.start + 30;
+        event.end = r.start + 50;
+        event.id1 = {1, 2, 3, 4};
+        break;
+      }
+  }
+  ASSERT_NE(0u, event.start) << "no stretch with motion on channel 1";
+  archive.AddEvent(event);
+
+  auto w = Open(0xFFFF);
+  OnlyChannelOne(*w);
+  w->Strip()->Press(1);
+  ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
+  // Until the interval page asks, the test asks for the events itself.
+  SearchRangeBody ask;
+  ask.channelMask = 0x1;
+  const auto body = EncodeSearchRangeBody(ask);
+  ASSERT_TRUE(w->SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
+  ASSERT_TRUE(WaitPanel(*w, kPanelBackupEvent));
+  auto* ev = dynamic_cast<CBackupEventDlg*>(w->Panel());
+  ASSERT_NE(nullptr, ev);
+  EXPECT_FALSE(ev->CalculateButton()->isEnabled());
+  EXPECT_FALSE(ev->BackupButton()->isEnabled());
+  ev->Filter(EventKind::kMotion);
+  int row = -1;
+  for (int r = 0; r < ev->Model().List().rowCount() && row < 0; ++r) {
+    ev->SelectRow(r);
+    const EventEntry* e = ev->Model().ChosenEvent();
+    if (e && e->start == event.start && e->end == event.end) row = r;
+  }
+  ASSERT_GE(row, 0) << "the event is listed under motion";
+  EXPECT_TRUE(ev->CalculateButton()->isEnabled());
+  Shot(*w, "download-event.png");
+  ev->Calculate();
+  ASSERT_TRUE(Pump([&] { return ev->BackupButton()->isEnabled(); }));
+  const auto sized = m_sim.MessagesOf(TRANS_ON_REQ);
+  ASSERT_EQ(1u, sized.size());
+  // Typed from the request table: mask, type 1 << kind, ids zero, times.
+  std::vector<uint8_t> want(24, 0);
+  PutBE32(want.data(), 0x1);
+  want[4] = 1 << 2;
+  PutBE32(want.data() + 16, event.start);
+  PutBE32(want.data() + 20, event.end);
+  EXPECT_EQ(want, sized[0].payload);
+
+  names = {"event"};
+  ev->Backup();
+  ASSERT_TRUE(Pump([&] { return !w->isVisible(); }));
+  const auto data = m_sim.MessagesOf(TRANS_DATA_REQ);
+  ASSERT_EQ(1u, data.size());
+  want[4] = 0;  // the download takes every type
+  EXPECT_EQ(want, data[0].payload);
+  ASSERT_TRUE(WaitDownloadEnd());
+  EXPECT_EQ(0, m_boxesClosed);
+  const auto sets = SetsOnDisk();
+  ASSERT_EQ(1u, sets.size());
+  EXPECT_NE(std::string::npos, sets[0].find("event"));
+  ExpectSetHolds(sets[0], sim::ParseDownloadRange(data[0].payload));
+}
+
+// The date and time panel: a range across midnight, chosen through the
+// popups' answers, goes out as the recorder times of its fields, and the
+// set holds both days' frames.
+TEST_F(DownloadE2E, ADateAndTimeDownloadAcrossMidnight) {
+  auto w = Open(0xFFFF);
+  OnlyChannelOne(*w);
+  w->Strip()->Press(0);
+  auto* dt = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
+  ASSERT_NE(nullptr, dt);
+  // The archive's stretch across midnight three days before today, on
+  // channel 1: ten seconds either side of midnight.
+  const sim::ArchiveOptions& o = archive.options();
+  const uint32_t midnight = sim::ArchiveTime(o.year, o.month, o.day) - 2 * 86400;
+  const uint32_t from = midnight - 10, to = midnight + 10;
+  // The start first (it only moves back), then the end: its day before its
+  // month, so that no step passes the start.
+  auto choose = [&](int end, uint32_t t) {
+    const std::time_t tt = std::time_t(t);
+    std::tm tm{};
+    gmtime_r(&tt, &tm);
+    const int base = end * 4;  // year, month, day in the default order
+    for (int pass = 0; pass < 3; ++pass) {
+      dt->OnListSelected(base + 2, tm.tm_mday - 1);
+      dt->OnListSelected(base + 1, tm.tm_mon);
+      dt->OnListSelected(base + 0, tm.tm_year + 1900 - kFirstYear);
+      dt->OnTimeSelected(base + 3, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    }
+  };
+  choose(0, from);
+  choose(1, to);
+  ASSERT_EQ(from, dt->Model().Range().StartTime());
+  ASSERT_EQ(to, dt->Model().Range().EndTime());
+  Shot(*w, "download-datetime.png");
+  ASSERT_TRUE(dt->CalculateButton()->isEnabled());
+  ASSERT_TRUE(SizeAndBackUp(*w, dt, "midnight"));
+  const auto sized = m_sim.MessagesOf(TRANS_ON_REQ);
+  const auto data = m_sim.MessagesOf(TRANS_DATA_REQ);
+  ASSERT_EQ(1u, sized.size());
+  ASSERT_EQ(1u, data.size());
+  std::vector<uint8_t> want(24, 0);
+  PutBE32(want.data(), 0x1);
+  want[4] = 63;
+  PutBE32(want.data() + 16, from);
+  PutBE32(want.data() + 20, to);
+  EXPECT_EQ(want, sized[0].payload);
+  EXPECT_EQ(want, data[0].payload) << "the same body twice";
+  ASSERT_TRUE(WaitDownloadEnd());
+  EXPECT_EQ(0, m_boxesClosed);
+  const auto sets = SetsOnDisk();
+  ASSERT_EQ(1u, sets.size());
+  const sim::DownloadRange range = sim::ParseDownloadRange(data[0].payload);
+  ExpectSetHolds(sets[0], range);
+  const SetFrames got = ReadSet(sets[0]);
+  ASSERT_FALSE(got.frames.empty());
+  EXPECT_LT(GetBE32(got.frames.front().data() + 24), midnight);
+  EXPECT_GE(GetBE32(got.frames.back().data() + 24), midnight);
+}
+
+// A Kestra recorder's download is MPEG-4: the set says so, holds the
+// recorder's frames and FFmpeg decodes them, behind the client's own
+// stream header, to the recorder's pictures.
+class KestraDownloadE2E : public DownloadE2E {
+ protected:
+  void SetUp() override {
+    m_sim.profile() = sim::MakeProfile(1, 16);
+    DownloadE2E::SetUp();
+  }
+};
+
+TEST_F(KestraDownloadE2E, TheSetReadsBackAsMpeg4AndDecodesToTheRecordersPictures) {
+  ASSERT_TRUE(m_sim.LiveIsMpeg4());
+  auto w = Open(0x1);
+  sim::DownloadRange range;
+  CBackupTimeLineDlg* tl = TimeRange(*w, 0x1, 12, &range);
+  ASSERT_NE(nullptr, tl);
+  ASSERT_TRUE(SizeAndBackUp(*w, tl, "kestra"));
+  ASSERT_TRUE(WaitDownloadEnd());
+  EXPECT_EQ(0, m_boxesClosed);
+  const auto sets = SetsOnDisk();
+  ASSERT_EQ(1u, sets.size());
+  ExpectSetHolds(sets[0], range);
+  const SetFrames got = ReadSet(sets[0]);
+  EXPECT_EQ(RecCodec::kMpeg4, got.codec);
+  ASSERT_FALSE(got.frames.empty());
+
+  const int width = m_sim.live().width, height = m_sim.live().height;
+  const int loop = m_sim.playback().config().loop;
+  uint8_t vol[kVolHeaderSize];
+  MakeVolHeader(width, height, vol);
+  int checked = 0;
+  for (const auto& rec : got.frames) {
+    const FrameRecordHeader h = DecodeFrameHeader(rec.data());
+    const int channel = FrameChannel(h);
+    std::vector<uint8_t> packet(vol, vol + kVolHeaderSize);
+    packet.insert(packet.end(), rec.begin() + kFrameRecordHeaderSize, rec.end());
+    const auto decoded = streamgen::FfmpegDecode(AV_CODEC_ID_MPEG4, {packet}, width, height);
+    ASSERT_EQ(1u, decoded.size()) << "frame " << checked;
+    // The recorder's picture, as FFmpeg decodes what its encoder wrote.
+    const int64_t frame = int64_t(h.time % 86400);
+    const auto stream = streamgen::Mpeg4TestLoop(channel, width, height, loop, 1);
+    const auto want = streamgen::DecodeMpeg4({stream->packets[size_t(frame % loop)]}, width, height);
+    ASSERT_EQ(1u, want.size());
+    EXPECT_GT(fakes::PlanesPsnr(decoded[0], want[0], width, height), 40.0) << "frame " << checked;
+    // Not another moment's picture.
+    const auto other = streamgen::DecodeMpeg4({stream->packets[size_t((frame + 1) % loop)]}, width, height);
+    EXPECT_LT(fakes::PlanesPsnr(decoded[0], other[0], width, height), 30.0) << "frame " << checked;
+    if (++checked == 3) break;
+  }
+}
 
 }  // namespace

@@ -7,13 +7,16 @@
 
 #include <QDir>
 #include <QImage>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 
 #include "archive_sim.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "search/downloadviews.h"
 #include "search/requests.h"
 #include "search/searchpanels.h"
 #include "ui/respack.h"
@@ -258,6 +261,14 @@ TEST_F(SearchE2E, PlayFromTheTimeLineOnTheChosenChannelsAndReopenWithoutARequest
 
 TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
   auto w = Open();
+  // Channels 1 and 3 on the channel panel.
+  w->Strip()->Press(3);
+  auto* ch = dynamic_cast<CRemoteChannelSelectDlg*>(w->Panel());
+  ASSERT_NE(nullptr, ch);
+  for (int r = 0; r < 16; ++r)
+    if (r != 0 && r != 2) ch->Off(r);
+  ASSERT_EQ(0x5u, w->ChannelMask());
+  w->Strip()->Press(0);
   auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panel());
   ASSERT_NE(nullptr, go);
   go->OnListSelected(0, 2030 - kFirstYear);  // the year field comes first
@@ -269,6 +280,7 @@ TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
   ASSERT_TRUE(Pump([&] { return Count(PLAY_ON_REQ) == 1; }));
   const auto play = m_sim.MessagesOf(PLAY_ON_REQ)[0].payload;
   ASSERT_EQ(24u, play.size());
+  EXPECT_EQ(0x5u, GetBE32(play.data()));
   EXPECT_EQ(63, play[4]);
   std::tm tm{};
   tm.tm_year = f.year - 1900;
@@ -279,6 +291,60 @@ TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
   tm.tm_sec = 9;
   EXPECT_EQ(uint32_t(timegm(&tm)), GetBE32(play.data() + 16));
   EXPECT_EQ(0u, GetBE32(play.data() + 20));
+  w.reset();
+
+  // Reopened during that playback: the go-to panel and its channels, no
+  // request.
+  auto asked = [&] {
+    return Count(PLAY_INFO_MONTH_REQ) + Count(PLAY_INFO_DAY_REQ) + Count(INTERVAL_INFO_REQ) + Count(PLAY_ON_REQ);
+  };
+  const size_t before = asked();
+  auto again = Open();
+  EXPECT_EQ(kPanelDateTime, again->PanelTemplateShown());
+  EXPECT_EQ(0x5u, again->ChannelMask());
+  EXPECT_FALSE(again->Busy());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(before, asked());
+}
+
+// Close and Cancel during a remote playback keep the panel it came from
+// for the next window; a Close while live forgets it.
+TEST_F(SearchE2E, CloseAndCancelDuringPlaybackKeepItsPanel) {
+  auto w = Open();
+  CRemoteCalendarDlg* cal = Calendar(*w);
+  ASSERT_NE(nullptr, cal);
+  int marked = -1;
+  for (int j = 0; j < 31; ++j)
+    if (cal->Model().Day(j).marked) marked = j;
+  cal->ClickDay(marked);
+  ASSERT_TRUE(WaitPanel(*w, kPanelTimeLine));
+  dynamic_cast<CRemoteTimeLineDlg*>(w->Panel())->Play();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsRemotePlayOn(); }));
+  w.reset();
+
+  auto again = Open();
+  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown());
+  again->OnClose();
+  EXPECT_FALSE(again->isVisible());
+  again.reset();
+  again = Open();
+  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown()) << "kept by Close";
+  again->OnCancelButton();
+  ASSERT_TRUE(Pump([&] { return Count(CAPA_CAL_CANCEL) == 1; }));
+  again.reset();
+  again = Open();
+  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown()) << "kept by Cancel";
+  again.reset();
+
+  // Back to live: a Close forgets the playback's panel.
+  dlg->Connection()->StopRemotePlay();
+  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsRemotePlayOn(); }));
+  again = Open();
+  again->OnClose();
+  again.reset();
+  EXPECT_FALSE(dlg->Connection()->Store().PlayState().Active());
+  again = Open();
+  EXPECT_EQ(kPanelDateTime, again->PanelTemplateShown());
 }
 
 TEST_F(SearchE2E, EventsFromTheRecorderPlayWithTheirIds) {
@@ -313,6 +379,89 @@ TEST_F(SearchE2E, EventsFromTheRecorderPlayWithTheirIds) {
   auto again = Open();
   ASSERT_EQ(kPanelEvent, again->PanelTemplateShown()) << "reopened on the event list";
   EXPECT_EQ(kind, dynamic_cast<CRemoteEventDlg*>(again->Panel())->Model().ShownKind());
+}
+
+// The date order of the local settings orders the dates of every panel:
+// the go-to fields and their pick lists, the download range's fields and
+// the event list's times.
+TEST_F(SearchE2E, TheLocalDateOrderOrdersThePanelsDates) {
+  const std::time_t now = std::time(nullptr);
+  std::tm today{};
+  localtime_r(&now, &today);
+  const int y = today.tm_year + 1900, m = today.tm_mon + 1, d = today.tm_mday;
+  const unsigned days = unsigned(
+      std::chrono::year_month_day_last{std::chrono::year{y}, std::chrono::month_day_last{std::chrono::month{unsigned(m)}}}
+          .day());
+  char year[16], month[16], day[16];
+  std::snprintf(year, sizeof year, "%04d.", y);
+  std::snprintf(month, sizeof month, "%02d.", m);
+  std::snprintf(day, sizeof day, "%02d.", d);
+  struct Case {
+    int format;
+    std::array<std::string, 3> labels;
+    int firstEntries, firstColumns;  // the first field's pick list
+    const char* eventDate;           // order of the event list's date
+  };
+  const Case cases[] = {
+      {0, {year, month, day}, 38, 4, "%04d-%02d-%02d"},
+      {1, {month, day, year}, 12, 1, "%02d-%02d-%04d"},
+      {2, {day, month, year}, int(days), 4, "%02d-%02d-%04d"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("date order " + std::to_string(c.format));
+    dlg->Settings().m_nDateFormat = c.format;
+    auto w = Open();
+    EXPECT_EQ(c.format, w->DateFormat());
+    auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panel());
+    ASSERT_NE(nullptr, go);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(c.labels[size_t(i)], go->Model().LabelText(i)) << i;
+    go->ClickDateLabel(0);
+    ASSERT_NE(nullptr, w->ListPopup());
+    EXPECT_EQ(c.firstColumns, w->ListPopup()->Columns());
+    EXPECT_TRUE(w->ListPopup()->EntryEnabled(c.firstEntries - 1));
+    EXPECT_FALSE(w->ListPopup()->EntryEnabled(c.firstEntries));
+    if (c.format == 2) Shot(*w, "search-goto-day-month-year.png");
+    w->ClosePopups();
+
+    // Both ends of the download range, in the same order.
+    w->OnBackupTab();
+    w->Strip()->Press(0);
+    auto* range = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
+    ASSERT_NE(nullptr, range);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(c.labels[size_t(i)], range->Model().Range().DateLabel(i)) << i;
+      EXPECT_EQ(c.labels[size_t(i)], range->Model().Range().DateLabel(4 + i)) << i;
+    }
+    if (c.format == 1) Shot(*w, "download-datetime-month-day-year.png");
+
+    // The event list's start and end times.
+    w->OnSearchTab();
+    w->Strip()->Press(1);
+    SearchRangeBody ask;
+    ask.channelMask = 0xFFFF;
+    const auto body = EncodeSearchRangeBody(ask);
+    ASSERT_TRUE(w->SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
+    ASSERT_TRUE(WaitPanel(*w, kPanelEvent));
+    auto* ev = dynamic_cast<CRemoteEventDlg*>(w->Panel());
+    ASSERT_NE(nullptr, ev);
+    ASSERT_GT(ev->Model().rowCount(), 0);
+    ev->SelectRow(0);
+    const EventEntry* e = ev->Model().FindPlayedEntry();
+    ASSERT_NE(nullptr, e);
+    const std::time_t start = std::time_t(e->start);
+    std::tm st{};
+    gmtime_r(&start, &st);
+    const int parts[3][3] = {{st.tm_year + 1900, st.tm_mon + 1, st.tm_mday},
+                             {st.tm_mon + 1, st.tm_mday, st.tm_year + 1900},
+                             {st.tm_mday, st.tm_mon + 1, st.tm_year + 1900}};
+    const int* p = parts[c.format];
+    char want[40];
+    std::snprintf(want, sizeof want, c.eventDate, p[0], p[1], p[2]);
+    char time[16];
+    std::snprintf(time, sizeof time, " %02d:%02d:%02d", st.tm_hour, st.tm_min, st.tm_sec);
+    EXPECT_EQ(std::string(want) + time, ev->Model().data(ev->Model().index(0, 0)).toString().toStdString());
+    if (c.format == 2) Shot(*w, "search-events-day-month-year.png");
+  }
 }
 
 }  // namespace

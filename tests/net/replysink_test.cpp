@@ -49,6 +49,7 @@ class Owner : public IRecorderWindowOwner {
   }
   ISearchConnection* SearchConnection() override { return net; }
   IDownloadHost* DownloadHost() override { return nullptr; }
+  int DateFormat() const override { return 0; }
   CScreenNet* net;
 };
 

@@ -24,6 +24,7 @@ class StillOwner : public IRecorderWindowOwner, public IChannelStills {
   void SetReplySink(ReplyWindow, IReplySink*) override {}
   ISearchConnection* SearchConnection() override { return nullptr; }
   IDownloadHost* DownloadHost() override { return nullptr; }
+  int DateFormat() const override { return 0; }
   bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override {
     grabbed.push_back(channel);
     if (!hasPicture) return false;

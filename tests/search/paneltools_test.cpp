@@ -33,6 +33,21 @@ TEST(GetMonthInfo, AgreesWithStdChronoFrom2000To2037) {
   }
 }
 
+// The count from 1 January of year 1 (a Monday) meets the century rules
+// that the panels' own years test only through 2000: every month of the
+// years around them, the first year and the last four-digit one.
+TEST(GetMonthInfo, CenturyYearsAgreeWithStdChrono) {
+  for (int y : {1, 2, 4, 100, 400, 1600, 1700, 1899, 1900, 1999, 2038, 2100, 2400, 9999}) {
+    for (int m = 0; m < 12; ++m) {
+      const year_month_day first{year{y}, month{unsigned(m + 1)}, day{1}};
+      const MonthInfo info = GetMonthInfo(y, m);
+      EXPECT_EQ(info.weekday, int(weekday{sys_days{first}}.c_encoding())) << y << "-" << m + 1;
+      const auto last = year_month_day_last{year{y}, month_day_last{month{unsigned(m + 1)}}};
+      EXPECT_EQ(info.days, int(unsigned(last.day()))) << y << "-" << m + 1;
+    }
+  }
+}
+
 TEST(GetMonthInfo, KnownMonths) {
   struct Case { int year, month, weekday, days; };
   for (Case c : {Case{2000, 0, 6, 31}, Case{2000, 1, 2, 29}, Case{2037, 11, 2, 31}, Case{2009, 1, 0, 28}}) {

@@ -39,6 +39,7 @@ class FakeOwner : public IRecorderWindowOwner {
   const IRecorderSession& Session() const override { return session; }
   ISearchConnection* SearchConnection() override { return nullptr; }
   IDownloadHost* DownloadHost() override { return nullptr; }
+  int DateFormat() const override { return 0; }
   void SetReplySink(ReplyWindow which, IReplySink* s) override {
     if (which == ReplyWindow::kRemoteSetup) sink = s;
   }
