@@ -10,15 +10,15 @@ constexpr uint32_t kPlayText = 5563;
 
 constexpr std::array<LogPanelSpec, kLogPanelCount> kPanels = {{
     {LogPanelKind::kAll, 232, "CRemoteAllLogDlg",
-     {kPrint, {kLogButton481, 205, kDetailsText}, {kLogButton482, 304, kPlayText}}, 5520, "Remote Log All", true, true},
-    {LogPanelKind::kPower, 235, "CRemotePowerLogDlg", {kPrint, {}, {}}, 5524, "Remote Log Power", false, false},
-    {LogPanelKind::kRecord, 237, "CRemoteRecordLogDlg", {kPrint, {}, {}}, 5525, "Remote Log Record", false, false},
-    {LogPanelKind::kOperation, 233, "CRemoteOperationLogDlg", {kPrint, {kLogButton482, 304, kDetailsText}, {}}, 5523,
+     {kPrint, {kLogButton481, 205, kDetailsText}, {kLogButton482, 304, kPlayText}}, 6176, "Remote Log All", true, true},
+    {LogPanelKind::kPower, 235, "CRemotePowerLogDlg", {kPrint, {}, {}}, 6180, "Remote Log Power", false, false},
+    {LogPanelKind::kRecord, 237, "CRemoteRecordLogDlg", {kPrint, {}, {}}, 6181, "Remote Log Record", false, false},
+    {LogPanelKind::kOperation, 233, "CRemoteOperationLogDlg", {kPrint, {kLogButton482, 304, kDetailsText}, {}}, 6179,
      "Remote Log Operation", true, false},
-    {LogPanelKind::kClient, 236, "CRemoteClientLogDlg", {kPrint, {}, {}}, 5521, "Remote Log Client", false, false},
-    {LogPanelKind::kEvent, 234, "CRemoteEventLogDlg", {kPrint, {kLogButton482, 304, kPlayText}, {}}, 5522,
+    {LogPanelKind::kClient, 236, "CRemoteClientLogDlg", {kPrint, {}, {}}, 6177, "Remote Log Client", false, false},
+    {LogPanelKind::kEvent, 234, "CRemoteEventLogDlg", {kPrint, {kLogButton482, 304, kPlayText}, {}}, 6178,
      "Remote Log Event", false, true},
-    {LogPanelKind::kArchive, 238, "CRemoteArchiveLogDlg", {kPrint, {kLogButton482, 304, kDetailsText}, {}}, 5526,
+    {LogPanelKind::kArchive, 238, "CRemoteArchiveLogDlg", {kPrint, {kLogButton482, 304, kDetailsText}, {}}, 6182,
      "Remote Log Archive", true, false},
 }};
 

@@ -359,6 +359,7 @@ TEST_F(LogE2E, PrintingTheListToAFileAndTheReportsOfFailure) {
   ASSERT_TRUE(text.waitForFinished(60000));
   const QString words = QString::fromUtf8(text.readAllStandardOutput());
   const LogRow first = all->Model().RowTexts(0);
+  EXPECT_TRUE(words.contains(QStringLiteral("All Log"))) << words.toStdString();
   EXPECT_TRUE(words.contains(first[0])) << words.toStdString();
   EXPECT_TRUE(words.contains(first[1])) << words.toStdString();
   // pdftotext closes up the footer's blanks.

@@ -24,13 +24,13 @@ TEST(LogPanelSpecs, SevenPanels) {
     int play;
   };
   const Want want[kLogPanelCount] = {
-      {232, "CRemoteAllLogDlg", 5520, "Remote Log All", 481, 482},
-      {235, "CRemotePowerLogDlg", 5524, "Remote Log Power", 0, 0},
-      {237, "CRemoteRecordLogDlg", 5525, "Remote Log Record", 0, 0},
-      {233, "CRemoteOperationLogDlg", 5523, "Remote Log Operation", 482, 0},
-      {236, "CRemoteClientLogDlg", 5521, "Remote Log Client", 0, 0},
-      {234, "CRemoteEventLogDlg", 5522, "Remote Log Event", 0, 482},
-      {238, "CRemoteArchiveLogDlg", 5526, "Remote Log Archive", 482, 0},
+      {232, "CRemoteAllLogDlg", 6176, "Remote Log All", 481, 482},
+      {235, "CRemotePowerLogDlg", 6180, "Remote Log Power", 0, 0},
+      {237, "CRemoteRecordLogDlg", 6181, "Remote Log Record", 0, 0},
+      {233, "CRemoteOperationLogDlg", 6179, "Remote Log Operation", 482, 0},
+      {236, "CRemoteClientLogDlg", 6177, "Remote Log Client", 0, 0},
+      {234, "CRemoteEventLogDlg", 6178, "Remote Log Event", 0, 482},
+      {238, "CRemoteArchiveLogDlg", 6182, "Remote Log Archive", 482, 0},
   };
   for (int k = 0; k < kLogPanelCount; ++k) {
     const LogPanelSpec& s = LogPanelSpecOf(LogPanelKind(k));

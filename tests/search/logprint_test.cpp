@@ -26,9 +26,9 @@ using Bytes = std::vector<uint8_t>;
 // type text, single words so that their places can be measured.
 QString PrintText(uint32_t id) {
   switch (id) {
-    case 5526: return QStringLiteral("ArchiveTitle");
-    case 5520: return QStringLiteral("AllTitle");
-    case 5521: return QStringLiteral("ClientTitle");
+    case 6182: return QStringLiteral("ArchiveTitle");
+    case 6176: return QStringLiteral("AllTitle");
+    case 6177: return QStringLiteral("ClientTitle");
     case 5585: return QStringLiteral("Backup");
     default: return test::FakeText(id);
   }
