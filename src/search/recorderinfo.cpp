@@ -63,7 +63,7 @@ std::vector<InfoRow> BuildStatusRows(const StatusInfo& s, std::optional<int> cha
     for (int i = 0; i < kExtraDisks; ++i) {
       if (s.present[size_t(i)] == 0) continue;
       const uint8_t value = s.value[size_t(i)];
-      rows.push_back(Row(QString::asprintf("%s%d", qPrintable(text(5880)), i + 1), text(5870),
+      rows.push_back(Row(QString::asprintf("%s%d", qPrintable(text(6183)), i + 1), text(5870),
                          value != 0 ? QString::asprintf("%d %s", value, qPrintable(text(5871))) : text(5872)));
       const uint8_t st = s.diskState[size_t(i)];
       rows.push_back(Row(QString(), text(5837), st <= 2 ? text(5872 + st) : QString::number(st)));

@@ -86,9 +86,9 @@ TEST(BuildStatusRows, TwentyEightByteReplyWithoutAConnection) {
   EXPECT_EQ(rows[20][1], QStringLiteral("T5138"));
   const std::vector<InfoRow> disks(rows.begin() + 21, rows.end());
   EXPECT_EQ(disks, Rows({{"", "", ""},
-                         {"T58801", "T5870", "80 T5871"},
+                         {"T61831", "T5870", "80 T5871"},
                          {"", "T5837", "T5872"},
-                         {"T58803", "T5870", "T5872"},
+                         {"T61833", "T5870", "T5872"},
                          {"", "T5837", "T5874"}}));
 }
 
