@@ -361,9 +361,13 @@ CBackupEventDlg::CBackupEventDlg(CRemoteSearchDlg* owner)
   m_view->setHeaderHidden(true);
   m_view->setColumnWidth(0, 130);
   m_view->setColumnWidth(1, 130);
-  QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                   [this](const QModelIndex& cur, const QModelIndex&) {
-                     m_model.OnSelectionChanged(cur.isValid() ? cur.row() : -1, cur.isValid(), m_pOwner->Busy());
+  // A choice is a selected row: the view makes its first row current
+  // without selecting it when it takes the focus, and that chooses nothing.
+  QObject::connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this](const QItemSelection&, const QItemSelection&) {
+                     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+                     const int row = rows.isEmpty() ? -1 : rows.first().row();
+                     m_model.OnSelectionChanged(row, row >= 0, m_pOwner->Busy());
                      Refresh();
                    });
   static const char* kKinds[3] = {"Alarm", "Motion", "Audio"};
