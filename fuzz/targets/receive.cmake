@@ -30,6 +30,7 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/collector.cpp
   ${src}/net/searchreplies.cpp
   ${src}/net/searchstore.cpp
+  ${src}/search/recorderinfo.cpp
   ${src}/recordings/recformat.cpp
   ${src}/recordings/transrecord.cpp
 )
