@@ -51,17 +51,6 @@ QString Text(uint32_t id, const char* fallback) {
 
 QFont PanelFont(int points = 9) { return MakeSkinFont(points, 700, QStringLiteral("Arial Bold")); }
 
-DateTimeFields Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  DateTimeFields f;
-  f.year = tm.tm_year + 1900;
-  f.month = tm.tm_mon;
-  f.day = tm.tm_mday - 1;
-  return f;
-}
-
 }  // namespace
 
 // ---- Panel base -------------------------------------------------------------------
@@ -133,7 +122,7 @@ CLocalCalendarDlg::CLocalCalendarDlg(CLocalSearchDlg* owner)
     QObject::connect(b, &QAbstractButton::clicked, this, [this, j] { ClickDay(j); });
     m_dayButtons[size_t(j)] = b;
   }
-  if (!m_model.Open(Today().year)) owner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
+  if (!m_model.Open(PanelToday().year)) owner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
   Refresh();
 }
 
@@ -447,7 +436,7 @@ void CLocalFileListDlg::Play() {
 // ---- Date and time ----------------------------------------------------------------
 
 CLocalDateTimeDlg::CLocalDateTimeDlg(CLocalSearchDlg* owner)
-    : CLocalPanel(owner, kLocalDateTime, kDateSkin), m_model(owner->Owner()->DateFormatSetting(), Today()) {
+    : CLocalPanel(owner, kLocalDateTime, kDateSkin), m_model(owner->Owner()->DateFormatSetting(), PanelToday()) {
   setMouseTracking(true);
   m_btnPlay = MakeButton(482, 5564, "Play", QRect(304, 396, 97, 22));
   QObject::connect(m_btnPlay, &QAbstractButton::clicked, this, [this] { Play(); });

@@ -1,5 +1,7 @@
 #include "search/downloadviews.h"
 
+#include "search/searchpanels.h"
+
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -62,17 +64,6 @@ void DrawCaption(QPainter& p, const QRect& r, const QString& text) {
   p.setFont(BoldFont());
   p.setPen(ColorRef(kCaption));
   p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, text);
-}
-
-DateTimeFields Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm tm{};
-  localtime_r(&now, &tm);
-  DateTimeFields f;
-  f.year = tm.tm_year + 1900;
-  f.month = tm.tm_mon;
-  f.day = tm.tm_mday - 1;
-  return f;
 }
 
 std::vector<std::string> TextLines(std::initializer_list<uint32_t> ids) {
@@ -409,7 +400,7 @@ void CBackupEventDlg::PaintPanel(QPainter& p) { PaintSize(p); }
 
 CBackupDateTimeDlg::CBackupDateTimeDlg(CRemoteSearchDlg* owner)
     : CDownloadPanel(owner, kPanelBackupDateTime, true, kSizeRect),
-      m_model(owner->ChannelMask(), owner->DateFormat(), Today(),
+      m_model(owner->ChannelMask(), owner->DateFormat(), PanelToday(),
               owner->m_byBackup == 1 ? std::optional<std::pair<uint32_t, uint32_t>>(
                                            {uint32_t(owner->m_nFromTime), uint32_t(owner->m_nToTime)})
                                      : std::nullopt) {
