@@ -192,7 +192,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
       double lavc = 0;
       std::atomic<bool> done{false};
       std::thread ref([&] {
-        lavc = LibavcodecPerFrame(seconds * kFps);
+        lavc = LibavcodecPerFrame(seconds * kFps, false);
         done = true;
       });
       WaitEvents([&] { return done.load(); }, 600000);
