@@ -1,8 +1,8 @@
 #pragma once
 // The H.264 decoder library's contract. The program loads the library at run
 // time ("H264_D1.dll" through the platform layer) and looks the three
-// functions up by name; this header gives their shape and the block layout
-// both sides rely on.
+// functions up by name (and the view below, where the library has it); this
+// header gives their shape and the block layout both sides rely on.
 //
 // The block is 48 bytes that the caller owns, zeroes before the first call
 // and hands to every call. The caller writes two words; the rest is the
