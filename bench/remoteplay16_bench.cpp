@@ -23,8 +23,8 @@
 //
 // The measured time is cut into VIDARC_PLAY_ROUNDS rounds (default 3), each
 // the client's share (VIDARC_PLAY_SECONDS) then libavcodec's on a thread of
-// its own while playback goes on unmeasured, so that both see the same
-// load. The figures are the medians of the rounds; cpu_ratio_min and _max
+// its own while playback goes on unmeasured (then two seconds to settle),
+// so that both see the same load. The figures are the medians of the rounds; cpu_ratio_min and _max
 // and wall_min and _max give the spread, load_avg the machine's load.
 //
 //   bench_remoteplay16   (from the build's bin folder)
@@ -197,6 +197,9 @@ void BM_RemotePlay16D1(benchmark::State& state) {
       });
       WaitEvents([&] { return done.load(); }, 600000);
       ref.join();
+      // Playback settles again before the next round is measured (frames
+      // held up meanwhile are shown late, in a burst).
+      RunEvents(2000);
       const double client = handed > 0 ? clientCpu / double(handed) : 0;
       clients.push_back(client);
       lavcs.push_back(lavc);
