@@ -25,6 +25,7 @@ extern "C" {
 }
 
 #include "media/decode/h264decoder.h"
+#include "media/decode/pixel.h"
 #include "media/decode/videothread.h"
 #include "media/display/screenwndcore.h"
 #include "platform/library.h"
@@ -202,6 +203,51 @@ void BM_LibraryAlone(benchmark::State& state) {
       benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The picture's way out of the library, on this thread, I420: view:0 the
+// library copies it into the frame buffer, view:1 it lends its planes and
+// the decoder copies them; field:1 the lines of the interlaced picture are
+// doubled too (by the decoder as it copies where it can, else afterwards as
+// the decoding thread does). On a busy machine run it with
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true and
+// compare the medians.
+void BM_CopyOut(benchmark::State& state) {
+  const Stream& s = D1Stream();
+  HMODULE lib = LoadLibrary("H264_D1.dll");
+  if (s.packets.empty() || !lib) {
+    state.SkipWithError("libx264 or libH264_D1.so missing");
+    return;
+  }
+  const bool view = state.range(0) != 0, field = state.range(1) != 0;
+  CH264Decoder::Functions f = CH264Decoder::Lookup(lib);
+  if (!view) f.getOneFrameView = nullptr;
+  if (view && !f.getOneFrameView) {
+    state.SkipWithError("the library has no view");
+    return;
+  }
+  CH264Decoder dec(f, false);
+  dec.Open();
+  const bool byDecoder = dec.DoubleLinesOnOutput(field);
+  std::vector<uint8_t> frame(kFrameBufferBytes);
+  std::vector<uint8_t> buf(kFrameBufferBytes + kDecodePadding);
+  int64_t frames = 0;
+  for (auto _ : state) {
+    const double start = ProcessCpuSeconds();
+    for (size_t i = 0; i < s.packets.size(); ++i) {
+      size_t n = 0;
+      if (i == 0) n = dec.StreamHeader(kW, kH, nullptr, 0, buf.data(), 32);
+      std::memcpy(buf.data() + n, s.packets[i].data(), DataSize(s.packets[i]));
+      n += DataSize(s.packets[i]);
+      PlaneOrder order;
+      if (!dec.Decode(buf.data(), n, kW, kH, frame.data(), &order)) continue;
+      if (field && !byDecoder) DoubleLines(frame.data(), order, kW, kH);
+      ++frames;
+    }
+    state.SetIterationTime(ProcessCpuSeconds() - start);
+  }
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 class Core : public CScreenCore {
  public:
   Core(IScreenOwner& owner, bool gpu) : CScreenCore(owner), m_gpu(gpu) {}
@@ -327,6 +373,12 @@ BENCHMARK(BM_LibavcodecAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->M
 BENCHMARK(BM_OurDecodePath)->Arg(1)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_OurDecodePath)->Arg(0)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_LibraryAlone)->Arg(1)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CopyOut)
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->ArgNames({"view", "field"})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 BENCHMARK(BM_PairedRatio)->Arg(1)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 BENCHMARK(BM_PairedRatio)->Arg(0)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
 

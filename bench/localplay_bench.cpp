@@ -19,7 +19,8 @@
 // decoding threads (H264_D1) into the display core's YUV hand-over. Counters:
 // client_us_per_frame (processor time of this process per decoded frame),
 // lavc_us_per_frame (libavcodec alone on the same packets, one thread,
-// channels interleaved as they are played), cpu_ratio (goal at most 1.10),
+// channels interleaved as they are played, its sixteen decoders opened in
+// the measured time as the player's are), cpu_ratio (goal at most 1.10),
 // frames_per_ch, wall_over_recorded (the pacing: 1 is real time). The
 // reference and the player take VIDARC_PLAY_ROUNDS turns (default 3); the
 // figures are the medians, cpu_ratio_min and _max the spread, load_avg the
@@ -365,7 +366,7 @@ void BM_LocalPlay16D1(benchmark::State& state) {
   for (auto _ : state) {
     double totalWall = 0;
     for (int round = 0; round < rounds; ++round) {
-      const double lavc = LibavcodecPerFrame(frames);
+      const double lavc = LibavcodecPerFrame(frames, true);
       LocalPlayHostSetup hs;
       hs.display = &core;
       hs.h264 = h264;

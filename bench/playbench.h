@@ -58,21 +58,24 @@ inline const std::vector<Loop>& CameraLoops() {
 
 // libavcodec alone on `frames` frames of every channel's loop, one thread,
 // the decoder library's settings (one thread, low delay), the channels
-// interleaved as they are played: processor seconds per frame.
-inline double LibavcodecPerFrame(int frames) {
+// interleaved as they are played: processor seconds per frame. With
+// `countOpening` the opening of the sixteen decoders counts too (for a
+// client whose measured time includes opening its own).
+inline double LibavcodecPerFrame(int frames, bool countOpening) {
   const auto& loops = CameraLoops();
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   std::vector<AVCodecContext*> ctx(16);
+  double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   for (auto& c : ctx) {
     c = avcodec_alloc_context3(codec);
     c->thread_count = 1;
     c->flags |= AV_CODEC_FLAG_LOW_DELAY;
     avcodec_open2(c, codec, nullptr);
   }
+  if (!countOpening) t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   int64_t decoded = 0;
-  const double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < 16; ++c) {
       const auto& loop = loops[size_t(c)].frames;

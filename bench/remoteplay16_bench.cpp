@@ -16,10 +16,16 @@
 //                        shown_ratio = shown / received (goal 1)
 //   client_us_per_frame  processor time of this process per picture shown
 //   lavc_us_per_frame    libavcodec alone on the same bytes, one thread, the
-//                        channels interleaved (mean of a run before and one
-//                        after); cpu_ratio = client / lavc (goal at most 1.10)
+//                        channels interleaved; cpu_ratio = client / lavc
+//                        (goal at most 1.10)
 //   wall_over_recorded   at speed 1: the measured wall time over the recorded
 //                        time the shown frames cover (goal 0.99-1.01)
+//
+// The measured time is cut into VIDARC_PLAY_ROUNDS rounds (default 3), each
+// the client's share (VIDARC_PLAY_SECONDS) then libavcodec's on a thread of
+// its own while playback goes on unmeasured (then two seconds to settle),
+// so that both see the same load. The figures are the medians of the rounds; cpu_ratio_min and _max
+// and wall_min and _max give the spread, load_avg the machine's load.
 //
 //   bench_remoteplay16   (from the build's bin folder)
 #include <benchmark/benchmark.h>
@@ -64,10 +70,10 @@ using namespace playbench;
 
 constexpr uint32_t kArchiveStart = 1236384000;  // the simulated archive's first second
 
-int PlaySeconds() {
-  const char* s = std::getenv("VIDARC_PLAY_SECONDS");
+int EnvPositive(const char* name, int fallback) {
+  const char* s = std::getenv(name);
   const int v = s ? std::atoi(s) : 0;
-  return v > 0 ? v : 10;
+  return v > 0 ? v : fallback;
 }
 
 
@@ -104,13 +110,13 @@ bool WaitEvents(const std::function<bool()>& done, int limitMs) {
 
 void BM_RemotePlay16D1(benchmark::State& state) {
   const int step = int(state.range(0));
-  const int seconds = PlaySeconds();
+  const int seconds = EnvPositive("VIDARC_PLAY_SECONDS", 10);
+  const int rounds = EnvPositive("VIDARC_PLAY_ROUNDS", 3);
   HMODULE h264 = LoadLibrary("H264_D1.dll");
   if (!h264) {
     state.SkipWithError("libH264_D1.so not beside the benchmark");
     return;
   }
-  const double lavcBefore = LibavcodecPerFrame(2 * kLoop);
   benchrig::RecorderProcess recorder;
   const std::string fps = std::to_string(kFps);
   if (!recorder.Start("play16", {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--fps", fps, "--play-fps",
@@ -163,35 +169,62 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   }
   RunEvents(2000);  // warm-up: every thread running, first key frames decoded
 
-  double clientCpu = 0, wall = 0;
-  uint64_t received = 0;
+  std::vector<double> clients, lavcs, ratios, walls;
+  uint64_t received = 0, handedAll = 0;
+  double wallAll = 0;
   for (auto _ : state) {
-    const uint64_t r0 = net->Player().FramesReceived();
-    const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const auto w0 = Clock::now();
-    shown.counting = true;
-    RunEvents(seconds * 1000);
-    shown.counting = false;
-    wall = std::chrono::duration<double>(Clock::now() - w0).count();
-    clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
-    received = net->Player().FramesReceived() - r0;
-    state.SetIterationTime(wall);
+    for (int round = 0; round < rounds; ++round) {
+      const uint64_t r0 = net->Player().FramesReceived();
+      const uint64_t h0 = shown.handed.load();
+      const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+      const auto w0 = Clock::now();
+      shown.counting = true;
+      RunEvents(seconds * 1000);
+      shown.counting = false;
+      const double wall = std::chrono::duration<double>(Clock::now() - w0).count();
+      const double clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+      received += net->Player().FramesReceived() - r0;
+      const uint64_t handed = shown.handed.load() - h0;
+      handedAll += handed;
+      wallAll += wall;
+      // libavcodec's turn, on a thread of its own (its processor time is
+      // that thread's); the events keep moving meanwhile.
+      double lavc = 0;
+      std::atomic<bool> done{false};
+      std::thread ref([&] {
+        lavc = LibavcodecPerFrame(seconds * kFps, false);
+        done = true;
+      });
+      WaitEvents([&] { return done.load(); }, 600000);
+      ref.join();
+      // Playback settles again before the next round is measured (frames
+      // held up meanwhile are shown late, in a burst).
+      RunEvents(2000);
+      const double client = handed > 0 ? clientCpu / double(handed) : 0;
+      clients.push_back(client);
+      lavcs.push_back(lavc);
+      ratios.push_back(lavc > 0 ? client / lavc : 0);
+      // The pictures shown cover handed / 16 / fps seconds of the recording.
+      const double recorded = double(handed) / 16.0 / kFps;
+      walls.push_back(recorded > 0 ? wall / recorded : 0);
+    }
+    state.SetIterationTime(wallAll);
   }
   finish();
-  const double lavc = (lavcBefore + LibavcodecPerFrame(2 * kLoop)) / 2;
-  const double handed = double(shown.handed.load());
-  const double client = handed > 0 ? clientCpu / handed : 0;
+  const double handed = double(handedAll);
   state.counters["frames_recv_per_ch"] = double(received) / 16.0;
   state.counters["frames_shown_per_ch"] = handed / 16.0;
   state.counters["shown_ratio"] = received ? handed / double(received) : 0;
-  state.counters["client_us_per_frame"] = client * 1e6;
-  state.counters["lavc_us_per_frame"] = lavc * 1e6;
-  state.counters["cpu_ratio"] = lavc > 0 ? client / lavc : 0;
+  state.counters["client_us_per_frame"] = benchrig::Median(clients) * 1e6;
+  state.counters["lavc_us_per_frame"] = benchrig::Median(lavcs) * 1e6;
+  state.counters["cpu_ratio"] = benchrig::Median(ratios);
+  state.counters["cpu_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
+  state.counters["cpu_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
   state.counters["load_avg"] = benchrig::LoadAverage();
   if (step == 1) {
-    // The pictures shown cover handed / 16 / fps seconds of the recording.
-    const double recorded = handed / 16.0 / kFps;
-    state.counters["wall_over_recorded"] = recorded > 0 ? wall / recorded : 0;
+    state.counters["wall_over_recorded"] = benchrig::Median(walls);
+    state.counters["wall_min"] = *std::min_element(walls.begin(), walls.end());
+    state.counters["wall_max"] = *std::max_element(walls.begin(), walls.end());
   }
 }
 BENCHMARK(BM_RemotePlay16D1)->ArgName("step")->Arg(1)->Arg(6)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

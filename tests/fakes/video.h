@@ -92,6 +92,7 @@ class Decoder : public vidarc::IPictureDecoder {
     bool refuse = false;
     bool openOk = true;
     std::vector<uint8_t> paddingSeen;         // bytes behind the data (all zero)
+    std::vector<bool> doubleAsked;            // DoubleLinesOnOutput's wishes
   };
   Decoder(std::shared_ptr<Shared> s, vidarc::DecoderKind kind, bool rgb) : m_s(std::move(s)), m_kind(kind), m_rgb(rgb) {}
   vidarc::DecoderKind Kind() const override { return m_kind; }
@@ -113,6 +114,11 @@ class Decoder : public vidarc::IPictureDecoder {
     for (int r = 0; r < h; ++r) std::memset(frame + size_t(r) * line, (r & 1) ? 255 : 0, line);
     frame[0] = buf[0] == 'H' && n > 3 ? buf[3] : buf[0];
     return !m_s->refuse;
+  }
+  bool DoubleLinesOnOutput(bool wanted) override {
+    std::lock_guard<std::mutex> g(m_s->m);
+    m_s->doubleAsked.push_back(wanted);
+    return false;
   }
   void Close() override {}
 

@@ -12,7 +12,9 @@ extern "C" {
 
 #include "h264_fixture.h"
 #include "platform/h264dec/h264dec.h"
+#include "media/decode/h264decoder.h"
 #include "media/decode/h264header.h"
+#include "media/decode/pixel.h"
 #include "platform/library.h"
 
 namespace {
@@ -38,7 +40,9 @@ class H264Library : public testing::Test {
     m_init = reinterpret_cast<PT_H264dec_Init_t>(vidarc::GetProcAddress(m_module, "PT_H264dec_Init"));
     m_get = reinterpret_cast<PT_H264dec_GetOneFrame_t>(vidarc::GetProcAddress(m_module, "PT_H264dec_GetOneFrame"));
     m_uninit = reinterpret_cast<PT_H264dec_Uninit_t>(vidarc::GetProcAddress(m_module, "PT_H264dec_Uninit"));
-    ASSERT_TRUE(m_init && m_get && m_uninit);
+    m_view = reinterpret_cast<PT_H264dec_GetOneFrameView_t>(
+        vidarc::GetProcAddress(m_module, "PT_H264dec_GetOneFrameView"));
+    ASSERT_TRUE(m_init && m_get && m_uninit && m_view);
     std::memset(m_block, 0, sizeof m_block);
     m_out.assign(kH264OutputCapacity, 0xEE);
   }
@@ -55,11 +59,22 @@ class H264Library : public testing::Test {
     EXPECT_NE(open, 0);
   }
   int Decode(const std::vector<uint8_t>& data) { return m_get(m_block, data.data(), int(data.size()), m_out.data()); }
+  int View(const std::vector<uint8_t>& data, H264Planes* v) { return m_view(m_block, data.data(), int(data.size()), v); }
+  // The planes of a view, packed.
+  static std::vector<uint8_t> Packed(const H264Planes& v) {
+    std::vector<uint8_t> out;
+    for (int p = 0; p < 3; ++p) {
+      const int w = p ? (v.width + 1) / 2 : v.width, h = p ? (v.height + 1) / 2 : v.height;
+      for (int r = 0; r < h; ++r) out.insert(out.end(), v.plane[p] + size_t(r) * v.stride[p], v.plane[p] + size_t(r) * v.stride[p] + w);
+    }
+    return out;
+  }
 
   vidarc::HMODULE m_module = nullptr;
   PT_H264dec_Init_t m_init = nullptr;
   PT_H264dec_GetOneFrame_t m_get = nullptr;
   PT_H264dec_Uninit_t m_uninit = nullptr;
+  PT_H264dec_GetOneFrameView_t m_view = nullptr;
   alignas(8) uint8_t m_block[kH264BlockSize];
   std::vector<uint8_t> m_out;
 };
@@ -131,6 +146,75 @@ TEST_F(H264Library, ResultCodes) {
   std::memcpy(&open, m_block + kH264BlockOpenWord, 4);
   EXPECT_EQ(open, 0);
   m_uninit(m_block);
+}
+
+// The view hands out the planes the copying call would have written, key
+// and predicted pictures alike, and answers the same codes.
+TEST_F(H264Library, ViewLendsThePlanesOfThePicture) {
+  for (auto [w, h] : {std::pair{352, 240}, std::pair{720, 576}, std::pair{64, 32}}) {
+    SCOPED_TRACE(w);
+    Open(kH264OutBgr24);  // the output word is not the view's business
+    const auto pic = fixture::RandomPicture(w, h, uint32_t(w + h));
+    H264Planes v{};
+    ASSERT_EQ(View(Cat(Headers(w, h), fixture::IdrPcm(pic)), &v), kH264Picture);
+    EXPECT_EQ(v.width, w);
+    EXPECT_EQ(v.height, h);
+    EXPECT_GE(v.stride[0], w);
+    EXPECT_EQ(Packed(v), fixture::I420(pic));
+    ASSERT_EQ(View(fixture::SkipP(w, h, 1, 2), &v), kH264Picture);
+    EXPECT_EQ(Packed(v), fixture::I420(pic));
+    m_uninit(m_block);
+  }
+  H264Planes v{};
+  const auto big = Cat(Headers(736, 32), fixture::IdrPcm(fixture::RandomPicture(736, 32, 8)));
+  EXPECT_EQ(View(big, &v), kH264Reopen);  // not open
+  Open(kH264OutI420);
+  EXPECT_EQ(View(big, &v), kH264TooLarge);
+  EXPECT_EQ(m_view(m_block, big.data(), int(big.size()), nullptr), kH264NoPicture);
+  EXPECT_EQ(m_view(m_block, big.data(), 0, &v), kH264NoPicture);
+}
+
+// The program's decoder over the library: planar pictures come out as the
+// library's copying call writes them, lines doubled in the same pass when
+// asked; 24-bit output and a library without the view double nothing.
+TEST_F(H264Library, DecoderDoublesLinesAsItCopies) {
+  const int w = 352, h = 240;
+  const auto pic = fixture::RandomPicture(w, h, 5);
+  const auto key = Cat(Headers(w, h), fixture::IdrPcm(pic));
+  const auto plain = fixture::I420(pic);
+  auto doubled = plain;
+  vidarc::DoubleLines(doubled.data(), vidarc::PlaneOrder::kI420, w, h);
+  ASSERT_NE(doubled, plain);
+
+  struct Case {
+    bool rgb, withView, wanted, doubles;
+  };
+  for (const Case c : {Case{false, true, true, true}, Case{false, true, false, false}, Case{true, true, true, false},
+                       Case{false, false, true, false}}) {
+    SCOPED_TRACE(c.rgb * 100 + c.withView * 10 + c.wanted);
+    auto f = vidarc::CH264Decoder::Lookup(m_module);
+    ASSERT_NE(f.getOneFrameView, nullptr);
+    if (!c.withView) f.getOneFrameView = nullptr;
+    vidarc::CH264Decoder d(f, c.rgb);
+    ASSERT_TRUE(d.Open());
+    EXPECT_EQ(d.DoubleLinesOnOutput(c.wanted), c.doubles);
+    std::vector<uint8_t> frame(vidarc::kFrameBufferBytes, 0xEE);
+    vidarc::PlaneOrder order{};
+    ASSERT_TRUE(d.Decode(key.data(), key.size(), w, h, frame.data(), &order));
+    if (c.rgb) {
+      EXPECT_EQ(order, vidarc::PlaneOrder::kBgr24TopDown);
+      continue;
+    }
+    EXPECT_EQ(order, vidarc::PlaneOrder::kI420);
+    const auto& expect = c.doubles ? doubled : plain;
+    EXPECT_TRUE(std::equal(expect.begin(), expect.end(), frame.begin()));
+    EXPECT_EQ(frame[expect.size()], 0xEE);
+    // Asked no more, the next picture is whole again.
+    d.DoubleLinesOnOutput(false);
+    const auto p = fixture::SkipP(w, h, 1, 2);
+    ASSERT_TRUE(d.Decode(p.data(), p.size(), w, h, frame.data(), &order));
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), frame.begin()));
+  }
 }
 
 // Our parameter sets and the fixture are plain H.264: libavcodec on its own

@@ -350,3 +350,41 @@ TEST(DoubleLines, ByLayout) {
     EXPECT_EQ(row(3), order == PlaneOrder::kBgr24TopDown ? 3 : 0);
   }
 }
+
+// Packing planes of any row distance gives the packed picture; with line
+// doubling, exactly what DoubleLines makes of that.
+TEST(PackI420, PlainAndLineDoubled) {
+  struct Case {
+    int w, h, pad;
+  };
+  for (const Case c : {Case{16, 8, 0}, Case{16, 8, 48}, Case{704, 480, 64}, Case{32, 6, 16}}) {
+    SCOPED_TRACE(c.w * 1000 + c.h * 10 + c.pad);
+    const int cw = c.w / 2, ch = c.h / 2;
+    const int32_t stride[3] = {c.w + c.pad, cw + c.pad, cw + c.pad};
+    std::mt19937 rng(uint32_t(c.w + c.h + c.pad));
+    std::vector<uint8_t> src[3];
+    std::vector<uint8_t> packed;  // the plain picture, for comparison
+    const int rows[3] = {c.h, ch, ch}, widths[3] = {c.w, cw, cw};
+    for (int p = 0; p < 3; ++p) {
+      src[p].assign(size_t(stride[p]) * rows[p], 0xEE);
+      for (int r = 0; r < rows[p]; ++r)
+        for (int x = 0; x < widths[p]; ++x) {
+          const uint8_t v = uint8_t(rng() % 200);
+          src[p][size_t(r) * stride[p] + x] = v;
+          packed.push_back(v);
+        }
+    }
+    const uint8_t* planes[3] = {src[0].data(), src[1].data(), src[2].data()};
+    std::vector<uint8_t> out(packed.size() + 16, 0x11);
+    PackI420(planes, stride, c.w, c.h, false, out.data());
+    EXPECT_TRUE(std::equal(packed.begin(), packed.end(), out.begin()));
+    EXPECT_EQ(out[packed.size()], 0x11) << "nothing written behind the picture";
+
+    std::vector<uint8_t> expect = packed;
+    DoubleLines(expect.data(), PlaneOrder::kI420, c.w, c.h);
+    std::fill(out.begin(), out.end(), 0x11);
+    PackI420(planes, stride, c.w, c.h, true, out.data());
+    EXPECT_TRUE(std::equal(expect.begin(), expect.end(), out.begin()));
+    EXPECT_EQ(out[packed.size()], 0x11);
+  }
+}

@@ -221,10 +221,14 @@ TEST_F(VideoThreadTest, DeinterlaceByPathAndDrawMode) {
     fakes::Display d;
     d.yuv = c.yuv;
     host.deinterlace = 0;
+    shared->doubleAsked.clear();
     auto t = Thread(1, c.kind, &d);
     t->Append(fakes::Item(1, 0, 1, 704, c.h, {1}));
     ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 1; }));
     t->DestroyWindow();
+    // The decoder is asked to double the lines itself where they are to be
+    // doubled (this one declines, so the thread does it).
+    EXPECT_EQ(shared->doubleAsked, std::vector<bool>{c.doubled});
     d.With(1, [&](const vidarc::VideoPicture& p) {
       EXPECT_EQ(p.order, c.order);
       EXPECT_EQ((p.flags & vidarc::kPictureLinesDoubled) != 0, c.doubled);

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "media/decode/pixel.h"
+
 namespace vidarc {
 
 CH264Decoder::Functions CH264Decoder::Lookup(HMODULE library) {
@@ -10,7 +12,9 @@ CH264Decoder::Functions CH264Decoder::Lookup(HMODULE library) {
   f.init = reinterpret_cast<PT_H264dec_Init_t>(GetProcAddress(library, "PT_H264dec_Init"));
   f.getOneFrame = reinterpret_cast<PT_H264dec_GetOneFrame_t>(GetProcAddress(library, "PT_H264dec_GetOneFrame"));
   f.uninit = reinterpret_cast<PT_H264dec_Uninit_t>(GetProcAddress(library, "PT_H264dec_Uninit"));
-  if (!f.init || !f.getOneFrame || !f.uninit) f = Functions{};
+  if (!f.init || !f.getOneFrame || !f.uninit) return Functions{};
+  f.getOneFrameView =
+      reinterpret_cast<PT_H264dec_GetOneFrameView_t>(GetProcAddress(library, "PT_H264dec_GetOneFrameView"));
   return f;
 }
 
@@ -18,8 +22,11 @@ CH264Decoder::CH264Decoder(const Functions& functions, bool rgb)
     : m_init(functions.init),
       m_getOneFrame(functions.getOneFrame),
       m_uninit(functions.uninit),
+      m_view(functions.getOneFrameView),
       m_order(rgb ? PlaneOrder::kBgr24TopDown : PlaneOrder::kI420) {
-  if (!m_init || !m_getOneFrame || !m_uninit) m_init = nullptr, m_getOneFrame = nullptr, m_uninit = nullptr;
+  if (!m_init || !m_getOneFrame || !m_uninit)
+    m_init = nullptr, m_getOneFrame = nullptr, m_uninit = nullptr, m_view = nullptr;
+  if (m_order != PlaneOrder::kI420) m_view = nullptr;  // 24-bit pictures are the library's to convert
   std::memset(m_block, 0, sizeof m_block);
   const int32_t one = 1, format = rgb ? kH264OutBgr24 : kH264OutI420;
   std::memcpy(m_block + kH264BlockOneWord, &one, 4);
@@ -36,6 +43,12 @@ bool CH264Decoder::Open() {
   if (!m_init) return true;  // no library: nothing to open, nothing to report
   m_uninit(m_block);
   return m_init(m_block) == 0;
+}
+
+bool CH264Decoder::DoubleLinesOnOutput(bool wanted) {
+  // Only where the copy out of the library is this decoder's own.
+  m_doubleLines = wanted && m_view && m_getOneFrame;
+  return m_doubleLines;
 }
 
 void CH264Decoder::Close() {
@@ -60,9 +73,18 @@ bool CH264Decoder::Decode(const uint8_t* buffer, size_t n, int width, int height
   if (!buffer || !frame || n == 0 || n > size_t(INT32_MAX)) return false;
   int callAgain = 0, reopen = 0;
   for (;;) {
-    const int r = m_getOneFrame(m_block, buffer, int(n), frame);
+    H264Planes view{};
+    const int r = m_view ? m_view(m_block, buffer, int(n), &view) : m_getOneFrame(m_block, buffer, int(n), frame);
     m_lastResult = r;
-    if (r == kH264Picture || r == kH264PictureAlt) return true;
+    if (r == kH264Picture || r == kH264PictureAlt) {
+      if (!m_view) return true;
+      // The planes as the library decoded them: the picture's own size,
+      // which never exceeds the frame buffer.
+      if (view.width <= 0 || view.height <= 0 || view.width > kH264MaxWidth || view.height > kH264MaxHeight)
+        return false;
+      PackI420(view.plane, view.stride, view.width, view.height, m_doubleLines, frame);
+      return true;
+    }
     if (r == kH264CallAgain && ++callAgain <= kMaxCallAgain) continue;
     if (r == kH264Reopen && ++reopen <= kMaxReopen) {
       m_uninit(m_block);

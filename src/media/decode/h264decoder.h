@@ -23,9 +23,12 @@ class CH264Decoder : public IPictureDecoder {
     PT_H264dec_Init_t init = nullptr;
     PT_H264dec_GetOneFrame_t getOneFrame = nullptr;
     PT_H264dec_Uninit_t uninit = nullptr;
+    // Optional: the planes left in the library (our build has it); planar
+    // pictures are then copied once, straight into the caller's layout.
+    PT_H264dec_GetOneFrameView_t getOneFrameView = nullptr;
   };
   // The functions looked up by name in the library (none when it is null or
-  // lacks one of them).
+  // lacks one of the three it must have).
   static Functions Lookup(HMODULE library);
 
   // rgb: the display draws RGB, so the library writes BGR24 (top row first).
@@ -37,6 +40,8 @@ class CH264Decoder : public IPictureDecoder {
   bool Open() override;
   size_t StreamHeader(int width, int height, const uint8_t* data, size_t n, uint8_t* out, size_t capacity) override;
   bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, PlaneOrder* order) override;
+  // Planar output from the library's planes doubles the lines as it copies.
+  bool DoubleLinesOnOutput(bool wanted) override;
   void Close() override;
 
   // The block as the library sees it (tests read its words).
@@ -48,6 +53,8 @@ class CH264Decoder : public IPictureDecoder {
   PT_H264dec_Init_t m_init = nullptr;
   PT_H264dec_GetOneFrame_t m_getOneFrame = nullptr;
   PT_H264dec_Uninit_t m_uninit = nullptr;
+  PT_H264dec_GetOneFrameView_t m_view = nullptr;
+  bool m_doubleLines = false;
   alignas(8) uint8_t m_block[kH264BlockSize];
   PlaneOrder m_order;
   CH264HeaderWriter m_headerWriter;

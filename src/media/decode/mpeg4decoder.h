@@ -26,6 +26,8 @@ class CMpeg4Decoder : public IPictureDecoder {
   bool Open() override;
   size_t StreamHeader(int width, int height, const uint8_t* data, size_t n, uint8_t* out, size_t capacity) override;
   bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, PlaneOrder* order) override;
+  // The MPEG-4 pictures are deinterlaced by the caller instead.
+  bool DoubleLinesOnOutput(bool) override { return false; }
   void Close() override;
 
   bool HasDecoder() const { return m_handle != nullptr; }

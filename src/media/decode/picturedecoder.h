@@ -31,6 +31,10 @@ class IPictureDecoder {
   // height; false when the picture is to be dropped. *order receives the
   // layout the picture was written in.
   virtual bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, PlaneOrder* order) = 0;
+  // Asks that the pictures of the next Decode calls come out as DoubleLines
+  // would leave them (one field shown) when `wanted`; true when this decoder
+  // writes them so itself, else the caller doubles the lines afterwards.
+  virtual bool DoubleLinesOnOutput(bool wanted) = 0;
   // Once when the loop ends.
   virtual void Close() = 0;
 };

@@ -491,6 +491,27 @@ void DoubleLines(uint8_t* picture, PlaneOrder order, int width, int height) {
   }
 }
 
+void PackI420(const uint8_t* const plane[3], const int32_t stride[3], int width, int height, bool doubleLines,
+              uint8_t* out) {
+  if (!out || width <= 0 || height <= 0) return;
+  const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+  auto pack = [doubleLines](uint8_t* dst, const uint8_t* src, size_t srcStride, size_t line, int rows) {
+    if (!doubleLines && srcStride == line) {
+      std::memcpy(dst, src, line * size_t(rows));
+      return;
+    }
+    for (int r = 0; r < rows; ++r) {
+      // The odd line of a pair is its even line again.
+      const int from = doubleLines && (r & 1) ? r - 1 : r;
+      std::memcpy(dst + size_t(r) * line, src + size_t(from) * srcStride, line);
+    }
+  };
+  pack(out, plane[0], size_t(stride[0]), size_t(width), height);
+  uint8_t* u = out + size_t(width) * height;
+  pack(u, plane[1], size_t(stride[1]), size_t(cw), ch);
+  pack(u + size_t(cw) * ch, plane[2], size_t(stride[2]), size_t(cw), ch);
+}
+
 void PremultiplyRgba(uint8_t* pixels, int width, int height) {
   if (!pixels || width <= 0 || height <= 0) return;
   const long n = long(width) * height;

@@ -70,6 +70,14 @@ bool CombDetected(int a, int m, int b, int weight, int threshold);
 // it was stored bottom-up), whichever way their lines are stored.
 void DoubleLines(uint8_t* picture, PlaneOrder order, int width, int height);
 
+// Lays out a 4:2:0 picture of width x height from its planes (rows `stride`
+// bytes apart; chroma of half the width and height, rounded up) as kI420:
+// Y, U, V, each row packed. With `doubleLines` each odd line of a plane is
+// its even line again, as DoubleLines leaves a kI420 picture of an even
+// width, but only the kept lines are read.
+void PackI420(const uint8_t* const plane[3], const int32_t stride[3], int width, int height, bool doubleLines,
+              uint8_t* out);
+
 // Rewrites RGBA pixels in place as premultiplied blue, green, red, alpha:
 // c' = (c * alpha + 1) >> 8.
 void PremultiplyRgba(uint8_t* pixels, int width, int height);

@@ -235,13 +235,17 @@ bool CVideoThread::DecodeOne(IPictureDecoder& decoder, VideoQueueItem& item, siz
   if (!pic.buffer) pic.buffer = NewPictureBuffer();
   if (!pic.buffer) return false;
   PlaneOrder order = PlaneOrder::kI420;
+  const bool field = IsInterlacedHeight(h) && m_pHost->DeinterlaceSetting(c) == 0;
+  // A decoder that copies the picture out anyway doubles the lines as it
+  // does, which spares a second pass over half the picture.
+  const bool doubledOnOutput = decoder.DoubleLinesOnOutput(field && decoder.Kind() != kDecoderMpeg4);
   if (!decoder.Decode(item.Data() - header, n + header, w, h, pic.buffer.get(), &order)) return false;
   pic.flags = streamStart ? uint32_t(kPictureStreamStart) : 0u;
-  if (IsInterlacedHeight(h) && m_pHost->DeinterlaceSetting(c) == 0) {
+  if (field) {
     if (decoder.Kind() == kDecoderMpeg4) {
       DeinterlaceLuma(w, h, pic.buffer.get());
     } else {
-      DoubleLines(pic.buffer.get(), order, w, h);
+      if (!doubledOnOutput) DoubleLines(pic.buffer.get(), order, w, h);
       pic.flags |= kPictureLinesDoubled;
     }
   }

@@ -1,7 +1,7 @@
 // The H.264 decoder library: one libavcodec decoder per caller's block, one
 // thread each, low delay so that a key frame yields its picture in the same
 // call. The picture goes into the caller's buffer in the format the block
-// names.
+// names, or stays here for a view until the next call.
 #include "h264dec.h"
 
 #include <climits>
@@ -29,6 +29,8 @@ struct Decoder {
   AVPacket* packet = nullptr;
   AVFrame* frame = nullptr;
   AVFrame* spare = nullptr;
+  // The picture in 4:2:0 for a view, when the stream is of another format.
+  AVFrame* planar = nullptr;
   SwsContext* sws = nullptr;
   // The caller's bytes with zeroed padding behind, in a counted buffer: the
   // decoder then takes a reference to it instead of copying the packet.
@@ -55,6 +57,7 @@ void Destroy(Decoder* d) {
   av_packet_free(&d->packet);
   av_frame_free(&d->frame);
   av_frame_free(&d->spare);
+  av_frame_free(&d->planar);
   av_buffer_unref(&d->input);
   sws_freeContext(d->sws);
   delete d;
@@ -87,6 +90,54 @@ bool WritePicture(Decoder* d, const AVFrame* f, int32_t format, uint8_t* out) {
     strides[1] = strides[2] = cw;
   }
   return sws_scale(d->sws, f->data, f->linesize, 0, h, planes, strides) == h;
+}
+
+// Decodes `length` bytes; on kH264Picture d->frame holds the newest picture
+// they gave (of a size that fits the output).
+int DecodeBytes(Decoder* d, const uint8_t* data, int length) {
+  // The picture a view lent out goes now.
+  av_frame_unref(d->frame);
+  // The buffer is reused while the decoder holds no reference to it and it
+  // is large enough; else a new one is made (the old one goes with its last
+  // reference).
+  const size_t need = size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE;
+  if (!d->input || size_t(d->input->size) < need || !av_buffer_is_writable(d->input)) {
+    av_buffer_unref(&d->input);
+    if (need > size_t(INT_MAX) || !(d->input = av_buffer_alloc(need))) return kH264NoPicture;
+  }
+  std::memcpy(d->input->data, data, size_t(length));
+  std::memset(d->input->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
+  d->packet->buf = d->input;  // lent: taken back below, before anything unreferences the packet
+  d->packet->data = d->input->data;
+  d->packet->size = length;
+
+  int rc = avcodec_send_packet(d->ctx, d->packet);
+  if (rc == AVERROR(EAGAIN)) {
+    // A picture is still waiting inside: take it out, then hand over ours.
+    while (avcodec_receive_frame(d->ctx, d->frame) == 0) av_frame_unref(d->frame);
+    rc = avcodec_send_packet(d->ctx, d->packet);
+  }
+  d->packet->buf = nullptr;
+  d->packet->data = nullptr;
+  d->packet->size = 0;
+  if (rc == AVERROR_INVALIDDATA) return kH264BadData;
+  if (rc < 0) return kH264Reopen;
+
+  // Keep the newest picture these bytes gave.
+  bool have = false;
+  while (avcodec_receive_frame(d->ctx, d->spare) == 0) {
+    av_frame_unref(d->frame);
+    av_frame_move_ref(d->frame, d->spare);
+    have = true;
+  }
+  if (!have) return kH264NoPicture;
+
+  const AVFrame* f = d->frame;
+  if (f->width <= 0 || f->height <= 0 || f->width > kH264MaxWidth || f->height > kH264MaxHeight) {
+    av_frame_unref(d->frame);
+    return kH264TooLarge;
+  }
+  return kH264Picture;
 }
 
 }  // namespace
@@ -133,47 +184,10 @@ H264_EXPORT int PT_H264dec_GetOneFrame(void* block, const uint8_t* data, int len
   Decoder* d = GetDecoder(block);
   if (!d || GetWord(block, kH264BlockOpenWord) == 0) return kH264Reopen;
   if (!data || length <= 0 || !output) return kH264NoPicture;
-
-  // The buffer is reused while the decoder holds no reference to it and it
-  // is large enough; else a new one is made (the old one goes with its last
-  // reference).
-  const size_t need = size_t(length) + AV_INPUT_BUFFER_PADDING_SIZE;
-  if (!d->input || size_t(d->input->size) < need || !av_buffer_is_writable(d->input)) {
-    av_buffer_unref(&d->input);
-    if (need > size_t(INT_MAX) || !(d->input = av_buffer_alloc(need))) return kH264NoPicture;
-  }
-  std::memcpy(d->input->data, data, size_t(length));
-  std::memset(d->input->data + length, 0, AV_INPUT_BUFFER_PADDING_SIZE);
-  d->packet->buf = d->input;  // lent: taken back below, before anything unreferences the packet
-  d->packet->data = d->input->data;
-  d->packet->size = length;
-
-  int rc = avcodec_send_packet(d->ctx, d->packet);
-  if (rc == AVERROR(EAGAIN)) {
-    // A picture is still waiting inside: take it out, then hand over ours.
-    while (avcodec_receive_frame(d->ctx, d->frame) == 0) av_frame_unref(d->frame);
-    rc = avcodec_send_packet(d->ctx, d->packet);
-  }
-  d->packet->buf = nullptr;
-  d->packet->data = nullptr;
-  d->packet->size = 0;
-  if (rc == AVERROR_INVALIDDATA) return kH264BadData;
-  if (rc < 0) return kH264Reopen;
-
-  // Keep the newest picture these bytes gave.
-  bool have = false;
-  while (avcodec_receive_frame(d->ctx, d->spare) == 0) {
-    av_frame_unref(d->frame);
-    av_frame_move_ref(d->frame, d->spare);
-    have = true;
-  }
-  if (!have) return kH264NoPicture;
-
+  int result = DecodeBytes(d, data, length);
+  if (result != kH264Picture) return result;
   const AVFrame* f = d->frame;
-  int result = kH264Picture;
-  if (f->width <= 0 || f->height <= 0 || f->width > kH264MaxWidth || f->height > kH264MaxHeight) {
-    result = kH264TooLarge;
-  } else if (!WritePicture(d, f, GetWord(block, kH264BlockFormatWord), output)) {
+  if (!WritePicture(d, f, GetWord(block, kH264BlockFormatWord), output)) {
     result = kH264BadData;
   } else {
     SetWord(block, kLastWidthWord, f->width);
@@ -181,4 +195,42 @@ H264_EXPORT int PT_H264dec_GetOneFrame(void* block, const uint8_t* data, int len
   }
   av_frame_unref(d->frame);
   return result;
+}
+
+H264_EXPORT int PT_H264dec_GetOneFrameView(void* block, const uint8_t* data, int length, H264Planes* view) {
+  if (!block) return kH264BadData;
+  Decoder* d = GetDecoder(block);
+  if (!d || GetWord(block, kH264BlockOpenWord) == 0) return kH264Reopen;
+  if (!data || length <= 0 || !view) return kH264NoPicture;
+  const int result = DecodeBytes(d, data, length);
+  if (result != kH264Picture) return result;
+  const AVFrame* f = d->frame;
+  const auto format = static_cast<AVPixelFormat>(f->format);
+  if (format != AV_PIX_FMT_YUV420P && format != AV_PIX_FMT_YUVJ420P) {
+    // Another layout is turned into 4:2:0 in a frame of the library's.
+    const int w = f->width, h = f->height;
+    if (!d->planar) d->planar = av_frame_alloc();
+    if (!d->planar) return kH264BadData;
+    if (d->planar->width != w || d->planar->height != h) {
+      av_frame_unref(d->planar);
+      d->planar->format = AV_PIX_FMT_YUV420P;
+      d->planar->width = w;
+      d->planar->height = h;
+      if (av_frame_get_buffer(d->planar, 0) < 0) return kH264BadData;
+    }
+    d->sws = sws_getCachedContext(d->sws, w, h, format, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
+                                  nullptr);
+    if (!d->sws || sws_scale(d->sws, f->data, f->linesize, 0, h, d->planar->data, d->planar->linesize) != h)
+      return kH264BadData;
+    f = d->planar;
+  }
+  for (int i = 0; i < 3; ++i) {
+    view->plane[i] = f->data[i];
+    view->stride[i] = f->linesize[i];
+  }
+  view->width = f->width;
+  view->height = f->height;
+  SetWord(block, kLastWidthWord, f->width);
+  SetWord(block, kLastHeightWord, f->height);
+  return kH264Picture;
 }

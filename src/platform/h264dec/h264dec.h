@@ -1,8 +1,8 @@
 #pragma once
 // The H.264 decoder library's contract. The program loads the library at run
 // time ("H264_D1.dll" through the platform layer) and looks the three
-// functions up by name; this header gives their shape and the block layout
-// both sides rely on.
+// functions up by name (and the view below, where the library has it); this
+// header gives their shape and the block layout both sides rely on.
 //
 // The block is 48 bytes that the caller owns, zeroes before the first call
 // and hands to every call. The caller writes two words; the rest is the
@@ -38,7 +38,22 @@ constexpr int kH264BadData = 3;        // the bytes could not be decoded: drop
 constexpr int kH264TooLarge = 4;       // the picture does not fit the output: drop
 constexpr int kH264Reopen = -5;        // close, open again and call again
 
+// Our build of the library has a fourth function, PT_H264dec_GetOneFrameView:
+// the same decoding, but the picture stays in the library and the caller
+// gets its planes, so that a caller that lays the picture out itself copies
+// it once. The planes are 4:2:0 (Y, then U and V of half the width and
+// height, rounded up), each row `stride` bytes apart; they stay valid until
+// the next call on the block. The results are those of
+// PT_H264dec_GetOneFrame; the output format word is not read.
+struct H264Planes {
+  const uint8_t* plane[3];
+  int32_t stride[3];
+  int32_t width;
+  int32_t height;
+};
+
 extern "C" {
+using PT_H264dec_GetOneFrameView_t = int (*)(void* block, const uint8_t* data, int length, H264Planes* view);
 using PT_H264dec_Init_t = int (*)(void* block);
 using PT_H264dec_GetOneFrame_t = int (*)(void* block, const uint8_t* data, int length, uint8_t* output);
 using PT_H264dec_Uninit_t = int (*)(void* block);
