@@ -249,30 +249,6 @@ TEST_F(RemotePlay, CreditsAreNeverExceededAndRenewedEvery48Frames) {
   EXPECT_LE(recorder.playback().FramesSent(), recorder.playback().FramesGranted());
 }
 
-// A renewal that reaches the recorder before the frames of the last grant
-// have gone out adds to them: the client's window never shrinks.
-TEST_F(RemotePlay, GrantsAddUpAtTheRecorder) {
-  Login();
-  StartAt(10, 0x0001);
-  ASSERT_TRUE(Pump([&] { return net->Player().FramesReceived() >= 10; }, 60000));
-  net->RemotePlayControl(kPlayPause);
-  ASSERT_TRUE(Pump([&] { return recorder.playback().Paused(); }));
-  const uint64_t before = recorder.playback().FramesSent();
-  // Both grants land while the recorder is paused, so none of the first is
-  // spent when the second comes; then play on.
-  uint8_t b[4];
-  PutBE32(b, 5);
-  ASSERT_TRUE(net->Send(PLAY_CH_SET, b, 4));
-  PutBE32(b, 7);
-  ASSERT_TRUE(net->Send(PLAY_CH_SET, b, 4));
-  ASSERT_TRUE(net->Send(PLAY_FORWARD));
-  EXPECT_TRUE(Pump([&] { return recorder.playback().FramesSent() - before >= 12; }, 30000))
-      << recorder.playback().FramesSent() - before;
-  std::this_thread::sleep_for(200ms);
-  EXPECT_EQ(recorder.playback().FramesSent() - before, 12u);
-  EXPECT_FALSE(recorder.playback().CreditExceeded());
-}
-
 TEST_F(RemotePlay, PacingFollowsTheFrameTimesOnTheClock) {
   // The archive ends 5 s after the start: ten frames at two a second, then
   // the recorder's PLAY_ON_DONE pauses the playback.

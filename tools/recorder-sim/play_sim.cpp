@@ -155,12 +155,8 @@ void CPlaybackSim::OnCommand(const Message& m) {
   switch (cmd) {
     case PLAY_CH_SET:
       if (p.size() == 4) {
-        // A grant adds to what is left of the last ones: the client renews
-        // its window of frames before it runs dry, so a renewal that came
-        // while frames of the last grant were still unsent must not cancel
-        // them (the window would shrink with every late renewal until each
-        // frame waited for a round trip).
-        m_credits = m_credits.load() + int64_t(GetBE32(p.data()));
+        // A new allowance replaces what was left of the last one.
+        m_credits = int64_t(GetBE32(p.data()));
         m_granted += GetBE32(p.data());
       }
       break;

@@ -13,8 +13,8 @@
 // from a Kestra recorder (with the live option of camera-like H.264, the
 // live stream's coding: key frames at its interval, predicted pictures
 // between); audio blocks at normal forward speed. Never more
-// frames go out than the PLAY_CH_SETs allow (each value adds to what is
-// left; a pause ends the allowance; PLAY_DATA_FINISH when it is used up). Pause, steps, backward and forward (each press the next speed
+// frames go out than the last PLAY_CH_SET allows (a value replaces the
+// allowance; PLAY_DATA_FINISH when it is used up). Pause, steps, backward and forward (each press the next speed
 // code; with a 24-byte body: from that time and for those channels),
 // PLAY_CH_CHANGE, RPLAY_STOP and the event jumps are honoured; PLAY_ON_DONE
 // at either end of the archive. On cue it refuses, fails, stays silent or
