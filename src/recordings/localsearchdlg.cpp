@@ -95,10 +95,7 @@ CLocalTimeLineDlg::CLocalTimeLineDlg(CLocalSearchDlg* owner, int year, int month
   m_sources = LocalBarSources(m_list);
   const LocalPlayOrigin& origin = owner->Owner()->PlayOrigin();
   if (origin.active) m_model.SetCursor(std::max<int32_t>(origin.time, 0) % kDaySeconds);
-  auto* prev = MakeTextButton(483, Text(5563, "Prev"), QRect(196, 392, 97, 22));
-  m_btnPlay = MakeTextButton(482, Text(5564, "Play"), QRect(298, 392, 97, 22), kPlayButton);
-  QObject::connect(prev, &QAbstractButton::clicked, this, [this] { Prev(); });
-  QObject::connect(m_btnPlay, &QAbstractButton::clicked, this, [this] { Play(); });
+  m_btnPlay = AddPrevAndPlay(483, 482, kPlayButton);
   m_btnPlay->EnableButton(!owner->Owner()->ConnectionFacts().PlayDisabled());
 }
 

@@ -235,6 +235,14 @@ void ChartWheel(QWidget* w, TimeLineChart& chart, QWheelEvent* e) {
 
 // ---- Time line ----------------------------------------------------------------------
 
+CSkinTextButton* CDayTimeLinePanel::AddPrevAndPlay(int prevId, int playId, uint32_t playBitmaps) {
+  auto* prev = MakeTextButton(prevId, Text(5583, "Prev"), QRect(196, 392, 97, 22));
+  auto* play = MakeTextButton(playId, Text(5563, "Play"), QRect(298, 392, 97, 22), playBitmaps);
+  QObject::connect(prev, &QAbstractButton::clicked, this, [this] { Prev(); });
+  QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
+  return play;
+}
+
 void CDayTimeLinePanel::PaintPanel(QPainter& p) {
   TimeLineChart& chart = m_model.Chart();
   PaintChartBack(p, chart);
@@ -294,10 +302,7 @@ CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int mo
   m_sources = BarSourcesFromDayRecords(owner->DayTable(), owner->ChannelMask());
   const RemotePlayState rp = owner->PlayState();
   if (rp.Active() && rp.kind == kPlayFromTimeLine) m_model.SetCursorFromPlayState(rp);
-  auto* prev = MakeTextButton(1300, ResText(5583), QRect(196, 392, 97, 22));
-  auto* play = MakeTextButton(1301, ResText(5563), QRect(298, 392, 97, 22));
-  QObject::connect(prev, &QAbstractButton::clicked, this, [this] { Prev(); });
-  QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
+  AddPrevAndPlay(1300, 1301, kPanelButtonBitmaps);
 }
 
 int CRemoteTimeLineDlg::DateFormat() const { return m_pOwner->DateFormat(); }

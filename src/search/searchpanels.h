@@ -147,6 +147,9 @@ class CDayTimeLinePanel : public CSkinPanel {
   }
   // The date format setting the date label follows.
   virtual int DateFormat() const = 0;
+  // Prev and Play under the chart, with the window's control ids and Play's
+  // bitmaps; Play is returned.
+  CSkinTextButton* AddPrevAndPlay(int prevId, int playId, uint32_t playBitmaps);
   void PaintPanel(QPainter& p) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
