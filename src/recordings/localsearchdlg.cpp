@@ -33,12 +33,9 @@ constexpr int kIdClose = 435;
 constexpr uint32_t kTextBusy = 5810;
 const QRect kPanelArea(194, 78, 409, 423);
 
-constexpr int kPanelX = 197, kPanelY = 83, kPanelW = 403, kPanelH = 417;
-constexpr uint32_t kPageSkin = 1721;
 constexpr uint32_t kCalendarSkin = 1752, kListSkin = 1751, kDateSkin = 1749;
 constexpr uint32_t kStripSkin = 1652, kStripButtons = 2030;
-constexpr uint32_t kPanelButtons = 2260, kPlayButton = 2258;
-constexpr uint32_t kDayButtons = 2170, kMonthButtons = 2171;
+constexpr uint32_t kPlayButton = 2258;
 constexpr uint32_t kFilterBitmaps[3] = {2252, 2253, 2254};
 constexpr COLORREF kPanelText = 0x3C2828;
 constexpr COLORREF kListText = 0x783C3C;
@@ -56,73 +53,23 @@ QFont PanelFont(int points = 9) { return MakeSkinFont(points, 700, QStringLitera
 // ---- Panel base -------------------------------------------------------------------
 
 CLocalPanel::CLocalPanel(CLocalSearchDlg* owner, int templateId, uint32_t skin)
-    : QWidget(owner), m_pOwner(owner), m_nTemplate(templateId), m_nSkin(skin) {
-  setGeometry(kPanelX, kPanelY, kPanelW, kPanelH);
-  SetDlgCtrlID(this, templateId);
-}
-
-void CLocalPanel::OnListSelected(int, int) {}
-void CLocalPanel::OnTimeSelected(int, int, int, int) {}
-
-void CLocalPanel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  QPixmap skin = ResBitmap(m_nSkin);
-  if (skin.isNull()) skin = ResBitmap(kPageSkin);
-  if (!skin.isNull())
-    DrawSkinBitmap(&p, skin, rect(), true, 0);
-  else
-    p.fillRect(rect(), ColorRef(0x403830));
-  PaintPanel(p);
-}
-
-void CLocalPanel::PaintPanel(QPainter&) {}
-
-void CLocalPanel::mousePressEvent(QMouseEvent* e) {
-  m_pOwner->ClosePopups();
-  QWidget::mousePressEvent(e);
-}
+    : CSkinPanel(owner, templateId, skin), m_pOwner(owner) {}
 
 CSkinTextButton* CLocalPanel::MakeButton(int id, uint32_t textId, const char* fallback, QRect r) {
-  auto* b = new CSkinTextButton(this, id);
-  b->LoadBitmaps(id == 482 ? kPlayButton : kPanelButtons);
-  b->setGeometry(r);
-  b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
-  b->SetTextColours(0xFFFFFF, 0xF1EB62, 0xF1EB62, 0xBEB9B3);
-  b->SetText(0, Text(textId, fallback), true);
-  return b;
+  return MakeTextButton(id, Text(textId, fallback), r, id == 482 ? kPlayButton : kPanelButtonBitmaps);
 }
 
-QPoint CLocalPanel::Anchor(QRect label) const { return mapTo(m_pOwner, label.bottomLeft() + QPoint(0, 2)); }
-
-void CLocalPanel::CloseWindowLater() { PostMessage(m_pOwner->GetSafeHwnd(), WM_CLOSE); }
-
 CLocalSlotPanel::CLocalSlotPanel(CLocalSearchDlg* owner, int templateId)
-    : CLocalPanel(owner, templateId, kPageSkin) {}
+    : CLocalPanel(owner, templateId, kPanelSkinBitmap) {}
 
 // ---- Calendar ---------------------------------------------------------------------
 
 CLocalCalendarDlg::CLocalCalendarDlg(CLocalSearchDlg* owner)
-    : CLocalPanel(owner, kLocalCalendar, kCalendarSkin), m_model([this](int year) { return MarksOf(year); }) {
+    : CCalendarPanel(
+          owner, kLocalCalendar, kCalendarSkin, [this](int year) { return MarksOf(year); }, 890, 840),
+      m_pOwner(owner) {
   m_sets = LocalSetCache().Scan(owner->Owner()->LocalSetsFolder());
-  static const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-  for (int k = 0; k < 12; ++k) {
-    auto* b = new CSkinHoverButton(this, 890 + k);
-    b->LoadBitmaps(kMonthButtons);
-    b->SetFont(9, 700, QStringLiteral("Tahoma"));
-    b->SetText(Text(5520 + uint32_t(k), kMonthNames[k]));
-    QObject::connect(b, &QAbstractButton::clicked, this, [this, k] { ClickMonth(k); });
-    m_monthButtons[size_t(k)] = b;
-  }
-  for (int j = 0; j < 31; ++j) {
-    auto* b = new CSkinHoverButton(this, 840 + j);
-    b->LoadBitmaps(kDayButtons);
-    b->SetFont(10, 700, QStringLiteral("Tahoma"));
-    b->SetText(QString::number(j + 1));
-    QObject::connect(b, &QAbstractButton::clicked, this, [this, j] { ClickDay(j); });
-    m_dayButtons[size_t(j)] = b;
-  }
-  if (!m_model.Open(PanelToday().year)) owner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
+  if (!MutableModel().Open(PanelToday().year)) owner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
   Refresh();
 }
 
@@ -131,109 +78,28 @@ YearMarks CLocalCalendarDlg::MarksOf(int year) {
   return CalendarMarks(m_marks);
 }
 
-void CLocalCalendarDlg::Refresh() {
-  auto place = [](CSkinHoverButton* b, const CalendarButton& m) {
-    const PanelRect& r = m.rect;
-    b->setGeometry(r.x, r.y, r.width, r.height);
-    b->m_bActive = m.marked ? 1 : 0;
-    b->SetState(m.look);
-  };
-  for (int k = 0; k < 12; ++k) place(m_monthButtons[size_t(k)], m_model.Month(k));
-  for (int j = 0; j < 31; ++j) {
-    place(m_dayButtons[size_t(j)], m_model.Day(j));
-    m_dayButtons[size_t(j)]->setVisible(m_model.Day(j).shown);
-  }
-  update();
-}
-
-void CLocalCalendarDlg::ClickMonth(int month) {
-  m_pOwner->ClosePopups();
-  if (m_model.OnMonthButton(month, false)) Refresh();
-}
-
-void CLocalCalendarDlg::ClickYear() {
-  if (auto ask = m_model.OnYearLabel(false)) m_pOwner->OpenListPopup(this, *ask, Anchor(m_rcYear));
-}
-
-void CLocalCalendarDlg::OnListSelected(int kind, int index) {
-  if (m_model.OnListSelected(kind, index)) Refresh();
-}
-
 void CLocalCalendarDlg::ClickDay(int day) {
   m_pOwner->ClosePopups();
-  if (day < 0 || day > 30 || !m_model.OnDayButton(day, false)) return;
-  const int month = m_model.ShownMonth();
+  if (day < 0 || day > 30 || !MutableModel().OnDayButton(day, false)) return;
+  const int month = Model().ShownMonth();
   // The day's list moves to the time line, which owns it from then on.
   DaySegmentList list = std::move(m_marks.days[size_t(month)][size_t(day)]);
-  m_pOwner->OpenTimeLine(m_model.ShownYear(), month, day, std::move(list));
-}
-
-void CLocalCalendarDlg::PaintPanel(QPainter& p) {
-  DrawPanelLabel(p, m_rcYear, QString::fromStdString(m_model.YearLabel()));
-  static const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-  p.setFont(PanelFont(8));
-  p.setPen(ColorRef(kPanelText));
-  for (int d = 0; d < 7; ++d)
-    p.drawText(QRect(57 * d + 4, 84, 52, 18), Qt::AlignCenter, Text(5532 + uint32_t(d), kWeekdays[d]));
-  if (m_model.NoRecordings()) {
-    p.setPen(ColorRef(0xD7D700));
-    p.drawText(QRect(0, 380, width(), 24), Qt::AlignCenter, Text(5812, "No recordings"));
-  }
-}
-
-void CLocalCalendarDlg::mousePressEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && m_rcYear.contains(e->position().toPoint())) return ClickYear();
-  CLocalPanel::mousePressEvent(e);
+  m_pOwner->OpenTimeLine(Model().ShownYear(), month, day, std::move(list));
 }
 
 // ---- Time line --------------------------------------------------------------------
 
 CLocalTimeLineDlg::CLocalTimeLineDlg(CLocalSearchDlg* owner, int year, int month, int day, DaySegmentList list)
-    : CLocalPanel(owner, kLocalTimeLine, kPageSkin), m_model(year, month, day), m_list(std::move(list)) {
+    : CDayTimeLinePanel(owner, kLocalTimeLine, kPanelSkinBitmap, year, month, day), m_pOwner(owner),
+      m_list(std::move(list)) {
   m_sources = LocalBarSources(m_list);
   const LocalPlayOrigin& origin = owner->Owner()->PlayOrigin();
   if (origin.active) m_model.SetCursor(std::max<int32_t>(origin.time, 0) % kDaySeconds);
-  setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
-  auto* prev = MakeButton(483, 5563, "Prev", QRect(196, 392, 97, 22));
-  m_btnPlay = MakeButton(482, 5564, "Play", QRect(298, 392, 97, 22));
-  QObject::connect(prev, &QAbstractButton::clicked, this, [this] { Prev(); });
-  QObject::connect(m_btnPlay, &QAbstractButton::clicked, this, [this] { Play(); });
+  m_btnPlay = AddPrevAndPlay(483, 482, kPlayButton);
   m_btnPlay->EnableButton(!owner->Owner()->ConnectionFacts().PlayDisabled());
 }
 
-void CLocalTimeLineDlg::PaintPanel(QPainter& p) {
-  m_lastBars = PaintDayChart(p, m_model, m_sources,
-                             QString::fromStdString(m_model.DateLabel(m_pOwner->Owner()->DateFormatSetting())), m_rcTime);
-}
-
-void CLocalTimeLineDlg::mousePressEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  if (e->button() == Qt::LeftButton && m_rcTime.contains(pt)) {
-    m_pOwner->OpenTimePopup(this, m_model.TimePopup(), Anchor(m_rcTime));
-    return;
-  }
-  m_pOwner->ClosePopups();
-  if (e->button() == Qt::LeftButton && m_model.Chart().PressLeft(pt.x(), pt.y())) update();
-}
-
-void CLocalTimeLineDlg::mouseMoveEvent(QMouseEvent* e) { DayChartMouseMove(this, m_model, e); }
-
-void CLocalTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) { DayChartMouseRelease(this, m_model, e); }
-
-void CLocalTimeLineDlg::wheelEvent(QWheelEvent* e) {
-  m_model.Chart().Wheel(e->angleDelta().y());
-  update();
-}
-
-void CLocalTimeLineDlg::keyPressEvent(QKeyEvent* e) {
-  if (!DayChartKey(this, m_model, e)) QWidget::keyPressEvent(e);
-}
-
-void CLocalTimeLineDlg::OnTimeSelected(int kind, int h, int m, int s) {
-  m_model.OnTimeSelected(kind, h, m, s);
-  update();
-}
+int CLocalTimeLineDlg::DateFormat() const { return m_pOwner->Owner()->DateFormatSetting(); }
 
 void CLocalTimeLineDlg::Play() {
   const int32_t t = int32_t(m_model.PlayStart());
@@ -245,7 +111,7 @@ void CLocalTimeLineDlg::Play() {
   origin.panel = kPlayPanelTimeLine;
   origin.time = t;
   origin.segments = m_list;
-  CloseWindowLater();
+  m_pOwner->CloseLater();
 }
 
 void CLocalTimeLineDlg::Prev() {
@@ -396,7 +262,7 @@ void CLocalEventDlg::Play() {
   origin.panel = kPlayPanelEvent;
   origin.eventKind = uint8_t(m_nKind);
   origin.listRow = row;
-  CloseWindowLater();
+  m_pOwner->CloseLater();
 }
 
 // ---- File list --------------------------------------------------------------------
@@ -430,7 +296,7 @@ void CLocalFileListDlg::Play() {
   origin.active = 1;
   origin.panel = kPlayPanelFileList;
   origin.listRow = OrdinalOfRow(EntryCount(), m_nSelection);
-  CloseWindowLater();
+  m_pOwner->CloseLater();
 }
 
 // ---- Date and time ----------------------------------------------------------------
@@ -465,7 +331,7 @@ void CLocalDateTimeDlg::OnTimeSelected(int, int h, int m, int s) {
 void CLocalDateTimeDlg::Play() {
   if (!m_pOwner->PlayFromTime(int32_t(m_model.PlayStart()))) return;
   // This panel leaves the play origin as it is.
-  CloseWindowLater();
+  m_pOwner->CloseLater();
 }
 
 void CLocalDateTimeDlg::PaintPanel(QPainter& p) {
@@ -619,7 +485,7 @@ CLocalSearchDlg::CLocalSearchDlg(ILocalSearchOwner* owner, uint8_t alpha)
 
 CLocalSearchDlg::~CLocalSearchDlg() {
   ClosePopups();
-  delete m_pPanel.data();
+  delete Panel();
   delete m_pStrip.data();
 }
 
@@ -699,30 +565,9 @@ void CLocalSearchDlg::OnTab(LocalTab tab) {
   m_pStrip->OpenFirstPanel();
 }
 
-void CLocalSearchDlg::DestroyPanelsExcept(CLocalPanel* keep) {
-  ClosePopups();
-  if (m_pPanel && m_pPanel.data() != keep) {
-    // A panel may end itself from one of its own handlers (a day click opens
-    // the time line), so it goes once its handler has returned.
-    CLocalPanel* p = m_pPanel.data();
-    m_pPanel = nullptr;
-    p->hide();
-    p->deleteLater();
-  }
-}
-
 template <class P, class... A>
 P* CLocalSearchDlg::OpenPanel(A&&... args) {
-  if (auto* p = dynamic_cast<P*>(m_pPanel.data())) {
-    ClosePopups();
-    p->show();
-    return p;
-  }
-  DestroyPanelsExcept(nullptr);
-  auto* p = new P(this, std::forward<A>(args)...);
-  m_pPanel = p;
-  p->show();
-  return p;
+  return m_panels.Open<P>([&] { return new P(this, std::forward<A>(args)...); });
 }
 
 void CLocalSearchDlg::OpenDateTime() { OpenPanel<CLocalDateTimeDlg>(); }
@@ -737,26 +582,25 @@ void CLocalSearchDlg::OpenCalendar() {
 
 void CLocalSearchDlg::OpenTimeLine(int year, int month, int day, DaySegmentList list) {
   DestroyPanelsExcept(nullptr);
-  auto* p = new CLocalTimeLineDlg(this, year, month, day, std::move(list));
-  m_pPanel = p;
+  auto* p = m_panels.Put(new CLocalTimeLineDlg(this, year, month, day, std::move(list)));
   p->show();
   p->setFocus();
 }
 
 void CLocalSearchDlg::OpenSlot(int templateId) {
-  if (!m_pPanel || m_pPanel->Template() != templateId) {
+  if (PanelTemplateShown() != templateId) {
     DestroyPanelsExcept(nullptr);
-    m_pPanel = new CLocalSlotPanel(this, templateId);
+    m_panels.Put(new CLocalSlotPanel(this, templateId));
     QPointer<CLocalSearchDlg> self(this);
     auto close = [self] {
-      if (self) PostMessage(self->GetSafeHwnd(), WM_CLOSE);
+      if (self) self->CloseLater();
     };
-    if (QWidget* tool = m_pOwner->MakeToolPanel(templateId, m_pPanel.data(), close)) {
+    if (QWidget* tool = m_pOwner->MakeToolPanel(templateId, Panel(), close)) {
       tool->move(0, 0);
       tool->show();
     }
   }
-  m_pPanel->show();
+  Panel()->show();
 }
 
 // The four slots filled by the bookmark, log, information and backup panels.
@@ -765,42 +609,15 @@ void CLocalSearchDlg::OpenLogPanel() { OpenSlot(kLocalLog); }
 void CLocalSearchDlg::OpenInfoPanel() { OpenSlot(kLocalInfo); }
 void CLocalSearchDlg::OpenBackupPanel() { OpenSlot(kLocalBackup); }
 
-void CLocalSearchDlg::OpenListPopup(CLocalPanel* panel, const PickListAsk& ask, QPoint at) {
-  ClosePopups();
-  QPointer<CLocalPanel> p(panel);
-  auto* w = new CRemotePickListDlg(
-      this,
-      [this, p](int kind, int index) {
-        if (index >= 0 && p && p.data() == m_pPanel.data()) p->OnListSelected(kind, index);
-      },
-      ask, at);
-  m_pListPopup = w;
-  w->show();
-  w->raise();
+void CLocalSearchDlg::OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at) {
+  m_panels.OpenListPopup(panel, ask, at);
 }
 
-void CLocalSearchDlg::OpenTimePopup(CLocalPanel* panel, const TimePopupAsk& ask, QPoint at) {
-  ClosePopups();
-  QPointer<CLocalPanel> p(panel);
-  QPointer<CLocalSearchDlg> self(this);
-  auto* w = new CRemoteTimeSliderDlg(
-      this,
-      [self, p](int kind, int h, int m, int s) {
-        if (self && p && p.data() == self->m_pPanel.data()) p->OnTimeSelected(kind, h, m, s);
-      },
-      ask, at);
-  m_pTimePopup = w;
-  w->show();
-  w->raise();
+void CLocalSearchDlg::OpenTimePopup(CSkinPanel* panel, const TimePopupAsk& ask, QPoint at) {
+  m_panels.OpenTimePopup(panel, ask, at);
 }
 
-CRemotePickListDlg* CLocalSearchDlg::ListPopup() const { return m_pListPopup.data(); }
-CRemoteTimeSliderDlg* CLocalSearchDlg::TimePopup() const { return m_pTimePopup.data(); }
-
-void CLocalSearchDlg::ClosePopups() {
-  delete m_pListPopup.data();
-  delete m_pTimePopup.data();
-}
+void CLocalSearchDlg::ClosePopups() { m_panels.ClosePopups(); }
 
 void CLocalSearchDlg::PostLocalPlay(const PlayRequest& request) {
   m_requests.push_back(request);
@@ -836,6 +653,8 @@ bool CLocalSearchDlg::PlayFromTime(int32_t t) {
 }
 
 void CLocalSearchDlg::OnClose() { EndWindow(); }
+
+void CLocalSearchDlg::CloseLater() { PostMessage(GetSafeHwnd(), WM_CLOSE); }
 
 void CLocalSearchDlg::EndWindow() {
   if (m_bEnded) return;

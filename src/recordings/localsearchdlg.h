@@ -23,6 +23,8 @@
 #include "recordings/playorigin.h"
 #include "search/calendarmodel.h"
 #include "search/gotodate.h"
+#include "search/panelhost.h"
+#include "search/searchpanels.h"
 #include "search/timeline.h"
 #include "ui/skindialog.h"
 
@@ -54,26 +56,15 @@ enum LocalPanelTemplate : int {
 
 enum class LocalTab : int { kSearch = 0, kLog = 1, kInfo = 2, kBackup = 3 };
 
-// The base of every panel: 403 x 417 at (197, 83) on its skin.
-class CLocalPanel : public QWidget {
+// The base of the local window's panels.
+class CLocalPanel : public CSkinPanel {
  public:
   CLocalPanel(CLocalSearchDlg* owner, int templateId, uint32_t skin);
-  int Template() const { return m_nTemplate; }
-  virtual void OnListSelected(int kind, int index);
-  virtual void OnTimeSelected(int kind, int h, int m, int s);
 
  protected:
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  virtual void PaintPanel(QPainter& p);
+  // Id 482 is Play, on the Play button's bitmaps.
   CSkinTextButton* MakeButton(int id, uint32_t textId, const char* fallback, QRect r);
-  QPoint Anchor(QRect label) const;
-  // Leaves the window once the request (if any) has been handled.
-  void CloseWindowLater();
-
   CLocalSearchDlg* m_pOwner;
-  int m_nTemplate;
-  uint32_t m_nSkin;
 };
 
 // The slots the bookmark, log, information and backup panels fill: an empty
@@ -83,58 +74,37 @@ class CLocalSlotPanel : public CLocalPanel {
   CLocalSlotPanel(CLocalSearchDlg* owner, int templateId);
 };
 
-class CLocalCalendarDlg : public CLocalPanel {
+class CLocalCalendarDlg : public CCalendarPanel {
  public:
   explicit CLocalCalendarDlg(CLocalSearchDlg* owner);
-  const CalendarModel& Model() const { return m_model; }
   const LocalYearMarks& Marks() const { return m_marks; }
-  CSkinHoverButton* DayButton(int day) const { return m_dayButtons[size_t(day)]; }
-  void ClickDay(int day);
-  void ClickMonth(int month);
-  void ClickYear();
-  void OnListSelected(int kind, int index) override;
+  void ClickDay(int day) override;
 
  protected:
-  void PaintPanel(QPainter& p) override;
-  void mousePressEvent(QMouseEvent* e) override;
+  bool Busy() const override { return false; }
 
  private:
   YearMarks MarksOf(int year);
-  void Refresh();
+  CLocalSearchDlg* m_pOwner;
   std::vector<std::shared_ptr<const SetSummary>> m_sets;
-  std::array<CSkinHoverButton*, 12> m_monthButtons{};
-  std::array<CSkinHoverButton*, 31> m_dayButtons{};
   LocalYearMarks m_marks;
-  CalendarModel m_model;
-  QRect m_rcYear{150, 2, 100, 22};
 };
 
-class CLocalTimeLineDlg : public CLocalPanel {
+class CLocalTimeLineDlg : public CDayTimeLinePanel {
  public:
   CLocalTimeLineDlg(CLocalSearchDlg* owner, int year, int month, int day, DaySegmentList list);
-  TimeLineModel& Model() { return m_model; }
   const DaySegmentList& Segments() const { return m_list; }
-  const std::vector<ChartBar>& LastBars() const { return m_lastBars; }
   CSkinTextButton* PlayButton() const { return m_btnPlay; }
-  void OnTimeSelected(int kind, int h, int m, int s) override;
-  void Play();
-  void Prev();
+  void Play() override;
+  void Prev() override;
 
  protected:
-  void PaintPanel(QPainter& p) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void mouseMoveEvent(QMouseEvent* e) override;
-  void mouseReleaseEvent(QMouseEvent* e) override;
-  void wheelEvent(QWheelEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
+  int DateFormat() const override;
 
  private:
-  TimeLineModel m_model;
+  CLocalSearchDlg* m_pOwner;
   DaySegmentList m_list;
-  std::vector<BarSource> m_sources;
-  std::vector<ChartBar> m_lastBars;
   CSkinTextButton* m_btnPlay = nullptr;
-  QRect m_rcTime{150, 370, 120, 20};
 };
 
 // A list panel (events, files): rows newest first, one remembered selection.
@@ -240,7 +210,7 @@ class CLocalSearchStrip : public QWidget {
   std::vector<CSkinTextButton*> m_buttons;
 };
 
-class CLocalSearchDlg : public CSkinDialog {
+class CLocalSearchDlg : public CSkinDialog, public IPanelWindow {
  public:
   CLocalSearchDlg(ILocalSearchOwner* owner, uint8_t alpha);
   ~CLocalSearchDlg() override;
@@ -270,9 +240,9 @@ class CLocalSearchDlg : public CSkinDialog {
   CLocalSearchStrip* Strip() const { return m_pStrip.data(); }
 
   // ---- Panels ----
-  CLocalPanel* Panel() const { return m_pPanel.data(); }
-  int PanelTemplateShown() const { return m_pPanel ? m_pPanel->Template() : 0; }
-  void DestroyPanelsExcept(CLocalPanel* keep);
+  CSkinPanel* Panel() const { return m_panels.Panel(); }
+  int PanelTemplateShown() const { return m_panels.TemplateShown(); }
+  void DestroyPanelsExcept(CSkinPanel* keep) { m_panels.DestroyExcept(keep); }
   void OpenDateTime();
   void OpenEvent();
   void OpenCalendar();
@@ -286,11 +256,11 @@ class CLocalSearchDlg : public CSkinDialog {
   void OpenBackupPanel();
 
   // ---- Popups ----
-  void OpenListPopup(CLocalPanel* panel, const PickListAsk& ask, QPoint at);
-  void OpenTimePopup(CLocalPanel* panel, const TimePopupAsk& ask, QPoint at);
-  void ClosePopups();
-  CRemotePickListDlg* ListPopup() const;
-  CRemoteTimeSliderDlg* TimePopup() const;
+  void OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at) override;
+  void OpenTimePopup(CSkinPanel* panel, const TimePopupAsk& ask, QPoint at) override;
+  void ClosePopups() override;
+  CRemotePickListDlg* ListPopup() const { return m_panels.ListPopup(); }
+  CRemoteTimeSliderDlg* TimePopup() const { return m_panels.TimePopup(); }
 
   // ---- Playback ----
   // Posts WM_LOCAL_PLAY with a copy of the request.
@@ -308,6 +278,8 @@ class CLocalSearchDlg : public CSkinDialog {
   bool PlayFromTime(int32_t t);
 
   void OnClose();
+  // Leaves the window once the request (if any) has been handled.
+  void CloseLater();
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -326,9 +298,9 @@ class CLocalSearchDlg : public CSkinDialog {
   CSkinTextButton* m_btnCancel = nullptr;
   CSkinButton* m_btnClose = nullptr;
   QPointer<CLocalSearchStrip> m_pStrip;
-  QPointer<CLocalPanel> m_pPanel;
-  QPointer<CRemotePickListDlg> m_pListPopup;
-  QPointer<CRemoteTimeSliderDlg> m_pTimePopup;
+  // A panel may end itself from one of its own handlers (a day click opens
+  // the time line), so a replaced one goes once its handler has returned.
+  CPanelHost m_panels{this, CPanelHost::Retire::kLater};
   std::deque<PlayRequest> m_requests;
   bool m_bEnded = false;
   bool m_bInitDone = false;

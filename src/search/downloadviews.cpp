@@ -29,10 +29,8 @@ namespace {
 
 constexpr COLORREF kCaption = 0x785A5A;
 constexpr COLORREF kValue = 0x783C3C;
-constexpr COLORREF kChartBack = 0x202020;
 constexpr COLORREF kHighlight = 0x4A3A20;
 constexpr COLORREF kStartLine = 0xFFFF00, kEndLine = 0x00FFFF;
-constexpr COLORREF kMarkerColours[6] = {0x3CB44B, 0xE6194B, 0xF58231, 0x4363D8, 0x911EB4, 0x42D4F4};
 const QRect kCalculateRect(2, 396, 97, 22), kPrevRect(205, 396, 97, 22), kBackupRect(304, 396, 97, 22);
 const QRect kSizeRect(103, 400, 97, 14);
 
@@ -44,20 +42,7 @@ QString Text(uint32_t id, const char* fallback) {
 QFont BoldFont(int points = 9) { return MakeSkinFont(points, 700, QStringLiteral("Arial Bold")); }
 
 void DrawValue(QPainter& p, const QRect& r, const QString& text, COLORREF colour = kValue, bool marker = false) {
-  p.fillRect(r, ColorRef(0xF4F0E8));
-  p.setPen(ColorRef(0x5A3C3C));
-  p.drawRect(r.adjusted(0, 0, -1, -1));
-  p.setFont(BoldFont());
-  p.setPen(ColorRef(colour));
-  p.drawText(r, Qt::AlignCenter, text);
-  if (marker) {
-    // The right marker: a small triangle that says the label opens a popup.
-    const int x = r.right() - 8, y = r.center().y();
-    const QPoint tri[3] = {QPoint(x, y - 3), QPoint(x + 6, y - 3), QPoint(x + 3, y + 2)};
-    p.setBrush(ColorRef(colour));
-    p.drawPolygon(tri, 3);
-    p.setBrush(Qt::NoBrush);
-  }
+  DrawPanelLabel(p, r, text, colour, marker);
 }
 
 void DrawCaption(QPainter& p, const QRect& r, const QString& text) {
@@ -218,26 +203,14 @@ void CBackupTimeLineDlg::Prev() {
 
 void CBackupTimeLineDlg::PaintPanel(QPainter& p) {
   TimeLineChart& chart = m_model.Chart();
-  const int right = chart.Right();
-  const int rowH = (kChartBottom - kChartTop) / kChartRows;
-  p.fillRect(QRect(kChartLeft, kChartTop, right - kChartLeft, kChartBottom - kChartTop), ColorRef(kChartBack));
+  PaintChartBack(p, chart);
   // The chosen range is highlighted, its ends drawn as lines.
   const TimeRangeModel::RangePaint range = m_model.Paint();
   if (range.highlightTo > range.highlightFrom)
     p.fillRect(QRect(range.highlightFrom, kChartTop, range.highlightTo - range.highlightFrom, kChartBottom - kChartTop),
                ColorRef(kHighlight));
-  p.setFont(BoldFont(8));
-  for (int r = 0; r < kChartRows; ++r) {
-    const int y = kChartTop + r * rowH;
-    p.setPen(ColorRef(0x505050));
-    p.drawLine(kChartLeft, y, right - 1, y);
-    p.setPen(ColorRef(kValue));
-    p.drawText(QRect(40, y, 68, rowH), Qt::AlignVCenter | Qt::AlignRight,
-               QStringLiteral("CH %1").arg(r + 1, 2, 10, QChar('0')));
-  }
-  for (const ChartBar& b : chart.Bars(m_sources, m_model.DayStart()))
-    p.fillRect(QRect(QPoint(b.x1, b.y1), QPoint(b.x2 - 1, b.y2 - 1)),
-               ColorRef(kMarkerColours[b.marker >= 0 && b.marker < 6 ? b.marker : 0]));
+  PaintChartRows(p, chart, kValue);
+  PaintChartBars(p, chart.Bars(m_sources, m_model.DayStart()));
   if (range.startLineX >= 0) {
     p.setPen(ColorRef(kStartLine));
     p.drawLine(range.startLineX, kChartTop, range.startLineX, kChartBottom - 1);
@@ -246,22 +219,10 @@ void CBackupTimeLineDlg::PaintPanel(QPainter& p) {
     p.setPen(ColorRef(kEndLine));
     p.drawLine(range.endLineX, kChartTop, range.endLineX, kChartBottom - 1);
   }
-  if (auto band = chart.Band()) {
-    QColor c = ColorRef(0xF1EB62);
-    c.setAlpha(80);
-    p.fillRect(QRect(QPoint(band->left, kChartTop), QPoint(band->right, kChartBottom - 1)), c);
-  }
-  for (int k = 0; k < 6; ++k) p.fillRect(LegendRect(k).x, LegendRect(k).y, 36, 8, ColorRef(kMarkerColours[k]));
-  const auto scale = chart.ScaleTexts();
-  p.setFont(BoldFont(8));
-  p.setPen(ColorRef(kValue));
-  for (int i = 0; i < 4; ++i) {
-    const int x = kChartLeft + 72 * i;
-    // Under the legend.
-    const QRect r = i == 0 ? QRect(x, kChartBottom + 14, 80, 14) : QRect(x - 40, kChartBottom + 14, 80, 14);
-    p.drawText(r, (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
-               QString::fromStdString(scale[size_t(i)]));
-  }
+  PaintChartBand(p, chart);
+  for (int k = 0; k < 6; ++k) p.fillRect(LegendRect(k).x, LegendRect(k).y, 36, 8, ColorRef(MarkerColour(k)));
+  // The scale texts go under the legend.
+  PaintChartScale(p, chart, kChartBottom + 14, kValue);
   // The two ends: check box, caption, date and time.
   for (int e = 0; e < 2; ++e) {
     const int y = e == 0 ? 7 : 30;
@@ -296,12 +257,7 @@ void CBackupTimeLineDlg::mousePressEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton && m_model.PressLeft(pt.x(), pt.y(), false)) update();
 }
 
-void CBackupTimeLineDlg::mouseMoveEvent(QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  setCursor(m_model.Chart().InCursorRegion(pt.x(), pt.y()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  if (m_model.Chart().MoveMouse(pt.x(), (e->buttons() & Qt::LeftButton) != 0)) return;
-  update();
-}
+void CBackupTimeLineDlg::mouseMoveEvent(QMouseEvent* e) { ChartMouseMove(this, m_model.Chart(), e); }
 
 void CBackupTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) {
   const QPoint pt = e->position().toPoint();
@@ -314,10 +270,7 @@ void CBackupTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) {
   }
 }
 
-void CBackupTimeLineDlg::wheelEvent(QWheelEvent* e) {
-  m_model.Chart().Wheel(e->angleDelta().y());
-  update();
-}
+void CBackupTimeLineDlg::wheelEvent(QWheelEvent* e) { ChartWheel(this, m_model.Chart(), e); }
 
 void CBackupTimeLineDlg::keyPressEvent(QKeyEvent* e) {
   if (e->key() == Qt::Key_Left || e->key() == Qt::Key_Right) {

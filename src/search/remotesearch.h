@@ -24,6 +24,7 @@
 #include "search/logpanels.h"
 #include "search/logprint.h"
 #include "search/logrecords.h"
+#include "search/panelhost.h"
 #include "search/playstate.h"
 #include "search/searchrecords.h"
 #include "ui/skindialog.h"
@@ -88,7 +89,7 @@ SearchOpenPlan PlanSearchOpening(const SearchOpenFacts& f);
 // strip shown.
 SearchOpenPlan PlanRightTabs(const SearchOpenFacts& f, int which, SearchTab shown);
 
-class CRemoteSearchDlg : public CSkinDialog {
+class CRemoteSearchDlg : public CSkinDialog, public IPanelWindow {
  public:
   CRemoteSearchDlg(IRecorderWindowOwner* owner, uint8_t alpha);
   ~CRemoteSearchDlg() override;
@@ -130,9 +131,9 @@ class CRemoteSearchDlg : public CSkinDialog {
   CSearchStrip* Strip() const;
 
   // ---- Panels ----
-  CSearchPanel* Panel() const;
-  int PanelTemplateShown() const;
-  void DestroyPanelsExcept(CSearchPanel* keep);
+  CSkinPanel* Panel() const { return m_panels.Panel(); }
+  int PanelTemplateShown() const { return m_panels.TemplateShown(); }
+  void DestroyPanelsExcept(CSkinPanel* keep) { m_panels.DestroyExcept(keep); }
   void ShowDateTimePanel();
   void ShowChannelPanel();
   void ShowEventIntervalPage();
@@ -185,13 +186,13 @@ class CRemoteSearchDlg : public CSkinDialog {
                  bool saveTables);
 
   // ---- Popups ----
-  void OpenListPopup(CSearchPanel* panel, const PickListAsk& ask, QPoint at);
-  void OpenTimePopup(CSearchPanel* panel, const TimePopupAsk& ask, QPoint at);
-  void ClosePopups();
-  void RoutePopupList(CSearchPanel* panel, int kind, int index);
-  void RoutePopupTime(CSearchPanel* panel, int kind, int h, int m, int s);
-  CRemotePickListDlg* ListPopup() const;
-  CRemoteTimeSliderDlg* TimePopup() const;
+  void OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at) override;
+  void OpenTimePopup(CSkinPanel* panel, const TimePopupAsk& ask, QPoint at) override;
+  void ClosePopups() override;
+  void RoutePopupList(CSkinPanel* panel, int kind, int index) { m_panels.RouteList(panel, kind, index); }
+  void RoutePopupTime(CSkinPanel* panel, int kind, int h, int m, int s) { m_panels.RouteTime(panel, kind, h, m, s); }
+  CRemotePickListDlg* ListPopup() const { return m_panels.ListPopup(); }
+  CRemoteTimeSliderDlg* TimePopup() const { return m_panels.TimePopup(); }
 
   // ---- Close and Cancel ----
   void OnClose();
@@ -219,9 +220,8 @@ class CRemoteSearchDlg : public CSkinDialog {
   CSkinTextButton* m_btnCancel = nullptr;
   CSkinButton* m_btnClose = nullptr;
   QPointer<CSearchStrip> m_pStrip;
-  QPointer<CSearchPanel> m_pPanel;
-  QPointer<CRemotePickListDlg> m_pListPopup;
-  QPointer<CRemoteTimeSliderDlg> m_pTimePopup;
+  // Replaced panels go at once.
+  CPanelHost m_panels{this, CPanelHost::Retire::kNow};
   std::vector<MonthRecord> m_months;
   std::vector<DayRecord> m_days;
   bool m_bBusy = false;

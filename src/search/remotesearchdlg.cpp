@@ -116,9 +116,6 @@ CRemoteSearchDlg::~CRemoteSearchDlg() {
 }
 
 CSearchStrip* CRemoteSearchDlg::Strip() const { return m_pStrip.data(); }
-CSearchPanel* CRemoteSearchDlg::Panel() const { return m_pPanel.data(); }
-CRemotePickListDlg* CRemoteSearchDlg::ListPopup() const { return m_pListPopup.data(); }
-CRemoteTimeSliderDlg* CRemoteSearchDlg::TimePopup() const { return m_pTimePopup.data(); }
 
 ISearchConnection* CRemoteSearchDlg::Connection() const {
   return m_pOwner ? m_pOwner->SearchConnection() : nullptr;
@@ -322,29 +319,9 @@ void CRemoteSearchDlg::OnRightTabs(int which) {
 
 // ---- Panels -----------------------------------------------------------------
 
-int CRemoteSearchDlg::PanelTemplateShown() const { return m_pPanel ? m_pPanel->Template() : 0; }
-
-void CRemoteSearchDlg::DestroyPanelsExcept(CSearchPanel* keep) {
-  ClosePopups();
-  if (m_pPanel && m_pPanel.data() != keep) {
-    CSearchPanel* p = m_pPanel.data();
-    m_pPanel = nullptr;
-    delete p;
-  }
-}
-
 template <class P, class... A>
 P* CRemoteSearchDlg::OpenPanel(A&&... args) {
-  if (auto* p = dynamic_cast<P*>(m_pPanel.data())) {
-    ClosePopups();
-    p->show();
-    return p;
-  }
-  DestroyPanelsExcept(nullptr);
-  auto* p = new P(this, std::forward<A>(args)...);
-  m_pPanel = p;
-  p->show();
-  return p;
+  return m_panels.Open<P>([&] { return new P(this, std::forward<A>(args)...); });
 }
 
 void CRemoteSearchDlg::ShowDateTimePanel() { OpenPanel<CRemoteDateTimeDlg>(); }
@@ -353,12 +330,12 @@ void CRemoteSearchDlg::ShowBackupChannelPanel() { OpenPanel<CBackupChannelSelect
 
 void CRemoteSearchDlg::ShowEventIntervalPage() {
   // The page always comes up with today's defaults; opening it ends busy.
-  if (!dynamic_cast<CEventIntervalDlg*>(m_pPanel.data())) {
+  if (!dynamic_cast<CEventIntervalDlg*>(Panel())) {
     DestroyPanelsExcept(nullptr);
-    m_pPanel = new CEventIntervalDlg(this);
+    m_panels.Put(new CEventIntervalDlg(this));
   }
   ClosePopups();
-  m_pPanel->show();
+  Panel()->show();
   SetBusy(false);
 }
 
@@ -372,7 +349,7 @@ void CRemoteSearchDlg::ShowBackupCalendarPanel() {
 void CRemoteSearchDlg::ShowBackupTimeLinePanel(int year, int month, int day) {
   DestroyPanelsExcept(nullptr);
   auto* p = new CBackupTimeLineDlg(this, year, month, day);
-  m_pPanel = p;
+  m_panels.Put(p);
   p->show();
   SetBusy(false);
 }
@@ -382,7 +359,7 @@ void CRemoteSearchDlg::ShowSystemInfoPanel() { OpenPanel<CSystemInfoDlg>(); }
 void CRemoteSearchDlg::ShowTimeLinePanel(int year, int month, int day) {
   DestroyPanelsExcept(nullptr);
   auto* p = new CRemoteTimeLineDlg(this, year, month, day);
-  m_pPanel = p;
+  m_panels.Put(p);
   p->show();
   SetBusy(false);
 }
@@ -392,7 +369,7 @@ void CRemoteSearchDlg::ShowLogPanel(int kind) {
   if (m_nLogKind != kind) m_nLogReturnNumber.reset();
   m_nLogKind = kind;
   const auto k = LogPanelKind(kind);
-  if (auto* p = dynamic_cast<CRemoteLogPanel*>(m_pPanel.data()); p && p->Kind() == k) {
+  if (auto* p = dynamic_cast<CRemoteLogPanel*>(Panel()); p && p->Kind() == k) {
     ClosePopups();
     p->show();
     return;
@@ -415,7 +392,7 @@ void CRemoteSearchDlg::ShowLogPanel(int kind) {
     case LogPanelKind::kEvent: p = new CRemoteEventLogDlg(this); break;
     case LogPanelKind::kArchive: p = new CRemoteArchiveLogDlg(this); break;
   }
-  m_pPanel = p;
+  m_panels.Put(p);
   p->show();
 }
 
@@ -430,7 +407,7 @@ void CRemoteSearchDlg::ShowLogDetailPanel(const LogDetailOpen& open) {
     case LogDetailView::kSchedule: p = new CLogScheduleDlg(this, open, r); break;
     case LogDetailView::kRegion: p = new CLogRegionDlg(this, open, r); break;
   }
-  m_pPanel = p;
+  m_panels.Put(p);
   if (p) p->show();
 }
 
@@ -468,13 +445,13 @@ void CRemoteSearchDlg::PrintLog(const LogPrintJob& job) {
 }
 
 void CRemoteSearchDlg::ShowEventList() {
-  if (dynamic_cast<CRemoteEventDlg*>(m_pPanel.data())) {
-    m_pPanel->show();
+  if (dynamic_cast<CRemoteEventDlg*>(Panel())) {
+    Panel()->show();
     return;
   }
   DestroyPanelsExcept(nullptr);
   auto* p = new CRemoteEventDlg(this);
-  m_pPanel = p;
+  m_panels.Put(p);
   p->show();
 }
 
@@ -504,7 +481,7 @@ bool CRemoteSearchDlg::SendRequest(uint16_t command, const uint8_t* body, size_t
 }
 
 void CRemoteSearchDlg::RequestPlayMonthInfo() {
-  if (auto* p = dynamic_cast<CRemoteCalendarDlg*>(m_pPanel.data())) {
+  if (auto* p = dynamic_cast<CRemoteCalendarDlg*>(Panel())) {
     DestroyPanelsExcept(p);
     p->show();
     SetBusy(false);
@@ -515,7 +492,7 @@ void CRemoteSearchDlg::RequestPlayMonthInfo() {
 }
 
 void CRemoteSearchDlg::RequestTransMonthInfo() {
-  if (m_pPanel && m_pPanel->Template() == kPanelBackupCalendar) {
+  if (PanelTemplateShown() == kPanelBackupCalendar) {
     SetBusy(false);
     return;
   }
@@ -526,7 +503,7 @@ void CRemoteSearchDlg::RequestTransMonthInfo() {
 void CRemoteSearchDlg::RequestLogInfo() {
   if (m_nLogKind != 0) m_nLogReturnNumber.reset();
   m_nLogKind = 0;
-  if (m_pPanel && m_pPanel->Template() == kPanelAllLog) {
+  if (PanelTemplateShown() == kPanelAllLog) {
     SetBusy(false);
     return;
   }
@@ -535,7 +512,7 @@ void CRemoteSearchDlg::RequestLogInfo() {
 }
 
 void CRemoteSearchDlg::RequestStatusInfo() {
-  if (m_pPanel && m_pPanel->Template() == kPanelStatusInfo) return;
+  if (PanelTemplateShown() == kPanelStatusInfo) return;
   DestroyPanelsExcept(nullptr);
   // Busy is set here as well: the status request is a request like the
   // others, and its reply clears it.
@@ -576,7 +553,7 @@ void CRemoteSearchDlg::OnReply(const RecorderReply& reply) {
       return;
     case PLAY_INFO_DAY_ACK: {
       if (refused) return;
-      auto* cal = dynamic_cast<CRemoteCalendarDlg*>(m_pPanel.data());
+      auto* cal = dynamic_cast<CRemoteCalendarDlg*>(Panel());
       if (!cal) return;
       m_days = ParseDayRecords(data, size);
       const CalendarModel& m = cal->Model();
@@ -601,7 +578,7 @@ void CRemoteSearchDlg::OnReply(const RecorderReply& reply) {
       return;
     case TRANS_INFO_DAY_ACK: {
       if (refused) return;
-      auto* cal = dynamic_cast<CBackupCalendarDlg*>(m_pPanel.data());
+      auto* cal = dynamic_cast<CBackupCalendarDlg*>(Panel());
       if (!cal) return;
       m_days = ParseDayRecords(data, size);
       const CalendarModel& m = cal->Model();
@@ -613,7 +590,7 @@ void CRemoteSearchDlg::OnReply(const RecorderReply& reply) {
       // refusal was reported by the connection and leaves the panel as is.
       if (refused) return;
       const std::optional<uint32_t> kb = TransOnAckSize(data, size);
-      auto* panel = dynamic_cast<CDownloadPanel*>(m_pPanel.data());
+      auto* panel = dynamic_cast<CDownloadPanel*>(Panel());
       if (kb && panel) panel->OnBackupSizeInfo(*kb);
       return;
     }
@@ -635,7 +612,7 @@ void CRemoteSearchDlg::OnReply(const RecorderReply& reply) {
       if (!status) return;
       DestroyPanelsExcept(nullptr);
       auto* p = new CStatusInfoDlg(this, *status);
-      m_pPanel = p;
+      m_panels.Put(p);
       p->show();
       return;
     }
@@ -679,37 +656,15 @@ void CRemoteSearchDlg::mousePressEvent(QMouseEvent* e) {
 
 // ---- Popups -------------------------------------------------------------------
 
-void CRemoteSearchDlg::OpenListPopup(CSearchPanel* panel, const PickListAsk& ask, QPoint at) {
-  ClosePopups();
-  auto* p = new CRemotePickListDlg(this, panel, ask, at);
-  m_pListPopup = p;
-  p->show();
-  p->raise();
+void CRemoteSearchDlg::OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at) {
+  m_panels.OpenListPopup(panel, ask, at);
 }
 
-void CRemoteSearchDlg::OpenTimePopup(CSearchPanel* panel, const TimePopupAsk& ask, QPoint at) {
-  ClosePopups();
-  auto* p = new CRemoteTimeSliderDlg(this, panel, ask, at);
-  m_pTimePopup = p;
-  p->show();
-  p->raise();
+void CRemoteSearchDlg::OpenTimePopup(CSkinPanel* panel, const TimePopupAsk& ask, QPoint at) {
+  m_panels.OpenTimePopup(panel, ask, at);
 }
 
-void CRemoteSearchDlg::ClosePopups() {
-  // The slider reports its values as it goes.
-  delete m_pListPopup.data();
-  delete m_pTimePopup.data();
-}
-
-void CRemoteSearchDlg::RoutePopupList(CSearchPanel* panel, int kind, int index) {
-  if (index < 0 || !panel || panel != m_pPanel.data()) return;
-  panel->OnListSelected(kind, index);
-}
-
-void CRemoteSearchDlg::RoutePopupTime(CSearchPanel* panel, int kind, int h, int m, int s) {
-  if (!panel || panel != m_pPanel.data()) return;
-  panel->OnTimeSelected(kind, h, m, s);
-}
+void CRemoteSearchDlg::ClosePopups() { m_panels.ClosePopups(); }
 
 // ---- Close and Cancel ---------------------------------------------------------
 

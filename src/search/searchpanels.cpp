@@ -22,13 +22,10 @@ namespace vidarc {
 
 namespace {
 
-constexpr int kPanelX = 197, kPanelY = 83, kPanelW = 403, kPanelH = 417;
-constexpr uint32_t kPanelSkin = 1721;
 // Texts on the light panel skin.
 constexpr COLORREF kPanelText = 0x3C2828;
 constexpr uint32_t kStripSkin = 1652;
 constexpr uint32_t kStripButtons = 2030;
-constexpr uint32_t kPanelButtons = 2260;
 constexpr uint32_t kDayButtons = 2170;
 constexpr uint32_t kMonthButtons = 2171;
 constexpr uint32_t kOnButtons = 2136, kOffButtons = 2137;
@@ -57,261 +54,258 @@ DateTimeFields PanelToday() {
   return f;
 }
 
-void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text) {
+void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text, COLORREF colour, bool marker) {
   p.fillRect(r, ColorRef(0xF4F0E8));
   p.setPen(ColorRef(0x5A3C3C));
   p.drawRect(r.adjusted(0, 0, -1, -1));
   p.setFont(PanelFont());
+  p.setPen(ColorRef(colour));
   p.drawText(r, Qt::AlignCenter, text);
+  if (marker) {
+    // The right marker: a small triangle that says the label opens a popup.
+    const int x = r.right() - 8, y = r.center().y();
+    const QPoint tri[3] = {QPoint(x, y - 3), QPoint(x + 6, y - 3), QPoint(x + 3, y + 2)};
+    p.setBrush(ColorRef(colour));
+    p.drawPolygon(tri, 3);
+    p.setBrush(Qt::NoBrush);
+  }
 }
-
 
 // ---- Panel base -----------------------------------------------------------------
 
 CSearchPanel::CSearchPanel(CRemoteSearchDlg* owner, int templateId)
-    : QWidget(owner), m_pOwner(owner), m_nTemplate(templateId) {
-  setGeometry(kPanelX, kPanelY, kPanelW, kPanelH);
-  SetDlgCtrlID(this, templateId);
-}
-
-void CSearchPanel::OnListSelected(int, int) {}
-void CSearchPanel::OnTimeSelected(int, int, int, int) {}
-
-void CSearchPanel::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QPixmap skin = ResBitmap(kPanelSkin);
-  if (!skin.isNull())
-    DrawSkinBitmap(&p, skin, rect(), true, 0);
-  else
-    p.fillRect(rect(), ColorRef(0x403830));
-  PaintPanel(p);
-}
-
-void CSearchPanel::PaintPanel(QPainter&) {}
-
-void CSearchPanel::mousePressEvent(QMouseEvent* e) {
-  m_pOwner->ClosePopups();
-  QWidget::mousePressEvent(e);
-}
+    : CSkinPanel(owner, templateId, kPanelSkinBitmap), m_pOwner(owner) {}
 
 CSkinTextButton* CSearchPanel::MakeButton(int id, uint32_t textId, QRect r) {
-  auto* b = new CSkinTextButton(this, id);
-  b->LoadBitmaps(kPanelButtons);
-  b->setGeometry(r);
-  b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
-  b->SetTextColours(0xFFFFFF, 0xF1EB62, 0xF1EB62, 0xBEB9B3);
-  b->SetText(0, ResText(textId), true);
-  return b;
+  return MakeTextButton(id, ResText(textId), r);
 }
-
-QPoint CSearchPanel::Anchor(QRect label) const { return mapTo(m_pOwner, label.bottomLeft() + QPoint(0, 2)); }
 
 CPlaceholderPanel::CPlaceholderPanel(CRemoteSearchDlg* owner, int templateId) : CSearchPanel(owner, templateId) {}
 
 // ---- Calendar ---------------------------------------------------------------------
 
-CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner) : CRemoteCalendarDlg(owner, kPanelCalendar) {}
-
-CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId)
-    : CSearchPanel(owner, templateId),
-      m_model([owner](int year) { return MarksFromMonthRecords(owner->MonthTable(), year); }) {
+void CCalendarPanel::MakeButtons(int firstMonthId, int firstDayId) {
   static const char* kMonthNames[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   for (int k = 0; k < 12; ++k) {
-    auto* b = new CSkinHoverButton(this, 1100 + k);
+    auto* b = new CSkinHoverButton(this, firstMonthId + k);
     b->LoadBitmaps(kMonthButtons);
     b->SetFont(9, 700, QStringLiteral("Tahoma"));
-    const QString t = ResText(5520 + uint32_t(k));
-    b->SetText(t.isEmpty() ? QString::fromLatin1(kMonthNames[k]) : t);
+    b->SetText(Text(5520 + uint32_t(k), kMonthNames[k]));
     QObject::connect(b, &QAbstractButton::clicked, this, [this, k] { ClickMonth(k); });
     m_monthButtons[size_t(k)] = b;
   }
   for (int j = 0; j < 31; ++j) {
-    auto* b = new CSkinHoverButton(this, 1200 + j);
+    auto* b = new CSkinHoverButton(this, firstDayId + j);
     b->LoadBitmaps(kDayButtons);
     b->SetFont(10, 700, QStringLiteral("Tahoma"));
     b->SetText(QString::number(j + 1));
     QObject::connect(b, &QAbstractButton::clicked, this, [this, j] { ClickDay(j); });
     m_days[size_t(j)] = b;
   }
-  m_model.Open(PanelToday().year);
-  Refresh();
 }
 
-void CRemoteCalendarDlg::Refresh() {
+void CCalendarPanel::Refresh() {
   auto place = [](CSkinHoverButton* b, const CalendarButton& m) {
     const PanelRect& r = m.rect;
     b->setGeometry(r.x, r.y, r.width, r.height);
     b->m_bActive = m.marked ? 1 : 0;
-    b->setVisible(m.shown || r.width > 0);
     b->SetState(m.look);
   };
-  for (int k = 0; k < 12; ++k) {
-    const CalendarButton& m = m_model.Month(k);
-    place(m_monthButtons[size_t(k)], m);
-    m_monthButtons[size_t(k)]->setVisible(true);
-  }
+  // The month buttons are always shown; a day button only in its month.
+  for (int k = 0; k < 12; ++k) place(m_monthButtons[size_t(k)], m_model.Month(k));
   for (int j = 0; j < 31; ++j) {
-    const CalendarButton& m = m_model.Day(j);
-    place(m_days[size_t(j)], m);
-    m_days[size_t(j)]->setVisible(m.shown);
+    place(m_days[size_t(j)], m_model.Day(j));
+    m_days[size_t(j)]->setVisible(m_model.Day(j).shown);
   }
   update();
 }
 
-void CRemoteCalendarDlg::ClickMonth(int k) {
-  m_pOwner->ClosePopups();
-  if (m_model.OnMonthButton(k, m_pOwner->Busy())) Refresh();
+void CCalendarPanel::ClickMonth(int k) {
+  Popups()->ClosePopups();
+  if (m_model.OnMonthButton(k, Busy())) Refresh();
 }
 
-void CRemoteCalendarDlg::ClickYear() {
-  if (auto ask = m_model.OnYearLabel(m_pOwner->Busy())) m_pOwner->OpenListPopup(this, *ask, Anchor(m_rcYear));
+void CCalendarPanel::ClickYear() {
+  if (auto ask = m_model.OnYearLabel(Busy())) Popups()->OpenListPopup(this, *ask, Anchor(m_rcYear));
 }
 
-void CRemoteCalendarDlg::OnListSelected(int kind, int index) {
+void CCalendarPanel::OnListSelected(int kind, int index) {
   if (m_model.OnListSelected(kind, index)) Refresh();
 }
 
-void CRemoteCalendarDlg::ClickDay(int j) {
-  m_pOwner->ClosePopups();
-  if (!m_model.OnDayButton(j, m_pOwner->Busy())) return;
-  // A new day: the playback state of an earlier one no longer applies.
-  m_pOwner->ClearPlayState();
-  const auto body = m_model.DayRequest();
-  m_pOwner->SendRequest(PLAY_INFO_DAY_REQ, body.data(), body.size(), PLAY_INFO_DAY_ACK);
-}
-
-void CRemoteCalendarDlg::PaintPanel(QPainter& p) {
+void CCalendarPanel::PaintPanel(QPainter& p) {
   DrawPanelLabel(p, m_rcYear, QString::fromStdString(m_model.YearLabel()));
   static const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
   p.setFont(PanelFont(8));
   p.setPen(ColorRef(kPanelText));
-  for (int d = 0; d < 7; ++d) {
-    const QString t = ResText(5532 + uint32_t(d));
-    p.drawText(QRect(57 * d + 4, 84, 52, 18), Qt::AlignCenter, t.isEmpty() ? QString::fromLatin1(kWeekdays[d]) : t);
-  }
+  for (int d = 0; d < 7; ++d)
+    p.drawText(QRect(57 * d + 4, 84, 52, 18), Qt::AlignCenter, Text(5532 + uint32_t(d), kWeekdays[d]));
   if (m_model.NoRecordings()) {
     p.setPen(ColorRef(0xD7D700));
     p.drawText(QRect(0, 380, width(), 24), Qt::AlignCenter, Text(5812, "No recordings"));
   }
 }
 
-// ---- Time line ----------------------------------------------------------------------
-
-CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day)
-    : CSearchPanel(owner, kPanelTimeLine), m_model(year, month, day) {
-  m_sources = BarSourcesFromDayRecords(owner->DayTable(), owner->ChannelMask());
-  const RemotePlayState rp = owner->PlayState();
-  if (rp.Active() && rp.kind == kPlayFromTimeLine) m_model.SetCursorFromPlayState(rp);
-  setMouseTracking(true);
-  setFocusPolicy(Qt::StrongFocus);
-  auto* prev = MakeButton(1300, 5583, QRect(196, 392, 97, 22));
-  auto* play = MakeButton(1301, 5563, QRect(298, 392, 97, 22));
-  QObject::connect(prev, &QAbstractButton::clicked, this, [this] { Prev(); });
-  QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
+void CCalendarPanel::mousePressEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && m_rcYear.contains(e->position().toPoint())) return ClickYear();
+  CSkinPanel::mousePressEvent(e);
 }
 
-std::vector<ChartBar> PaintDayChart(QPainter& p, TimeLineModel& model, const std::vector<BarSource>& sources,
-                                    const QString& dateText, QRect timeLabel) {
-  TimeLineChart& chart = model.Chart();
-  const int right = chart.Right();
+CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner) : CRemoteCalendarDlg(owner, kPanelCalendar) {}
+
+CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId)
+    : CCalendarPanel(
+          owner, templateId, kPanelSkinBitmap,
+          [owner](int year) { return MarksFromMonthRecords(owner->MonthTable(), year); }, 1100, 1200),
+      m_pOwner(owner) {
+  MutableModel().Open(PanelToday().year);
+  Refresh();
+}
+
+bool CRemoteCalendarDlg::Busy() const { return m_pOwner->Busy(); }
+
+void CRemoteCalendarDlg::ClickDay(int j) {
+  m_pOwner->ClosePopups();
+  if (!MutableModel().OnDayButton(j, m_pOwner->Busy())) return;
+  // A new day: the playback state of an earlier one no longer applies.
+  m_pOwner->ClearPlayState();
+  const auto body = Model().DayRequest();
+  m_pOwner->SendRequest(PLAY_INFO_DAY_REQ, body.data(), body.size(), PLAY_INFO_DAY_ACK);
+}
+
+// ---- Day chart --------------------------------------------------------------------
+
+COLORREF MarkerColour(int marker) { return kMarkerColours[marker >= 0 && marker < 6 ? marker : 0]; }
+
+void PaintChartBack(QPainter& p, const TimeLineChart& chart) {
+  p.fillRect(QRect(kChartLeft, kChartTop, chart.Right() - kChartLeft, kChartBottom - kChartTop), ColorRef(0x202020));
+}
+
+void PaintChartRows(QPainter& p, const TimeLineChart& chart, COLORREF text) {
   const int rowH = (kChartBottom - kChartTop) / kChartRows;
-  p.fillRect(QRect(kChartLeft, kChartTop, right - kChartLeft, kChartBottom - kChartTop), ColorRef(0x202020));
   p.setFont(PanelFont(8));
   for (int r = 0; r < kChartRows; ++r) {
     const int y = kChartTop + r * rowH;
     p.setPen(ColorRef(0x505050));
-    p.drawLine(kChartLeft, y, right - 1, y);
-    p.setPen(ColorRef(kPanelText));
-    p.drawText(QRect(40, y, 68, rowH), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("CH %1").arg(r + 1, 2, 10,
-                                                                                                       QChar('0')));
+    p.drawLine(kChartLeft, y, chart.Right() - 1, y);
+    p.setPen(ColorRef(text));
+    p.drawText(QRect(40, y, 68, rowH), Qt::AlignVCenter | Qt::AlignRight,
+               QStringLiteral("CH %1").arg(r + 1, 2, 10, QChar('0')));
   }
-  std::vector<ChartBar> bars = chart.Bars(sources, model.DayStart());
+}
+
+void PaintChartBars(QPainter& p, const std::vector<ChartBar>& bars) {
   for (const ChartBar& b : bars)
-    p.fillRect(QRect(QPoint(b.x1, b.y1), QPoint(b.x2 - 1, b.y2 - 1)),
-               ColorRef(kMarkerColours[b.marker >= 0 && b.marker < 6 ? b.marker : 0]));
-  // Scale texts under the chart.
+    p.fillRect(QRect(QPoint(b.x1, b.y1), QPoint(b.x2 - 1, b.y2 - 1)), ColorRef(MarkerColour(b.marker)));
+}
+
+void PaintChartScale(QPainter& p, const TimeLineChart& chart, int top, COLORREF text) {
   const auto scale = chart.ScaleTexts();
-  p.setPen(ColorRef(kPanelText));
+  p.setFont(PanelFont(8));
+  p.setPen(ColorRef(text));
   // One text every 72 pixels from the chart's left edge.
   for (int i = 0; i < 4; ++i) {
     const int x = kChartLeft + 72 * i;
-    const QRect r = i == 0 ? QRect(x, kChartBottom + 2, 80, 14) : QRect(x - 40, kChartBottom + 2, 80, 14);
+    const QRect r = i == 0 ? QRect(x, top, 80, 14) : QRect(x - 40, top, 80, 14);
     p.drawText(r, (i == 0 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter,
                QString::fromStdString(scale[size_t(i)]));
   }
+}
+
+void PaintChartBand(QPainter& p, const TimeLineChart& chart) {
   if (auto band = chart.Band()) {
     QColor c = ColorRef(0xF1EB62);
     c.setAlpha(80);
     p.fillRect(QRect(QPoint(band->left, kChartTop), QPoint(band->right, kChartBottom - 1)), c);
   }
-  const auto cursor = model.Paint();
+}
+
+void ChartMouseMove(QWidget* w, TimeLineChart& chart, QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  w->setCursor(chart.InCursorRegion(pt.x(), pt.y()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  if (chart.MoveMouse(pt.x(), (e->buttons() & Qt::LeftButton) != 0)) return;
+  w->update();
+}
+
+void ChartWheel(QWidget* w, TimeLineChart& chart, QWheelEvent* e) {
+  chart.Wheel(e->angleDelta().y());
+  w->update();
+}
+
+// ---- Time line ----------------------------------------------------------------------
+
+CSkinTextButton* CDayTimeLinePanel::AddPrevAndPlay(int prevId, int playId, uint32_t playBitmaps) {
+  auto* prev = MakeTextButton(prevId, Text(5583, "Prev"), QRect(196, 392, 97, 22));
+  auto* play = MakeTextButton(playId, Text(5563, "Play"), QRect(298, 392, 97, 22), playBitmaps);
+  QObject::connect(prev, &QAbstractButton::clicked, this, [this] { Prev(); });
+  QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
+  return play;
+}
+
+void CDayTimeLinePanel::PaintPanel(QPainter& p) {
+  TimeLineChart& chart = m_model.Chart();
+  PaintChartBack(p, chart);
+  PaintChartRows(p, chart, kPanelText);
+  m_lastBars = chart.Bars(m_sources, m_model.DayStart());
+  PaintChartBars(p, m_lastBars);
+  // Scale texts under the chart.
+  PaintChartScale(p, chart, kChartBottom + 2, kPanelText);
+  PaintChartBand(p, chart);
+  const auto cursor = m_model.Paint();
   if (cursor.lineX >= 0) {
     p.setPen(ColorRef(0xF1EB62));
     p.drawLine(cursor.lineX, kChartTop, cursor.lineX, kChartBottom - 1);
   }
-  DrawPanelLabel(p, QRect(130, 20, 160, 22), dateText);
-  DrawPanelLabel(p, timeLabel, QString::fromStdString(model.TimeLabel()));
-  return bars;
+  DrawPanelLabel(p, QRect(130, 20, 160, 22), QString::fromStdString(m_model.DateLabel(DateFormat())));
+  DrawPanelLabel(p, m_rcTime, QString::fromStdString(m_model.TimeLabel()));
 }
 
-void DayChartMouseMove(QWidget* w, TimeLineModel& model, QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  w->setCursor(model.Chart().InCursorRegion(pt.x(), pt.y()) ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  if (model.Chart().MoveMouse(pt.x(), (e->buttons() & Qt::LeftButton) != 0)) return;
-  w->update();
-}
-
-void DayChartMouseRelease(QWidget* w, TimeLineModel& model, QMouseEvent* e) {
-  const QPoint pt = e->position().toPoint();
-  if (e->button() == Qt::LeftButton) {
-    const auto r = model.Chart().ReleaseLeft(pt.x());
-    if (r.click) model.SetCursor(r.time);
-    w->update();
-  } else if (e->button() == Qt::RightButton) {
-    if (model.Chart().ReleaseRight()) w->update();
-  }
-}
-
-bool DayChartKey(QWidget* w, TimeLineModel& model, QKeyEvent* e) {
-  if (e->key() != Qt::Key_Left && e->key() != Qt::Key_Right) return false;
-  model.StepCursor(e->key() == Qt::Key_Left ? -1 : 1);
-  w->update();
-  return true;
-}
-
-void CRemoteTimeLineDlg::PaintPanel(QPainter& p) {
-  m_lastBars = PaintDayChart(p, m_model, m_sources, QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())),
-                             m_rcTime);
-}
-
-void CRemoteTimeLineDlg::mousePressEvent(QMouseEvent* e) {
+void CDayTimeLinePanel::mousePressEvent(QMouseEvent* e) {
   const QPoint pt = e->position().toPoint();
   if (e->button() == Qt::LeftButton && m_rcTime.contains(pt)) {
-    m_pOwner->OpenTimePopup(this, m_model.TimePopup(), Anchor(m_rcTime));
+    Popups()->OpenTimePopup(this, m_model.TimePopup(), Anchor(m_rcTime));
     return;
   }
-  m_pOwner->ClosePopups();
+  Popups()->ClosePopups();
   if (e->button() == Qt::LeftButton && m_model.Chart().PressLeft(pt.x(), pt.y())) update();
 }
 
-void CRemoteTimeLineDlg::mouseMoveEvent(QMouseEvent* e) { DayChartMouseMove(this, m_model, e); }
+void CDayTimeLinePanel::mouseMoveEvent(QMouseEvent* e) { ChartMouseMove(this, m_model.Chart(), e); }
 
-void CRemoteTimeLineDlg::mouseReleaseEvent(QMouseEvent* e) { DayChartMouseRelease(this, m_model, e); }
+void CDayTimeLinePanel::mouseReleaseEvent(QMouseEvent* e) {
+  const QPoint pt = e->position().toPoint();
+  if (e->button() == Qt::LeftButton) {
+    const auto r = m_model.Chart().ReleaseLeft(pt.x());
+    if (r.click) m_model.SetCursor(r.time);
+    update();
+  } else if (e->button() == Qt::RightButton) {
+    if (m_model.Chart().ReleaseRight()) update();
+  }
+}
 
-void CRemoteTimeLineDlg::wheelEvent(QWheelEvent* e) {
-  m_model.Chart().Wheel(e->angleDelta().y());
+void CDayTimeLinePanel::wheelEvent(QWheelEvent* e) { ChartWheel(this, m_model.Chart(), e); }
+
+void CDayTimeLinePanel::keyPressEvent(QKeyEvent* e) {
+  if (e->key() != Qt::Key_Left && e->key() != Qt::Key_Right) return QWidget::keyPressEvent(e);
+  m_model.StepCursor(e->key() == Qt::Key_Left ? -1 : 1);
   update();
 }
 
-void CRemoteTimeLineDlg::keyPressEvent(QKeyEvent* e) {
-  if (!DayChartKey(this, m_model, e)) QWidget::keyPressEvent(e);
-}
-
-void CRemoteTimeLineDlg::OnTimeSelected(int kind, int h, int m, int s) {
+void CDayTimeLinePanel::OnTimeSelected(int kind, int h, int m, int s) {
   m_model.OnTimeSelected(kind, h, m, s);
   update();
 }
+
+CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day)
+    : CDayTimeLinePanel(owner, kPanelTimeLine, kPanelSkinBitmap, year, month, day), m_pOwner(owner) {
+  m_sources = BarSourcesFromDayRecords(owner->DayTable(), owner->ChannelMask());
+  const RemotePlayState rp = owner->PlayState();
+  if (rp.Active() && rp.kind == kPlayFromTimeLine) m_model.SetCursorFromPlayState(rp);
+  AddPrevAndPlay(1300, 1301, kPanelButtonBitmaps);
+}
+
+int CRemoteTimeLineDlg::DateFormat() const { return m_pOwner->DateFormat(); }
 
 void CRemoteTimeLineDlg::Play() {
   if (m_pOwner->Busy()) return;
@@ -335,7 +329,7 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
   m_view->setRootIsDecorated(false);
   m_view->setUniformRowHeights(true);
   m_view->setModel(m_model.get());
-  m_view->setGeometry(4, 34, kPanelW - 8, 350);
+  m_view->setGeometry(4, 34, width() - 8, 350);
   m_view->setHeaderHidden(true);
   m_view->setColumnWidth(0, 150);
   m_view->setColumnWidth(1, 150);
@@ -704,15 +698,6 @@ void CSearchStrip::mousePressEvent(QMouseEvent* e) {
 
 // ---- Popups -------------------------------------------------------------------------
 
-CRemotePickListDlg::CRemotePickListDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const PickListAsk& ask,
-                                       QPoint at)
-    : CRemotePickListDlg(
-          owner,
-          [owner, p = QPointer<CSearchPanel>(panel)](int kind, int index) {
-            owner->RoutePopupList(p.data(), kind, index);
-          },
-          ask, at) {}
-
 CRemotePickListDlg::CRemotePickListDlg(QWidget* owner, Chosen chosen, const PickListAsk& ask, QPoint at)
     : QWidget(owner), m_chosen(std::move(chosen)), m_nKind(ask.kind), m_texts(ask.request.szText),
       m_nFirstEnabled(ask.firstEnabled), m_bFour(ask.fourColumns), m_nWidth(ask.request.nWidth) {
@@ -759,16 +744,6 @@ void CRemotePickListDlg::Choose(int index) {
   deleteLater();
   if (chosen) chosen(kind, index);
 }
-
-CRemoteTimeSliderDlg::CRemoteTimeSliderDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const TimePopupAsk& ask,
-                                           QPoint at)
-    : CRemoteTimeSliderDlg(
-          owner,
-          [owner, p = QPointer<CSearchPanel>(panel)](int kind, int h, int m, int s) {
-            // A panel replaced in the meantime gets nothing.
-            if (p) owner->RoutePopupTime(p.data(), kind, h, m, s);
-          },
-          ask, at) {}
 
 CRemoteTimeSliderDlg::CRemoteTimeSliderDlg(QWidget* owner, Closed closed, const TimePopupAsk& ask, QPoint at)
     : QWidget(owner), m_closed(std::move(closed)), m_nKind(ask.kind),

@@ -15,10 +15,13 @@
 #include "search/channelselect.h"
 #include "search/eventlist.h"
 #include "search/gotodate.h"
+#include "search/panelhost.h"
 #include "search/remotesearch.h"
 #include "search/timeline.h"
+#include "ui/skin.h"
 
 class QKeyEvent;
+class QWheelEvent;
 class QMouseEvent;
 class QPainter;
 class QTreeView;
@@ -30,31 +33,23 @@ class CSkinButton;
 class CSkinHoverButton;
 class CSkinTextButton;
 
-// Today on the PC (time fields zero), and a value label of the panels.
+// Today on the PC (time fields zero); a value label of the panels (the
+// download panels draw theirs in other colours and with a popup marker).
 DateTimeFields PanelToday();
-void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text);
+void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text, COLORREF colour = 0x5A3C3C,
+                    bool marker = false);
 
-// The base of every panel: a 403 x 417 child of the window at (197, 83) on
-// the panel skin. The window deletes it when another panel opens.
-class CSearchPanel : public QWidget {
+// The base of the remote window's panels. The window deletes it when
+// another panel opens.
+class CSearchPanel : public CSkinPanel {
  public:
   CSearchPanel(CRemoteSearchDlg* owner, int templateId);
-  int Template() const { return m_nTemplate; }
   CRemoteSearchDlg* Owner() const { return m_pOwner; }
-  // Popup answers; a panel that asked for none ignores them.
-  virtual void OnListSelected(int kind, int index);
-  virtual void OnTimeSelected(int kind, int h, int m, int s);
 
  protected:
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  // Paints over the skin.
-  virtual void PaintPanel(QPainter& p);
   CSkinTextButton* MakeButton(int id, uint32_t textId, QRect r);
-  QPoint Anchor(QRect label) const;
 
   CRemoteSearchDlg* m_pOwner;
-  int m_nTemplate;
 };
 
 // A panel whose content is built by later work: the right class, size and
@@ -64,55 +59,97 @@ class CPlaceholderPanel : public CSearchPanel {
   CPlaceholderPanel(CRemoteSearchDlg* owner, int templateId);
 };
 
-// Month calendar (226).
-class CRemoteCalendarDlg : public CSearchPanel {
+// The month calendar of both windows: a year label that opens the year
+// list, twelve month buttons and the day buttons of the shown month, the
+// weekday captions and "No recordings". What a day click does, and whether
+// the window is busy, is the window's own.
+class CCalendarPanel : public CSkinPanel {
  public:
-  explicit CRemoteCalendarDlg(CRemoteSearchDlg* owner);
   const CalendarModel& Model() const { return m_model; }
   CSkinHoverButton* DayButton(int j) const { return m_days[size_t(j)]; }
   CSkinHoverButton* MonthButton(int k) const { return m_monthButtons[size_t(k)]; }
-  virtual void ClickDay(int j);
+  virtual void ClickDay(int j) = 0;
   void ClickMonth(int k);
   void ClickYear();
   void OnListSelected(int kind, int index) override;
 
  protected:
-  // The download calendar is this calendar on its own template.
-  CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId);
+  // The buttons take the control ids from `firstMonthId` and `firstDayId`
+  // on; the model opens the year when the panel says so.
+  template <class W>
+  CCalendarPanel(W* window, int templateId, uint32_t skin, CalendarModel::MarkSource marks, int firstMonthId,
+                 int firstDayId)
+      : CSkinPanel(window, templateId, skin), m_model(std::move(marks)) {
+    MakeButtons(firstMonthId, firstDayId);
+  }
+  virtual bool Busy() const = 0;
   void PaintPanel(QPainter& p) override;
+  void mousePressEvent(QMouseEvent* e) override;
   CalendarModel& MutableModel() { return m_model; }
+  // Buttons follow the model.
+  void Refresh();
 
  private:
-  void Refresh();
+  void MakeButtons(int firstMonthId, int firstDayId);
   CalendarModel m_model;
   std::array<CSkinHoverButton*, 12> m_monthButtons{};
   std::array<CSkinHoverButton*, 31> m_days{};
   QRect m_rcYear{150, 2, 100, 22};
 };
 
-// The day chart of the remote and local time lines: rows, bars, scale,
-// band, cursor line and the date and time labels; the bars drawn are
-// returned. Its mouse and keys: a click places the cursor, a drag zooms in,
-// the right button zooms out, Left and Right step the cursor.
-std::vector<ChartBar> PaintDayChart(QPainter& p, TimeLineModel& model, const std::vector<BarSource>& sources,
-                                    const QString& dateText, QRect timeLabel);
-void DayChartMouseMove(QWidget* w, TimeLineModel& model, QMouseEvent* e);
-void DayChartMouseRelease(QWidget* w, TimeLineModel& model, QMouseEvent* e);
-bool DayChartKey(QWidget* w, TimeLineModel& model, QKeyEvent* e);
-
-// Day time line (227).
-class CRemoteTimeLineDlg : public CSearchPanel {
+// Month calendar (226).
+class CRemoteCalendarDlg : public CCalendarPanel {
  public:
-  CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day);
+  explicit CRemoteCalendarDlg(CRemoteSearchDlg* owner);
+  void ClickDay(int j) override;
+
+ protected:
+  // The download calendar is this calendar on its own template.
+  CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId);
+  bool Busy() const override;
+  CRemoteSearchDlg* m_pOwner;
+};
+
+// The pieces of the day chart that the search and download time lines
+// share: its back, the channel rows with their captions, the bars, the
+// scale texts from `top` down and the zoom band; and its mouse over the
+// chart (the hand cursor, the band while dragging) and wheel.
+void PaintChartBack(QPainter& p, const TimeLineChart& chart);
+void PaintChartRows(QPainter& p, const TimeLineChart& chart, COLORREF text);
+void PaintChartBars(QPainter& p, const std::vector<ChartBar>& bars);
+void PaintChartScale(QPainter& p, const TimeLineChart& chart, int top, COLORREF text);
+void PaintChartBand(QPainter& p, const TimeLineChart& chart);
+// The colour of a record-type marker; kinds past the table draw kind 0's.
+COLORREF MarkerColour(int marker);
+void ChartMouseMove(QWidget* w, TimeLineChart& chart, QMouseEvent* e);
+void ChartWheel(QWidget* w, TimeLineChart& chart, QWheelEvent* e);
+
+// The day time line of both windows: the chart of the day's recordings with
+// its cursor, and the date and time labels; the time label opens the time
+// popup. A click places the cursor, a drag zooms in, the right button zooms
+// out, Left and Right step the cursor. Play and Prev are the window's own.
+class CDayTimeLinePanel : public CSkinPanel {
+ public:
   TimeLineModel& Model() { return m_model; }
   const std::vector<BarSource>& Sources() const { return m_sources; }
   // The bars drawn by the last paint.
   const std::vector<ChartBar>& LastBars() const { return m_lastBars; }
   void OnTimeSelected(int kind, int h, int m, int s) override;
-  void Play();
-  void Prev();
+  virtual void Play() = 0;
+  virtual void Prev() = 0;
 
  protected:
+  template <class W>
+  CDayTimeLinePanel(W* window, int templateId, uint32_t skin, int year, int month, int day)
+      : CSkinPanel(window, templateId, skin), m_model(year, month, day) {
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+  }
+  // The date format setting the date label follows.
+  virtual int DateFormat() const = 0;
+  // Prev and Play under the chart, with the window's control ids and Play's
+  // bitmaps; Play is returned.
+  CSkinTextButton* AddPrevAndPlay(int prevId, int playId, uint32_t playBitmaps);
   void PaintPanel(QPainter& p) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
@@ -120,11 +157,26 @@ class CRemoteTimeLineDlg : public CSearchPanel {
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
- private:
   TimeLineModel m_model;
   std::vector<BarSource> m_sources;
+
+ private:
   std::vector<ChartBar> m_lastBars;
   QRect m_rcTime{150, 370, 120, 20};
+};
+
+// Day time line (227).
+class CRemoteTimeLineDlg : public CDayTimeLinePanel {
+ public:
+  CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day);
+  void Play() override;
+  void Prev() override;
+
+ protected:
+  int DateFormat() const override;
+
+ private:
+  CRemoteSearchDlg* m_pOwner;
 };
 
 // Event list (225).
@@ -218,13 +270,11 @@ class CSearchStrip : public QWidget {
 };
 
 // The pick list: up to 39 entries in one or four columns; a chosen entry
-// goes to the panel that opened it, if it still exists.
+// goes to whoever opened it.
 class CRemotePickListDlg : public QWidget {
  public:
-  // The chosen entry's kind and index (the local search window routes them
-  // itself).
+  // The chosen entry's kind and index (the window routes them).
   using Chosen = std::function<void(int kind, int index)>;
-  CRemotePickListDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const PickListAsk& ask, QPoint at);
   CRemotePickListDlg(QWidget* window, Chosen chosen, const PickListAsk& ask, QPoint at);
   int Columns() const { return m_bFour ? 4 : 1; }
   QRect EntryRect(int index) const;
@@ -245,12 +295,11 @@ class CRemotePickListDlg : public QWidget {
 };
 
 // The slider popup: up to three sliders (hour, minute, second); the values
-// go to the panel when the popup closes.
+// go to whoever opened it when the popup closes.
 class CRemoteTimeSliderDlg : public QWidget {
  public:
   // The values when the popup closes.
   using Closed = std::function<void(int kind, int h, int m, int s)>;
-  CRemoteTimeSliderDlg(CRemoteSearchDlg* owner, CSearchPanel* panel, const TimePopupAsk& ask, QPoint at);
   CRemoteTimeSliderDlg(QWidget* window, Closed closed, const TimePopupAsk& ask, QPoint at);
   ~CRemoteTimeSliderDlg() override;
   QSlider* Slider(int i) const { return m_sliders[size_t(i)]; }

@@ -458,6 +458,9 @@ TEST_F(DownloadE2E, AnEventDownloadHoldsTheRecordersFramesOfTheEvent) {
   names = {"event"};
   ev->Backup();
   ASSERT_TRUE(Pump([&] { return !w->isVisible(); }));
+  // The request reaches the recorder on its own time: the window does not
+  // wait for it.
+  ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(TRANS_DATA_REQ).empty(); }));
   const auto data = m_sim.MessagesOf(TRANS_DATA_REQ);
   ASSERT_EQ(1u, data.size());
   want[4] = 0;  // the download takes every type

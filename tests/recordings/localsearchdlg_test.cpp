@@ -16,6 +16,7 @@
 #include "recordings/localsearchdlg.h"
 #include "search/searchpanels.h"
 #include "setwriter.h"
+#include "ui/skin.h"
 #include "ui/skinbutton.h"
 #include "util/calendar.h"
 
@@ -174,6 +175,12 @@ TEST_F(LocalSearchWindow, CalendarDayOpensTheTimeLineWhosePlayIsRemembered) {
   // Channels 1-2 of the plain and alarm segments; the motion segment per
   // channel, the event channel in its kind and the other in kind 0.
   EXPECT_EQ(tl->Segments().Count(), 4);
+  // Prev (483) is captioned as Prev, apart from Play.
+  CSkinTextButton* prev = nullptr;
+  for (CSkinTextButton* b : tl->findChildren<CSkinTextButton*>())
+    if (GetDlgCtrlID(b) == 483) prev = b;
+  ASSERT_NE(prev, nullptr);
+  EXPECT_NE(prev->Text().toStdString(), tl->PlayButton()->Text().toStdString());
   tl->Model().SetCursor(11 * 3600 + 2);
   tl->grab();
   EXPECT_FALSE(tl->LastBars().empty());

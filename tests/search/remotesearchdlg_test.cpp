@@ -1,9 +1,11 @@
 // The remote search window's rules (opening by version, rights and download;
 // the recorder's change of rights) as tables, and its popups without a
-// recorder: layout, grey entries, the slider's report on closing, and a
-// result for a panel that is gone.
+// recorder: layout, grey entries, the calendar's year list, the slider's
+// report on closing, and a result for a panel that is gone.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QSlider>
 
 #include "search/remotesearch.h"
@@ -160,6 +162,21 @@ TEST_F(Popups, AGreyEntryCannotBeChosenAndAChosenOneReachesItsPanel) {
   const int pick = before == 2030 ? 31 : 30;
   p->Choose(pick);
   EXPECT_EQ(kFirstYear + pick, panel->Model().Year());
+}
+
+TEST_F(Popups, APressOnTheCalendarsYearLabelOpensTheYearList) {
+  auto* cal = new CRemoteCalendarDlg(&w);  // a child of the window
+  const auto press = [&](QPoint at) {
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(at), QPointF(cal->mapToGlobal(at)), Qt::LeftButton, Qt::LeftButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(cal, &e);
+  };
+  press(QPoint(200, 12));  // on the year label
+  ASSERT_NE(nullptr, w.ListPopup());
+  EXPECT_EQ(4, w.ListPopup()->Columns());
+  EXPECT_EQ(QSize(210, 10 * 21 + 6), w.ListPopup()->size()) << "the 38 years";
+  press(QPoint(200, 300));  // elsewhere on the panel
+  EXPECT_EQ(nullptr, w.ListPopup());
 }
 
 TEST_F(Popups, TheSliderReportsOnClosingAndAReplacedPanelGetsNothing) {

@@ -1,0 +1,124 @@
+#include "search/panelhost.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "search/searchpanels.h"
+#include "ui/reshelpers.h"
+#include "ui/respack.h"
+#include "ui/skin.h"
+#include "ui/skinbutton.h"
+
+namespace vidarc {
+
+namespace {
+
+constexpr int kPanelX = 197, kPanelY = 83, kPanelW = 403, kPanelH = 417;
+
+// A popup shown above the panels.
+template <class W>
+W* ShowOnTop(W* w) {
+  w->show();
+  w->raise();
+  return w;
+}
+
+}  // namespace
+
+// ---- Panel base -----------------------------------------------------------------
+
+CSkinPanel::CSkinPanel(QWidget* window, IPanelWindow* popups, int templateId, uint32_t skin)
+    : QWidget(window), m_pPopups(popups), m_nTemplate(templateId), m_nSkin(skin) {
+  setGeometry(kPanelX, kPanelY, kPanelW, kPanelH);
+  SetDlgCtrlID(this, templateId);
+}
+
+void CSkinPanel::OnListSelected(int, int) {}
+void CSkinPanel::OnTimeSelected(int, int, int, int) {}
+
+void CSkinPanel::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QPixmap skin = ResBitmap(m_nSkin);
+  if (skin.isNull()) skin = ResBitmap(kPanelSkinBitmap);
+  if (!skin.isNull())
+    DrawSkinBitmap(&p, skin, rect(), true, 0);
+  else
+    p.fillRect(rect(), ColorRef(0x403830));
+  PaintPanel(p);
+}
+
+void CSkinPanel::PaintPanel(QPainter&) {}
+
+void CSkinPanel::mousePressEvent(QMouseEvent* e) {
+  m_pPopups->ClosePopups();
+  QWidget::mousePressEvent(e);
+}
+
+CSkinTextButton* CSkinPanel::MakeTextButton(int id, const QString& text, QRect r, uint32_t bitmaps) {
+  auto* b = new CSkinTextButton(this, id);
+  b->LoadBitmaps(bitmaps);
+  b->setGeometry(r);
+  b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+  b->SetTextColours(0xFFFFFF, 0xF1EB62, 0xF1EB62, 0xBEB9B3);
+  b->SetText(0, text, true);
+  return b;
+}
+
+QPoint CSkinPanel::Anchor(QRect label) const {
+  return mapTo(parentWidget(), label.bottomLeft() + QPoint(0, 2));
+}
+
+// ---- The window's panel slot ------------------------------------------------------
+
+CPanelHost::CPanelHost(QWidget* window, Retire retire) : m_pWindow(window), m_retire(retire) {}
+
+CPanelHost::~CPanelHost() { ClosePopups(); }
+
+void CPanelHost::DestroyExcept(CSkinPanel* keep) {
+  ClosePopups();
+  if (!m_pPanel || m_pPanel.data() == keep) return;
+  CSkinPanel* p = m_pPanel.data();
+  m_pPanel = nullptr;
+  if (m_retire == Retire::kNow) {
+    delete p;
+    return;
+  }
+  p->hide();
+  p->deleteLater();
+}
+
+void CPanelHost::OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at) {
+  ClosePopups();
+  auto chosen = [this, p = QPointer<CSkinPanel>(panel)](int kind, int index) { RouteList(p.data(), kind, index); };
+  m_pListPopup = ShowOnTop(new CRemotePickListDlg(m_pWindow, chosen, ask, at));
+}
+
+void CPanelHost::OpenTimePopup(CSkinPanel* panel, const TimePopupAsk& ask, QPoint at) {
+  ClosePopups();
+  // The slider reports when it closes; a panel gone in the meantime gets
+  // nothing.
+  auto closed = [this, p = QPointer<CSkinPanel>(panel)](int kind, int h, int m, int s) {
+    RouteTime(p.data(), kind, h, m, s);
+  };
+  m_pTimePopup = ShowOnTop(new CRemoteTimeSliderDlg(m_pWindow, closed, ask, at));
+}
+
+void CPanelHost::ClosePopups() {
+  delete m_pListPopup.data();
+  delete m_pTimePopup.data();
+}
+
+void CPanelHost::RouteList(CSkinPanel* panel, int kind, int index) {
+  if (index < 0 || !panel || panel != m_pPanel.data()) return;
+  panel->OnListSelected(kind, index);
+}
+
+void CPanelHost::RouteTime(CSkinPanel* panel, int kind, int h, int m, int s) {
+  if (!panel || panel != m_pPanel.data()) return;
+  panel->OnTimeSelected(kind, h, m, s);
+}
+
+CRemotePickListDlg* CPanelHost::ListPopup() const { return m_pListPopup.data(); }
+CRemoteTimeSliderDlg* CPanelHost::TimePopup() const { return m_pTimePopup.data(); }
+
+}  // namespace vidarc

@@ -1,0 +1,130 @@
+#pragma once
+// What the remote and the local search windows share about their panels: the
+// panel base (a 403 x 417 child at (197, 83) on its skin), what a panel asks
+// of its window (the two popups), and the window's one panel slot with its
+// popups and their routing.
+//
+// User-interface thread only.
+#include <QPointer>
+#include <QWidget>
+#include <cstdint>
+
+class QPainter;
+
+namespace vidarc {
+
+class CSkinPanel;
+class CSkinTextButton;
+class CRemotePickListDlg;
+class CRemoteTimeSliderDlg;
+struct PickListAsk;
+struct TimePopupAsk;
+
+// What a panel asks of the window that shows it.
+class IPanelWindow {
+ public:
+  // Closes the pick list and the slider popup, if open.
+  virtual void ClosePopups() = 0;
+  // Opens a popup for `panel` at `at` (window pixels); its answer goes to the
+  // panel only while it is still the window's panel.
+  virtual void OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at) = 0;
+  virtual void OpenTimePopup(CSkinPanel* panel, const TimePopupAsk& ask, QPoint at) = 0;
+
+ protected:
+  ~IPanelWindow() = default;
+};
+
+// The base of every panel of both search windows: a 403 x 417 child of the
+// window at (197, 83) on its skin, the plain panel skin where its own is
+// missing. A press on its body closes the window's popups.
+class CSkinPanel : public QWidget {
+ public:
+  int Template() const { return m_nTemplate; }
+  // Popup answers; a panel that asked for none ignores them.
+  virtual void OnListSelected(int kind, int index);
+  virtual void OnTimeSelected(int kind, int h, int m, int s);
+
+ protected:
+  // The window is the widget and the popup owner at once.
+  template <class W>
+  CSkinPanel(W* window, int templateId, uint32_t skin) : CSkinPanel(window, window, templateId, skin) {}
+  CSkinPanel(QWidget* window, IPanelWindow* popups, int templateId, uint32_t skin);
+
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  // Paints over the skin.
+  virtual void PaintPanel(QPainter& p);
+  // A text button of the panels on `bitmaps` (the panel buttons by default).
+  CSkinTextButton* MakeTextButton(int id, const QString& text, QRect r, uint32_t bitmaps = kPanelButtonBitmaps);
+  // Where a popup opens under a label of this panel, in window pixels.
+  QPoint Anchor(QRect label) const;
+  IPanelWindow* Popups() const { return m_pPopups; }
+
+  static constexpr uint32_t kPanelSkinBitmap = 1721;
+  static constexpr uint32_t kPanelButtonBitmaps = 2260;
+
+ private:
+  IPanelWindow* m_pPopups;
+  int m_nTemplate;
+  uint32_t m_nSkin;
+};
+
+// A search window's one panel and its two popups. Opening a panel retires
+// the one before and closes the popups; a popup's answer goes to the panel
+// that asked for it only while that panel is still the window's (a list
+// answer of -1 goes nowhere).
+class CPanelHost {
+ public:
+  // How a replaced panel goes: at once, or once the handler running now has
+  // returned (for a panel that may replace itself from its own handler).
+  enum class Retire { kNow, kLater };
+  CPanelHost(QWidget* window, Retire retire);
+  ~CPanelHost();
+  CPanelHost(const CPanelHost&) = delete;
+  CPanelHost& operator=(const CPanelHost&) = delete;
+
+  CSkinPanel* Panel() const { return m_pPanel.data(); }
+  // The shown panel's template, 0 without one.
+  int TemplateShown() const { return m_pPanel ? m_pPanel->Template() : 0; }
+  // Closes the popups and retires the panel unless it is `keep`.
+  void DestroyExcept(CSkinPanel* keep);
+  // Makes `p` the window's panel (the one before was retired) and returns it.
+  template <class P>
+  P* Put(P* p) {
+    m_pPanel = p;
+    return p;
+  }
+  // Shows the panel again when it is a P, else retires it and shows the one
+  // `make` returns.
+  template <class P, class Make>
+  P* Open(Make&& make) {
+    if (auto* p = dynamic_cast<P*>(Panel())) {
+      ClosePopups();
+      p->show();
+      return p;
+    }
+    DestroyExcept(nullptr);
+    P* p = Put(make());
+    p->show();
+    return p;
+  }
+
+  void OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at);
+  void OpenTimePopup(CSkinPanel* panel, const TimePopupAsk& ask, QPoint at);
+  void ClosePopups();
+  // A popup's answer for `panel`: given to it only while it is the
+  // window's panel (any other pointer, stale ones too, is only compared).
+  void RouteList(CSkinPanel* panel, int kind, int index);
+  void RouteTime(CSkinPanel* panel, int kind, int h, int m, int s);
+  CRemotePickListDlg* ListPopup() const;
+  CRemoteTimeSliderDlg* TimePopup() const;
+
+ private:
+  QWidget* m_pWindow;
+  Retire m_retire;
+  QPointer<CSkinPanel> m_pPanel;
+  QPointer<CRemotePickListDlg> m_pListPopup;
+  QPointer<CRemoteTimeSliderDlg> m_pTimePopup;
+};
+
+}  // namespace vidarc
