@@ -118,14 +118,25 @@ class LiveEndToEnd : public test::RecorderFixture {
     return net && pred(*net);
   }
 
-  bool LiveRunning() {
-    return Pump([&] {
+  testing::AssertionResult LiveRunning() {
+    const bool running = Pump([&] {
       CScreenNet* net = dlg->Connection();
       if (!net || !net->IsLiveOn()) return false;
       for (int c = 0; c < 16; ++c)
         if (!Picture(c).valid) return false;
       return true;
     });
+    if (running) return testing::AssertionSuccess();
+    // Where it stands, for the failure's message.
+    CScreenNet* net = dlg->Connection();
+    auto failure = testing::AssertionFailure();
+    if (!net) return failure << "no connection";
+    failure << "live " << (net->IsLiveOn() ? "on" : "off") << ", frames sent " << m_sim.LiveFramesSent()
+            << ", taken " << net->Live().LiveFrames() << ", dropped " << net->Live().LiveDropped()
+            << ", panes without a picture:";
+    for (int c = 0; c < 16; ++c)
+      if (!Picture(c).valid) failure << ' ' << c;
+    return failure;
   }
 
   // Checks one channel's picture against the recorder's picture `expect`
