@@ -25,7 +25,9 @@
 // Starting a thread for every input would cost more than most inputs take,
 // so one H.264 thread per draw mode and source is kept for the whole run
 // and restarted after each input (CVideoThread::Restart: decoder reopened,
-// stream state forgotten), so that every input starts from a clean thread. The threads work on channel 0: each frame's
+// stream state forgotten), so that every input starts from a clean thread;
+// a lane that lives for one input runs its worker on a thread kept parked
+// for the run (CParkedThreads). The threads work on channel 0: each frame's
 // channel is XORed with the first frame's, which admits and refuses the
 // same frames as a thread of that channel would.
 #include <QCoreApplication>
@@ -39,6 +41,7 @@
 
 #include "media/decode/videohost.h"
 #include "media/decode/videothread.h"
+#include "media/decode/workerthreads.h"
 #include "media/picture.h"
 #include "media/picturemailbox.h"
 #include "platform/library.h"
@@ -111,12 +114,19 @@ class Display : public IVideoDisplay {
 constexpr size_t kLengthCap = kFrameBufferBytes + 4096;
 constexpr size_t kDescriptorBytes = 64;
 
+// The workers' threads, kept for the run: a lane made for one input takes a
+// parked one instead of starting its own.
+CParkedThreads& WorkerThreads() {
+  static CParkedThreads threads;
+  return threads;
+}
+
 // A thread kept for the run with its host and display.
 struct Lane {
   explicit Lane(uint8_t options)
       : display(options & 0x02),
         thread(&host, &display, 0, (options & 0x04) ? kDisplayLocalPlay : kDisplayLive,
-               (options & 0x01) ? kDecoderMpeg4 : kDecoderH264) {}
+               (options & 0x01) ? kDecoderMpeg4 : kDecoderH264, CVideoThread::DecoderFactory{}, WorkerThreads()) {}
   Host host;
   Display display;
   CVideoThread thread;
@@ -124,8 +134,8 @@ struct Lane {
 
 // By option bits 0-2: decoder, draw mode, source. xvidcore keeps some of
 // its memory where the leak checker cannot see it, so an MPEG-4 lane lives
-// for one input only (its thread ends with the input, as every thread used
-// to); the H.264 lanes are kept.
+// for one input only (its worker ends with the input); the H.264 lanes are
+// kept.
 Lane& LaneFor(uint8_t options, std::unique_ptr<Lane>& once) {
   if (options & 0x01) return *(once = std::make_unique<Lane>(options & 7));
   static std::unique_ptr<Lane> lanes[8];
@@ -139,6 +149,7 @@ Lane& LaneFor(uint8_t options, std::unique_ptr<Lane>& once) {
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
   UseSmallThreadStacks();
+  WorkerThreads();  // made before the kept lanes, so that it goes after them
   g_h264 = LoadLibrary("H264_D1.dll");
   g_mpeg4 = LoadLibrary("mp4core.dll");
   // Without the decoders the target would only reach the admission.

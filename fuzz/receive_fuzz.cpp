@@ -44,6 +44,7 @@
 
 #include "media/audio/g726codec.h"
 #include "media/decode/videohost.h"
+#include "media/decode/workerthreads.h"
 #include "media/picture.h"
 #include "net/collector.h"
 #include "net/screennet.h"
@@ -314,12 +315,20 @@ class Peer {
   std::thread m_thread;
 };
 
+// The decoding threads' workers run on threads kept for the whole run:
+// starting and ending up to sixteen threads cost more than most inputs take.
+CParkedThreads& WorkerThreads() {
+  static CParkedThreads threads;
+  return threads;
+}
+
 void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
   const uint8_t options = ctl[0];
   Owner owner(options, GetBE16(ctl + 2));
   {
     FuzzNet net(&owner);
     net.SetStopPauses(0, 0);
+    net.Live().SetWorkerThreads(WorkerThreads());
     // Remote playback paces on a clock that moves only while it waits, and
     // its commands take no pauses: any frame times run at once.
     FuzzClock clock;

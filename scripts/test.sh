@@ -17,6 +17,10 @@ if [ "${VIDARC_TSAN:-0}" = 1 ]; then
   BUILD=${VIDARC_TEST_BUILD:-build-tsan}
   SANITIZE=(-DVIDARC_SANITIZE=OFF -DVIDARC_TSAN=ON)
   export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1:print_suppressions=0}
+  # Everything runs several times slower: the tests' waits (tests/timescale.h)
+  # and each test's limit stretch with it.
+  export VIDARC_TEST_TIME_SCALE=${VIDARC_TEST_TIME_SCALE:-10}
+  TEST_TIMEOUT=3000
   VIDARC_FUZZ_SECONDS=0
 else
   BUILD=${VIDARC_TEST_BUILD:-build-test}
@@ -24,12 +28,13 @@ else
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+  TEST_TIMEOUT=300
 fi
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${SANITIZE[@]}" -DVIDARC_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" --timeout 300
+ctest --output-on-failure -j "$JOBS" --timeout "$TEST_TIMEOUT"
 
 # Bounded runs of the fuzzers (clang, their own build folder), each on a copy
 # of its seed corpus fuzz/corpus/NAME for the time and options that

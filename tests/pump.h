@@ -7,24 +7,12 @@
 #include <functional>
 #include <thread>
 
+#include "timescale.h"
+
 namespace testutil {
 
-// The thread sanitizer runs everything several times slower: waits stretch
-// with it. A wait still ends as soon as its condition holds.
-#if defined(__SANITIZE_THREAD__)
-constexpr int kWaitScale = 5;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-constexpr int kWaitScale = 5;
-#else
-constexpr int kWaitScale = 1;
-#endif
-#else
-constexpr int kWaitScale = 1;
-#endif
-
 inline bool Pump(const std::function<bool()>& pred, int timeoutMs = 30000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs) * kWaitScale;
+  const auto end = std::chrono::steady_clock::now() + Scaled(timeoutMs);
   for (;;) {
     QCoreApplication::processEvents();
     if (pred()) return true;

@@ -18,6 +18,7 @@ add_library(vidarc_fuzz_decode STATIC
   ${src}/media/decode/mpeg4decoder.cpp
   ${src}/media/decode/pixel.cpp
   ${src}/media/decode/videothread.cpp
+  ${src}/media/decode/workerthreads.cpp
 )
 target_compile_options(vidarc_fuzz_decode PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_decode PRIVATE -fsanitize=fuzzer-no-link)

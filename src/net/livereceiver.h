@@ -28,6 +28,7 @@
 #include <mutex>
 
 #include "media/decode/videohost.h"
+#include "media/decode/workerthreads.h"
 #include "net/collector.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
@@ -151,6 +152,9 @@ class CLiveReceiver : public IVideoHost {
     m_pFrameObserver = observer;
     m_pFrameContext = context;
   }
+  // The threads the decoding threads' workers run on (their own by
+  // default). Set before connecting; `threads` outlives the connection.
+  void SetWorkerThreads(IWorkerThreads& threads) { m_pWorkerThreads = &threads; }
 
   // ---- IVideoHost (decoding threads) ----
   bool IsDropped(int channel) override;
@@ -196,6 +200,7 @@ class CLiveReceiver : public IVideoHost {
   int m_liveStopPauseMs = 50;
   int m_backupStopPauseMs = 100;
   FrameObserver m_pFrameObserver = nullptr;
+  IWorkerThreads* m_pWorkerThreads = &OwnThreads();
   void* m_pFrameContext = nullptr;
 
   // Live data is collected here and nowhere else (receive thread only):

@@ -107,14 +107,36 @@ class LiveEndToEnd : public test::RecorderFixture {
     return s;
   }
 
-  bool LiveRunning() {
-    return Pump([&] {
+  // The main window's connection as it is now. A status box that ends the
+  // connection deletes it while the events are pumped, so tests fetch it
+  // afresh instead of keeping the pointer across a wait.
+  CScreenNet* Net() const { return dlg->Connection(); }
+  // Whether there is a connection and `pred` holds for it.
+  template <class Pred>
+  bool NetHolds(Pred pred) const {
+    CScreenNet* net = Net();
+    return net && pred(*net);
+  }
+
+  testing::AssertionResult LiveRunning() {
+    const bool running = Pump([&] {
       CScreenNet* net = dlg->Connection();
       if (!net || !net->IsLiveOn()) return false;
       for (int c = 0; c < 16; ++c)
         if (!Picture(c).valid) return false;
       return true;
     });
+    if (running) return testing::AssertionSuccess();
+    // Where it stands, for the failure's message.
+    CScreenNet* net = dlg->Connection();
+    auto failure = testing::AssertionFailure();
+    if (!net) return failure << "no connection";
+    failure << "live " << (net->IsLiveOn() ? "on" : "off") << ", frames sent " << m_sim.LiveFramesSent()
+            << ", taken " << net->Live().LiveFrames() << ", dropped " << net->Live().LiveDropped()
+            << ", panes without a picture:";
+    for (int c = 0; c < 16; ++c)
+      if (!Picture(c).valid) failure << ' ' << c;
+    return failure;
   }
 
   // Checks one channel's picture against the recorder's picture `expect`
@@ -234,7 +256,7 @@ const SplitCase kSplits[] = {
 TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   LogIn();
   ASSERT_TRUE(LiveRunning());
-  CScreenNet* net = dlg->Connection();
+  ASSERT_NE(Net(), nullptr);
   for (const SplitCase& sc : kSplits) {
     for (int press = 0; press < 4; ++press) {
       SCOPED_TRACE("split button " + std::to_string(sc.button) + " press " + std::to_string(press + 1));
@@ -281,25 +303,25 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   Click(IDC_SPLIT_16);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0xFFFFu; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(0) > ch0 + 2; }));
-  EXPECT_TRUE(net->IsLiveOn());
+  EXPECT_TRUE(Net()->IsLiveOn());
 }
 
 TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   LogIn();
   ASSERT_TRUE(LiveRunning());
-  CScreenNet* net = dlg->Connection();
+  ASSERT_NE(Net(), nullptr);
   Click(IDC_BTN_LIVE);  // stop
-  EXPECT_FALSE(net->IsLiveOn());
+  EXPECT_FALSE(Net()->IsLiveOn());
   // The decoding threads are gone once StopLive returns.
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c)) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(Net()->Live().HasVideoThread(c)) << c;
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.LiveStreaming(); }));
   const uint64_t sent = m_sim.LiveFramesSent();
-  const uint32_t taken = net->Live().LiveFrames();
+  const uint32_t taken = Net()->Live().LiveFrames();
   PumpFor(500);
   EXPECT_EQ(m_sim.LiveFramesSent(), sent);
-  EXPECT_EQ(net->Live().LiveFrames(), taken);
-  EXPECT_TRUE(net->IsOpen());
+  EXPECT_EQ(Net()->Live().LiveFrames(), taken);
+  EXPECT_TRUE(Net()->IsOpen());
   // The window is back in its idle state.
   ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0 && Look(IDC_BTN_LIVE) == 0; }));
   WORD available = 0xFFFF;
@@ -315,8 +337,8 @@ TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   // Live again: every pane fills again.
   Click(IDC_BTN_LIVE);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(LIVE_REQ).size() > requests; }));
-  ASSERT_TRUE(Pump([&] { return net->IsLiveOn() && net->Live().LiveFrames() > taken + 16; }));
-  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Live().HasVideoThread(c)) << c;
+  ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.IsLiveOn() && n.Live().LiveFrames() > taken + 16; }); }));
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(Net()->Live().HasVideoThread(c)) << c;
 }
 
 TEST_F(LiveEndToEnd, StoppingWhileFramesArriveIsSafe) {
@@ -327,18 +349,19 @@ TEST_F(LiveEndToEnd, StoppingWhileFramesArriveIsSafe) {
   m_sim.live().fragmentSize = 1500;
   LogIn();
   ASSERT_TRUE(LiveRunning());
-  CScreenNet* net = dlg->Connection();
+  const CScreenNet* first = Net();
   for (int i = 0; i < 6; ++i) {
-    const uint32_t frames = net->Live().LiveFrames();
-    ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() > frames + 8; })) << i;
+    const uint32_t frames = Net()->Live().LiveFrames();
+    ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.Live().LiveFrames() > frames + 8; }); })) << i;
     Click(IDC_BTN_LIVE);
-    EXPECT_FALSE(net->IsLiveOn());
+    EXPECT_FALSE(Net()->IsLiveOn());
     ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_LIVE) == 0; }));
     Click(IDC_BTN_LIVE);
-    ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); })) << i;
+    ASSERT_TRUE(Pump([&] { return NetHolds([](CScreenNet& n) { return n.IsLiveOn(); }); })) << i;
   }
-  EXPECT_TRUE(net->IsOpen());
-  EXPECT_EQ(dlg->Connection(), net);
+  ASSERT_NE(Net(), nullptr);
+  EXPECT_TRUE(Net()->IsOpen());
+  EXPECT_EQ(Net(), first);
 }
 
 TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
@@ -390,12 +413,12 @@ TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
 TEST_F(LiveEndToEnd, RemotePlaybackAsksForShownPlaybackChannels) {
   LogIn();
   ASSERT_TRUE(LiveRunning());
-  CScreenNet* net = dlg->Connection();
+  ASSERT_NE(Net(), nullptr);
   Click(IDC_BTN_LIVE);
-  ASSERT_FALSE(net->IsLiveOn());
+  ASSERT_FALSE(Net()->IsLiveOn());
   ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0; }));
   // Remote playback of channels 2-9 (as the search window leaves it).
-  CScreenNetTestAccess::SetRemotePlay(*net, true, 0, 0x03FC);
+  CScreenNetTestAccess::SetRemotePlay(*Net(), true, 0, 0x03FC);
   const size_t liveRequests = m_sim.MessagesOf(LIVE_REQ).size();
   Click(IDC_SPLIT_FIRST + 1);  // four panes: channels 0-3 shown
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(PLAY_VIEW_CH).size() == 1; }));
@@ -406,7 +429,7 @@ TEST_F(LiveEndToEnd, RemotePlaybackAsksForShownPlaybackChannels) {
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(PLAY_VIEW_CH).size() == 2; }));
   EXPECT_EQ(GetBE32(m_sim.MessagesOf(PLAY_VIEW_CH)[1].payload.data()), 0x00F0u);
   // A recorder without the view-channel command is told nothing.
-  CScreenNetTestAccess::SetViewChSupported(*net, false);
+  CScreenNetTestAccess::SetViewChSupported(*Net(), false);
   Click(IDC_SPLIT_16);
   PumpFor(300);
   EXPECT_EQ(m_sim.MessagesOf(PLAY_VIEW_CH).size(), 2u);
@@ -441,17 +464,17 @@ TEST_F(LiveEndToEnd, LostAndCovertChannelsShowTheirPictures) {
   m_sim.profile().accounts[0].rights[kRightCovert] = 0;
   m_sim.profile().noticesAtLogin = true;
   LogIn();
-  CScreenNet* net = dlg->Connection();
+  ASSERT_NE(Net(), nullptr);
   // Every other channel shows pictures.
   ASSERT_TRUE(Pump([&] {
-    if (!net->IsLiveOn()) return false;
+    if (!NetHolds([](CScreenNet& n) { return n.IsLiveOn(); })) return false;
     for (int c = 0; c < 16; ++c)
       if (c != kLost && c != kCovert && !Picture(c).valid) return false;
     return true;
   }));
-  EXPECT_EQ(net->LiveDropMask(), 1u << kLost);
-  EXPECT_EQ(net->CovertMask(), 1u << kCovert);
-  EXPECT_EQ(net->HiddenMask(), 1u << kCovert);
+  EXPECT_EQ(Net()->LiveDropMask(), 1u << kLost);
+  EXPECT_EQ(Net()->CovertMask(), 1u << kCovert);
+  EXPECT_EQ(Net()->HiddenMask(), 1u << kCovert);
   // The recorder goes on sending both channels; their frames are dropped
   // before they are decoded.
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(kLost) > 6 && m_sim.LiveLastIndex(kCovert) > 6; }));

@@ -309,7 +309,7 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
   // A main image larger than what the sockets hold (sparse, nothing written).
   std::filesystem::resize_file(upgrade + "/main.img", 48u << 20);
   // After the first part the recorder reads nothing more: the sends back up.
-  m_sim.SetHandler(FW_DATA, [](sim::CRecorderSim& s, const sim::Message&) { s.script().stopReading = true; });
+  m_sim.SetHandler(FW_DATA, [](sim::CRecorderSim& s, const sim::Message&) { s.StopReading(); });
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
   dlg->Connection()->SetSendStallLimit(1500);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "media/decode/picturedecoder.h"
+#include "timescale.h"
 #include "media/decode/videohost.h"
 #include "media/decode/videoqueue.h"
 
@@ -155,7 +156,7 @@ inline std::unique_ptr<vidarc::VideoQueueItem> Item(int channel, int type, uint3
 
 // Polls until `done` holds or the generous limit passes.
 inline bool WaitFor(const std::function<bool()>& done, int limitMs = 20000) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  const auto until = std::chrono::steady_clock::now() + testutil::Scaled(limitMs);
   while (!done()) {
     if (std::chrono::steady_clock::now() > until) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "media/audio/mikethread.h"
+#include "timescale.h"
 #include "net/protocol.h"
 #include "net/screennet.h"
 #include "platform/sound.h"
@@ -25,7 +26,7 @@ namespace fakes {
 
 // Waits (polling, with a generous limit) until pred holds.
 inline bool WaitFor(const std::function<bool()>& pred, int timeoutMs = 30000) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const auto end = std::chrono::steady_clock::now() + testutil::Scaled(timeoutMs);
   while (!pred()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(2));

@@ -13,6 +13,7 @@
 
 #include "fakes/owners.h"
 #include "fakes/video.h"
+#include "media/decode/workerthreads.h"
 #include "media/display/screenwndcore.h"
 #include "fakes/yuvcore.h"
 #include "net/screennet.h"
@@ -137,6 +138,7 @@ class Live : public testing::Test {
     ASSERT_NE(h264, nullptr) << "libH264_D1.so beside the test program";
     ASSERT_TRUE(recorder.Start());
     net = std::make_unique<CScreenNet>(&owner);
+    if (workerThreads) net->Live().SetWorkerThreads(*workerThreads);
     net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
     DecoderSettings settings;
     settings.h264 = h264;
@@ -170,6 +172,10 @@ class Live : public testing::Test {
   HMODULE h264 = LoadLibrary("H264_D1.dll");
   Owner owner;
   sim::CRecorderSim recorder;
+  // The threads the decoding threads run on (their own when null); set
+  // before Login, outlives the connection.
+  CParkedThreads parked;
+  IWorkerThreads* workerThreads = nullptr;
   std::unique_ptr<CScreenNet> net;
 };
 
@@ -266,6 +272,39 @@ TEST_F(Live, DrawModeChangeRestartsTheDecoders) {
   ASSERT_TRUE(Pump([&] { return owner.core.Picture(0).order == PlaneOrder::kBgr24TopDown; }));
   const QImage& img = owner.core.RgbImage(0);
   EXPECT_EQ(img.size(), QSize(176, 144));
+}
+
+// Decoding threads handed other threads run there as on their own: the
+// pictures come, and live again after a stop, or after the restart of a
+// draw-mode change, takes the same sixteen threads.
+TEST_F(Live, DecodingThreadsRunOnTheThreadsTheyAreHanded) {
+  recorder.live().width = 176;
+  recorder.live().height = 144;
+  recorder.live().fps = 10;
+  recorder.live().keyInterval = 5;
+  workerThreads = &parked;
+  Login();
+  auto picturesOfEveryChannel = [&] {
+    for (int c = 0; c < 16; ++c)
+      if (!HasPicture(c)) return false;
+    return true;
+  };
+  ASSERT_TRUE(Pump(picturesOfEveryChannel));
+  EXPECT_EQ(16u, parked.ThreadCount());
+  owner.core.SetDrawMode(false);
+  net->Live().RestartDecoders();
+  ASSERT_TRUE(Pump([&] { return owner.core.Picture(0).order == PlaneOrder::kBgr24TopDown; }));
+  EXPECT_EQ(16u, parked.ThreadCount());
+  net->StopLive();
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c));
+  owner.core.SetDrawMode(true);
+  net->SendLiveRequest();
+  ASSERT_TRUE(Pump([&] {
+    for (int c = 0; c < 16; ++c)
+      if (owner.core.Picture(c).order != PlaneOrder::kI420) return false;
+    return net->IsLiveOn();
+  }));
+  EXPECT_EQ(16u, parked.ThreadCount());
 }
 
 TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {

@@ -635,7 +635,7 @@ TEST_F(NetTest, ASendThatCannotFinishEndsTheConnection) {
   auto net = Connect();
   net->SetSendStallLimit(300);
   ASSERT_TRUE(WaitLoggedIn(*net));
-  m_sim->script().stopReading = true;
+  m_sim->StopReading();
   std::vector<uint8_t> big(60000, 0x42);
   int sent = 0;
   while (sent < 2000 && net->Send(PTZ_MOVE_REQ, big.data(), big.size())) ++sent;

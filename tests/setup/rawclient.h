@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "net/protocol.h"
+#include "timescale.h"
 
 namespace vidarc::test {
 
@@ -80,7 +81,7 @@ class RawClient {
  private:
   bool ReadExact(uint8_t* p, size_t n) {
     size_t got = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    const auto end = std::chrono::steady_clock::now() + testutil::Scaled(20000);
     while (got < n) {
       pollfd pf{m_fd, POLLIN, 0};
       if (::poll(&pf, 1, 100) <= 0) {

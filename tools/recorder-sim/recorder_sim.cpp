@@ -19,6 +19,7 @@
 #include "config_sim.h"
 #include "firmware_sim.h"
 #include "ptz_sim.h"
+#include "timescale.h"
 #include "util/bytes.h"
 #include "util/text.h"
 
@@ -149,7 +150,7 @@ static bool ReadExact(int fd, uint8_t* buf, size_t n, const std::atomic<bool>& s
 
 void CRecorderSim::Serve(int client) {
   while (!m_stop) {
-    if (m_script.stopReading) {
+    if (m_stopReading) {
       // A recorder that has stopped reading: the client's sends back up.
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
       pollfd p{client, POLLRDHUP, 0};
@@ -373,7 +374,7 @@ bool CRecorderSim::ClientClosedAt(std::chrono::steady_clock::time_point& when) {
 }
 
 bool CRecorderSim::WaitFor(const std::function<bool()>& pred, int timeoutMs) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  auto end = std::chrono::steady_clock::now() + testutil::Scaled(timeoutMs);
   while (!pred()) {
     if (std::chrono::steady_clock::now() > end) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(10));

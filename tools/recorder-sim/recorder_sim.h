@@ -87,7 +87,9 @@ struct Message {
   std::chrono::steady_clock::time_point when;
 };
 
-// How the recorder misbehaves; every field can be changed while it runs.
+// How the recorder misbehaves. Set before the client connects: the
+// recorder's threads read it without a lock. StopReading() is the change
+// made while it runs.
 struct Script {
   size_t segmentSize = 0;     // cut everything it sends into pieces of this size (0: whole)
   int segmentGapMs = 0;       // pause between pieces
@@ -99,7 +101,6 @@ struct Script {
   std::vector<uint8_t> junkBeforeHello;      // raw bytes, no message, sent before the answer
   int stallBeforeAnswerMs = 0;
   bool answerDbInfo = true;   // answer DB_INFO_REQ with the configuration record
-  bool stopReading = false;   // read nothing more from the client (its sends back up)
 };
 
 // Live video and audio as the recorder sends them after LIVE_REQ: H.264 from
@@ -148,6 +149,9 @@ class CRecorderSim {
 
   Profile& profile() { return m_profile; }
   Script& script() { return m_script; }
+  // From now on read nothing more from the client (its sends back up). Any
+  // thread, also while the client is connected.
+  void StopReading() { m_stopReading = true; }
   // Change before the client asks for live video.
   LiveConfig& live() { return m_live; }
 
@@ -256,6 +260,7 @@ class CRecorderSim {
   std::atomic<int> m_client{-1};
   uint16_t m_port = 0;
   std::atomic<bool> m_stop{false};
+  std::atomic<bool> m_stopReading{false};
   std::thread m_thread;
   bool m_verbose = false;
 

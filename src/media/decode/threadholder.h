@@ -12,7 +12,9 @@
 //
 // A derived class starts its worker with StartWorker() at the end of its
 // constructor and must call StopWorker() in its own destructor (before its
-// members go), since the worker runs the derived class's Run().
+// members go), since the worker runs the derived class's Run(). The worker
+// runs on a thread of its own unless StartWorker is given other threads to
+// run on (workerthreads.h); joining it is the same either way.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +24,8 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+
+#include "media/decode/workerthreads.h"
 
 namespace vidarc {
 
@@ -97,10 +101,11 @@ class ThreadHolder {
     m_wake.notify_all();
     bool ended = m_ownerWake.wait_for(g, milliseconds(endLimitMs), [this] { return !m_running.load(); });
     g.unlock();
-    if (m_thread.joinable()) {
+    if (m_run) {
       // Never leave a thread running over an object that is about to go:
       // past the limit the join waits for the worker's current call.
-      m_thread.join();
+      m_run->Join();
+      m_run.reset();
       ended = true;
     }
     ClearQueue(true);
@@ -111,10 +116,10 @@ class ThreadHolder {
   // The worker's body; it polls StopRequested() and returns when it is set.
   virtual void Run() = 0;
 
-  void StartWorker() {
+  void StartWorker(IWorkerThreads& threads = OwnThreads()) {
     m_stop.store(false);
     m_running.store(true);
-    m_thread = std::thread([this] {
+    m_run = threads.Start([this] {
       Run();
       // Last actions: refuse producers and tell the owner, under the lock so
       // that an owner between its test and its wait cannot miss the signal.
@@ -205,7 +210,7 @@ class ThreadHolder {
   bool m_closed = false;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_running{false};
-  std::thread m_thread;
+  std::unique_ptr<IWorkerThreads::Run> m_run;
 };
 
 }  // namespace vidarc

@@ -25,10 +25,10 @@ int DecoderKindFor(DisplayMode mode, bool connected, int modelFamily) {
 }
 
 CVideoThread::CVideoThread(IVideoHost* host, IVideoDisplay* display, int channel, DisplayMode mode,
-                           DecoderKind kind, DecoderFactory factory)
+                           DecoderKind kind, DecoderFactory factory, IWorkerThreads& threads)
     : m_pHost(host), m_pDisplay(display), m_nChannel(channel), m_mode(mode), m_kind(kind), m_firstKind(kind),
       m_factory(std::move(factory)) {
-  StartWorker();
+  StartWorker(threads);
   m_nQueueCount = 0;
 }
 

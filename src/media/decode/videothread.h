@@ -49,11 +49,11 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
 
   // Starts the worker at once: pictures of `channel` from a source in `mode`
   // are decoded with `kind` and go to `display`. `factory` replaces the
-  // real decoders (tests). In local playback an item that asks for another
-  // decoder (VideoQueueItem::codec) switches the thread to it at that
-  // item's key frame.
+  // real decoders (tests); the worker runs on `threads`. In local playback
+  // an item that asks for another decoder (VideoQueueItem::codec) switches
+  // the thread to it at that item's key frame.
   CVideoThread(IVideoHost* host, IVideoDisplay* display, int channel, DisplayMode mode, DecoderKind kind,
-               DecoderFactory factory = {});
+               DecoderFactory factory = {}, IWorkerThreads& threads = OwnThreads());
   ~CVideoThread() override;
 
   // Stops the worker (live stop: after its queue has drained) and frees what
