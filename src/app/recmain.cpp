@@ -80,6 +80,8 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
     if (i != 4) SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
   if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->show();
   player->Control(LPLAY_FORWARD);
+  // The sub-toolbar in local mode, made anew for every playback.
+  PostMessage(GetSafeHwnd(), WM_SHOW_SUBBAR, 1, 0);
   update();
   return true;
 }
@@ -129,7 +131,7 @@ void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 }
 
 void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
-  (void)keepSubBar;
+  if (!keepSubBar) DestroySubBar();
   // The end of a playback this window started goes into the local log.
   if (m_pLocalHost) WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
   if (!m_pDisplay) return;
