@@ -559,6 +559,46 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   EXPECT_EQ(m_boxes, 0);
 }
 
+// A local playback from an event list: the bar's Previous and Next play the
+// neighbouring recording of the play list, the bar kept across the switch;
+// at the list's first recording Previous does nothing.
+TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringRecording) {
+  LogIn();
+  RecordSome("one", 16 * 6);
+  RecordSome("two", 16 * 6);
+  // As the local event panel's Play leaves it.
+  dlg->DisplayEvents().on = true;
+  dlg->DisplayEvents().kind = 1;
+  CRecSet one;
+  ASSERT_TRUE(one.Open(Download() + "/one.idx"));
+  ASSERT_FALSE(one.Segments().empty());
+  Post("one", one.Segments().front().start);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000));
+  auto playing = [&] {
+    const PlayNode* n = dlg->LocalPlayer() ? dlg->LocalPlayer()->CurrentNode() : nullptr;
+    return n ? std::filesystem::path(n->vidPath).stem().string() : std::string();
+  };
+  ASSERT_EQ(playing(), "one");
+  CPlaybackSubBarDlg* bar = dlg->SubBar();
+  EXPECT_TRUE(bar->IsListPlay());
+  EXPECT_EQ(bar->width(), 390);
+  const CLocalPlayThread* before = dlg->LocalPlayer();
+  bar->OnButton(kBarPrevious);
+  Pump([] { return false; }, 200);
+  EXPECT_EQ(dlg->LocalPlayer(), before) << "no recording before the first";
+  bar->OnButton(kBarNext);
+  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->SubBar(), bar) << "the bar stays for the next recording";
+  ASSERT_TRUE(Pump([&] { return playing() == "two" && dlg->SubBar(); }, 30000));
+  EXPECT_TRUE(dlg->SubBar()->IsListPlay());
+  dlg->SubBar()->OnButton(kBarPrevious);
+  ASSERT_TRUE(Pump([&] { return playing() == "one" && dlg->SubBar(); }, 30000));
+  EXPECT_EQ(dlg->PlayNodes().m_pPlayHead->playFrom, dlg->PlayNodes().First()->start);
+  dlg->StopLocalPlay(false);
+  EXPECT_EQ(dlg->SubBar(), nullptr);
+  EXPECT_EQ(m_boxes, 0);
+}
+
 // A Kestra (MPEG-4) backup is listed and played from the file list.
 TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
   HMODULE xvid = LoadLibrary("mp4core.dll");
