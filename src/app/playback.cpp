@@ -76,9 +76,6 @@ void CMainDlg::SeekLocal(int position) {
 
 void CMainDlg::ShowSubBar(bool local) {
   DestroySubBar();
-  // A local bar only while its player still runs (it may have ended before
-  // the bar's message came).
-  if (local && !m_pLocalPlay) return;
   m_pSubBarDlg = new CPlaybackSubBarDlg(*this, m_byOpacity[kOpacitySubBar], local, this);
   m_pSubBarDlg->show();
 }
