@@ -41,6 +41,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainWidth, kMainHeight);
   m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
+  m_pSearchRelay = std::make_unique<CSearchPlayRelay>(*this);
   CreateControls();
   InitDefaults();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainDlg::OnApplicationStateChanged);
@@ -273,6 +274,7 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         LoadScreenLayout(true);
       else if (m_liveView)
         m_liveView->OnLiveView(wParam, lParam);
+      if (wParam == kLiveViewPlayStarting) RemotePlayStarted();
       if (wParam == kLiveViewPlayEnded) {
         DestroySubBar();
         DestroyPlayClock();

@@ -39,6 +39,7 @@
 #include "net/livereceiver.h"
 #include "net/playrules.h"
 #include "net/recorderwindow.h"
+#include "net/searchstore.h"
 #include "net/rights.h"
 #include "platform/library.h"
 #include "platform/messages.h"
@@ -244,6 +245,8 @@ class CMainDlg : public CSkinDialog,
   void OnConnect();
   void Disconnect();
   void OnLocalSearch();
+  // The local search window while it runs (null otherwise).
+  CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
   void OpenRemoteSearch(bool fromPlayBar, int from, int to);
   void OnRemoteSetup();
   void OnSaveSnapshot();
@@ -328,6 +331,9 @@ class CMainDlg : public CSkinDialog,
   void StopPlayback();
   // WM_SHOW_SUBBAR: a new sub-toolbar (wParam 1 local, 0 remote mode).
   void ShowSubBar(bool local);
+  // The recorder answered a play request: the display's event list goes
+  // unless the playback came from the event list.
+  void RemotePlayStarted();
   // WM_SHOW_CLOCK: remote playback started; its playback clock shows the
   // connection's play time until playback or the connection ends.
   void OnShowClock();
@@ -347,7 +353,8 @@ class CMainDlg : public CSkinDialog,
   QPoint PlayBarOrigin() const override;
   QPixmap PlayBarBitmap(int id) const override;
   void OpenBackupRange(int32_t from, int32_t to) override;
-  void JumpRemoteEvent(bool next, int32_t time) override;
+  const DisplayEventList& PlayBarEvents() const override { return m_DisplayEvents; }
+  void JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) override;
   void LocalPlayControl(int code) override;
   void OpenBookmarkList() override;
   void JumpLocalRecording(bool next) override;
@@ -537,6 +544,13 @@ class CMainDlg : public CSkinDialog,
   LocalPlayOrigin m_PlayOrigin;
   // The display window's event list (the local event panel fills it).
   DisplayEventList m_DisplayEvents;
+  // The connection as the search windows get it: an event list's Play also
+  // sets the display's event list (playback.cpp).
+  class CSearchPlayRelay;
+  std::unique_ptr<CSearchPlayRelay> m_pSearchRelay;
+  // Sub 05: the local search window on its bookmark panel, run once the
+  // bar's press has returned.
+  void RunBookmarkList();
   CPlayList m_PlayNodes;
   std::unique_ptr<CLocalPlayHost> m_pLocalHost;
   // A writer's failure, from its thread to the user-interface thread.
@@ -563,6 +577,23 @@ class CMainDlg : public CSkinDialog,
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;
   bool m_bReleased = false;
+};
+
+// The connection as the main window hands it to the search windows. It adds
+// one step to a Play of the remote event list: the display's event list is
+// set to the played kind and row (with no entries: the recorder steps
+// through its own events), so the sub-toolbar offers Previous and Next.
+// User-interface thread.
+class CMainDlg::CSearchPlayRelay : public ISearchConnection {
+ public:
+  explicit CSearchPlayRelay(CMainDlg& dlg) : m_dlg(dlg) {}
+  CSearchStore& Store() override;
+  void SetSearchChannelMask(uint32_t mask) override;
+  bool IsTransferOn() const override;
+  bool StartSearchPlay(const SearchPlayStart& start) override;
+
+ private:
+  CMainDlg& m_dlg;
 };
 
 }  // namespace vidarc

@@ -12,6 +12,7 @@
 #include "net/screennet.h"
 #include "platform/paths.h"
 #include "recordings/localplay.h"
+#include "recordings/localsearchdlg.h"
 #include "search/remotesearch.h"
 #include "ui/respack.h"
 #include "util/bytes.h"
@@ -75,10 +76,34 @@ void CMainDlg::SeekLocal(int position) {
 
 void CMainDlg::ShowSubBar(bool local) {
   DestroySubBar();
-  bool listPlay = false;
-  if (!local && m_pScreenNet) listPlay = m_pScreenNet->PlayState().kind == kPlayFromEvent;
-  m_pSubBarDlg = new CPlaybackSubBarDlg(*this, m_byOpacity[kOpacitySubBar], local, listPlay, this);
+  m_pSubBarDlg = new CPlaybackSubBarDlg(*this, m_byOpacity[kOpacitySubBar], local, this);
   m_pSubBarDlg->show();
+}
+
+void CMainDlg::RemotePlayStarted() {
+  // The display's event list belongs to an event playback only.
+  if (!m_pScreenNet || m_pScreenNet->PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
+}
+
+// ---- The search windows' connection ----------------------------------------
+
+CSearchStore& CMainDlg::CSearchPlayRelay::Store() { return m_dlg.m_pScreenNet->Store(); }
+
+void CMainDlg::CSearchPlayRelay::SetSearchChannelMask(uint32_t mask) {
+  m_dlg.m_pScreenNet->SetSearchChannelMask(mask);
+}
+
+bool CMainDlg::CSearchPlayRelay::IsTransferOn() const { return m_dlg.m_pScreenNet->IsTransferOn(); }
+
+bool CMainDlg::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& start) {
+  if (start.command == EVENT_PLAY_REQ) {
+    DisplayEventList& list = m_dlg.m_DisplayEvents;
+    list.FreeFileEntries();
+    list.on = true;
+    list.kind = uint8_t(EventKindFromPlayState(start.state.eventKind));
+    list.index = start.state.eventRow;
+  }
+  return m_dlg.m_pScreenNet->StartSearchPlay(start);
 }
 
 void CMainDlg::DestroySubBar() {
@@ -126,13 +151,12 @@ void CMainDlg::OpenBackupRange(int32_t from, int32_t to) {
   OpenRemoteSearch(true, from, to);
 }
 
-void CMainDlg::JumpRemoteEvent(bool next, int32_t time) {
+void CMainDlg::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
   if (!m_pScreenNet) return;
   m_pScreenNet->RemotePlayControl(kPlayPause);
   uint8_t id1[4], id2[4];
   m_pScreenNet->Player().PlayEventIds(id1, id2);
-  const RemotePlayState st = m_pScreenNet->PlayState();
-  const auto body = SegmentJumpBody(id1, id2, uint32_t(time), uint8_t(EventKindFromPlayState(st.eventKind)));
+  const auto body = SegmentJumpBody(id1, id2, time, kind);
   m_pScreenNet->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
 }
 
@@ -170,11 +194,36 @@ void CMainDlg::LocalShownChanged() {
   m_pLocalPlay->RefreshPaused();
 }
 
-// The bookmark list and the recordings of an event list come with the local
-// search window and the local player's play list.
-void CMainDlg::OpenBookmarkList() { OnLocalSearch(); }
-void CMainDlg::JumpLocalRecording(bool) {}
-std::string CMainDlg::PlayingRecordingPath() const { return {}; }
+void CMainDlg::OpenBookmarkList() {
+  // The window runs once the bar's press has returned: a bookmark played
+  // from it replaces the bar, which must not be inside its own handler then.
+  QTimer::singleShot(0, this, [this] { RunBookmarkList(); });
+}
+
+void CMainDlg::RunBookmarkList() {
+  // One local search window at a time.
+  if (m_pLocalSearchDlg) return;
+  m_pLocalSearchDlg = new CLocalSearchDlg(this, m_byOpacity[kOpacityLocalSearch]);
+  m_pLocalSearchDlg->m_byBookmarkMode = 1;
+  m_pLocalSearchDlg->DoModal();
+  delete m_pLocalSearchDlg;
+  m_pLocalSearchDlg = nullptr;
+}
+
+void CMainDlg::JumpLocalRecording(bool next) {
+  if (!m_pLocalPlay) return;
+  auto entry = std::make_unique<RecordingEntry>();
+  if (!NeighbourRecording(m_pLocalPlay->CurrentNode(), next, entry.get())) return;
+  // The bar stays for the recording that follows.
+  StopLocalPlay(true);
+  if (PostMessage(GetSafeHwnd(), WM_OPEN_RECORDING, 0, LPARAM(entry.get()))) entry.release();
+  QTimer::singleShot(50, this, [this] { update(251, 668, 427, 14); });
+}
+
+std::string CMainDlg::PlayingRecordingPath() const {
+  const PlayNode* n = m_pLocalPlay ? m_pLocalPlay->CurrentNode() : nullptr;
+  return n ? n->vidPath : std::string();
+}
 
 std::string CMainDlg::LogFolder() const { return JoinPath(m_strLocation, "Log"); }
 

@@ -12,11 +12,10 @@
 
 namespace vidarc {
 
-CPlaybackSubBarDlg::CPlaybackSubBarDlg(IPlayBarOwner& owner, uint8_t alpha, bool local, bool listPlay,
-                                       QWidget* parent)
+CPlaybackSubBarDlg::CPlaybackSubBarDlg(IPlayBarOwner& owner, uint8_t alpha, bool local, QWidget* parent)
     : CSkinDialog(parent), m_owner(owner) {
   m_facts.local = local;
-  m_facts.listPlay = listPlay;
+  m_facts.listPlay = owner.PlayBarEvents().on;
   setWindowFlag(Qt::Tool, true);
   setModal(false);
   m_left = owner.PlayBarBitmap(kBarLeftCap);
@@ -116,15 +115,17 @@ void CPlaybackSubBarDlg::OnButton(int id) {
       return;
     case kBarPrevious:
     case kBarNext: {
-      if (!m_facts.listPlay) return;
+      // Only while the display's event list is set: an event list's Play
+      // set it, another Play emptied it since.
+      const DisplayEventList& events = m_owner.PlayBarEvents();
+      if (!m_facts.listPlay || !events.on) return;
       const bool next = id == kBarNext;
       if (m_facts.local) {
         m_owner.JumpLocalRecording(next);
         return;
       }
-      // Without a play time there is nowhere to jump from.
-      const int32_t t = m_owner.PlayBarTime();
-      if (t > 0) m_owner.JumpRemoteEvent(next, t);
+      const RemoteEventJump j = PlanRemoteEventJump(events, m_owner.PlayBarTime());
+      if (j.send) m_owner.JumpRemoteEvent(next, j.time, j.kind);
       return;
     }
     default:

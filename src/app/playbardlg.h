@@ -35,9 +35,13 @@ class IPlayBarOwner {
   virtual QPixmap PlayBarBitmap(int id) const = 0;
   // Sub 03's second press: the remote search window on its Backup page.
   virtual void OpenBackupRange(int32_t from, int32_t to) = 0;
+  // The display's event list as it stands (set by an event list's Play):
+  // whether the playback came from an event list, and its kind. Read at
+  // every use, never copied.
+  virtual const DisplayEventList& PlayBarEvents() const = 0;
   // Sub 06 / Sub 07 in remote mode: pause, then the recorder's previous or
-  // next event at `time`.
-  virtual void JumpRemoteEvent(bool next, int32_t time) = 0;
+  // next event of kind byte `kind` from `time`.
+  virtual void JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) = 0;
   // Local mode: slow playback (10 backward, 11 forward), the bookmark list,
   // the previous or next recording of the list.
   virtual void LocalPlayControl(int code) = 0;
@@ -54,8 +58,10 @@ class CPlaybackSubBarDlg : public CSkinDialog {
   Q_OBJECT
 
  public:
-  // local: local mode; listPlay: the playback came from an event list.
-  CPlaybackSubBarDlg(IPlayBarOwner& owner, uint8_t alpha, bool local, bool listPlay, QWidget* parent = nullptr);
+  // local: local mode. Whether the playback came from an event list is the
+  // display's event list's flag when the bar is made (it keeps its layout
+  // for its life).
+  CPlaybackSubBarDlg(IPlayBarOwner& owner, uint8_t alpha, bool local, QWidget* parent = nullptr);
   ~CPlaybackSubBarDlg() override;
 
   bool IsLocal() const { return m_facts.local; }

@@ -49,6 +49,8 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   if (m_pScreenNet && m_pScreenNet->IsLiveOn()) m_pScreenNet->StopLive();
   if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) m_pScreenNet->StopRemotePlay();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
+    // A bar kept for this recording has nothing left to play.
+    DestroySubBar();
     PostStatus(kStatusNoData, 0);
     return false;
   }
@@ -68,6 +70,7 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   player->SetPlayList(&m_PlayNodes);
   player->SetSink(m_pLocalHost.get());
   if (!player->Start()) {
+    DestroySubBar();
     delete player;
     m_pLocalHost.reset();
     m_PlayNodes.FreePlayList();
@@ -80,6 +83,10 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
     if (i != 4) SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
   if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->show();
   player->Control(LPLAY_FORWARD);
+  // The sub-toolbar in local mode, made anew for every playback. Made here
+  // rather than posted, so that a player that ends at once leaves no bar
+  // behind (no bar's own handler runs this: its presses post their work).
+  ShowSubBar(true);
   update();
   return true;
 }
@@ -129,7 +136,7 @@ void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 }
 
 void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
-  (void)keepSubBar;
+  if (!keepSubBar) DestroySubBar();
   // The end of a playback this window started goes into the local log.
   if (m_pLocalHost) WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
   if (!m_pDisplay) return;

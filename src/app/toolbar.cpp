@@ -334,7 +334,7 @@ void CMainDlg::AudioMaskChanged(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_L
 // The live audio thread comes with the sound output.
 
 INetSender* CMainDlg::Sender() { return m_pScreenNet.get(); }
-ISearchConnection* CMainDlg::SearchConnection() { return m_pScreenNet.get(); }
+ISearchConnection* CMainDlg::SearchConnection() { return m_pScreenNet ? m_pSearchRelay.get() : nullptr; }
 
 void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
   if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);

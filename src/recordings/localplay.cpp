@@ -111,6 +111,7 @@ bool CLocalPlayThread::Start() {
   m_nSpeed = 0;
   m_bStop = false;
   m_bRunning = true;
+  m_pCurNode = m_pList->m_pPlayHead;
   m_reader = std::thread([this] { PlayLoop(); });
   return true;
 }
@@ -275,6 +276,7 @@ void CLocalPlayThread::PlayLoop() {
     const bool seeking = m_nSeekState.load() >= 3;
     if (reset && !seeking) fullReset(n);
     if (!r.Open(n)) return false;
+    m_pCurNode = n;
     m_nNodeAudio = n->hasAudio ? n->audioMask : uint16_t(0);
     r.atEnd = false;
     const bool backward = state == LPLAY_STEP_BACK || state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD;

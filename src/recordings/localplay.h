@@ -154,6 +154,10 @@ class CLocalPlayThread {
   // The channels with sound in the node being played (0: none, or the
   // node has no sound).
   uint16_t NodeAudioMask() const { return m_nNodeAudio.load(); }
+  // The node being played (the play list's cursor as the reader last
+  // opened it). The list outlives the player: the user-interface thread
+  // frees it only after Stop, so the node may be read until then.
+  const PlayNode* CurrentNode() const { return m_pCurNode.load(); }
 
   ILocalPlayOwner* m_pOwner;
   std::atomic<int> m_nState{0};       // the command being carried out
@@ -188,6 +192,7 @@ class CLocalPlayThread {
   std::atomic<int64_t> m_videoTime{0};
   std::atomic<uint32_t> m_nReads{0};
   std::atomic<uint16_t> m_nNodeAudio{0};
+  std::atomic<const PlayNode*> m_pCurNode{nullptr};
   std::atomic<uint8_t> m_byRefreshPaused{0};
   std::atomic<int32_t> m_nShownSecond{0};  // the second of the last frame queued
 

@@ -1,6 +1,7 @@
 #include "recordings/playlist.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -176,6 +177,17 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
     return false;
   }
   list->m_pPlayHead = cursor;
+  return true;
+}
+
+bool NeighbourRecording(const PlayNode* cur, bool next, RecordingEntry* out) {
+  if (!cur) return false;
+  const PlayNode* n = next ? cur->next : cur->prev;
+  if (!n) return false;
+  *out = RecordingEntry{};
+  std::snprintf(out->baseName, sizeof out->baseName, "%s", StemOf(n->vidPath).c_str());
+  out->playFrom = n->start;
+  out->value2 = n->end;
   return true;
 }
 

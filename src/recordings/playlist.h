@@ -77,6 +77,12 @@ class CPlayList {
   PlayNode* m_pPlayTail = nullptr;
 };
 
+// The playback sub-toolbar's Previous / Next of a playback from an event
+// list: the recording of the node before or after `cur` in the play list,
+// from its segment's start to its end, named by the base name of its .vid
+// file. False without a node or without that neighbour.
+bool NeighbourRecording(const PlayNode* cur, bool next, RecordingEntry* out);
+
 struct RecSetEntry;
 // The play order of scanned sets (indices into `sets`): by latest segment
 // end (equal ends by name), each set that names a next set followed by the

@@ -176,4 +176,13 @@ bool WriteBookmark(const std::string& folder, int slot, const BookmarkRecord& r)
   return ok;
 }
 
+RemoteEventJump PlanRemoteEventJump(const DisplayEventList& events, int32_t playTime) {
+  RemoteEventJump j;
+  if (!events.on || playTime <= 0) return j;
+  j.send = true;
+  j.time = uint32_t(playTime);
+  j.kind = events.kind;
+  return j;
+}
+
 }  // namespace vidarc

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "search/evententry.h"
+
 namespace vidarc {
 
 constexpr int kBarHeight = 54;
@@ -68,6 +70,19 @@ struct BarPoint {
   bool operator==(const BarPoint&) const = default;
 };
 BarPoint SnapBar(int x, int y, int cx, int cy, const BarRect& area);
+
+// Sub 06 / Sub 07 in remote mode, read from the display's event list at the
+// press: nothing unless the list is set and there is a play time; otherwise
+// the recorder is asked for the previous or next event of the list's kind
+// (its kind byte: 1 alarm, 2 motion, 4 audio) from that time. The recorder
+// finds the event: the list of a remote event playback holds no entries.
+struct RemoteEventJump {
+  bool send = false;
+  uint32_t time = 0;
+  uint8_t kind = 0;
+  bool operator==(const RemoteEventJump&) const = default;
+};
+RemoteEventJump PlanRemoteEventJump(const DisplayEventList& events, int32_t playTime);
 
 // ---- Bookmarks ----
 constexpr size_t kBookmarkSize = 528;

@@ -150,19 +150,37 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   e.eventId2 = {0x55, 0x66, 0x77, 0x88};
   e.start = Archive().start + 130;
   e.end = Archive().start + 150;
-  ASSERT_TRUE(Net()->StartRemotePlay(PlanEventPlay(0x0003, EventKind::kMotion, 1, e)));
+  // As the remote event list's Play starts it: through the connection the
+  // main window hands to the search window.
+  const PlayRequestPlan plan = PlanEventPlay(0x0003, EventKind::kMotion, 1, e);
+  SearchPlayStart start;
+  start.command = plan.command;
+  start.body = EncodeSearchRangeBody(plan.body);
+  start.state = plan.state;
+  start.saveTables = plan.saveTables;
+  ASSERT_NE(dlg->SearchConnection(), nullptr);
+  ASSERT_TRUE(dlg->SearchConnection()->StartSearchPlay(start));
+  // The display's event list holds the played kind and row, no entries.
+  EXPECT_TRUE(dlg->DisplayEvents().on);
+  EXPECT_EQ(dlg->DisplayEvents().kind, 2);
+  EXPECT_EQ(dlg->DisplayEvents().index, 1);
+  EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
   ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && dlg->SubBar(); }));
   CPlaybackSubBarDlg* bar = dlg->SubBar();
   EXPECT_TRUE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 202);
   EXPECT_TRUE(bar->Button(kBarNext)->isVisibleTo(bar));
+  EXPECT_TRUE(dlg->DisplayEvents().on) << "the recorder's answer keeps an event playback's list";
   auto req = m_sim.MessagesOf(EVENT_PLAY_REQ);
   ASSERT_EQ(req.size(), 1u);
   EXPECT_EQ(req[0].payload[4], 0x04);  // the motion type
   ASSERT_TRUE(Pump([&] { return Net()->PlayTime() >= e.start; }, 60000));
   Shot("remote-event-playback.png");
 
+  // Next from a play time between two of the archive's events: the recorder
+  // takes the played event's ids and kind and goes to the next event.
   const uint32_t t = Net()->PlayTime();
+  ASSERT_LT(t, Archive().start + 180);
   bar->OnButton(kBarNext);
   ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(RPLAY_FORWARD_MODE).size() == 1; }));
   const auto body = m_sim.MessagesOf(RPLAY_FORWARD_MODE)[0].payload;
@@ -170,13 +188,48 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   const uint8_t ids[8] = {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88};
   EXPECT_EQ(0, memcmp(body.data(), ids, 8));
   EXPECT_GE(GetBE32(body.data() + 8), t);
-  EXPECT_EQ(body[12], 2);  // the motion kind byte
+  EXPECT_EQ(body[12], 2);  // the motion kind byte of the display's list
   // The playback paused first; the recorder's new time arrives.
   EXPECT_TRUE(Net()->IsPlayStepMode());
   uint8_t abs[8];
   ASSERT_TRUE(Pump([&] { return Net()->Player().AbsTime(abs) && GetBE32(abs) == Archive().start + 180; }));
+  // Previous: back to the event before the play time the bar sent.
   bar->OnButton(kBarPrevious);
   ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(RPLAY_BACKWARD_MODE).size() == 1; }));
+  const auto back = m_sim.MessagesOf(RPLAY_BACKWARD_MODE)[0].payload;
+  ASSERT_EQ(back.size(), 16u);
+  EXPECT_EQ(back[12], 2);
+  const uint32_t rel = GetBE32(back.data() + 8) - Archive().start;
+  const uint32_t want = Archive().start + (rel >= 60 ? (rel / 60 - 1) * 60 : 0);
+  ASSERT_TRUE(Pump([&] { return Net()->Player().AbsTime(abs) && GetBE32(abs) == want; }));
+  EXPECT_EQ(m_sim.playback().JumpsIgnored(), 0u);
+
+  // The bar sends the kind the display's list holds as it stands: a list
+  // that says audio is not the recorder's motion playback.
+  dlg->DisplayEvents().kind = 4;
+  bar->OnButton(kBarNext);
+  ASSERT_TRUE(Pump([&] { return m_sim.playback().JumpsIgnored() == 1; }));
+  EXPECT_EQ(m_sim.MessagesOf(RPLAY_FORWARD_MODE).back().payload[12], 4);
+  // An emptied list: Previous and Next send nothing.
+  dlg->DisplayEvents().FreeFileEntries();
+  bar->OnButton(kBarNext);
+  bar->OnButton(kBarPrevious);
+  Pump([] { return false; }, 300);
+  EXPECT_EQ(m_sim.MessagesOf(RPLAY_FORWARD_MODE).size(), 2u);
+  EXPECT_EQ(m_sim.MessagesOf(RPLAY_BACKWARD_MODE).size(), 1u);
+}
+
+// A playback that is not from the event list empties the display's event
+// list when the recorder answers, and its bar has no jumps.
+TEST_F(PlaybackEndToEnd, AnotherPlaybackEmptiesTheDisplaysEventList) {
+  dlg->DisplayEvents().on = true;
+  dlg->DisplayEvents().kind = 1;
+  dlg->DisplayEvents().entries.resize(3);
+  Play(0xFFFF, 100);
+  EXPECT_FALSE(dlg->DisplayEvents().on);
+  EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
+  EXPECT_FALSE(dlg->SubBar()->IsListPlay());
+  EXPECT_EQ(dlg->SubBar()->width(), 55);
 }
 
 // A Kestra recorder plays its archive back as MPEG-4: each pane shows what

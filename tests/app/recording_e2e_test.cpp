@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -17,6 +18,10 @@
 #include "app/locallogdlg.h"
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
+#include "app/playbardlg.h"
+#include "app/bookmarks.h"
+#include "ui/skinlist.h"
+#include "ui/skinbutton.h"
 #include "fakes/psnr.h"
 #include "fakes/video.h"
 #include "mpeg4gen.h"
@@ -50,6 +55,7 @@ class RecordingE2E : public test::RecorderFixture {
 
   bool OnDialog(QDialog* d) override {
     if (qobject_cast<CConnectDlg*>(d)) return false;
+    if (m_onDialog && m_onDialog(d)) return true;
     ++m_boxes;
     d->done(0);
     return true;
@@ -142,6 +148,8 @@ class RecordingE2E : public test::RecorderFixture {
   }
 
   int m_boxes = 0;
+  // A test's own handling of a dialog (true: taken).
+  std::function<bool(QDialog*)> m_onDialog;
 };
 
 TEST_F(RecordingE2E, LiveBackupFromTheMainWindowHoldsTheSentFrames) {
@@ -458,6 +466,138 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     EXPECT_EQ(backup->Entries().size(), 1u);
   }
   dlg->StopLocalPlay(false);
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// The sub-toolbar of a local playback: a bookmark made at a second, then
+// its list button opens the local search window on the bookmark panel alone,
+// and the bookmark played from there starts the player at that second.
+TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSecond) {
+  LogIn();
+  RecordSome("marked", 16 * 30);
+  const auto frames = ReadBack();
+  ASSERT_EQ(frames.size(), 16u);
+  int32_t first = INT32_MAX, last = 0;
+  for (const auto& [ch, list] : frames) {
+    first = std::min<int32_t>(first, int32_t(list.front().time));
+    last = std::max<int32_t>(last, int32_t(list.back().time));
+  }
+  ASSERT_GE(last - first, 3);
+  Post("marked", first);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000))
+      << (dlg->LocalPlayer() != nullptr) << (dlg->SubBar() != nullptr) << " boxes " << m_boxes;
+  CPlaybackSubBarDlg* bar = dlg->SubBar();
+  EXPECT_TRUE(bar->IsLocal());
+  EXPECT_FALSE(bar->IsListPlay());
+  EXPECT_EQ(bar->width(), 248);
+  // Stand paused at a second inside the recording and mark it.
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  const int32_t mark = first + 2;
+  dlg->LocalPlayer()->SliderPressed();
+  dlg->LocalPlayer()->SliderReleased(mark - dlg->LocalPlayer()->RangeStart());
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(mark) && dlg->PlayBarTime() == mark; }, 30000));
+  bar->OnButton(kBarBookmark);
+  ASSERT_TRUE(bar->IsNaming());
+  bar->NameEdit()->setText(QStringLiteral("door"));
+  bar->OnButton(kBarBookmark);
+  EXPECT_FALSE(bar->IsNaming());
+  CBookmarkTable table;
+  ASSERT_TRUE(table.Load(dlg->LogFolder() + "/" + kBookmarkFileName));
+  ASSERT_EQ(table.Rows(), 1);
+  EXPECT_EQ(table.Row(0).name, "door");
+  EXPECT_EQ(table.Row(0).time, uint32_t(mark));
+  EXPECT_TRUE(std::filesystem::equivalent(table.Row(0).path, Download() + "/marked.vid")) << table.Row(0).path;
+  // The player moves on to the end before the bookmark is played.
+  dlg->LocalPlayer()->SliderPressed();
+  dlg->LocalPlayer()->SliderReleased(last - dlg->LocalPlayer()->RangeStart());
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+
+  // Sub 05: the window opens on the bookmark panel, the rest switched off;
+  // its Play plays the bookmark and closes it.
+  bool seen = false;
+  m_onDialog = [&](QDialog* d) {
+    auto* w = dynamic_cast<CLocalSearchDlg*>(d);
+    if (!w || seen) return false;
+    seen = true;
+    EXPECT_EQ(dlg->LocalSearchWindow(), w);
+    EXPECT_EQ(w->m_byBookmarkMode, 1);
+    EXPECT_EQ(w->PanelTemplateShown(), kLocalBookmark);
+    for (LocalTab t : {LocalTab::kLog, LocalTab::kInfo, LocalTab::kBackup})
+      EXPECT_FALSE(w->TabButton(t)->IsButtonEnabled()) << int(t);
+    for (int r : {0, 1, 2, 4}) EXPECT_FALSE(w->Strip()->Button(r)->IsButtonEnabled()) << r;
+    auto* panel = w->Panel()->findChild<CBookmarkDlg*>();
+    if (!panel) {
+      ADD_FAILURE() << "no bookmark panel";
+      d->done(0);
+      return true;
+    }
+    auto* list = test::Control<CSkinListCtrl>(panel, CBookmarkDlg::kList);
+    EXPECT_EQ(list->GetItemCount(), 1);
+    list->clearSelection();
+    list->setCurrentItem(list->topLevelItem(0));
+    test::Control<CSkinTextButton>(panel, CBookmarkDlg::kPlay)->click();
+    return true;
+  };
+  bar->OnButton(kBarBookmarkList);
+  ASSERT_TRUE(Pump([&] { return seen && !dlg->LocalSearchWindow(); }, 30000));
+  m_onDialog = nullptr;
+  // The player starts at the bookmark's second, with a bar of its own.
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000));
+  const PlayNode* head = dlg->PlayNodes().m_pPlayHead;
+  ASSERT_NE(head, nullptr);
+  EXPECT_EQ(head->playFrom, mark);
+  CRecSet set;
+  ASSERT_TRUE(set.Open(head->IdxPath()));
+  FrameRecordHeader h;
+  ASSERT_TRUE(set.ReadFrame(head->vidStart, &h));
+  EXPECT_EQ(int32_t(h.time), mark);
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() >= uint32_t(mark); }, 30000));
+  EXPECT_EQ(dlg->PlayOrigin().panel, kPlayPanelBookmark);
+  EXPECT_EQ(dlg->PlayOrigin().listRow, 0);
+  dlg->StopLocalPlay(false);
+  EXPECT_EQ(dlg->SubBar(), nullptr);
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// A local playback from an event list: the bar's Previous and Next play the
+// neighbouring recording of the play list, the bar kept across the switch;
+// at the list's first recording Previous does nothing.
+TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringRecording) {
+  LogIn();
+  // "one" lasts some seconds, so that it is still playing when looked at
+  // (the player goes on into "two" at its end).
+  RecordSome("one", 16 * 30);
+  RecordSome("two", 16 * 6);
+  // As the local event panel's Play leaves it.
+  dlg->DisplayEvents().on = true;
+  dlg->DisplayEvents().kind = 1;
+  CRecSet one;
+  ASSERT_TRUE(one.Open(Download() + "/one.idx"));
+  ASSERT_FALSE(one.Segments().empty());
+  Post("one", one.Segments().front().start);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000));
+  dlg->LocalPlayer()->Control(LPLAY_PAUSE);
+  auto playing = [&] {
+    const PlayNode* n = dlg->LocalPlayer() ? dlg->LocalPlayer()->CurrentNode() : nullptr;
+    return n ? std::filesystem::path(n->vidPath).stem().string() : std::string();
+  };
+  ASSERT_EQ(playing(), "one");
+  CPlaybackSubBarDlg* bar = dlg->SubBar();
+  EXPECT_TRUE(bar->IsListPlay());
+  EXPECT_EQ(bar->width(), 390);
+  const CLocalPlayThread* before = dlg->LocalPlayer();
+  bar->OnButton(kBarPrevious);
+  Pump([] { return false; }, 200);
+  EXPECT_EQ(dlg->LocalPlayer(), before) << "no recording before the first";
+  bar->OnButton(kBarNext);
+  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->SubBar(), bar) << "the bar stays for the next recording";
+  ASSERT_TRUE(Pump([&] { return playing() == "two" && dlg->SubBar(); }, 30000));
+  EXPECT_TRUE(dlg->SubBar()->IsListPlay());
+  dlg->SubBar()->OnButton(kBarPrevious);
+  ASSERT_TRUE(Pump([&] { return playing() == "one" && dlg->SubBar(); }, 30000));
+  dlg->StopLocalPlay(false);
+  EXPECT_EQ(dlg->SubBar(), nullptr);
   EXPECT_EQ(m_boxes, 0);
 }
 

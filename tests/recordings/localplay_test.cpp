@@ -607,4 +607,45 @@ TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
   }
 }
 
+// The sub-toolbar's Previous / Next name the neighbouring node's set and
+// segment; that request, played, puts the cursor on exactly that node.
+TEST(PlayList, NeighbourRecordingsReopenAtTheirNode) {
+  TempDir dir;
+  Write(dir, "m", {{Frame(3, 5004, 0, true, 50)}});
+  std::vector<Rec> t;
+  for (int s = 0; s < 3; ++s)
+    for (int i = 0; i < 3; ++i) t.push_back({Frame(5, 6000 + uint32_t(10 * s + i), 0, true, uint8_t(i), uint32_t(s + 1))});
+  Write(dir, "t", t);
+  CPlayList l;
+  RecordingEntry all;
+  ASSERT_TRUE(BuildPlayList(dir.path(), all, &l));
+  std::vector<const PlayNode*> nodes;
+  for (PlayNode* n = l.First(); n; n = n->next) nodes.push_back(n);
+  ASSERT_EQ(nodes.size(), 4u);  // m:0, t:0, t:1, t:2
+
+  RecordingEntry out;
+  EXPECT_FALSE(NeighbourRecording(nullptr, true, &out));
+  EXPECT_FALSE(NeighbourRecording(nodes.front(), false, &out));  // the first has no previous
+  EXPECT_FALSE(NeighbourRecording(nodes.back(), true, &out));    // the last no next
+  struct Case {
+    size_t from;
+    bool next;
+    size_t to;
+    const char* name;
+  };
+  const Case cases[] = {{0, true, 1, "t"}, {1, false, 0, "m"}, {1, true, 2, "t"}, {3, false, 2, "t"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from << (c.next ? " next" : " previous"));
+    ASSERT_TRUE(NeighbourRecording(nodes[c.from], c.next, &out));
+    EXPECT_STREQ(out.baseName, c.name);
+    EXPECT_EQ(out.playFrom, nodes[c.to]->start);
+    EXPECT_EQ(out.value2, nodes[c.to]->end);
+    CPlayList again;
+    ASSERT_TRUE(BuildPlayList(dir.path(), out, &again));
+    ASSERT_NE(again.m_pPlayHead, nullptr);
+    EXPECT_EQ(again.m_pPlayHead->vidPath, nodes[c.to]->vidPath);
+    EXPECT_EQ(again.m_pPlayHead->segment, nodes[c.to]->segment);
+  }
+}
+
 }  // namespace

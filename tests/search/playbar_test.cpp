@@ -107,6 +107,33 @@ TEST(PlayBar, SnapsWithinTwentyPixels) {
   for (const Case& c : cases) EXPECT_EQ(SnapBar(c.x, c.y, 55, 54, area), c.to) << c.x << "," << c.y;
 }
 
+// Remote Previous / Next read the display's event list at the press: only a
+// set list with a play time asks the recorder, with the list's kind byte.
+TEST(PlayBar, RemoteEventJumpsFollowTheDisplaysEventList) {
+  auto list = [](bool on, uint8_t kind) {
+    DisplayEventList l;
+    l.on = on;
+    l.kind = kind;
+    return l;
+  };
+  struct Case {
+    DisplayEventList events;
+    int32_t time;
+    RemoteEventJump want;
+  };
+  const Case cases[] = {
+      {list(false, 0), 1236384130, {}},                       // no event playback
+      {list(false, 2), 1236384130, {}},                       // emptied since
+      {list(true, 1), 1236384130, {true, 1236384130u, 1}},   // alarm
+      {list(true, 2), 1236384130, {true, 1236384130u, 2}},   // motion
+      {list(true, 4), 1236384130, {true, 1236384130u, 4}},   // audio
+      {list(true, 2), 0, {}},                                 // no play time yet
+      {list(true, 2), -5, {}},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PlanRemoteEventJump(c.events, c.time), c.want) << c.events.on << " " << int(c.events.kind) << " " << c.time;
+}
+
 class Bookmarks : public testing::Test {
  protected:
   std::string Folder() { return TextToBytes(m_dir.path()) + "/Log"; }

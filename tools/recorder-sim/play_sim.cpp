@@ -135,6 +135,10 @@ void CPlaybackSim::OnRequest(const Message& m) {
   m_doneSent = false;
   m_tickChannel = 0;
   m_lastSent = m_pos.load();
+  // An event playback remembers its event: the jumps name it again.
+  m_eventPlay = m.header.Command() == EVENT_PLAY_REQ;
+  m_eventTypes = m.payload[4];
+  std::copy(m.payload.begin() + 8, m.payload.begin() + 16, m_eventIds.begin());
   m_sim.SendMessage(PLAY_ON_ACK);
   std::vector<uint8_t> info(4);
   PutBE32(info.data(), m_mask.load());
@@ -206,6 +210,14 @@ void CPlaybackSim::OnCommand(const Message& m) {
     case RPLAY_FORWARD_MODE:
     case RPLAY_BACKWARD_MODE:
       if (p.size() == 16) {
+        // Only in an event playback, for its event (the ids as sent) and
+        // the kind it asked for (the kind byte's bit in the type mask).
+        const bool ours = m_eventPlay && std::equal(m_eventIds.begin(), m_eventIds.end(), p.begin()) &&
+                          p[12] < 8 && (1u << p[12]) == m_eventTypes;
+        if (!ours) {
+          ++m_jumpsIgnored;
+          break;
+        }
         // To the start of the next or previous event of the archive.
         const uint32_t t = GetBE32(p.data() + 8);
         const uint32_t sp = std::max<uint32_t>(1, m_cfg.eventSpacing);

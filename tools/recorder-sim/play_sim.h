@@ -19,6 +19,7 @@
 // PLAY_CH_CHANGE, RPLAY_STOP and the event jumps are honoured; PLAY_ON_DONE
 // at either end of the archive. On cue it refuses, fails, stays silent or
 // sends a record shorter than its header.
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -64,6 +65,8 @@ class CPlaybackSim {
   uint64_t FramesSent() const { return m_sent.load(); }
   uint64_t FramesGranted() const { return m_granted.load(); }
   bool CreditExceeded() const { return m_exceeded.load(); }
+  // Event jumps that did not name the played event and kind (ignored).
+  uint64_t JumpsIgnored() const { return m_jumpsIgnored.load(); }
   // The I420 picture of a channel at archive frame k, and the encoded bytes
   // sent for it.
   std::vector<uint8_t> Picture(int channel, int64_t frame) const;
@@ -96,6 +99,10 @@ class CPlaybackSim {
   std::atomic<uint64_t> m_granted{0};
   std::atomic<bool> m_exceeded{false};
   std::atomic<bool> m_doneSent{false};
+  bool m_eventPlay = false;            // the playback came from EVENT_PLAY_REQ
+  uint8_t m_eventTypes = 0;            // its type mask
+  std::array<uint8_t, 8> m_eventIds{}; // its two event ids
+  std::atomic<uint64_t> m_jumpsIgnored{0};
   int m_tickChannel = 0;  // the next channel of the current tick (loop thread)
   int64_t m_lastSent = 0; // the archive frame last sent (under m_lock)
   std::mutex m_framesLock;
