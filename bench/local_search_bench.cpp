@@ -19,7 +19,8 @@
 //   idx_read   the long set's .idx read like `reads`, cold
 //   position   the list for 23:00 of the long set in a folder holding that
 //              set alone (its files hard-linked), cold: the cost of finding
-//              the position, without the other sets' nodes
+//              the position, without the other sets' nodes (idx_read and
+//              position in turns, nine times a round)
 // Counters (medians in milliseconds): reads_ms, scan_ms, reopen_ms, play_ms,
 // idx_read_ms, position_ms; scan_over_reads (goal at most 1.5),
 // reopen_over_reads (goal at most 0.1), position_over_idx_read (goal at most
@@ -57,6 +58,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kSets = 1000;
 constexpr int kSegments = 200;
 constexpr char kLongName[] = "day";
+constexpr int kPositionTurns = 9;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
@@ -198,15 +200,19 @@ void BM_LocalSearch(benchmark::State& state) {
       t1 = Clock::now();
       play.push_back(Ms(t0, t1));
 
-      t0 = Clock::now();
-      longBytes = ReadCold(longIdx, buf);
-      t1 = Clock::now();
-      idxRead.push_back(Ms(t0, t1));
-      DropFolder(alone);
-      t0 = Clock::now();
-      const bool positioned = Play(alone, year);
-      t1 = Clock::now();
-      position.push_back(Ms(t0, t1));
+      // Short and alone: taken in turns several times a round.
+      bool positioned = true;
+      for (int k = 0; k < kPositionTurns; ++k) {
+        t0 = Clock::now();
+        longBytes = ReadCold(longIdx, buf);
+        t1 = Clock::now();
+        idxRead.push_back(Ms(t0, t1));
+        DropFolder(alone);
+        t0 = Clock::now();
+        positioned = Play(alone, year) && positioned;
+        t1 = Clock::now();
+        position.push_back(Ms(t0, t1));
+      }
       if (!opened || !reopened || !played || !positioned) {
         state.SkipWithError("the calendar or the play list failed");
         return;

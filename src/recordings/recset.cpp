@@ -67,6 +67,76 @@ bool HasTrailer(const IRecSource& src) {
 
 uint32_t Cap(uint64_t v) { return uint32_t(std::min(v, kMaxOffset)); }
 
+// What opening a set reads lies in runs: the index blocks one after
+// another, each block's first pair, the frame that begins each segment, the
+// trailer and the last pairs. Two windows of a file serve such runs with one
+// read each instead of one read a record (on a cold disk each read costs a
+// seek, whatever its size); a read that neither window holds fills the older
+// one. Used while a set opens only, so later reads see the file as it is
+// then.
+class WindowedSource : public IRecSource {
+ public:
+  static constexpr size_t kWindow = 16 * 1024;
+  // A file up to this size is read whole at the first read: the index of a
+  // set of up to a day of pairs, a small .vid, the .aud.
+  static constexpr uint64_t kWholeFile = 1024 * 1024;
+  explicit WindowedSource(std::unique_ptr<IRecSource> inner) : m_inner(std::move(inner)), m_size(m_inner->Size()) {}
+  std::unique_ptr<IRecSource> Release() { return std::move(m_inner); }
+  uint64_t Size() const override { return m_size; }
+  bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
+    if (offset > m_size || n > m_size - offset) return false;
+    if (n > kWindow / 2 && m_size > kWholeFile) return m_inner->ReadAt(offset, out, n);
+    for (const Window& w : m_windows)
+      if (!w.bytes.empty() && offset >= w.at && offset + n <= w.at + w.bytes.size()) {
+        std::memcpy(out, w.bytes.data() + (offset - w.at), n);
+        return true;
+      }
+    // The window starts at the read, or ends at the file's end when the
+    // read lies near it (trailers, last pairs, a small file whole).
+    Window& w = m_windows[m_nNext];
+    m_nNext ^= 1;
+    const uint64_t len = m_size <= kWholeFile ? m_size : kWindow;
+    w.at = std::min(offset, m_size - len);
+    w.bytes.resize(size_t(len));
+    if (!m_inner->ReadAt(w.at, w.bytes.data(), w.bytes.size())) {
+      w.bytes.clear();
+      return m_inner->ReadAt(offset, out, n);
+    }
+    std::memcpy(out, w.bytes.data() + (offset - w.at), n);
+    return true;
+  }
+
+ private:
+  struct Window {
+    uint64_t at = 0;
+    std::vector<uint8_t> bytes;
+  };
+  std::unique_ptr<IRecSource> m_inner;
+  uint64_t m_size;
+  mutable Window m_windows[2];
+  mutable int m_nNext = 0;
+};
+
+// Puts windows in front of a set's files for the time it opens.
+class OpenWindows {
+ public:
+  explicit OpenWindows(std::unique_ptr<IRecSource>* files[3]) {
+    for (int i = 0; i < 3; ++i) {
+      m_files[i] = files[i];
+      if (*files[i]) *files[i] = std::make_unique<WindowedSource>(std::move(*files[i]));
+    }
+  }
+  ~OpenWindows() {
+    for (std::unique_ptr<IRecSource>* f : m_files)
+      if (*f) *f = static_cast<WindowedSource*>(f->get())->Release();
+  }
+  OpenWindows(const OpenWindows&) = delete;
+  OpenWindows& operator=(const OpenWindows&) = delete;
+
+ private:
+  std::unique_ptr<IRecSource>* m_files[3];
+};
+
 }  // namespace
 
 std::unique_ptr<IRecSource> OpenFileSource(const std::string& path) {
@@ -191,6 +261,8 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
   m_lastFrame = m_lastFrameTime = 0;
   if (!m_idx || m_idx->Size() < kRecFileHeaderSize) return Fail(RecSetError::kNoIndex);
   if (!m_vid || m_vid->Size() < kRecFileHeaderSize) return Fail(RecSetError::kNoVideo);
+  std::unique_ptr<IRecSource>* files[3] = {&m_idx, &m_vid, &m_aud};
+  const OpenWindows windows(files);
 
   uint8_t raw[kIndexBlockSize];
   if (!m_idx->ReadAt(0, raw, kRecFileHeaderSize)) return Fail(RecSetError::kNoIndex);
@@ -279,6 +351,14 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
     // Its pairs, without those past its readable frames (pairs ascend).
     const uint32_t nextPairs = last ? m_pairsEnd : blocks[i + 1].block.pairOffset;
     uint32_t lo = 1, hi = (nextPairs - s.pairOffset) / kIndexPairSize;
+    // Mostly every pair is readable: the last one says so at once.
+    if (hi > 1) {
+      uint8_t pr[kIndexPairSize];
+      const IndexPair p = m_idx->ReadAt(s.pairOffset + uint64_t(kIndexPairSize) * (hi - 1), pr, sizeof pr)
+                              ? DecodeIndexPair(pr)
+                              : IndexPair{};
+      if (p.vid < s.vidEnd && p.vid >= s.vidBegin) lo = hi;
+    }
     while (lo < hi) {
       const uint32_t mid = lo + (hi - lo) / 2;
       IndexPair p;
