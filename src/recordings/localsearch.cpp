@@ -37,7 +37,7 @@ bool ReadSetSummary(const std::string& idxPath, SetSummary* out) {
   // reader takes, their times, channels and kinds), so it is not opened:
   // on a cold disk each file opened costs a seek.
   CRecSet set;
-  if (!set.Open(OpenFileSource(idxPath), OpenFileSource(CompanionPath(idxPath, "vid")), nullptr)) return false;
+  if (!set.Open(idxPath, false)) return false;
   SetSummary s;
   const std::string file = std::filesystem::path(idxPath).filename().string();
   s.name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
