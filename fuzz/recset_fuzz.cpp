@@ -124,9 +124,21 @@ class IndexSource : public IRecSource {
   uint64_t Size() const override { return m_gapEnd + m_f.tailSize; }
   bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
     if (offset > Size() || n > Size() - offset) return false;
-    for (size_t i = 0; i < n; ++i) {
-      const uint64_t at = offset + i;
-      out[i] = at < m_f.headSize ? m_f.head[at] : at < m_gapEnd ? 0 : m_f.tail[at - m_gapEnd];
+    // By runs: the head, the zeros, the tail (an opening reads the index
+    // whole).
+    const uint64_t end = offset + n;
+    for (uint64_t at = offset; at < end;) {
+      const uint64_t stop = at < m_f.headSize ? std::min<uint64_t>(end, m_f.headSize)
+                            : at < m_gapEnd  ? std::min<uint64_t>(end, m_gapEnd)
+                                             : end;
+      uint8_t* to = out + (at - offset);
+      if (at < m_f.headSize)
+        std::memcpy(to, m_f.head + at, size_t(stop - at));
+      else if (at < m_gapEnd)
+        std::memset(to, 0, size_t(stop - at));
+      else
+        std::memcpy(to, m_f.tail + (at - m_gapEnd), size_t(stop - at));
+      at = stop;
     }
     return true;
   }

@@ -33,8 +33,11 @@ bool StatFile(const std::string& path, uint64_t* size, int64_t* time) {
 }  // namespace
 
 bool ReadSetSummary(const std::string& idxPath, SetSummary* out) {
+  // The sound file decides nothing the panels show (which segments the
+  // reader takes, their times, channels and kinds), so it is not opened:
+  // on a cold disk each file opened costs a seek.
   CRecSet set;
-  if (!set.Open(idxPath)) return false;
+  if (!set.Open(idxPath, false)) return false;
   SetSummary s;
   const std::string file = std::filesystem::path(idxPath).filename().string();
   s.name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);

@@ -41,7 +41,7 @@ struct SetSummary {
   uint32_t nextId = 0;     // the trailer's (0 for a set never closed)
   int32_t start = 0;       // earliest segment start
   int32_t end = 0;         // latest segment end
-  bool closed = false;
+  bool closed = false;      // the index and video files end in their trailers
   std::vector<SegmentSummary> segments;  // in file order
 };
 

@@ -67,6 +67,62 @@ bool HasTrailer(const IRecSource& src) {
 
 uint32_t Cap(uint64_t v) { return uint32_t(std::min(v, kMaxOffset)); }
 
+// What opening a set reads lies in runs: the index blocks one after
+// another, each block's first pair, the frame that begins each segment, the
+// trailer and the last pairs. Two windows of a file serve such runs with one
+// read each instead of one read a record (on a cold disk each read costs a
+// seek, whatever its size); a read that neither window holds fills the older
+// one. Used while a set of files on a disk opens only, so later reads see
+// the file as it is then.
+class WindowedSource : public IRecSource {
+ public:
+  static constexpr size_t kWindow = 64 * 1024;
+  // A file up to this size is read whole at the first read (a short .vid,
+  // the .aud).
+  static constexpr uint64_t kWholeFile = 128 * 1024;
+  explicit WindowedSource(std::unique_ptr<IRecSource> inner) : m_inner(std::move(inner)), m_size(m_inner->Size()) {}
+  std::unique_ptr<IRecSource> Release() { return std::move(m_inner); }
+  uint64_t Size() const override { return m_size; }
+  bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
+    if (offset > m_size || n > m_size - offset) return false;
+    if (n > kWindow / 2 && m_size > kWholeFile) return m_inner->ReadAt(offset, out, n);
+    for (const Window& w : m_windows)
+      if (w.size && offset >= w.at && offset + n <= w.at + w.size) {
+        std::memcpy(out, w.bytes.get() + (offset - w.at), n);
+        return true;
+      }
+    // The window starts at the read, or ends at the file's end when the
+    // read lies near it (trailers, last pairs, a small file whole).
+    Window& w = m_windows[m_nNext];
+    m_nNext ^= 1;
+    const size_t len = size_t(m_size <= kWholeFile ? m_size : kWindow);
+    if (w.capacity < len) {
+      w.bytes.reset(new uint8_t[len]);  // left uninitialised: the read fills it
+      w.capacity = len;
+    }
+    w.at = std::min<uint64_t>(offset, m_size - len);
+    w.size = len;
+    if (!m_inner->ReadAt(w.at, w.bytes.get(), len)) {
+      w.size = 0;
+      return m_inner->ReadAt(offset, out, n);
+    }
+    std::memcpy(out, w.bytes.get() + (offset - w.at), n);
+    return true;
+  }
+
+ private:
+  struct Window {
+    uint64_t at = 0;
+    size_t size = 0;  // 0: holds nothing
+    size_t capacity = 0;
+    std::unique_ptr<uint8_t[]> bytes;
+  };
+  std::unique_ptr<IRecSource> m_inner;
+  uint64_t m_size;
+  mutable Window m_windows[2];
+  mutable int m_nNext = 0;
+};
+
 }  // namespace
 
 std::unique_ptr<IRecSource> OpenFileSource(const std::string& path) {
@@ -90,11 +146,18 @@ bool CRecSet::Fail(RecSetError e) {
   return false;
 }
 
-bool CRecSet::Open(const std::string& idxPath) {
-  auto idx = OpenFileSource(idxPath);
-  auto vid = OpenFileSource(CompanionPath(idxPath, "vid"));
-  auto aud = OpenFileSource(CompanionPath(idxPath, "aud"));
-  return Open(std::move(idx), std::move(vid), std::move(aud));
+bool CRecSet::Open(const std::string& idxPath, bool withAudio) {
+  // Files on a disk are read through windows while the set opens, and
+  // directly afterwards.
+  auto windowed = [](std::unique_ptr<IRecSource> f) -> std::unique_ptr<IRecSource> {
+    if (!f) return nullptr;
+    return std::make_unique<WindowedSource>(std::move(f));
+  };
+  const bool ok = Open(windowed(OpenFileSource(idxPath)), windowed(OpenFileSource(CompanionPath(idxPath, "vid"))),
+                       withAudio ? windowed(OpenFileSource(CompanionPath(idxPath, "aud"))) : nullptr);
+  for (std::unique_ptr<IRecSource>* f : {&m_idx, &m_vid, &m_aud})
+    if (*f) *f = static_cast<WindowedSource*>(f->get())->Release();
+  return ok;
 }
 
 bool CRecSet::FrameWhole(uint64_t offset, uint64_t limit, FrameRecordHeader* head) const {
@@ -279,6 +342,14 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
     // Its pairs, without those past its readable frames (pairs ascend).
     const uint32_t nextPairs = last ? m_pairsEnd : blocks[i + 1].block.pairOffset;
     uint32_t lo = 1, hi = (nextPairs - s.pairOffset) / kIndexPairSize;
+    // Mostly every pair is readable: the last one says so at once.
+    if (hi > 1) {
+      uint8_t pr[kIndexPairSize];
+      const IndexPair p = m_idx->ReadAt(s.pairOffset + uint64_t(kIndexPairSize) * (hi - 1), pr, sizeof pr)
+                              ? DecodeIndexPair(pr)
+                              : IndexPair{};
+      if (p.vid < s.vidEnd && p.vid >= s.vidBegin) lo = hi;
+    }
     while (lo < hi) {
       const uint32_t mid = lo + (hi - lo) / 2;
       IndexPair p;

@@ -75,9 +75,10 @@ class CRecSet {
   CRecSet(const CRecSet&) = delete;
   CRecSet& operator=(const CRecSet&) = delete;
 
-  // Opens the set of an index file (the other two beside it). False, with
-  // Error() saying why, when the set is not readable.
-  bool Open(const std::string& idxPath);
+  // Opens the set of an index file (the other two beside it; the sound
+  // file left out when `withAudio` is false, as for a look at the segments
+  // alone). False, with Error() saying why, when the set is not readable.
+  bool Open(const std::string& idxPath, bool withAudio = true);
   // The same over given sources (aud may be null).
   bool Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> vid, std::unique_ptr<IRecSource> aud);
 

@@ -22,6 +22,10 @@
 #include "app/bookmarks.h"
 #include "ui/skinlist.h"
 #include "ui/skinbutton.h"
+#include "app/maindownload.h"
+#include "archive_sim.h"
+#include "download_sim.h"
+#include "play_sim.h"
 #include "fakes/psnr.h"
 #include "fakes/video.h"
 #include "mpeg4gen.h"
@@ -33,6 +37,8 @@
 #include "recordings/localsearchdlg.h"
 #include "recordings/recscan.h"
 #include "recordings/recset.h"
+#include "search/download.h"
+#include "search/requests.h"
 #include "util/bytes.h"
 #include "util/calendar.h"
 #include "util/text.h"
@@ -72,13 +78,15 @@ class RecordingE2E : public test::RecorderFixture {
     EXPECT_FALSE(dlg->IsLiveBackupOn());
   }
 
-  // Every frame of every set, by channel, with its index in the stream.
-  std::map<int, std::vector<SentFrame>> ReadBack(RecCodec codec = RecCodec::kH264) {
+  // Every frame of every set (or of the set named), by channel, with its
+  // index in the stream.
+  std::map<int, std::vector<SentFrame>> ReadBack(RecCodec codec = RecCodec::kH264, const std::string& only = "") {
     std::map<int, std::vector<SentFrame>> out;
     auto sets = ScanRecordingSets(Download());
     SortRecordingSets(sets, ByLatestEnd);
     const int fps = m_sim.live().fps;
     for (const auto& e : sets) {
+      if (!only.empty() && e.name != only) continue;
       CRecSet set;
       EXPECT_TRUE(set.Open(e.idxPath));
       EXPECT_TRUE(set.Closed());
@@ -598,6 +606,189 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   ASSERT_TRUE(Pump([&] { return playing() == "one" && dlg->SubBar(); }, 30000));
   dlg->StopLocalPlay(false);
   EXPECT_EQ(dlg->SubBar(), nullptr);
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// A download from the recorder beside a live backup: the calendar with its
+// time line, the event list, the file list and the date panel each find
+// both sets, and each plays the download from where it was asked; the panes
+// show the recorder's pictures of that second.
+TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBackup) {
+  sim::CArchive archive{sim::TodaysArchive(11)};
+  archive.Install(m_sim);
+  LogIn();
+  dlg->Downloads()->SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
+  RecordSome("found", 16 * 14);
+  const auto live = ReadBack(RecCodec::kH264, "found");
+  ASSERT_EQ(live.size(), 16u);
+  int32_t liveFirst = INT32_MAX;
+  for (const auto& [ch, list] : live) liveFirst = std::min<int32_t>(liveFirst, int32_t(list.front().time));
+
+  // Eight seconds of channel 1 from a stretch of an event kind, inside one day.
+  const uint32_t now = uint32_t(std::time(nullptr));
+  const sim::ArchiveRecord* pick = nullptr;
+  for (const sim::ArchiveRecord& r : archive.Stretches())
+    if ((r.channelMask & 1) && (r.typeBits == 1 || r.typeBits == 2 || r.typeBits == 4) && r.end > r.start + 20 &&
+        r.start / 86400 == (r.start + 12) / 86400 && r.start + 12 < now) {
+      pick = &r;
+      break;
+    }
+  ASSERT_NE(pick, nullptr) << "no stretch to download";
+  SearchRangeBody body;
+  body.channelMask = 1;
+  body.typeMask = kAllRecordTypes;
+  body.start = pick->start + 2;
+  body.end = pick->start + 10;
+  const sim::DownloadRange range{body.channelMask, body.typeMask, body.start, body.end};
+  BackupStart start;
+  start.start = true;
+  start.baseName = "fetched";
+  start.sizeKB = archive.download()->SizeKB(range);
+  start.request = DataRequest(body);
+  ASSERT_TRUE(dlg->Downloads()->StartDownload(start));
+  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->HasTransferWriter() && !dlg->Downloads()->DownloadStrip(); },
+                   60000));
+
+  std::map<std::string, SetSummary> sets;
+  for (const auto& e : ScanRecordingSets(Download())) ASSERT_TRUE(ReadSetSummary(e.idxPath, &sets[e.name]));
+  ASSERT_EQ(sets.size(), 2u);
+  ASSERT_TRUE(sets.count("fetched") && sets.count("found"));
+  const SetSummary& fetched = sets["fetched"];
+  ASSERT_FALSE(fetched.segments.empty());
+  EXPECT_EQ(uint32_t(fetched.start), body.start);
+  const int format = dlg->DateFormatSetting();
+
+  // The node the play list plays from: the set named, entered at t.
+  auto playsFrom = [&](const char* name, int32_t t) {
+    return Pump([&] {
+      const PlayNode* h = dlg->PlayNodes().m_pPlayHead;
+      return dlg->LocalPlayer() && h && h->vidPath.find(name) != std::string::npos && h->playFrom == t;
+    }, 30000);
+  };
+
+  // Calendar: both days are marked, and each day's time line holds its set
+  // on its channels. The download plays from the time line's cursor (last:
+  // a played time line is what the Calendar button shows next).
+  const int32_t target = int32_t(body.start) + 3;
+  for (const std::string name : {"found", "fetched"}) {
+    SCOPED_TRACE(name);
+    const SetSummary& set = sets[name];
+    CLocalSearchDlg w(dlg.get(), 255);
+    w.OnInitDialog();
+    w.show();
+    w.Strip()->Press(2);
+    auto* cal = dynamic_cast<CLocalCalendarDlg*>(w.Panel());
+    ASSERT_NE(cal, nullptr);
+    const DateTimeFields day = WallFields(set.start);
+    if (cal->Model().ShownYear() != day.year) cal->OnListSelected(0, day.year - 2000);
+    cal->ClickMonth(day.month);
+    ASSERT_EQ(cal->Model().ShownYear(), day.year);
+    ASSERT_EQ(cal->Model().ShownMonth(), day.month);
+    EXPECT_TRUE(cal->Model().Day(day.day).marked);
+    cal->ClickDay(day.day);
+    auto* tl = dynamic_cast<CLocalTimeLineDlg*>(w.Panel());
+    ASSERT_NE(tl, nullptr);
+    uint32_t channels = 0, want = 0;
+    bool covered = false;
+    for (const DaySegmentNode* n = tl->Segments().Head(); n; n = n->next) {
+      channels |= n->channelMask;
+      covered = covered || (n->start <= set.start && set.start <= n->end);
+    }
+    for (const SegmentSummary& g : set.segments) want |= g.channels;
+    EXPECT_EQ(channels & want, want);
+    EXPECT_TRUE(covered);
+    if (name != "fetched") continue;
+    const DateTimeFields at = WallFields(target);
+    tl->OnTimeSelected(1, at.hour, at.minute, at.second);
+    tl->Play();
+    ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
+  }
+  ASSERT_TRUE(playsFrom("fetched", target));
+  EXPECT_FALSE(dlg->Connection()->IsLiveOn());
+  // Played to the end and paused; a seek back shows the recorder's picture
+  // of that second.
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  dlg->LocalPlayer()->SliderPressed();
+  dlg->LocalPlayer()->SliderReleased(target - dlg->LocalPlayer()->RangeStart());
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
+  const auto picture = m_sim.playback().Picture(0, int64_t(target % 86400));
+  EXPECT_TRUE(Pump([&] { return Shows(0, picture); }, 30000));
+
+  // Event list: every segment of kinds 1, 2 and 4 is a row under its kind;
+  // the download's first plays from its start.
+  {
+    CLocalSearchDlg w(dlg.get(), 255);
+    w.OnInitDialog();
+    w.show();
+    w.Strip()->Press(1);
+    auto* ev = dynamic_cast<CLocalEventDlg*>(w.Panel());
+    ASSERT_NE(ev, nullptr);
+    auto rowOf = [&](const SegmentSummary& g) {
+      ev->Filter(g.kind);
+      const std::vector<std::string> texts = {FormatLocalTime(g.start, format), FormatLocalTime(g.end, format)};
+      for (int r = 0; r < ev->RowCount(); ++r)
+        if (ev->RowTexts(r) == texts) return r;
+      return -1;
+    };
+    for (const auto& [name, set] : sets)
+      for (const SegmentSummary& g : set.segments)
+        if ((g.kind == 1 || g.kind == 2 || g.kind == 4) && g.start < g.end) {
+          EXPECT_GE(rowOf(g), 0) << name << " " << g.start;
+        }
+    const SegmentSummary& g = fetched.segments.front();
+    ASSERT_TRUE(g.kind == pick->typeBits);
+    const int row = rowOf(g);
+    ASSERT_GE(row, 0);
+    ev->SelectRow(row);
+    ev->Play();
+    ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
+  }
+  ASSERT_TRUE(playsFrom("fetched", fetched.segments.front().start));
+
+  // File list: both sets are rows, newest first; the download plays from
+  // its start.
+  {
+    CLocalSearchDlg w(dlg.get(), 255);
+    w.OnInitDialog();
+    w.show();
+    w.Strip()->Press(4);
+    auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
+    ASSERT_NE(fl, nullptr);
+    ASSERT_EQ(fl->RowCount(), 2);
+    EXPECT_EQ(fl->RowTexts(0)[0], "found");
+    ASSERT_EQ(fl->RowTexts(1)[0], "fetched");
+    EXPECT_EQ(fl->RowTexts(1)[1], FormatLocalTime(fetched.start, format));
+    fl->SelectRow(1);
+    fl->Play();
+    ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
+  }
+  ASSERT_TRUE(playsFrom("fetched", fetched.start));
+
+  // Date and time: a second of the download, then the live backup's first.
+  for (const auto& [name, t] : {std::pair<const char*, int32_t>{"fetched", target + 2}, {"found", liveFirst}}) {
+    SCOPED_TRACE(name);
+    {
+      CLocalSearchDlg w(dlg.get(), 255);
+      w.OnInitDialog();
+      w.show();
+      w.Strip()->Press(0);
+      auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w.Panel());
+      ASSERT_NE(dt, nullptr);
+      const DateTimeFields f = WallFields(t);
+      const auto order = DateFieldOrder(format);
+      for (int pos = 0; pos < 3; ++pos) {
+        if (order[size_t(pos)] == DateField::kYear) dt->OnListSelected(pos, f.year - 2000);
+        if (order[size_t(pos)] == DateField::kMonth) dt->OnListSelected(pos, f.month);
+      }
+      for (int pos = 0; pos < 3; ++pos)
+        if (order[size_t(pos)] == DateField::kDay) dt->OnListSelected(pos, f.day);
+      dt->OnTimeSelected(1, f.hour, f.minute, f.second);
+      dt->Play();
+      ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
+    }
+    ASSERT_TRUE(playsFrom(name, t));
+  }
+  dlg->StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 

@@ -245,6 +245,41 @@ TEST(RecSet, BothTagsAreTakenAndNamedForTheDecoder) {
 
 // A set as its writer leaves it at any moment: the .idx describes what is
 // written; without trailers the reader goes to the last whole record.
+// Files larger than what an opening reads whole (a .vid of some megabytes)
+// are read through windows: the segments, their bounds and seconds are the
+// same as those of a small file.
+TEST(RecSet, LargeVideoFileOpensLikeASmallOne) {
+  SetMaker m;
+  m.Start();
+  const size_t n = 400000;
+  for (uint32_t t : {1000u, 1001u, 1003u, 1004u, 1005u}) m.Frame(t, t < 1004 ? 1 : 2, 0, n);
+  m.writer->Close();
+  ASSERT_GT(std::filesystem::file_size(m.Vid()), 1u << 20);
+  CRecSet set;
+  ASSERT_TRUE(set.Open(m.Idx())) << int(set.Error());
+  EXPECT_TRUE(set.Closed());
+  ASSERT_EQ(set.Segments().size(), 2u);
+  const RecSegment& s0 = set.Segments()[0];
+  const RecSegment& s1 = set.Segments()[1];
+  EXPECT_EQ(s0.pairCount, 3u);
+  EXPECT_EQ(s1.pairCount, 2u);
+  EXPECT_EQ(s0.vidBegin, 64u);
+  EXPECT_EQ(s0.vidEnd, m.frameOffsets[3]);
+  EXPECT_EQ(s1.vidBegin, m.frameOffsets[3]);
+  EXPECT_EQ(s1.vidEnd, std::filesystem::file_size(m.Vid()) - 64);
+  EXPECT_EQ(set.LastFrameOffset(), m.frameOffsets.back());
+  for (auto [t, frame] : std::vector<std::pair<int32_t, size_t>>{{1000, 0}, {1001, 1}, {1002, 2}, {1003, 2}}) {
+    IndexPair p;
+    ASSERT_GE(set.FindSecond(s0, t, &p), 0) << t;
+    EXPECT_EQ(p.vid, m.frameOffsets[frame]) << t;
+  }
+  std::vector<uint8_t> data;
+  FrameRecordHeader h;
+  ASSERT_TRUE(set.ReadFrame(m.frameOffsets[4], &h, &data));
+  EXPECT_EQ(h.time, 1005u);
+  EXPECT_EQ(data.size(), n);
+}
+
 TEST(RecSet, NeverClosedSetReadsToItsLastWholeFrame) {
   SetMaker m;
   m.WriteAll(false);  // the writer still holds it open
