@@ -199,12 +199,13 @@ bool CUsbBackupThread::CopyVerified(const std::string& from, const std::string& 
   std::unique_ptr<uint8_t[]> buf(new uint8_t[kCopyBlockBytes]);
   uint32_t crc = 0;
   uint64_t length = 0;
-  // The copy is read back from the medium a stretch at a time while the
-  // next stretch is being written out, so that reading and writing overlap:
-  // [verified, started) is on its way to the medium, [started, length) only
-  // in the cache.
+  // The copy is read back from the medium a stretch at a time, in step with
+  // the writing so that reading and writing overlap: [back.length, fetched)
+  // has been written out, dropped from the cache and is being fetched from
+  // the medium; [fetched, started) is on its way to the medium; [started,
+  // length) is only in the cache.
   ReadBack back;
-  uint64_t started = 0;
+  uint64_t started = 0, fetched = 0;
   bool ok = true;
   for (;;) {
     if (Stopped()) {
@@ -229,10 +230,12 @@ bool CUsbBackupThread::CopyVerified(const std::string& from, const std::string& 
     }
     if (length - started >= kVerifyStretchBytes) {
       ::sync_file_range(out, off_t(started), off_t(length - started), SYNC_FILE_RANGE_WRITE);
-      if (!ReadBackStretch(out, started, buf.get(), &back)) {
+      const uint64_t ready = fetched;
+      if (!FetchFromMedium(out, fetched, started) || !ReadBackTo(out, ready, buf.get(), &back)) {
         ok = false;
         break;
       }
+      fetched = started;
       started = length;
     }
   }
@@ -240,7 +243,7 @@ bool CUsbBackupThread::CopyVerified(const std::string& from, const std::string& 
   // The rest goes to the medium with the file's metadata; then it is read
   // back too, and the whole must match what was read from the source.
   if (ok && ::fsync(out) != 0) ok = false;
-  if (ok) ok = ReadBackStretch(out, length, buf.get(), &back);
+  if (ok) ok = FetchFromMedium(out, fetched, length) && ReadBackTo(out, length, buf.get(), &back);
   if (ok) {
     struct stat st {};
     ok = ::fstat(out, &st) == 0 && uint64_t(st.st_size) == length;
@@ -251,18 +254,22 @@ bool CUsbBackupThread::CopyVerified(const std::string& from, const std::string& 
   return ok;
 }
 
-bool CUsbBackupThread::ReadBackStretch(int fd, uint64_t to, uint8_t* buf, ReadBack* back) {
-  const uint64_t from = back->length;
+bool CUsbBackupThread::FetchFromMedium(int fd, uint64_t from, uint64_t to) {
   if (to <= from) return true;
   const off_t n = off_t(to - from);
-  // Waits until the stretch is written out, then drops its cached pages so
-  // that the read comes from the medium.
-  // (A file system without ranged syncs flushes the whole file instead.)
+  // Waits until the stretch is written out, drops its cached pages and asks
+  // for them again, so that what is read back comes from the medium. (A file
+  // system without ranged syncs flushes the whole file instead.)
   if (::sync_file_range(fd, off_t(from), n,
                         SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
       ::fdatasync(fd) != 0)
     return false;
   ::posix_fadvise(fd, off_t(from), n, POSIX_FADV_DONTNEED);
+  ::posix_fadvise(fd, off_t(from), n, POSIX_FADV_WILLNEED);
+  return true;
+}
+
+bool CUsbBackupThread::ReadBackTo(int fd, uint64_t to, uint8_t* buf, ReadBack* back) {
   while (back->length < to) {
     const size_t want = size_t(std::min<uint64_t>(kCopyBlockBytes, to - back->length));
     const ssize_t k = ::pread(fd, buf, want, off_t(back->length));

@@ -123,9 +123,12 @@ class CUsbBackupThread {
     uint64_t length = 0;
     uint32_t crc = 0;
   };
-  // Reads the copy back from where `back` stands up to `to`, once that
-  // stretch has been written out; false on an error or a short copy.
-  static bool ReadBackStretch(int fd, uint64_t to, uint8_t* buf, ReadBack* back);
+  // Once [from, to) of the copy is written out, has it read again from the
+  // medium in the background; false when writing it out failed.
+  static bool FetchFromMedium(int fd, uint64_t from, uint64_t to);
+  // Reads the copy back from where `back` stands up to `to`; false on an
+  // error or a short copy.
+  static bool ReadBackTo(int fd, uint64_t to, uint8_t* buf, ReadBack* back);
   bool Stopped() const { return m_byStop.load() != 0; }
 
   HWND m_owner = kNoWindow;
