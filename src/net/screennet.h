@@ -21,6 +21,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -112,9 +113,11 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // not be sent.
   bool StartTransfer(std::unique_ptr<IDownloadWriter> writer, const void* body, size_t length);
   bool HasTransferWriter() const;
-  // The receive thread's pause after each TRANS_DATA message is the
-  // writer's queue count / 8 ms, at most this long.
+  // The receive thread's pause after each TRANS_DATA message the writer
+  // took is the writer's queue count / 8 ms, at most this long: a writer that
+  // stops taking never holds the receive thread for good.
   static constexpr int kTransferPauseLimitMs = 200;
+  static int TransferPauseMs(size_t queueCount);
   // Two-way audio (ptzcontrol.cpp). StartListen asks the recorder (with a
   // sound device); its answer alone switches the microphone on. StopListen
   // ends it (A_LISTEN_STOP_REQ when it ran) and darkens Mike.
@@ -290,6 +293,9 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // is on before the connection counts as lost.
   void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
   void SetStopPauses(int liveStopMs, int backupStopMs) { m_live.SetStopPauses(liveStopMs, backupStopMs); }
+  // How the receive thread takes the download's pause (set before it runs;
+  // tests record the pauses instead of sleeping).
+  void SetTransferSleep(std::function<void(int ms)> sleep) { m_transferSleep = std::move(sleep); }
 
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
@@ -579,6 +585,9 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::unique_ptr<IDownloadWriter> m_pTransfer;
   static constexpr size_t kTransDataCapacity = 2400000;
   CCollector m_transCollector{kTransDataCapacity};
+  std::function<void(int ms)> m_transferSleep = [](int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  };
   // The live half; made after everything else but the remote player.
   CLiveReceiver m_live;
   // Remote playback hands its frames to the live half's decoding threads,

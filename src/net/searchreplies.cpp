@@ -3,9 +3,7 @@
 // answers. The receive thread collects a reply in its own bounded buffer and
 // hands the whole reply to the window's sink; it never writes the window.
 #include <algorithm>
-#include <chrono>
 #include <cstring>
-#include <thread>
 
 #include "net/screennet.h"
 #include "platform/trace.h"
@@ -189,10 +187,16 @@ bool CScreenNet::RecvFn_TransData(const NetHeader& h) {
   if (!whole) Trace("connection: TRANS_DATA over %zu bytes dropped\n", m_transCollector.Capacity());
   // The receive thread gives the writer time in step with its queue.
   if (queued) {
-    const int ms = std::min<int>(int(seen / 8), kTransferPauseLimitMs);
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    const int ms = TransferPauseMs(seen);
+    if (ms > 0) m_transferSleep(ms);
   }
   return true;
+}
+
+int CScreenNet::TransferPauseMs(size_t queueCount) {
+  // Limited before narrowing: a count past the int range must not wrap to
+  // no pause at all.
+  return int(std::min<size_t>(queueCount / 8, size_t(kTransferPauseLimitMs)));
 }
 
 bool CScreenNet::RecvFn_TransEnd(const NetHeader& h) {

@@ -190,7 +190,8 @@ bool CUsbBackupThread::CopyVerified(const std::string& from, const std::string& 
     return false;
   }
   ::unlink(tmp.c_str());
-  const int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // Read and write: the copy is read back through the same descriptor.
+  const int out = ::open(tmp.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (out < 0) {
     ::close(in);
     return false;
@@ -198,6 +199,13 @@ bool CUsbBackupThread::CopyVerified(const std::string& from, const std::string& 
   std::unique_ptr<uint8_t[]> buf(new uint8_t[kCopyBlockBytes]);
   uint32_t crc = 0;
   uint64_t length = 0;
+  // The copy is read back from the medium a stretch at a time, in step with
+  // the writing so that reading and writing overlap: [back.length, fetched)
+  // has been written out, dropped from the cache and is being fetched from
+  // the medium; [fetched, started) is on its way to the medium; [started,
+  // length) is only in the cache.
+  ReadBack back;
+  uint64_t started = 0, fetched = 0;
   bool ok = true;
   for (;;) {
     if (Stopped()) {
@@ -220,29 +228,57 @@ bool CUsbBackupThread::CopyVerified(const std::string& from, const std::string& 
       m_nBytesCopied += uint64_t(n);
       PostMessage(m_owner, WM_USBCOPY_POS, WPARAM(m_nBytesCopied >> 10));
     }
+    if (length - started >= kVerifyStretchBytes) {
+      ::sync_file_range(out, off_t(started), off_t(length - started), SYNC_FILE_RANGE_WRITE);
+      const uint64_t ready = fetched;
+      if (!FetchFromMedium(out, fetched, started) || !ReadBackTo(out, ready, buf.get(), &back)) {
+        ok = false;
+        break;
+      }
+      fetched = started;
+      started = length;
+    }
   }
   ::close(in);
+  // The rest goes to the medium with the file's metadata; then it is read
+  // back too, and the whole must match what was read from the source.
   if (ok && ::fsync(out) != 0) ok = false;
-  // Drop the cached pages so that the read-back comes from the medium.
-  if (ok) ::posix_fadvise(out, 0, 0, POSIX_FADV_DONTNEED);
-  if (::close(out) != 0) ok = false;
+  if (ok) ok = FetchFromMedium(out, fetched, length) && ReadBackTo(out, length, buf.get(), &back);
   if (ok) {
-    const int back = ::open(tmp.c_str(), O_RDONLY | O_CLOEXEC);
-    uint32_t crcBack = 0;
-    uint64_t lengthBack = 0;
-    if (back < 0) ok = false;
-    while (ok) {
-      const long n = ReadBlock(back, buf.get(), kCopyBlockBytes);
-      if (n < 0) ok = false;
-      if (n <= 0) break;
-      crcBack = Crc32(crcBack, buf.get(), size_t(n));
-      lengthBack += uint64_t(n);
-    }
-    if (back >= 0) ::close(back);
-    ok = ok && lengthBack == length && crcBack == crc;
+    struct stat st {};
+    ok = ::fstat(out, &st) == 0 && uint64_t(st.st_size) == length;
   }
+  if (::close(out) != 0) ok = false;
+  ok = ok && back.length == length && back.crc == crc;
   if (!ok) ::unlink(tmp.c_str());
   return ok;
+}
+
+bool CUsbBackupThread::FetchFromMedium(int fd, uint64_t from, uint64_t to) {
+  if (to <= from) return true;
+  const off_t n = off_t(to - from);
+  // Waits until the stretch is written out, drops its cached pages and asks
+  // for them again, so that what is read back comes from the medium. (A file
+  // system without ranged syncs flushes the whole file instead.)
+  if (::sync_file_range(fd, off_t(from), n,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE | SYNC_FILE_RANGE_WAIT_AFTER) != 0 &&
+      ::fdatasync(fd) != 0)
+    return false;
+  ::posix_fadvise(fd, off_t(from), n, POSIX_FADV_DONTNEED);
+  ::posix_fadvise(fd, off_t(from), n, POSIX_FADV_WILLNEED);
+  return true;
+}
+
+bool CUsbBackupThread::ReadBackTo(int fd, uint64_t to, uint8_t* buf, ReadBack* back) {
+  while (back->length < to) {
+    const size_t want = size_t(std::min<uint64_t>(kCopyBlockBytes, to - back->length));
+    const ssize_t k = ::pread(fd, buf, want, off_t(back->length));
+    if (k < 0 && errno == EINTR) continue;
+    if (k <= 0) return false;  // an error, or the copy is shorter than written
+    back->crc = Crc32(back->crc, buf, size_t(k));
+    back->length += uint64_t(k);
+  }
+  return true;
 }
 
 CopyEnd CUsbBackupThread::Run() {

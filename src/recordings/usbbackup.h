@@ -29,6 +29,9 @@ struct BackupEntry {
 constexpr size_t kBackupEntrySlots = 100000;
 
 constexpr size_t kCopyBlockBytes = 2048000;
+// A copy is read back in stretches of this many bytes, each once it has
+// been written out, while the next one is being written.
+constexpr uint64_t kVerifyStretchBytes = 8 * uint64_t(kCopyBlockBytes);
 // Room the target keeps beyond the copy.
 constexpr uint64_t kCopyReserveBytes = 30ull * 1048576;
 
@@ -115,6 +118,17 @@ class CUsbBackupThread {
   // Copies `from` to `tmp`, verified; false and `tmp` removed on failure or
   // stop. `missing` tells a source that cannot be opened.
   bool CopyVerified(const std::string& from, const std::string& tmp, bool countKB, bool* missing);
+  // What was read back of a copy so far, from its start.
+  struct ReadBack {
+    uint64_t length = 0;
+    uint32_t crc = 0;
+  };
+  // Once [from, to) of the copy is written out, has it read again from the
+  // medium in the background; false when writing it out failed.
+  static bool FetchFromMedium(int fd, uint64_t from, uint64_t to);
+  // Reads the copy back from where `back` stands up to `to`; false on an
+  // error or a short copy.
+  static bool ReadBackTo(int fd, uint64_t to, uint8_t* buf, ReadBack* back);
   bool Stopped() const { return m_byStop.load() != 0; }
 
   HWND m_owner = kNoWindow;

@@ -21,6 +21,21 @@ int TruncToInt(double v) {
   return int(std::trunc(v));
 }
 
+// Products of positions and pixels, exact for any int inputs.
+using Wide = __int128;
+
+Wide CeilDiv(Wide a, Wide b) {
+  const Wide q = a / b;
+  return (a % b != 0 && (a < 0) == (b < 0)) ? q + 1 : q;
+}
+
+Wide FloorDiv(Wide a, Wide b) {
+  const Wide q = a / b;
+  return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+int ClampToInt(Wide v) { return v > INT_MAX ? INT_MAX : v < INT_MIN ? INT_MIN : int(v); }
+
 // A copy of the picture whose key-coloured pixels are transparent.
 QImage KeyedCopy(const QImage& src, COLORREF crKey, int xKey, int yKey) {
   QImage img = src.convertToFormat(QImage::Format_ARGB32);
@@ -95,16 +110,25 @@ void CSkinSlider::EnableFocusRect(bool bShow, bool bRedraw) {
 
 int CSkinSlider::PosToPixel(int pos) const {
   const int half = m_nThumbWidth / 2;
-  const double range = double(m_nMax) - double(m_nMin);
+  const int64_t range = int64_t(m_nMax) - m_nMin;
   // An empty range has no travel to spread over: the thumb stays at the start.
   if (range == 0) return m_nMarginLeft + half;
-  return TruncToInt(double(m_nMarginLeft) + std::trunc((double(pos) - m_nMin) / range * Travel()) + half);
+  // In whole numbers, so that no rounding error moves a position by a
+  // pixel; rounded up to the first pixel that PixelToPos maps back to the
+  // position, so that a thumb dragged to a position is drawn where it was
+  // let go and every position has a pixel of its own while there are pixels
+  // enough.
+  const Wide offset = CeilDiv(Wide(int64_t(pos) - m_nMin) * Travel(), range);
+  return ClampToInt(Wide(m_nMarginLeft) + offset + half);
 }
 
 int CSkinSlider::PixelToPos(int x) const {
-  const int travel = Travel();
+  const int64_t travel = Travel();
   if (travel == 0) return m_nMin;
-  return TruncToInt((double(x) - m_nThumbWidth / 2 - m_nMarginLeft) / travel * (double(m_nMax) - m_nMin) + m_nMin);
+  // min + (x - T/2 - L) / travel * (max - min), exactly, rounded down: the
+  // steps are the same wherever zero lies in the range.
+  const Wide along = Wide(int64_t(x) - m_nThumbWidth / 2 - m_nMarginLeft);
+  return ClampToInt(Wide(m_nMin) + FloorDiv(along * (int64_t(m_nMax) - m_nMin), travel));
 }
 
 bool CSkinSlider::SetChannelImages(const QImage& channel, const QImage& active, bool bTransparent, COLORREF crKey,

@@ -423,6 +423,7 @@ TEST_F(DownloadE2E, AnEventDownloadHoldsTheRecordersFramesOfTheEvent) {
   OnlyChannelOne(*w);
   w->Strip()->Press(1);
   ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
+  Shot(*w, "download-event-interval.png");
   // Until the interval page asks, the test asks for the events itself.
   SearchRangeBody ask;
   ask.channelMask = 0x1;

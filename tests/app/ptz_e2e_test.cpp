@@ -140,6 +140,9 @@ TEST_F(PtzEndToEnd, LearningRunThroughTheKeypad) {
   Tap(Panel()->ButtonOf(IDC_PTZ_PRESET_PAN));
   ASSERT_NE(nullptr, Keypad());
   Screenshot(Keypad(), "ptz-keypad.png");
+  // The keypad's captions are its own, not those of the record pages' buttons.
+  EXPECT_EQ(QStringLiteral("Preset"), static_cast<CSkinTextButton*>(Keypad()->ButtonOf(IDC_KEY_PRESET))->Text());
+  EXPECT_EQ(QStringLiteral("Set"), static_cast<CSkinTextButton*>(Keypad()->ButtonOf(IDC_KEY_SET))->Text());
   Tap(Keypad()->ButtonOf(IDC_KEY_LEARN));
   Tap(Keypad()->ButtonOf(IDC_KEY_SET));
   Tap(Keypad()->ButtonOf(IDC_KEY_DIGIT1 + 6));  // 7

@@ -9,7 +9,11 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "fakes/feednet.h"
@@ -384,4 +388,132 @@ TEST_F(TransData, StopClosesTheSetWithWhatArrivedAndFreesTheWriter) {
   ASSERT_TRUE(set.Open(dir.File("dl.idx")));
   EXPECT_TRUE(set.Closed());
   EXPECT_EQ((std::vector<Bytes>{Bytes(kept.begin() + 192, kept.end())}), FramesOf(set));
+}
+
+// ---- Flow control: the receive thread's pause after each download message ----
+
+namespace {
+
+// A download writer whose queue count the test sets; it keeps what it is
+// given and can end.
+class CountingWriter : public IDownloadWriter {
+ public:
+  size_t SeenQueueCount() const override { return count.load(); }
+  bool Append(std::unique_ptr<uint8_t[]>, size_t) override {
+    if (ended) return false;
+    ++appended;
+    return true;
+  }
+  void Stop(TransferEnd) override { ended = true; }
+  std::atomic<size_t> count{0};
+  std::atomic<bool> ended{false};
+  std::atomic<int> appended{0};
+};
+
+}  // namespace
+
+TEST(TransferPause, IsTheQueueCountOverEightUpToItsLimit) {
+  struct Case {
+    size_t count;
+    int ms;
+  } const cases[] = {
+      {0, 0},     {2, 0},     {7, 0},     {8, 1},
+      {399, 49},  {400, 50},  {1600, 200}, {1608, 200},
+      {size_t(1) << 34, 200},                      // past the int range: still the limit
+      {(size_t(1) << 35) + 800, 200},              // would wrap to 100 if narrowed first
+      {SIZE_MAX, 200},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.ms, CScreenNet::TransferPauseMs(c.count)) << c.count;
+}
+
+class TransferPacing : public SearchReplies {
+ protected:
+  void SetUp() override { Restart(true); }
+  void TearDown() override {
+    if (net) net->StopTransfer();
+    SearchReplies::TearDown();
+  }
+  // A fresh connection (each Run ends its stream) with a writer or none.
+  void Restart(bool withWriter) {
+    if (net) TearDown();
+    SetUp2();
+    pauses.clear();
+    writer = nullptr;
+    net->SetTransferSleep([this](int ms) { pauses.push_back(ms); });
+    if (!withWriter) return;
+    auto w = std::make_unique<CountingWriter>();
+    writer = w.get();
+    const Bytes body(24, 0);
+    ASSERT_TRUE(net->StartTransfer(std::move(w), body.data(), body.size()));
+  }
+  // `records` download messages of three fragments each.
+  static Bytes Records(int records) {
+    Bytes s;
+    for (int i = 0; i < records; ++i) AddFragmented(s, rectest::FrameRecord(kDlTag, 40 + i, 1, 0, 2400, 5), 1000);
+    return s;
+  }
+  std::vector<int> pauses;  // receive thread only; read after Run
+  CountingWriter* writer = nullptr;
+};
+
+// A pause follows each whole message the writer took, never a fragment, and
+// it follows the count the writer shows at that message.
+TEST_F(TransferPacing, EachMessageTakenPausesByTheQueueCount) {
+  struct Case {
+    size_t count;
+    std::vector<int> pauses;
+  } const cases[] = {
+      {2, {}},  // the two sentinels alone: no pause
+      {7, {}},  // below eight entries: no pause
+      {399, {49, 49, 49}},
+      {400, {50, 50, 50}},  // the full queue: 50 ms after every message
+      {100000, {200, 200, 200}},
+  };
+  for (const Case& c : cases) {
+    Restart(true);
+    writer->count = c.count;
+    Run(Records(3));
+    EXPECT_EQ(3, writer->appended.load()) << c.count;
+    EXPECT_EQ(c.pauses, pauses) << c.count;
+  }
+}
+
+// The receive thread never waits on a message it dropped, a writer that has
+// ended or no writer at all; the stream stays in step behind them.
+TEST_F(TransferPacing, NoPauseWithoutAWriterThatTookTheMessage) {
+  for (const char* what : {"overrun", "ended", "none"}) {
+    const std::string w = what;
+    Restart(w != "none");
+    Bytes s;
+    if (w == "overrun") {
+      writer->count = 400;
+      AddFragmented(s, rectest::FrameRecord(kDlTag, 50, 1, 0, 2500000, 1), 60000);
+    } else {
+      if (writer) {
+        writer->count = 400;
+        writer->ended = true;
+      }
+      Add2(s, Records(2));
+    }
+    Add2(s, Message(TRANS_ON_ACK, Reason(77), true));
+    Run(s);
+    EXPECT_TRUE(pauses.empty()) << what;
+    ASSERT_EQ(1u, sink.replies.size()) << what;
+    EXPECT_EQ(TRANS_ON_ACK, sink.replies[0]->header.Command()) << what;
+  }
+}
+
+// With the real sleep, a writer stuck at a huge count holds each message at
+// most the limit: the stream still reaches its end.
+TEST_F(TransferPacing, AStuckWriterHoldsEachMessageNoLongerThanTheLimit) {
+  net->SetTransferSleep([this](int ms) {
+    pauses.push_back(ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  });
+  writer->count = SIZE_MAX;
+  Bytes s = Records(2);
+  Add2(s, Message(TRANS_ON_ACK, Reason(5), true));
+  Run(s);
+  EXPECT_EQ((std::vector<int>{CScreenNet::kTransferPauseLimitMs, CScreenNet::kTransferPauseLimitMs}), pauses);
+  ASSERT_EQ(1u, sink.replies.size());
 }

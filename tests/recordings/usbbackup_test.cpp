@@ -292,6 +292,55 @@ TEST_F(Copy, AFailureOrStopLeavesNoPartialSet) {
   }
 }
 
+// A medium that keeps one byte changed: the write says all went well, only
+// the read-back can tell.
+class CorruptingWriter : public ICopyWriter {
+ public:
+  explicit CorruptingWriter(uint64_t at) : m_at(at) {}
+  long Write(int fd, const uint8_t* data, size_t n) override {
+    Bytes copy(data, data + n);
+    if (m_at >= m_written && m_at - m_written < n) copy[size_t(m_at - m_written)] ^= 0x5A;
+    const long got = long(::write(fd, copy.data(), n));
+    if (got > 0) m_written += uint64_t(got);
+    return got;
+  }
+
+ private:
+  uint64_t m_written = 0;
+  uint64_t m_at;
+};
+
+// A large file is read back stretch by stretch while it is written; a
+// changed byte anywhere in it fails the copy and leaves no set behind.
+TEST_F(Copy, AChangedByteAnywhereInALargeFileFailsTheCopy) {
+  WriteSet(source, "c", 90, 400000, 9);
+  const uint64_t vid = fs::file_size(source + "/c.vid");
+  ASSERT_GT(vid, 2 * kVerifyStretchBytes + kCopyBlockBytes) << "three stretches, the last a part";
+  ASSERT_NE(0u, vid % kVerifyStretchBytes);
+  const uint64_t player = 5000 + 300;  // the player's files go first, then the video
+  EXPECT_EQ(kCopyDone, RunJob(Job({"c"})));
+  EXPECT_TRUE(ReadFile(target + "/Download/c.vid") == ReadFile(source + "/c.vid"));
+  struct Case {
+    const char* what;
+    uint64_t at;  // in the video
+  } const cases[] = {
+      {"first byte", 0},
+      {"second stretch", kVerifyStretchBytes + 4321},
+      {"last byte", vid - 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(target);
+    msgs.seen.clear();
+    worker.reset();
+    CorruptingWriter w(player + c.at);
+    EXPECT_EQ(kCopyFailed, RunJob(Job({"c"}), &w));
+    const auto files = TargetSets();
+    EXPECT_TRUE(files.empty()) << files.begin()->first;
+    worker.reset();
+  }
+}
+
 TEST_F(Copy, AnOlderCopyIsReplacedOnceTheNewOneIsVerified) {
   fs::create_directories(target + "/Download");
   WriteFile(target + "/Download/b.idx", Bytes(64, 0xEE));

@@ -5,8 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFocusEvent>
+#include <QItemSelectionModel>
+#include <QMouseEvent>
+#include <QTreeView>
 
+#include "../pump.h"
+#include "net/recorderwindow.h"
+#include "net/replysink.h"
+#include "net/screennet.h"
 #include "search/transferprogress.h"
+#include "util/bytes.h"
 #include "ui/skinbutton.h"
 #include "ui/skinslider.h"
 
@@ -81,6 +90,87 @@ TEST(DownloadPanels, TheDateAndTimePanelShowsTheABRange) {
   EXPECT_EQ("10 : 05 : 00", dt->Model().Range().EndTimeLabel());
   EXPECT_TRUE(dt->CalculateButton()->isEnabled());
   EXPECT_FALSE(dt->BackupButton()->isEnabled());
+}
+
+// The window's owner: a sender that takes every request and the sink the
+// window registers, through which the test answers.
+class AnsweringOwner : public IRecorderWindowOwner, public INetSender {
+ public:
+  bool SendHeader(NetHeader header, const void*, size_t) override {
+    sent.push_back(header.Command());
+    return true;
+  }
+  bool SendRaw(const uint8_t*, size_t) override { return true; }
+  INetSender* Sender() override { return this; }
+  const IRecorderSession& Session() const override { return NoSession(); }
+  void SetReplySink(ReplyWindow, IReplySink* s) override { sink = s; }
+  ISearchConnection* SearchConnection() override { return nullptr; }
+  IDownloadHost* DownloadHost() override { return nullptr; }
+  int DateFormat() const override { return 0; }
+  IReplySink* sink = nullptr;
+  std::vector<uint16_t> sent;
+};
+
+// A row the list makes current as it takes the focus is not a choice: only
+// a selected row enables Calculate.
+TEST(DownloadPanels, TheEventListChoosesOnlyBySelection) {
+  AnsweringOwner owner;
+  CRemoteSearchDlg w{&owner, 255};
+  w.OnInitDialog();
+  w.SetBusy(false);  // the first strip's request stays unanswered
+  w.OnBackupTab();
+  ASSERT_EQ(SearchTab::kBackup, w.ShownTab());
+  w.SetChannelMask(0x1);
+  const std::vector<uint8_t> body(24, 0);
+  ASSERT_TRUE(w.SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
+  ASSERT_NE(nullptr, owner.sink);
+  // Three motion events on channel 1.
+  auto reply = std::make_unique<RecorderReply>();
+  reply->header = MakeHeader(EVENT_INFO_ACK, 3 * kDayRecordSize);
+  reply->payload.assign(3 * kDayRecordSize, 0);
+  for (uint32_t i = 0; i < 3; ++i) {
+    uint8_t* r = reply->payload.data() + i * kDayRecordSize;
+    PutBE32(r, 0x1);
+    r[4] = 2;
+    r[8] = uint8_t(i + 1);
+    PutBE32(r + 16, 1236420000 + 600 * i);
+    PutBE32(r + 20, 1236420000 + 600 * i + 60);
+  }
+  owner.sink->PostReply(std::move(reply));
+  ASSERT_TRUE(testutil::Pump([&] { return w.PanelTemplateShown() == kPanelBackupEvent; }));
+  auto* ev = dynamic_cast<CBackupEventDlg*>(w.Panel());
+  ASSERT_NE(nullptr, ev);
+  QTreeView* view = ev->View();
+  ASSERT_EQ(3, view->model()->rowCount());
+  w.show();
+  w.activateWindow();
+  testutil::Pump([&] { return w.isActiveWindow(); }, 5000);
+  view->setFocus(Qt::TabFocusReason);
+  if (!view->hasFocus()) {
+    // Without an active window the platform keeps the focus elsewhere; the
+    // view gets the same event it would have had.
+    QFocusEvent in(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(view, &in);
+  }
+  QApplication::processEvents();
+  ASSERT_TRUE(view->currentIndex().isValid()) << "the view makes a row current as it takes the focus";
+  EXPECT_FALSE(view->selectionModel()->hasSelection());
+  EXPECT_FALSE(ev->CalculateButton()->isEnabled());
+  EXPECT_FALSE(ev->BackupButton()->isEnabled());
+  EXPECT_EQ(nullptr, ev->Model().ChosenEvent());
+
+  // The operator clicks the second row.
+  const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
+  for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent e(t, QPointF(at), view->viewport()->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                  t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &e);
+  }
+  ASSERT_EQ(1, view->currentIndex().row());
+  EXPECT_TRUE(ev->CalculateButton()->isEnabled());
+  const EventEntry* chosen = ev->Model().ChosenEvent();
+  ASSERT_NE(nullptr, chosen);
+  EXPECT_EQ(1236420600u, chosen->start);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
+#include <climits>
 
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
@@ -178,6 +179,63 @@ TEST(SkinSlider, GeometryOfPositionAndPixel) {
   EXPECT_EQ(f.slider.PixelToPos(20), 5);
   EXPECT_EQ(f.slider.PixelToPos(126), 50);
   EXPECT_EQ(f.slider.width(), 252);
+}
+
+// Positions and pixels map onto each other without losing a step: with at
+// least as many pixels as positions every position comes back from its
+// pixel, with fewer every pixel comes back from its position, and a thumb
+// dragged to a position's pixel lands on that position.
+TEST(SkinSlider, PositionsAndPixelsRoundTrip) {
+  struct Case {
+    int channel, thumb, left, right, min, max;
+  } const cases[] = {
+      {252, 12, 0, 0, 0, 100},      // the main window's position slider: 2.4 pixels a step
+      {112, 12, 0, 0, 0, 100},      // one pixel a step (29 / 100 * 100 is not 29 in floating point)
+      {150, 9, 0, 0, 100, 255},     // the colour rows
+      {252, 13, 3, 4, -50, 50},     // odd thumb, margins, negative positions
+      {400, 12, 0, 0, 0, 387},      // barely more pixels than steps
+      {252, 12, 0, 0, 0, 65535},    // the volume: fewer pixels than positions
+      {60, 10, 2, 2, 7, 300},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.channel << "/" << c.thumb << " " << c.min << ".." << c.max);
+    RecordingWindow parent;
+    CSkinSlider s(&parent, 421);
+    QImage channel(c.channel, 8, QImage::Format_RGB32), thumb(c.thumb, 8, QImage::Format_RGB32);
+    channel.fill(Qt::darkGray);
+    thumb.fill(Qt::white);
+    s.SetChannelImages(channel, QImage(), false, 0, 0, 0);
+    s.SetThumbImages(thumb, QImage(), false, 0, 0, 0);
+    s.SetMargins(c.left, 0, c.right, 0);
+    s.SetRange(c.min, c.max);
+    const int first = c.left + c.thumb / 2, last = first + s.Travel();
+    ASSERT_GT(s.Travel(), 0);
+    EXPECT_EQ(first, s.PosToPixel(c.min));
+    EXPECT_EQ(last, s.PosToPixel(c.max));
+    EXPECT_EQ(c.min, s.PixelToPos(first));
+    EXPECT_EQ(c.max, s.PixelToPos(last));
+    int previous = INT_MIN;
+    for (int pos = c.min; pos <= c.max; ++pos) {
+      const int x = s.PosToPixel(pos);
+      ASSERT_GE(x, previous) << pos;
+      previous = x;
+      if (s.Travel() >= c.max - c.min) ASSERT_EQ(pos, s.PixelToPos(x)) << "position " << pos << " at pixel " << x;
+    }
+    for (int x = first; x <= last; ++x) {
+      const int pos = s.PixelToPos(x);
+      ASSERT_TRUE(pos >= c.min && pos <= c.max) << x;
+      if (s.Travel() < c.max - c.min) ASSERT_EQ(x, s.PosToPixel(pos)) << "pixel " << x << " as position " << pos;
+    }
+    if (s.Travel() < c.max - c.min) continue;
+    // Dragged to a position's pixel, the thumb reports that position.
+    s.SetPos(c.min);
+    Press(&s, {first, 4});
+    for (int pos : {c.min + 1, (c.min + c.max) / 2 + 1, c.max - 1}) {
+      Drag(&s, {s.PosToPixel(pos), 4});
+      EXPECT_EQ(pos, s.GetPos());
+    }
+    Release(&s, {first, 4});
+  }
 }
 
 TEST(SkinSlider, PressOffTheThumbMovesThenPresses) {

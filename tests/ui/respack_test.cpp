@@ -138,3 +138,22 @@ TEST(ResPack, BuiltPackHoldsTheSharedPicturesAtTheirSizes) {
   EXPECT_EQ(ResImage(1582).pixel(0, 0) & 0xFFFFFF, 0xFF00FFu);
   EXPECT_NE(ResImage(2013).pixel(0, 0) & 0xFFFFFF, 0xFF00FFu);
 }
+
+// Ids that several windows show carry a text that fits every one of them;
+// a window that means something else has an id of its own.
+TEST(ResPack, SharedIdsReadAsEveryUserMeansThem) {
+  ASSERT_TRUE(LoadResourcePack());
+  struct Case {
+    uint32_t id;
+    const char* text;
+    const char* users;
+  } const cases[] = {
+      {5422, "Date", "the date captions of the period pages"},
+      {5121, "Setup", "the account page's right row 1, the operation log's setup changes"},
+      {6195, "By Date", "the daylight-saving page's second form"},
+      {5498, "By Week", "the daylight-saving page's first form"},
+      {6196, "Preset", "the PTZ keypad"},
+      {6197, "Set", "the PTZ keypad"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(QString::fromLatin1(c.text), ResText(c.id)) << c.id << ": " << c.users;
+}

@@ -195,9 +195,9 @@ CPtzPresetDlg::CPtzPresetDlg(IPtzPadOwner* owner, QWidget* parent, uint8_t alpha
   struct TextButton {
     int id, textId, x, y;
   };
-  const TextButton texts[] = {{IDC_KEY_PRESET, 5760, 6, 25}, {IDC_KEY_LEARN, 5761, 110, 25},
+  const TextButton texts[] = {{IDC_KEY_PRESET, 6196, 6, 25}, {IDC_KEY_LEARN, 5761, 110, 25},
                               {IDC_KEY_DOME, 5831, 215, 26}, {IDC_KEY_CALL, 5762, 58, 60},
-                              {IDC_KEY_SET, 5686, 162, 60},  {IDC_KEY_OK, 5541, 210, 170}};
+                              {IDC_KEY_SET, 6197, 162, 60},  {IDC_KEY_OK, 5541, 210, 170}};
   size_t n = 0;
   for (const TextButton& t : texts) {
     auto* b = new CSkinTextButton(this, t.id);

@@ -17,7 +17,7 @@ namespace vidarc {
 namespace {
 
 constexpr uint32_t kFormBitmap = 2137;
-constexpr int kFormTexts[2] = {5498, 5422};
+constexpr int kFormTexts[2] = {5498, 6195};
 
 uint64_t TickMs() {
   return uint64_t(
