@@ -77,24 +77,28 @@ TEST_F(VideoThreadTest, RestartAndKeyFrameGate) {
       {5, 2, 2, 352, 240},   // new serial: a new stream, dropped until its key frame
       {6, 0, 2, 352, 240},   // decoded with header
       {7, 0, 2, 704, 480},   // size change on the same serial: restarts on this key frame
-      {8, 1, 2, 704, 480},   // ...and counts the next one as a new stream again: dropped
-      {9, 0, 2, 704, 480},   // decoded with header
+      {8, 1, 2, 704, 480},   // the same stream goes on at the new size: decoded
+      {9, 0, 2, 704, 480},   // a key frame of the running stream: decoded, no restart
       {10, 2, 2, 704, 480},  // decoded
+      {11, 1, 2, 352, 240},  // back to the first size: dropped until its key frame
+      {12, 0, 2, 352, 240},  // restarts with header
+      {13, 1, 2, 352, 240},  // decoded
   };
   auto t = Thread(3);
   for (const Step& s : steps) ASSERT_TRUE(t->Append(fakes::Item(3, s.type, s.serial, s.w, s.h, {uint8_t(s.id), 0xAA})));
-  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 10; }));
-  const std::vector<std::pair<int, bool>> expect = {{2, true}, {3, false}, {6, true}, {7, true}, {9, true}, {10, false}};
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 13; }));
+  const std::vector<std::pair<int, bool>> expect = {{2, true},  {3, false}, {6, true},  {7, true},
+                                                    {8, false}, {9, false}, {10, false}, {12, true}, {13, false}};
   EXPECT_EQ(Decoded(), expect);
   // Every decoded picture is handed over whole; the four that started a
   // stream say so.
-  EXPECT_EQ(display.published, 6);
+  EXPECT_EQ(display.published, 9);
   EXPECT_EQ(display.flags[vidarc::kPictureStreamStart], 4);
   display.With(3, [](const vidarc::VideoPicture& p) {
     EXPECT_EQ(p.order, PlaneOrder::kI420);  // the YUV draw mode
-    EXPECT_EQ(p.width, 704);
-    EXPECT_EQ(p.height, 480);
-    EXPECT_EQ(p.buffer.get()[0], 10);
+    EXPECT_EQ(p.width, 352);
+    EXPECT_EQ(p.height, 240);
+    EXPECT_EQ(p.buffer.get()[0], 13);
     return 0;
   });
   for (uint8_t b : shared->paddingSeen) EXPECT_EQ(b, 0);

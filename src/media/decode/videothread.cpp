@@ -178,7 +178,9 @@ CVideoThread::Verdict CVideoThread::Admit(const VideoQueueItem& item, size_t wai
     m_lastH = h;
     m_bReady = false;
   } else if (w != m_lastW || h != m_lastH) {
-    m_lastSerial = 0xFFFFFFFFu;
+    // The same stream at another size restarts on its next key frame and
+    // goes on from there; counting the picture after that key frame as yet
+    // another stream would drop a whole group of pictures at every start.
     m_lastW = w;
     m_lastH = h;
     m_bReady = false;
