@@ -78,6 +78,16 @@ class RecordingE2E : public test::RecorderFixture {
     EXPECT_FALSE(dlg->IsLiveBackupOn());
   }
 
+  // The first and the last second of the frames read back.
+  static void SpanOf(const std::map<int, std::vector<SentFrame>>& frames, int32_t* first, int32_t* last) {
+    *first = INT32_MAX;
+    *last = 0;
+    for (const auto& [ch, list] : frames) {
+      *first = std::min<int32_t>(*first, int32_t(list.front().time));
+      *last = std::max<int32_t>(*last, int32_t(list.back().time));
+    }
+  }
+
   // Every frame of every set (or of the set named), by channel, with its
   // index in the stream.
   std::map<int, std::vector<SentFrame>> ReadBack(RecCodec codec = RecCodec::kH264, const std::string& only = "") {
@@ -170,7 +180,9 @@ TEST_F(RecordingE2E, LiveBackupFromTheMainWindowHoldsTheSentFrames) {
     ASSERT_GE(list.size(), 3u);
     for (size_t i = 0; i < list.size(); ++i) {
       ASSERT_EQ(list[i].data, m_sim.LiveFrameData(ch, list[i].index)) << "frame " << list[i].index;
-      if (i) EXPECT_EQ(list[i].index, list[i - 1].index + 1);
+      if (i) {
+        EXPECT_EQ(list[i].index, list[i - 1].index + 1);
+      }
     }
   }
   EXPECT_TRUE(std::filesystem::exists(Download() + "/backup.idx"));
@@ -225,11 +237,8 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   RecordSome("play", 16 * 14);
   const auto frames = ReadBack();
   ASSERT_EQ(frames.size(), 16u);
-  int32_t first = INT32_MAX, last = 0;
-  for (const auto& [ch, list] : frames) {
-    first = std::min<int32_t>(first, int32_t(list.front().time));
-    last = std::max<int32_t>(last, int32_t(list.back().time));
-  }
+  int32_t first = 0, last = 0;
+  SpanOf(frames, &first, &last);
   Post("play", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());  // live video stopped first
@@ -326,11 +335,8 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   ASSERT_TRUE(m_sim.LiveIsMpeg4());
   const auto frames = ReadBack(RecCodec::kMpeg4);
   ASSERT_EQ(frames.size(), 16u);
-  int32_t first = INT32_MAX, last = 0;
-  for (const auto& [ch, list] : frames) {
-    first = std::min<int32_t>(first, int32_t(list.front().time));
-    last = std::max<int32_t>(last, int32_t(list.back().time));
-  }
+  int32_t first = 0, last = 0;
+  SpanOf(frames, &first, &last);
   Post("kestra", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
@@ -374,11 +380,8 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   RecordSome("found", 16 * 14);
   const auto frames = ReadBack();
   ASSERT_EQ(frames.size(), 16u);
-  int32_t first = INT32_MAX, last = 0;
-  for (const auto& [ch, list] : frames) {
-    first = std::min<int32_t>(first, int32_t(list.front().time));
-    last = std::max<int32_t>(last, int32_t(list.back().time));
-  }
+  int32_t first = 0, last = 0;
+  SpanOf(frames, &first, &last);
   const DateTimeFields day = WallFields(first);
   {
     CLocalSearchDlg w(dlg.get(), 255);
@@ -485,11 +488,8 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   RecordSome("marked", 16 * 30);
   const auto frames = ReadBack();
   ASSERT_EQ(frames.size(), 16u);
-  int32_t first = INT32_MAX, last = 0;
-  for (const auto& [ch, list] : frames) {
-    first = std::min<int32_t>(first, int32_t(list.front().time));
-    last = std::max<int32_t>(last, int32_t(list.back().time));
-  }
+  int32_t first = 0, last = 0;
+  SpanOf(frames, &first, &last);
   ASSERT_GE(last - first, 3);
   Post("marked", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000))
