@@ -175,6 +175,26 @@ void BM_LibavcodecAlone(benchmark::State& state) {
 
 // The decoder library alone, called on this thread into one frame buffer
 // (the part of our path that is not the thread, the queue or the display).
+// One pass of the stream through the decoder as the decoding thread feeds
+// it (the stream header in front of the first packet); `picture` gets each
+// decoded picture's plane order. Returns the number of pictures.
+template <class F>
+int64_t DecodePass(CH264Decoder& dec, const Stream& s, std::vector<uint8_t>& buf, std::vector<uint8_t>& frame,
+                   F picture) {
+  int64_t frames = 0;
+  for (size_t i = 0; i < s.packets.size(); ++i) {
+    size_t n = 0;
+    if (i == 0) n = dec.StreamHeader(kW, kH, nullptr, 0, buf.data(), 32);
+    std::memcpy(buf.data() + n, s.packets[i].data(), DataSize(s.packets[i]));
+    n += DataSize(s.packets[i]);
+    PlaneOrder order;
+    if (!dec.Decode(buf.data(), n, kW, kH, frame.data(), &order)) continue;
+    picture(order);
+    ++frames;
+  }
+  return frames;
+}
+
 void BM_LibraryAlone(benchmark::State& state) {
   const Stream& s = D1Stream();
   HMODULE lib = LoadLibrary("H264_D1.dll");
@@ -189,14 +209,7 @@ void BM_LibraryAlone(benchmark::State& state) {
   int64_t frames = 0;
   for (auto _ : state) {
     const double start = ProcessCpuSeconds();
-    for (size_t i = 0; i < s.packets.size(); ++i) {
-      size_t n = 0;
-      if (i == 0) n = dec.StreamHeader(kW, kH, nullptr, 0, buf.data(), 32);
-      std::memcpy(buf.data() + n, s.packets[i].data(), DataSize(s.packets[i]));
-      n += DataSize(s.packets[i]);
-      PlaneOrder order;
-      frames += dec.Decode(buf.data(), n, kW, kH, frame.data(), &order);
-    }
+    frames += DecodePass(dec, s, buf, frame, [](PlaneOrder) {});
     state.SetIterationTime(ProcessCpuSeconds() - start);
   }
   state.counters["ns_per_frame"] =
@@ -232,16 +245,9 @@ void BM_CopyOut(benchmark::State& state) {
   int64_t frames = 0;
   for (auto _ : state) {
     const double start = ProcessCpuSeconds();
-    for (size_t i = 0; i < s.packets.size(); ++i) {
-      size_t n = 0;
-      if (i == 0) n = dec.StreamHeader(kW, kH, nullptr, 0, buf.data(), 32);
-      std::memcpy(buf.data() + n, s.packets[i].data(), DataSize(s.packets[i]));
-      n += DataSize(s.packets[i]);
-      PlaneOrder order;
-      if (!dec.Decode(buf.data(), n, kW, kH, frame.data(), &order)) continue;
+    frames += DecodePass(dec, s, buf, frame, [&](PlaneOrder order) {
       if (field && !byDecoder) DoubleLines(frame.data(), order, kW, kH);
-      ++frames;
-    }
+    });
     state.SetIterationTime(ProcessCpuSeconds() - start);
   }
   state.counters["ns_per_frame"] =
