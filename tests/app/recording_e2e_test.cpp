@@ -246,8 +246,9 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   // It plays to the end and pauses on every channel's last frame.
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
-  EXPECT_EQ(dlg->Slider(IDC_POS_SLIDER)->GetPos(), last - dlg->LocalPlayer()->RangeStart());
-  EXPECT_EQ(dlg->Button(IDC_PLAY_PAUSE)->GetState(), int(ButtonLook::kLit));
+  // The slider and the pause button follow through posted notes.
+  EXPECT_TRUE(Pump([&] { return dlg->Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlayer()->RangeStart(); }, 30000));
+  EXPECT_TRUE(Pump([&] { return dlg->Button(IDC_PLAY_PAUSE)->GetState() == int(ButtonLook::kLit); }, 30000));
   const bool planar = PlanarDisplay();
   RecordProperty("draw_mode", planar ? "yuv" : "rgb");
   for (const auto& [ch, list] : frames) {
