@@ -143,7 +143,9 @@ void CRecorderSim::AnswerLiveRequest(const Message& m) {
   std::vector<uint8_t> info(4);
   PutBE32(info.data(), available | (m_live.channelInfoHigh << 16));
   SendMessage(LIVE_CHANNEL_INFO, info);
-  if (m_liveRun) return;
+  if (m_liveRun && !m_liveStopAsked) return;
+  // A stop asked just before still ends that stream, with its last
+  // fragments, before the new one starts.
   if (m_liveThread.joinable()) m_liveThread.join();
   m_liveStopAsked = false;
   m_liveRun = true;
@@ -242,7 +244,7 @@ void CRecorderSim::LiveLoop() {
         break;
       }
       if (!bytes.empty()) SendBytes(bytes);
-      while (m_liveRun && !m_stop) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      while (m_liveRun && !m_stop && !m_liveStopAsked) std::this_thread::sleep_for(std::chrono::milliseconds(20));
       break;
     }
     const uint32_t mask = m_liveMask;
