@@ -5,6 +5,8 @@
 #include <QAudioSink>
 #include <QAudioSource>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QIODevice>
 #include <QMediaDevices>
 #include <QObject>
@@ -12,6 +14,9 @@
 #include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -34,54 +39,46 @@ QAudioFormat ToQt(const PcmFormat& f) {
 }
 
 // A thread with an event loop and a context object living on it; work is
-// handed over as functions.
+// handed over as functions. The functions travel through a queue of our own
+// under a mutex, and the event posted to the context only wakes the thread:
+// Qt's event queue orders its hand-over with locks inside its library,
+// which a race detector does not see, so nothing of ours rides in it.
 class StreamThread {
  public:
   StreamThread() {
-    m_ctx = new QObject;
+    m_ctx = new WakeTarget(*this);
     m_ctx->moveToThread(&m_thread);
     m_thread.start();
   }
   ~StreamThread() { End(); }
 
   QObject* Context() const { return m_ctx; }
-  // Runs f on the thread and waits for it. Qt orders the call and the
-  // return with locks a race detector does not see; the release and acquire
-  // on `order` state the same order where it can.
+  // Runs f on the thread and waits for it (never call it from the thread).
   template <class F>
   void Run(F&& f) {
     if (!m_ctx) return;
-    std::atomic<int> order{0};
-    order.store(1, std::memory_order_release);
-    QMetaObject::invokeMethod(
-        m_ctx,
-        [&order, &f] {
-          (void)order.load(std::memory_order_acquire);
-          f();
-          order.store(2, std::memory_order_release);
-        },
-        Qt::BlockingQueuedConnection);
-    (void)order.load(std::memory_order_acquire);
+    bool done = false;
+    Queue([&] {
+      f();
+      std::lock_guard<std::mutex> g(m_lock);
+      done = true;
+      m_done.notify_all();
+    });
+    std::unique_lock<std::mutex> g(m_lock);
+    m_done.wait(g, [&] { return done; });
   }
-  // Posts f to the thread (ordered after what the caller did before, as Run).
+  // Posts f to the thread, after whatever was handed over before it.
   template <class F>
   void Post(F&& f) {
-    if (!m_ctx) return;
-    auto order = std::make_shared<std::atomic<bool>>(false);
-    order->store(true, std::memory_order_release);
-    QMetaObject::invokeMethod(
-        m_ctx,
-        [order, fn = std::forward<F>(f)]() mutable {
-          (void)order->load(std::memory_order_acquire);
-          fn();
-        },
-        Qt::QueuedConnection);
+    if (m_ctx) Queue(std::function<void()>(std::forward<F>(f)));
   }
   void End() {
     if (!m_ctx) return;
     m_thread.quit();
     if (m_thread.wait(kThreadEndMs)) {
-      delete m_ctx;  // its thread has ended: safe from here
+      // The thread has ended; the lock orders what it did before this.
+      { std::lock_guard<std::mutex> g(m_lock); }
+      delete m_ctx;
     } else {
       Trace("sound stream thread did not end; its objects are left behind");
     }
@@ -89,8 +86,52 @@ class StreamThread {
   }
 
  private:
+  // Any event the context gets runs what is queued; the wake-up event
+  // itself carries nothing, so it is never read here.
+  class WakeTarget : public QObject {
+   public:
+    explicit WakeTarget(StreamThread& owner) : m_owner(owner) {}
+    bool event(QEvent* e) override {
+      m_owner.RunQueued();
+      return QObject::event(e);
+    }
+
+   private:
+    StreamThread& m_owner;
+  };
+
+  void Queue(std::function<void()> f) {
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      m_tasks.push_back(std::move(f));
+    }
+    QCoreApplication::postEvent(m_ctx, new QEvent(QEvent::User));
+  }
+  // On the thread. Events the context gets while a task runs (a child
+  // added, say) leave the queue to the loop that runs it, in order.
+  // Everything the thread does here ends under the lock, which End takes
+  // once the thread has ended.
+  void RunQueued() {
+    std::unique_lock<std::mutex> g(m_lock);
+    if (m_running) return;
+    m_running = true;
+    while (!m_tasks.empty()) {
+      std::function<void()> f = std::move(m_tasks.front());
+      m_tasks.pop_front();
+      g.unlock();
+      f();
+      f = nullptr;
+      g.lock();
+    }
+    m_running = false;
+  }
+
   QThread m_thread;
-  QObject* m_ctx = nullptr;
+  WakeTarget* m_ctx = nullptr;
+  std::mutex m_lock;
+  bool m_running = false;  // under m_lock: the thread is running tasks
+  std::condition_variable m_done;
+  std::deque<std::function<void()>> m_tasks;
 };
 
 // ---- Output ------------------------------------------------------------------
