@@ -9,11 +9,11 @@
 #include <unistd.h>
 
 #include <QDir>
-#include <QProcess>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "toolrun.h"
 #include "app/localbackupdlg.h"
 #include "app/localplayhost.h"
 #include "media/decode/videothread.h"
@@ -127,7 +127,7 @@ class CopyE2E : public test::RecorderFixture {
     return p;
   }
   static bool Same(const std::string& a, const std::string& b) {
-    return QProcess::execute(QStringLiteral("cmp"), {QString::fromStdString(a), QString::fromStdString(b)}) == 0;
+    return testutil::RunTool(QStringLiteral("cmp"), {QString::fromStdString(a), QString::fromStdString(b)}) == 0;
   }
 
   sim::CArchive archive;

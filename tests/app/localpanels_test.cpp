@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "toolrun.h"
 #include "app/bookmarkdlg.h"
 #include "app/localbackupdlg.h"
 #include "app/locallog.h"
@@ -289,28 +289,17 @@ TEST_F(Panels, LocalLogOfAWrappedRingAndDamagedFilesStaysBounded) {
   }
 }
 
-QString RunTool(const QString& tool, const QStringList& args) {
-  QProcess p;
-  p.start(tool, args);
-  if (!p.waitForStarted(30000)) {
-    ADD_FAILURE() << tool.toStdString() << " is missing (poppler-utils)";
-    return {};
-  }
-  p.waitForFinished(120000);
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_F(Panels, LocalLogPrintsThirtyFourRecordsOnTwoPages) {
   WriteLog(LocalLogPath(host.data), 0, 34, 34);
   host.pdf = QString::fromStdString(host.data + "/log.pdf");
   CLocalLogDlg d(&window, host);
   ASSERT_EQ(LogPrintResult::kPrinted, d.OnPrint());
   EXPECT_TRUE(host.reports.empty());
-  const QString info = RunTool(QStringLiteral("pdfinfo"), {host.pdf});
+  const QString info = testutil::ToolText(QStringLiteral("pdfinfo"), {host.pdf});
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
-  const QString page1 = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+  const QString page1 = testutil::ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                           QStringLiteral("1"), host.pdf, QStringLiteral("-")});
-  const QString page2 = RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
+  const QString page2 = testutil::ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
                                                           QStringLiteral("2"), host.pdf, QStringLiteral("-")});
   // pdftotext joins the footer's narrow gaps.
   EXPECT_TRUE(QString(page1).remove(QLatin1Char(' ')).contains(QStringLiteral("-1/2-"))) << page1.toStdString();

@@ -7,9 +7,9 @@
 
 #include <QDir>
 #include <QPrinter>
-#include <QProcess>
 #include <QTreeView>
 
+#include "toolrun.h"
 #include "archive_sim.h"
 #include "log_sim.h"
 #include "net/screennet.h"
@@ -331,7 +331,7 @@ TEST_F(LogE2E, PlayFromAnEventEntryStartsPlaybackAndTheWindowReopensOnTheEventLi
 }
 
 TEST_F(LogE2E, PrintingTheListToAFileAndTheReportsOfFailure) {
-  if (QProcess::execute(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) < 0) GTEST_SKIP() << "no pdfinfo";
+  if (testutil::RunTool(QStringLiteral("pdfinfo"), {QStringLiteral("-v")}) < 0) GTEST_SKIP() << "no pdfinfo";
   Login();
   auto w = Open();
   CRemoteLogPanel* all = AllLog(*w);
@@ -347,17 +347,11 @@ TEST_F(LogE2E, PrintingTheListToAFileAndTheReportsOfFailure) {
   w->SetPrintReporter([&](LogPrintResult r) { reports.push_back(r); });
   all->PrintButton()->click();
   EXPECT_TRUE(reports.empty());
-  QProcess info;
-  info.start(QStringLiteral("pdfinfo"), {pdf});
-  ASSERT_TRUE(info.waitForFinished(60000));
-  const QString out = QString::fromLocal8Bit(info.readAllStandardOutput());
+  const QString out = testutil::ToolText(QStringLiteral("pdfinfo"), {pdf});
   const int pages = (all->Model().RowCount() + 32) / 33;
   EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("Remote Log All"))) << out.toStdString();
-  QProcess text;
-  text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-  ASSERT_TRUE(text.waitForFinished(60000));
-  const QString words = QString::fromUtf8(text.readAllStandardOutput());
+  const QString words = testutil::ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
   const LogRow first = all->Model().RowTexts(0);
   EXPECT_TRUE(words.contains(QStringLiteral("All Log"))) << words.toStdString();
   EXPECT_TRUE(words.contains(first[0])) << words.toStdString();

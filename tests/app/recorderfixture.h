@@ -68,6 +68,7 @@ class RecorderFixture : public ::testing::Test {
   virtual bool OnDialog(QDialog*) { return false; }
 
   void LogIn(const char* id = "admin", const char* password = "1234") {
+    m_sim.Publish();  // what the test set up before logging in
     QTimer::singleShot(50, [this, id, password] {
       QWidget* login = QApplication::activeModalWidget();
       ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));

@@ -191,7 +191,7 @@ TEST_F(SetupPagesE2E, EventEditsTestMailAndItsRefusalKeepingTheMailTextsSecret) 
     Pump([] { return false; }, 300);
     boxesAfterAck = m_boxesClosed - before;
     // Refused with reason 7: the refusal box.
-    m_sim.profile().testMailRefusal = 7;
+    m_sim.EditProfile([](sim::Profile& p) { p.testMailRefusal = 7; });
     f.Click(f.At<CSkinTextButton>(SetupSlot::kMailSetup, 482));
     EXPECT_TRUE(Pump([&] { return m_boxesClosed > before; }));
     boxesAfterNack = m_boxesClosed - before;

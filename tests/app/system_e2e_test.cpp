@@ -135,7 +135,7 @@ TEST_F(SystemE2E, InitializeSendsTheRequestAndClosesTheFrameWithoutAnUpdate) {
   // Accepted, then refused: the refusal is reported in a second box.
   for (const int refusal : {0, 97}) {
     SCOPED_TRACE(refusal);
-    m_sim.profile().dbInitRefusal = refusal;
+    m_sim.EditProfile([&](sim::Profile& p) { p.dbInitRefusal = refusal; });
     pressed = false;
     boxes = 0;
     const size_t before = m_sim.MessagesOf(DB_INIT_REQ).size();

@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
@@ -13,6 +12,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "toolrun.h"
 
 namespace vidarc::test {
 
@@ -49,23 +50,7 @@ inline bool WritePpm(const QImage& img, const QString& path) {
   return f.write(data) == data.size() && f.flush();
 }
 
-// Runs a tool; its exit code (-1 when it could not run), standard output in
-// *out.
-inline int RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr,
-                   QByteArray* err = nullptr) {
-  QProcess p;
-  p.start(program, args);
-  if (!p.waitForStarted(60000)) return -1;
-  p.closeWriteChannel();
-  if (!p.waitForFinished(120000)) {
-    p.kill();
-    p.waitForFinished();
-    return -1;
-  }
-  if (out) *out = p.readAllStandardOutput();
-  if (err) *err = p.readAllStandardError();
-  return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-}
+using testutil::RunTool;
 
 // ImageMagick's reading of a picture file as 8-bit red, green, blue; null
 // when it cannot read it. `extra` goes between the input and the output

@@ -5,6 +5,8 @@
 #include "recordings/usbbackup.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 #include <sys/file.h>
 #include <zlib.h>
 
@@ -259,20 +261,21 @@ TEST_F(Copy, AFailureOrStopLeavesNoPartialSet) {
     // A stop comes from the worker's own flag, as the strip's Stop sets it.
     struct StopAt : ICopyWriter {
       uint64_t at = 0, written = 0;
-      CUsbBackupThread** who = nullptr;
+      // Set once the worker exists, while it may already be writing.
+      std::atomic<CUsbBackupThread*>* who = nullptr;
       long Write(int fd, const uint8_t* data, size_t n) override {
-        if (written >= at && *who) (*who)->m_byStop = 1;
+        if (written >= at && who->load()) who->load()->m_byStop = 1;
         const long k = long(::write(fd, data, n));
         if (k > 0) written += uint64_t(k);
         return k;
       }
     } stopper;
-    CUsbBackupThread* raw = nullptr;
+    std::atomic<CUsbBackupThread*> raw{nullptr};
     stopper.at = c.at;
     stopper.who = &raw;
     ICopyWriter* writer = c.stop ? static_cast<ICopyWriter*>(&stopper) : &w;
     worker = std::make_unique<CUsbBackupThread>(msgs.port.GetSafeHwnd(), Job({"a", "b"}), 0, writer);
-    raw = worker.get();
+    raw.store(worker.get());
     ASSERT_TRUE(testutil::Pump([&] { return msgs.Ended(); }, 120000));
     ASSERT_TRUE(testutil::Pump([&] { return worker->m_nBusy == 0; }));
     EXPECT_EQ(c.end, worker->Result());

@@ -4,7 +4,6 @@
 
 #include <QFile>
 #include <QPrinterInfo>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -14,6 +13,7 @@
 
 #include "logfixtures.h"
 #include "platform/printer.h"
+#include "toolrun.h"
 #include "search/logpanels.h"
 #include "util/bytes.h"
 
@@ -44,23 +44,10 @@ std::unique_ptr<QPrinter> PdfPrinter(const QString& path) {
   return p;
 }
 
-// Runs one of poppler's tools; its standard output.
-QString Run(const QString& tool, const QStringList& args) {
-  QProcess p;
-  p.start(tool, args);
-  if (!p.waitForStarted(30000)) {
-    ADD_FAILURE() << tool.toStdString() << " is missing (poppler-utils, scripts/deps.sh installs it)";
-    return {};
-  }
-  p.waitForFinished(120000);
-  EXPECT_EQ(p.exitCode(), 0) << tool.toStdString() << ": " << p.readAllStandardError().toStdString();
-  return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 int PdfPages(const QString& path) {
   const QRegularExpressionMatch m =
       QRegularExpression(QStringLiteral("^Pages:\\s+(\\d+)$"), QRegularExpression::MultilineOption)
-          .match(Run(QStringLiteral("pdfinfo"), {path}));
+          .match(testutil::ToolText(QStringLiteral("pdfinfo"), {path}));
   return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
@@ -71,7 +58,7 @@ struct Word {
   double CentreX() const { return (xMin + xMax) / 2; }
 };
 std::vector<Word> PageWords(const QString& path, int page) {
-  const QString html = Run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
+  const QString html = testutil::ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-f"),
                                                          QString::number(page), QStringLiteral("-l"),
                                                          QString::number(page), path, QStringLiteral("-")});
   std::vector<Word> out;

@@ -189,6 +189,7 @@ void CRecorderSim::Serve(int client) {
       if (it != m_handlers.end()) h = it->second;
       if (cmd == DB_INFO_REQ && !m_script.answerDbInfo) h = nullptr;
     }
+    std::lock_guard<std::mutex> answering(m_answerLock);
     if (h) {
       h(*this, m);
     } else if (cmd == HELLO) {

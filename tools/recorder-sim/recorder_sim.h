@@ -148,6 +148,16 @@ class CRecorderSim {
   uint16_t Port() const { return m_port; }
 
   Profile& profile() { return m_profile; }
+  // Tests change profile() and live() from their own thread while the
+  // recorder runs. The session thread answers each message under a lock, so
+  // a change made before Publish (or inside EditProfile) comes after the
+  // answers given so far and before the next one. Not from a handler.
+  void Publish() { std::lock_guard<std::mutex> g(m_answerLock); }
+  template <class F>
+  void EditProfile(F&& edit) {
+    std::lock_guard<std::mutex> g(m_answerLock);
+    edit(m_profile);
+  }
   Script& script() { return m_script; }
   // From now on read nothing more from the client (its sends back up). Any
   // thread, also while the client is connected.
@@ -250,6 +260,7 @@ class CRecorderSim {
   std::map<uint16_t, Handler> m_handlers;
   std::mutex m_lock;            // messages, handlers, counters
   std::mutex m_sendLock;
+  std::mutex m_answerLock;  // held while a message is answered
   std::vector<Message> m_messages;
   int m_keepAlives = 0;
   int m_sessions = 0;
