@@ -16,6 +16,9 @@ namespace {
 constexpr uint64_t kMaxOffset = 0xFFFFFFFFu;  // offsets in the files are 32-bit
 // How many pairs back from the end an unclosed set looks for a whole frame.
 constexpr int kTailPairTries = 256;
+// What a cold open reads first of an .idx: its header, info block and the
+// first 255 index blocks.
+constexpr uint64_t kHeadBytes = 64 * 1024;
 
 class FileSource : public IRecSource {
  public:
@@ -73,7 +76,8 @@ uint32_t Cap(uint64_t v) { return uint32_t(std::min(v, kMaxOffset)); }
 // instead of one read a record (on a cold disk each read costs a request); a
 // read that neither window holds fills the older one, and a long read (the
 // block table) that neither holds goes straight to the file. Windows are a
-// page or a few: a request costs more the more it reads. The kernel's
+// page (a request costs more the more it reads), but the read of a file's
+// header takes kHeadBytes, as an .idx's index blocks follow it. The kernel's
 // read-ahead is off meanwhile: it would fetch four times what a read at the
 // start of a file asks, where opening needs a few pages of a large file.
 // Used while a set of files on a disk opens only, so later reads see the
@@ -82,9 +86,6 @@ class WindowedSource : public IRecSource {
  public:
   static constexpr uint64_t kPage = 4096;
   static constexpr uint64_t kWindow = kPage;
-  // A read of a file's header takes this much: a .idx keeps its info block
-  // and first 255 index blocks after it, all read on at once.
-  static constexpr uint64_t kHeadWindow = 64 * 1024;
   // A file up to this size is read whole at the first read (a short .vid,
   // the .aud).
   static constexpr uint64_t kWholeFile = 128 * 1024;
@@ -111,7 +112,7 @@ class WindowedSource : public IRecSource {
     uint64_t at = 0, end = m_size;
     if (m_size > kWholeFile) {
       at = offset & ~(kPage - 1);
-      const uint64_t want = offset == 0 ? kHeadWindow : kWindow;
+      const uint64_t want = offset == 0 ? kHeadBytes : kWindow;
       end = std::min(m_size, (std::max(at + want, offset + n) + kPage - 1) & ~(kPage - 1));
     }
     const size_t len = size_t(end - at);
@@ -320,12 +321,13 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
     uint32_t slot;
   };
   // The slots are read in runs (one request each on a cold disk): all the
-  // info block counts at once; without one, a quarter of the slots at a
-  // time, as the first empty slot ends them. A slot the file does not hold
-  // ends the blocks.
+  // info block counts at once; without one, those the first read of the
+  // file holds, then as many again while no empty slot ends them. A slot
+  // the file does not hold ends the blocks.
   const uint64_t held = idxSize > kIndexBlocksAt ? (idxSize - kIndexBlocksAt) / kIndexBlockSize : 0;
   if (count > held) count = uint32_t(held);
-  const uint32_t run = m_info.magic == kRecInfoMagic ? std::max(count, 1u) : kIndexSlots / 4;
+  const uint32_t run =
+      m_info.magic == kRecInfoMagic ? std::max(count, 1u) : uint32_t((kHeadBytes - kIndexBlocksAt) / kIndexBlockSize);
   std::vector<uint8_t> table;
   uint32_t tableFrom = 0, tableCount = 0;  // the slots `table` holds
   std::vector<Candidate> blocks;
