@@ -16,14 +16,16 @@ namespace {
 constexpr uint64_t kMaxOffset = 0xFFFFFFFFu;  // offsets in the files are 32-bit
 // How many pairs back from the end an unclosed set looks for a whole frame.
 constexpr int kTailPairTries = 256;
+// What a cold open reads first of an .idx: its header, info block and the
+// first 255 index blocks.
+constexpr uint64_t kHeadBytes = 64 * 1024;
 
 class FileSource : public IRecSource {
  public:
-  explicit FileSource(int fd) : m_fd(fd) {
-    struct stat st {};
-    m_size = ::fstat(fd, &st) == 0 && st.st_size > 0 ? uint64_t(st.st_size) : 0;
-  }
+  FileSource(int fd, uint64_t size) : m_fd(fd), m_size(size) {}
   ~FileSource() override { ::close(m_fd); }
+  // Tells the kernel how the file is about to be read (POSIX_FADV_*).
+  void Advise(int advice) const { ::posix_fadvise(m_fd, 0, 0, advice); }
   uint64_t Size() const override { return m_size; }
   bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
     if (offset > m_size || n > m_size - offset) return false;
@@ -67,40 +69,58 @@ bool HasTrailer(const IRecSource& src) {
 
 uint32_t Cap(uint64_t v) { return uint32_t(std::min(v, kMaxOffset)); }
 
-// What opening a set reads lies in runs: the index blocks one after
-// another, each block's first pair, the frame that begins each segment, the
-// trailer and the last pairs. Two windows of a file serve such runs with one
-// read each instead of one read a record (on a cold disk each read costs a
-// seek, whatever its size); a read that neither window holds fills the older
-// one. Used while a set of files on a disk opens only, so later reads see
-// the file as it is then.
+// What opening a set reads lies in a few places of each file: the header,
+// info block and index blocks at the start of the .idx, each block's first
+// pair, the frame that begins each segment, the trailer and the last pairs.
+// Two windows of a file serve the reads near one another with one read each
+// instead of one read a record (on a cold disk each read costs a request); a
+// read that neither window holds fills the older one, and a long read (the
+// block table) that neither holds goes straight to the file. Windows are a
+// page (a request costs more the more it reads), but the read of a file's
+// header takes kHeadBytes, as an .idx's index blocks follow it. The kernel's
+// read-ahead is off meanwhile: it would fetch four times what a read at the
+// start of a file asks, where opening needs a few pages of a large file.
+// Used while a set of files on a disk opens only, so later reads see the
+// file as it is then, with the kernel's usual read-ahead for playback.
 class WindowedSource : public IRecSource {
  public:
-  static constexpr size_t kWindow = 64 * 1024;
+  static constexpr uint64_t kPage = 4096;
+  static constexpr uint64_t kWindow = kPage;
   // A file up to this size is read whole at the first read (a short .vid,
   // the .aud).
   static constexpr uint64_t kWholeFile = 128 * 1024;
-  explicit WindowedSource(std::unique_ptr<IRecSource> inner) : m_inner(std::move(inner)), m_size(m_inner->Size()) {}
-  std::unique_ptr<IRecSource> Release() { return std::move(m_inner); }
+  explicit WindowedSource(std::unique_ptr<FileSource> inner) : m_inner(std::move(inner)), m_size(m_inner->Size()) {
+    m_inner->Advise(POSIX_FADV_RANDOM);
+  }
+  std::unique_ptr<IRecSource> Release() {
+    m_inner->Advise(POSIX_FADV_NORMAL);
+    return std::move(m_inner);
+  }
   uint64_t Size() const override { return m_size; }
   bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
     if (offset > m_size || n > m_size - offset) return false;
-    if (n > kWindow / 2 && m_size > kWholeFile) return m_inner->ReadAt(offset, out, n);
     for (const Window& w : m_windows)
       if (w.size && offset >= w.at && offset + n <= w.at + w.size) {
         std::memcpy(out, w.bytes.get() + (offset - w.at), n);
         return true;
       }
-    // The window starts at the read, or ends at the file's end when the
-    // read lies near it (trailers, last pairs, a small file whole).
+    if (n > kWindow / 2 && m_size > kWholeFile) return m_inner->ReadAt(offset, out, n);
+    // Whole pages from the read's page on; near the end, the last page
+    // holds the trailer and the last pairs or records before it.
     Window& w = m_windows[m_nNext];
     m_nNext ^= 1;
-    const size_t len = size_t(m_size <= kWholeFile ? m_size : kWindow);
+    uint64_t at = 0, end = m_size;
+    if (m_size > kWholeFile) {
+      at = offset & ~(kPage - 1);
+      const uint64_t want = offset == 0 ? kHeadBytes : kWindow;
+      end = std::min(m_size, (std::max(at + want, offset + n) + kPage - 1) & ~(kPage - 1));
+    }
+    const size_t len = size_t(end - at);
     if (w.capacity < len) {
       w.bytes.reset(new uint8_t[len]);  // left uninitialised: the read fills it
       w.capacity = len;
     }
-    w.at = std::min<uint64_t>(offset, m_size - len);
+    w.at = at;
     w.size = len;
     if (!m_inner->ReadAt(w.at, w.bytes.get(), len)) {
       w.size = 0;
@@ -117,15 +137,14 @@ class WindowedSource : public IRecSource {
     size_t capacity = 0;
     std::unique_ptr<uint8_t[]> bytes;
   };
-  std::unique_ptr<IRecSource> m_inner;
+  std::unique_ptr<FileSource> m_inner;
   uint64_t m_size;
   mutable Window m_windows[2];
   mutable int m_nNext = 0;
 };
 
-}  // namespace
-
-std::unique_ptr<IRecSource> OpenFileSource(const std::string& path) {
+// A file of a set opened for reading; null when it cannot be opened.
+std::unique_ptr<FileSource> OpenFile(const std::string& path) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return nullptr;
   struct stat st {};
@@ -133,8 +152,12 @@ std::unique_ptr<IRecSource> OpenFileSource(const std::string& path) {
     ::close(fd);
     return nullptr;
   }
-  return std::make_unique<FileSource>(fd);
+  return std::make_unique<FileSource>(fd, st.st_size > 0 ? uint64_t(st.st_size) : 0);
 }
+
+}  // namespace
+
+std::unique_ptr<IRecSource> OpenFileSource(const std::string& path) { return OpenFile(path); }
 
 std::unique_ptr<IRecSource> MemorySource(const uint8_t* data, size_t size) {
   return std::make_unique<BufferSource>(data, size);
@@ -149,12 +172,12 @@ bool CRecSet::Fail(RecSetError e) {
 bool CRecSet::Open(const std::string& idxPath, bool withAudio) {
   // Files on a disk are read through windows while the set opens, and
   // directly afterwards.
-  auto windowed = [](std::unique_ptr<IRecSource> f) -> std::unique_ptr<IRecSource> {
+  auto windowed = [](std::unique_ptr<FileSource> f) -> std::unique_ptr<IRecSource> {
     if (!f) return nullptr;
     return std::make_unique<WindowedSource>(std::move(f));
   };
-  const bool ok = Open(windowed(OpenFileSource(idxPath)), windowed(OpenFileSource(CompanionPath(idxPath, "vid"))),
-                       withAudio ? windowed(OpenFileSource(CompanionPath(idxPath, "aud"))) : nullptr);
+  const bool ok = Open(windowed(OpenFile(idxPath)), windowed(OpenFile(CompanionPath(idxPath, "vid"))),
+                       withAudio ? windowed(OpenFile(CompanionPath(idxPath, "aud"))) : nullptr);
   for (std::unique_ptr<IRecSource>* f : {&m_idx, &m_vid, &m_aud})
     if (*f) *f = static_cast<WindowedSource*>(f->get())->Release();
   return ok;
@@ -297,12 +320,34 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
     IndexPair first;
     uint32_t slot;
   };
+  // The slots are read in runs (one request each on a cold disk): all the
+  // info block counts at once; without one, those the first read of the
+  // file holds, then as many again while no empty slot ends them. A slot
+  // the file does not hold ends the blocks.
+  const uint64_t held = idxSize > kIndexBlocksAt ? (idxSize - kIndexBlocksAt) / kIndexBlockSize : 0;
+  if (count > held) count = uint32_t(held);
+  const uint32_t run =
+      m_info.magic == kRecInfoMagic ? std::max(count, 1u) : uint32_t((kHeadBytes - kIndexBlocksAt) / kIndexBlockSize);
+  std::vector<uint8_t> table;
+  uint32_t tableFrom = 0, tableCount = 0;  // the slots `table` holds
   std::vector<Candidate> blocks;
+  blocks.reserve(std::min(count, run));
   uint32_t lastPairOffset = 0;
   uint32_t lastVid = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    if (!m_idx->ReadAt(kIndexBlocksAt + uint64_t(kIndexBlockSize) * i, raw, kIndexBlockSize)) break;
-    const IndexBlock b = DecodeIndexBlock(raw);
+    if (i >= tableFrom + tableCount) {
+      tableFrom = i;
+      tableCount = std::min(run, count - i);
+      table.resize(size_t(tableCount) * kIndexBlockSize);
+      const uint64_t from = kIndexBlocksAt + uint64_t(kIndexBlockSize) * i;
+      if (!m_idx->ReadAt(from, table.data(), table.size())) {
+        // A run that fails is taken slot by slot: those before a bad one count.
+        tableCount = 1;
+        if (!m_idx->ReadAt(from, table.data(), kIndexBlockSize)) break;
+      }
+    }
+    const uint8_t* at = table.data() + size_t(kIndexBlockSize) * (i - tableFrom);
+    const IndexBlock b = DecodeIndexBlock(at);
     if (b.magic != kIndexBlockMagic) break;
     const uint32_t po = b.pairOffset;
     if (po < kIndexPairsAt || (po - kIndexPairsAt) % kIndexPairSize != 0 || uint64_t(po) + kIndexPairSize > m_pairsEnd)
@@ -319,6 +364,7 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
 
   FindVideoEnd();
   FindAudioEnd();
+  m_segments.reserve(blocks.size());
 
   for (size_t i = 0; i < blocks.size(); ++i) {
     const IndexBlock& b = blocks[i].block;

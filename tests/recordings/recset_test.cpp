@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "recfixture.h"
+#include "setwriter.h"
 #include "recordings/recset.h"
 #include "recordings/recwriter.h"
 #include "util/crc32.h"
@@ -278,6 +279,86 @@ TEST(RecSet, LargeVideoFileOpensLikeASmallOne) {
   ASSERT_TRUE(set.ReadFrame(m.frameOffsets[4], &h, &data));
   EXPECT_EQ(h.time, 1005u);
   EXPECT_EQ(data.size(), n);
+}
+
+// A set on a disk is read in a few requests where its records lie; the
+// same bytes held in memory are read record by record. Both must give the
+// same set: many index blocks (more than the first request holds), a set
+// without its info block (its slots read in runs), and an index whose
+// trailer starts a page (the last pairs lie in the page before).
+TEST(RecSet, SetOnDiskOpensLikeTheSameBytesInMemory) {
+  struct Shape {
+    const char* name;
+    int segments;
+    int longSegments;  // of two seconds; the others one
+    bool unclose;
+    uint64_t idxSize;  // as written, to show the shape holds (0: not checked)
+  } shapes[] = {
+      {"300 blocks, closed", 300, 0, false, 0},
+      {"300 blocks, info block and trailers gone", 300, 0, true, 0},
+      {"trailer at a page start", 300, 188, false, 266304},
+  };
+  for (const Shape& sh : shapes) {
+    SCOPED_TRACE(sh.name);
+    TempDir dir;
+    std::vector<SegSpec> segs;
+    int32_t t = 1000;
+    for (int i = 0; i < sh.segments; ++i) {
+      const int32_t len = i < sh.longSegments ? 1 : 0;
+      segs.push_back({t, t + len, 0x7, uint8_t(i % 6), 0});
+      t += len + 3;
+    }
+    ASSERT_EQ(WriteSet(dir.path(), "s", segs).size(), 1u);
+    if (sh.unclose) UncloseSet(dir.path(), "s");
+    const std::string idx = dir.File("s.idx");
+    if (sh.idxSize) ASSERT_EQ(std::filesystem::file_size(idx), sh.idxSize);
+    ASSERT_GT(std::filesystem::file_size(dir.File("s.vid")), 128u * 1024);
+
+    CRecSet disk, memory;
+    ASSERT_TRUE(disk.Open(idx)) << int(disk.Error());
+    auto source = [&](const char* ext) {
+      const Bytes b = ReadFile(dir.File(std::string("s.") + ext));
+      return MemorySource(b.data(), b.size());
+    };
+    ASSERT_TRUE(memory.Open(source("idx"), source("vid"), source("aud")));
+    EXPECT_EQ(disk.Closed(), !sh.unclose);
+    EXPECT_EQ(disk.IndexClosed(), memory.IndexClosed());
+    EXPECT_EQ(disk.VideoClosed(), memory.VideoClosed());
+    EXPECT_EQ(disk.AudioClosed(), memory.AudioClosed());
+    EXPECT_EQ(disk.NextId(), memory.NextId());
+    EXPECT_EQ(disk.PairsEnd(), memory.PairsEnd());
+    EXPECT_EQ(disk.VideoEnd(), memory.VideoEnd());
+    EXPECT_EQ(disk.AudioEnd(), memory.AudioEnd());
+    EXPECT_EQ(disk.LastFrameOffset(), memory.LastFrameOffset());
+    EXPECT_EQ(disk.LastFrameTime(), memory.LastFrameTime());
+    ASSERT_EQ(disk.Segments().size(), size_t(sh.segments));
+    ASSERT_EQ(memory.Segments().size(), size_t(sh.segments));
+    for (size_t i = 0; i < disk.Segments().size(); ++i) {
+      const RecSegment& a = disk.Segments()[i];
+      const RecSegment& b = memory.Segments()[i];
+      SCOPED_TRACE(i);
+      EXPECT_EQ(a.start, segs[i].start);
+      EXPECT_EQ(a.end, segs[i].end);
+      EXPECT_EQ(a.kind, segs[i].kind);
+      EXPECT_EQ(a.slot, b.slot);
+      EXPECT_EQ(a.pairOffset, b.pairOffset);
+      EXPECT_EQ(a.pairCount, b.pairCount);
+      EXPECT_EQ(a.vidBegin, b.vidBegin);
+      EXPECT_EQ(a.vidEnd, b.vidEnd);
+      EXPECT_EQ(a.audBegin, b.audBegin);
+      EXPECT_EQ(a.audEnd, b.audEnd);
+      EXPECT_EQ(a.videoMask, b.videoMask);
+    }
+    // Reads after opening go to the files: the last segment's last second.
+    const RecSegment& last = disk.Segments().back();
+    IndexPair p, q;
+    ASSERT_GE(disk.FindSecond(last, last.end, &p), 0);
+    ASSERT_GE(memory.FindSecond(memory.Segments().back(), last.end, &q), 0);
+    EXPECT_EQ(p.vid, q.vid);
+    FrameRecordHeader h;
+    ASSERT_TRUE(disk.ReadFrame(p.vid, &h));
+    EXPECT_EQ(int32_t(h.time), last.end);
+  }
 }
 
 TEST(RecSet, NeverClosedSetReadsToItsLastWholeFrame) {
