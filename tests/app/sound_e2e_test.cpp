@@ -70,6 +70,14 @@ class SoundEndToEnd : public test::RecorderFixture {
     dlg->SetSoundFactories([this] { return std::make_unique<fakes::TestSoundOutput>(sink); },
                            [this] { return std::make_unique<fakes::TestCapture>(mic); });
   }
+  // Mike asks the recorder at most once in two seconds, and that pace holds
+  // for the whole process: a start waits out the last one any test made.
+  void StartMike() {
+    static auto last = std::chrono::steady_clock::now() - std::chrono::hours(1);
+    Pump([&] { return std::chrono::steady_clock::now() - last > std::chrono::milliseconds(2100); }, 5000);
+    last = std::chrono::steady_clock::now();
+    Click(IDC_BTN_MIKE);
+  }
   // Plays the sink on while the window runs, until `frames` were played.
   bool PlayUntil(size_t frames) {
     return Pump([&] {
@@ -278,7 +286,7 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
 TEST_F(SoundEndToEnd, MicrophoneReachesTheRecorderUntilMikeIsOff) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
-  Click(IDC_BTN_MIKE);
+  StartMike();
   ASSERT_TRUE(Pump([&] { return mic->IsOpen() && Look(IDC_BTN_MIKE) == 1; }));
   std::vector<int16_t> tone(2048 * 4);
   for (size_t i = 0; i < tone.size(); ++i) tone[i] = int16_t(8000 * std::sin(2 * M_PI * 1000.0 * double(i) / 8000));
@@ -329,13 +337,9 @@ TEST_F(SoundEndToEnd, RecorderEndingTwoWayAudioDropsWhatIsQueued) {
   };
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
-  auto asked = std::chrono::steady_clock::now() - std::chrono::hours(1);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    // Mike asks the recorder at most once in two seconds.
-    Pump([&] { return std::chrono::steady_clock::now() - asked > std::chrono::milliseconds(2100); }, 5000);
-    asked = std::chrono::steady_clock::now();
-    Click(IDC_BTN_MIKE);
+    StartMike();
     ASSERT_TRUE(Pump([&] { return mic->IsOpen() && Look(IDC_BTN_MIKE) == 1; }));
     // Twenty pieces: two seconds of sending at one piece every 100 ms.
     mic->Deliver(std::vector<int16_t>(2048 * 20, 1000));
@@ -357,7 +361,7 @@ TEST_F(SoundEndToEnd, MicrophoneThatCannotOpenEndsTwoWayAudio) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
   const int boxes = m_boxesClosed;
-  Click(IDC_BTN_MIKE);
+  StartMike();
   ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(A_LISTEN_STOP_REQ).empty() && m_boxesClosed > boxes; }));
   ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 0; }));
   EXPECT_FALSE(dlg->Connection()->IsListenOn());
