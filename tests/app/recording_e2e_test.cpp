@@ -78,6 +78,24 @@ class RecordingE2E : public test::RecorderFixture {
     EXPECT_FALSE(dlg->IsLiveBackupOn());
   }
 
+  // Every channel's frames of a live backup and their first and last second.
+  struct Backup {
+    std::map<int, std::vector<SentFrame>> frames;
+    int32_t first = 0, last = 0;
+  };
+  // Logs in, backs up `frames` live frames as set `name` and reads them back
+  // (a test failure unless all sixteen channels come back).
+  Backup LogInAndBackUp(const std::string& name, int frames, RecCodec codec = RecCodec::kH264) {
+    Backup b;
+    LogIn();
+    RecordSome(name, frames);
+    if (HasFatalFailure()) return b;
+    b.frames = ReadBack(codec);
+    EXPECT_EQ(b.frames.size(), 16u);
+    if (!b.frames.empty()) SpanOf(b.frames, &b.first, &b.last);
+    return b;
+  }
+
   // The first and the last second of the frames read back.
   static void SpanOf(const std::map<int, std::vector<SentFrame>>& frames, int32_t* first, int32_t* last) {
     *first = INT32_MAX;
@@ -233,12 +251,8 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
 }
 
 TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
-  LogIn();
-  RecordSome("play", 16 * 14);
-  const auto frames = ReadBack();
+  const auto [frames, first, last] = LogInAndBackUp("play", 16 * 14);
   ASSERT_EQ(frames.size(), 16u);
-  int32_t first = 0, last = 0;
-  SpanOf(frames, &first, &last);
   Post("play", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());  // live video stopped first
@@ -331,13 +345,9 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   HMODULE xvid = LoadLibrary("mp4core.dll");
   if (!xvid) GTEST_SKIP() << "xvidcore (libxvidcore.so.4) is not installed: MPEG-4 pictures cannot be decoded";
   FreeLibrary(xvid);
-  LogIn();
-  RecordSome("kestra", 16 * 14);
+  const auto [frames, first, last] = LogInAndBackUp("kestra", 16 * 14, RecCodec::kMpeg4);
   ASSERT_TRUE(m_sim.LiveIsMpeg4());
-  const auto frames = ReadBack(RecCodec::kMpeg4);
   ASSERT_EQ(frames.size(), 16u);
-  int32_t first = 0, last = 0;
-  SpanOf(frames, &first, &last);
   Post("kestra", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
@@ -377,12 +387,8 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
 // panes show the recorded pictures; the window reopens on the file list's
 // played row.
 TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
-  LogIn();
-  RecordSome("found", 16 * 14);
-  const auto frames = ReadBack();
+  const auto [frames, first, last] = LogInAndBackUp("found", 16 * 14);
   ASSERT_EQ(frames.size(), 16u);
-  int32_t first = 0, last = 0;
-  SpanOf(frames, &first, &last);
   const DateTimeFields day = WallFields(first);
   {
     CLocalSearchDlg w(dlg.get(), 255);
@@ -485,12 +491,8 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
 // its list button opens the local search window on the bookmark panel alone,
 // and the bookmark played from there starts the player at that second.
 TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSecond) {
-  LogIn();
-  RecordSome("marked", 16 * 30);
-  const auto frames = ReadBack();
+  const auto [frames, first, last] = LogInAndBackUp("marked", 16 * 30);
   ASSERT_EQ(frames.size(), 16u);
-  int32_t first = 0, last = 0;
-  SpanOf(frames, &first, &last);
   ASSERT_GE(last - first, 3);
   Post("marked", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000))
