@@ -96,6 +96,19 @@ class RecordingE2E : public test::RecorderFixture {
     return b;
   }
 
+  // The local search window shown as an operator opens it; with PressTab,
+  // strip button `tab` pressed and its panel as P (null when another shows).
+  static void Show(CLocalSearchDlg& w) {
+    w.OnInitDialog();
+    w.show();
+  }
+  template <class P>
+  static P* PressTab(CLocalSearchDlg& w, int tab) {
+    Show(w);
+    w.Strip()->Press(tab);
+    return dynamic_cast<P*>(w.Panel());
+  }
+
   // The first and the last second of the frames read back.
   static void SpanOf(const std::map<int, std::vector<SentFrame>>& frames, int32_t* first, int32_t* last) {
     *first = INT32_MAX;
@@ -392,8 +405,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   const DateTimeFields day = WallFields(first);
   {
     CLocalSearchDlg w(dlg.get(), 255);
-    w.OnInitDialog();
-    w.show();
+    Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalDateTime);
     // Calendar: the recording's day is marked; its time line holds it.
     w.Strip()->Press(2);
@@ -444,10 +456,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   // Played from the file list, the window reopens on that row.
   {
     CLocalSearchDlg w(dlg.get(), 255);
-    w.OnInitDialog();
-    w.show();
-    w.Strip()->Press(4);
-    auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
+    auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     fl->SelectRow(0);
     fl->Play();
@@ -457,8 +466,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   EXPECT_EQ(dlg->PlayNodes().m_pPlayHead->playFrom, first);
   {
     CLocalSearchDlg w(dlg.get(), 255);
-    w.OnInitDialog();
-    w.show();
+    Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalFileList);
     auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
     ASSERT_NE(fl, nullptr);
@@ -470,8 +478,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   // copy panel offers the backup just made.
   {
     CLocalSearchDlg w(dlg.get(), 255);
-    w.OnInitDialog();
-    w.show();
+    Show(w);
     w.OpenBookmark();
     EXPECT_NE(w.Panel()->findChild<CBookmarkDlg*>(), nullptr);
     w.OpenLogPanel();
@@ -677,10 +684,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
     SCOPED_TRACE(name);
     const SetSummary& set = sets[name];
     CLocalSearchDlg w(dlg.get(), 255);
-    w.OnInitDialog();
-    w.show();
-    w.Strip()->Press(2);
-    auto* cal = dynamic_cast<CLocalCalendarDlg*>(w.Panel());
+    auto* cal = PressTab<CLocalCalendarDlg>(w, 2);
     ASSERT_NE(cal, nullptr);
     const DateTimeFields day = WallFields(set.start);
     if (cal->Model().ShownYear() != day.year) cal->OnListSelected(0, day.year - 2000);
@@ -721,10 +725,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   // the download's first plays from its start.
   {
     CLocalSearchDlg w(dlg.get(), 255);
-    w.OnInitDialog();
-    w.show();
-    w.Strip()->Press(1);
-    auto* ev = dynamic_cast<CLocalEventDlg*>(w.Panel());
+    auto* ev = PressTab<CLocalEventDlg>(w, 1);
     ASSERT_NE(ev, nullptr);
     auto rowOf = [&](const SegmentSummary& g) {
       ev->Filter(g.kind);
@@ -752,10 +753,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   // its start.
   {
     CLocalSearchDlg w(dlg.get(), 255);
-    w.OnInitDialog();
-    w.show();
-    w.Strip()->Press(4);
-    auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
+    auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     ASSERT_EQ(fl->RowCount(), 2);
     EXPECT_EQ(fl->RowTexts(0)[0], "found");
@@ -772,10 +770,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
     SCOPED_TRACE(name);
     {
       CLocalSearchDlg w(dlg.get(), 255);
-      w.OnInitDialog();
-      w.show();
-      w.Strip()->Press(0);
-      auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w.Panel());
+      auto* dt = PressTab<CLocalDateTimeDlg>(w, 0);
       ASSERT_NE(dt, nullptr);
       const DateTimeFields f = WallFields(t);
       const auto order = DateFieldOrder(format);
@@ -808,10 +803,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
   for (const auto& [ch, list] : frames) last = std::max(last, list.back().time);
   {
     CLocalSearchDlg w(dlg.get(), 255);
-    w.OnInitDialog();
-    w.show();
-    w.Strip()->Press(4);
-    auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
+    auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     ASSERT_EQ(fl->RowCount(), 1);
     fl->SelectRow(0);
