@@ -9,6 +9,8 @@
 
 #include <QDir>
 #include <QPainter>
+#include <algorithm>
+#include <cstdlib>
 
 #include "app/maindlg.h"
 #include "app/playbardlg.h"
@@ -125,8 +127,11 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   ASSERT_TRUE(Pump([&] { return int32_t(Net()->PlayTime()) != a; }, 60000));
   bar->OnButton(kBarMark);
   EXPECT_FALSE(bar->IsMarkSet());
+  // The play time is that of the last frame received; at a fast speed the
+  // channels' frames may differ by a second or two, so the first mark is
+  // near the time read before its press rather than equal to it.
   const auto range = dlg->LastBackupRange();
-  EXPECT_EQ(range.first, std::min(a, range.second));
+  EXPECT_LE(std::abs(range.first - std::min(a, range.second)), 3);
   EXPECT_GT(range.second, range.first);
 
   // Stop: RPLAY_STOP, the display back to idle, the buttons off, the bar
