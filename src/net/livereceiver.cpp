@@ -127,8 +127,8 @@ void CLiveReceiver::MakeVideoThreads(int channels, DisplayMode mode) {
   std::lock_guard<std::mutex> g(m_csVideo);
   for (int c = 0; c < channels && c < 16; ++c)
     if (!m_pVideoThread[c])
-      m_pVideoThread[c] = std::make_unique<CVideoThread>(this, display, c, mode, DecoderKind(kind), CVideoThread::DecoderFactory{},
-                                                            *m_pWorkerThreads);
+      m_pVideoThread[c] = std::make_unique<CVideoThread>(this, display, c, mode, DecoderKind(kind),
+                                                            CVideoThread::DecoderFactory{}, *m_pWorkerThreads);
 }
 
 bool CLiveReceiver::QueueFrame(const FrameInfo& info, const NetHeader& h, const uint8_t* frame, size_t n) {

@@ -297,10 +297,12 @@ TEST_F(Panels, LocalLogPrintsThirtyFourRecordsOnTwoPages) {
   EXPECT_TRUE(host.reports.empty());
   const QString info = testutil::ToolText(QStringLiteral("pdfinfo"), {host.pdf});
   EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Pages:\\s+2\\b")))) << info.toStdString();
-  const QString page1 = testutil::ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
-                                                          QStringLiteral("1"), host.pdf, QStringLiteral("-")});
-  const QString page2 = testutil::ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"),
-                                                          QStringLiteral("2"), host.pdf, QStringLiteral("-")});
+  const QString page1 = testutil::ToolText(
+      QStringLiteral("pdftotext"),
+      {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"), host.pdf, QStringLiteral("-")});
+  const QString page2 = testutil::ToolText(
+      QStringLiteral("pdftotext"),
+      {QStringLiteral("-f"), QStringLiteral("2"), QStringLiteral("-l"), QStringLiteral("2"), host.pdf, QStringLiteral("-")});
   // pdftotext joins the footer's narrow gaps.
   EXPECT_TRUE(QString(page1).remove(QLatin1Char(' ')).contains(QStringLiteral("-1/2-"))) << page1.toStdString();
   EXPECT_TRUE(QString(page2).remove(QLatin1Char(' ')).contains(QStringLiteral("-2/2-"))) << page2.toStdString();

@@ -351,7 +351,8 @@ TEST_F(LogE2E, PrintingTheListToAFileAndTheReportsOfFailure) {
   const int pages = (all->Model().RowCount() + 32) / 33;
   EXPECT_TRUE(out.contains(QRegularExpression(QStringLiteral("Pages:\\s+%1\\n").arg(pages)))) << out.toStdString();
   EXPECT_TRUE(out.contains(QStringLiteral("Remote Log All"))) << out.toStdString();
-  const QString words = testutil::ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+  const QString words =
+      testutil::ToolText(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
   const LogRow first = all->Model().RowTexts(0);
   EXPECT_TRUE(words.contains(QStringLiteral("All Log"))) << words.toStdString();
   EXPECT_TRUE(words.contains(first[0])) << words.toStdString();

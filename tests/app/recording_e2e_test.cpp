@@ -274,7 +274,8 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
   // The slider and the pause button follow through posted notes.
-  EXPECT_TRUE(Pump([&] { return dlg->Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlayer()->RangeStart(); }, 30000));
+  EXPECT_TRUE(Pump([&] { return dlg->Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlayer()->RangeStart(); },
+                   30000));
   EXPECT_TRUE(Pump([&] { return dlg->Button(IDC_PLAY_PAUSE)->GetState() == int(ButtonLook::kLit); }, 30000));
   const bool planar = PlanarDisplay();
   RecordProperty("draw_mode", planar ? "yuv" : "rgb");
