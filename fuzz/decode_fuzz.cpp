@@ -48,6 +48,7 @@
 #include "util/bytes.h"
 #include "util/frameinfo.h"
 #include "threadstacks.h"
+#include "touch.h"
 
 using namespace vidarc;
 
@@ -56,12 +57,6 @@ namespace {
 [[noreturn]] void Fail(const char* what) {
   fprintf(stderr, "decode_fuzz: %s\n", what);
   __builtin_trap();
-}
-
-uint8_t Touch(const uint8_t* p, size_t n) {
-  uint8_t x = 0;
-  for (size_t i = 0; i < n; ++i) x ^= p[i];
-  return x;
 }
 
 HMODULE g_h264 = nullptr;
@@ -161,7 +156,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1 + 4 + kDescriptorBytes) return 0;
   const uint8_t options = data[0];
-  const int channel = data[1 + 4] & 15;
+  // The first frame's descriptor channel (byte 36 of the descriptor behind
+  // the option byte and the frame's four leading bytes).
+  const int channel = data[1 + 4 + 36] & 15;
   std::unique_ptr<Lane> once;
   Lane& lane = LaneFor(options, once);
   lane.host.SetOptions(options);

@@ -23,13 +23,17 @@
 //   byte 1  bits 0-3: a channel to select for sound (it counts once it has
 //           sound); bit 4: none;
 //           bits 5-6: the test collector's capacity (256 << n bytes)
-//           bit 7: the remote search window is open (its sink takes every
-//                  reply whole and checks it)
+//           bit 7: the remote search window and the firmware dialog are
+//                  open (a sink takes every reply of theirs whole and
+//                  checks it)
 //   byte 2-3 channels the display does not show (big-endian mask)
 //   byte 4  bit 0: a download runs (its writer attached and the data asked
 //                  for before the stream), so that TRANS_DATA records reach
 //                  the writer and TRANS_ON_DONE / TRANS_ON_FAIL end it
 //           bit 1: the download's writer has ended (it refuses records)
+// The connection logs in as kLoginUser, the account that the seeds' rights
+// notices name; a notice that does not name it ends the stream, as a
+// recorder that dropped the account does.
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -52,21 +56,18 @@
 #include "recordings/transrecord.h"
 #include "util/bytes.h"
 #include "threadstacks.h"
+#include "touch.h"
 
 using namespace vidarc;
 
 namespace {
 
+// The account the connection logs in with (receive_seeds.cpp names it too).
+constexpr const char* kLoginUser = "admin";
+
 [[noreturn]] void Fail(const char* what) {
   fprintf(stderr, "receive_fuzz: %s\n", what);
   __builtin_trap();
-}
-
-// Touches every byte so that the address sanitizer checks the whole range.
-uint8_t Touch(const uint8_t* p, size_t n) {
-  uint8_t x = 0;
-  for (size_t i = 0; i < n; ++i) x ^= p[i];
-  return x;
 }
 
 // Decodes every block it gets, as the audio thread does: any codes decode,
@@ -327,6 +328,7 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
   Owner owner(options, GetBE16(ctl + 2));
   {
     FuzzNet net(&owner);
+    net.SetLogin("127.0.0.1", 9010, kLoginUser, "1234", "");
     net.SetStopPauses(0, 0);
     net.Live().SetWorkerThreads(WorkerThreads());
     // Remote playback paces on a clock that moves only while it waits, and
@@ -340,7 +342,10 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     // (chosen again with the first block).
     if (!(ctl[1] & 0x10)) net.Live().SelectAudioChannelOf(ctl[1] & 0x0F);
     SearchSink search;
-    if (ctl[1] & 0x80) net.SetReplySink(ReplyWindow::kRemoteSearch, &search);
+    if (ctl[1] & 0x80) {
+      net.SetReplySink(ReplyWindow::kRemoteSearch, &search);
+      net.SetReplySink(ReplyWindow::kFirmware, &search);
+    }
     Peer peer(data, size);
     const int s = peer.Take();
     if (!net.AdoptSocket(s)) Fail("socket not adopted");
@@ -356,6 +361,7 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     }
     net.DestroyWindow();  // closes the socket: the peer ends
     net.SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+    net.SetReplySink(ReplyWindow::kFirmware, nullptr);
   }
   QCoreApplication::sendPostedEvents();
 }

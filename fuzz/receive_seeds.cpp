@@ -118,6 +118,50 @@ Bytes PlayFrame(int channel, uint32_t claimed = 0) {
 // Playback data cut like live data, the speed code in the parameter bits.
 Bytes Play(const Bytes& payload, size_t frag, uint32_t speed) { return Cut(PLAY_DATA, payload, frag, speed, 1700000000); }
 
+// RIGHT_CHANGE: nine rows of 8 slots, then 8 names and 8 passwords of 32
+// bytes. Every right granted; the login's name in `slot` (none when -1).
+Bytes Rights(int slot, bool covert) {
+  Bytes p(584, 0);
+  for (int r = 0; r < 9; ++r)
+    for (int i = 0; i < 8; ++i) p[size_t(r * 8 + i)] = 1;
+  for (int i = 0; i < 8; ++i) {
+    const std::string name = i == slot ? "Admin" : "user" + std::to_string(i);
+    std::memcpy(p.data() + 72 + 32 * i, name.data(), name.size());
+    std::memcpy(p.data() + 328 + 32 * i, "1234", 4);
+  }
+  if (slot >= 0) p[size_t(5 * 8 + slot)] = covert ? 1 : 0;
+  return p;
+}
+
+// RIGHT_CHANGE2: nine rows of 50 bytes (slots 6-26 in the first 21), then
+// 50 names and 50 passwords of 32 bytes, of which the first 21 count; the
+// login's name at index `index`.
+Bytes Rights2(int index, bool covert) {
+  Bytes p(3650, 0);
+  for (int r = 0; r < 9; ++r)
+    for (int i = 0; i < 21; ++i) p[size_t(r * 50 + i)] = 1;
+  for (int i = 0; i < 21; ++i) {
+    const std::string name = i == index ? "admin" : "guest" + std::to_string(i);
+    std::memcpy(p.data() + 450 + 32 * i, name.data(), name.size());
+    std::memcpy(p.data() + 2050 + 32 * i, "5678", 4);
+  }
+  if (index >= 0) p[size_t(5 * 50 + index)] = covert ? 1 : 0;
+  return p;
+}
+
+// DB_CHANGE: a word, the covert flag of each camera at 4, the camera names
+// of 32 bytes from 20.
+Bytes DbChange(uint16_t covertMask) {
+  Bytes p(596, 0);
+  PutBE32(p.data(), 1);
+  for (int c = 0; c < 16; ++c) {
+    p[size_t(4 + c)] = (covertMask >> c) & 1;
+    const std::string name = "CAM" + std::to_string(c + 1);
+    std::memcpy(p.data() + 20 + 32 * c, name.data(), name.size());
+  }
+  return p;
+}
+
 // The control bytes not given are zero.
 bool Write(const std::string& dir, const char* name, Bytes ctl, const Bytes& stream) {
   ctl.resize(5, 0);
@@ -199,6 +243,8 @@ int main(int argc, char** argv) {
   Add(s, Message(PLAY_INFO_MONTH_ACK, Bytes(month.begin() + 300, month.end()), true));
   Add(s, Message(PLAY_INFO_DAY_ACK, Bytes(50, 0x11), true));
   Add(s, Message(EVENT_INFO_ACK, {}, true));
+  Add(s, Message(TRANS_INFO_MONTH_ACK, Bytes(376, 0), true));
+  Add(s, Message(TRANS_INFO_DAY_ACK, Bytes(48, 0x12), true));
   Add(s, Message(LOG_INFO_ACK, Bytes(100, 0x22), true));
   Add(s, Message(STATUS_INFO_ACK, Bytes(64, 0), true));
   for (uint16_t c : {PLAY_INFO_MONTH_NACK, PLAY_INFO_DAY_NACK, EVENT_INFO_NACK, TRANS_INFO_MONTH_NACK,
@@ -213,37 +259,116 @@ int main(int argc, char** argv) {
   Add(s, Message(TRANS_ON_FAIL, U32(1)));
   Add(s, Message(TRANS_ON_DONE, {}));
   ok &= Write(dir, "search_replies", {0x00, 0x80, 0, 0}, s);
-  // The recorder's notices and the configuration exchange: rights, the
-  // configuration notice, recording answers, the blocks, a record in
-  // fragments, the relay block and firmware replies.
-  s = Hello(8, 16);
+  // The recorder's notices, each group a seed of its own, so that one that
+  // ends its stream (an account dropped) does not hide the rest.
+  // The rights: the account in slot 0 of the first notice, in slot 8 of the
+  // second, without the right to see covert cameras there, so that the
+  // covert cameras named by the configuration notice go hidden.
+  s.clear();
+  Add(s, Message(DB_CHANGE, DbChange(0x0005)));
+  Add(s, Message(RIGHT_CHANGE, Rights(0, true)));
+  Add(s, Message(NETLIVE_CH_CHANGE, Bytes(928, 1)));
+  Add(s, Message(RIGHT_PRESET_CHANGE, Bytes(58, 1)));
+  Add(s, Message(RIGHT_CHANGE2, Rights2(2, false)));
+  Add(s, Message(DB_CHANGE, DbChange(0x0102)));
+  Add(s, Message(CAM_INFO_CHANGE, Bytes(16, 1)));
+  ok &= Write(dir, "rights", {0x81, 0x00, 0, 0}, s);
+  // Notices of the wrong size, then one that no longer names the account:
+  // the stream ends there.
+  s = Message(RIGHT_CHANGE, Bytes(100, 1));
+  Add(s, Message(RIGHT_CHANGE2, Bytes(3649, 1)));
+  Add(s, Message(DB_CHANGE, Bytes(595, 1)));
+  Add(s, Message(NETLIVE_CH_CHANGE, Bytes(10, 1)));
+  Add(s, Message(RIGHT_CHANGE, Rights(-1, true)));
+  Add(s, Message(ALARM_NOTICE, {}));
+  ok &= Write(dir, "rights_account_gone", {0x00, 0x00, 0, 0}, s);
+
+  // The configuration exchange: a record in two fragments whose CRC-32
+  // holds, one whose CRC-32 does not, one too short for it; the refusal;
+  // the save's answers; the relay block's answers; the maintenance ones.
+  s.clear();
   {
-    Bytes rights(584, 1);
-    std::memcpy(rights.data() + 72, "admin", 5);
-    Add(s, Message(RIGHT_CHANGE, rights));
-    Add(s, Message(DB_CHANGE, Bytes(596, 1)));
-    Add(s, Message(REC_ON_ACK, U32(51)));
-    Add(s, Message(REC_OFF_ACK, Bytes(2, 0)));
-    Add(s, Message(ALARM_NOTICE, Bytes(12, 0)));
-    Add(s, Message(SYS_ETC_INFO_EX, Bytes(3200, 0x41)));
-    Add(s, Message(RIGHT_PRESET_CHANGE, Bytes(58, 1)));
-    Add(s, Message(NETLIVE_CH_CHANGE, Bytes(928, 1)));
-    Bytes record(4 + 600, 0x5A);
-    PutBE32(record.data(), Crc32(0, record.data() + 4, 600));
+    Bytes record(4 + 600);
+    for (size_t i = 4; i < record.size(); ++i) record[i] = uint8_t(i * 7);
+    record[4] = 3;  // record version 3.14
+    record[5] = 14;
+    PutBE32(record.data(), Crc32(0, record.data() + 4, record.size() - 4));
     Add(s, Message(DB_INFO_ACK, Bytes(record.begin(), record.begin() + 300)));
     Add(s, Message(DB_INFO_ACK, Bytes(record.begin() + 300, record.end()), true));
+    record[100] ^= 1;
+    Add(s, Message(DB_INFO_ACK, record, true));
     Add(s, Message(DB_INFO_ACK, Bytes(3, 0), true));
-    Add(s, Message(DB48_INFO_NACK, U32(2)));
-    Add(s, Message(DB_UPDATE_NACK, U32(81)));
+  }
+  Add(s, Message(DB48_INFO_NACK, U32(2)));
+  Add(s, Message(DB_UPDATE_ACK, {}));
+  Add(s, Message(DB_UPDATE_NACK, U32(81)));
+  Add(s, Message(SET_DB_UPDATABLE_ACK, {}));
+  Add(s, Message(SET_DB_UPDATABLE_NACK, U32(51)));
+  Add(s, Message(DB_UPDATABLE, Bytes(100, 0)));
+  for (uint16_t c : {DB_INIT_ACK, SEND_TEST_MAIL_ACK, REBOOT_ACK, POWEROFF_ACK}) Add(s, Message(c, {}));
+  for (uint16_t c : {DB_INIT_NACK, SEND_TEST_MAIL_NACK, REBOOT_NACK, POWEROFF_NACK}) Add(s, Message(c, U32(1)));
+  ok &= Write(dir, "config_exchange", {0x00, 0x00, 0, 0}, s);
+  {
+    // The relay block alone: it takes most of what an input may hold.
     Bytes relay(8176, 0);
     relay[0] = 2;
-    Add(s, Message(DB_UPDATABLE, relay));
-    Add(s, Message(SET_DB_UPDATABLE_NACK, U32(51)));
-    Add(s, Message(FW_UPDATE_NACK, U32(17)));
-    Add(s, Message(FW_DATA_RX_DONE, {}));
-    Add(s, Message(RIGHT_CHANGE2, Bytes(3650, 0)));
+    ok &= Write(dir, "relay_block", {0x00, 0x00, 0, 0}, Message(DB_UPDATABLE, relay));
   }
-  ok &= Write(dir, "notices", {0x00, 0x00, 0, 0}, s);
+
+  // The recorder's system facts and recording state.
+  s = Message(SYS_ETC_INFO, Bytes(320, 0x41));
+  Add(s, Message(SYS_ETC_INFO_EX, Bytes(3200, 0x42)));
+  Add(s, Message(SYS_ETC_INFO, Bytes(319, 0x43)));
+  Bytes recStatus(16, 0);
+  PutBE32(recStatus.data() + 4, 2);
+  Add(s, Message(REC_STATUS, recStatus));
+  Add(s, Message(REC_ON_ACK, U32(51)));
+  Add(s, Message(REC_OFF_ACK, Bytes(2, 0)));
+  Add(s, Message(REC_OFF_ACK, U32(0)));
+  Add(s, Message(REC_ON_NACK, U32(1)));
+  Add(s, Message(REC_OFF_NACK, U32(52)));
+  Add(s, Message(ALARM_NOTICE, Bytes(12, 0)));
+  Add(s, Message(SYSTEM_INFO_ACK, Bytes(200, 0x44), true));
+  Add(s, Message(SYSTEM_INFO_NACK, U32(83)));
+  Add(s, Message(STATUS_INFO_NACK, U32(83)));
+  ok &= Write(dir, "system_facts", {0x00, 0x80, 0, 0}, s);
+
+  // The recorder's clock: the DST table, the time answer (before and after
+  // a table of the wrong size), the cameras present while live video runs.
+  s.clear();
+  {
+    Bytes dst(1204, 0);
+    PutBE32(dst.data(), 1);
+    for (int e = 0; e < 3; ++e) {
+      uint8_t* entry = dst.data() + 4 + 12 * e;
+      PutBE32(entry, uint32_t(2020 + e));
+      entry[4] = 3;
+      entry[5] = 10;
+    }
+    Add(s, Message(DST_INFO, dst));
+    Add(s, Message(DST_INFO, Bytes(1200, 0)));
+  }
+  Add(s, Message(DVR_TIME_ACK, U32(1700000000)));
+  Add(s, Message(DVR_TIME_ACK, Bytes(2, 0)));
+  Bytes cams(16, 1);
+  cams[3] = 0;
+  Add(s, Message(CAM_INFO_CHANGE, cams));
+  Add(s, Message(CAM_INFO_CHANGE, Bytes(5, 0)));
+  ok &= Write(dir, "clock_and_cameras", {0x81, 0x00, 0, 0}, s);
+
+  // PTZ, the microphone, the firmware upgrade's replies (its dialog open).
+  s = Message(PTZ_CHANNEL_ACK, Bytes(1, 1));
+  Add(s, Message(PTZ_CHANNEL_ACK, {}));
+  Add(s, Message(A_LISTEN_ACK, {}));
+  Add(s, Message(A_LISTEN_NACK, U32(1)));
+  Add(s, Message(A_LISTEN_NACK, U32(3)));
+  Add(s, Message(A_LISTEN_STOP_ACK, {}));
+  for (uint16_t c : {FW_UPDATE_ACK, FW_DATA_RX_DONE, FW_UPDATE_DONE}) Add(s, Message(c, {}));
+  for (uint16_t c : {FW_UPDATE_NACK, FW_DATA_RX_FAIL, FW_UPDATE_FAIL}) Add(s, Message(c, U32(17)));
+  Add(s, Message(PLAY_OFF_ACK, {}));
+  Add(s, Message(TRANS_OFF_ACK, {}));
+  Add(s, Message(KEEP_ALIVE, Bytes(4, 0)));
+  ok &= Write(dir, "ptz_audio_firmware", {0x02, 0x80, 0, 0}, s);
 
   // A remote playback: the answer, the channels, frames at two speeds (one
   // whose length word claims more than came, one shorter than its header),

@@ -42,7 +42,8 @@ add_dependencies(decode_fuzz H264_D1_fuzz)
 # Writes the seed corpus (fuzz/corpus/decode holds its output):
 # decode_seeds FOLDER.
 add_executable(decode_seeds ${CMAKE_CURRENT_LIST_DIR}/../decode_seeds.cpp
-  ${CMAKE_SOURCE_DIR}/tools/streamgen/h264pcm.cpp ${CMAKE_SOURCE_DIR}/tools/streamgen/mpeg4gen.cpp
+  ${CMAKE_SOURCE_DIR}/tools/streamgen/h264pcm.cpp ${CMAKE_SOURCE_DIR}/tools/streamgen/h264camera.cpp
+  ${CMAKE_SOURCE_DIR}/tools/streamgen/mpeg4gen.cpp
   ${CMAKE_SOURCE_DIR}/tools/streamgen/ffdecode.cpp)
 target_include_directories(decode_seeds PRIVATE ${CMAKE_SOURCE_DIR}/tools/streamgen)
 target_link_options(decode_seeds PRIVATE -fsanitize=${VIDARC_FUZZ_SANITIZERS})
