@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-liberation2 fonts-dejavu-core tzdata
   xvfb xauth imagemagick poppler-utils
   clang libclang-rt-14-dev
+  libspandsp-dev pulseaudio
 )
 
 missing=()
