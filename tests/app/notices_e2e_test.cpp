@@ -438,6 +438,10 @@ void FirmwareRowsE2E::ExpectRowsNamedForTheirParts(bool extraPart) {
     if (!started) {
       for (int r = 0; r < kFwRows; ++r)
         if (auto* l = test::Control<CSkinLabel>(fw, 790 + r)) labels[size_t(r)] = l->Text();
+      if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        fw->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(extraPart ? "firmware-rows.png" : "firmware-rows-5.png"));
+      }
       started = true;
       fw->StartButton()->click();
     } else if (!closed && fw->UpdatedCount() == rows) {
