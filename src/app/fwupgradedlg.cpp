@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <chrono>
 #include <cstring>
@@ -36,8 +37,7 @@ const QRect kStatusRect(19, 155, 342, 22);
 // WM_FW_UPLOAD_PROGRESS's wParam: the row above the percentage.
 WPARAM FwProgress(int row, int percent) { return (WPARAM(row) << 8) | WPARAM(percent & 0xFF); }
 
-// Texts of the dialog.
-constexpr uint32_t kTextRowFirst = 5180;
+// Texts of the dialog (the rows' names: FwRowText).
 constexpr uint32_t kTextSending = 5186, kTextWriting = 5187, kTextClose = 5188;
 constexpr uint32_t kTextCancelled = 5190, kTextNoSpace = 5191, kTextWrongImage = 5192;
 constexpr uint32_t kTextFailed = 5193, kTextDone = 5194, kTextRefused = 5083;
@@ -73,6 +73,8 @@ CFwUpgradeDlg::CFwUpgradeDlg(IRecorderWindowOwner* owner, HWND main, const Hello
   m_bmpStatus = ResBitmap(2011);
   CreateControls();
   ApplyOpacity(alpha);
+  m_answerTimer.setSingleShot(true);
+  connect(&m_answerTimer, &QTimer::timeout, this, [this] { OnAnswerOverdue(); });
 }
 
 CFwUpgradeDlg::~CFwUpgradeDlg() {
@@ -112,7 +114,7 @@ void CFwUpgradeDlg::CreateControls() {
       return l;
     };
     m_labels[size_t(r)] = label(kLabelFirst + r, 38, y, 78);
-    m_labels[size_t(r)]->SetText(ResText(kTextRowFirst + uint32_t(r)));
+    if (const uint32_t text = FwRowText(r, m_bExtraPart)) m_labels[size_t(r)]->SetText(ResText(text));
     auto* bar = new CSkinProgress(this, kProgressFirst + r);
     bar->LoadBackBitmap(1644);
     bar->LoadFillBitmap(1645);
@@ -193,6 +195,10 @@ void CFwUpgradeDlg::SendUpdateRequest() {
     }
     return;
   }
+  EndRun();
+}
+
+void CFwUpgradeDlg::EndRun() {
   // Nothing left to send.
   m_nStatusState = 0;
   m_btnStart->show();
@@ -209,7 +215,7 @@ void CFwUpgradeDlg::StartUpload() {
   const int row = m_nCurrentRow;
   m_bAbort = false;
   m_bUploadEnded = false;
-  m_bCutShort = false;
+  m_bImageOpen = false;
   m_btnClose->setEnabled(false);
   for (CSkinCheckBox* c : m_checks) c->setEnabled(false);
   m_upload = std::thread(&CFwUpgradeDlg::UploadThread, this, m_slots[size_t(row)].path, row);
@@ -239,6 +245,9 @@ void CFwUpgradeDlg::UploadThread(std::string path, int row) {
       NetHeader h = MakeHeader(FW_DATA, uint16_t(got));
       h.SetLastFragment(chunk.last);
       EncodeHeader(h, buf.data());
+      // From the first byte the socket may take, the recorder holds part of
+      // the image.
+      m_bImageOpen = true;
       if (!sender->SendRaw(buf.data(), kNetHeaderSize + got)) break;  // the connection ends by itself
       remaining -= got;
       if (chunk.last) {
@@ -253,7 +262,6 @@ void CFwUpgradeDlg::UploadThread(std::string path, int row) {
   if (fd >= 0) ::close(fd);
   // Cut short by itself (not by Stop, which reports its own end).
   if (state != kFwUploadComplete && !m_bAbort) PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, 0), kFwUploadCutShort);
-  m_bCutShort = state != kFwUploadComplete;
   m_bAbort = true;
   m_bUploadEnded = true;
 }
@@ -279,6 +287,8 @@ void CFwUpgradeDlg::OnUploadProgress(WPARAM progress, int state) {
   if (state == kFwUploadCutShort) {
     // The image could not be read or sent whole: the recorder holds part of
     // it and is told nothing more; the connection ends.
+    m_bImageOpen = false;
+    AwaitAnswer(0);
     SetResult(row, kTextFailed);
     m_nStatusState = 0;
     m_btnClose->setEnabled(true);
@@ -287,23 +297,56 @@ void CFwUpgradeDlg::OnUploadProgress(WPARAM progress, int state) {
     return;
   }
   m_progress[size_t(row)]->SetPos(percent);
+  // The whole image went out: the recorder is to say that it has it. (It
+  // may have said so already, or the run moved on to another row.)
+  if (state == kFwUploadComplete && row == m_nCurrentRow && m_nStatusState == 1) AwaitAnswer(m_nRxDoneLimitMs);
+}
+
+void CFwUpgradeDlg::AwaitAnswer(int limitMs) {
+  if (limitMs > 0)
+    m_answerTimer.start(limitMs);
+  else
+    m_answerTimer.stop();
+}
+
+void CFwUpgradeDlg::OnAnswerOverdue() {
+  Trace("firmware: no answer from the recorder for row %d\n", m_nCurrentRow);
+  StopUpload();
+  const bool imageOpen = m_bImageOpen.load();
+  SetResult(m_nCurrentRow, kTextFailed);
+  m_nStatusState = 0;
+  if (imageOpen) {
+    // The recorder never said it has the image: the connection ends and
+    // nothing more is asked of it.
+    EndConnectionIfImageOpen();
+    EndRun();
+  } else {
+    SendUpdateRequest();
+  }
+  update(kStatusRect);
+}
+
+void CFwUpgradeDlg::EndConnectionIfImageOpen() {
+  if (!m_bImageOpen.exchange(false)) return;
+  // Without a connection (it went first) there is nothing left to end.
+  if (m_owner && m_owner->Sender())
+    PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusConnectionLost, kLostReported));
 }
 
 void CFwUpgradeDlg::OnStop() {
   // A request not yet answered is withdrawn: a later acceptance starts
   // nothing.
   m_bRequestOpen = false;
-  const bool wasUploading = m_upload.joinable();
   StopUpload();
+  AwaitAnswer(0);
   m_btnClose->setEnabled(true);
   SetResult(m_nCurrentRow, kTextCancelled);
   m_nStatusState = 0;
   update(kStatusRect);
-  if (wasUploading && m_bCutShort) {
-    // Part of the image went out without its end: the recorder would wait
-    // for the rest. The connection ends, so that it drops what it has.
-    PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusConnectionLost, kLostReported));
-  }
+  // Part of the image went out, or all of it without the recorder's word
+  // that it has it: the recorder would wait for the rest. The connection
+  // ends, so that it drops what it has.
+  EndConnectionIfImageOpen();
 }
 
 void CFwUpgradeDlg::OnClose() {
@@ -311,8 +354,18 @@ void CFwUpgradeDlg::OnClose() {
   PostMessage(GetSafeHwnd(), WM_CLOSE);
 }
 
+void CFwUpgradeDlg::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape && !(e->modifiers() & ~Qt::KeypadModifier)) {
+    reject();
+    return;
+  }
+  CSkinDialog::keyPressEvent(e);
+}
+
 void CFwUpgradeDlg::done(int r) {
   StopUpload();
+  AwaitAnswer(0);
+  EndConnectionIfImageOpen();
   CSkinDialog::done(r);
 }
 
@@ -333,16 +386,22 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (reason == 18) SetResult(m_nCurrentRow, kTextWrongImage);
       m_nStatusState = 0;
       m_bAbort = true;
+      AwaitAnswer(0);
       SendUpdateRequest();
       break;
     case WM_FW_DATA_RX_DONE:
+      // The recorder has the whole image; now it writes it.
       m_nStatusState = 3;
+      m_bImageOpen = false;
+      AwaitAnswer(m_nUpdateDoneLimitMs);
       break;
     case WM_FW_DATA_RX_FAIL:
     case WM_FW_UPDATE_FAIL:
       SetResult(m_nCurrentRow, kTextFailed);
       m_nStatusState = 0;
       StopUpload();
+      m_bImageOpen = false;  // the recorder gave the image up itself
+      AwaitAnswer(0);
       SendUpdateRequest();
       break;
     case WM_FW_UPDATE_DONE:
@@ -350,6 +409,8 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       m_nStatusState = 0;
       ++m_nUpdated;
       StopUpload();
+      m_bImageOpen = false;
+      AwaitAnswer(0);
       SendUpdateRequest();
       break;
     case WM_FW_UPLOAD_PROGRESS:

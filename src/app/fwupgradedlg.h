@@ -12,11 +12,19 @@
 // last-fragment flag: the recorder would take a truncated image. It stops
 // sending and ends the connection instead.
 //
+// Once any of an image has gone into the socket, the recorder holds part of
+// it until it says it has the whole (FW_DATA_RX_DONE) or failed: Stop, the
+// end of the dialog and a wait that runs out in that time end the
+// connection, so that the recorder drops what it holds. The waits for
+// FW_DATA_RX_DONE and FW_UPDATE_DONE each have a limit; a wait that runs
+// out marks the row failed.
+//
 // Threads: the dialog lives on the user-interface thread; the upload thread
 // only reads the image, sends through INetSender and posts its progress. It
 // is joined by Stop, by the dialog's end and by StopUpload, which the main
 // window calls before it deletes the connection.
 #include <QPixmap>
+#include <QTimer>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -59,6 +67,14 @@ class CFwUpgradeDlg : public CSkinDialog {
   // Stops an upload and lets go of the main window and the connection (the
   // main window goes).
   void Detach();
+  // How long the recorder may take to confirm the whole image, and then its
+  // writing, before the row counts as failed.
+  static constexpr int kRxDoneLimitMs = 60000;
+  static constexpr int kUpdateDoneLimitMs = 300000;
+  void SetAnswerLimits(int rxDoneMs, int updateDoneMs) {
+    m_nRxDoneLimitMs = rxDoneMs;
+    m_nUpdateDoneLimitMs = updateDoneMs;
+  }
 
   // ---- What tests and the main window look at ----
   int StatusState() const { return m_nStatusState; }
@@ -80,6 +96,9 @@ class CFwUpgradeDlg : public CSkinDialog {
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnEraseBkgnd(QPainter& dc) override;
+  // Enter does nothing and Alt+F4 is swallowed; Escape ends the dialog
+  // without the notice that Close posts.
+  void keyPressEvent(QKeyEvent* e) override;
   void done(int r) override;
 
  private:
@@ -92,6 +111,14 @@ class CFwUpgradeDlg : public CSkinDialog {
   void UploadThread(std::string path, int row);
   void OnUploadProgress(WPARAM progress, int state);
   void SetResult(int row, uint32_t textId);
+  // The run ends: Start shown but disabled, the rows still marked usable.
+  void EndRun();
+  // Starts (0: stops) the wait for the recorder's next answer.
+  void AwaitAnswer(int limitMs);
+  void OnAnswerOverdue();
+  // Part of an image is with the recorder, unconfirmed: the connection
+  // ends, so that the recorder drops it.
+  void EndConnectionIfImageOpen();
   int Rows() const { return m_bExtraPart ? 6 : 5; }
 
   IRecorderWindowOwner* m_owner;
@@ -108,7 +135,12 @@ class CFwUpgradeDlg : public CSkinDialog {
   std::thread m_upload;
   std::atomic<bool> m_bAbort{true};
   std::atomic<bool> m_bUploadEnded{true};
-  bool m_bCutShort = false;
+  // Some of the current image went into the socket and the recorder has not
+  // yet said that it has all of it or failed (set by the upload thread).
+  std::atomic<bool> m_bImageOpen{false};
+  QTimer m_answerTimer;
+  int m_nRxDoneLimitMs = kRxDoneLimitMs;
+  int m_nUpdateDoneLimitMs = kUpdateDoneLimitMs;
 
   std::array<CSkinCheckBox*, kFwRows> m_checks{};
   std::array<CSkinLabel*, kFwRows> m_labels{};

@@ -2,6 +2,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "app/maindlg.h"
@@ -39,6 +40,8 @@ class CDownloadWriter final : public CTransferThread {
     // The last frame handed on; a failed write reports its own.
     if (rec.Kind() == kTransKindFrame && rec.size >= kTransRecordHeadSize + 28)
       m_lastFrame = GetBE32(rec.Data() + 24);
+    // What the set took up to the record before this one, for the watch.
+    m_facts->usable = FramesWritten() + AudioWritten();
     CTransferThread::OnDataRecord(rec);
   }
   void OnWorkerEnd() override {
@@ -49,6 +52,8 @@ class CDownloadWriter final : public CTransferThread {
       m_facts->sets = SetsWritten();
       if (Failed()) m_facts->failure = Failure();
       m_facts->wholeTo = FramesWritten() ? m_lastFrame : 0;
+      m_facts->announcedKB = m_file_size;
+      m_facts->receivedBytes = TotalBytes();
     }
     CTransferThread::OnWorkerEnd();
   }
@@ -63,6 +68,7 @@ DownloadEnd EndOf(TransferEnd e) {
     case TransferEnd::kDone: return DownloadEnd::kDone;
     case TransferEnd::kRecorderFailed: return DownloadEnd::kRecorderFailed;
     case TransferEnd::kConnectionLost: return DownloadEnd::kConnectionLost;
+    case TransferEnd::kNoData: return DownloadEnd::kNoData;
     case TransferEnd::kStopped: break;
   }
   return DownloadEnd::kStopped;
@@ -73,6 +79,7 @@ DownloadEnd EndOf(TransferEnd e) {
 CDownloadHost::CDownloadHost(CMainDlg& dlg) : m_dlg(dlg) {
   m_reportTimer.setInterval(200);
   QObject::connect(&m_reportTimer, &QTimer::timeout, [this] { ShowReports(); });
+  QObject::connect(&m_dataTimer, &QTimer::timeout, [this] { WatchData(); });
 }
 
 CDownloadHost::~CDownloadHost() {
@@ -131,7 +138,26 @@ bool CDownloadHost::StartDownload(const BackupStart& start) {
   setup.fs = m_fsForTest;
   m_facts = std::make_shared<DownloadFacts>();
   auto writer = std::make_unique<CDownloadWriter>(this, std::move(setup), start, m_facts);
-  return net->StartTransfer(std::move(writer), start.request.body.data(), start.request.body.size());
+  if (!net->StartTransfer(std::move(writer), start.request.body.data(), start.request.body.size())) return false;
+  m_dataWatch.Start(DownloadDataWatch::Clock::now());
+  m_dataTimer.start(std::clamp(m_noDataLimitMs / 4, 10, 1000));
+  return true;
+}
+
+void CDownloadHost::WatchData() {
+  const std::shared_ptr<DownloadFacts> facts = m_facts;
+  CScreenNet* net = m_dlg.m_pScreenNet.get();
+  if (!facts || !net || !net->HasTransferWriter()) {
+    m_dataTimer.stop();
+    return;
+  }
+  if (!m_dataWatch.Stalled(facts->usable.load(), DownloadDataWatch::Clock::now(),
+                           std::chrono::milliseconds(m_noDataLimitMs)))
+    return;
+  // Nothing the set could take came for the whole time: the download ends
+  // as a failed one, its set closed to the last record it has.
+  m_dataTimer.stop();
+  net->StopTransfer(TransferEnd::kNoData);
 }
 
 HWND CDownloadHost::RecWriterWindow() const { return m_dlg.GetSafeHwnd(); }
@@ -178,6 +204,7 @@ bool CDownloadHost::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       if (m_pDownloadStrip) m_pDownloadStrip->SetPos(uint32_t(wParam));
       return true;
     case WM_DOWNLOAD_END:
+      m_dataTimer.stop();
       CloseStrip(m_pDownloadStrip);
       OnDownloadEnd();
       return true;
@@ -213,6 +240,8 @@ void CDownloadHost::OnDownloadEnd() {
     f.writeFailure = facts->failure;
     f.sets = facts->sets;
     f.wholeTo = facts->wholeTo;
+    f.announcedKB = facts->announcedKB;
+    f.receivedBytes = facts->receivedBytes;
   }
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
   const auto time = [this](uint32_t t) { return m_dlg.FormatRecorderTime(t); };

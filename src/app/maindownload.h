@@ -4,10 +4,14 @@
 // and the name prompt), makes the download writer and hands it to the
 // connection, keeps the progress strips of the download and of the copy to
 // removable media, and tells how a download that did not finish ended.
+// A download on which no usable record arrives for a while (the recorder
+// stopped sending, or sends nothing the set can take) is ended by its watch
+// as a failed download.
 //
 // User-interface thread, but for the writer's failure report (any thread).
 #include <QPointer>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -23,12 +27,17 @@ class CMainDlg;
 // What a download's writer leaves for its report; written by the writer's
 // thread before it posts WM_DOWNLOAD_END, read after.
 struct DownloadFacts {
+  // Records written to the set so far (the writer's thread counts, the
+  // watch reads).
+  std::atomic<uint64_t> usable{0};
   std::mutex lock;
   bool ended = false;
   TransferEnd cause = TransferEnd::kStopped;
   std::vector<std::string> sets;
   std::optional<RecWriteFailure> failure;
   uint32_t wholeTo = 0;
+  uint32_t announcedKB = 0;
+  uint64_t receivedBytes = 0;
 };
 
 class CDownloadHost : public IDownloadHost, public IRecWriterOwner {
@@ -60,12 +69,15 @@ class CDownloadHost : public IDownloadHost, public IRecWriterOwner {
   void SetFreeBytesForTest(std::optional<std::optional<uint64_t>> free) { m_freeForTest = free; }
   // Tests: where the writer writes (its file system).
   void SetWriterFsForTest(IRecFileSystem* fs) { m_fsForTest = fs; }
+  // How long a download may go without a usable record.
+  void SetNoDataLimit(int ms) { m_noDataLimitMs = ms; }
 
  private:
   CTransferProgressDlg* MakeStrip(TransferJob job, uint32_t totalKB);
   void CloseStrip(CTransferProgressDlg*& strip);
   void OnDownloadEnd();
   void ShowReports();
+  void WatchData();
 
   CMainDlg& m_dlg;
   CTransferProgressDlg* m_pDownloadStrip = nullptr;
@@ -73,6 +85,9 @@ class CDownloadHost : public IDownloadHost, public IRecWriterOwner {
   std::shared_ptr<DownloadFacts> m_facts;  // of the download under way
   DownloadReportQueue m_reports;
   QTimer m_reportTimer;
+  QTimer m_dataTimer;  // runs while a download does
+  DownloadDataWatch m_dataWatch;
+  int m_noDataLimitMs = kDownloadNoDataLimitMs;
   std::optional<std::optional<uint64_t>> m_freeForTest;
   IRecFileSystem* m_fsForTest = nullptr;
 };

@@ -20,7 +20,11 @@ namespace vidarc {
 
 void CScreenNet::SendDbInfoRequest() {
   // Pending until the recorder answers: meanwhile the commands that would
-  // touch the configuration stay silent.
+  // touch the configuration stay silent. The answer's wait starts before
+  // the flag is set, so that the receive thread never sees the flag with
+  // an earlier wait.
+  if (m_bDbRequestPending) return;
+  m_dbAnswer.Arm();
   if (m_bDbRequestPending.exchange(true)) return;
   if (!Send(DB_INFO_REQ)) m_bDbRequestPending = false;
 }
@@ -29,6 +33,12 @@ bool CScreenNet::RecvFn_DbInfoAck(const NetHeader& h) {
   const CCollector::Result r = m_DbBuf.Take(m_nSocket.load(), h, &m_bRecvStop);
   if (r == CCollector::kReadFailed) return false;
   if (r == CCollector::kMore) return true;
+  if (!m_dbAnswer.Answered()) {
+    // Too late: the operator was told that the recorder did not answer.
+    Trace("connection: configuration record after its time dropped\n");
+    m_DbBuf.Reset();
+    return true;
+  }
   // A record that overran the buffer or has no room for its CRC-32 is
   // damaged like one whose CRC-32 does not match.
   ConfigRecord record;
@@ -72,6 +82,7 @@ bool CScreenNet::SendDbUpdate(const uint8_t* configBuf) {
     m_bDbRequestPending = false;
     return false;
   }
+  m_dbAnswer.Arm();
   m_bDbRequestPending = true;
   // The edited bytes in front, the part the main window does not keep as
   // it came.
@@ -88,7 +99,9 @@ bool CScreenNet::SendDbUpdate(const uint8_t* configBuf) {
 }
 
 bool CScreenNet::ResendDbUpdate(const uint8_t* configBuf) {
-  if (m_bDbRequestPending.exchange(true)) return false;
+  // Only this thread marks the exchange pending; the send does, once its
+  // answer's wait has started.
+  if (m_bDbRequestPending) return false;
   return SendDbUpdate(configBuf);
 }
 
@@ -144,7 +157,10 @@ bool CScreenNet::RecvFn_DbUpdatable(const NetHeader& h) {
 }
 
 void CScreenNet::SendSetDbUpdatable(uint8_t state) {
-  // Set before the send, so that the answer can never come first.
+  // Set before the send, so that the answer can never come first (its wait
+  // before the flag).
+  if (m_bDbRequestPending) return;
+  m_dbAnswer.Arm();
   if (m_bDbRequestPending.exchange(true)) return;
   uint8_t block[kDbUpdatableSize];
   {

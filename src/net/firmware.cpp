@@ -46,6 +46,11 @@ int FwTypeToRow(int type, bool extraPart) {
   return -1;
 }
 
+uint32_t FwRowText(int row, bool extraPart) {
+  const int named = FwTypeToRow(FwRowToType(row, extraPart), true);
+  return named < 0 ? 0 : kFwRowTextFirst + uint32_t(named);
+}
+
 std::optional<uint32_t> ParseBuildDate(const uint8_t* head, size_t n) {
   if (n > kFwHeadSize) n = kFwHeadSize;
   const char* text = reinterpret_cast<const char*>(head);

@@ -29,6 +29,12 @@ bool HasExtraFirmwarePart(const HelloInfo& hello);
 // Row -> part type and back (-1: no mapping).
 int FwRowToType(int row, bool extraPart);
 int FwTypeToRow(int type, bool extraPart);
+// The text that names a row's part: each part keeps the name it has on a
+// recorder with the extra part (text 5180 + that row), so that a recorder
+// without it still shows every image on a row named for its part. 0: the
+// row carries no part.
+constexpr uint32_t kFwRowTextFirst = 5180;
+uint32_t FwRowText(int row, bool extraPart);
 
 // The build time in a main image's text: the date after the first "(" as
 // "Mon dd yyyy hh:mm:ss" (month abbreviation in English, case counts;

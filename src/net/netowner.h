@@ -68,6 +68,7 @@ enum class TransferEnd {
   kRecorderFailed,  // TRANS_ON_FAIL
   kConnectionLost,  // the connection went (or was closed) first
   kStopped,         // Stop, or the program stopped it
+  kNoData,          // no usable data came for the download watch's time
 };
 
 // The download writer: takes each whole TRANS_DATA message as a record and

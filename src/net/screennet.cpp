@@ -19,6 +19,7 @@
 
 #include "net/noticerules.h"
 #include "platform/trace.h"
+#include "ui/statusbox.h"
 #include "util/bytes.h"
 #include "util/checks.h"
 #include "util/text.h"
@@ -325,6 +326,14 @@ void CScreenNet::ReceiveThread() {
       Trace("connection: nothing arrived for %d ms; the connection counts as lost\n", m_silenceLimitMs.load());
       WriteLog(kLogConnectionFailed);
       break;
+    }
+    // A configuration request whose whole answer does not come ends, so that
+    // RSetup and the commands that wait for the exchange work again.
+    if (m_bDbRequestPending && m_dbAnswer.Expire()) {
+      Trace("connection: no whole answer to the configuration request\n");
+      m_DbBuf.Reset();
+      m_bDbRequestPending = false;
+      PostStatus(kStatusNoAnswer, kNoAnswerSetup);
     }
     pollfd p{s, POLLIN, 0};
     int r = ::poll(&p, 1, 100);

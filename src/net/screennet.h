@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "media/session.h"
+#include "net/answerwatch.h"
 #include "net/collector.h"
 #include "net/helloinfo.h"
 #include "net/livereceiver.h"
@@ -292,6 +293,11 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // How long nothing at all may arrive while live video or remote playback
   // is on before the connection counts as lost.
   void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
+  // How long a configuration request (DB_INFO_REQ, DB_UPDATE_REQ, the relay
+  // block) may wait for its whole answer before the exchange ends and the
+  // status box says that the recorder did not answer.
+  static constexpr int kDbAnswerLimitMs = 60000;
+  void SetDbAnswerLimit(int ms) { m_dbAnswer.SetLimit(ms); }
   void SetStopPauses(int liveStopMs, int backupStopMs) { m_live.SetStopPauses(liveStopMs, backupStopMs); }
   // How the receive thread takes the download's pause (set before it runs;
   // tests record the pauses instead of sleeping).
@@ -539,6 +545,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // block (under m_csDb), and the record being edited (user-interface
   // thread).
   CCollector m_DbBuf;
+  CAnswerWatch m_dbAnswer{kDbAnswerLimitMs};
   mutable std::mutex m_csDb;
   ConfigRecord m_stagedRecord;
   bool m_bRecordStaged = false;

@@ -17,6 +17,10 @@ std::string KeptLine(const DownloadEndFacts& f, const std::function<std::string(
 
 }  // namespace
 
+bool DownloadEndedShort(uint32_t announcedKB, uint64_t receivedBytes) {
+  return announcedKB > 0 && receivedBytes / 1024 + kDownloadSizeSlackKB < announcedKB;
+}
+
 std::optional<DownloadReport> PlanDownloadReport(const DownloadEndFacts& facts,
                                                  const std::function<std::string(uint32_t)>& text,
                                                  const std::function<std::string(uint32_t)>& formatTime) {
@@ -27,7 +31,15 @@ std::optional<DownloadReport> PlanDownloadReport(const DownloadEndFacts& facts,
     return r;
   }
   switch (facts.cause) {
-    case DownloadEnd::kDone: return std::nullopt;
+    case DownloadEnd::kDone:
+      if (!DownloadEndedShort(facts.announcedKB, facts.receivedBytes)) return std::nullopt;
+      r.code = kReportEndedEarly;
+      r.lines.push_back(text(kTextDownloadEndedEarly));
+      break;
+    case DownloadEnd::kNoData:
+      r.code = kReportNoData;
+      r.lines.push_back(text(kTextDownloadNoData));
+      break;
     case DownloadEnd::kRecorderFailed:
       r.code = kReportRecorderFailed;
       r.lines.push_back(text(kTextDownloadFailed));

@@ -127,8 +127,11 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
     case kStatusPrintFailed:
       if (code <= 1) return b.Id(6156 + code).With(StatusButtons::kOk);
       return std::nullopt;
+    case kStatusNoAnswer:
+      if (code == kNoAnswerSetup) return b.Id(5087).With(StatusButtons::kOk);
+      return std::nullopt;
     default:
-      return std::nullopt;  // 20 is the password prompt; above 23 nothing
+      return std::nullopt;  // 20 is the password prompt; above 24 nothing
   }
 }
 

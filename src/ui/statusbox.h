@@ -22,6 +22,10 @@ enum class StatusButtons { kOkCancel = 0, kOk = 1, kCancel = 2 };
 // 1 the job failed).
 constexpr int kStatusCopyEnded = 22;
 constexpr int kStatusPrintFailed = 23;
+// A request that the recorder did not answer (whole) in its time; the code
+// says which.
+constexpr int kStatusNoAnswer = 24;
+enum NoAnswerCode : int { kNoAnswerSetup = 0 };
 
 struct StatusBoxContent {
   std::vector<QString> lines;  // 1 to 3, each cut to 259 characters

@@ -302,7 +302,9 @@ TEST_F(DownloadE2E, ATimeRangeDownloadHoldsExactlyTheRecordersFramesAndPlays) {
 // whole record that arrived, the strip is gone and the report names the
 // ending and the set; a finished one says nothing. A disk that fills leaves
 // no room for the trailers: the set stays open for the repair at the next
-// start, whole to its last frame.
+// start, whole to its last frame. A recorder that stops sending (while live
+// video goes on), or sends nothing usable, is given up after the watch's
+// time; one that says it is done before the size it announced says so.
 struct EndingCase {
   const char* name;
   int64_t cutAfter, failAfter;
@@ -310,6 +312,8 @@ struct EndingCase {
   uint64_t diskBytes;  // room left on the disk for the frames (0: no limit)
   uint32_t report;     // the text that opens the report (0: none)
   bool closed;
+  int64_t stopAfter = -1, doneAfter = -1;
+  bool halfRecords = false;  // no record usable: no set at all
 };
 
 class DownloadEndings : public DownloadE2E, public ::testing::WithParamInterface<EndingCase> {
@@ -332,11 +336,19 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     s.cutAfter = c.cutAfter;
     s.failAfter = c.failAfter;
     if (c.stop) s.bytesPerSecond = 400000;  // slow enough to stop it midway
+    s.stopAfter = c.stopAfter;
+    s.doneAfter = c.doneAfter;
+    s.halfRecords = c.halfRecords;
   }
+  // The watch gives up on a silent download sooner than an operator's minute.
+  if (c.stopAfter >= 0 || c.halfRecords) dlg->Downloads()->SetNoDataLimit(1500);
   auto w = Open(0x1);
   sim::DownloadRange range;
   CBackupTimeLineDlg* tl = TimeRange(*w, 0x1, 30, &range);
   ASSERT_NE(nullptr, tl);
+  // Unusable records keep coming for longer than the watch waits.
+  if (c.halfRecords)
+    archive.download()->script().bytesPerSecond = std::max<uint64_t>(archive.download()->SizeKB(range) * 1024 / 10, 1);
   ASSERT_TRUE(SizeAndBackUp(*w, tl, "end"));
   if (c.stop) {
     ASSERT_TRUE(Pump([&] { return dlg->Downloads()->DownloadStrip() && archive.download()->RecordsSent() >= 3; }));
@@ -346,6 +358,17 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
   ASSERT_TRUE(WaitDownloadEnd());
   EXPECT_EQ(nullptr, dlg->Downloads()->DownloadStrip()) << c.name;
   const auto sets = SetsOnDisk();
+  if (c.halfRecords) {
+    // Nothing could be written: no set, and the report says so.
+    EXPECT_TRUE(sets.empty()) << c.name;
+    const std::string opening = ResText(c.report).toStdString();
+    ASSERT_TRUE(Pump([&] { return !boxes.empty() && !dlg->Downloads()->ReportsWaiting(); })) << c.name;
+    EXPECT_EQ((std::vector<std::string>{opening, ResText(kTextNothingKept).toStdString()}), boxes.back());
+    EXPECT_EQ(1u, boxes.size());
+    EXPECT_GT(archive.download()->RecordsSent(), 0u);
+    EXPECT_EQ(1u, m_sim.MessagesOf(TRANS_OFF_REQ).size()) << "the recorder is told to stop";
+    return;
+  }
   ASSERT_EQ(1u, sets.size());
   const std::string setName = QFileInfo(QString::fromStdString(sets[0])).completeBaseName().toStdString();
   if (c.report) {
@@ -373,8 +396,23 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
   const auto sent = SentFrames(range);
   ASSERT_LE(got.frames.size(), sent.size());
   for (size_t i = 0; i < got.frames.size(); ++i) EXPECT_EQ(sent[i], got.frames[i]) << c.name << " frame " << i;
-  if (c.cutAfter > 0 || c.diskBytes) {
+  if (c.cutAfter > 0 || c.diskBytes || c.stopAfter > 0 || c.doneAfter > 0) {
     EXPECT_GT(got.frames.size(), 0u) << c.name;
+  }
+  if (c.stopAfter > 0 || c.doneAfter > 0) {
+    // Every record the recorder sent is in the set, and no more came.
+    const int64_t sentRecords = c.stopAfter > 0 ? c.stopAfter : c.doneAfter;
+    EXPECT_EQ(uint64_t(sentRecords), archive.download()->RecordsSent()) << c.name;
+    size_t framesSent = 0;
+    const auto all = archive.download()->Records(range);
+    for (int64_t i = 0; i < sentRecords && size_t(i) < all.size(); ++i)
+      framesSent += all[size_t(i)].size() >= 20 && GetBE32(all[size_t(i)].data() + 16) == kFrameRecordMagic;
+    EXPECT_EQ(framesSent, got.frames.size()) << c.name;
+    EXPECT_LT(got.frames.size(), sent.size()) << c.name;
+  }
+  if (c.stopAfter >= 0) {
+    EXPECT_EQ(1u, m_sim.MessagesOf(TRANS_OFF_REQ).size()) << "the recorder is told to stop";
+    EXPECT_TRUE(dlg->Connection() != nullptr) << "the connection stays";
   }
   if (c.diskBytes) {
     EXPECT_LT(got.frames.size(), sent.size()) << c.name;
@@ -391,7 +429,10 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"cut", 5, -1, false, 0, kTextDownloadCut, true},
                       EndingCase{"stop", -1, -1, true, 0, kTextDownloadStopped, true},
                       // Room for two of the recorder's pictures and a little.
-                      EndingCase{"disk full", -1, -1, false, 300000, 5956, false}),
+                      EndingCase{"disk full", -1, -1, false, 300000, 5956, false},
+                      EndingCase{"recorder stops sending", -1, -1, false, 0, kTextDownloadNoData, true, 6},
+                      EndingCase{"recorder ends early", -1, -1, false, 0, kTextDownloadEndedEarly, true, -1, 6},
+                      EndingCase{"nothing usable", -1, -1, false, 0, kTextDownloadNoData, true, -1, -1, true}),
     [](const auto& i) {
       std::string n = i.param.name;
       std::replace(n.begin(), n.end(), ' ', '_');

@@ -6,10 +6,12 @@
 #include <zlib.h>
 
 #include <QDir>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <thread>
 
 #include "app/fwupgradedlg.h"
@@ -22,6 +24,8 @@
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skincheck.h"
+#include "ui/skinlabel.h"
+#include "ui/skinslider.h"
 #include "util/bytes.h"
 #include "util/crc32.h"
 
@@ -160,6 +164,72 @@ TEST_F(NoticesE2E, ExchangesThatEndWithoutAnUpdate) {
     EXPECT_EQ(c.frames, frames);
     EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
   }
+}
+
+// A configuration request the recorder never answers whole: after the
+// connection's time the exchange ends, the status box says the recorder did
+// not answer, no frame opens (not even for the answer's late rest), and
+// RSetup works again.
+namespace {
+class SetupAnswerE2E : public NoticesE2E {
+ protected:
+  bool OnDialog(QDialog* d) override {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      std::vector<QString> lines(box->m_szText.begin(), box->m_szText.begin() + std::min(box->m_nLines, 3));
+      boxes.push_back(lines);
+      box->m_btnOK.click();
+      return true;
+    }
+    return false;
+  }
+  std::vector<std::vector<QString>> boxes;
+};
+}  // namespace
+
+TEST_F(SetupAnswerE2E, ARequestWithoutAWholeAnswerEndsWithABox) {
+  struct Case {
+    const char* what;
+    std::function<void(sim::CRecorderSim&)> misbehave, mend;
+  };
+  const Case cases[] = {
+      {"no answer",
+       [](sim::CRecorderSim& s) { s.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim&, const sim::Message&) {}); },
+       [](sim::CRecorderSim& s) { s.config().Attach(s); }},
+      {"no last fragment", [](sim::CRecorderSim& s) { s.config().SetInfoWithoutLast(true); },
+       [](sim::CRecorderSim& s) { s.config().SetInfoWithoutLast(false); }},
+  };
+  m_sim.config().SetFragmentSize(1000);
+  UseFrame(IDCANCEL);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  dlg->Connection()->SetDbAnswerLimit(700);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    boxes.clear();
+    frames = 0;
+    c.misbehave(m_sim);
+    const size_t asked = m_sim.MessagesOf(DB_INFO_REQ).size();
+    Click(IDC_RSETUP);
+    ASSERT_TRUE(Pump([&] { return !boxes.empty(); }));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(std::vector<QString>{ResText(5087)}, boxes[0]);
+    EXPECT_FALSE(dlg->Connection()->IsDbRequestPending());
+    EXPECT_EQ(asked + 1, m_sim.MessagesOf(DB_INFO_REQ).size());
+    if (std::string(c.what) == "no last fragment") {
+      // The rest of the late answer, with its flag, changes nothing.
+      std::vector<uint8_t> tail(100, 0x11);
+      ASSERT_TRUE(m_sim.SendMessage(DB_INFO_ACK, tail, 0, true));
+    }
+    PumpFor(300);
+    EXPECT_EQ(0, frames);
+    // The recorder answers again: RSetup opens the frame.
+    c.mend(m_sim);
+    Click(IDC_RSETUP);
+    ASSERT_TRUE(Pump([&] { return frames == 1; }));
+    ASSERT_TRUE(Idle());
+    EXPECT_EQ(asked + 2, m_sim.MessagesOf(DB_INFO_REQ).size());
+  }
+  EXPECT_TRUE(dlg->Connection() != nullptr);
 }
 
 TEST_F(NoticesE2E, ASecondRecordWhileTheFrameIsOpenChangesNothing) {
@@ -336,4 +406,213 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
   for (const auto& u : m_sim.firmware().Uploads()) EXPECT_FALSE(u.complete);
   // (The client's end is what the dialog waited for: the recorder, reading
   // nothing, may only see it once it reads again.)
+}
+
+// Every row carries the image of the part it is named for, by the names the
+// recorder gives its parts (boot loader, kernel, root file system, front
+// panel, logo, extra part): the label, the part type asked for, the image
+// sent and the row's progress agree. Without the extra part the kernel has
+// no row and the logo and the extra part move up with their names.
+namespace {
+class FirmwareRowsE2E : public FirmwareE2E {
+ protected:
+  void ExpectRowsNamedForTheirParts(bool extraPart);
+};
+
+void FirmwareRowsE2E::ExpectRowsNamedForTheirParts(bool extraPart) {
+  LoadResourcePack();
+  if (!extraPart)
+    m_sim.EditProfile([](sim::Profile& p) {
+      p.hello.product_major_ver = 0;
+      p.hello.product_minor_ver = 1;
+    });
+  const HelloInfo hello = m_sim.profile().hello;
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, hello, 9000));
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  const int rows = extraPart ? kFwRows : kFwRows - 1;
+  std::vector<QString> labels(kFwRows);
+  std::vector<int> progress(kFwRows, -1);
+  bool started = false, closed = false;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (!started) {
+      for (int r = 0; r < kFwRows; ++r)
+        if (auto* l = test::Control<CSkinLabel>(fw, 790 + r)) labels[size_t(r)] = l->Text();
+      if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        fw->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(extraPart ? "firmware-rows.png" : "firmware-rows-5.png"));
+      }
+      started = true;
+      fw->StartButton()->click();
+    } else if (!closed && fw->UpdatedCount() == rows) {
+      for (int r = 0; r < kFwRows; ++r) progress[size_t(r)] = fw->Progress(r)->GetPos();
+      closed = true;
+      fw->CloseButton()->click();
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+  // The labels as an operator reads them, by the recorder's part names.
+  const std::map<std::string, QString> named = {{sim::kSimModelText, "Main"}, {"rootfs", "Root FS"},
+                                                {"front", "Front"},           {"kernel", "Kernel"},
+                                                {"logo", "Logo"},             {"extra", "Extra"}};
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(size_t(rows), uploads.size());
+  for (int r = 0; r < rows; ++r) {
+    SCOPED_TRACE(r);
+    const sim::FirmwareUpload& u = uploads[size_t(r)];
+    ASSERT_GE(u.type, 0);
+    ASSERT_LT(u.type, 20);
+    const std::string part = hello.FirmName[u.type];
+    ASSERT_EQ(1u, named.count(part)) << part;
+    EXPECT_EQ(named.at(part), labels[size_t(r)]) << part;
+    EXPECT_EQ(100, progress[size_t(r)]) << part;
+    EXPECT_TRUE(u.complete);
+    // The image sent is the one for that part.
+    if (u.type != 0) {
+      ASSERT_GE(u.data.size(), 64u);
+      EXPECT_EQ(part, std::string(reinterpret_cast<const char*>(u.data.data() + 32)));
+    }
+  }
+  if (!extraPart) {
+    EXPECT_TRUE(labels[5].isEmpty()) << "the sixth row carries no part";
+    EXPECT_EQ(0, progress[5]);
+  }
+}
+}  // namespace
+
+TEST_F(FirmwareRowsE2E, EveryRowCarriesTheImageOfThePartItIsNamedFor) { ExpectRowsNamedForTheirParts(true); }
+
+TEST_F(FirmwareRowsE2E, WithoutTheExtraPartTheRowsKeepTheirPartsNames) { ExpectRowsNamedForTheirParts(false); }
+
+// The keys of the dialog: Enter does nothing and Alt+F4 is swallowed;
+// Escape ends it without the notice that Close posts after an update (no
+// question to restart the recorder).
+TEST_F(FirmwareE2E, EscapeEndsTheDialogWithoutCloseNotice) {
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  struct KeyCase {
+    const char* name;
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+    bool ends;
+  };
+  const KeyCase keys[] = {{"Return", Qt::Key_Return, Qt::NoModifier, false},
+                          {"Enter", Qt::Key_Enter, Qt::KeypadModifier, false},
+                          {"Alt+F4", Qt::Key_F4, Qt::AltModifier, false},
+                          {"Escape", Qt::Key_Escape, Qt::NoModifier, true}};
+  bool started = false, keysDone = false;
+  std::vector<std::string> wrong;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (!started) {
+      started = true;
+      fw->StartButton()->click();
+    } else if (!keysDone && fw->UpdatedCount() == kFwRows) {
+      keysDone = true;
+      for (const KeyCase& k : keys) {
+        QTest::keyClick(fw, k.key, k.mods);
+        QApplication::processEvents();
+        if (fw->isVisible() == k.ends) wrong.push_back(k.name);
+      }
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return keysDone && dlg->FirmwareDialog() == nullptr; }, 60000));
+  EXPECT_TRUE(wrong.empty()) << (wrong.empty() ? "" : wrong.front());
+  EXPECT_EQ(size_t(kFwRows), m_sim.firmware().Uploads().size());
+  PumpFor(300);
+  EXPECT_EQ(1, boxes) << "no question to restart the recorder";
+  EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
+// A recorder that never confirms: the wait for FW_DATA_RX_DONE runs out with
+// the row failed, and since the recorder may hold only part of the image the
+// connection ends and nothing more is asked; without FW_UPDATE_DONE alone
+// the recorder holds each whole image, each row fails in turn and the
+// connection stays.
+namespace {
+class FirmwareWaitE2E : public FirmwareE2E {
+ protected:
+  void RunUnconfirmed(bool rxDone) {
+    ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
+    m_sim.firmware().SetConfirmations(rxDone, false);
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+    bool started = false, closed = false;
+    drive = [&](CFwUpgradeDlg* fw) {
+      if (!started) {
+        started = true;
+        fw->SetAnswerLimits(600, 600);
+        fw->StartButton()->click();
+      } else if (!closed && fw->CloseButton()->isEnabled() && fw->StatusState() == 0 && !fw->Uploading() &&
+                 !fw->StopButton()->isVisible()) {
+        for (int r = 0; r < kFwRows; ++r) results.push_back(fw->Result(r)->Text());
+        closed = true;
+        fw->CloseButton()->click();
+      }
+      return true;
+    };
+    Click(IDC_FIRMUP);
+    ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+  }
+  std::vector<QString> results;
+};
+}  // namespace
+
+TEST_F(FirmwareWaitE2E, NoDataConfirmationFailsTheRowAndEndsTheConnection) {
+  RunUnconfirmed(false);
+  ASSERT_EQ(size_t(kFwRows), results.size());
+  EXPECT_EQ(ResText(5193), results[0]);
+  for (int r = 1; r < kFwRows; ++r) EXPECT_TRUE(results[size_t(r)].isEmpty()) << r;
+  EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size()) << "nothing more is asked";
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+  PumpFor(300);
+  EXPECT_EQ(2, boxes) << "newer images found, then the closed connection; no question to restart the recorder";
+}
+
+TEST_F(FirmwareWaitE2E, NoWritingConfirmationFailsEachRowInTurn) {
+  RunUnconfirmed(true);
+  ASSERT_EQ(size_t(kFwRows), results.size());
+  for (int r = 0; r < kFwRows; ++r) EXPECT_EQ(ResText(5193), results[size_t(r)]) << r;
+  EXPECT_EQ(size_t(kFwRows), m_sim.MessagesOf(FW_UPDATE_REQ).size());
+  for (const auto& u : m_sim.firmware().Uploads()) EXPECT_TRUE(u.complete);
+  PumpFor(300);
+  EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
+// The recorder stops reading after two parts of an image that the sockets
+// take whole: the upload ends, the recorder holds only part of it, and
+// Stop ends the connection.
+TEST_F(FirmwareE2E, StopAfterTheRecorderStoppedReadingEndsTheConnection) {
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 20001));  // 8000 + 8000 + 4001
+  m_sim.firmware().SetStopReadingAfter(2);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  int step = 0;
+  QString result;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (step == 0) {
+      fw->StartButton()->click();
+      step = 1;
+    } else if (step == 1 && fw->Progress(0)->GetPos() == 100 && !fw->Uploading()) {
+      // The image left whole; no answer can come.
+      fw->StopButton()->click();
+      result = fw->Result(0)->Text();
+      step = 2;
+    } else if (step == 2 && dlg->Connection() == nullptr) {
+      fw->CloseButton()->click();
+      step = 3;
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  EXPECT_EQ(ResText(5190), result);
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(1u, uploads.size());
+  EXPECT_EQ(2u, uploads[0].messages) << "the recorder read two parts";
+  EXPECT_FALSE(uploads[0].complete);
 }

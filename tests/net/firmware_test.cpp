@@ -94,8 +94,9 @@ TEST(Firmware, RecognisesImagesForTheRecordersParts) {
       {"main image", MainImage(sim::kSimModelText, "(Dec 15 2026 - 10:20:30)"), 0, Utc(2026, 12, 15, 10, 20, 30)},
       {"main image of another model", MainImage("MV-NVR08-2A", "(Dec 15 2026 - 10:20:30)"), -1, 0},
       {"main image without a date", MainImage(sim::kSimModelText, "no date"), -1, 0},
-      {"kernel", PartImage("kernel", 0x01020304), 3, 0x01020304},
-      {"panel", PartImage("panel", 7), 6, 7},
+      {"kernel", PartImage("kernel", 0x01020304), 2, 0x01020304},
+      {"root file system", PartImage("rootfs", 9), 3, 9},
+      {"extra", PartImage("extra", 7), 6, 7},
       {"part name in other case", PartImage("Kernel", 7), -1, 0},
       {"unknown part", PartImage("modem", 7), -1, 0},
       {"too short", Bytes(10, 'x'), -1, 0},
@@ -127,9 +128,15 @@ TEST(Firmware, RecognisesImagesForTheRecordersParts) {
 TEST(Firmware, RowsDependOnTheExtraPart) {
   const int with[kFwRows] = {0, 3, 4, 2, 5, 6};
   const int without[kFwRows] = {0, 3, 4, 5, 6, -1};
+  // Each row is named for the part it carries: without the extra part the
+  // logo and the extra part move up a row and take their names along.
+  const uint32_t textWith[kFwRows] = {5180, 5181, 5182, 5183, 5184, 5185};
+  const uint32_t textWithout[kFwRows] = {5180, 5181, 5182, 5184, 5185, 0};
   for (int r = 0; r < kFwRows; ++r) {
     EXPECT_EQ(with[r], FwRowToType(r, true));
     EXPECT_EQ(without[r], FwRowToType(r, false));
+    EXPECT_EQ(textWith[r], FwRowText(r, true)) << r;
+    EXPECT_EQ(textWithout[r], FwRowText(r, false)) << r;
     EXPECT_EQ(r, FwTypeToRow(with[r], true));
     if (without[r] >= 0) {
       EXPECT_EQ(r, FwTypeToRow(without[r], false));
@@ -168,9 +175,9 @@ TEST(Firmware, ScanOffersTheNewestImageOfEachRow) {
   auto write = [&](const std::string& name, const Bytes& b) {
     std::ofstream(folder + "/" + name, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), long(b.size()));
   };
-  write("older-kernel.img", PartImage("kernel", h.FirmVer[3]));     // not newer than the recorder's
-  write("newest-kernel.img", PartImage("kernel", h.FirmVer[3] + 9));
-  write("loader.img", PartImage("loader", h.FirmVer[1] + 9));      // type 1 has no row
+  write("older-rootfs.img", PartImage("rootfs", h.FirmVer[3]));     // not newer than the recorder's
+  write("newest-rootfs.img", PartImage("rootfs", h.FirmVer[3] + 9));
+  write("uboot.img", PartImage("uboot", h.FirmVer[1] + 9));        // type 1 has no row
   write("empty.img", {});
   write("notes.txt", Bytes(40, 'n'));
   ASSERT_EQ(0, ::mkdir((folder + "/sub.img").c_str(), 0700));    // folders are never offered
@@ -179,7 +186,7 @@ TEST(Firmware, ScanOffersTheNewestImageOfEachRow) {
   FwSlotTable table;
   table[0].marked = true;  // cleared by the scan
   const int found = ScanUpgradeFolder(folder, h, table);
-  // The main image and parts 2-6 from the recorder; the newest kernel again
+  // The main image and parts 2-6 from the recorder; the newest rootfs again
   // (counted, in whichever order the folder lists it).
   EXPECT_GE(found, 6);
   for (int r = 0; r < kFwRows; ++r) {
@@ -187,7 +194,7 @@ TEST(Firmware, ScanOffersTheNewestImageOfEachRow) {
     EXPECT_TRUE(table[size_t(r)].marked);
     EXPECT_EQ(FwRowToType(r, true), table[size_t(r)].type);
   }
-  EXPECT_EQ(folder + "/newest-kernel.img", table[1].path);
+  EXPECT_EQ(folder + "/newest-rootfs.img", table[1].path);
   EXPECT_EQ(h.FirmVer[3] + 9, table[1].version);
   EXPECT_EQ(h.FirmVer[0] + 86400, table[0].version) << "the main image is a day newer";
   EXPECT_EQ(0, ScanUpgradeFolder(folder + "/missing", h, table));

@@ -708,6 +708,32 @@ TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
   EXPECT_EQ(1004u, again.payload.size());
 }
 
+// The wait for a configuration answer: it runs out once, only while armed,
+// and an answer after that is too late; a new request starts it over.
+TEST(AnswerWatch, RunsOutOnceAndAnAnswerAfterThatIsLate) {
+  using namespace std::chrono_literals;
+  const auto t0 = CAnswerWatch::Clock::now();
+  CAnswerWatch w(500);
+  EXPECT_FALSE(w.Expire(t0 + 10000ms)) << "nothing asked";
+  EXPECT_TRUE(w.Answered()) << "an answer nobody waited for is not late";
+  struct Step {
+    char what;  // 'A' arm, 'E' expire?, 'D' the answer came
+    std::chrono::milliseconds at;
+    bool result;
+  };
+  for (Step s : {Step{'A', 0ms, true}, Step{'E', 499ms, false}, Step{'E', 500ms, true}, Step{'E', 900ms, false},
+                 Step{'D', 950ms, false}, Step{'D', 960ms, true}, Step{'A', 1000ms, true}, Step{'D', 1200ms, true},
+                 Step{'E', 5000ms, false}, Step{'A', 6000ms, true}, Step{'E', 6400ms, false}}) {
+    bool r = true;
+    if (s.what == 'A') w.Arm(t0 + s.at);
+    if (s.what == 'E') r = w.Expire(t0 + s.at);
+    if (s.what == 'D') r = w.Answered();
+    EXPECT_EQ(s.result, r) << s.what << " at " << s.at.count();
+  }
+  w.SetLimit(100);
+  EXPECT_TRUE(w.Expire(t0 + 6400ms)) << "a shorter limit takes effect at once";
+}
+
 TEST_F(Notices, RelayBlockOfTheRightSizeOnly) {
   Bytes block(8176, 0);
   block[0] = 2;

@@ -479,7 +479,7 @@ TEST_F(NetTest, MessagesCutAtEveryByteBoundary) {
   ASSERT_TRUE(m_owner.Pump([&] { return net->IsHelloDone(); }, 30000));
   EXPECT_EQ(4, net->ModelFamily());
   EXPECT_EQ(16, net->Hello().channel_num);
-  EXPECT_STREQ("kernel", net->Hello().FirmName[3]);
+  EXPECT_STREQ("rootfs", net->Hello().FirmName[3]);
   EXPECT_EQ(1700000000u + 3 * 86400u, net->Hello().FirmVer[3]);
   // Still aligned: a goodbye in pieces is understood.
   ASSERT_TRUE(m_sim->SendReason(BYE48, 34));

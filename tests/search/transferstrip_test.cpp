@@ -137,6 +137,17 @@ TEST(DownloadEnding, EveryEndingSaysWhatWasKept) {
        {"<5956>", "gate_001 <5957> t1234", std::strerror(ENOSPC)}},
       {"a write failure, then the recorder's DONE", {DownloadEnd::kDone, diskFull, {"gate"}, 1234}, true,
        kReportWriteFailed, {"<5956>", "gate_001 <5957> t1234", std::strerror(ENOSPC)}},
+      // DONE with 300 records of a stretch announced at 14 GB.
+      {"done early", {DownloadEnd::kDone, std::nullopt, {"gate"}, 903, 14u << 20, 300 * 30000}, true,
+       kReportEndedEarly, {"<5965>", "gate <5957> t903"}},
+      {"done within the recorder's rounding", {DownloadEnd::kDone, std::nullopt, {"gate"}, 903, 1000, 999 * 1024},
+       false, 0, {}},
+      {"done with more than announced", {DownloadEnd::kDone, std::nullopt, {"gate"}, 903, 1000, 2000 * 1024}, false,
+       0, {}},
+      {"done without a known size", {DownloadEnd::kDone, std::nullopt, {"gate"}, 903, 0, 10}, false, 0, {}},
+      {"no usable data", {DownloadEnd::kNoData, std::nullopt, {"gate"}, 904}, true, kReportNoData,
+       {"<5964>", "gate <5957> t904"}},
+      {"no usable data at all", {DownloadEnd::kNoData, std::nullopt, {}, 0}, true, kReportNoData, {"<5964>", "<5963>"}},
   };
   for (const Case& c : cases) {
     const std::optional<DownloadReport> r = PlanDownloadReport(c.facts, Text, Time);
@@ -152,6 +163,39 @@ TEST(DownloadEnding, EveryEndingSaysWhatWasKept) {
   ASSERT_TRUE(RefusalStatus(TRANS_ON_FAIL, 98, box));
   EXPECT_EQ(box.kind, 6);
   EXPECT_EQ(box.code, 6);
+}
+
+TEST(DownloadEnding, ShortOfTheAnnouncedSizeBeyondOneKilobyte) {
+  struct Case {
+    uint32_t announcedKB;
+    uint64_t received;
+    bool shortOf;
+  };
+  for (Case c : {Case{0, 0, false}, Case{1, 0, false}, Case{2, 0, true}, Case{2, 1023, true}, Case{2, 1024, false},
+                 Case{100, 98 * 1024 + 1023, true}, Case{100, 99 * 1024, false}, Case{100, 100 * 1024 - 1, false},
+                 Case{UINT32_MAX, 0, true}, Case{UINT32_MAX, uint64_t(UINT32_MAX) * 1024, false}})
+    EXPECT_EQ(c.shortOf, DownloadEndedShort(c.announcedKB, c.received)) << c.announcedKB << " " << c.received;
+}
+
+TEST(DownloadEnding, TheWatchEndsADownloadWhoseUsableRecordsStopGrowing) {
+  using namespace std::chrono_literals;
+  const auto t0 = DownloadDataWatch::Clock::now();
+  const auto limit = 1000ms;
+  DownloadDataWatch w;
+  w.Start(t0);
+  struct Step {
+    std::chrono::milliseconds at;
+    uint64_t usable;
+    bool stalled;
+  };
+  // Nothing at first, then records, then the same count for the limit.
+  for (Step s : {Step{999ms, 0, false}, Step{1000ms, 0, true}, Step{1001ms, 3, false}, Step{1900ms, 3, false},
+                 Step{2000ms, 4, false}, Step{2999ms, 4, false}, Step{3000ms, 4, true}})
+    EXPECT_EQ(s.stalled, w.Stalled(s.usable, t0 + s.at, limit)) << s.at.count();
+  // A new download starts over.
+  w.Start(t0 + 5000ms);
+  EXPECT_FALSE(w.Stalled(0, t0 + 5500ms, limit));
+  EXPECT_TRUE(w.Stalled(0, t0 + 6000ms, limit));
 }
 
 TEST(DownloadEnding, LongNamesAreCut) {

@@ -116,13 +116,14 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
                  Case{8, 6, {"5063", "5088"}, StatusButtons::kOk}, Case{15, 0, {"5093"}, StatusButtons::kCancel},
                  Case{19, 4, {"5410", " 1.0.3.7"}, StatusButtons::kOk}, Case{16, 0, {"5821", "5822", "5823"}, StatusButtons::kOkCancel},
                  Case{22, 1, {"6151"}, StatusButtons::kOk}, Case{22, 5, {"6155"}, StatusButtons::kOk},
-                 Case{23, 0, {"6156"}, StatusButtons::kOk}, Case{23, 1, {"6157"}, StatusButtons::kOk}}) {
+                 Case{23, 0, {"6156"}, StatusButtons::kOk}, Case{23, 1, {"6157"}, StatusButtons::kOk},
+                 Case{24, 0, {"5087"}, StatusButtons::kOk}}) {
     auto box = PlanStatusBox(h, c.kind, c.code);
     ASSERT_TRUE(box) << c.kind << "," << c.code;
     EXPECT_EQ(Lines(*box), c.lines) << c.kind;
     EXPECT_EQ(box->buttons, c.buttons) << c.kind;
   }
-  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 0u}, {8u, 7u}, {2u, 1u}, {5u, 3u}})
+  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 0u}, {8u, 7u}, {2u, 1u}, {5u, 3u}})
     EXPECT_FALSE(PlanStatusBox(h, k, c)) << k << "," << c;
 }
 

@@ -63,6 +63,11 @@ void CConfigExchange::SetCorruptCrc(bool on) {
   m_corruptCrc = on;
 }
 
+void CConfigExchange::SetInfoWithoutLast(bool on) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_withoutLast = on;
+}
+
 void CConfigExchange::SetInfoRefusal(int reason) {
   std::lock_guard<std::mutex> g(m_lock);
   m_infoRefusal = reason;
@@ -103,6 +108,7 @@ void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
   std::vector<uint8_t> payload(4);
   size_t fragment;
   bool corrupt;
+  bool withoutLast;
   int refusal;
   {
     std::lock_guard<std::mutex> g(m_lock);
@@ -110,6 +116,7 @@ void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
     payload.insert(payload.end(), m_record.begin(), m_record.end());
     fragment = m_fragmentSize;
     corrupt = m_corruptCrc;
+    withoutLast = m_withoutLast;
     refusal = m_infoRefusal;
   }
   if (refusal != 0) {
@@ -122,7 +129,7 @@ void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
     const size_t n = std::min(fragment, payload.size() - done);
     const std::vector<uint8_t> piece(payload.begin() + long(done), payload.begin() + long(done + n));
     done += n;
-    if (!sim.SendMessage(DB_INFO_ACK, piece, 0, done == payload.size())) return;
+    if (!sim.SendMessage(DB_INFO_ACK, piece, 0, done == payload.size() && !withoutLast)) return;
   } while (done < payload.size());
 }
 

@@ -60,6 +60,9 @@ class CConfigExchange {
   void SetCorruptCrc(bool on);
   // Answer DB_INFO_REQ with DB48_INFO_NACK of this reason (0: serve).
   void SetInfoRefusal(int reason);
+  // Serve the record without the last-fragment flag on its last fragment:
+  // an answer that never ends.
+  void SetInfoWithoutLast(bool on);
 
   int InfoRequests() const;
   int UpdatesAccepted() const;
@@ -75,6 +78,7 @@ class CConfigExchange {
   size_t m_fragmentSize = 0xFFFF;
   int m_refusalReason = 1;
   bool m_corruptCrc = false;
+  bool m_withoutLast = false;
   int m_infoRefusal = 0;
   int m_infoRequests = 0;
   int m_accepted = 0;

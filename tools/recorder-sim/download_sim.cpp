@@ -255,7 +255,17 @@ void CDownloadSim::Send(DownloadRange r, DownloadScript s) {
           return false;
         }
       }
-      const std::vector<uint8_t> rec = Build(it);
+      if (s.stopAfter >= 0 && int64_t(m_sent.load()) >= s.stopAfter) {
+        // Silent from here on, until the client's TRANS_OFF_REQ (or the end).
+        std::unique_lock<std::mutex> lk(m_lock);
+        while (!m_wake.wait_for(lk, std::chrono::milliseconds(100),
+                                [&] { return m_quit.load() || m_off.load() || m_sim.StopRequested(); })) {
+        }
+        if (!m_off.load()) ended = true;
+        return false;
+      }
+      std::vector<uint8_t> rec = Build(it);
+      if (s.halfRecords) rec.resize(rec.size() / 2);
       if (!SendRecord(rec, it.sec)) {
         ended = true;
         return false;
@@ -272,6 +282,7 @@ void CDownloadSim::Send(DownloadRange r, DownloadScript s) {
         ended = true;
         return false;
       }
+      if (s.doneAfter > 0 && int64_t(n) >= s.doneAfter) return false;  // TRANS_ON_DONE below
       return true;
     });
   if (m_off.load()) {

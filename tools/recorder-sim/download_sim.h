@@ -15,8 +15,11 @@
 // a Kestra recorder, as its playback codes them.
 //
 // On cue it cuts the connection after n records, paces its rate, sends
-// records after TRANS_OFF_REQ before its TRANS_OFF_ACK, or ends with
-// TRANS_ON_FAIL after n records (or at once).
+// records after TRANS_OFF_REQ before its TRANS_OFF_ACK, ends with
+// TRANS_ON_FAIL after n records (or at once), ends with TRANS_ON_DONE after
+// n records (short of the size it announced), stops sending after n records
+// without ending (the connection and live video go on), or sends every
+// record cut to its first half (a whole message the client cannot use).
 //
 // Threads: the requests arrive on the recorder's session thread; the records
 // go out from a thread of its own, which TRANS_OFF_REQ, a new request and
@@ -42,6 +45,9 @@ struct DownloadScript {
   int failReason = 98;
   uint64_t bytesPerSecond = 0;   // pace (0: as fast as the socket takes)
   int afterOff = 0;              // records still sent after TRANS_OFF_REQ
+  int64_t doneAfter = -1;        // TRANS_ON_DONE after this many records
+  int64_t stopAfter = -1;        // send nothing more after this many records, until TRANS_OFF_REQ
+  bool halfRecords = false;      // each record cut to its first half
 };
 
 // One request's body as the recorder reads it.

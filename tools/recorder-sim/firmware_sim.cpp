@@ -28,6 +28,17 @@ void CFirmwareReceiver::SetDataFailure(int reason) {
   m_dataFailure = reason;
 }
 
+void CFirmwareReceiver::SetConfirmations(bool rxDone, bool updateDone) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_rxDone = rxDone;
+  m_updateDone = updateDone;
+}
+
+void CFirmwareReceiver::SetStopReadingAfter(int messages) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_stopReadingAfter = messages;
+}
+
 std::vector<FirmwareUpload> CFirmwareReceiver::Uploads() const {
   std::lock_guard<std::mutex> g(m_lock);
   return m_uploads;
@@ -61,25 +72,29 @@ void CFirmwareReceiver::AnswerRequest(CRecorderSim& sim, const Message& m) {
 
 void CFirmwareReceiver::TakeData(CRecorderSim& sim, const Message& m) {
   int failure = -1;
+  bool rxDone, updateDone;
   {
     std::lock_guard<std::mutex> g(m_lock);
     if (!m_receiving || m_uploads.empty()) return;  // data nobody asked for
     FirmwareUpload& u = m_uploads.back();
     ++u.messages;
+    if (m_stopReadingAfter > 0 && u.messages == size_t(m_stopReadingAfter)) sim.StopReading();
     if (u.data.size() + m.payload.size() <= kMaxImage) u.data.insert(u.data.end(), m.payload.begin(), m.payload.end());
     if (m.header.IsLastFragment()) {
       u.complete = true;
       m_receiving = false;
       failure = m_dataFailure;
     }
+    rxDone = m_rxDone;
+    updateDone = m_updateDone;
   }
   if (failure < 0) return;
   if (failure != 0) {
     sim.SendReason(FW_DATA_RX_FAIL, failure);
     return;
   }
-  sim.SendMessage(FW_DATA_RX_DONE);
-  sim.SendMessage(FW_UPDATE_DONE);
+  if (rxDone) sim.SendMessage(FW_DATA_RX_DONE);
+  if (rxDone && updateDone) sim.SendMessage(FW_UPDATE_DONE);
 }
 
 bool WriteUpgradeImages(const std::string& dir, const HelloInfo& hello, size_t size) {

@@ -3,7 +3,9 @@
 // accepted with FW_UPDATE_ACK or refused with FW_UPDATE_NACK; FW_DATA
 // messages are collected until the one with the last-fragment flag, which is
 // answered with FW_DATA_RX_DONE and then FW_UPDATE_DONE (or the failures on
-// request). Each upload is kept for tests. WriteUpgradeImages makes image
+// request). Each upload is kept for tests. On cue it keeps either answer to
+// itself, or stops reading the connection after n FW_DATA messages of an
+// image. WriteUpgradeImages makes image
 // files newer than the recorder's parts.
 //
 // Threads: the handlers run on the simulator's session thread; tests read
@@ -36,6 +38,11 @@ class CFirmwareReceiver {
   void SetRequestRefusal(int reason);
   // Answer a complete image with FW_DATA_RX_FAIL of this reason (0: done).
   void SetDataFailure(int reason);
+  // Which answers a whole image gets (both by default).
+  void SetConfirmations(bool rxDone, bool updateDone);
+  // After this many FW_DATA messages of an image, read nothing more from the
+  // client (0: read on).
+  void SetStopReadingAfter(int messages);
   std::vector<FirmwareUpload> Uploads() const;
   int Requests() const;
 
@@ -49,6 +56,8 @@ class CFirmwareReceiver {
   int m_requests = 0;
   int m_refusal = 0;
   int m_dataFailure = 0;
+  bool m_rxDone = true, m_updateDone = true;
+  int m_stopReadingAfter = 0;
 };
 
 // Writes one newer image per part of `hello` that the firmware dialog

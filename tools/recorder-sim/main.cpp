@@ -9,6 +9,9 @@
 //                [--mail-nack REASON]
 //                [--time-port N [--client-time-settings]] [--db-init-nack REASON]
 //                [--log-record-size BYTES] [--status-16]
+//                [--download-stop-after RECORDS] [--download-done-after RECORDS]
+//                [--download-half-records] [--no-db-info] [--db-info-no-last]
+//                [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -26,6 +29,12 @@
 // Its log holds an entry of every type and sub-type, sent with records of
 // --log-record-size bytes (256 by default); its status reply has 28 bytes
 // (four extra disks) or, with --status-16, 16.
+// It misbehaves on request: a download stops sending after n records (the
+// connection and live video go on), ends with TRANS_ON_DONE after n records
+// short of its announced size, or sends every record cut in half; DB_INFO_REQ
+// gets no answer, or one whose last fragment lacks its flag; a firmware image
+// gets neither FW_DATA_RX_DONE nor FW_UPDATE_DONE, or no FW_UPDATE_DONE, or the
+// recorder stops reading after n of its FW_DATA messages.
 #include <algorithm>
 #include <csignal>
 #include <ctime>
@@ -63,7 +72,10 @@ int Usage(const char* self) {
                "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n"
                "          [--mail-nack REASON] [--play-fps N]\n"
                "          [--time-port N [--client-time-settings]] [--db-init-nack REASON]\n"
-               "          [--download-rate KB_PER_SECOND] [--log-record-size BYTES] [--status-16]\n",
+               "          [--download-rate KB_PER_SECOND] [--log-record-size BYTES] [--status-16]\n"
+               "          [--download-stop-after RECORDS] [--download-done-after RECORDS]\n"
+               "          [--download-half-records] [--no-db-info] [--db-info-no-last]\n"
+               "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n",
                self);
   return 2;
 }
@@ -100,6 +112,8 @@ int main(int argc, char** argv) {
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
   int ptzChannels = 0x0001, listenNack = 0, mailNack = 0, timePort = 0, dbInitNack = 0;
   bool clientTimeSettings = false;
+  int downloadStopAfter = -1, downloadDoneAfter = -1, fwStopReadingAfter = 0;
+  bool downloadHalf = false, noDbInfo = false, dbInfoNoLast = false, fwNoConfirm = false, fwNoUpdateDone = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -182,6 +196,22 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 0, 4096, logRecordSize)) return Usage(argv[0]);
     } else if (a == "--status-16") {
       status16 = true;
+    } else if (a == "--download-stop-after" && hasValue) {
+      if (!Number(argv[++i], 0, 100000000, downloadStopAfter)) return Usage(argv[0]);
+    } else if (a == "--download-done-after" && hasValue) {
+      if (!Number(argv[++i], 1, 100000000, downloadDoneAfter)) return Usage(argv[0]);
+    } else if (a == "--download-half-records") {
+      downloadHalf = true;
+    } else if (a == "--no-db-info") {
+      noDbInfo = true;
+    } else if (a == "--db-info-no-last") {
+      dbInfoNoLast = true;
+    } else if (a == "--fw-no-confirm") {
+      fwNoConfirm = true;
+    } else if (a == "--fw-no-update-done") {
+      fwNoUpdateDone = true;
+    } else if (a == "--fw-stop-reading-after" && hasValue) {
+      if (!Number(argv[++i], 1, 1000000, fwStopReadingAfter)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -211,6 +241,9 @@ int main(int argc, char** argv) {
   recorded.Install(sim);
   // Downloads go out at a rate an operator can watch on the progress strip.
   recorded.download()->script().bytesPerSecond = uint64_t(downloadRateKB) * 1024;
+  recorded.download()->script().stopAfter = downloadStopAfter;
+  recorded.download()->script().doneAfter = downloadDoneAfter;
+  recorded.download()->script().halfRecords = downloadHalf;
   recorded.script().logRecordSize = size_t(logRecordSize);
   recorded.script().statusExtraDisks = !status16;
   if (!account.empty()) {
@@ -220,6 +253,10 @@ int main(int argc, char** argv) {
   sim.profile().testMailRefusal = mailNack;
   sim.script().forceByeReason = refuse;
   sim.script().neverAnswerHello = neverAnswer;
+  sim.script().answerDbInfo = !noDbInfo;
+  sim.config().SetInfoWithoutLast(dbInfoNoLast);
+  sim.firmware().SetConfirmations(!fwNoConfirm, !fwNoUpdateDone);
+  sim.firmware().SetStopReadingAfter(fwStopReadingAfter);
   live.audioSwitch = true;
   sim.script().junkBeforeHello.assign(size_t(junkBytes), 0x5A);
   sim.live() = live;

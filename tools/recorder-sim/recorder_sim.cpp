@@ -39,8 +39,9 @@ Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
   std::memcpy(h.mac, mac, 6);
   h.features = 0x08;  // accepts the view-channel command
   // The parts as a recorder reports them: the model text for the main
-  // firmware (its version the build time), then its other parts.
-  const char* parts[] = {kSimModelText, "loader", "front", "kernel", "rootfs", "webui", "panel"};
+  // firmware (its version the build time), then its boot loader, kernel,
+  // root file system, front panel, logo and extra part.
+  const char* parts[] = {kSimModelText, "uboot", "kernel", "rootfs", "front", "logo", "extra"};
   for (int i = 0; i < 7; ++i) {
     CopyToField(h.FirmName[i], 32, parts[i]);
     h.FirmVer[i] = 1700000000u + uint32_t(i) * 86400u;

@@ -1,0 +1,57 @@
+#pragma once
+// A wait for one answer of the recorder that has an end. The thread that
+// sends the request arms the watch before it marks the exchange pending; the
+// receive thread asks it, between messages, whether the wait has run out
+// (once: the wait then counts as expired) and tells it when the answer came.
+// An answer that comes after its wait ran out is too late: the operator has
+// been told that the recorder did not answer.
+//
+// Any thread; the state is behind the watch's own lock.
+#include <chrono>
+#include <mutex>
+
+namespace vidarc {
+
+class CAnswerWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit CAnswerWatch(int limitMs) : m_limitMs(limitMs) {}
+
+  void SetLimit(int ms) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_limitMs = ms;
+  }
+
+  // A request went out: its answer is awaited from `now`.
+  void Arm(Clock::time_point now = Clock::now()) {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_state = State::kWaiting;
+    m_since = now;
+  }
+
+  // True once, when the awaited answer has not come within the limit.
+  bool Expire(Clock::time_point now = Clock::now()) {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_state != State::kWaiting || now - m_since < std::chrono::milliseconds(m_limitMs)) return false;
+    m_state = State::kExpired;
+    return true;
+  }
+
+  // The answer came: false when its wait had run out (it is too late).
+  bool Answered() {
+    std::lock_guard<std::mutex> g(m_lock);
+    const bool late = m_state == State::kExpired;
+    m_state = State::kIdle;
+    return !late;
+  }
+
+ private:
+  enum class State { kIdle, kWaiting, kExpired };
+  std::mutex m_lock;
+  State m_state = State::kIdle;
+  Clock::time_point m_since{};
+  int m_limitMs;
+};
+
+}  // namespace vidarc
