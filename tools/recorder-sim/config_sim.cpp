@@ -68,6 +68,11 @@ void CConfigExchange::SetInfoRefusal(int reason) {
   m_infoRefusal = reason;
 }
 
+void CConfigExchange::SetRightsBeforeAnswer(bool on) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_rightsFirst = on;
+}
+
 int CConfigExchange::InfoRequests() const {
   std::lock_guard<std::mutex> g(m_lock);
   return m_infoRequests;
@@ -104,6 +109,7 @@ void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
   size_t fragment;
   bool corrupt;
   int refusal;
+  bool rightsFirst;
   {
     std::lock_guard<std::mutex> g(m_lock);
     ++m_infoRequests;
@@ -111,7 +117,9 @@ void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
     fragment = m_fragmentSize;
     corrupt = m_corruptCrc;
     refusal = m_infoRefusal;
+    rightsFirst = m_rightsFirst;
   }
+  if (rightsFirst && !sim.SendRightsNotice()) return;
   if (refusal != 0) {
     sim.SendReason(DB48_INFO_NACK, refusal);
     return;

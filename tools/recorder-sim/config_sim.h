@@ -60,6 +60,10 @@ class CConfigExchange {
   void SetCorruptCrc(bool on);
   // Answer DB_INFO_REQ with DB48_INFO_NACK of this reason (0: serve).
   void SetInfoRefusal(int reason);
+  // Send the rights notice of the profile between DB_INFO_REQ and its
+  // answer, as a recorder does when an administrator changes the account
+  // meanwhile.
+  void SetRightsBeforeAnswer(bool on);
 
   int InfoRequests() const;
   int UpdatesAccepted() const;
@@ -76,6 +80,7 @@ class CConfigExchange {
   int m_refusalReason = 1;
   bool m_corruptCrc = false;
   int m_infoRefusal = 0;
+  bool m_rightsFirst = false;
   int m_infoRequests = 0;
   int m_accepted = 0;
   int m_refused = 0;
