@@ -268,12 +268,18 @@ class CMainDlg : public CSkinDialog,
 
   // ---- The recorder's configuration record ----
   // WM_DB_INFO_ACK: takes the record the connection staged and runs the
-  // setup frame over it; OK sends it back, anything else ends the exchange.
+  // setup frame over it while the account keeps the setup right; OK sends
+  // it back while the connection and the right are still there, anything
+  // else ends the exchange. The buffer is wiped when the frame is done.
   void OnDbInfoAck();
-  // The status box's resend after the recorder refused the record.
+  // The status box's resend after the recorder refused the record, and its
+  // end when the record will not go again.
   void ResendConfigRecord();
-  using SetupFrameFactory =
-      std::function<std::unique_ptr<CRemoteSetupDlg>(IRecorderWindowOwner*, uint8_t* configBuf, uint8_t alpha)>;
+  void DropConfigRecord();
+  // The frame over `configBuf`, of which `length` bytes came from the
+  // recorder (the fields past them are read-only).
+  using SetupFrameFactory = std::function<std::unique_ptr<CRemoteSetupDlg>(IRecorderWindowOwner*, uint8_t* configBuf,
+                                                                           uint8_t alpha, size_t length)>;
   // Tests put their own frame in place of the setup frame.
   void SetSetupFrameFactory(SetupFrameFactory f) { m_setupFrameFactory = std::move(f); }
   bool SetupFrameOpen() const { return m_pRemoteSetupDlg != nullptr; }
@@ -481,6 +487,8 @@ class CMainDlg : public CSkinDialog,
   // The rights gate of a command: false when the command is to do nothing; a
   // refused command also reports the missing right.
   bool Admitted(GuardedCommand cmd);
+  // Whether the connection's account may still use the setup frame.
+  bool SetupStillAllowed() const;
   // What the local player's reader reported (recmain.cpp).
   void OnLocalPlayerNote(WPARAM note, LPARAM value);
   void ApplyLocalLooks(const LocalControlLooks& looks);

@@ -41,6 +41,7 @@ class CMainStatusHost : public IStatusHost {
   void Disconnect() override { m_dlg.Disconnect(); }
   void OpenRemoteSearch() override { m_dlg.OpenRemoteSearch(false, 0, 0); }
   void SendDbUpdate() override { m_dlg.ResendConfigRecord(); }
+  void DropDbUpdate() override { m_dlg.DropConfigRecord(); }
   void SendReboot() override {
     if (CScreenNet* net = m_dlg.Connection()) net->SendReboot();
   }

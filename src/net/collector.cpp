@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "util/bytes.h"
+
 namespace vidarc {
 
 void CCollector::Reserve(size_t total) {
@@ -11,8 +13,15 @@ void CCollector::Reserve(size_t total) {
   const size_t size = std::min(m_capacity, std::max(total, step));
   std::unique_ptr<uint8_t[]> buf(new uint8_t[size]);
   if (m_fill) std::memcpy(buf.get(), m_buf.get(), m_fill);
+  // What the smaller buffer held is not left behind in freed memory.
+  if (m_fill) SecureWipe(m_buf.get(), m_fill);
   m_buf = std::move(buf);
   m_allocated = size;
+}
+
+void CCollector::Wipe() {
+  if (m_buf) SecureWipe(m_buf.get(), m_allocated);
+  Reset();
 }
 
 CCollector::Result CCollector::Finish(const NetHeader& h) {

@@ -36,6 +36,9 @@ class CCollector {
   static constexpr size_t kFirstBytes = 65536;
   // Starts a new message (after the caller worked on a complete one).
   void Reset() { m_fill = 0; m_overrun = false; }
+  // The same for a collector of secrets (the configuration record): every
+  // byte it holds is zeroed first.
+  void Wipe();
 
  private:
   Result Finish(const NetHeader& h);

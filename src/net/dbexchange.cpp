@@ -14,6 +14,7 @@
 #include "net/noticerules.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
+#include "ui/statusbox.h"
 #include "util/bytes.h"
 
 namespace vidarc {
@@ -45,7 +46,7 @@ bool CScreenNet::RecvFn_DbInfoAck(const NetHeader& h) {
   const bool good = r == CCollector::kComplete && record.LoadPayload(m_DbBuf.Data(), m_DbBuf.Size());
   if (!good) {
     Trace("connection: configuration record of %zu bytes damaged\n", m_DbBuf.Size());
-    m_DbBuf.Reset();
+    m_DbBuf.Wipe();
     PostStatus(kStatusSetupDamaged, 0);
     m_bDbRequestPending = false;
     return true;
@@ -55,7 +56,8 @@ bool CScreenNet::RecvFn_DbInfoAck(const NetHeader& h) {
     m_stagedRecord = std::move(record);
     m_bRecordStaged = true;
   }
-  m_DbBuf.Reset();
+  // The record holds passwords: the staged copy is the only one left.
+  m_DbBuf.Wipe();
   PostMessage(m_owner->NetOwnerWindow(), WM_DB_INFO_ACK, 0, 0);
   return true;
 }
@@ -67,42 +69,63 @@ bool CScreenNet::TakeConfigRecord(uint8_t* configBuf) {
     m_bRecordStaged = false;
     m_editRecord = std::move(m_stagedRecord);
     m_stagedRecord.Wipe();
+    m_editRecord.ReadBytes(0, std::span<uint8_t>(configBuf, kConfigRecordMax));
   }
-  m_editRecord.ReadBytes(0, std::span<uint8_t>(configBuf, kConfigRecordMax));
   return true;
 }
 
+void CScreenNet::DropEditedRecord() {
+  std::lock_guard<std::mutex> g(m_csDb);
+  m_editRecord.Wipe();
+}
+
 bool CScreenNet::SendDbUpdate(const uint8_t* configBuf) {
-  const size_t length = m_editRecord.Length();
-  if (length == 0 || length + 4 > kMaxPayload) {
+  std::vector<uint8_t> out;
+  size_t length;
+  {
+    std::lock_guard<std::mutex> g(m_csDb);
+    length = m_editRecord.Length();
+    if (length > 0 && length + 4 <= kMaxPayload) {
+      if (configBuf) {
+        // The edited bytes in front, the part the main window does not
+        // keep as it came; kept so that a refused record can go again.
+        std::vector<uint8_t> whole = m_editRecord.Store();
+        std::memcpy(whole.data(), configBuf, std::min(length, kConfigRecordMax));
+        m_editRecord.Load(whole.data(), whole.size());
+        WipeBytes(whole);
+      }
+      out = m_editRecord.StorePayload();
+    } else {
+      m_editRecord.Wipe();
+    }
+  }
+  if (out.empty()) {
     // One message carries the whole record; one that does not fit is not
     // cut, the recorder would not put it together.
     Trace("connection: configuration record of %zu bytes too long to send\n", length);
-    PostStatus(kStatusRequestRefused, 7);
+    if (length > 0)
+      PostStatus(kStatusSetupNotSent, kSetupTooLarge);
+    else
+      PostStatus(kStatusRequestRefused, 7);
     m_bDbRequestPending = false;
     return false;
   }
   m_dbAnswer.Arm();
   m_bDbRequestPending = true;
-  // The edited bytes in front, the part the main window does not keep as
-  // it came.
-  std::vector<uint8_t> whole = m_editRecord.Store();
-  std::memcpy(whole.data(), configBuf, std::min(length, kConfigRecordMax));
-  ConfigRecord edited;
-  edited.Load(whole.data(), whole.size());
-  WipeBytes(whole);
-  std::vector<uint8_t> out = edited.StorePayload();
   const bool sent = Send(DB_UPDATE_REQ, out.data(), out.size());
   WipeBytes(out);
-  if (!sent) m_bDbRequestPending = false;
+  if (!sent) {
+    m_bDbRequestPending = false;
+    DropEditedRecord();
+  }
   return sent;
 }
 
-bool CScreenNet::ResendDbUpdate(const uint8_t* configBuf) {
+bool CScreenNet::ResendDbUpdate() {
   // Only this thread marks the exchange pending; the send does, once its
   // answer's wait has started.
   if (m_bDbRequestPending) return false;
-  return SendDbUpdate(configBuf);
+  return SendDbUpdate(nullptr);
 }
 
 bool CScreenNet::RecvFn_DbInfoNack(const NetHeader& h) {
@@ -119,6 +142,7 @@ bool CScreenNet::RecvFn_DbInfoNack(const NetHeader& h) {
 bool CScreenNet::RecvFn_DbUpdateAnswer(const NetHeader& h) {
   if (h.Command() == DB_UPDATE_ACK) {
     if (!DropPayload(h.PayloadSize())) return false;
+    DropEditedRecord();  // the recorder has it; nothing can go again
     m_bDbRequestPending = false;
     PostStatus(kStatusSetupSaved, 0);
     return true;
@@ -126,7 +150,11 @@ bool CScreenNet::RecvFn_DbUpdateAnswer(const NetHeader& h) {
   const int reason = ReadReason(h);
   if (reason == kReasonReadFailed) return false;
   StatusReport st;
-  if (RefusalStatus(DB_UPDATE_NACK, reason, st)) PostStatus(st.kind, st.code);
+  // The record is kept while the box may still ask to send it again.
+  if (RefusalStatus(DB_UPDATE_NACK, reason, st))
+    PostStatus(st.kind, st.code);
+  else
+    DropEditedRecord();
   m_bDbRequestPending = false;
   return true;
 }

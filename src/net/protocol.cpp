@@ -72,7 +72,11 @@ bool SendCommand(int sock, NetHeader header, const void* payload, size_t length,
   std::vector<uint8_t> buf(kNetHeaderSize + length);
   EncodeHeader(header, buf.data());
   if (length) std::memcpy(buf.data() + kNetHeaderSize, payload, length);
-  return SendAll(sock, buf.data(), buf.size(), stop, stallMs);
+  const bool sent = SendAll(sock, buf.data(), buf.size(), stop, stallMs);
+  // Payloads carry passwords (the login, the configuration record): the
+  // copy is not left in freed memory.
+  SecureWipe(buf.data(), buf.size());
+  return sent;
 }
 
 bool LoopReceive(int sock, uint8_t* buf, size_t count, const std::atomic<bool>* stop, int timeoutMs) {

@@ -783,6 +783,8 @@ void CScreenNet::DestroyWindow() {
   }
   StopReceive();
   CloseSocket();
+  // A record that was still arriving held passwords too.
+  m_DbBuf.Wipe();
   // A live request that the receive thread made during the teardown leaves
   // nothing running.
   m_live.Shutdown();

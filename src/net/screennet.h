@@ -144,16 +144,23 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // whole record becomes the one being edited. False when none is staged.
   bool TakeConfigRecord(uint8_t* configBuf);
   // Length of the record being edited (0: none).
-  size_t EditedRecordLength() const { return m_editRecord.Length(); }
+  size_t EditedRecordLength() const {
+    std::lock_guard<std::mutex> g(m_csDb);
+    return m_editRecord.Length();
+  }
   // Sends the edited record back (DB_UPDATE_REQ): `configBuf` followed by
   // the part of the record the main window does not keep, with a new
-  // CRC-32. The exchange stays pending until the recorder answers; a record
-  // too long for one message is refused (kind 6 code 7) and ends it, and so
-  // does a failed send.
+  // CRC-32; the record sent is the one kept from then on, and the caller's
+  // buffer may be wiped. The exchange stays pending until the recorder
+  // answers; a record too long for one message is not sent (kind 24 code 1)
+  // and ends it, and so does a failed send.
   bool SendDbUpdate(const uint8_t* configBuf);
-  // The same after the recorder refused the record and the operator asked
-  // to send it again: only when no other exchange is pending.
-  bool ResendDbUpdate(const uint8_t* configBuf);
+  // The record sent last, again, after the recorder refused it and the
+  // operator asked to send it again: only when no other exchange is pending.
+  bool ResendDbUpdate();
+  // Forgets the record (wiped): the frame was cancelled, or a refused record
+  // will not go again. The recorder's acceptance forgets it by itself.
+  void DropEditedRecord();
   // Ends the exchange without an answer (the frame was cancelled).
   void ClearDbRequest() { m_bDbRequestPending = false; }
   void SendReboot();
@@ -541,9 +548,9 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::atomic<int32_t> m_nNeedSpace{0};
   std::atomic<int32_t> m_nFreeSpace{0};
   // The configuration exchange: the fragments of DB_INFO_ACK (receive
-  // thread), the checked record staged for the main window and the relay
-  // block (under m_csDb), and the record being edited (user-interface
-  // thread).
+  // thread), the checked record staged for the main window, the relay
+  // block and the record being edited or sent (under m_csDb: the
+  // recorder's acceptance wipes it on the receive thread).
   CCollector m_DbBuf;
   CAnswerWatch m_dbAnswer{kDbAnswerLimitMs};
   mutable std::mutex m_csDb;

@@ -1,6 +1,7 @@
 #include "ui/skinedit.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace vidarc {
 
@@ -11,6 +12,8 @@ CSkinEdit::CSkinEdit(QWidget* parent, int ctrlId) : QLineEdit(parent) {
   setTextMargins(2, 0, 2, 0);
   SetTextColor(m_crText);
   connect(this, &QLineEdit::textEdited, this, &CSkinEdit::OnEdited);
+  // Connected after textEdited: an edit is seen with the text before it.
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { m_before = t; });
 }
 
 void CSkinEdit::SetTextColor(COLORREF crText) {
@@ -50,14 +53,29 @@ void CSkinEdit::keyPressEvent(QKeyEvent* e) {
 
 void CSkinEdit::OnEdited(const QString& text) {
   // Pasted or dropped text goes through the same filter as typing.
-  const QString clean = Filtered(text);
-  if (clean == text) return;
+  QString clean = Filtered(text);
   int cursor = cursorPosition();
-  int removedBefore = 0;
-  for (int i = 0; i < cursor && i < text.size(); ++i)
-    if (!Takes(text[i])) ++removedBefore;
+  for (int i = 0; i < cursorPosition() && i < text.size(); ++i)
+    if (!Takes(text[i])) --cursor;
+  // An edit that lengthens the text past the limit keeps only as much of
+  // what it inserted as fits; shortening is always allowed.
+  const QString before = m_before;
+  if (m_typingLimit > 0 && clean.size() > m_typingLimit && clean.size() > before.size()) {
+    int keep = 0;  // characters of the old text in front of the insertion
+    while (keep < before.size() && keep < clean.size() && before[keep] == clean[keep]) ++keep;
+    int tail = 0;  // and behind it
+    while (tail < before.size() - keep && tail < clean.size() - keep &&
+           before[before.size() - 1 - tail] == clean[clean.size() - 1 - tail])
+      ++tail;
+    const int inserted = int(clean.size()) - keep - tail;
+    const int room = std::max(0, m_typingLimit - int(clean.size() - inserted));
+    const int take = std::min(inserted, room);
+    clean = clean.left(keep) + clean.mid(keep, take) + clean.right(tail);
+    cursor = keep + take;
+  }
+  if (clean == text) return;
   setText(clean);
-  setCursorPosition(cursor - removedBefore);
+  setCursorPosition(cursor);
 }
 
 bool CNameEdit::AcceptsCode(uint32_t c) {

@@ -26,6 +26,10 @@ class CSkinEdit : public QLineEdit {
   bool Takes(QChar c) const { return c.unicode() <= 0xFF && Accepts(c); }
   // The text with every character the edit does not keep removed.
   QString Filtered(const QString& text) const;
+  // Typing and pasting cannot make the text longer than `chars` characters
+  // (0: no limit); a text the program sets shows whole all the same, and
+  // the operator may still shorten it.
+  void SetTypingLimit(int chars) { m_typingLimit = chars; }
 
  protected:
   void keyPressEvent(QKeyEvent* e) override;
@@ -33,6 +37,9 @@ class CSkinEdit : public QLineEdit {
  private:
   void OnEdited(const QString& text);
   COLORREF m_crText = 0x000000;
+  int m_typingLimit = 0;
+  // The text before the operator's edit (kept on every change).
+  QString m_before;
 };
 
 class CNameEdit : public CSkinEdit {

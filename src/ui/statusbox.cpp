@@ -130,14 +130,26 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
     case kStatusNoAnswer:
       if (code == kNoAnswerSetup) return b.Id(5087).With(StatusButtons::kOk);
       return std::nullopt;
+    case kStatusSetupNotSent:
+      if (code == kSetupConnectionOrRightGone) return b.Id(5094).Id(5096).With(StatusButtons::kOk);
+      if (code == kSetupTooLarge) return b.Id(5095).Id(5096).With(StatusButtons::kOk);
+      return std::nullopt;
     default:
-      return std::nullopt;  // 20 is the password prompt; above 24 nothing
+      return std::nullopt;  // 20 is the password prompt; 22 and 23 belong to the local windows; above 25 nothing
   }
 }
 
 void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
   if (kind == kStatusConnectionLost) host.Disconnect();  // even when the box is dropped below
-  if (host.BoxOpen()) return;
+  // A refused setup is kept only while its box may still ask to send it
+  // again.
+  auto dropRefusedSetup = [&host, kind] {
+    if (kind == kStatusSetupNotSaved) host.DropDbUpdate();
+  };
+  if (host.BoxOpen()) {
+    dropRefusedSetup();
+    return;
+  }
   auto live = [&host] { return host.Session().IsConnected() && host.Session().IsLoggedIn(); };
   auto right = [&host](int row) { return host.Session().HasRight(row); };
 
@@ -167,7 +179,10 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
   if (((kind == kStatusRequestRefused && code == 5) || kind == kStatusDiskSpace) && host.Session().IsConnected())
     space = host.TakeSpaceReport();
   std::optional<StatusBoxContent> box = PlanStatusBox(host, kind, code, space);
-  if (!box) return;
+  if (!box) {
+    dropRefusedSetup();
+    return;
+  }
   const bool wasRemotePlayQuestion = kind == kStatusNoData && box->buttons == StatusButtons::kOkCancel;
   // A box with only Cancel never answers OK.
   const bool ok = host.RunBox(*box) && box->buttons != StatusButtons::kCancel;
@@ -181,7 +196,10 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
         host.ClearRemotePlayState();
       break;
     case kStatusSetupNotSaved:
-      if (ok && live()) host.SendDbUpdate();
+      if (ok && live())
+        host.SendDbUpdate();
+      else
+        dropRefusedSetup();
       break;
     case kStatusFirmwareResult:
       if (code == 5 && ok && live()) {

@@ -26,6 +26,10 @@ constexpr int kStatusPrintFailed = 23;
 // says which.
 constexpr int kStatusNoAnswer = 24;
 enum NoAnswerCode : int { kNoAnswerSetup = 0 };
+// The edited setup stayed with the client: OK came after the connection or
+// the setup right went (0), or the record is too large for one message (1).
+constexpr int kStatusSetupNotSent = 25;
+enum SetupNotSentCode : int { kSetupConnectionOrRightGone = 0, kSetupTooLarge = 1 };
 
 struct StatusBoxContent {
   std::vector<QString> lines;  // 1 to 3, each cut to 259 characters
@@ -58,6 +62,8 @@ class IStatusHost {
   virtual void Disconnect() = 0;
   virtual void OpenRemoteSearch() = 0;                    // on its saved state
   virtual void SendDbUpdate() = 0;
+  // Forgets a refused setup that will not be sent again.
+  virtual void DropDbUpdate() = 0;
   virtual void SendReboot() = 0;
   virtual void SendDbInit() = 0;
   virtual bool HasFirmwareDialog() const = 0;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -38,9 +39,9 @@ namespace {
 // answers with `result`.
 class TestFrame : public CRemoteSetupDlg {
  public:
-  TestFrame(IRecorderWindowOwner* owner, uint8_t* buf, uint8_t alpha, int result,
+  TestFrame(IRecorderWindowOwner* owner, uint8_t* buf, uint8_t alpha, size_t length, int result,
             std::function<void(uint8_t*)> edit)
-      : CRemoteSetupDlg(owner, buf, alpha), m_result(result), m_edit(std::move(edit)) {}
+      : CRemoteSetupDlg(owner, buf, alpha, length), m_result(result), m_edit(std::move(edit)) {}
   int DoModal() override {
     if (m_edit) m_edit(ConfigBuffer());
     return m_result;
@@ -70,15 +71,29 @@ class NoticesE2E : public test::RecorderFixture {
     m_sim.live().fps = 2;
   }
   void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {
-    dlg->SetSetupFrameFactory([this, result, edit](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha) {
+    dlg->SetSetupFrameFactory([this, result, edit](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha,
+                                                   size_t length) {
       ++frames;
-      return std::make_unique<TestFrame>(o, buf, alpha, result, edit);
+      return std::make_unique<TestFrame>(o, buf, alpha, length, result, edit);
     });
   }
   bool Idle() {
     return Pump([&] { return dlg->Connection() && !dlg->Connection()->IsDbRequestPending(); });
   }
+  // The status boxes' first lines, in the order they showed (the fixture
+  // closes them).
+  bool OnDialog(QDialog* d) override {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d); box && box->property("seen").isNull()) {
+      box->setProperty("seen", true);
+      boxLines.push_back(box->m_szText[0]);
+    }
+    return false;
+  }
+  bool BoxShown(uint32_t text) {
+    return Pump([&] { return std::find(boxLines.begin(), boxLines.end(), ResText(text)) != boxLines.end(); });
+  }
   int frames = 0;
+  std::vector<QString> boxLines;
 };
 
 }  // namespace
@@ -141,12 +156,15 @@ TEST_F(NoticesE2E, ExchangesThatEndWithoutAnUpdate) {
     std::function<void(sim::CRecorderSim&)> setup;
     int result;
     int frames;
+    uint32_t box = 0;  // the first line of the status box that follows (0: none checked)
   };
   const Case cases[] = {
       {"cancelled", [](sim::CRecorderSim&) {}, IDCANCEL, 1},
-      {"damaged record", [](sim::CRecorderSim& s) { s.config().SetCorruptCrc(true); }, IDOK, 0},
+      {"damaged record", [](sim::CRecorderSim& s) { s.config().SetCorruptCrc(true); }, IDOK, 0, 5050},
       {"refused", [](sim::CRecorderSim& s) { s.config().SetInfoRefusal(2); }, IDOK, 0},
-      {"too long to send back", [](sim::CRecorderSim& s) { s.config().SetRecord(Pattern(69996)); }, IDOK, 1},
+      // The client cannot send it: the box says so, not that the recorder
+      // could not.
+      {"too long to send back", [](sim::CRecorderSim& s) { s.config().SetRecord(Pattern(69996)); }, IDOK, 1, 5095},
   };
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
@@ -163,6 +181,68 @@ TEST_F(NoticesE2E, ExchangesThatEndWithoutAnUpdate) {
     ASSERT_TRUE(Idle()) << "the exchange ends, the buttons that wait for it work again";
     EXPECT_EQ(c.frames, frames);
     EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+    if (c.box) EXPECT_TRUE(BoxShown(c.box));
+    EXPECT_EQ(0u, dlg->Connection()->EditedRecordLength()) << "nothing of the record is kept";
+  }
+}
+
+// A rights notice that takes the setup right between the request and the
+// record: no frame opens and the exchange ends.
+TEST_F(NoticesE2E, ARecordAfterTheSetupRightWentOpensNoFrame) {
+  UseFrame(IDOK);
+  LogIn();
+  CScreenNet* net = dlg->Connection();
+  ASSERT_TRUE(Pump([&] { return net->IsHelloDone() && net->HasRight(kRightSetup); }));
+  m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 0; });
+  m_sim.config().SetRightsBeforeAnswer(true);
+  Click(IDC_RSETUP);
+  ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.config().InfoRequests() == 1; }));
+  ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
+  ASSERT_TRUE(Idle()) << "the exchange ends with the record";
+  PumpFor(300);
+  EXPECT_EQ(0, frames);
+  EXPECT_FALSE(dlg->SetupFrameOpen());
+  EXPECT_EQ(0u, net->EditedRecordLength());
+  EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+}
+
+// OK after the setup right or the connection went while the frame was open
+// (its close still on the way): nothing is sent and a box says so.
+TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
+  struct Case {
+    const char* what;
+    bool dropConnection;
+  };
+  for (const Case c : {Case{"right withdrawn", false}, Case{"connection gone", true}}) {
+    SCOPED_TRACE(c.what);
+    boxLines.clear();
+    m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 1; });
+    UseFrame(IDOK, [&](uint8_t* buf) {
+      buf[10] ^= 0x5A;
+      if (c.dropConnection) {
+        m_sim.CloseClient();
+        // The connection's own box first, so that the next one is not
+        // dropped behind it.
+        ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !boxLines.empty() && !dlg->StatusBoxOpen(); }));
+      } else {
+        m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 0; });
+        ASSERT_TRUE(m_sim.SendRightsNotice());
+        ASSERT_TRUE(Pump([&] { return !dlg->Connection()->HasRight(kRightSetup); }));
+      }
+    });
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+    Click(IDC_RSETUP);
+    ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->SetupFrameOpen(); }));
+    EXPECT_TRUE(BoxShown(5094));
+    EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+    if (dlg->Connection()) {
+      EXPECT_FALSE(dlg->Connection()->IsDbRequestPending());
+      EXPECT_EQ(0u, dlg->Connection()->EditedRecordLength());
+      Click(IDC_BTN_CONNECT);  // log out for the next case
+      ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+    }
+    frames = 0;
   }
 }
 

@@ -54,8 +54,8 @@ using Bytes = std::vector<uint8_t>;
 class DrivenFrame : public CRemoteSetupDlg {
  public:
   using Drive = std::function<bool(DrivenFrame&)>;  // true: OK
-  DrivenFrame(IRecorderWindowOwner* owner, uint8_t* buf, uint8_t alpha, Drive drive)
-      : CRemoteSetupDlg(owner, buf, alpha), m_drive(std::move(drive)) {}
+  DrivenFrame(IRecorderWindowOwner* owner, uint8_t* buf, uint8_t alpha, size_t length, Drive drive)
+      : CRemoteSetupDlg(owner, buf, alpha, length), m_drive(std::move(drive)) {}
   int DoModal() override {
     OnInitDialog();
     show();
@@ -116,8 +116,8 @@ class SetupPagesE2E : public test::RecorderFixture {
   }
   // RSetup with `drive` working the frame; waits for the exchange to end.
   void Setup(DrivenFrame::Drive drive) {
-    dlg->SetSetupFrameFactory([drive](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha) {
-      return std::make_unique<DrivenFrame>(o, buf, alpha, drive);
+    dlg->SetSetupFrameFactory([drive](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha, size_t length) {
+      return std::make_unique<DrivenFrame>(o, buf, alpha, length, drive);
     });
     const size_t asked = m_sim.MessagesOf(DB_INFO_REQ).size();
     Click(IDC_RSETUP);
@@ -172,6 +172,32 @@ TEST_F(SetupPagesE2E, DisplayEditsReachTheRecorderAndComeBack) {
   });
   EXPECT_TRUE(seen);
   EXPECT_EQ(m_sim.MessagesOf(DB_UPDATE_REQ).size(), 1u);
+}
+
+// A record shorter than its version implies: the rows past its end are
+// read-only, and what was edited inside it arrives.
+TEST_F(SetupPagesE2E, AShortRecordOfAHighVersionOffersOnlyTheFieldsItHas) {
+  Use("display-3-23", 5);
+  original.resize(5000);  // 5124 on (5124, 5421, 10224-10230) lies past it
+  m_sim.config().SetRecord(original);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  int looks[2] = {-1, -1};
+  Setup([&](DrivenFrame& f) {
+    f.Menu(SetupMenu::kDisplay, 454);
+    auto* page = dynamic_cast<CSetupRowPageDlg*>(f.Slot(SetupSlot::kDisplayOption));
+    EXPECT_NE(page, nullptr);
+    if (!page) return false;
+    f.Click(page->OnButton(2));   // 10229: not in the record
+    f.Click(page->OffButton(4));  // 637: held 1
+    looks[0] = page->OnButton(2)->GetState();
+    looks[1] = page->OffButton(4)->GetState();
+    return true;
+  });
+  EXPECT_NE(looks[0], 1) << "the On of a field the record lacks does not light";
+  EXPECT_EQ(looks[1], 1);
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
+  EXPECT_EQ(Update(), With(original, {{637, std::string(1, '\0')}}));
 }
 
 TEST_F(SetupPagesE2E, EventEditsTestMailAndItsRefusalKeepingTheMailTextsSecret) {

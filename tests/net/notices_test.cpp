@@ -13,6 +13,7 @@
 #include <vector>
 #include <zlib.h>
 
+#include "ui/statusbox.h"
 #include "fakes/feednet.h"
 #include "fakes/netaccess.h"
 #include "fakes/owners.h"
@@ -627,6 +628,7 @@ TEST_F(Notices, ARecordInFragmentsGoesBackEditedWithANewCrc) {
   Feed(Message(DB_UPDATE_ACK, {}));
   ASSERT_TRUE(Read(1));
   EXPECT_FALSE(net->IsDbRequestPending());
+  EXPECT_EQ(0u, net->EditedRecordLength()) << "the accepted record is not kept";
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
   EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupSaved), 0));
 }
@@ -645,7 +647,7 @@ TEST_F(Notices, ARecordTooLongForOneMessageIsNotSentBack) {
   EXPECT_TRUE(NothingSent());
   EXPECT_FALSE(net->IsDbRequestPending());
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
-  EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusRequestRefused), 7));
+  EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupNotSent), int(kSetupTooLarge)));
 }
 
 TEST_F(Notices, DamagedOrRefusedRecordsEndTheExchange) {
@@ -693,19 +695,30 @@ TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
   ASSERT_TRUE(Read(1));
   std::vector<uint8_t> buf(0xFC00);
   ASSERT_TRUE(net->TakeConfigRecord(buf.data()));
+  buf[7] ^= 0xFF;
   ASSERT_TRUE(net->SendDbUpdate(buf.data()));
-  ASSERT_EQ(DB_UPDATE_REQ, Sent().header.Command());
-  EXPECT_FALSE(net->ResendDbUpdate(buf.data())) << "still waiting for the answer";
+  const RecorderReply first = Sent();
+  ASSERT_EQ(DB_UPDATE_REQ, first.header.Command());
+  std::fill(buf.begin(), buf.end(), 0);  // the main window wipes its buffer once it is sent
+  EXPECT_FALSE(net->ResendDbUpdate()) << "still waiting for the answer";
   Feed(Message(DB_UPDATE_NACK, Word(81)));
   ASSERT_TRUE(Read(1));
   EXPECT_FALSE(net->IsDbRequestPending());
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
   EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupNotSaved), 1));
-  ASSERT_TRUE(net->ResendDbUpdate(buf.data()));
+  ASSERT_TRUE(net->ResendDbUpdate());
   EXPECT_TRUE(net->IsDbRequestPending());
   const RecorderReply again = Sent();
   ASSERT_EQ(DB_UPDATE_REQ, again.header.Command());
   EXPECT_EQ(1004u, again.payload.size());
+  EXPECT_EQ(first.payload, again.payload) << "the edited record goes again, not the wiped buffer";
+  // Refused again, and the operator does not send it: nothing is kept.
+  Feed(Message(DB_UPDATE_NACK, Word(81)));
+  ASSERT_TRUE(Read(1));
+  net->DropEditedRecord();
+  EXPECT_EQ(0u, net->EditedRecordLength());
+  EXPECT_FALSE(net->ResendDbUpdate());
+  EXPECT_TRUE(NothingSent());
 }
 
 // The wait for a configuration answer: it runs out once, only while armed,

@@ -523,6 +523,27 @@ TEST(SkinEdits, PastedTextIsFilteredToo) {
   }
 }
 
+TEST(SkinEdits, TypingLimitHoldsWhatTheOperatorAddsNotWhatTheProgramSets) {
+  CNameEdit e;
+  e.SetTypingLimit(8);
+  e.setText(QStringLiteral("ABCDEFGHIJKL"));
+  EXPECT_EQ(e.text(), QStringLiteral("ABCDEFGHIJKL")) << "a stored text shows whole";
+  e.setCursorPosition(12);
+  Type(&e, QStringLiteral("M"));
+  EXPECT_EQ(e.text(), QStringLiteral("ABCDEFGHIJKL"));
+  KeyDown(&e, Qt::Key_Backspace, false, QStringLiteral("\b"));
+  EXPECT_EQ(e.text(), QStringLiteral("ABCDEFGHIJK")) << "shortening is always allowed";
+  e.clear();
+  Type(&e, QStringLiteral("123456789"));
+  EXPECT_EQ(e.text(), QStringLiteral("12345678"));
+  // A paste keeps as much as fits, where it was put.
+  e.setText(QStringLiteral("1234"));
+  e.setCursorPosition(2);
+  e.insert(QStringLiteral("abcdefgh"));
+  EXPECT_EQ(e.text(), QStringLiteral("12abcd34"));
+  EXPECT_EQ(e.cursorPosition(), 6);
+}
+
 TEST(SkinEdits, FileNameIsCheckedAsAWhole) {
   for (const char* ok : {"clip", "clip 2.avi", "a..b", ".hidden"}) EXPECT_TRUE(CFileNameEdit::IsValidFileName(ok)) << ok;
   for (const char* bad : {"", ".", "..", "a/b", "a\\b", "c:x", "x?", "tab\there"})

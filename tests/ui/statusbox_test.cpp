@@ -38,6 +38,7 @@ struct FakeHost : IStatusHost {
   void Disconnect() override { did.push_back("disconnect"); session.connected = false; }
   void OpenRemoteSearch() override { did.push_back("search"); }
   void SendDbUpdate() override { did.push_back("dbupdate"); }
+  void DropDbUpdate() override { did.push_back("dropdb"); }
   void SendReboot() override { did.push_back("reboot"); }
   void SendDbInit() override { did.push_back("dbinit"); }
   bool HasFirmwareDialog() const override { return fwDialog; }
@@ -74,8 +75,12 @@ TEST(StatusBox, FollowUpCommandsByKindAnswerAndState) {
       {"4 replay Cancel", 4, 0, [](FakeHost& h) { h.remotePlay = true; h.answer = false; }, {"clearplay"}},
       {"4 plain", 4, 0, none, {}},
       {"7 OK", 7, 2, none, {"dbupdate"}},
-      {"7 Cancel", 7, 2, [](FakeHost& h) { h.answer = false; }, {}},
-      {"7 not logged in", 7, 0, [](FakeHost& h) { h.session.loggedIn = false; }, {}},
+      // A refused setup that will not go again is forgotten.
+      {"7 Cancel", 7, 2, [](FakeHost& h) { h.answer = false; }, {"dropdb"}},
+      {"7 not logged in", 7, 0, [](FakeHost& h) { h.session.loggedIn = false; }, {"dropdb"}},
+      {"7 another box open", 7, 1, [](FakeHost& h) { h.boxOpen = true; }, {"dropdb"}},
+      {"7 no such reason", 7, 4, none, {"dropdb"}},
+      {"24 connection or right gone", 24, 0, none, {}},
       {"8.5 reboot", 8, 5, none, {"reboot"}},
       {"8.5 no right", 8, 5, [](FakeHost& h) { h.session.rights[kRightReboot] = false; }, {"post 15,0"}},
       {"11 OK", 11, 0, none, {"firmware", "delfw"}},
@@ -117,13 +122,14 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
                  Case{19, 4, {"5410", " 1.0.3.7"}, StatusButtons::kOk}, Case{16, 0, {"5821", "5822", "5823"}, StatusButtons::kOkCancel},
                  Case{22, 1, {"6151"}, StatusButtons::kOk}, Case{22, 5, {"6155"}, StatusButtons::kOk},
                  Case{23, 0, {"6156"}, StatusButtons::kOk}, Case{23, 1, {"6157"}, StatusButtons::kOk},
-                 Case{24, 0, {"5087"}, StatusButtons::kOk}}) {
+                 Case{24, 0, {"5087"}, StatusButtons::kOk},
+                 Case{25, 0, {"5094", "5096"}, StatusButtons::kOk}, Case{25, 1, {"5095", "5096"}, StatusButtons::kOk}}) {
     auto box = PlanStatusBox(h, c.kind, c.code);
     ASSERT_TRUE(box) << c.kind << "," << c.code;
     EXPECT_EQ(Lines(*box), c.lines) << c.kind;
     EXPECT_EQ(box->buttons, c.buttons) << c.kind;
   }
-  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 0u}, {8u, 7u}, {2u, 1u}, {5u, 3u}})
+  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 2u}, {26u, 0u}, {8u, 7u}, {2u, 1u}, {5u, 3u}})
     EXPECT_FALSE(PlanStatusBox(h, k, c)) << k << "," << c;
 }
 

@@ -73,6 +73,11 @@ void CConfigExchange::SetInfoRefusal(int reason) {
   m_infoRefusal = reason;
 }
 
+void CConfigExchange::SetRightsBeforeAnswer(bool on) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_rightsFirst = on;
+}
+
 int CConfigExchange::InfoRequests() const {
   std::lock_guard<std::mutex> g(m_lock);
   return m_infoRequests;
@@ -110,6 +115,7 @@ void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
   bool corrupt;
   bool withoutLast;
   int refusal;
+  bool rightsFirst;
   {
     std::lock_guard<std::mutex> g(m_lock);
     ++m_infoRequests;
@@ -118,7 +124,9 @@ void CConfigExchange::AnswerInfo(CRecorderSim& sim) {
     corrupt = m_corruptCrc;
     withoutLast = m_withoutLast;
     refusal = m_infoRefusal;
+    rightsFirst = m_rightsFirst;
   }
+  if (rightsFirst && !sim.SendRightsNotice()) return;
   if (refusal != 0) {
     sim.SendReason(DB48_INFO_NACK, refusal);
     return;

@@ -63,6 +63,10 @@ class CConfigExchange {
   // Serve the record without the last-fragment flag on its last fragment:
   // an answer that never ends.
   void SetInfoWithoutLast(bool on);
+  // Send the rights notice of the profile between DB_INFO_REQ and its
+  // answer, as a recorder does when an administrator changes the account
+  // meanwhile.
+  void SetRightsBeforeAnswer(bool on);
 
   int InfoRequests() const;
   int UpdatesAccepted() const;
@@ -80,6 +84,7 @@ class CConfigExchange {
   bool m_corruptCrc = false;
   bool m_withoutLast = false;
   int m_infoRefusal = 0;
+  bool m_rightsFirst = false;
   int m_infoRequests = 0;
   int m_accepted = 0;
   int m_refused = 0;

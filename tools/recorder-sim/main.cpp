@@ -276,6 +276,7 @@ int main(int argc, char** argv) {
   std::printf("recorder-sim: listening on 127.0.0.1:%u\n", sim.Port());
   std::printf("recorder-sim: %s recorder, product number %u, version %u.%u, %u channels\n", familyName,
               h.product_number, h.product_major_ver, h.product_minor_ver, h.channel_num);
+  std::fflush(stdout);  // a program that started it may wait for the port
   vidarc::sim::CTimeServerSim timeServer;
   if (timePort > 0) {
     if (!timeServer.Start(uint16_t(timePort))) {

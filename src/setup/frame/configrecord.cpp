@@ -158,8 +158,13 @@ uint32_t ConfigRecord::Get(FieldId id, int index) const {
 }
 
 bool ConfigRecord::Set(FieldId id, int index, uint32_t value) {
+  if (!IsLegal(id, value)) return false;
+  return Restore(id, index, value);
+}
+
+bool ConfigRecord::Restore(FieldId id, int index, uint32_t value) {
   const FieldDef& f = Field(id);
-  if (f.owner == SetupSlot::kNoPage || !IsLegal(id, value)) return false;
+  if (f.owner == SetupSlot::kNoPage) return false;
   uint8_t* p = ElementBytes(f, index);
   if (!p) return false;
   switch (f.type) {

@@ -365,6 +365,10 @@ class ConfigRecord {
   // Writes a numeric element. Refused (false, nothing written) when the
   // element is absent, the field is read-only or the value is not legal.
   bool Set(FieldId id, int index, uint32_t value);
+  // Puts back a value the element held before, as it was: like Set, but
+  // without the legal values, so a value the recorder stored outside them
+  // returns unchanged. Refused when the element is absent or read-only.
+  bool Restore(FieldId id, int index, uint32_t value);
   // A text element up to its terminating zero and never past its width;
   // empty when absent.
   std::string GetText(FieldId id, int index = 0) const;

@@ -382,7 +382,10 @@ AccountAddAnswer AccountAdd(ConfigRecord& record, AccountPageState& s, const Acc
   UserFields u;
   if (!UserFieldsOf(s.facts.layout, user, u)) return a;
   constexpr size_t kTyped = 30;
-  const std::string_view id = Cut(edits.id, kTyped);
+  // A stored ID that was not edited (the edit shows it in capitals) goes
+  // back whole, however long.
+  const std::string stored = ShownText(record, u.id, u.index);
+  const std::string_view id = EqualNoCase(edits.id, stored) ? edits.id : Cut(edits.id, kTyped);
   const std::string_view password = Cut(edits.password, kTyped);
   const bool table = IsTable(s.facts.layout);
   bool refused = false;

@@ -71,7 +71,7 @@ CAccountSetupDlg::CAccountSetupDlg(CRemoteSetupDlg* frame, bool fromLiveChannel,
         auto* e = new CDigitEdit(this);
         SetDlgCtrlID(e, 533 + k);
         e->setGeometry(154, 29 + 23 * k, 230, 17);
-        e->setMaxLength(8);
+        e->SetTypingLimit(8);
         e->setEchoMode(QLineEdit::Password);
         e->SetTextColor(0x783C3C);
         connect(e, &QLineEdit::textChanged, this, [this] { UpdateChangeButton(); });
@@ -98,7 +98,7 @@ CAccountSetupDlg::CAccountSetupDlg(CRemoteSetupDlg* frame, bool fromLiveChannel,
     CSkinEdit* e = k == 0 ? static_cast<CSkinEdit*>(new CNameEdit(this)) : new CDigitEdit(this);
     SetDlgCtrlID(e, 530 + k);
     e->setGeometry(Place(edits.edits[k]));
-    e->setMaxLength(8);
+    e->SetTypingLimit(8);  // typing only: a longer stored ID shows whole
     e->SetTextColor(0x783C3C);
     if (k > 0) e->setEchoMode(QLineEdit::Password);
     // Every change, the page's own included, re-checks Add.

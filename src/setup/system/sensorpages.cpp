@@ -28,6 +28,12 @@ void Write(ConfigRecord& record, PageChange& c, F field, uint32_t value) {
   if (record.Set(field, 0, value)) c.written.push_back({field, 0});
 }
 
+// The value the page found when it opened goes back as it was, even one
+// outside what a page may choose.
+void Restore(ConfigRecord& record, PageChange& c, F field, uint32_t value) {
+  if (record.Restore(field, 0, value)) c.written.push_back({field, 0});
+}
+
 }  // namespace
 
 // ---- Sensor page ---------------------------------------------------------------------
@@ -137,13 +143,13 @@ PageChange SensorEtcListChosen(ConfigRecord& record, const SensorEtcState& state
       if (record.Get(F::kKeySwitch) == 1 && index < state.inputs) Write(record, c, F::kKeySwitchInput, uint32_t(index));
     } else if (row == 0 && index <= 1) {
       Write(record, c, F::kKeySwitch, uint32_t(index));
-      if (index != 1) Write(record, c, F::kKeySwitchInput, state.savedKeyInput);
+      if (index != 1) Restore(record, c, F::kKeySwitchInput, state.savedKeyInput);
     }
     return c;
   }
   if (row == 0 && index <= 2) {
     Write(record, c, F::kAlarmTimerMode, uint32_t(index));
-    if (index != 1) Write(record, c, F::kAlarmTimerTime, state.savedAlarmTime);
+    if (index != 1) Restore(record, c, F::kAlarmTimerTime, state.savedAlarmTime);
   }
   return c;
 }

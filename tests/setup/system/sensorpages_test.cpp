@@ -133,5 +133,40 @@ TEST(SensorEtcPage, SwitchesOutOfTheirListsShowThePlaceholder) {
   EXPECT_EQ(r.Get(F::kKeySwitchInput), 32u);
 }
 
+// What the record held when the page opened comes back as it was, even a
+// value outside what the page lets the operator choose.
+TEST(SensorEtcPage, LeavingModeOneOrSwitchingOffPutsBackTheStoredBytes) {
+  struct Case {
+    const char* what;
+    const char* fixture;
+    SensorEtcTab tab;
+    int edit;  // the value the operator chooses in between
+    size_t at;
+    std::vector<uint8_t> stored;
+  };
+  const Case cases[] = {
+      {"a legal time", "system-3-24", SensorEtcTab::kAlarmTimer, 120, 10240, {0, 0, 0, 30}},
+      {"a time above 999", "system-odd", SensorEtcTab::kAlarmTimer, 120, 10240, {0, 0, 0x13, 0x88}},
+      {"a legal input", "system-3-24", SensorEtcTab::kKeySwitch, 4, 10249, {2}},
+      {"an input above 15", "system-odd", SensorEtcTab::kKeySwitch, 4, 10249, {32}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigRecord r = FixtureRecord(c.fixture);
+    ASSERT_EQ(BytesAt(r, c.at, c.stored.size()), c.stored);
+    SensorEtcState s = OpenSensorEtc(r, MakeSession(0, 16));
+    SensorEtcSelectTab(s, c.tab);
+    SensorEtcListChosen(r, s, 0, 1);  // mode 1, or the switch on
+    if (c.tab == SensorEtcTab::kAlarmTimer)
+      SensorEtcValueChosen(r, s, 0, c.edit);
+    else
+      SensorEtcListChosen(r, s, 1, c.edit);
+    ASSERT_NE(BytesAt(r, c.at, c.stored.size()), c.stored);
+    const PageChange back = SensorEtcListChosen(r, s, 0, c.tab == SensorEtcTab::kAlarmTimer ? 2 : 0);
+    EXPECT_EQ(back.written.size(), 2u);
+    EXPECT_EQ(BytesAt(r, c.at, c.stored.size()), c.stored);
+  }
+}
+
 }  // namespace
 }  // namespace vidarc

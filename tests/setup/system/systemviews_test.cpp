@@ -607,6 +607,8 @@ TEST_F(SystemViews, OlderLayoutsStoreTheRowsIdAndPasswordZeroPadded) {
     int label;  // the row's ID label
     bool opens;
     size_t idAt, passwordAt;
+    const char* typedId = "nu";  // null: the stored ID is left as the edit shows it
+    const char* storedId = "NU";
   };
   const Case cases[] = {
       {"system-1-5", 0, 796, true, 2800, 2960},  // two users: row 1
@@ -614,6 +616,9 @@ TEST_F(SystemViews, OlderLayoutsStoreTheRowsIdAndPasswordZeroPadded) {
       {"system-2-5", 1, 796, true, 2800, 2960},  // any other login: its own row
       {"system-2-5", 1, 795, false, 0, 0},       // and no other
       {"system-2-5", 1, 800, false, 0, 0},
+      // A stored ID longer than what may be typed shows whole, takes no
+      // further character and goes back whole with the new password.
+      {"system-2-5", 0, 800, true, 2832, 2992, nullptr, "THIRD-USER-NAME"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.fixture << " login " << c.login << " label " << c.label);
@@ -640,8 +645,15 @@ TEST_F(SystemViews, OlderLayoutsStoreTheRowsIdAndPasswordZeroPadded) {
     auto* confirm = qobject_cast<QLineEdit*>(page->Control(532));
     ASSERT_TRUE(id && pw && confirm);
     EXPECT_TRUE(id->isEnabled());
-    id->setText("nu");
-    EXPECT_EQ(id->text(), "NU");
+    if (c.typedId) {
+      id->setText(c.typedId);
+    } else {
+      EXPECT_EQ(id->text(), c.storedId);
+      id->setCursorPosition(int(id->text().size()));
+      test::KeyDown(id, 'X', false, QStringLiteral("X"));
+      id->insert(QStringLiteral("YZ"));  // what a paste does
+    }
+    EXPECT_EQ(id->text(), c.storedId);
     pw->setText("42");
     confirm->setText("42");
     auto* add = static_cast<CSkinTextButton*>(page->Control(482));
@@ -649,13 +661,13 @@ TEST_F(SystemViews, OlderLayoutsStoreTheRowsIdAndPasswordZeroPadded) {
     Click(add);
     EXPECT_TRUE(pw->text().isEmpty());
     EXPECT_FALSE(id->isEnabled());
-    EXPECT_EQ(static_cast<CSkinLabel*>(page->Control(c.label))->Text(), "NU");
+    EXPECT_EQ(static_cast<CSkinLabel*>(page->Control(c.label))->Text(), c.storedId);
     const Bytes sent = SentOnOk();
     Bytes expected = original;
     std::fill_n(expected.begin() + long(c.idAt), 32, 0);
     std::fill_n(expected.begin() + long(c.passwordAt), 32, 0);
-    expected[c.idAt] = 'N';
-    expected[c.idAt + 1] = 'U';
+    const std::string storedId = c.storedId;
+    std::copy(storedId.begin(), storedId.end(), expected.begin() + long(c.idAt));
     expected[c.passwordAt] = '4';
     expected[c.passwordAt + 1] = '2';
     EXPECT_EQ(sent, expected);

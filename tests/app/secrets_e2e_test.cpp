@@ -1,0 +1,245 @@
+// The configuration record's secrets leave the client's memory with the
+// exchange. The recorder runs as a program of its own (recorder-sim with a
+// record file), so that the only copies of its record in this process are
+// the client's; the main window logs in, RSetup opens the real frame, OK
+// (answered by the recorder) and Cancel end it, and the whole memory of the
+// process is searched for a marker mail text and a marker password of
+// another account. The markers are kept scrambled in the test, so that the
+// test itself never holds them.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QTimer>
+#include <QLineEdit>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "config_sim.h"
+#include "net/connectdlg.h"
+#include "net/screennet.h"
+#include "pump.h"
+#include "recorderfixture.h"
+#include "setup/frame/remotesetup.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
+#include "util/bytes.h"
+
+extern char** environ;
+
+using namespace vidarc;
+using testutil::Pump;
+
+namespace {
+
+constexpr uint8_t kScramble = 0xA5;
+// Evaluated by the compiler only: the plain text is not in the program.
+template <size_t N>
+constexpr std::array<uint8_t, N - 1> Scrambled(const char (&s)[N]) {
+  std::array<uint8_t, N - 1> r{};
+  for (size_t i = 0; i + 1 < N; ++i) r[i] = uint8_t(s[i]) ^ kScramble;
+  return r;
+}
+constexpr auto kMailMarker = Scrambled("MAILSECRET-7Q3Z");
+constexpr auto kPasswordMarker = Scrambled("QPASSMARK-K2V9W");
+constexpr size_t kMailAt = 3512;      // the first mail text
+constexpr size_t kPasswordAt = 4916;  // user 2's password
+
+// How often the scrambled marker occurs in the readable memory of this
+// process (the sanitizers' shadow, whole terabytes of it, is left out).
+template <size_t N>
+int CopiesInMemory(const std::array<uint8_t, N>& marker) {
+  std::ifstream maps("/proc/self/maps");
+  const int mem = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
+  if (mem < 0) return -1;
+  constexpr size_t kChunk = 1 << 20;
+  std::vector<uint8_t> buf(kChunk + N);
+  int copies = 0;
+  std::string line;
+  while (std::getline(maps, line)) {
+    unsigned long from = 0, to = 0;
+    char perms[8] = {};
+    if (std::sscanf(line.c_str(), "%lx-%lx %7s", &from, &to, perms) != 3 || perms[0] != 'r') continue;
+    if (line.find("[vvar") != std::string::npos || line.find("[vsyscall]") != std::string::npos) continue;
+    if (to - from > (1ul << 32)) continue;
+    for (unsigned long at = from; at < to; at += kChunk) {
+      const size_t want = size_t(std::min<unsigned long>(to - at, kChunk + N - 1));
+      const ssize_t got = ::pread(mem, buf.data(), want, off_t(at));
+      if (got < ssize_t(N)) continue;
+      const size_t starts = std::min(size_t(got) - N + 1, kChunk);
+      const uint8_t* p = buf.data();
+      const uint8_t* end = p + starts;
+      while ((p = static_cast<const uint8_t*>(std::memchr(p, marker[0] ^ kScramble, size_t(end - p))))) {
+        size_t k = 1;
+        while (k < N && uint8_t(p[k] ^ kScramble) == marker[k]) ++k;
+        if (k == N) ++copies;
+        ++p;
+      }
+    }
+  }
+  ::close(mem);
+  SecureWipe(buf.data(), buf.size());
+  return copies;
+}
+
+// The recorder's record with both markers, as the sparse hex that
+// recorder-sim reads; the markers are unscrambled one byte at a time.
+void WriteRecordFile(const std::string& path) {
+  const std::vector<uint8_t> record = sim::DefaultRecord();
+  FILE* f = std::fopen(path.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fprintf(f, "length %zu\n", record.size());
+  for (size_t at = 0; at < record.size(); at += 16) {
+    std::fprintf(f, "%zu:", at);
+    for (size_t i = at; i < at + 16 && i < record.size(); ++i) {
+      uint8_t b = record[i];
+      if (i >= kMailAt && i < kMailAt + kMailMarker.size()) b = kMailMarker[i - kMailAt] ^ kScramble;
+      if (i == kMailAt + kMailMarker.size()) b = 0;
+      if (i >= kPasswordAt && i < kPasswordAt + kPasswordMarker.size()) b = kPasswordMarker[i - kPasswordAt] ^ kScramble;
+      if (i == kPasswordAt + kPasswordMarker.size()) b = 0;
+      std::fprintf(f, " %02X", b);
+    }
+    std::fprintf(f, "\n");
+  }
+  std::fclose(f);
+}
+
+class SecretsE2E : public test::RecorderFixture {
+ protected:
+  void SetUp() override {
+    RecorderFixture::SetUp();
+    const std::string record = root + "/record.hex";
+    WriteRecordFile(record);
+    // A free port, and the program's output nowhere: it prints its accounts
+    // with their passwords, which this process must not read.
+    m_port = FreePort();
+    ASSERT_GT(m_port, 0);
+    std::vector<std::string> words{VIDARC_RECORDER_SIM, "--port", std::to_string(m_port), "--record", record,
+                                   "--fps", "2"};
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    ASSERT_EQ(0, posix_spawn(&m_pid, argv[0], &fa, nullptr, argv.data(), environ));
+    posix_spawn_file_actions_destroy(&fa);
+    ASSERT_TRUE(Pump([&] { return Listening(m_port); }, 20000)) << "recorder-sim did not start";
+  }
+  static int FreePort() {
+    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    int port = -1;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0)
+      port = ntohs(a.sin_port);
+    if (s >= 0) ::close(s);
+    return port;
+  }
+  // A socket listens on 127.0.0.1:port (the kernel's table, so that the
+  // test makes no connection of its own).
+  static bool Listening(int port) {
+    std::ifstream tcp("/proc/net/tcp");
+    char local[32];
+    std::snprintf(local, sizeof local, "0100007F:%04X", port);
+    std::string line;
+    while (std::getline(tcp, line)) {
+      std::istringstream words(line);
+      std::string slot, address, remote, state;
+      words >> slot >> address >> remote >> state;
+      if (address == local && state == "0A") return true;
+    }
+    return false;
+  }
+  void TearDown() override {
+    RecorderFixture::TearDown();
+    if (m_pid > 0) {
+      ::kill(m_pid, SIGTERM);
+      int status = 0;
+      ::waitpid(m_pid, &status, 0);
+    }
+  }
+  // The frame answers OK or Cancel as soon as it shows; status boxes are
+  // noted and closed.
+  bool OnDialog(QDialog* d) override {
+    if (auto* frame = qobject_cast<CRemoteSetupDlg*>(d)) {
+      (m_frameOk ? frame->m_btnOK : frame->m_btnCancel).click();
+      ++m_frames;
+      return true;
+    }
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) m_boxes.push_back(box->m_szText[0]);
+    return false;
+  }
+  void LogInToTheProgram() {
+    QTimer::singleShot(50, [this] {
+      QWidget* login = QApplication::activeModalWidget();
+      ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));
+      test::Control<QAbstractButton>(login, IDC_CONNECT_MODIFY)->click();
+      test::Control<QLineEdit>(login, IDC_CONNECT_ADDRESS)->setText("127.0.0.1");
+      test::Control<QLineEdit>(login, IDC_CONNECT_PORT)->setText(QString::number(m_port));
+      test::Control<QLineEdit>(login, IDC_CONNECT_ID)->setText("admin");
+      test::Control<QLineEdit>(login, IDC_CONNECT_PASSWORD)->setText("1234");
+      test::Control<QAbstractButton>(login, IDOK)->click();
+    });
+    Click(IDC_BTN_CONNECT);
+  }
+  // RSetup; the frame ends with OK or Cancel, and the exchange ends.
+  void Setup(bool ok) {
+    m_frameOk = ok;
+    const int frames = m_frames;
+    Click(IDC_RSETUP);
+    ASSERT_TRUE(Pump([&] { return m_frames == frames + 1 && !dlg->SetupFrameOpen(); }, 20000));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && !dlg->Connection()->IsDbRequestPending(); }, 20000));
+  }
+
+  pid_t m_pid = -1;
+  int m_port = 0;
+  bool m_frameOk = true;
+  int m_frames = 0;
+  std::vector<QString> m_boxes;
+};
+
+}  // namespace
+
+TEST_F(SecretsE2E, NoCopyOfTheRecordsSecretsStaysAfterTheExchangeOrTheSession) {
+  EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "the test holds no marker of its own";
+  EXPECT_EQ(0, CopiesInMemory(kPasswordMarker));
+  LogInToTheProgram();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsHelloDone(); }, 20000));
+
+  // OK, and the recorder accepts the record.
+  Setup(true);
+  ASSERT_TRUE(Pump([&] { return std::find(m_boxes.begin(), m_boxes.end(), ResText(5076)) != m_boxes.end(); }));
+  EXPECT_EQ(0u, dlg->Connection()->EditedRecordLength());
+  EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "after OK and the recorder's acceptance";
+
+  // Cancel.
+  Setup(false);
+  EXPECT_EQ(0u, dlg->Connection()->EditedRecordLength());
+  EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "after Cancel";
+
+  // The account's passwords stay with the session (the rights notices carry
+  // them), and go with it.
+  Click(IDC_BTN_CONNECT);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+  EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "after logout";
+  EXPECT_EQ(0, CopiesInMemory(kPasswordMarker)) << "after logout";
+}
