@@ -47,6 +47,8 @@ void CMainDlg::OnPlayButton(int id) {
 }
 
 void CMainDlg::StopPlayback() {
+  // The opened recordings' list goes with any stop, whatever played.
+  m_DisplayEvents.FreeFileEntries();
   const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
   if (mode == kDisplayRemotePlay) {
     if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) {
@@ -67,11 +69,26 @@ void CMainDlg::StopPlayback() {
 
 void CMainDlg::SeekLocal(int position) {
   if (!m_pLocalPlay) return;
-  m_pLocalPlay->m_nSeekState = 3;
-  m_pLocalPlay->m_nSeekTarget = m_pLocalPlay->m_nStartTime + position;
-  // A paused player shows one frame at the new place.
-  if (m_pLocalPlay->m_nState == kPlayPause)
-    m_pLocalPlay->Control(m_pLocalPlay->m_nSpeed == kPlayStepForward ? kPlayStepForward : kPlayStepBack);
+  // The player seeks from its range's start; a paused player shows one
+  // frame at the new place (stepping the way it last went).
+  m_pLocalPlay->SliderReleased(position);
+}
+
+bool CMainDlg::OnPositionSlider(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (int(wParam) != IDC_POS_SLIDER) return false;
+  switch (msg) {
+    case WM_SLIDER_PRESS:
+      if (m_pLocalPlay) m_pLocalPlay->SliderPressed();
+      return true;
+    case WM_SLIDER_MOVE:
+      if (m_pLocalPlay) m_pLocalPlay->SliderMoved();
+      return true;
+    case WM_SLIDER_RELEASE:
+      SeekLocal(int(lParam));
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CMainDlg::ShowSubBar(bool local) {
