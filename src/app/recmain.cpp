@@ -88,6 +88,7 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   // behind (no bar's own handler runs this: its presses post their work).
   ShowSubBar(true);
   update();
+  ReportDamagedRecording();
   return true;
 }
 

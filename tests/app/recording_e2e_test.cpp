@@ -24,6 +24,7 @@
 #include "app/playbardlg.h"
 #include "app/bookmarks.h"
 #include "ui/messagedlg.h"
+#include "ui/respack.h"
 #include "ui/skinlist.h"
 #include "ui/skinbutton.h"
 #include "ui/skinslider.h"
@@ -329,9 +330,34 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   CRecSet damaged;
   ASSERT_TRUE(damaged.Open(Download() + "/kept.idx"));
   EXPECT_FALSE(damaged.Closed());
+  EXPECT_TRUE(damaged.Damaged());
+  EXPECT_FALSE(closed.Damaged());
   EXPECT_GE(damaged.LastFrameTime(), closed.LastFrameTime());
   EXPECT_GT(damaged.VideoEnd(), 64u);
   EXPECT_LT(damaged.VideoEnd(), std::filesystem::file_size(keptVid));
+  // Opened for playback, it plays, and a box says it is whole only so far;
+  // the set that was closed at start plays without one.
+  boxes.clear();
+  m_onDialog = [&](QDialog* d) {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      std::vector<std::string> lines;
+      for (int i = 0; i < box->m_nLines && i < 3; ++i) lines.push_back(box->m_szText[size_t(i)].toStdString());
+      boxes.push_back(lines);
+    }
+    return false;
+  };
+  Post("left", closed.Start());
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  Post("kept", damaged.Start());
+  ASSERT_TRUE(Pump([&] { return m_boxes == 2; }, 30000));
+  m_onDialog = nullptr;
+  ASSERT_NE(dlg->LocalPlayer(), nullptr);
+  EXPECT_NE(dlg->PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes[0].size(), 2u);
+  EXPECT_EQ(boxes[0][0], TextToBytes(ResText(5959)));
+  EXPECT_EQ(boxes[0][1].rfind("kept " + TextToBytes(ResText(5957)) + " ", 0), 0u) << boxes[0][1];
+  dlg->StopLocalPlay(false);
 }
 
 TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {

@@ -386,8 +386,10 @@ TEST(Repair, AKilledWritersSetIsClosedAsTheWriterWouldHaveClosedIt) {
         while (diff < got.size() && got[diff] == want[diff]) ++diff;
         ASSERT_EQ(diff, got.size()) << "first difference at " << diff;
       }
-      // Closed now: the next start leaves it.
+      // Closed now: the next start leaves it, and it reads as whole.
       EXPECT_TRUE(CloseOpenSets(killed.path()).empty());
+      CRecSet set;
+      if (set.Open(killed.File("k.idx"))) EXPECT_FALSE(set.Damaged());
     }
   }
 }
@@ -424,6 +426,7 @@ TEST(Repair, AClosedSetDamagedLaterIsLeftAsItIs) {
   CRecSet set;
   ASSERT_TRUE(set.Open(dir.File("kept.idx")));
   EXPECT_FALSE(set.Closed());
+  EXPECT_TRUE(set.Damaged());
   EXPECT_EQ(set.LastFrameTime(), 303u);  // the eleventh of twelve frames
 }
 
