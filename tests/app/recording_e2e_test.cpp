@@ -282,10 +282,15 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   uint64_t until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
   // The set as a program that died now leaves it: open, without trailers.
-  ASSERT_TRUE(Pump([&] { return std::filesystem::file_size(Download() + "/kept.vid") > 4096; }, 120000));
+  ASSERT_TRUE(Pump(
+      [&] {
+        CRecSet k;
+        return k.Open(Download() + "/kept.idx") && k.End() - k.Start() >= 2;
+      },
+      120000));
   for (const char* ext : {"idx", "vid", "aud"})
     std::filesystem::copy_file(Download() + "/kept." + ext, Download() + "/left." + ext);
-  until = m_sim.LiveFramesSent() + 16 * 2;
+  until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
   dlg->StopLiveBackup();
   dlg->Disconnect();
