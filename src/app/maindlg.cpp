@@ -321,7 +321,8 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
       m_pDownloads->OnMessage(msg, wParam, lParam);
       return 0;
     default:
-      if (!OnSoundMessage(msg, wParam, lParam)) OnNetMessage(msg, wParam, lParam);
+      if (!OnSoundMessage(msg, wParam, lParam) && !OnPositionSlider(msg, wParam, lParam))
+        OnNetMessage(msg, wParam, lParam);
       return 0;
   }
 }

@@ -348,6 +348,14 @@ class CMainDlg : public CSkinDialog,
   CPlaybackSubBarDlg* SubBar() const { return m_pSubBarDlg; }
   // The position slider released: a local player seeks there.
   void SeekLocal(int position);
+  // A recording opened for playback whose set was closed by its writer and
+  // damaged since (a file cut short) plays to its last whole frame; a box
+  // says so once playback has started.
+  void ReportDamagedRecording();
+  // WM_SLIDER_PRESS, _MOVE and _RELEASE of the position slider (420): the
+  // press and the drag hold the player's slider updates back, the release
+  // seeks. False for any other message.
+  bool OnPositionSlider(UINT msg, WPARAM wParam, LPARAM lParam);
   // Whether the remote search window reopens after a stop (tests count it).
   int RemoteSearchReopens() const { return m_nSearchReopens; }
   // Sub 03's range as it went to the remote search window (tests).

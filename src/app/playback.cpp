@@ -3,6 +3,7 @@
 // position slider's seek, the sub-toolbar and what it asks of the window.
 #include <QApplication>
 #include <QTimer>
+#include <filesystem>
 
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
@@ -13,9 +14,12 @@
 #include "platform/paths.h"
 #include "recordings/localplay.h"
 #include "recordings/localsearchdlg.h"
+#include "recordings/playlist.h"
+#include "recordings/recset.h"
 #include "search/remotesearch.h"
 #include "ui/respack.h"
 #include "util/bytes.h"
+#include "util/text.h"
 
 namespace vidarc {
 
@@ -47,6 +51,8 @@ void CMainDlg::OnPlayButton(int id) {
 }
 
 void CMainDlg::StopPlayback() {
+  // The opened recordings' list goes with any stop, whatever played.
+  m_DisplayEvents.FreeFileEntries();
   const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
   if (mode == kDisplayRemotePlay) {
     if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) {
@@ -67,11 +73,40 @@ void CMainDlg::StopPlayback() {
 
 void CMainDlg::SeekLocal(int position) {
   if (!m_pLocalPlay) return;
-  m_pLocalPlay->m_nSeekState = 3;
-  m_pLocalPlay->m_nSeekTarget = m_pLocalPlay->m_nStartTime + position;
-  // A paused player shows one frame at the new place.
-  if (m_pLocalPlay->m_nState == kPlayPause)
-    m_pLocalPlay->Control(m_pLocalPlay->m_nSpeed == kPlayStepForward ? kPlayStepForward : kPlayStepBack);
+  // The player seeks from its range's start; a paused player shows one
+  // frame at the new place (stepping the way it last went).
+  m_pLocalPlay->SliderReleased(position);
+}
+
+void CMainDlg::ReportDamagedRecording() {
+  const PlayNode* head = m_PlayNodes.m_pPlayHead;
+  if (!head) return;
+  CRecSet set;
+  if (!set.Open(head->IdxPath()) || !set.Damaged()) return;
+  const std::string file = std::filesystem::path(head->IdxPath()).filename().string();
+  const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
+  const uint32_t whole = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.End());
+  std::vector<std::string> lines{TextToBytes(ResText(5959)),
+                                 name + " " + TextToBytes(ResText(5957)) + " " + FormatRecorderTime(whole)};
+  // After the opening's own work: the box is modal.
+  QTimer::singleShot(0, this, [this, lines] { ShowTextBox(lines); });
+}
+
+bool CMainDlg::OnPositionSlider(UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (int(wParam) != IDC_POS_SLIDER) return false;
+  switch (msg) {
+    case WM_SLIDER_PRESS:
+      if (m_pLocalPlay) m_pLocalPlay->SliderPressed();
+      return true;
+    case WM_SLIDER_MOVE:
+      if (m_pLocalPlay) m_pLocalPlay->SliderMoved();
+      return true;
+    case WM_SLIDER_RELEASE:
+      SeekLocal(int(lParam));
+      return true;
+    default:
+      return false;
+  }
 }
 
 void CMainDlg::ShowSubBar(bool local) {

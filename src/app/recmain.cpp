@@ -88,6 +88,7 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   // behind (no bar's own handler runs this: its presses post their work).
   ShowSubBar(true);
   update();
+  ReportDamagedRecording();
   return true;
 }
 
@@ -101,7 +102,9 @@ void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
       break;
     case kNotePos:
-      if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->SetPos(int(value));
+      // A position the player sent before the operator took the thumb does
+      // not move it under the mouse (the release would seek there).
+      if (CSkinSlider* s = Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
       break;
     case kNoteNode: {
       // The highest recorded channel chooses four, nine or sixteen panes.

@@ -141,8 +141,9 @@ void CLocalPlayThread::Control(int code) {
       if (fromReverse) m_nSpeed = 0;
       else if (fromForward) m_nSpeed = 7;
       m_byClockRebase = 1;
-      if (fromReverse || state == LPLAY_SLOW_FORWARD || (state == LPLAY_FORWARD && speed >= 2 && speed <= 6))
-        m_byRefresh = 1;
+      // Slow forward showed every frame: the decoders' stream goes on, so a
+      // step after the pause shows the very next frame.
+      if (fromReverse || (state == LPLAY_FORWARD && speed >= 2 && speed <= 6)) m_byRefresh = 1;
       break;
     }
     case LPLAY_SLOW_BACKWARD:
@@ -586,6 +587,15 @@ void CLocalPlayThread::AudioLoop(PlayNode* node, uint32_t audStart, int channel)
       if (const uint8_t* b = CRecSet::AudioBlockOf(h, blocks, channel)) m_pAudioOut->AppendRecord(b);
       const int64_t rec = (int64_t(h.timeSec) - s.start) * 1000 + int64_t(h.timeUsec >> 10);
       if (first) {
+        // The record before the segment's first frame (after a gap it is
+        // the previous segment's last) is played unpaced: its time would
+        // put the origin seconds early and the sound behind the pictures.
+        if (int64_t(h.time) < int64_t(s.start)) {
+          uint32_t next;
+          if (!set.NextAudio(s, at, &next)) break;
+          at = next;
+          continue;
+        }
         first = false;
         origin = rec - 100;
         originTick = clock.Now();

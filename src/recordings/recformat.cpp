@@ -40,6 +40,7 @@ void EncodeFileHeader(const RecFileHeader& h, uint8_t out[kRecFileHeaderSize]) {
   std::memset(out, 0, kRecFileHeaderSize);
   std::memcpy(out, h.tag, 16);
   PutBE32(out + 16, h.magic);
+  PutBE32(out + 20, h.openMark);
   PutBE32(out + 32, h.fileId);
   PutBE32(out + 36, h.lastFrame);
 }
@@ -48,6 +49,7 @@ RecFileHeader DecodeFileHeader(const uint8_t in[kRecFileHeaderSize]) {
   RecFileHeader h;
   std::memcpy(h.tag, in, 16);
   h.magic = GetBE32(in + 16);
+  h.openMark = GetBE32(in + 20);
   h.fileId = GetBE32(in + 32);
   h.lastFrame = GetBE32(in + 36);
   return h;

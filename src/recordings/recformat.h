@@ -49,10 +49,20 @@ void PutTag(uint8_t tag[16], RecCodec codec);
 // The codec of a recorder's model family (1 = Kestra).
 inline RecCodec CodecOfFamily(int family) { return family == 1 ? RecCodec::kMpeg4 : RecCodec::kH264; }
 
+// The sign a writer leaves in the word at 20 of a set's .idx header while
+// the set is open, cleared as the last step of closing it: a set that
+// carries it at start was left open by a program that died (or by a full
+// disk), and only such a set is closed then. It names the writer, whose
+// rules the closing follows. Readers do not look at the word (0 in every
+// closed set).
+constexpr uint32_t kSetOpenLiveBackup = 0x4F50454C;  // "OPEL"
+constexpr uint32_t kSetOpenDownload = 0x4F504544;    // "OPED"
+
 // RecFileHeader and RecFileTrailer (64 bytes, one layout).
 struct RecFileHeader {
   uint8_t tag[16] = {};
   uint32_t magic = 0;      // kRecVersionMagic or kRecTrailerMagic
+  uint32_t openMark = 0;   // at 20: .idx header of an open set (above), else 0
   uint32_t fileId = 0;     // at 32: header: this set's id; .idx trailer: the next set's id
   uint32_t lastFrame = 0;  // at 36: .vid and .aud trailers: the last frame record's offset
 };

@@ -102,6 +102,202 @@ bool WriteTrailer(int fd, uint64_t at, const uint8_t tag[16], uint32_t fileId, u
   return WriteAll(fd, at, raw, sizeof raw);
 }
 
+// The open sign of a set's index (0 when it has none or is not ours).
+uint32_t OpenMarkOf(const Fd& idx) {
+  uint8_t raw[kRecFileHeaderSize];
+  if (idx.Size() < kRecFileHeaderSize || !ReadAll(idx.fd, 0, raw, sizeof raw)) return 0;
+  const RecFileHeader h = DecodeFileHeader(raw);
+  if (h.magic != kRecVersionMagic) return 0;
+  return h.openMark == kSetOpenLiveBackup || h.openMark == kSetOpenDownload ? h.openMark : 0;
+}
+
+// The index of an open set as its writer would have closed it after the
+// last whole records: the index blocks from the last segment on and the
+// pairs after the last one that the last block describes. The writer
+// writes a frame, then (when it starts a second or a segment) its pair,
+// then the segment's block and the info block; audio records come
+// between frames. So what follows the last described pair is frames of its
+// second, audio records, and at most one frame that starts a second or a
+// segment and lost its pair or block: every audio record after that pair
+// was written before such a frame.
+struct IndexTail {
+  struct Slot {
+    uint32_t slot = 0;
+    IndexBlock block;
+  };
+  std::vector<Slot> blocks;            // to write, the last one open
+  std::vector<IndexPair> pairs;        // to append at pairsFrom
+  uint32_t pairsFrom = 0;              // .idx offset of the first of them
+  uint32_t pairsEnd = 0;               // where the pairs end (the trailer)
+};
+
+IndexTail RebuildTail(const CRecSet& set, bool download) {
+  const auto& segments = set.Segments();
+  const RecSegment& last = segments.back();
+  auto frameAt = [&](uint32_t at, FrameRecordHeader* h) { return set.ReadFrame(at, h); };
+  // The last pair the block describes: its frame is the block's last second.
+  uint32_t described = 0;
+  IndexPair dp;
+  FrameRecordHeader dh;
+  bool found = false;
+  for (uint32_t k = last.pairCount; k-- > 0;) {
+    IndexPair p;
+    FrameRecordHeader h;
+    if (!set.PairAt(last, k, &p) || !frameAt(p.vid, &h)) continue;
+    if (int32_t(h.time) <= last.block.end || k == 0) {
+      described = k;
+      dp = p;
+      dh = h;
+      found = true;
+      break;
+    }
+  }
+  IndexTail t;
+  IndexTail::Slot cur{last.slot, last.block};
+  t.pairsFrom = last.pairOffset + kIndexPairSize * (described + 1);
+  t.pairsEnd = t.pairsFrom;
+  if (!found) {
+    t.pairsFrom = t.pairsEnd = last.pairOffset + kIndexPairSize * last.pairCount;
+    t.blocks.push_back(cur);
+    return t;
+  }
+
+  // The audio records after the described pair's frame, and the last of
+  // all (the one a new pair names).
+  struct Audio {
+    uint32_t at, mask, length;
+  };
+  std::vector<Audio> audio;
+  uint32_t lastAudio = dp.aud;
+  {
+    uint32_t at = kDataRecordsAt;
+    AudioRecordHeader a;
+    if (dp.aud >= kDataRecordsAt) at = set.ReadAudio(dp.aud, &a) ? dp.aud + kAudioRecordHeaderSize + a.payloadLength : 0;
+    while (at && set.ReadAudio(at, &a)) {
+      audio.push_back({at, a.mask & 0xFFFF, uint32_t(kAudioRecordHeaderSize) + a.payloadLength});
+      lastAudio = at;
+      at += kAudioRecordHeaderSize + a.payloadLength;
+    }
+  }
+  bool audioTaken = false;
+  auto takeAudio = [&](IndexBlock& b) {
+    if (audioTaken) return;
+    audioTaken = true;
+    for (const Audio& a : audio) {
+      b.audioMask |= a.mask;
+      const int n = AudioBlockCount(a.mask);
+      if (download && n > 0)
+        for (int c = 0; c < 16; ++c)
+          if ((a.mask >> c) & 1) b.audioShare[c] = a.length / uint32_t(n);
+    }
+  };
+
+  // A download's block counts the bytes of each channel's frames: counted
+  // again from the segment's first frame, as the block on disk may already
+  // count some of those after the described pair (a segment finished but
+  // for the block of the one after it).
+  if (download) {
+    std::fill(std::begin(cur.block.videoBytes), std::end(cur.block.videoBytes), 0u);
+    for (uint32_t at = last.vidBegin;;) {
+      FrameRecordHeader h;
+      if (!frameAt(at, &h)) break;
+      cur.block.videoBytes[FrameChannel(h)] += uint32_t(kFrameRecordHeaderSize) + h.dataLength;
+      uint32_t next;
+      if (at == dp.vid || !set.NextFrame(last, at, &next)) break;
+      at = next;
+    }
+  }
+  uint32_t key = dh.segmentKey;
+  uint32_t pairSecond = dh.time;
+  uint32_t prevTime = dh.time;
+  uint32_t at = dp.vid;
+  for (uint32_t next; set.NextFrame(last, at, &next);) {
+    at = next;
+    FrameRecordHeader h;
+    if (!frameAt(at, &h)) break;
+    bool newSegment = h.segmentKey != key;
+    if (download && int32_t(h.time - prevTime) >= 2) newSegment = true;
+    prevTime = h.time;
+    if (newSegment) {
+      takeAudio(cur.block);
+      t.blocks.push_back(cur);
+      IndexBlock b;
+      std::copy(cur.block.tag, cur.block.tag + 16, b.tag);
+      b.magic = kIndexBlockMagic;
+      b.start = int32_t(h.time);
+      b.pairOffset = t.pairsEnd;
+      cur = {cur.slot + 1, b};
+      key = h.segmentKey;
+    }
+    const int ch = FrameChannel(h);
+    cur.block.videoMask |= 1u << ch;
+    cur.block.videoMask2 = cur.block.videoMask;
+    if (download) cur.block.videoBytes[ch] += uint32_t(kFrameRecordHeaderSize) + h.dataLength;
+    cur.block.end = int32_t(h.time);
+    std::copy(h.recorder, h.recorder + 4, cur.block.recorder);
+    cur.block.eventMask = h.eventMask;
+    if (h.time != pairSecond || newSegment) {
+      takeAudio(cur.block);
+      pairSecond = h.time;
+      t.pairs.push_back({at, lastAudio});
+      t.pairsEnd += kIndexPairSize;
+    }
+  }
+  takeAudio(cur.block);
+  t.blocks.push_back(cur);
+  return t;
+}
+
+// A writer that died between the set's first frame and its description
+// (the pair or the block) left an index without a segment: described here
+// as the writer describes a set's first frame, so that the set reads and
+// the rest closes as any other. The audio records before that frame count
+// in no segment; the pair names the last of them.
+bool DescribeFirstFrame(const Fd& idx, const std::string& vidPath, const std::string& audPath, bool download) {
+  uint8_t raw[kIndexBlockSize];
+  if (!ReadAll(idx.fd, 0, raw, kRecFileHeaderSize)) return false;
+  const RecFileHeader head = DecodeFileHeader(raw);
+  Fd vid(vidPath, O_RDONLY);
+  uint8_t fr[kFrameRecordHeaderSize];
+  if (vid.fd < 0 || !ReadAll(vid.fd, kDataRecordsAt, fr, sizeof fr)) return false;
+  const FrameRecordHeader h = DecodeFrameHeader(fr);
+  uint32_t lastAudio = 0;
+  {
+    Fd aud(audPath, O_RDONLY);
+    const uint64_t size = aud.Size();
+    uint64_t at = kDataRecordsAt;
+    uint8_t ah[kAudioRecordHeaderSize];
+    while (aud.fd >= 0 && at + kAudioRecordHeaderSize <= size && ReadAll(aud.fd, at, ah, sizeof ah)) {
+      const AudioRecordHeader a = DecodeAudioHeader(ah);
+      if (a.magic != kAudioRecordMagic || a.payloadLength != kAudioBlockSize * size_t(AudioBlockCount(a.mask)) ||
+          a.payloadLength > size - at - kAudioRecordHeaderSize)
+        break;
+      lastAudio = uint32_t(at);
+      at += kAudioRecordHeaderSize + a.payloadLength;
+    }
+  }
+  IndexBlock b;
+  std::copy(head.tag, head.tag + 16, b.tag);
+  b.magic = kIndexBlockMagic;
+  b.start = b.end = int32_t(h.time);
+  b.pairOffset = kIndexPairsAt;
+  b.videoMask = b.videoMask2 = 1u << FrameChannel(h);
+  std::copy(h.recorder, h.recorder + 4, b.recorder);
+  b.eventMask = h.eventMask;
+  if (download) b.videoBytes[FrameChannel(h)] = uint32_t(kFrameRecordHeaderSize) + h.dataLength;
+  RecInfoBlock info;
+  std::copy(head.tag, head.tag + 16, info.tag);
+  info.magic = kRecInfoMagic;
+  info.start = info.end = int32_t(h.time);
+  info.count = 1;
+  uint8_t pr[kIndexPairSize];
+  EncodeIndexPair({kDataRecordsAt, lastAudio}, pr);
+  EncodeIndexBlock(b, raw);
+  bool ok = WriteAll(idx.fd, kIndexPairsAt, pr, sizeof pr) && WriteAll(idx.fd, kIndexBlocksAt, raw, kIndexBlockSize);
+  EncodeInfoBlock(info, raw);
+  return ok && WriteAll(idx.fd, kRecFileHeaderSize, raw, kRecInfoBlockSize);
+}
+
 }  // namespace
 
 bool CloseOpenSet(const std::string& idxPath, RepairResult* result) {
@@ -114,17 +310,31 @@ bool CloseOpenSet(const std::string& idxPath, RepairResult* result) {
 
   *result = RepairResult{};
   result->name = NameOf(idxPath);
+  // Only a set its writer left open is closed here: one that was closed
+  // and damaged later has no open sign and stays as it is (its reader
+  // says what it finds).
+  const uint32_t mark = OpenMarkOf(idx);
+  const bool download = mark == kSetOpenDownload;
+  if (mark == 0 && idx.Size() != 0) return false;
   CRecSet set;
-  const bool readable = set.Open(idxPath);
+  bool readable = set.Open(idxPath);
+  if (!readable && mark != 0 && set.Error() == RecSetError::kNoSegments && !set.IndexClosed() &&
+      StartsWithWholeFrame(vidPath)) {
+    if (!DescribeFirstFrame(idx, vidPath, audPath, mark == kSetOpenDownload)) return false;
+    readable = set.Open(idxPath);
+  }
   if (!readable) {
     // Only the remains of a writer that died before its first whole frame
-    // go; anything else that no reader takes is left as it is.
+    // go (an empty index: it died before it could write its sign);
+    // anything else that no reader takes is left as it is.
     const RecSetError e = set.Error();
     bool remove = false;
     if (e == RecSetError::kNoIndex)
       remove = EmptyRemains(idx, vidPath, audPath);
+    else if (e == RecSetError::kNoVideo)
+      remove = mark != 0 && Exists(vidPath);  // made, but not even its header written
     else if (e == RecSetError::kNoSegments)
-      remove = !set.IndexClosed() && !StartsWithWholeFrame(vidPath);
+      remove = mark != 0 && !set.IndexClosed() && !StartsWithWholeFrame(vidPath);
     if (!remove) return false;
     result->removed = true;
     result->bytesCut = idx.Size() + SizeOf(vidPath) + SizeOf(audPath);
@@ -133,37 +343,10 @@ bool CloseOpenSet(const std::string& idxPath, RepairResult* result) {
     ::unlink(idxPath.c_str());
     return true;
   }
-  if (set.Closed()) return false;
+  if (mark == 0) return false;
 
-  const auto& segments = set.Segments();
-  const RecSegment& last = segments.back();
   uint8_t tag[16];
   PutTag(tag, set.Codec());
-
-  // The channels of what the last segment's block may not count yet: the
-  // frames and audio records after its last pair.
-  IndexBlock block = last.block;
-  IndexPair lastPair;
-  if (set.PairAt(last, last.pairCount - 1, &lastPair)) {
-    FrameRecordHeader h;
-    for (uint32_t at = lastPair.vid; set.ReadFrame(at, &h);) {
-      block.videoMask |= 1u << FrameChannel(h);
-      block.videoMask2 |= 1u << FrameChannel(h);
-      std::copy(h.recorder, h.recorder + 4, block.recorder);
-      block.eventMask = h.eventMask;
-      if (!set.NextFrame(last, at, &at)) break;
-    }
-    AudioRecordHeader a;
-    if (last.audBegin != last.audEnd) {
-      const uint32_t from = std::max(lastPair.aud, last.audBegin);
-      for (uint32_t at = from; set.ReadAudio(at, &a);) {
-        block.audioMask |= a.mask & 0xFFFF;
-        if (!set.NextAudio(last, at, &at)) break;
-      }
-    }
-  }
-  block.end = last.end;
-
   uint64_t cut = 0;
   bool ok = true;
   const uint32_t lastFrame = set.LastFrameOffset();
@@ -193,27 +376,42 @@ bool CloseOpenSet(const std::string& idxPath, RepairResult* result) {
          ::fsync(aud.fd) == 0;
   }
   if (!set.IndexClosed()) {
-    const uint64_t pairsEnd = uint64_t(last.pairOffset) + uint64_t(kIndexPairSize) * last.pairCount;
+    const IndexTail tail = RebuildTail(set, download);
     const uint64_t size = idx.Size();
-    cut += size > pairsEnd ? size - pairsEnd : 0;
+    cut += size > tail.pairsEnd ? size - tail.pairsEnd : 0;
     uint8_t raw[kIndexBlockSize];
-    EncodeIndexBlock(block, raw);
-    ok = ok && WriteAll(idx.fd, kIndexBlocksAt + uint64_t(kIndexBlockSize) * last.slot, raw, kIndexBlockSize);
+    for (const auto& b : tail.blocks) {
+      EncodeIndexBlock(b.block, raw);
+      ok = ok && WriteAll(idx.fd, kIndexBlocksAt + uint64_t(kIndexBlockSize) * b.slot, raw, kIndexBlockSize);
+    }
+    uint64_t at = tail.pairsFrom;
+    for (const IndexPair& p : tail.pairs) {
+      uint8_t pr[kIndexPairSize];
+      EncodeIndexPair(p, pr);
+      ok = ok && WriteAll(idx.fd, at, pr, sizeof pr);
+      at += kIndexPairSize;
+    }
+    // Earliest start and latest end, as the writer takes them (a 0 counts
+    // as unset).
     RecInfoBlock info;
     std::copy(tag, tag + 16, info.tag);
     info.magic = kRecInfoMagic;
-    for (const RecSegment& s : segments) {
-      const int32_t end = &s == &last ? block.end : s.end;
-      if (info.start == 0 || s.start < info.start) info.start = s.start;
+    auto take = [&info](int32_t start, int32_t end) {
+      if (info.start == 0 || start < info.start) info.start = start;
       if (info.end == 0 || end > info.end) info.end = end;
-    }
-    info.count = last.slot + 1;
+    };
+    const auto& segments = set.Segments();
+    for (size_t i = 0; i + 1 < segments.size(); ++i) take(segments[i].block.start, segments[i].block.end);
+    for (const auto& b : tail.blocks) take(b.block.start, b.block.end);
+    info.count = tail.blocks.back().slot + 1;
     EncodeInfoBlock(info, raw);
     ok = ok && WriteAll(idx.fd, kRecFileHeaderSize, raw, kRecInfoBlockSize) &&
-         ::ftruncate(idx.fd, off_t(pairsEnd)) == 0 && WriteTrailer(idx.fd, pairsEnd, tag, 0, 0) &&
-         ::fsync(idx.fd) == 0;
+         ::ftruncate(idx.fd, off_t(tail.pairsEnd)) == 0 && WriteTrailer(idx.fd, tail.pairsEnd, tag, 0, 0);
   }
-  result->wholeTo = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(last.end);
+  // Closed: the open sign goes last.
+  const uint8_t closed[4] = {0, 0, 0, 0};
+  ok = ok && ::fsync(idx.fd) == 0 && WriteAll(idx.fd, 20, closed, sizeof closed) && ::fsync(idx.fd) == 0;
+  result->wholeTo = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.Segments().back().end);
   result->bytesCut = cut;
   if (!ok) Trace("recording: closing %s failed\n", idxPath.c_str());
   return true;

@@ -273,7 +273,7 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
   m_error = RecSetError::kNone;
   m_segments.clear();
   m_info = RecInfoBlock{};
-  m_fileId = m_nextId = 0;
+  m_fileId = m_nextId = m_openMark = 0;
   m_lastFrame = m_lastFrameTime = 0;
   if (!m_idx || m_idx->Size() < kRecFileHeaderSize) return Fail(RecSetError::kNoIndex);
   if (!m_vid || m_vid->Size() < kRecFileHeaderSize) return Fail(RecSetError::kNoVideo);
@@ -289,6 +289,7 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
   }
   if (m_codec == RecCodec::kNone) return Fail(RecSetError::kUnknownTag);
   m_fileId = header.fileId;
+  m_openMark = header.openMark;
 
   // The pairs run from 262,336 to the trailer, or to the last whole pair.
   const uint64_t idxSize = m_idx->Size();

@@ -86,6 +86,12 @@ class CRecSet {
   RecCodec Codec() const { return m_codec; }
   uint32_t FileId() const { return m_fileId; }     // the .idx header's id
   uint32_t NextId() const { return m_nextId; }     // the .idx trailer's (0 without one)
+  // The writer's open sign in the .idx header (0: none, as in every closed
+  // set).
+  uint32_t OpenMark() const { return m_openMark; }
+  // Closed by its writer and damaged since: no open sign, yet a file
+  // without its trailer.
+  bool Damaged() const { return m_openMark == 0 && !Closed(); }
   bool IndexClosed() const { return m_idxClosed; }
   bool VideoClosed() const { return m_vidClosed; }
   bool AudioClosed() const { return m_audClosed; }
@@ -150,6 +156,7 @@ class CRecSet {
   RecCodec m_codec = RecCodec::kNone;
   uint32_t m_fileId = 0;
   uint32_t m_nextId = 0;
+  uint32_t m_openMark = 0;
   bool m_idxClosed = false, m_vidClosed = false, m_audClosed = false;
   RecInfoBlock m_info;
   std::vector<RecSegment> m_segments;

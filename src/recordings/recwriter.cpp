@@ -143,14 +143,18 @@ bool CRecSetWriter::OpenSet() {
   h.magic = kRecVersionMagic;
   h.fileId = m_fileId;
   uint8_t head[kRecFileHeaderSize];
-  EncodeFileHeader(h, head);
   // The index file is laid out whole at once: blocks go into their slots
-  // and pairs after them without growing anything but the pairs.
+  // and pairs after them without growing anything but the pairs. Its
+  // header says the set is open until the close clears that.
+  h.openMark = m_setup.mode == RecWriterMode::kDownload ? kSetOpenDownload : kSetOpenLiveBackup;
+  EncodeFileHeader(h, head);
   std::vector<uint8_t> zero(kIndexPairsAt - kRecFileHeaderSize, 0);
   if (!m_fs.WriteAt(m_idx, 0, head, sizeof head, zero.data(), zero.size())) {
     Fail(errno, m_idx, 0);
     return false;
   }
+  h.openMark = 0;
+  EncodeFileHeader(h, head);
   if (!m_fs.WriteAt(m_vid, 0, head, sizeof head)) {
     Fail(errno, m_vid, 0);
     return false;
@@ -337,6 +341,9 @@ bool CRecSetWriter::CloseSet(uint32_t nextId) {
     EncodeFileHeader(t, raw);
     ok = ok && m_fs.WriteAt(m_idx, m_pairPos, raw, sizeof raw);
     ok = ok && m_fs.Sync(m_vid) && m_fs.Sync(m_aud) && m_fs.Sync(m_idx);
+    // Closed: the open sign goes last, once everything it guards is down.
+    const uint8_t closed[4] = {0, 0, 0, 0};
+    ok = ok && m_fs.WriteAt(m_idx, 20, closed, sizeof closed) && m_fs.Sync(m_idx);
     if (std::find(m_sets.begin(), m_sets.end(), m_name) == m_sets.end()) m_sets.push_back(m_name);
   } else {
     // A set that holds no frame is no recording: it goes.

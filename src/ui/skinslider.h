@@ -28,6 +28,8 @@ class CSkinSlider : public QWidget {
   // Lowered to the maximum, then raised to the minimum; redraws.
   void SetPos(int nPos);
   int GetPos() const { return m_nPos; }
+  // The operator holds the thumb (pressed, not yet released).
+  bool IsDragging() const { return m_bDragging; }
   void SetMargins(int nLeft, int nTop, int nRight, int nBottom);
   // Shows the focus rectangle while the slider has the focus (what other
   // windows call enabling the slider); the slider always takes the mouse.

@@ -6,10 +6,13 @@
 
 #include <QDialog>
 #include <QImage>
+#include <QTest>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <iterator>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -20,8 +23,11 @@
 #include "app/maindlg.h"
 #include "app/playbardlg.h"
 #include "app/bookmarks.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
 #include "ui/skinlist.h"
 #include "ui/skinbutton.h"
+#include "ui/skinslider.h"
 #include "app/maindownload.h"
 #include "archive_sim.h"
 #include "download_sim.h"
@@ -94,6 +100,35 @@ class RecordingE2E : public test::RecorderFixture {
     EXPECT_EQ(b.frames.size(), 16u);
     if (!b.frames.empty()) SpanOf(b.frames, &b.first, &b.last);
     return b;
+  }
+
+  static std::vector<uint8_t> ReadBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  }
+
+  // The position slider as an operator uses it: a press on the thumb, a
+  // drag to the second's place and a release there, or (drag false) a
+  // click on that place.
+  void SeekBySlider(int32_t second, bool drag) {
+    CSkinSlider* s = dlg->Slider(IDC_POS_SLIDER);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->isVisible());
+    ASSERT_NE(dlg->LocalPlayer(), nullptr);
+    const int pos = second - dlg->LocalPlayer()->RangeStart();
+    ASSERT_TRUE(pos >= s->GetRangeMin() && pos <= s->GetRangeMax()) << pos;
+    const int y = s->height() / 2;
+    const QPoint to(s->PosToPixel(pos), y);
+    if (drag) {
+      const QPoint from(s->PosToPixel(s->GetPos()), y);
+      QTest::mousePress(s, Qt::LeftButton, {}, from);
+      QTest::mouseMove(s, QPoint((from.x() + to.x()) / 2, y));
+      QTest::mouseMove(s, to);
+    } else {
+      QTest::mousePress(s, Qt::LeftButton, {}, to);
+    }
+    QTest::mouseRelease(s, Qt::LeftButton, {}, to);
+    EXPECT_EQ(s->GetPos(), pos);
   }
 
   // The local search window shown as an operator opens it; with PressTab,
@@ -236,31 +271,98 @@ TEST_F(RecordingE2E, UnsafeNamesAreRefusedWithABox) {
 
 TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->StartLiveBackup("x")); }
 
+// Of the sets in Download/ only the one a program left open (it carries the
+// writer's open sign) is closed at the next start and named in the box; a
+// set closed by its writer and damaged later stays as it is and still reads
+// to its last whole frame.
 TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   LogIn();
-  RecordSome("left", 16 * 6);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLiveOn(); }, 60000));
+  ASSERT_TRUE(dlg->StartLiveBackup("kept"));
+  uint64_t until = m_sim.LiveFramesSent() + 16 * 6;
+  ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
+  // The set as a program that died now leaves it: open, without trailers.
+  ASSERT_TRUE(Pump(
+      [&] {
+        CRecSet k;
+        return k.Open(Download() + "/kept.idx") && k.End() - k.Start() >= 2;
+      },
+      120000));
+  for (const char* ext : {"idx", "vid", "aud"})
+    std::filesystem::copy_file(Download() + "/kept." + ext, Download() + "/left." + ext);
+  until = m_sim.LiveFramesSent() + 16 * 6;
+  ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
+  dlg->StopLiveBackup();
   dlg->Disconnect();
-  // A dead writer leaves no trailers: cut them off every file.
-  for (const char* ext : {"idx", "vid", "aud"}) {
-    const std::string p = Download() + "/left." + ext;
-    if (!std::filesystem::exists(p)) continue;
-    std::filesystem::resize_file(p, std::filesystem::file_size(p) - 64);
-  }
+  // The closed set damaged later: its .vid cut by 100 bytes.
+  const std::string keptVid = Download() + "/kept.vid";
+  std::filesystem::resize_file(keptVid, std::filesystem::file_size(keptVid) - 100);
+  std::map<std::string, std::vector<uint8_t>> kept;
+  for (const char* ext : {"idx", "vid", "aud"}) kept[ext] = ReadBytes(Download() + "/kept." + ext);
   {
     CRecSet open;
     ASSERT_TRUE(open.Open(Download() + "/left.idx"));
     ASSERT_FALSE(open.Closed());
   }
+  std::vector<std::vector<std::string>> boxes;
+  m_onDialog = [&](QDialog* d) {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      std::vector<std::string> lines;
+      for (int i = 0; i < box->m_nLines && i < 3; ++i) lines.push_back(box->m_szText[size_t(i)].toStdString());
+      boxes.push_back(lines);
+    }
+    return false;
+  };
   m_boxes = 0;
   dlg.reset();
   dlg = std::make_unique<CMainDlg>();
   dlg->SetConnectAtStart(false);
   dlg->OnInitDialog();
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
+  m_onDialog = nullptr;
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes[0].size(), 2u);
+  EXPECT_EQ(boxes[0][1].rfind("left: ", 0), 0u) << boxes[0][1];
+  EXPECT_EQ(boxes[0][1].find("kept"), std::string::npos) << boxes[0][1];
   CRecSet closed;
   ASSERT_TRUE(closed.Open(Download() + "/left.idx"));
   EXPECT_TRUE(closed.Closed());
   EXPECT_GT(closed.Segments().size(), 0u);
+  EXPECT_GT(closed.LastFrameTime(), 0u);
+  // The damaged set: untouched, read to its last whole frame.
+  for (const char* ext : {"idx", "vid", "aud"})
+    EXPECT_EQ(ReadBytes(Download() + "/kept." + ext), kept[ext]) << ext;
+  CRecSet damaged;
+  ASSERT_TRUE(damaged.Open(Download() + "/kept.idx"));
+  EXPECT_FALSE(damaged.Closed());
+  EXPECT_TRUE(damaged.Damaged());
+  EXPECT_FALSE(closed.Damaged());
+  EXPECT_GE(damaged.LastFrameTime(), closed.LastFrameTime());
+  EXPECT_GT(damaged.VideoEnd(), 64u);
+  EXPECT_LT(damaged.VideoEnd(), std::filesystem::file_size(keptVid));
+  // Opened for playback, it plays, and a box says it is whole only so far;
+  // the set that was closed at start plays without one.
+  boxes.clear();
+  m_onDialog = [&](QDialog* d) {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      std::vector<std::string> lines;
+      for (int i = 0; i < box->m_nLines && i < 3; ++i) lines.push_back(box->m_szText[size_t(i)].toStdString());
+      boxes.push_back(lines);
+    }
+    return false;
+  };
+  Post("left", closed.Start());
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  Post("kept", damaged.Start());
+  ASSERT_TRUE(Pump([&] { return m_boxes == 2; }, 30000));
+  m_onDialog = nullptr;
+  ASSERT_NE(dlg->LocalPlayer(), nullptr);
+  EXPECT_NE(dlg->PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
+  ASSERT_EQ(boxes.size(), 1u);
+  ASSERT_EQ(boxes[0].size(), 2u);
+  EXPECT_EQ(boxes[0][0], TextToBytes(ResText(5959)));
+  EXPECT_EQ(boxes[0][1].rfind("kept " + TextToBytes(ResText(5957)) + " ", 0), 0u) << boxes[0][1];
+  dlg->StopLocalPlay(false);
 }
 
 TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
@@ -289,8 +391,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   }
   // A slider release while paused steps onto the key frame of that second.
   const int32_t target = first + 1;
-  dlg->LocalPlayer()->SliderPressed();
-  dlg->LocalPlayer()->SliderReleased(target - dlg->LocalPlayer()->RangeStart());
+  SeekBySlider(target, false);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
   {
@@ -383,8 +484,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   }
   // A seek while paused lands on the key frame of that second.
   const int32_t target = first + 1;
-  dlg->LocalPlayer()->SliderPressed();
-  dlg->LocalPlayer()->SliderReleased(target - dlg->LocalPlayer()->RangeStart());
+  SeekBySlider(target, true);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
   const auto& list = frames.at(0);
   auto it = std::find_if(list.begin(), list.end(), [&](const SentFrame& f) { return int32_t(f.time) == target && f.key; });
@@ -512,8 +612,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   // Stand paused at a second inside the recording and mark it.
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   const int32_t mark = first + 2;
-  dlg->LocalPlayer()->SliderPressed();
-  dlg->LocalPlayer()->SliderReleased(mark - dlg->LocalPlayer()->RangeStart());
+  SeekBySlider(mark, true);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(mark) && dlg->PlayBarTime() == mark; }, 30000));
   bar->OnButton(kBarBookmark);
   ASSERT_TRUE(bar->IsNaming());
@@ -527,8 +626,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   EXPECT_EQ(table.Row(0).time, uint32_t(mark));
   EXPECT_TRUE(std::filesystem::equivalent(table.Row(0).path, Download() + "/marked.vid")) << table.Row(0).path;
   // The player moves on to the end before the bookmark is played.
-  dlg->LocalPlayer()->SliderPressed();
-  dlg->LocalPlayer()->SliderReleased(last - dlg->LocalPlayer()->RangeStart());
+  SeekBySlider(last, true);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
 
   // Sub 05: the window opens on the bookmark panel, the rest switched off;
@@ -615,8 +713,13 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   EXPECT_TRUE(dlg->SubBar()->IsListPlay());
   dlg->SubBar()->OnButton(kBarPrevious);
   ASSERT_TRUE(Pump([&] { return playing() == "one" && dlg->SubBar(); }, 30000));
-  dlg->StopLocalPlay(false);
+  // Stop ends the playback and empties the display's list of what it played.
+  dlg->DisplayEvents().entries.resize(2);
+  Click(IDC_PLAY_FIRST + 5);
+  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->SubBar(), nullptr);
+  EXPECT_FALSE(dlg->DisplayEvents().on);
+  EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
   EXPECT_EQ(m_boxes, 0);
 }
 

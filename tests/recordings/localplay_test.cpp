@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <condition_variable>
+#include <map>
 #include <mutex>
+#include <set>
+#include <functional>
 
 #include "recfixture.h"
 #include "recordings/localplay.h"
@@ -49,11 +52,13 @@ struct Shown {
 
 class FakeAudio : public ILiveAudioSink {
  public:
-  FakeAudio(std::vector<uint8_t>* fills, std::mutex* lock, std::condition_variable* cv)
-      : m_fills(fills), m_lock(lock), m_cv(cv) {}
+  FakeAudio(std::vector<uint8_t>* fills, std::mutex* lock, std::condition_variable* cv, IPlayClock* clock = nullptr,
+            std::vector<int64_t>* ticks = nullptr)
+      : m_fills(fills), m_lock(lock), m_cv(cv), m_clock(clock), m_ticks(ticks) {}
   void AppendRecord(const uint8_t* b) override {
     std::lock_guard<std::mutex> l(*m_lock);
     m_fills->push_back(b[0]);
+    if (m_ticks) m_ticks->push_back(m_clock->Now());
     m_cv->notify_all();
   }
   void Stop(bool) override {}
@@ -63,6 +68,43 @@ class FakeAudio : public ILiveAudioSink {
   std::vector<uint8_t>* m_fills;
   std::mutex* m_lock;
   std::condition_variable* m_cv;
+  IPlayClock* m_clock;
+  std::vector<int64_t>* m_ticks;
+};
+
+// A clock that moves only when every reader thread waits (the picture
+// reader, and the sound reader while it runs), to the earliest tick they
+// wait for: both are paced on one time line whatever the scheduling, so
+// the sound's place against the pictures is exact.
+class LockstepClock : public IPlayClock {
+ public:
+  explicit LockstepClock(std::function<int()> readers) : m_readers(std::move(readers)) {}
+  int64_t Now() override {
+    std::lock_guard<std::mutex> l(m_lock);
+    return m_now;
+  }
+  void WaitUntil(int64_t tick, const std::function<bool()>& interrupt) override {
+    std::unique_lock<std::mutex> l(m_lock);
+    auto me = m_waits.insert(tick);
+    while (m_now < tick && !interrupt()) {
+      if (int(m_waits.size()) >= m_readers() && *m_waits.begin() > m_now) {
+        m_now = *m_waits.begin();
+        m_cv.notify_all();
+        continue;
+      }
+      m_cv.wait_for(l, std::chrono::milliseconds(1));
+    }
+    m_waits.erase(me);
+    m_cv.notify_all();
+  }
+  void Wake() override { m_cv.notify_all(); }
+
+ private:
+  std::function<int()> m_readers;
+  std::mutex m_lock;
+  std::condition_variable m_cv;
+  std::multiset<int64_t> m_waits;
+  int64_t m_now = 1000000;
 };
 
 class Sink : public ILocalPlaySink {
@@ -77,6 +119,8 @@ class Sink : public ILocalPlaySink {
     shown.push_back({fi.channel, fi.timeSec, fi.subSec, fi.frameType == 0, n ? data[0] : uint8_t(0), m_clock->Now(),
                      codec});
     EXPECT_EQ(fi.dataLength, n);
+    l.unlock();
+    if (onFrame) onFrame(n ? data[0] : uint8_t(0));
   }
   int QueuedFrames(int) override { return 0; }
   uint16_t ShownMask() override { return shownMask; }
@@ -102,7 +146,7 @@ class Sink : public ILocalPlaySink {
   std::unique_ptr<ILiveAudioSink> MakeAudioOutput() override {
     if (!soundDevice) return nullptr;
     ++audioOutputs;
-    return std::make_unique<FakeAudio>(&audio, &lock, &cv);
+    return std::make_unique<FakeAudio>(&audio, &lock, &cv, m_clock, &audioTicks);
   }
   int AudioChannel() override { return audioChannel; }
   void SetAudioChannel(int c) override { audioChannel = c; }
@@ -124,12 +168,19 @@ class Sink : public ILocalPlaySink {
     std::lock_guard<std::mutex> l(lock);
     return audio;
   }
+  std::vector<int64_t> AudioTicks() {
+    std::lock_guard<std::mutex> l(lock);
+    return audioTicks;
+  }
 
   IPlayClock* m_clock;
   std::mutex lock;
   std::condition_variable cv;
   std::vector<Shown> shown;
   std::vector<uint8_t> audio;
+  std::vector<int64_t> audioTicks;  // the clock as each sound block came
+  // Called on the reader's thread after each queued frame (its fill).
+  std::function<void(uint8_t)> onFrame;
   int marks[16] = {};
   int pauses = 0;
   bool ended = false;
@@ -164,12 +215,13 @@ struct Rec {
 
 // Writes one set (with its continuations) from records.
 std::vector<std::string> Write(const TempDir& dir, const char* base, const std::vector<Rec>& recs,
-                               uint32_t rollOver = 0, RecCodec codec = RecCodec::kH264) {
+                               uint32_t rollOver = 0, RecCodec codec = RecCodec::kH264,
+                               RecWriterMode mode = RecWriterMode::kLiveBackup) {
   RecWriterSetup s;
   s.codec = codec;
   s.folder = dir.path();
   s.baseName = base;
-  s.mode = RecWriterMode::kLiveBackup;
+  s.mode = mode;
   if (rollOver) s.limits.rollOverOffset = rollOver;
   CRecSetWriter w(s);
   for (const Rec& r : recs) {
@@ -240,6 +292,17 @@ TEST(PlayerControl, CommandTable) {
   p.m_byRefresh = 0;
   p.Control(4);
   EXPECT_EQ(p.m_byRefresh, 1);
+  // Slow forward showed every frame: its pause keeps the stream, as normal
+  // speed's does.
+  for (int from : {11, 3}) {
+    SCOPED_TRACE(testing::Message() << "pause from " << from);
+    if (from == 3) p.Control(4);
+    p.Control(from);
+    p.m_byRefresh = 0;
+    p.Control(4);
+    EXPECT_EQ(p.m_byRefresh, 0);
+    EXPECT_EQ(p.m_nSpeed, 7);
+  }
 }
 
 TEST_F(Player, NormalSpeedShowsEveryFramePacedByItsTimeAndPausesAtTheEnd) {
@@ -345,15 +408,21 @@ TEST_F(Player, AGapOverThreeSecondsDoesNotStallPlayback) {
 TEST_F(Player, SeeksLandOnANeighbouringFrame) {
   // Seconds 5000-5009 with no frame in 5004-5006, a later chained set
   // 5020-5029 (continuation by roll-over).
+  // Second 5009 holds two key frames (9 and 10); then a gap of ten seconds
+  // before the continuation's 5020-5022 (20-22).
   std::vector<Rec> recs;
   for (int s = 0; s < 10; ++s)
     if (s < 4 || s > 6) recs.push_back({Frame(0, 5000 + uint32_t(s), 0, true, uint8_t(s))});
-  Write(dir, "a", recs);
+  recs.push_back({Frame(0, 5009, 500000, true, 10)});
+  for (int s = 20; s < 23; ++s) recs.push_back({Frame(0, 5000 + uint32_t(s), 0, true, uint8_t(s))});
+  // The roll-over follows the eighth record (at 64 + 7 x 232).
+  ASSERT_EQ(Write(dir, "a", recs, 64 + 7 * 232 - 1).size(), 2u);
   struct Case {
     int32_t target;
     std::vector<uint8_t> landing;  // acceptable first frames after the seek
   };
-  const Case cases[] = {{5002, {2}}, {5005, {3, 7}}, {5009, {9}}, {4990, {0}}, {5000, {0}}};
+  const Case cases[] = {{5002, {2}},  {5005, {3, 7}}, {5009, {9}},  {4990, {0}},
+                        {5000, {0}},  {5015, {10, 20}}, {5010, {10, 20}}, {5021, {21}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.target);
     CPlayList l;
@@ -390,6 +459,28 @@ TEST_F(Player, ASliderReleaseWhilePausedStepsOntoTheTarget) {
   ASSERT_FALSE(sink.Frames().empty());
   EXPECT_EQ(sink.Frames().back().sec, 5006u);
   EXPECT_TRUE(sink.Frames().back().key);
+}
+
+TEST_F(Player, AStepAfterSlowForwardAndAPauseShowsTheNextFrame) {
+  Write(dir, "a", TenSeconds(5000));
+  Open(5000);
+  sink.shownMask = 1;
+  // Paused by the operator after frame 5 (frame 6 is not a key frame).
+  sink.onFrame = [&](uint8_t fill) {
+    if (fill == 5) player.Control(LPLAY_PAUSE);
+  };
+  player.Control(LPLAY_SLOW_FORWARD);
+  for (int i = 0; i < 60000 && !(player.m_nState == LPLAY_PAUSE && player.m_nSpeed == 7); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(player.m_nState, LPLAY_PAUSE);
+  sink.onFrame = nullptr;
+  ASSERT_EQ(sink.Frames().back().fill, 5);
+  player.Control(LPLAY_STEP_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  const auto f = sink.Frames();
+  ASSERT_EQ(f.size(), 7u);
+  EXPECT_EQ(f.back().fill, 6);
+  EXPECT_FALSE(f.back().key);
 }
 
 TEST_F(Player, AStepShowsOneFramePerShownChannel) {
@@ -511,6 +602,62 @@ TEST_F(Player, SoundPlaysAtNormalSpeedOnly) {
   for (size_t k = 1; k < a.size(); ++k) EXPECT_EQ(uint8_t(a[k] - a[k - 1]), 2) << k;
   EXPECT_EQ(a[0] % 2, 1);
   EXPECT_EQ(sink.audioChannel, 2);
+}
+
+// A download with a gap: the node after it starts its sound at the audio
+// record written before its first frame (the last of the segment before the
+// gap). That record is not paced, so the segment's sound keeps to its
+// pictures from the first second on.
+TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
+  TempDir dir;
+  std::vector<Rec> recs;
+  // Seconds 5000-5002 and 5006-5008 at 4 frames a second, each frame
+  // followed by an audio record of its time; block fill k for record k.
+  int k = 0;
+  for (uint32_t s0 : {5000u, 5006u})
+    for (int i = 0; i < 12; ++i) {
+      const uint32_t sec = s0 + uint32_t(i / 4), usec = uint32_t(i % 4) * 250000;
+      recs.push_back({Frame(0, sec, usec, i % 4 == 0, uint8_t(k))});
+      Bytes a = AudioRecord(sec, 0x0001, uint8_t(k));
+      PutBE32(a.data() + 44, usec);
+      recs.push_back({a, true});
+      ++k;
+    }
+  Write(dir, "d", recs, 0, RecCodec::kH264, RecWriterMode::kDownload);
+  CPlayList list;
+  RecordingEntry e;
+  e.playFrom = 5006;
+  ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
+  ASSERT_EQ(list.Count(), 2);
+  const CLocalPlayThread* running = nullptr;
+  LockstepClock clock([&] { return running && running->AudioRunning() ? 2 : 1; });
+  Sink sink(&clock);
+  CLocalPlayThread player(nullptr);
+  running = &player;
+  player.SetPlayList(&list);
+  player.SetSink(&sink);
+  player.SetClock(&clock);
+  ASSERT_TRUE(player.Start());
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  player.Stop(false);
+  list.FreePlayList();
+  // When each record's block came against when its frame was queued.
+  std::map<uint8_t, int64_t> frameTick;
+  for (const auto& f : sink.Frames()) frameTick[f.fill] = f.tick;
+  const auto fills = sink.Audio();
+  const auto ticks = sink.AudioTicks();
+  ASSERT_EQ(fills.size(), ticks.size());
+  ASSERT_GE(fills.size(), 12u);
+  EXPECT_EQ(fills.front(), 11) << "the sound starts at the record before the segment";
+  int compared = 0;
+  for (size_t i = 0; i < fills.size(); ++i) {
+    if (fills[i] < 12 || !frameTick.count(fills[i])) continue;
+    ++compared;
+    // One block is 128 samples, 16 ms.
+    EXPECT_LT(std::llabs(ticks[i] - frameTick[fills[i]]), 16) << "record " << int(fills[i]);
+  }
+  EXPECT_GE(compared, 11);
 }
 
 TEST_F(Player, ARecordingWithoutSoundMakesNoSoundOutput) {

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 
 #include "recfixture.h"
 #include "recordings/recrepair.h"
@@ -245,6 +246,188 @@ TEST(Repair, RemainsWithoutAWholeFrameAreRemoved) {
   EXPECT_FALSE(Exists(dir.File("a.idx")));
   EXPECT_FALSE(Exists(dir.File("c.vid")));
   EXPECT_TRUE(Exists(dir.File("b.idx")));
+}
+
+// The writer's file system with a process death at one write: the writes
+// before it are made, the one at it puts down `partial` bytes of its own,
+// every later write, cut and removal is lost (the writer does not notice);
+// closing a file still lets its lock go. Without a death it logs every write.
+class DyingFs : public IRecFileSystem {
+ public:
+  struct Write {
+    char ext = 0;  // 'i', 'v' or 'a'
+    uint64_t offset = 0;
+    size_t size = 0;
+    int record = -1;  // the record being put (-1: the close)
+  };
+  DyingFs(size_t dieAt, size_t partial) : m_dieAt(dieAt), m_partial(partial) {}
+  bool MakeFolder(const std::string& path) override { return m_real.MakeFolder(path); }
+  int CreateNew(const std::string& path) override {
+    const int fd = m_real.CreateNew(path);
+    if (fd >= 0) m_ext[fd] = path.back() == 'x' ? 'i' : path.back() == 'd' ? 'v' : 'a';
+    return fd;
+  }
+  bool TryLock(int fd) override { return m_real.TryLock(fd); }
+  bool WriteAt(int fd, uint64_t offset, const uint8_t* a, size_t na, const uint8_t* b, size_t nb) override {
+    const size_t at = writes.size();
+    writes.push_back({m_ext[fd], offset, na + nb, record});
+    if (at > m_dieAt) return true;
+    Bytes all(a, a + na);
+    if (nb) all.insert(all.end(), b, b + nb);
+    if (at == m_dieAt) all.resize(std::min(all.size(), m_partial));
+    return all.empty() || m_real.WriteAt(fd, offset, all.data(), all.size());
+  }
+  bool Truncate(int fd, uint64_t size) override { return Dead() || m_real.Truncate(fd, size); }
+  bool Sync(int) override { return true; }
+  void Close(int fd) override { m_real.Close(fd); }
+  bool Remove(const std::string& path) override { return Dead() || m_real.Remove(path); }
+  uint32_t Now() override { return 0x5F000000; }
+
+  std::vector<Write> writes;
+  int record = -1;
+
+ private:
+  bool Dead() const { return writes.size() > m_dieAt; }
+  size_t m_dieAt, m_partial;
+  std::map<int, char> m_ext;
+  IRecFileSystem& m_real = RealRecFileSystem();
+};
+
+struct WriterRecord {
+  Bytes bytes;
+  bool audio = false;
+};
+
+// Puts records and closes; returns the writes the file system saw.
+std::vector<DyingFs::Write> RunWriter(const std::string& folder, RecWriterMode mode,
+                                      const std::vector<WriterRecord>& recs, size_t dieAt, size_t partial) {
+  DyingFs fs(dieAt, partial);
+  RecWriterSetup s;
+  s.folder = folder;
+  s.baseName = "k";
+  s.mode = mode;
+  s.fs = &fs;
+  {
+    CRecSetWriter w(s);
+    for (size_t i = 0; i < recs.size(); ++i) {
+      fs.record = int(i);
+      auto q = recs[i].audio ? QueuedAudio(recs[i].bytes) : QueuedFrame(recs[i].bytes);
+      w.Put(q);
+    }
+    fs.record = -1;
+    w.Close();
+  }
+  return fs.writes;
+}
+
+// Whether a record's own bytes (its frame or audio record) were put down
+// whole before the death.
+bool WholeBefore(const std::vector<DyingFs::Write>& log, int record, size_t dieAt, size_t partial) {
+  for (size_t i = 0; i < log.size(); ++i)
+    if (log[i].record == record && log[i].ext != 'i' && log[i].offset >= 64)
+      return i < dieAt || (i == dieAt && partial >= log[i].size);
+  return false;
+}
+
+// A writer killed at every write it makes (and halfway into each record it
+// writes): the set closed at the next start equals, byte for byte, the set
+// the writer closes after the records that were whole. Between a frame and
+// its pair, at a key change and a download's gap, with audio before a
+// segment's first frame and after the last pair, and within the close.
+TEST(Repair, AKilledWritersSetIsClosedAsTheWriterWouldHaveClosedIt) {
+  auto frame = [](uint32_t time, uint32_t key, int ch, uint8_t fill) {
+    return WriterRecord{FrameRecord("kestra16d", time, key, ch, 60 + fill % 7, fill, 0x100u + fill, fill), false};
+  };
+  auto audio = [](uint32_t time, uint32_t mask, uint8_t fill) { return WriterRecord{AudioRecord(time, mask, fill), true}; };
+  struct Case {
+    const char* what;
+    RecWriterMode mode;
+    std::vector<WriterRecord> recs;
+  };
+  const Case cases[] = {
+      {"live: two keys, audio between them and after the last pair",
+       RecWriterMode::kLiveBackup,
+       {audio(99, 0x1, 1), frame(100, 1, 0, 2), frame(100, 1, 1, 3), audio(100, 0x3, 4), frame(101, 1, 0, 5),
+        frame(101, 1, 1, 6), audio(101, 0x3, 7), frame(102, 2, 0, 8), frame(102, 2, 1, 9), frame(103, 2, 0, 10),
+        audio(103, 0x2, 11), frame(103, 2, 1, 12)}},
+      {"download: a gap of two seconds in one key, per-channel counts",
+       RecWriterMode::kDownload,
+       {frame(200, 7, 0, 20), audio(200, 0x1, 21), frame(200, 7, 2, 22), frame(201, 7, 0, 23), audio(201, 0x5, 24),
+        frame(203, 7, 2, 25), frame(203, 7, 0, 26), audio(203, 0x4, 27), frame(204, 7, 0, 28), audio(204, 0x1, 29)}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir probe;
+    const auto log = RunWriter(probe.path(), c.mode, c.recs, SIZE_MAX, 0);
+    ASSERT_GT(log.size(), 20u);
+    // Every write, and halfway into each record's own.
+    std::vector<std::pair<size_t, size_t>> deaths;
+    for (size_t i = 0; i <= log.size(); ++i) {
+      deaths.push_back({i, 0});
+      if (i < log.size() && log[i].record >= 0 && log[i].ext != 'i' && log[i].offset >= 64)
+        deaths.push_back({i, log[i].size / 2});
+    }
+    for (const auto& [dieAt, partial] : deaths) {
+      SCOPED_TRACE(testing::Message() << "killed at write " << dieAt << " (+" << partial << ")");
+      TempDir killed, closed;
+      RunWriter(killed.path(), c.mode, c.recs, dieAt, partial);
+      std::vector<WriterRecord> whole;
+      for (size_t r = 0; r < c.recs.size(); ++r)
+        if (WholeBefore(log, int(r), dieAt, partial)) whole.push_back(c.recs[r]);
+      RunWriter(closed.path(), c.mode, whole, SIZE_MAX, 0);
+      CloseOpenSets(killed.path());
+      for (const char* f : {"k.idx", "k.vid", "k.aud"}) {
+        SCOPED_TRACE(f);
+        ASSERT_EQ(Exists(killed.File(f)), Exists(closed.File(f)));
+        if (!Exists(closed.File(f))) continue;
+        const Bytes got = ReadFile(killed.File(f)), want = ReadFile(closed.File(f));
+        ASSERT_EQ(got.size(), want.size());
+        size_t diff = 0;
+        while (diff < got.size() && got[diff] == want[diff]) ++diff;
+        ASSERT_EQ(diff, got.size()) << "first difference at " << diff;
+      }
+      // Closed now: the next start leaves it, and it reads as whole.
+      EXPECT_TRUE(CloseOpenSets(killed.path()).empty());
+      CRecSet set;
+      if (set.Open(killed.File("k.idx"))) EXPECT_FALSE(set.Damaged());
+    }
+  }
+}
+
+// A set closed by its writer and damaged later (cut short, a trailer gone)
+// carries no open sign: the start leaves it byte for byte, and the reader
+// still takes it to its last whole frame.
+TEST(Repair, AClosedSetDamagedLaterIsLeftAsItIs) {
+  TempDir dir;
+  {
+    RecWriterSetup s;
+    s.folder = dir.path();
+    s.baseName = "kept";
+    CRecSetWriter w(s);
+    for (uint32_t i = 0; i < 12; ++i) {
+      auto f = QueuedFrame(FrameRecord("kestra16d", 300 + i / 3, 1, 0, 500, uint8_t(i)));
+      ASSERT_EQ(w.Put(f), RecPut::kWritten);
+      auto a = QueuedAudio(AudioRecord(300 + i / 3, 0x1, uint8_t(i)));
+      ASSERT_EQ(w.Put(a), RecPut::kWritten);
+    }
+    w.Close();
+  }
+  EXPECT_EQ(GetBe(ReadFile(dir.File("kept.idx")), 20), 0u) << "closed: no open sign";
+  // The .vid cut by 100 bytes (its trailer and part of the last frame), the
+  // .aud's trailer gone.
+  std::filesystem::resize_file(dir.File("kept.vid"), std::filesystem::file_size(dir.File("kept.vid")) - 100);
+  std::filesystem::resize_file(dir.File("kept.aud"), std::filesystem::file_size(dir.File("kept.aud")) - 64);
+  const Bytes idx = ReadFile(dir.File("kept.idx")), vid = ReadFile(dir.File("kept.vid")),
+              aud = ReadFile(dir.File("kept.aud"));
+  EXPECT_TRUE(CloseOpenSets(dir.path()).empty());
+  EXPECT_EQ(ReadFile(dir.File("kept.idx")), idx);
+  EXPECT_EQ(ReadFile(dir.File("kept.vid")), vid);
+  EXPECT_EQ(ReadFile(dir.File("kept.aud")), aud);
+  CRecSet set;
+  ASSERT_TRUE(set.Open(dir.File("kept.idx")));
+  EXPECT_FALSE(set.Closed());
+  EXPECT_TRUE(set.Damaged());
+  EXPECT_EQ(set.LastFrameTime(), 303u);  // the eleventh of twelve frames
 }
 
 TEST(Repair, ReportNamesEachSetInAtMostThreeLines) {
