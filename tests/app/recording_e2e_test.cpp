@@ -8,6 +8,7 @@
 #include <QImage>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -20,6 +21,9 @@
 #include "app/maindlg.h"
 #include "app/playbardlg.h"
 #include "app/bookmarks.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
+#include "ui/skinlabel.h"
 #include "ui/skinlist.h"
 #include "ui/skinbutton.h"
 #include "app/maindownload.h"
@@ -252,6 +256,17 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
     ASSERT_FALSE(open.Closed());
   }
   m_boxes = 0;
+  // The box's lines, and whether every row of them lies inside the box.
+  std::vector<std::string> lines;
+  bool inside = true;
+  m_onDialog = [&](QDialog* d) {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      for (int i = 0; i < box->m_nLines; ++i) lines.push_back(box->m_szText[size_t(i)].toStdString());
+      for (CSkinLabel* l : box->m_pLabel)
+        if (l->isVisible()) inside = inside && l->x() >= 0 && l->geometry().right() < box->width();
+    }
+    return false;
+  };
   dlg.reset();
   dlg = std::make_unique<CMainDlg>();
   dlg->SetConnectAtStart(false);
@@ -261,6 +276,16 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   ASSERT_TRUE(closed.Open(Download() + "/left.idx"));
   EXPECT_TRUE(closed.Closed());
   EXPECT_GT(closed.Segments().size(), 0u);
+  // The set is named with the date and time of its last whole frame, as
+  // the C library writes that date (recorder seconds are wall-clock time).
+  const time_t last = time_t(closed.LastFrameTime());
+  struct tm t {};
+  gmtime_r(&last, &t);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ(0u, lines[1].find("left: " + ResText(5951).toStdString() + " " + when)) << lines[1];
+  EXPECT_TRUE(inside) << "every row shows whole";
 }
 
 TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
