@@ -285,7 +285,7 @@ class CMainDlg : public CSkinDialog,
   // Routes a toolbar button to its command; false for other controls.
   bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
-  void PostStatus(int kind, int code);
+  void PostStatus(int kind, int code) override;
 
   // ---- Status reports (statushost.cpp) ----
   // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.
