@@ -323,6 +323,7 @@ class CMainDlg : public CSkinDialog,
   // Remote playback's side of the display (any thread; playback.cpp).
   void PlaybackStarting(int channelNum) override;
   void PlaybackEnded() override;
+  void PlaybackCommandDone() override;
 
   // ---- Playback, record and sound commands (playback.cpp) ----
   // The playback buttons 340-343 and 346 by the display's mode.

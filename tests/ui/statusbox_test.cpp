@@ -201,6 +201,16 @@ TEST(SkinMessageDlg, PlacesLinesAndButtonsByCountAndMode) {
     shot.SetContent(s);
     shot.show();
     shot.grab().save(QString::fromLocal8Bit(dir) + "/statusbox.png");
+    // A report whose lines are wider than the box.
+    CSkinMessageDlg wide(nullptr, 255);
+    StatusBoxContent w;
+    w.lines = {ResText(5961).isEmpty() ? QStringLiteral("Download cut off: the connection to the recorder was lost.")
+                                       : ResText(5961),
+               QStringLiteral("bbkill: whole to 2024-03-09 23:59:59, 1048576 bytes cut; cam2: whole to 2024-03-10 "
+                              "00:00:01, 77 bytes cut")};
+    wide.SetContent(w);
+    wide.show();
+    wide.grab().save(QString::fromLocal8Bit(dir) + "/statusbox-wrapped.png");
   }
 }
 
