@@ -165,7 +165,8 @@ TEST_F(SearchE2E, CalendarShowsTheRecordedDaysAndTheTimeLineTheRecordedHours) {
   }
   QHelpEvent off(QEvent::ToolTip, QPoint(200, 200), tl->mapToGlobal(QPoint(200, 200)));
   QApplication::sendEvent(tl, &off);
-  EXPECT_FALSE(QToolTip::isVisible()) << "no tooltip over the chart";
+  // Off the legend the tooltip goes (after the platform's short fade).
+  EXPECT_TRUE(Pump([] { return !QToolTip::isVisible(); })) << "no tooltip over the chart";
   Shot(*w, "search-timeline.png");
 
   // Prev goes back to the month the window already has, without asking the
