@@ -71,6 +71,9 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       if (arg) d->SetAvailableMask(0, true);
       d->update();
       break;
+    case kLiveViewRepaint:
+      d->update();
+      break;
     case kLiveViewAudioMask:
       if (m_net) m_net->Live().OnAudioMask(uint16_t(arg));
       break;

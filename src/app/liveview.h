@@ -37,6 +37,7 @@ enum LiveViewRequest : int {
   kLiveViewAudioMask = 5,    // lParam: the channels with sound in the last audio block
   kLiveViewPlayStarting = 6, // remote playback: lParam the recorder's channel count
   kLiveViewPlayEnded = 7,
+  kLiveViewRepaint = 8,      // the display window paints again
 };
 
 class CLiveView {

@@ -291,7 +291,7 @@ class CMainDlg : public CSkinDialog,
   // Routes a toolbar button to its command; false for other controls.
   bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
-  void PostStatus(int kind, int code);
+  void PostStatus(int kind, int code) override;
 
   // ---- Status reports (statushost.cpp) ----
   // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.
@@ -329,6 +329,7 @@ class CMainDlg : public CSkinDialog,
   // Remote playback's side of the display (any thread; playback.cpp).
   void PlaybackStarting(int channelNum) override;
   void PlaybackEnded() override;
+  void PlaybackCommandDone() override;
 
   // ---- Playback, record and sound commands (playback.cpp) ----
   // The playback buttons 340-343 and 346 by the display's mode.

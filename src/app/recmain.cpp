@@ -224,13 +224,6 @@ void CMainDlg::ShowTextBox(const std::vector<std::string>& lines) {
   RunStatusBox(this, box);
 }
 
-std::string CMainDlg::FormatRecorderTime(uint32_t t) const {
-  DateTimeFields f;
-  TimeToFields(int32_t(t), &f);
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%s %02d:%02d:%02d",
-                FormatDate(m_nDateFormat, f.year, f.month + 1, f.day).c_str(), f.hour, f.minute, f.second);
-  return buf;
-}
+std::string CMainDlg::FormatRecorderTime(uint32_t t) const { return FormatDateTime(m_nDateFormat, t); }
 
 }  // namespace vidarc

@@ -327,6 +327,7 @@ void CMainDlg::LiveEnded() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewE
 void CMainDlg::HiddenChannelsChanged(bool resetAvailable) {
   PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewHidden, resetAvailable ? 1 : 0);
 }
+void CMainDlg::PlaybackCommandDone() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewRepaint, 0); }
 void CMainDlg::AudioMaskChanged(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewAudioMask, mask); }
 
 // Saved screen layouts come with the layout store.

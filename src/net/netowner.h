@@ -157,6 +157,9 @@ class INetOwner {
   // The channels the recorder plays back come with LiveChannels.
   virtual void PlaybackStarting(int channelNum) = 0;
   virtual void PlaybackEnded() = 0;
+  //   PlaybackCommandDone: a playback command (pause, step, speed) has gone
+  //     out; the display window paints again (posted).
+  virtual void PlaybackCommandDone() = 0;
 
   // ---- Sound ----
   virtual bool HasSoundDevice() const = 0;

@@ -62,6 +62,9 @@ void CScreenNet::SendPtzChannel() {
 
 void CScreenNet::SetPtzChannel(int channel) {
   if (channel < 0 || channel > 15) return;
+  // What the recorder said of the old camera does not hold for the new one:
+  // no answer yet, until its PTZ_CHANNEL_ACK.
+  m_nPtzState = 0;
   m_nPtzChannel = channel;
   SendPtzChannel();
 }

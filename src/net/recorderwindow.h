@@ -29,6 +29,12 @@ class IRecorderWindowOwner {
   // The operator's date order of the local settings: 0 year-month-day,
   // 1 month-day-year, 2 day-month-year.
   virtual int DateFormat() const = 0;
+  // Whether a local recording is playing (its player and a remote playback
+  // never run together).
+  virtual bool HasLocalPlayer() const = 0;
+  // A status report (WM_STATUS_BOX kind and code), shown by the main window
+  // once the caller's handler has returned.
+  virtual void PostStatus(int kind, int code) = 0;
 };
 
 // A window's registration for as long as it lives.

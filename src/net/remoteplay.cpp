@@ -197,6 +197,8 @@ void CRemotePlayer::Control(int mode) {
   const int last = m_nPlayMode.load();
   const int pause = (last == kPlayBackward || last == kPlayForward) ? m_runPauseMs : m_stepPauseMs;
   if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+  // The panes show what the command left them (a paused or stepped picture).
+  m_owner->PlaybackCommandDone();
 }
 
 void CRemotePlayer::Stop() {

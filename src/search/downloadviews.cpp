@@ -220,9 +220,8 @@ void CBackupTimeLineDlg::PaintPanel(QPainter& p) {
     p.drawLine(range.endLineX, kChartTop, range.endLineX, kChartBottom - 1);
   }
   PaintChartBand(p, chart);
-  for (int k = 0; k < 6; ++k) p.fillRect(LegendRect(k).x, LegendRect(k).y, 36, 8, ColorRef(MarkerColour(k)));
-  // The scale texts go under the legend.
-  PaintChartScale(p, chart, kChartBottom + 14, kValue);
+  PaintChartLegend(p);
+  PaintChartScale(p, chart, 54, kValue);
   // The two ends: check box, caption, date and time.
   for (int e = 0; e < 2; ++e) {
     const int y = e == 0 ? 7 : 30;
@@ -280,17 +279,7 @@ void CBackupTimeLineDlg::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
-bool CBackupTimeLineDlg::event(QEvent* e) {
-  if (e->type() == QEvent::ToolTip) {
-    auto* help = static_cast<QHelpEvent*>(e);
-    if (const uint32_t id = LegendTipText(help->pos().x(), help->pos().y()))
-      QToolTip::showText(help->globalPos(), ResText(id), this);
-    else
-      QToolTip::hideText();
-    return true;
-  }
-  return CDownloadPanel::event(e);
-}
+bool CBackupTimeLineDlg::event(QEvent* e) { return ChartLegendToolTip(this, e) || CDownloadPanel::event(e); }
 
 // ---- Download event list ------------------------------------------------------------
 
@@ -314,13 +303,9 @@ CBackupEventDlg::CBackupEventDlg(CRemoteSearchDlg* owner)
                      m_model.OnSelectionChanged(row, row >= 0, m_pOwner->Busy());
                      Refresh();
                    });
-  static const char* kKinds[3] = {"Alarm", "Motion", "Audio"};
-  static const uint32_t kKindTexts[3] = {5130, 5131, 5030};
-  for (int i = 0; i < 3; ++i) {
-    auto* b = MakeButton(470 + i, kKindTexts[i], QRect(2 + 133 * i, 0, 133, 24));
-    if (b->Text().isEmpty()) b->SetText(0, QString::fromLatin1(kKinds[i]), true);
-    QObject::connect(b, &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
-  }
+  m_kindButtons = MakeEventKindButtons(*this);
+  for (int i = 0; i < 3; ++i)
+    QObject::connect(m_kindButtons[size_t(i)], &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
   auto* prev = MakeButton(481, 5583, kPrevRect);
   if (prev->Text().isEmpty()) prev->SetText(0, QStringLiteral("Prev"), true);
   QObject::connect(prev, &QAbstractButton::clicked, this, [this] { m_pOwner->ShowEventIntervalPage(); });
@@ -331,13 +316,14 @@ CBackupEventDlg::CBackupEventDlg(CRemoteSearchDlg* owner)
     s.eventRow = 0;
     owner->Connection()->Store().SetPlayState(s);
   }
-  (void)first;
+  ShowEventKind(m_kindButtons, first);
   Refresh();
 }
 
 void CBackupEventDlg::Filter(EventKind k) {
   if (!m_model.OnKindButton(k, m_pOwner->Busy())) return;
   m_view->clearSelection();
+  ShowEventKind(m_kindButtons, k);
   Refresh();
 }
 

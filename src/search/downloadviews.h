@@ -91,6 +91,7 @@ class CBackupEventDlg : public CDownloadPanel {
   explicit CBackupEventDlg(CRemoteSearchDlg* owner);
   BackupEventModel& Model() override { return m_model; }
   QTreeView* View() const { return m_view; }
+  CSkinTextButton* KindButton(int i) const { return m_kindButtons[size_t(i)]; }
   void Filter(EventKind k);
   void SelectRow(int row);
 
@@ -100,6 +101,7 @@ class CBackupEventDlg : public CDownloadPanel {
  private:
   BackupEventModel m_model;
   QTreeView* m_view = nullptr;
+  std::array<CSkinTextButton*, 3> m_kindButtons{};
 };
 
 // Download by date and time (228).

@@ -8,11 +8,7 @@ namespace vidarc {
 
 std::string FormatEventTime(int dateFormat, uint32_t t) {
   if (dateFormat < 0 || dateFormat > 2) return {};
-  DateTimeFields f;
-  TimeToFields(IsUsableTime(t) ? int32_t(t) : 0, &f);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, " %02d:%02d:%02d", f.hour, f.minute, f.second);
-  return FormatDate(dateFormat, f.year, f.month + 1, f.day + 1) + buf;
+  return FormatDateTime(dateFormat, IsUsableTime(t) ? t : 0);
 }
 
 std::string ChannelListText(uint32_t mask) {
@@ -24,6 +20,12 @@ std::string ChannelListText(uint32_t mask) {
     out += buf;
   }
   return out;
+}
+
+std::array<int, 3> KindButtonStates(EventKind shown) {
+  std::array<int, 3> states{};
+  states[size_t(EventKindIndex(shown))] = 1;
+  return states;
 }
 
 EventListModel::EventListModel(std::span<const DayRecord> records, uint32_t windowMask, int dateFormat,

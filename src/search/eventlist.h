@@ -24,6 +24,9 @@ namespace vidarc {
 std::string FormatEventTime(int dateFormat, uint32_t t);
 // The channels 1-16 of a mask, each as "%02d " in increasing order.
 std::string ChannelListText(uint32_t mask);
+// The looks of the Alarm, Motion and Audio buttons of both event lists while
+// `shown` is listed: its button selected (state 1), the other two plain (0).
+std::array<int, 3> KindButtonStates(EventKind shown);
 
 class EventListModel : public QAbstractTableModel {
  public:

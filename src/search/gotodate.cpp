@@ -67,7 +67,7 @@ void GoToDateModel::OnTimeSelected(int, int hour, int minute, int second) {
 
 uint32_t GoToDateModel::PlayStart() const {
   DateTimeFields f{m_nYear, m_nMonth, m_nDay, m_nHour, m_nMinute, m_nSecond};
-  return uint32_t(FieldsAsUtc(f));
+  return RecorderTimeOf(f);
 }
 
 }  // namespace vidarc

@@ -34,7 +34,7 @@ QString Caption(uint32_t id, const char* fallback) {
 // ---- Event interval ------------------------------------------------------------------
 
 CEventIntervalDlg::CEventIntervalDlg(CRemoteSearchDlg* owner)
-    : CSearchPanel(owner, kPanelEventInterval), m_model(owner->DateFormat(), PanelToday(), ComputeUtcOffset()) {
+    : CSearchPanel(owner, kPanelEventInterval), m_model(owner->DateFormat(), PanelToday()) {
   setMouseTracking(true);
   auto* search = MakeButton(482, kSearchText, QRect(304, 396, 97, 22));
   QObject::connect(search, &QAbstractButton::clicked, this, [this] { OnSearch(); });

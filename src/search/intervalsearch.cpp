@@ -12,8 +12,8 @@ int SecondsOfDay(const DateTimeFields& f) { return f.hour * 3600 + f.minute * 60
 
 }  // namespace
 
-IntervalSearchModel::IntervalSearchModel(int dateFormat, const DateTimeFields& today, const UtcOffset& offset)
-    : m_nDateFormat(dateFormat), m_offset(offset) {
+IntervalSearchModel::IntervalSearchModel(int dateFormat, const DateTimeFields& today)
+    : m_nDateFormat(dateFormat) {
   DateTimeFields d{today.year, std::clamp(today.month, 0, 11), today.day, 0, 0, 0};
   if (d.year < kFirstYear) {
     d.year = kFirstYear;
@@ -103,11 +103,11 @@ bool IntervalSearchModel::OnTimeSelected(int kind, int hour, int minute, int sec
 }
 
 bool IntervalSearchModel::IsBefore(const DateTimeFields& a, const DateTimeFields& b) const {
-  return FieldsToTime(&a, m_offset) < FieldsToTime(&b, m_offset);
+  return RecorderTimeOf(a) < RecorderTimeOf(b);
 }
 
 uint32_t IntervalSearchModel::RecorderTime(const DateTimeFields& f) const {
-  return uint32_t(FieldsToTime(&f, m_offset));
+  return RecorderTimeOf(f);
 }
 
 SearchRangeBody IntervalSearchModel::BuildIntervalBody() const {

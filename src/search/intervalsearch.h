@@ -35,8 +35,7 @@ class IntervalSearchModel {
  public:
   // `today`: the PC's local date (time fields not read), brought into
   // 2000-2037; the start is today 00:00:00, the end today 23:59:59.
-  // `offset`: the local offset to UTC the program computed at start.
-  IntervalSearchModel(int dateFormat, const DateTimeFields& today, const UtcOffset& offset);
+  IntervalSearchModel(int dateFormat, const DateTimeFields& today);
 
   const DateTimeFields& Start() const { return m_start; }
   const DateTimeFields& End() const { return m_end; }
@@ -73,7 +72,6 @@ class IntervalSearchModel {
   DateField FieldAt(int field) const;
 
   int m_nDateFormat;
-  UtcOffset m_offset;
   DateTimeFields m_start;
   DateTimeFields m_end;
 };

@@ -98,8 +98,7 @@ void CRemoteLogPanel::SelectRow(int row) {
 
 void CRemoteLogPanel::OnCurrentChanged(int row) {
   const RemoteLogRecord* r = m_model->RowLogRecord(row);
-  // A remote search exists only while no local playback runs.
-  m_sel = OnLogItemChanged(m_kind, m_sel, r, m_model->RowRecord(row), false);
+  m_sel = OnLogItemChanged(m_kind, m_sel, r, m_model->RowRecord(row), m_pOwner->LocalPlayerRuns());
   Refresh();
 }
 

@@ -1,6 +1,7 @@
 #include "search/paneltools.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 namespace vidarc {
@@ -36,6 +37,11 @@ std::string FormatTimeLabel(int hour, int minute, int second) {
 
 std::string FormatTimeLabel(int secondsOfDay) {
   return FormatTimeLabel(secondsOfDay / 3600, secondsOfDay % 3600 / 60, secondsOfDay % 60);
+}
+
+uint32_t RecorderTimeOf(const DateTimeFields& f) {
+  // Fields past 2037 cannot be chosen; a time past 32 bits is cut.
+  return uint32_t(std::clamp<int64_t>(FieldsAsUtc(f), 0, UINT32_MAX));
 }
 
 }  // namespace vidarc

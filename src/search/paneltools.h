@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "util/calendar.h"
+#include "util/timeconv.h"
 
 namespace vidarc {
 
@@ -30,6 +31,12 @@ struct DatePickerTexts {
   std::array<std::string, 31> days;
 };
 const DatePickerTexts& FillDatePickerStrings();
+
+// The recorder time of a panel's date and time fields: the wall-clock
+// fields as they stand, whatever the PC's zone makes of them, so that every
+// panel (go-to, download range, event interval) sends the same start for the
+// same fields, an hour that daylight saving skips on the PC included.
+uint32_t RecorderTimeOf(const DateTimeFields& f);
 
 // "hh : mm : ss" of the time labels; 86400 seconds show as 24 : 00 : 00.
 std::string FormatTimeLabel(int hour, int minute, int second);

@@ -119,6 +119,10 @@ class CRemoteSearchDlg : public CSkinDialog, public IPanelWindow {
   RemotePlayState PlayState() const;
   void ClearPlayState();
   bool Newer() const;
+  // Above 1.1: the recorder keeps an archive log.
+  bool NewerRecorder() const;
+  // A local recording plays: the Play buttons look disabled.
+  bool LocalPlayerRuns() const;
 
   // ---- Tabs ----
   void OnSearchTab();
@@ -141,6 +145,8 @@ class CRemoteSearchDlg : public CSkinDialog, public IPanelWindow {
   void ShowBackupChannelPanel();
   void ShowSystemInfoPanel();
   void ShowTimeLinePanel(int year, int month, int day);
+  // The month calendar on the month table the window holds (no request).
+  void ShowCalendarPanel();
   // The download calendar (shown again when it exists, else made anew) and
   // the download time range of a day.
   void ShowBackupCalendarPanel();
@@ -210,6 +216,8 @@ class CRemoteSearchDlg : public CSkinDialog, public IPanelWindow {
  private:
   void OnReply(const RecorderReply& reply);
   void ShowStrip(SearchTab tab);
+  // Deletes the shown strip; the Backup strip takes the A-B range with it.
+  void CloseStrip();
   template <class P, class... A>
   P* OpenPanel(A&&... args);
   void EndWindow();

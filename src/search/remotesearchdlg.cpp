@@ -139,6 +139,14 @@ int CRemoteSearchDlg::ChannelCount() const {
 
 int CRemoteSearchDlg::DateFormat() const { return m_pOwner ? m_pOwner->DateFormat() : 0; }
 
+bool CRemoteSearchDlg::LocalPlayerRuns() const { return m_pOwner && m_pOwner->HasLocalPlayer(); }
+
+bool CRemoteSearchDlg::NewerRecorder() const {
+  if (!m_pOwner || !Connection()) return false;
+  const auto* net = dynamic_cast<const CScreenNet*>(&m_pOwner->Session());
+  return net && net->IsNewerFirmware();
+}
+
 bool CRemoteSearchDlg::Newer() const {
   if (!m_pOwner || !Connection()) return false;
   const auto* net = dynamic_cast<const CScreenNet*>(&m_pOwner->Session());
@@ -211,6 +219,17 @@ void CRemoteSearchDlg::OnInitDialog() {
 
 SearchTab CRemoteSearchDlg::ShownTab() const { return m_pStrip ? m_pStrip->Tab() : SearchTab::kNone; }
 
+void CRemoteSearchDlg::CloseStrip() {
+  // The A-B range belongs to the Backup strip: once it goes, the window
+  // downloads like any other.
+  if (m_pStrip && m_pStrip->Tab() == SearchTab::kBackup) {
+    m_byBackup = 0;
+    m_nFromTime = 0;
+    m_nToTime = 0;
+  }
+  delete m_pStrip.data();
+}
+
 void CRemoteSearchDlg::ShowStrip(SearchTab tab) {
   switch (tab) {
     case SearchTab::kSearch: OnSearchTab(); break;
@@ -230,7 +249,7 @@ void CRemoteSearchDlg::OnSearchTab() {
     return;
   }
   DestroyPanelsExcept(nullptr);
-  delete m_pStrip.data();
+  CloseStrip();
   m_pStrip = new CSearchStrip(this, SearchTab::kSearch);
   const RemotePlayState rp = PlayState();
   m_nChannelMask = rp.Active() ? rp.channelMask : AllChannels(ChannelCount());
@@ -262,7 +281,7 @@ void CRemoteSearchDlg::OnBackupTab() {
   for (CSkinButton* b : m_tabs) b->SetState(0);
   m_tabs[1]->SetState(1);
   DestroyPanelsExcept(nullptr);
-  delete m_pStrip.data();
+  CloseStrip();
   m_pStrip = new CSearchStrip(this, SearchTab::kBackup);
   m_nChannelMask = AllChannels(ChannelCount());
   m_pStrip->show();
@@ -275,7 +294,7 @@ void CRemoteSearchDlg::OnLogTab() {
   m_tabs[2]->SetState(1);
   if (m_pStrip && m_pStrip->Tab() == SearchTab::kLog) return;
   DestroyPanelsExcept(nullptr);
-  delete m_pStrip.data();
+  CloseStrip();
   m_pStrip = new CSearchStrip(this, SearchTab::kLog);
   m_pStrip->show();
   m_pStrip->OpenFirstPanel();
@@ -287,7 +306,7 @@ void CRemoteSearchDlg::OnInfoTab() {
   m_tabs[3]->SetState(1);
   if (m_pStrip && m_pStrip->Tab() == SearchTab::kInfo) return;
   DestroyPanelsExcept(nullptr);
-  delete m_pStrip.data();
+  CloseStrip();
   m_pStrip = new CSearchStrip(this, SearchTab::kInfo);
   m_pStrip->show();
   m_pStrip->OpenFirstPanel();
@@ -355,6 +374,11 @@ void CRemoteSearchDlg::ShowBackupTimeLinePanel(int year, int month, int day) {
 }
 
 void CRemoteSearchDlg::ShowSystemInfoPanel() { OpenPanel<CSystemInfoDlg>(); }
+
+void CRemoteSearchDlg::ShowCalendarPanel() {
+  OpenPanel<CRemoteCalendarDlg>();
+  SetBusy(false);
+}
 
 void CRemoteSearchDlg::ShowTimeLinePanel(int year, int month, int day) {
   DestroyPanelsExcept(nullptr);

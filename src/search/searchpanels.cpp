@@ -6,12 +6,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSlider>
+#include <QToolTip>
 #include <QTreeView>
 #include <QWheelEvent>
 #include <ctime>
 
 #include "net/protocol.h"
 #include "net/searchstore.h"
+#include "platform/msgids.h"
 #include "search/requests.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"
@@ -55,13 +57,21 @@ DateTimeFields PanelToday() {
 }
 
 void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text, COLORREF colour, bool marker) {
-  p.fillRect(r, ColorRef(0xF4F0E8));
-  p.setPen(ColorRef(0x5A3C3C));
-  p.drawRect(r.adjusted(0, 0, -1, -1));
+  // The label chip and its marker from the skin where the pack has them.
+  const QPixmap chip = ResBitmap(1700), mark = marker ? ResBitmap(1701) : QPixmap();
+  if (!chip.isNull()) {
+    DrawSkinBitmap(&p, chip, r, true, 0);
+  } else {
+    p.fillRect(r, ColorRef(0xF4F0E8));
+    p.setPen(ColorRef(0x5A3C3C));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+  }
   p.setFont(PanelFont());
   p.setPen(ColorRef(colour));
   p.drawText(r, Qt::AlignCenter, text);
-  if (marker) {
+  if (!mark.isNull()) {
+    DrawSkinBitmap(&p, mark, QRect(r.right() - 8, r.top(), 9, r.height()), false, 0);
+  } else if (marker) {
     // The right marker: a small triangle that says the label opens a popup.
     const int x = r.right() - 8, y = r.center().y();
     const QPoint tri[3] = {QPoint(x, y - 3), QPoint(x + 6, y - 3), QPoint(x + 3, y + 2)};
@@ -73,8 +83,28 @@ void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text, COLORREF c
 
 // ---- Panel base -----------------------------------------------------------------
 
-CSearchPanel::CSearchPanel(CRemoteSearchDlg* owner, int templateId)
-    : CSkinPanel(owner, templateId, kPanelSkinBitmap), m_pOwner(owner) {}
+CSearchPanel::CSearchPanel(CRemoteSearchDlg* owner, int templateId, uint32_t skin)
+    : CSkinPanel(owner, templateId, skin), m_pOwner(owner) {}
+
+std::array<CSkinTextButton*, 3> MakeEventKindButtons(CSearchPanel& panel) {
+  static const char* kKinds[3] = {"Alarm", "Motion", "Audio"};
+  static const uint32_t kKindTexts[3] = {5130, 5131, 5030};
+  std::array<CSkinTextButton*, 3> buttons{};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = panel.MakeButton(470 + i, kKindTexts[i], QRect(2 + 133 * i, 0, 133, 24));
+    if (b->Text().isEmpty()) b->SetText(0, QString::fromLatin1(kKinds[i]), true);
+    buttons[size_t(i)] = b;
+  }
+  return buttons;
+}
+
+void ShowEventKind(const std::array<CSkinTextButton*, 3>& buttons, EventKind shown) {
+  const std::array<int, 3> states = KindButtonStates(shown);
+  for (size_t i = 0; i < 3; ++i) {
+    buttons[i]->SetState(states[i]);
+    buttons[i]->update();
+  }
+}
 
 CSkinTextButton* CSearchPanel::MakeButton(int id, uint32_t textId, QRect r) {
   return MakeTextButton(id, ResText(textId), r);
@@ -135,12 +165,19 @@ void CCalendarPanel::OnListSelected(int kind, int index) {
 }
 
 void CCalendarPanel::PaintPanel(QPainter& p) {
-  DrawPanelLabel(p, m_rcYear, QString::fromStdString(m_model.YearLabel()));
+  p.setFont(PanelFont());
+  p.setPen(ColorRef(0x785A5A));
+  p.drawText(QRect(15, 9, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, Text(5424, "Year"));
+  p.drawText(QRect(15, 32, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, Text(5425, "Month"));
+  DrawPanelLabel(p, m_rcYear, QString::fromStdString(m_model.YearLabel()), 0x783C3C, true);
   static const char* kWeekdays[7] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+  for (int d = 0; d < 7; ++d) {
+    // Sunday in red.
+    p.setPen(ColorRef(d == 0 ? 0x0000FF : 0x785A5A));
+    p.drawText(QRect(14 + 57 * d, 89, 57, 14), Qt::AlignLeft | Qt::AlignVCenter, Text(5532 + uint32_t(d), kWeekdays[d]));
+  }
   p.setFont(PanelFont(8));
   p.setPen(ColorRef(kPanelText));
-  for (int d = 0; d < 7; ++d)
-    p.drawText(QRect(57 * d + 4, 84, 52, 18), Qt::AlignCenter, Text(5532 + uint32_t(d), kWeekdays[d]));
   if (m_model.NoRecordings()) {
     p.setPen(ColorRef(0xD7D700));
     p.drawText(QRect(0, 380, width(), 24), Qt::AlignCenter, Text(5812, "No recordings"));
@@ -161,6 +198,9 @@ CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId)
       m_pOwner(owner) {
   MutableModel().Open(PanelToday().year);
   Refresh();
+  // No year holds recordings: the operator is told so, as of any search
+  // that found nothing.
+  if (Model().NoRecordings() && owner->m_pOwner) owner->m_pOwner->PostStatus(kStatusNoData, 0);
 }
 
 bool CRemoteCalendarDlg::Busy() const { return m_pOwner->Busy(); }
@@ -178,26 +218,72 @@ void CRemoteCalendarDlg::ClickDay(int j) {
 
 COLORREF MarkerColour(int marker) { return kMarkerColours[marker >= 0 && marker < 6 ? marker : 0]; }
 
+namespace {
+// The record types' pictures: the bars' markers, the legend's swatches and
+// the legend's captions under them, one per record-type bit 0-5.
+constexpr uint32_t kMarkerBitmaps = 1763;
+constexpr uint32_t kLegendSwatches = 1704;
+constexpr uint32_t kLegendCaptions = 2330;
+constexpr uint32_t kLegendTexts[6] = {5208, 5130, 5131, 5209, 5132, 5210};
+
+// A picture stretched over `r`, or the marker's colour where the pack has none.
+void DrawMarker(QPainter& p, uint32_t id, int marker, const QRect& r) {
+  const QPixmap bmp = ResBitmap(id);
+  if (bmp.isNull())
+    p.fillRect(r, ColorRef(MarkerColour(marker)));
+  else
+    DrawSkinBitmap(&p, bmp, r, true, 0);
+}
+}  // namespace
+
+void PaintChartLegend(QPainter& p) {
+  p.setFont(PanelFont(7));
+  for (int k = 0; k < 6; ++k) {
+    const LegendSwatch s = LegendRect(k);
+    DrawMarker(p, kLegendSwatches + uint32_t(k), k, QRect(s.x, s.y, 36, 8));
+    const QRect caption(69 * k, s.y + 12, 57, 12);
+    const QPixmap bmp = ResBitmap(kLegendCaptions + uint32_t(k));
+    if (!bmp.isNull()) {
+      DrawSkinBitmap(&p, bmp, caption, true, 0);
+      continue;
+    }
+    // Without the caption pictures the type's own name stands there.
+    p.setPen(ColorRef(kPanelText));
+    p.drawText(caption, Qt::AlignCenter | Qt::TextSingleLine, ResText(kLegendTexts[k]));
+  }
+}
+
+bool ChartLegendToolTip(QWidget* w, QEvent* e) {
+  if (e->type() != QEvent::ToolTip) return false;
+  auto* help = static_cast<QHelpEvent*>(e);
+  if (const uint32_t id = LegendTipText(help->pos().x(), help->pos().y()))
+    QToolTip::showText(help->globalPos(), ResText(id), w);
+  else
+    QToolTip::hideText();
+  return true;
+}
+
 void PaintChartBack(QPainter& p, const TimeLineChart& chart) {
   p.fillRect(QRect(kChartLeft, kChartTop, chart.Right() - kChartLeft, kChartBottom - kChartTop), ColorRef(0x202020));
 }
 
 void PaintChartRows(QPainter& p, const TimeLineChart& chart, COLORREF text) {
   const int rowH = (kChartBottom - kChartTop) / kChartRows;
-  p.setFont(PanelFont(8));
+  const QString ch = Text(5152, "CH");
+  p.setFont(PanelFont(9));
   for (int r = 0; r < kChartRows; ++r) {
     const int y = kChartTop + r * rowH;
     p.setPen(ColorRef(0x505050));
     p.drawLine(kChartLeft, y, chart.Right() - 1, y);
     p.setPen(ColorRef(text));
-    p.drawText(QRect(40, y, 68, rowH), Qt::AlignVCenter | Qt::AlignRight,
-               QStringLiteral("CH %1").arg(r + 1, 2, 10, QChar('0')));
+    p.drawText(QRect(32, 75 + rowH * r, 70, 14), Qt::AlignVCenter | Qt::AlignLeft,
+               ch + QStringLiteral("%1").arg(r + 1, 2, 10, QChar('0')));
   }
 }
 
 void PaintChartBars(QPainter& p, const std::vector<ChartBar>& bars) {
   for (const ChartBar& b : bars)
-    p.fillRect(QRect(QPoint(b.x1, b.y1), QPoint(b.x2 - 1, b.y2 - 1)), ColorRef(MarkerColour(b.marker)));
+    DrawMarker(p, kMarkerBitmaps + uint32_t(b.marker), b.marker, QRect(QPoint(b.x1, b.y1), QPoint(b.x2 - 1, b.y2 - 1)));
 }
 
 void PaintChartScale(QPainter& p, const TimeLineChart& chart, int top, COLORREF text) {
@@ -236,8 +322,8 @@ void ChartWheel(QWidget* w, TimeLineChart& chart, QWheelEvent* e) {
 // ---- Time line ----------------------------------------------------------------------
 
 CSkinTextButton* CDayTimeLinePanel::AddPrevAndPlay(int prevId, int playId, uint32_t playBitmaps) {
-  auto* prev = MakeTextButton(prevId, Text(5583, "Prev"), QRect(196, 392, 97, 22));
-  auto* play = MakeTextButton(playId, Text(5563, "Play"), QRect(298, 392, 97, 22), playBitmaps);
+  auto* prev = MakeTextButton(prevId, Text(5583, "Prev"), QRect(2, 396, 97, 22), playBitmaps);
+  auto* play = MakeTextButton(playId, Text(5563, "Play"), kPanelPlayRect, playBitmaps);
   QObject::connect(prev, &QAbstractButton::clicked, this, [this] { Prev(); });
   QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
   return play;
@@ -249,17 +335,25 @@ void CDayTimeLinePanel::PaintPanel(QPainter& p) {
   PaintChartRows(p, chart, kPanelText);
   m_lastBars = chart.Bars(m_sources, m_model.DayStart());
   PaintChartBars(p, m_lastBars);
-  // Scale texts under the chart.
-  PaintChartScale(p, chart, kChartBottom + 2, kPanelText);
+  // The scale over the chart, the legend under it.
+  PaintChartScale(p, chart, 54, kPanelText);
+  PaintChartLegend(p);
   PaintChartBand(p, chart);
   const auto cursor = m_model.Paint();
   if (cursor.lineX >= 0) {
     p.setPen(ColorRef(0xF1EB62));
     p.drawLine(cursor.lineX, kChartTop, cursor.lineX, kChartBottom - 1);
   }
-  DrawPanelLabel(p, QRect(130, 20, 160, 22), QString::fromStdString(m_model.DateLabel(DateFormat())));
-  DrawPanelLabel(p, m_rcTime, QString::fromStdString(m_model.TimeLabel()));
+  p.setFont(PanelFont());
+  p.setPen(ColorRef(0x785A5A));
+  p.drawText(QRect(15, 9, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, Text(5422, "Date"));
+  p.drawText(QRect(15, 32, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, Text(5423, "Time"));
+  p.drawText(QRect(32, 55, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, Text(5350, " hour"));
+  DrawPanelLabel(p, QRect(150, 8, 210, 14), QString::fromStdString(m_model.DateLabel(DateFormat())));
+  DrawPanelLabel(p, m_rcTime, QString::fromStdString(m_model.TimeLabel()), 0x783C3C, true);
 }
+
+bool CDayTimeLinePanel::event(QEvent* e) { return ChartLegendToolTip(this, e) || CSkinPanel::event(e); }
 
 void CDayTimeLinePanel::mousePressEvent(QMouseEvent* e) {
   const QPoint pt = e->position().toPoint();
@@ -302,7 +396,8 @@ CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int mo
   m_sources = BarSourcesFromDayRecords(owner->DayTable(), owner->ChannelMask());
   const RemotePlayState rp = owner->PlayState();
   if (rp.Active() && rp.kind == kPlayFromTimeLine) m_model.SetCursorFromPlayState(rp);
-  AddPrevAndPlay(1300, 1301, kPanelButtonBitmaps);
+  CSkinTextButton* play = AddPrevAndPlay(483, 482, kPanelPlayBitmaps);
+  if (owner->LocalPlayerRuns()) play->EnableButton(false);
 }
 
 int CRemoteTimeLineDlg::DateFormat() const { return m_pOwner->DateFormat(); }
@@ -315,13 +410,15 @@ void CRemoteTimeLineDlg::Play() {
 
 void CRemoteTimeLineDlg::Prev() {
   if (m_pOwner->Busy()) return;
-  m_pOwner->SetBusy(true);
-  m_pOwner->RequestPlayMonthInfo();
+  // The month table is still the window's: the calendar comes back without
+  // asking the recorder again.
+  m_pOwner->ClosePopups();
+  m_pOwner->ShowCalendarPanel();
 }
 
 // ---- Event list ---------------------------------------------------------------------
 
-CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, kPanelEvent) {
+CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, kPanelEvent, kEventListSkin) {
   m_model = std::make_unique<EventListModel>(owner->DayTable(), owner->ChannelMask(), owner->DateFormat());
   const RemotePlayState rp = owner->PlayState();
   const auto opening = m_model->Open(owner->Connection() ? &rp : nullptr);
@@ -329,23 +426,24 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
   m_view->setRootIsDecorated(false);
   m_view->setUniformRowHeights(true);
   m_view->setModel(m_model.get());
-  m_view->setGeometry(4, 34, width() - 8, 350);
+  m_view->setGeometry(2, 26, 399, 366);
   m_view->setHeaderHidden(true);
-  m_view->setColumnWidth(0, 150);
-  m_view->setColumnWidth(1, 150);
-  QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
-                   [this](const QModelIndex& cur, const QModelIndex&) {
-                     m_model->OnSelectionChanged(cur.isValid() ? cur.row() : -1, cur.isValid());
-                     m_btnPlay->setEnabled(m_model->PlayEnabled(false));
+  m_view->setColumnWidth(0, 130);
+  m_view->setColumnWidth(1, 130);
+  // A choice is a selected row: the view makes its first row current
+  // without selecting it when it takes the focus, and that chooses nothing.
+  QObject::connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                   [this](const QItemSelection&, const QItemSelection&) {
+                     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
+                     const int row = rows.isEmpty() ? -1 : rows.first().row();
+                     m_model->OnSelectionChanged(row, row >= 0);
+                     ShowPlay();
                    });
-  static const char* kKinds[3] = {"Alarm", "Motion", "Audio"};
-  for (int i = 0; i < 3; ++i) {
-    auto* b = MakeButton(1400 + i, 5455 + uint32_t(i), QRect(4 + 100 * i, 6, 97, 22));
-    if (b->Text().isEmpty()) b->SetText(0, QString::fromLatin1(kKinds[i]), true);
-    QObject::connect(b, &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
-  }
-  auto* prev = MakeButton(1410, 5583, QRect(196, 392, 97, 22));
-  m_btnPlay = MakeButton(1411, 5563, QRect(298, 392, 97, 22));
+  m_kindButtons = MakeEventKindButtons(*this);
+  for (int i = 0; i < 3; ++i)
+    QObject::connect(m_kindButtons[size_t(i)], &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
+  auto* prev = MakeTextButton(481, Text(5583, "Prev"), kPanelPrevRect, kPanelPlayBitmaps);
+  m_btnPlay = MakeTextButton(482, Text(5563, "Play"), kPanelPlayRect, kPanelPlayBitmaps);
   QObject::connect(prev, &QAbstractButton::clicked, this, [this] {
     if (m_pOwner->Busy()) return;
     m_pOwner->ShowEventIntervalPage();
@@ -356,12 +454,22 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
     s.eventRow = 0;
     owner->Connection()->Store().SetPlayState(s);
   }
+  ShowEventKind(m_kindButtons, m_model->ShownKind());
   if (opening.selectRow >= 0) SelectRow(opening.selectRow);
-  m_btnPlay->setEnabled(m_model->PlayEnabled(false));
+  ShowPlay();
+}
+
+void CRemoteEventDlg::ShowPlay() {
+  const bool local = m_pOwner->LocalPlayerRuns();
+  // A local player keeps Play disabled in look as well as in deed.
+  m_btnPlay->EnableButton(m_model->PlayEnabled(local));
 }
 
 void CRemoteEventDlg::Filter(EventKind k) {
-  if (m_model->SetFilter(k, m_pOwner->Busy())) m_view->clearSelection();
+  if (!m_model->SetFilter(k, m_pOwner->Busy())) return;
+  m_view->clearSelection();
+  ShowEventKind(m_kindButtons, k);
+  ShowPlay();
 }
 
 void CRemoteEventDlg::SelectRow(int row) {
@@ -472,8 +580,10 @@ void CChannelSelectPanel::mousePressEvent(QMouseEvent* e) {
 
 CRemoteDateTimeDlg::CRemoteDateTimeDlg(CRemoteSearchDlg* owner)
     : CSearchPanel(owner, kPanelDateTime), m_model(owner->DateFormat(), PanelToday()) {
-  auto* play = MakeButton(1600, 5563, QRect(298, 392, 97, 22));
+  auto* play = MakeTextButton(482, Text(5563, "Play"), kPanelPlayRect, kPanelPlayBitmaps);
   QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
+  // A local player keeps Play disabled in look as well as in deed.
+  if (owner->LocalPlayerRuns()) play->EnableButton(false);
 }
 
 void CRemoteDateTimeDlg::ClickDateLabel(int position) {
@@ -500,11 +610,12 @@ void CRemoteDateTimeDlg::Play() {
 
 void CRemoteDateTimeDlg::PaintPanel(QPainter& p) {
   p.setFont(PanelFont());
-  p.setPen(ColorRef(kPanelText));
-  p.drawText(QRect(20, 90, 360, 20), Qt::AlignLeft, Text(5570, "Date"));
-  p.drawText(QRect(20, 170, 360, 20), Qt::AlignLeft, Text(5571, "Time"));
-  for (int i = 0; i < 3; ++i) DrawPanelLabel(p, DateLabelRect(i), QString::fromStdString(m_model.LabelText(i)));
-  DrawPanelLabel(p, TimeLabelRect(), QString::fromStdString(m_model.TimeLabel()));
+  p.setPen(ColorRef(0x785A5A));
+  p.drawText(QRect(15, 9, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, Text(5422, "Date"));
+  p.drawText(QRect(15, 32, 70, 14), Qt::AlignLeft | Qt::AlignVCenter, Text(5423, "Time"));
+  for (int i = 0; i < 3; ++i)
+    DrawPanelLabel(p, DateLabelRect(i), QString::fromStdString(m_model.LabelText(i)), 0x783C3C, true);
+  DrawPanelLabel(p, TimeLabelRect(), QString::fromStdString(m_model.TimeLabel()), 0x783C3C, true);
 }
 
 void CRemoteDateTimeDlg::mousePressEvent(QMouseEvent* e) {
@@ -556,7 +667,7 @@ CSearchStrip::CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab) : QWidget(own
     QObject::connect(b, &QAbstractButton::clicked, this, [this, row] { Press(row); });
     m_buttons.push_back(b);
   }
-  if (tab == SearchTab::kLog) m_buttons[6]->setVisible(owner->Connection() && owner->Newer());
+  if (tab == SearchTab::kLog) m_buttons[6]->setVisible(owner->NewerRecorder());
   ISearchConnection* c = owner->Connection();
   if (tab == SearchTab::kBackup) {
     if (owner->m_byBackup == 1) {
@@ -646,6 +757,8 @@ void CSearchStrip::Press(int row) {
       Mark(row);
       return o->ShowLogPanel(row);
     case SearchTab::kInfo:
+      // A second status request would go out while the first is awaited.
+      if (row == 1 && o->Busy()) return;
       Mark(row);
       if (row == 0) return o->ShowSystemInfoPanel();
       return o->RequestStatusInfo();

@@ -39,15 +39,22 @@ DateTimeFields PanelToday();
 void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text, COLORREF colour = 0x5A3C3C,
                     bool marker = false);
 
+// Prev and Play at the foot of the panels, on their own button pictures, and
+// the event list's skin.
+inline constexpr uint32_t kPanelPlayBitmaps = 2258;
+inline const QRect kPanelPrevRect{205, 396, 97, 22};
+inline const QRect kPanelPlayRect{304, 396, 97, 22};
+inline constexpr uint32_t kEventListSkin = 1751;
+
 // The base of the remote window's panels. The window deletes it when
 // another panel opens.
 class CSearchPanel : public CSkinPanel {
  public:
-  CSearchPanel(CRemoteSearchDlg* owner, int templateId);
+  CSearchPanel(CRemoteSearchDlg* owner, int templateId, uint32_t skin = kPanelSkinBitmap);
   CRemoteSearchDlg* Owner() const { return m_pOwner; }
+  CSkinTextButton* MakeButton(int id, uint32_t textId, QRect r);
 
  protected:
-  CSkinTextButton* MakeButton(int id, uint32_t textId, QRect r);
 
   CRemoteSearchDlg* m_pOwner;
 };
@@ -94,7 +101,7 @@ class CCalendarPanel : public CSkinPanel {
   CalendarModel m_model;
   std::array<CSkinHoverButton*, 12> m_monthButtons{};
   std::array<CSkinHoverButton*, 31> m_days{};
-  QRect m_rcYear{150, 2, 100, 22};
+  QRect m_rcYear{140, 8, 70, 14};
 };
 
 // Month calendar (226).
@@ -120,7 +127,14 @@ void PaintChartBars(QPainter& p, const std::vector<ChartBar>& bars);
 void PaintChartScale(QPainter& p, const TimeLineChart& chart, int top, COLORREF text);
 void PaintChartBand(QPainter& p, const TimeLineChart& chart);
 // The colour of a record-type marker; kinds past the table draw kind 0's.
+// The bars and the legend draw the record types' pictures, in this colour
+// where the resource pack has none.
 COLORREF MarkerColour(int marker);
+// The legend under the chart of every day time line: a swatch per record
+// type with its caption under it; a tooltip over a swatch names its type
+// (true when `e` was the tooltip's question).
+void PaintChartLegend(QPainter& p);
+bool ChartLegendToolTip(QWidget* w, QEvent* e);
 void ChartMouseMove(QWidget* w, TimeLineChart& chart, QMouseEvent* e);
 void ChartWheel(QWidget* w, TimeLineChart& chart, QWheelEvent* e);
 
@@ -156,13 +170,14 @@ class CDayTimeLinePanel : public CSkinPanel {
   void mouseReleaseEvent(QMouseEvent* e) override;
   void wheelEvent(QWheelEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
+  bool event(QEvent* e) override;
 
   TimeLineModel m_model;
   std::vector<BarSource> m_sources;
 
  private:
   std::vector<ChartBar> m_lastBars;
-  QRect m_rcTime{150, 370, 120, 20};
+  QRect m_rcTime{150, 31, 210, 14};
 };
 
 // Day time line (227).
@@ -180,18 +195,27 @@ class CRemoteTimeLineDlg : public CDayTimeLinePanel {
 };
 
 // Event list (225).
+// The Alarm, Motion and Audio buttons of both event lists (470-472 along the
+// panel's top), and showing which kind is listed on them.
+std::array<CSkinTextButton*, 3> MakeEventKindButtons(CSearchPanel& panel);
+void ShowEventKind(const std::array<CSkinTextButton*, 3>& buttons, EventKind shown);
+
 class CRemoteEventDlg : public CSearchPanel {
  public:
   explicit CRemoteEventDlg(CRemoteSearchDlg* owner);
   EventListModel& Model() { return *m_model; }
   QTreeView* View() const { return m_view; }
+  CSkinTextButton* KindButton(int i) const { return m_kindButtons[size_t(i)]; }
+  CSkinTextButton* PlayButton() const { return m_btnPlay; }
   void SelectRow(int row);
   void Play();
   void Filter(EventKind k);
 
  private:
+  void ShowPlay();
   std::unique_ptr<EventListModel> m_model;
   QTreeView* m_view = nullptr;
+  std::array<CSkinTextButton*, 3> m_kindButtons{};
   CSkinTextButton* m_btnPlay = nullptr;
 };
 
@@ -234,8 +258,8 @@ class CRemoteDateTimeDlg : public CSearchPanel {
   void OnListSelected(int kind, int index) override;
   void OnTimeSelected(int kind, int h, int m, int s) override;
   void Play();
-  static QRect DateLabelRect(int position) { return QRect(60 + 95 * position, 120, 85, 24); }
-  static QRect TimeLabelRect() { return QRect(110, 200, 180, 24); }
+  static QRect DateLabelRect(int position) { return QRect(140 + 75 * position, 8, 70, 14); }
+  static QRect TimeLabelRect() { return QRect(180, 31, 190, 14); }
 
  protected:
   void PaintPanel(QPainter& p) override;

@@ -28,9 +28,9 @@ CSkinMessageDlg::CSkinMessageDlg(QWidget* parent, uint8_t byAlpha)
   setWindowFlag(Qt::WindowStaysOnTopHint, true);
   SetBackground(ResBitmap(kBoxBack), QRect(0, 0, 308, 136), false);
   for (int i = 0; i < 3; ++i) {
-    m_pLabel[size_t(i)] = new CSkinLabel(this, 790 + i);
-    m_pLabel[size_t(i)]->SetStyle(0xFFFFFF, 0xFFFFFF, 0, 0, true, 9, QStringLiteral("Arial Bold"));
-    m_pLabel[size_t(i)]->hide();
+    m_pLabel.push_back(new CSkinLabel(this, 790 + i));
+    m_pLabel.back()->SetStyle(0xFFFFFF, 0xFFFFFF, 0, 0, true, 9, QStringLiteral("Arial Bold"));
+    m_pLabel.back()->hide();
   }
   SkinButton(m_btnOK, 5541);
   SkinButton(m_btnCancel, 5542);
@@ -57,40 +57,98 @@ void CSkinMessageDlg::SetContent(const StatusBoxContent& content) {
     SetLine(i, t, LineWidth(t.left(259)));
   }
   m_nMode = int(content.buttons);
+  // Sized now, so that whoever places the box places it at its size.
+  SizeAndCentre(kBoxWidth, BoxHeight(int(Rows().size())));
 }
+
+std::vector<QString> WrapBoxLine(const QString& line, int maxWidth, const std::function<int(const QString&)>& width) {
+  std::vector<QString> rows;
+  QString row;
+  const auto put = [&](const QString& word) {
+    // The word after the row's text, if they fit together.
+    const QString joined = row.isEmpty() ? word : row + QLatin1Char(' ') + word;
+    if (width(joined) <= maxWidth) {
+      row = joined;
+      return;
+    }
+    if (!row.isEmpty()) rows.push_back(row);
+    row.clear();
+    // A word wider than a row on its own is cut where it must be.
+    QString rest = word;
+    while (!rest.isEmpty() && width(rest) > maxWidth) {
+      int n = 1;
+      while (n < rest.size() && width(rest.left(n + 1)) <= maxWidth) ++n;
+      rows.push_back(rest.left(n));
+      rest = rest.mid(n);
+    }
+    row = rest;
+  };
+  for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) put(word);
+  if (!row.isEmpty() || rows.empty()) rows.push_back(row);
+  return rows;
+}
+
+std::vector<CSkinMessageDlg::Row> CSkinMessageDlg::Rows() const {
+  std::vector<Row> rows;
+  for (int i = 0; i < std::min(m_nLines, 3); ++i) {
+    const QString& text = m_szText[size_t(i)];
+    const int w = m_nWidth[size_t(i)];
+    if (w <= kRowRoom) {
+      rows.push_back({text, w, i});
+      continue;
+    }
+    for (const QString& r : WrapBoxLine(text, kRowRoom, &CSkinMessageDlg::LineWidth))
+      rows.push_back({r, LineWidth(r), i});
+  }
+  return rows;
+}
+
+int CSkinMessageDlg::BoxHeight(int rows) { return rows <= 3 ? 136 : 136 + (rows - 3) * 23; }
 
 void CSkinMessageDlg::Layout() {
   static const int ys[3][3] = {{45, 0, 0}, {22, 45, 0}, {22, 45, 68}};
   static const uint32_t bmps[3][3] = {{1642, 0, 0}, {1641, 1642, 0}, {1641, 1642, 1643}};
-  const int n = std::clamp(m_nLines, 1, 3);
-  for (int i = 0; i < 3; ++i) {
+  const std::vector<Row> rows = Rows();
+  const int n = int(rows.size());
+  const int height = BoxHeight(n);
+  if (size() != QSize(kBoxWidth, height)) setFixedSize(kBoxWidth, height);
+  // The skin's background is drawn at its size; a taller box stretches it.
+  SetBackground(ResBitmap(kBoxBack), QRect(0, 0, kBoxWidth, height), height != 136);
+  while (int(m_pLabel.size()) < n) {
+    m_pLabel.push_back(new CSkinLabel(this, 790 + int(m_pLabel.size())));
+    m_pLabel.back()->SetStyle(0xFFFFFF, 0xFFFFFF, 0, 0, true, 9, QStringLiteral("Arial Bold"));
+  }
+  for (int i = 0; i < int(m_pLabel.size()); ++i) {
     CSkinLabel* l = m_pLabel[size_t(i)];
-    if (i >= m_nLines) {
+    if (i >= n) {
       l->hide();
       continue;
     }
-    l->SetBitmap(0, bmps[n - 1][i]);
-    l->SetText(m_szText[size_t(i)]);
-    const int w = m_nWidth[size_t(i)];
-    // Centred on 309 pixels; a line wider than the box starts left of it.
-    l->setGeometry((309 - w) / 2, ys[n - 1][i], w, 20);
+    const int y = n <= 3 ? ys[n - 1][i] : 22 + 23 * i;
+    const uint32_t bmp = n <= 3 ? bmps[n - 1][i] : i == 0 ? 1641 : i == n - 1 ? 1643 : 1642;
+    l->SetBitmap(0, bmp);
+    l->SetText(rows[size_t(i)].text);
+    // Centred on 309 pixels; wrapping keeps every row inside the box.
+    const int w = rows[size_t(i)].width;
+    l->setGeometry((309 - w) / 2, y, w, 20);
     l->show();
   }
   (void)kLineBack;
+  const int by = height - 33;
   switch (m_nMode) {
     case 1:
-      m_btnOK.setGeometry(111, 103, 100, 27);
+      m_btnOK.setGeometry(111, by, 100, 27);
       m_btnOK.show();
       m_btnCancel.hide();
       break;
     case 2:
-      m_btnCancel.setGeometry(111, 103, 100, 27);
+      m_btnCancel.setGeometry(111, by, 100, 27);
       m_btnCancel.show();
       m_btnOK.hide();
       break;
     default:
-      m_btnOK.setGeometry(50, 103, 100, 27);
-      m_btnCancel.setGeometry(158, 103, 100, 27);
+      m_btnOK.setGeometry(50, by, 100, 27);
+      m_btnCancel.setGeometry(158, by, 100, 27);
       m_btnOK.show();
       m_btnCancel.show();
       break;

@@ -4,6 +4,8 @@
 // command. Other windows use the box directly with their own lines.
 #include <QString>
 #include <array>
+#include <functional>
+#include <vector>
 
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
@@ -13,6 +15,11 @@
 
 namespace vidarc {
 
+// A line cut into rows of at most `maxWidth` (as `width` measures them):
+// at spaces where it can, inside a word only where one word alone is wider.
+// The spaces a cut falls on are dropped; an empty line is one empty row.
+std::vector<QString> WrapBoxLine(const QString& line, int maxWidth, const std::function<int(const QString&)>& width);
+
 class CSkinMessageDlg : public CSkinDialog {
   Q_OBJECT
  public:
@@ -20,7 +27,9 @@ class CSkinMessageDlg : public CSkinDialog {
   CSkinMessageDlg(QWidget* parent, uint8_t byAlpha);
 
   // Fills the box: lines (at most three, each cut to 259 characters, width =
-  // text extent x 1.2) and buttons. Call before DoModal.
+  // text extent x 1.2) and buttons, and sizes it. A line wider than the box
+  // wraps onto rows of its own, and the box grows downwards to hold them.
+  // Call before DoModal.
   void SetContent(const StatusBoxContent& content);
   void SetLine(int i, const QString& text, int width);
   // The width a line asks for: its extent in the default font, x 1.2.
@@ -31,7 +40,9 @@ class CSkinMessageDlg : public CSkinDialog {
 
   CSkinTextButton m_btnCancel;
   CSkinTextButton m_btnOK;
-  std::array<CSkinLabel*, 3> m_pLabel{};
+  static constexpr int kBoxWidth = 308;
+  static constexpr int kRowRoom = 300;  // the widest row (x 1.2) shown whole
+  std::vector<CSkinLabel*> m_pLabel;  // one a row; three at least
   std::array<QString, 3> m_szText;
   std::array<int, 3> m_nWidth{};
   int m_nLines = 0;
@@ -40,6 +51,15 @@ class CSkinMessageDlg : public CSkinDialog {
 
   // Places labels and buttons by the line count and mode (done on show).
   void Layout();
+  // The rows the lines take in the box, each with its label width.
+  struct Row {
+    QString text;
+    int width = 0;
+    int line = 0;  // the line it belongs to
+  };
+  std::vector<Row> Rows() const;
+  // The box's height for a number of rows: 136 up to three.
+  static int BoxHeight(int rows);
 
  protected:
   void showEvent(QShowEvent* e) override;

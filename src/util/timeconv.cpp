@@ -99,4 +99,13 @@ std::string FormatDate(int dateFormat, int year, int month, int day, std::string
   return out;
 }
 
+std::string FormatDateTime(int dateFormat, uint32_t t) {
+  DateTimeFields f;
+  TimeToFields(t <= 0x7FFFFFFFu ? int32_t(t) : 0, &f);
+  // The fields count month and day from 0; the text counts them from 1.
+  char clock[16];
+  std::snprintf(clock, sizeof clock, " %02d:%02d:%02d", f.hour, f.minute, f.second);
+  return FormatDate(dateFormat, f.year, f.month + 1, f.day + 1) + clock;
+}
+
 }  // namespace vidarc

@@ -56,5 +56,9 @@ std::array<DateField, 3> DateFieldOrder(int dateFormat);
 // Date texts in that order, the year with four digits and month and day
 // (one-based here) with two, joined by `separator`.
 std::string FormatDate(int dateFormat, int year, int month, int day, std::string_view separator = "-");
+// A local time value as "<date> hh:mm:ss", the date as FormatDate gives it
+// with "-". A value of 2^31 or above (no time the recorder sends) shows as
+// 1970-01-01 00:00:00.
+std::string FormatDateTime(int dateFormat, uint32_t t);
 
 }  // namespace vidarc

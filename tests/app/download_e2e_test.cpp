@@ -39,6 +39,7 @@ extern "C" {
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
+#include "ui/skinlabel.h"
 #include "ui/textprompt.h"
 #include "util/bytes.h"
 
@@ -108,6 +109,9 @@ class DownloadE2E : public test::RecorderFixture {
       std::vector<std::string> lines;
       for (int i = 0; i < box->m_nLines && i < 3; ++i) lines.push_back(box->m_szText[size_t(i)].toStdString());
       boxes.push_back(lines);
+      // Every row of a box shows whole.
+      for (CSkinLabel* l : box->m_pLabel)
+        if (l->isVisible() && (l->x() < 0 || l->geometry().right() >= box->width())) ++rowsCut;
       return false;
     }
     if (auto* prompt = qobject_cast<CTextPromptDlg*>(d)) {
@@ -119,6 +123,7 @@ class DownloadE2E : public test::RecorderFixture {
     }
     return false;
   }
+  int rowsCut = 0;
   std::unique_ptr<CRemoteSearchDlg> Open(uint32_t mask) {
     auto w = std::make_unique<CRemoteSearchDlg>(dlg.get(), 255);
     w->OnInitDialog();
@@ -386,6 +391,7 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     EXPECT_EQ(c.failAfter >= 0 || c.cutAfter >= 0 ? 2u : 1u, boxes.size()) << c.name;
     EXPECT_EQ(0u, report[1].find(setName)) << c.name << ": " << report[1];
     EXPECT_NE(std::string::npos, report[1].find(ResText(kTextWholeTo).toStdString())) << c.name << ": " << report[1];
+    EXPECT_EQ(0, rowsCut) << c.name;
   } else {
     EXPECT_EQ(0, m_boxesClosed);
   }
@@ -416,6 +422,19 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
   }
   if (c.diskBytes) {
     EXPECT_LT(got.frames.size(), sent.size()) << c.name;
+  }
+  if (c.report && c.closed && !got.frames.empty()) {
+    // "whole to" names the date and time of the last frame kept, as the C
+    // library writes that date (the recorder's seconds are wall-clock time).
+    const time_t last = time_t(DecodeFrameHeader(got.frames.back().data()).time);
+    struct tm t {};
+    gmtime_r(&last, &t);
+    char when[32];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
+    const auto& report = boxes.back();
+    ASSERT_GE(report.size(), 2u);
+    EXPECT_NE(std::string::npos, report[1].find(std::string(ResText(kTextWholeTo).toStdString()) + " " + when))
+        << c.name << ": " << report[1];
   }
   if (!c.report) {
     EXPECT_EQ(sent.size(), got.frames.size());

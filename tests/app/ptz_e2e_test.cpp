@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "media/audiofakes.h"
+#include "media/display/screenwnd.h"
 #include "media/ptz/ptzpads.h"
 #include "net/screennet.h"
 #include "ptz_sim.h"
@@ -103,6 +104,32 @@ TEST_F(PtzEndToEnd, HeldArrowMovesTheCameraUntilReleasedOutside) {
   ASSERT_TRUE(Pump([&] { return Panel() == nullptr; }));
   EXPECT_EQ(0, Look(IDC_ZOOM));
   EXPECT_EQ(0, dlg->Connection()->PtzState());
+}
+
+// A click on another pane makes its camera the PTZ camera: what the
+// recorder said of the old camera no longer holds until it answers for the
+// new one.
+TEST_F(PtzEndToEnd, AClickOnAPaneAsksForItsCameraAndForgetsTheOldAnswer) {
+  ASSERT_NO_FATAL_FAILURE(OpenPanel());
+  m_sim.ptz().SetPtzChannelSilent(true);
+  const size_t start = Log().size();
+  CScreenWnd* display = dlg->Display();
+  const int position = 1;
+  const int channel = display->GetPaneChannel(position);
+  ASSERT_NE(0, channel);
+  const PaneRect r = display->PositionRect(position);
+  const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+  QTest::mouseClick(display, Qt::LeftButton, {}, centre);
+  ASSERT_TRUE(LogReaches(start + 1));
+  const auto log = Log(start);
+  EXPECT_EQ(PTZ_CHANNEL_REQ, log[0].command);
+  EXPECT_EQ(uint8_t(channel), log[0].payload[0]);
+  EXPECT_EQ(channel, dlg->Connection()->PtzChannel());
+  EXPECT_EQ(0, dlg->Connection()->PtzState()) << "no answer yet for the new camera";
+  // Its answer (no PTZ on that camera) comes in.
+  m_sim.ptz().SetPtzChannelSilent(false);
+  m_sim.SendMessage(PTZ_CHANNEL_ACK, {0, 0, 0, 0});
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->PtzState() == 1; }));
 }
 
 TEST_F(PtzEndToEnd, CameraWithoutPtzDisablesTheArrows) {

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <algorithm>
 #include <cmath>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <iterator>
@@ -25,6 +26,7 @@
 #include "app/bookmarks.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
+#include "ui/skinlabel.h"
 #include "ui/skinlist.h"
 #include "ui/skinbutton.h"
 #include "ui/skinslider.h"
@@ -304,12 +306,16 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
     ASSERT_TRUE(open.Open(Download() + "/left.idx"));
     ASSERT_FALSE(open.Closed());
   }
+  // Each box's lines, and whether every row of them lies inside its box.
   std::vector<std::vector<std::string>> boxes;
+  bool inside = true;
   m_onDialog = [&](QDialog* d) {
     if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
       std::vector<std::string> lines;
       for (int i = 0; i < box->m_nLines && i < 3; ++i) lines.push_back(box->m_szText[size_t(i)].toStdString());
       boxes.push_back(lines);
+      for (CSkinLabel* l : box->m_pLabel)
+        if (l->isVisible()) inside = inside && l->x() >= 0 && l->geometry().right() < box->width();
     }
     return false;
   };
@@ -329,6 +335,15 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   EXPECT_TRUE(closed.Closed());
   EXPECT_GT(closed.Segments().size(), 0u);
   EXPECT_GT(closed.LastFrameTime(), 0u);
+  // The set is named with the date and time of its last whole frame, as
+  // the C library writes that date (recorder seconds are wall-clock time).
+  const time_t last = time_t(closed.LastFrameTime());
+  struct tm t {};
+  gmtime_r(&last, &t);
+  char when[32];
+  std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S", &t);
+  EXPECT_EQ(0u, boxes[0][1].find("left: " + ResText(5951).toStdString() + " " + when)) << boxes[0][1];
+  EXPECT_TRUE(inside) << "every row shows whole";
   // The damaged set: untouched, read to its last whole frame.
   for (const char* ext : {"idx", "vid", "aud"})
     EXPECT_EQ(ReadBytes(Download() + "/kept." + ext), kept[ext]) << ext;

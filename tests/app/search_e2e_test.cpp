@@ -7,6 +7,9 @@
 
 #include <QDir>
 #include <QImage>
+#include <QTest>
+#include <QToolTip>
+#include <bit>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -19,7 +22,9 @@
 #include "search/downloadviews.h"
 #include "search/requests.h"
 #include "search/searchpanels.h"
+#include "ui/messagedlg.h"
 #include "ui/respack.h"
+#include "ui/skinbutton.h"
 #include "util/bytes.h"
 
 using namespace vidarc;
@@ -59,8 +64,29 @@ class SearchE2E : public test::RecorderFixture {
     }
   }
   size_t Count(uint16_t command) { return m_sim.MessagesOf(command).size(); }
+  bool OnDialog(QDialog* d) override {
+    // A box is read, then closed.
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      std::vector<QString> lines;
+      for (int i = 0; i < box->m_nLines && i < 3; ++i) lines.push_back(box->m_szText[size_t(i)]);
+      boxes.push_back(lines);
+    }
+    return false;
+  }
+  // Opens the event list of the strip shown, asking the recorder for the
+  // events of every channel.
+  CSkinPanel* Events(CRemoteSearchDlg& w, int panel) {
+    w.Strip()->Press(1);
+    SearchRangeBody range;
+    range.channelMask = 0xFFFF;
+    const auto body = EncodeSearchRangeBody(range);
+    if (!w.SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK)) return nullptr;
+    if (!WaitPanel(w, panel)) return nullptr;
+    return w.Panel();
+  }
 
   sim::CArchive archive{sim::TodaysArchive(7)};
+  std::vector<std::vector<QString>> boxes;
 };
 
 TEST_F(SearchE2E, CalendarShowsTheRecordedDaysAndTheTimeLineTheRecordedHours) {
@@ -102,17 +128,58 @@ TEST_F(SearchE2E, CalendarShowsTheRecordedDaysAndTheTimeLineTheRecordedHours) {
   const QImage shot = tl->grab().toImage();
   const uint32_t dayStart = sim::ArchiveTime(o.year, o.month, marked + 1);
   const int rowH = (kChartBottom - kChartTop) / kChartRows;
-  int checked = 0;
+  int checked = 0, typed = 0;
   for (const auto& r : records) {
     if (r.start < dayStart || r.end >= dayStart + 86400 || r.end - r.start < 1200) continue;
     const int channel = std::countr_zero(r.channelMask);
     const int x = kChartLeft + int((r.start + r.end) / 2 - dayStart) / 300;
     const int y = kChartTop + channel * rowH + rowH / 2;
     EXPECT_NE(QColor(0x20, 0x20, 0x20), shot.pixelColor(x, y)) << "channel " << channel + 1 << " x " << x;
+    // The bar is the marker picture of the record's highest type bit, where
+    // no other record of the channel shares that pixel.
+    int covering = 0;
+    for (const auto& o : records)
+      if ((o.channelMask & r.channelMask) && o.start < dayStart + uint32_t(x - kChartLeft + 1) * 300 &&
+          o.end + 300 >= dayStart + uint32_t(x - kChartLeft) * 300)
+        ++covering;
+    if (covering == 1 && r.typeBits != 0) {
+      const int highest = 31 - std::countl_zero(uint32_t(r.typeBits & 0x3F));
+      EXPECT_EQ(ResImage(1763 + uint32_t(highest)).pixelColor(0, 0), shot.pixelColor(x, y))
+          << "channel " << channel + 1 << " type bits " << int(r.typeBits);
+      ++typed;
+    }
     ++checked;
   }
   EXPECT_GT(checked, 0);
+  EXPECT_GT(typed, 0);
+  // Under the chart the legend: each record type's swatch, and its name in
+  // a tooltip over it.
+  for (int k = 0; k < 6; ++k) {
+    const LegendSwatch sw = LegendRect(k);
+    EXPECT_EQ(ResImage(1704 + uint32_t(k)).pixelColor(18, 4), shot.pixelColor(sw.x + 18, sw.y + 4)) << k;
+    const QPoint at(sw.x + 10, sw.y + 4);
+    QHelpEvent help(QEvent::ToolTip, at, tl->mapToGlobal(at));
+    QApplication::sendEvent(tl, &help);
+    const uint32_t texts[6] = {5208, 5130, 5131, 5209, 5132, 5210};
+    EXPECT_EQ(ResText(texts[k]), QToolTip::text()) << k;
+  }
+  QHelpEvent off(QEvent::ToolTip, QPoint(200, 200), tl->mapToGlobal(QPoint(200, 200)));
+  QApplication::sendEvent(tl, &off);
+  // Off the legend the tooltip goes (after the platform's short fade).
+  EXPECT_TRUE(Pump([] { return !QToolTip::isVisible(); })) << "no tooltip over the chart";
   Shot(*w, "search-timeline.png");
+
+  // Prev goes back to the month the window already has, without asking the
+  // recorder again.
+  auto* prev = test::Control<CSkinTextButton>(tl, 483);
+  ASSERT_NE(nullptr, prev);
+  QTest::mouseClick(prev, Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_TRUE(WaitPanel(*w, kPanelCalendar));
+  EXPECT_EQ(1u, Count(PLAY_INFO_MONTH_REQ));
+  auto* back = dynamic_cast<CRemoteCalendarDlg*>(w->Panel());
+  ASSERT_NE(nullptr, back);
+  EXPECT_EQ(o.month - 1, back->Model().ShownMonth());
+  EXPECT_TRUE(back->Model().Day(marked).marked);
 }
 
 TEST_F(SearchE2E, EmptyAndRefusedMonthsLeaveTheWindowUsable) {
@@ -124,6 +191,11 @@ TEST_F(SearchE2E, EmptyAndRefusedMonthsLeaveTheWindowUsable) {
   CRemoteCalendarDlg* cal = Calendar(*w);
   ASSERT_NE(nullptr, cal) << "an empty month opens the calendar with nothing";
   EXPECT_TRUE(cal->Model().NoRecordings());
+  // ... and says so in the status box of a search that found nothing.
+  ASSERT_TRUE(Pump([&] { return !boxes.empty(); }));
+  ASSERT_FALSE(boxes.back().empty());
+  EXPECT_EQ(ResText(5069), boxes.back()[0]);
+  boxes.clear();
   // A refusal: busy ends, no panel, a report.
   w->Strip()->Press(0);
   {
@@ -380,6 +452,115 @@ TEST_F(SearchE2E, EventsFromTheRecorderPlayWithTheirIds) {
   ASSERT_EQ(kPanelEvent, again->PanelTemplateShown()) << "reopened on the event list";
   EXPECT_EQ(kind, dynamic_cast<CRemoteEventDlg*>(again->Panel())->Model().ShownKind());
 }
+
+// The Alarm, Motion and Audio buttons of both event lists show the kind
+// listed, from the opening (the first kind with events) on.
+TEST_F(SearchE2E, TheEventListsKindButtonsShowTheListedKind) {
+  auto w = Open();
+  for (const bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "download" : "search");
+    if (backup) w->OnBackupTab();
+    CSkinPanel* panel = Events(*w, backup ? kPanelBackupEvent : kPanelEvent);
+    ASSERT_NE(nullptr, panel);
+    auto* remote = dynamic_cast<CRemoteEventDlg*>(panel);
+    auto* download = dynamic_cast<CBackupEventDlg*>(panel);
+    const auto button = [&](int i) { return remote ? remote->KindButton(i) : download->KindButton(i); };
+    const auto shown = [&] { return remote ? remote->Model().ShownKind() : download->Model().List().ShownKind(); };
+    const auto count = [&](EventKind k) {
+      return remote ? remote->Model().KindCount(k) : download->Model().List().KindCount(k);
+    };
+    int first = 0;
+    while (first < 2 && count(kEventKinds[size_t(first)]) == 0) ++first;
+    EXPECT_EQ(kEventKinds[size_t(first)], shown());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(i == first ? 1 : 0, button(i)->GetState()) << i;
+    if (!backup) Shot(*w, "search-events-kinds.png");
+    for (int k : {2, 0, 1}) {
+      QTest::mouseClick(button(k), Qt::LeftButton, {}, QPoint(10, 10));
+      EXPECT_EQ(kEventKinds[size_t(k)], shown());
+      for (int i = 0; i < 3; ++i) EXPECT_EQ(i == k ? 1 : 0, button(i)->GetState()) << k << " " << i;
+    }
+  }
+}
+
+// Status Info while its request is awaited sends no second one.
+TEST_F(SearchE2E, StatusInfoWaitsForTheAwaitedReply) {
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    archive.script().silent.insert(STATUS_INFO_REQ);
+  }
+  auto w = Open();
+  w->OnInfoTab();
+  ASSERT_EQ(SearchTab::kInfo, w->ShownTab());
+  auto* status = w->Strip()->Button(1);
+  ASSERT_NE(nullptr, status);
+  QTest::mouseClick(status, Qt::LeftButton, {}, QPoint(10, 10));
+  EXPECT_TRUE(w->Busy());
+  QTest::mouseClick(status, Qt::LeftButton, {}, QPoint(10, 10));
+  ASSERT_TRUE(Pump([&] { return Count(STATUS_INFO_REQ) >= 1; }));
+  // The recorder has seen all the client sent once a later request arrives.
+  w->OnCancelButton();
+  ASSERT_TRUE(Pump([&] { return Count(CAPA_CAL_CANCEL) == 1; }));
+  EXPECT_EQ(1u, Count(STATUS_INFO_REQ));
+}
+
+// An A-B range belongs to the Backup strip: once the strip goes, the window
+// backs up like any other.
+TEST_F(SearchE2E, LeavingTheBackupStripForgetsTheABRange) {
+  auto w = std::make_unique<CRemoteSearchDlg>(dlg.get(), 255);
+  w->m_byBackup = 1;
+  const uint32_t from = sim::ArchiveTime(2009, 3, 7) + 3600, to = from + 600;
+  w->m_nFromTime = int32_t(from);
+  w->m_nToTime = int32_t(to);
+  w->OnInitDialog();
+  w->show();
+  ASSERT_EQ(SearchTab::kBackup, w->ShownTab());
+  EXPECT_FALSE(w->Strip()->Button(2)->IsButtonEnabled());
+  auto* range = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
+  ASSERT_NE(nullptr, range);
+  EXPECT_EQ(from, range->Model().Range().StartTime());
+  w->OnSearchTab();
+  ASSERT_EQ(SearchTab::kSearch, w->ShownTab());
+  EXPECT_EQ(0, w->m_byBackup);
+  w->OnBackupTab();
+  EXPECT_TRUE(w->Strip()->Button(2)->IsButtonEnabled());
+  range = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
+  ASSERT_NE(nullptr, range);
+  EXPECT_NE(from, range->Model().Range().StartTime()) << "today's whole day again";
+}
+
+// The Archive list is offered by recorders above 1.1 only.
+struct VersionCase {
+  int major, minor;
+  bool archive;
+};
+class SearchVersions : public SearchE2E, public ::testing::WithParamInterface<VersionCase> {
+ protected:
+  void SetUp() override {
+    test::RecorderFixture::SetUp();
+    m_sim.profile().hello.product_major_ver = uint8_t(GetParam().major);
+    m_sim.profile().hello.product_minor_ver = uint8_t(GetParam().minor);
+    LoadResourcePack();
+    archive.Install(m_sim);
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLoggedIn(); }));
+  }
+};
+
+TEST_P(SearchVersions, TheArchiveLogButtonFollowsTheRecordersVersion) {
+  auto w = Open();
+  w->OnLogTab();
+  ASSERT_EQ(SearchTab::kLog, w->ShownTab());
+  ASSERT_NE(nullptr, w->Strip()->Button(6));
+  EXPECT_EQ(GetParam().archive, w->Strip()->Button(6)->isVisibleTo(w->Strip()))
+      << GetParam().major << "." << GetParam().minor;
+}
+
+INSTANTIATE_TEST_SUITE_P(All, SearchVersions,
+                         ::testing::Values(VersionCase{1, 1, false}, VersionCase{1, 2, true},
+                                           VersionCase{2, 0, true}),
+                         [](const auto& i) {
+                           return std::to_string(i.param.major) + "_" + std::to_string(i.param.minor);
+                         });
 
 // The date order of the local settings orders the dates of every panel:
 // the go-to fields and their pick lists, the download range's fields and

@@ -117,6 +117,7 @@ class NetOwner : public vidarc::INetOwner {
   void AudioMaskChanged(uint16_t mask) override { audioMask = mask; ++audioMaskPosts; }
   void PlaybackStarting(int channels) override { playbackStarts = channels; }
   void PlaybackEnded() override { ++playbackEnds; }
+  void PlaybackCommandDone() override { ++playbackCommands; }
   bool HasSoundDevice() const override { return sound; }
   std::unique_ptr<vidarc::ILiveAudioSink> MakeAudioThread(bool) override { return nullptr; }
   // Every position on the page, position i showing channel i.
@@ -140,7 +141,7 @@ class NetOwner : public vidarc::INetOwner {
   std::function<vidarc::HWND(vidarc::PtzPad, int)> makePad;
   std::atomic<uint16_t> audioMask{0};
   std::atomic<int> audioMaskPosts{0};
-  std::atomic<int> playbackStarts{0}, playbackEnds{0};
+  std::atomic<int> playbackStarts{0}, playbackEnds{0}, playbackCommands{0};
 };
 
 }  // namespace fakes

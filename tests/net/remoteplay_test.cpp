@@ -380,7 +380,9 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   EXPECT_EQ(net->GetPlayStep(), 1);
 
   size_t mark = recorder.Messages().size();
+  const int repaints = owner.playbackCommands.load();
   net->RemotePlayControl(kPlayPause);
+  EXPECT_EQ(repaints + 1, owner.playbackCommands.load()) << "the display paints again";
   EXPECT_TRUE(net->IsPlayStepMode());
   EXPECT_EQ(net->GetPlayStep(), 0);
   ASSERT_TRUE(Pump([&] { return recorder.playback().Paused(); }));

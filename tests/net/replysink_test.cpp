@@ -49,6 +49,10 @@ class Owner : public IRecorderWindowOwner {
   }
   ISearchConnection* SearchConnection() override { return net; }
   IDownloadHost* DownloadHost() override { return nullptr; }
+  bool HasLocalPlayer() const override { return localPlayer; }
+  bool localPlayer = false;
+  void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
+  std::vector<std::pair<int, int>> statuses;
   int DateFormat() const override { return 0; }
   CScreenNet* net;
 };

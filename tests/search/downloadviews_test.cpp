@@ -14,6 +14,7 @@
 #include "net/recorderwindow.h"
 #include "net/replysink.h"
 #include "net/screennet.h"
+#include "search/searchpanels.h"
 #include "search/transferprogress.h"
 #include "util/bytes.h"
 #include "ui/skinbutton.h"
@@ -106,20 +107,41 @@ class AnsweringOwner : public IRecorderWindowOwner, public INetSender {
   void SetReplySink(ReplyWindow, IReplySink* s) override { sink = s; }
   ISearchConnection* SearchConnection() override { return nullptr; }
   IDownloadHost* DownloadHost() override { return nullptr; }
+  bool HasLocalPlayer() const override { return localPlayer; }
+  bool localPlayer = false;
+  void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
+  std::vector<std::pair<int, int>> statuses;
   int DateFormat() const override { return 0; }
   IReplySink* sink = nullptr;
   std::vector<uint16_t> sent;
 };
 
-// A row the list makes current as it takes the focus is not a choice: only
-// a selected row enables Calculate.
-TEST(DownloadPanels, TheEventListChoosesOnlyBySelection) {
+// Both event lists, of the Backup and of the Search strip: a row the list
+// makes current as it takes the focus is not a choice, only a selected row
+// enables Calculate (Play); the kind listed shows on its button from the
+// opening on; a local player keeps Play disabled in look.
+struct EventListCase {
+  const char* name;
+  bool backup;
+  bool localPlayer;
+};
+
+class EventLists : public ::testing::TestWithParam<EventListCase> {};
+
+TEST_P(EventLists, ChooseOnlyBySelectionAndShowTheListedKind) {
+  const EventListCase c = GetParam();
   AnsweringOwner owner;
+  owner.localPlayer = c.localPlayer;
   CRemoteSearchDlg w{&owner, 255};
   w.OnInitDialog();
   w.SetBusy(false);  // the first strip's request stays unanswered
-  w.OnBackupTab();
-  ASSERT_EQ(SearchTab::kBackup, w.ShownTab());
+  if (c.backup) {
+    w.OnBackupTab();
+    ASSERT_EQ(SearchTab::kBackup, w.ShownTab());
+  } else {
+    w.OnSearchTab();
+    ASSERT_EQ(SearchTab::kSearch, w.ShownTab());
+  }
   w.SetChannelMask(0x1);
   const std::vector<uint8_t> body(24, 0);
   ASSERT_TRUE(w.SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
@@ -137,10 +159,23 @@ TEST(DownloadPanels, TheEventListChoosesOnlyBySelection) {
     PutBE32(r + 20, 1236420000 + 600 * i + 60);
   }
   owner.sink->PostReply(std::move(reply));
-  ASSERT_TRUE(testutil::Pump([&] { return w.PanelTemplateShown() == kPanelBackupEvent; }));
-  auto* ev = dynamic_cast<CBackupEventDlg*>(w.Panel());
-  ASSERT_NE(nullptr, ev);
-  QTreeView* view = ev->View();
+  const int panel = c.backup ? kPanelBackupEvent : kPanelEvent;
+  ASSERT_TRUE(testutil::Pump([&] { return w.PanelTemplateShown() == panel; }));
+  auto* backup = dynamic_cast<CBackupEventDlg*>(w.Panel());
+  auto* remote = dynamic_cast<CRemoteEventDlg*>(w.Panel());
+  ASSERT_TRUE(c.backup ? backup != nullptr : remote != nullptr);
+  QTreeView* view = c.backup ? backup->View() : remote->View();
+  CSkinTextButton* chooses = c.backup ? backup->CalculateButton() : remote->PlayButton();
+  const auto chosen = [&]() -> const EventEntry* {
+    return c.backup ? backup->Model().ChosenEvent() : remote->Model().FindPlayedEntry();
+  };
+  const auto kindStates = [&] {
+    std::array<int, 3> s{};
+    for (int i = 0; i < 3; ++i) s[size_t(i)] = (c.backup ? backup->KindButton(i) : remote->KindButton(i))->GetState();
+    return s;
+  };
+  // Only motion events: the list opens on them, and Motion shows it.
+  EXPECT_EQ((std::array<int, 3>{0, 1, 0}), kindStates());
   ASSERT_EQ(3, view->model()->rowCount());
   w.show();
   w.activateWindow();
@@ -155,9 +190,9 @@ TEST(DownloadPanels, TheEventListChoosesOnlyBySelection) {
   QApplication::processEvents();
   ASSERT_TRUE(view->currentIndex().isValid()) << "the view makes a row current as it takes the focus";
   EXPECT_FALSE(view->selectionModel()->hasSelection());
-  EXPECT_FALSE(ev->CalculateButton()->isEnabled());
-  EXPECT_FALSE(ev->BackupButton()->isEnabled());
-  EXPECT_EQ(nullptr, ev->Model().ChosenEvent());
+  EXPECT_FALSE(chooses->isEnabled());
+  if (backup) EXPECT_FALSE(backup->BackupButton()->isEnabled());
+  EXPECT_EQ(nullptr, chosen());
 
   // The operator clicks the second row.
   const QPoint at = view->visualRect(view->model()->index(1, 0)).center();
@@ -167,11 +202,27 @@ TEST(DownloadPanels, TheEventListChoosesOnlyBySelection) {
     QApplication::sendEvent(view->viewport(), &e);
   }
   ASSERT_EQ(1, view->currentIndex().row());
-  EXPECT_TRUE(ev->CalculateButton()->isEnabled());
-  const EventEntry* chosen = ev->Model().ChosenEvent();
-  ASSERT_NE(nullptr, chosen);
-  EXPECT_EQ(1236420600u, chosen->start);
+  ASSERT_NE(nullptr, chosen());
+  EXPECT_EQ(1236420600u, chosen()->start);
+  EXPECT_EQ(!c.localPlayer, chooses->isEnabled());
+  EXPECT_EQ(c.localPlayer ? CSkinButton::kDisabled : CSkinButton::kNormal, chooses->GetState());
+
+  // Another kind: its button takes the look, the choice goes.
+  (c.backup ? backup->KindButton(2) : remote->KindButton(2))->click();
+  EXPECT_EQ((std::array<int, 3>{0, 0, 1}), kindStates());
+  EXPECT_EQ(0, view->model()->rowCount());
+  EXPECT_EQ(nullptr, chosen());
+  EXPECT_FALSE(chooses->isEnabled());
+  (c.backup ? backup->KindButton(1) : remote->KindButton(1))->click();
+  EXPECT_EQ((std::array<int, 3>{0, 1, 0}), kindStates());
+  EXPECT_EQ(3, view->model()->rowCount());
 }
+
+INSTANTIATE_TEST_SUITE_P(All, EventLists,
+                         ::testing::Values(EventListCase{"download", true, false},
+                                           EventListCase{"search", false, false},
+                                           EventListCase{"search_with_a_local_player", false, true}),
+                         [](const auto& i) { return std::string(i.param.name); });
 
 }  // namespace
 }  // namespace vidarc

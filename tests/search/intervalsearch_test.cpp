@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "search/daterange.h"
+#include "search/gotodate.h"
 #include "timegm.h"
 
 namespace vidarc {
@@ -23,7 +25,6 @@ class IntervalSearch : public ::testing::Test {
     if (old) m_old = old;
     setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
     tzset();
-    offset = ComputeUtcOffset();
   }
   void TearDown() override {
     if (m_had) setenv("TZ", m_old.c_str(), 1);
@@ -31,7 +32,7 @@ class IntervalSearch : public ::testing::Test {
     tzset();
   }
   IntervalSearchModel Model(int y, int mo1, int d1, int dateFormat = 0) const {
-    return IntervalSearchModel(dateFormat, DateTimeFields{y, mo1 - 1, d1 - 1, 13, 14, 15}, offset);
+    return IntervalSearchModel(dateFormat, DateTimeFields{y, mo1 - 1, d1 - 1, 13, 14, 15});
   }
   static std::string Date(const DateTimeFields& f) {
     char buf[96];
@@ -39,8 +40,6 @@ class IntervalSearch : public ::testing::Test {
                   f.second);
     return buf;
   }
-
-  UtcOffset offset;
 
  private:
   bool m_had = false;
@@ -178,6 +177,38 @@ TEST_F(IntervalSearch, RequestBytes) {
                         uint8_t(s >> 24), uint8_t(s >> 16), uint8_t(s >> 8), uint8_t(s),
                         uint8_t(e >> 24), uint8_t(e >> 16), uint8_t(e >> 8), uint8_t(e)};
     EXPECT_EQ(msg, want) << c.y << "-" << c.mo << "-" << c.d;
+  }
+}
+
+// The same date and time fields are the same recorder time in the interval
+// search as in the go-to and the download panels, also for an hour that
+// the PC's daylight saving skips or repeats: the recorder's clock is the
+// fields themselves.
+TEST_F(IntervalSearch, TheSameFieldsGiveTheSameStartInEveryPanel) {
+  struct Case {
+    int y, mo, d, h, mi;
+    const char* what;
+  };
+  const Case cases[] = {
+      {2009, 3, 29, 2, 30, "skipped by the spring change"},
+      {2009, 10, 25, 2, 30, "repeated by the autumn change"},
+      {2009, 3, 29, 3, 0, "just after the spring change"},
+      {2009, 7, 1, 12, 0, "summer"},
+      {2009, 1, 15, 0, 0, "winter midnight"},
+  };
+  for (const Case& c : cases) {
+    IntervalSearchModel interval = Model(c.y, c.mo, c.d);
+    ASSERT_TRUE(interval.OnTimeSelected(kIntervalStartTimeKind, c.h, c.mi, 0)) << c.what;
+    const DateTimeFields day{c.y, c.mo - 1, c.d - 1, 0, 0, 0};
+    GoToDateModel goTo(0, day);
+    goTo.OnTimeSelected(0, c.h, c.mi, 0);
+    DateRangeEditor range(0, day);
+    ASSERT_EQ(RangeEdit::kAccepted, range.OnTimeSelected(DateRangeEditor::kStartTimeKind, c.h, c.mi, 0, false))
+        << c.what;
+    const uint32_t want = uint32_t(Utc(c.y, c.mo, c.d, c.h, c.mi, 0));
+    EXPECT_EQ(want, interval.OnSearch(false)->body.start) << c.what;
+    EXPECT_EQ(want, goTo.PlayStart()) << c.what;
+    EXPECT_EQ(want, range.StartTime()) << c.what;
   }
 }
 

@@ -24,6 +24,10 @@ class StillOwner : public IRecorderWindowOwner, public IChannelStills {
   void SetReplySink(ReplyWindow, IReplySink*) override {}
   ISearchConnection* SearchConnection() override { return nullptr; }
   IDownloadHost* DownloadHost() override { return nullptr; }
+  bool HasLocalPlayer() const override { return localPlayer; }
+  bool localPlayer = false;
+  void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
+  std::vector<std::pair<int, int>> statuses;
   int DateFormat() const override { return 0; }
   bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override {
     grabbed.push_back(channel);

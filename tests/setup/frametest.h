@@ -39,6 +39,10 @@ class FakeOwner : public IRecorderWindowOwner {
   const IRecorderSession& Session() const override { return session; }
   ISearchConnection* SearchConnection() override { return nullptr; }
   IDownloadHost* DownloadHost() override { return nullptr; }
+  bool HasLocalPlayer() const override { return localPlayer; }
+  bool localPlayer = false;
+  void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
+  std::vector<std::pair<int, int>> statuses;
   int DateFormat() const override { return 0; }
   void SetReplySink(ReplyWindow which, IReplySink* s) override {
     if (which == ReplyWindow::kRemoteSetup) sink = s;

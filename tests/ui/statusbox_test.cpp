@@ -165,14 +165,27 @@ TEST(SkinMessageDlg, PlacesLinesAndButtonsByCountAndMode) {
   c.buttons = StatusButtons::kCancel;
   box.SetContent(c);
   box.Layout();
-  EXPECT_EQ(box.size(), QSize(308, 136));
+  // The second line is wider than the box: it wraps onto rows of its own,
+  // every row inside the box, and the box grows to hold them.
+  const auto rows = box.Rows();
+  ASSERT_GT(rows.size(), 3u);
+  EXPECT_EQ(box.size(), QSize(308, 136 + int(rows.size() - 3) * 23));
   EXPECT_EQ(box.m_pLabel[0]->y(), 22);
   EXPECT_EQ(box.m_pLabel[1]->y(), 45);
   EXPECT_EQ(box.m_pLabel[0]->x(), (309 - box.m_nWidth[0]) / 2);
-  EXPECT_LT(box.m_pLabel[1]->x(), 0);  // wider than the box
+  QString joined;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const QRect g = box.m_pLabel[i]->geometry();
+    EXPECT_GE(g.left(), 0) << i;
+    EXPECT_LE(g.right(), 308) << i;
+    EXPECT_TRUE(box.m_pLabel[i]->isVisibleTo(&box)) << i;
+    if (i > 0) joined += rows[i].text;
+  }
   EXPECT_EQ(box.m_szText[1].size(), 259);
+  EXPECT_EQ(joined, box.m_szText[1]);
   EXPECT_TRUE(box.m_btnOK.isHidden());
-  EXPECT_EQ(box.m_btnCancel.geometry(), QRect(111, 103, 100, 27));
+  EXPECT_EQ(box.m_btnCancel.geometry(), QRect(111, box.height() - 33, 100, 27));
+  EXPECT_LT(box.m_pLabel[rows.size() - 1]->geometry().bottom(), box.m_btnCancel.y());
   // The answer comes from the buttons.
   QTimer::singleShot(0, &box.m_btnCancel, [&] { box.m_btnCancel.click(); });
   EXPECT_EQ(box.DoModal(), IDCANCEL);
@@ -185,6 +198,7 @@ TEST(SkinMessageDlg, PlacesLinesAndButtonsByCountAndMode) {
   EXPECT_EQ(two.m_pLabel[0]->y(), 45);
   EXPECT_EQ(two.m_btnOK.geometry(), QRect(50, 103, 100, 27));
   EXPECT_EQ(two.m_btnCancel.geometry(), QRect(158, 103, 100, 27));
+  EXPECT_EQ(two.size(), QSize(308, 136));
   QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
   if (!dir.isEmpty()) {
     CSkinMessageDlg shot(nullptr, 255);
@@ -194,6 +208,39 @@ TEST(SkinMessageDlg, PlacesLinesAndButtonsByCountAndMode) {
     shot.SetContent(s);
     shot.show();
     shot.grab().save(QString::fromLocal8Bit(dir) + "/statusbox.png");
+    // A report whose lines are wider than the box.
+    CSkinMessageDlg wide(nullptr, 255);
+    StatusBoxContent w;
+    w.lines = {ResText(5961).isEmpty() ? QStringLiteral("Download cut off: the connection to the recorder was lost.")
+                                       : ResText(5961),
+               QStringLiteral("bbkill: whole to 2024-03-09 23:59:59, 1048576 bytes cut; cam2: whole to 2024-03-10 "
+                              "00:00:01, 77 bytes cut")};
+    wide.SetContent(w);
+    wide.show();
+    wide.grab().save(QString::fromLocal8Bit(dir) + "/statusbox-wrapped.png");
+  }
+}
+
+// Rows are cut at spaces, inside a word only where the word alone is too
+// wide; nothing but the spaces a cut falls on is lost. Width: 1 a character.
+TEST(WrapBoxLine, CutsAtSpacesAndInsideOnlyTooLongWords) {
+  const auto width = [](const QString& s) { return int(s.size()); };
+  struct Case {
+    const char* line;
+    int max;
+    std::vector<QString> rows;
+  };
+  const Case cases[] = {
+      {"short", 10, {"short"}},
+      {"", 10, {""}},
+      {"bbkill: whole to 2024-03-09", 12, {"bbkill:", "whole to", "2024-03-09"}},
+      {"one two three", 7, {"one two", "three"}},
+      {"abcdefghijkl xy", 5, {"abcde", "fghij", "kl xy"}},  // the cut word's tail takes the next
+      {"aaaaaaaaaa", 5, {"aaaaa", "aaaaa"}},
+      {"  spaced   out  ", 20, {"spaced out"}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(WrapBoxLine(QString::fromLatin1(c.line), c.max, width), c.rows) << c.line;
   }
 }
 

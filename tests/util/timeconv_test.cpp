@@ -130,6 +130,34 @@ TEST(FormatDate, Separator) {
   EXPECT_EQ(FormatDate(2, 2009, 3, 7, " - "), "07 - 03 - 2009");
 }
 
+// The date of a time value is its own calendar date whatever the PC's zone:
+// the value already is wall-clock time.
+TEST(FormatDateTime, DayMonthAndYearEndsInEveryZone) {
+  struct Case {
+    int64_t t;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, "1970-01-01 00:00:00"},
+      {Utc(2024, 3, 9, 23, 59) + 59, "2024-03-09 23:59:59"},  // before midnight
+      {Utc(2024, 3, 10, 0, 0), "2024-03-10 00:00:00"},        // midnight
+      {Utc(2024, 1, 31, 23, 59), "2024-01-31 23:59:00"},      // month end
+      {Utc(2024, 2, 1, 0, 0), "2024-02-01 00:00:00"},
+      {Utc(2024, 2, 29, 12, 0), "2024-02-29 12:00:00"},       // leap day
+      {Utc(2023, 12, 31, 23, 59) + 59, "2023-12-31 23:59:59"},  // year end
+      {Utc(2024, 1, 1, 0, 0), "2024-01-01 00:00:00"},
+      {Utc(2024, 3, 10, 2, 30), "2024-03-10 02:30:00"},      // an hour a spring change skips
+      {0x7FFFFFFF, "2038-01-19 03:14:07"},
+      {0x80000000ll, "1970-01-01 00:00:00"},                  // no time of the recorder's
+  };
+  for (const char* zone : {"UTC0", "EST5EDT,M3.2.0,M11.1.0", "NZST-12NZDT,M9.5.0,M4.1.0/3"}) {
+    ZoneGuard z(zone);
+    for (const Case& c : cases) EXPECT_EQ(FormatDateTime(0, uint32_t(c.t)), c.text) << zone << " " << c.t;
+  }
+  EXPECT_EQ(FormatDateTime(1, uint32_t(Utc(2023, 12, 31, 23, 59))), "12-31-2023 23:59:00");
+  EXPECT_EQ(FormatDateTime(2, uint32_t(Utc(2023, 12, 31, 23, 59))), "31-12-2023 23:59:00");
+}
+
 TEST(DateFieldOrder, BySetting) {
   using D = DateField;
   EXPECT_EQ(DateFieldOrder(0), (std::array<D, 3>{D::kYear, D::kMonth, D::kDay}));

@@ -76,17 +76,19 @@ void CPtzAudioSim::Attach(CRecorderSim& sim) {
 void CPtzAudioSim::OnPtz(CRecorderSim& sim, const Message& m) {
   const uint16_t cmd = m.header.Command();
   uint16_t channels;
+  bool silent;
   {
     std::lock_guard<std::mutex> g(m_lock);
     m_log.push_back({cmd, m.payload});
     channels = m_ptzChannels;
+    silent = m_ptzChannelSilent;
   }
   if (sim.Verbose()) {
     std::printf("recorder-sim: PTZ %s", CommandName(cmd));
     for (uint8_t b : m.payload) std::printf(" %02X", b);
     std::printf("\n");
   }
-  if (cmd != PTZ_CHANNEL_REQ) return;
+  if (cmd != PTZ_CHANNEL_REQ || silent) return;
   const int channel = m.payload.empty() ? -1 : m.payload[0];
   const bool ptz = channel >= 0 && channel < 16 && (channels & (1u << channel));
   sim.SendMessage(PTZ_CHANNEL_ACK, {uint8_t(ptz ? 1 : 0), 0, 0, 0});
@@ -95,6 +97,11 @@ void CPtzAudioSim::OnPtz(CRecorderSim& sim, const Message& m) {
 void CPtzAudioSim::SetPtzChannels(uint16_t mask) {
   std::lock_guard<std::mutex> g(m_lock);
   m_ptzChannels = mask;
+}
+
+void CPtzAudioSim::SetPtzChannelSilent(bool silent) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_ptzChannelSilent = silent;
 }
 
 void CPtzAudioSim::SetListenAnswer(int reason) {

@@ -40,6 +40,8 @@ class CPtzAudioSim {
 
   // Channels with a PTZ camera (bit c: channel c).
   void SetPtzChannels(uint16_t mask);
+  // Leaves PTZ_CHANNEL_REQ unanswered (a slow or silent recorder).
+  void SetPtzChannelSilent(bool silent);
   // The answer to A_LISTEN_REQ: 0 A_LISTEN_ACK, else A_LISTEN_NACK with this
   // reason.
   void SetListenAnswer(int reason);
@@ -75,6 +77,7 @@ class CPtzAudioSim {
 
   mutable std::mutex m_lock;
   uint16_t m_ptzChannels = 0x0001;
+  bool m_ptzChannelSilent = false;
   int m_listenReason = 0;
   uint32_t m_clock = 0;
   ClockAnswer m_clockAnswer = ClockAnswer::kTime;
