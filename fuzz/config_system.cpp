@@ -51,7 +51,7 @@ bool PerCamera(FieldId f) {
   }
 }
 
-void Check(const ConfigRecord& r, const PageChange& c, int rows, SetupSlot page) {
+void Check(const ConfigRecord& r, const ConfigRecord& opened, const PageChange& c, int rows, SetupSlot page) {
   const auto reset = StandardResetFields();
   for (const FieldRef& w : c.written) {
     const FieldDef& f = Field(w.field);
@@ -62,7 +62,9 @@ void Check(const ConfigRecord& r, const PageChange& c, int rows, SetupSlot page)
     if (w.field == FieldId::kLiveChannel && w.index % 16 >= rows) Fail("a hidden camera's live channel");
     if (f.type == FieldType::kText) {
       if (r.GetText(w.field, w.index).size() >= f.width) Fail("a text written without its zero");
-    } else if (f.type != FieldType::kTextFull && !IsLegal(w.field, r.Get(w.field, w.index))) {
+    } else if (f.type != FieldType::kTextFull && !IsLegal(w.field, r.Get(w.field, w.index)) &&
+               !(opened.Present(w.field, w.index) && opened.Get(w.field, w.index) == r.Get(w.field, w.index))) {
+      // A page may put back a value as the record held it, legal or not.
       Fail("an illegal value was written");
     }
   }
@@ -166,9 +168,11 @@ void DriveSystemPages(ConfigRecord& r, const PageContext& ctx, bool session, int
   // property runs check an action (one copy of the record keeps the run
   // fast).
   std::vector<uint8_t> before = r.Store();
+  ConfigRecord opened;
+  opened.Load(before.data(), before.size());
   PageChange all;
   const auto check = [&](const PageChange& change, SetupSlot page) {
-    Check(r, change, rows, page);
+    Check(r, opened, change, rows, page);
     all.written.insert(all.written.end(), change.written.begin(), change.written.end());
     all.rows = RowMask(all.rows | change.rows);
   };

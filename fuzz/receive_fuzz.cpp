@@ -216,6 +216,7 @@ class Owner : public INetOwner {
     if (channels < 1 || channels > 16) Fail("playback started with a channel count out of range");
   }
   void PlaybackEnded() override {}
+  void PlaybackCommandDone() override {}
   bool HasSoundDevice() const override { return m_options & 0x02; }
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override { return std::make_unique<AudioSink>(); }
   PtzChannelInput PtzPage() const override { return {}; }

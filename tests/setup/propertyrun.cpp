@@ -44,6 +44,12 @@ std::vector<uint8_t> RandomRecordBytes(std::mt19937& rng, std::span<const Record
   });
 }
 
+static bool Unchanged(const std::vector<uint8_t>& before, const ConfigRecord& after, const FieldRef& w) {
+  ConfigRecord opened;
+  opened.Load(before.data(), before.size());
+  return opened.Present(w.field, w.index) && opened.Get(w.field, w.index) == after.Get(w.field, w.index);
+}
+
 std::string WriteProblem(const std::vector<uint8_t>& before, const ConfigRecord& after, const PageChange& change,
                          int rows) {
   return WriteProblem(before, after.Store(), after, change, rows);
@@ -79,7 +85,8 @@ std::string WriteProblem(const std::vector<uint8_t>& before, const std::vector<u
     if (f.type == FieldType::kText || f.type == FieldType::kTextFull) {
       if (after.GetText(w.field, w.index).size() > size_t(f.width) - (f.type == FieldType::kText ? 1 : 0))
         return std::string("a text too long for ") + f.name;
-    } else if (!IsLegal(w.field, after.Get(w.field, w.index))) {
+    } else if (!IsLegal(w.field, after.Get(w.field, w.index)) && !Unchanged(before, after, w)) {
+      // A page may put back a value as the record held it, legal or not.
       return std::string("an illegal value in ") + f.name + ": " + std::to_string(after.Get(w.field, w.index));
     }
   }
