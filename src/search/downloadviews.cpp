@@ -286,23 +286,10 @@ bool CBackupTimeLineDlg::event(QEvent* e) { return ChartLegendToolTip(this, e) |
 CBackupEventDlg::CBackupEventDlg(CRemoteSearchDlg* owner)
     : CDownloadPanel(owner, kPanelBackupEvent, false, kSizeRect),
       m_model(owner->DayTable(), owner->ChannelMask(), owner->DateFormat()) {
-  m_view = new QTreeView(this);
-  m_view->setRootIsDecorated(false);
-  m_view->setUniformRowHeights(true);
-  m_view->setModel(&m_model.List());
-  m_view->setGeometry(2, 26, 399, 366);
-  m_view->setHeaderHidden(true);
-  m_view->setColumnWidth(0, 130);
-  m_view->setColumnWidth(1, 130);
-  // A choice is a selected row: the view makes its first row current
-  // without selecting it when it takes the focus, and that chooses nothing.
-  QObject::connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                   [this](const QItemSelection&, const QItemSelection&) {
-                     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
-                     const int row = rows.isEmpty() ? -1 : rows.first().row();
-                     m_model.OnSelectionChanged(row, row >= 0, m_pOwner->Busy());
-                     Refresh();
-                   });
+  m_view = MakeEventListView(this, &m_model.List(), [this](int row) {
+    m_model.OnSelectionChanged(row, row >= 0, m_pOwner->Busy());
+    Refresh();
+  });
   m_kindButtons = MakeEventKindButtons(*this);
   for (int i = 0; i < 3; ++i)
     QObject::connect(m_kindButtons[size_t(i)], &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });

@@ -86,6 +86,25 @@ void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text, COLORREF c
 CSearchPanel::CSearchPanel(CRemoteSearchDlg* owner, int templateId, uint32_t skin)
     : CSkinPanel(owner, templateId, skin), m_pOwner(owner) {}
 
+QTreeView* MakeEventListView(QWidget* panel, QAbstractItemModel* model, std::function<void(int row)> chosen) {
+  auto* view = new QTreeView(panel);
+  view->setRootIsDecorated(false);
+  view->setUniformRowHeights(true);
+  view->setModel(model);
+  view->setGeometry(2, 26, 399, 366);
+  view->setHeaderHidden(true);
+  view->setColumnWidth(0, 130);
+  view->setColumnWidth(1, 130);
+  // A choice is a selected row: the view makes its first row current
+  // without selecting it when it takes the focus, and that chooses nothing.
+  QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, panel,
+                   [view, chosen = std::move(chosen)](const QItemSelection&, const QItemSelection&) {
+                     const QModelIndexList rows = view->selectionModel()->selectedRows();
+                     chosen(rows.isEmpty() ? -1 : rows.first().row());
+                   });
+  return view;
+}
+
 std::array<CSkinTextButton*, 3> MakeEventKindButtons(CSearchPanel& panel) {
   static const char* kKinds[3] = {"Alarm", "Motion", "Audio"};
   static const uint32_t kKindTexts[3] = {5130, 5131, 5030};
@@ -422,23 +441,10 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
   m_model = std::make_unique<EventListModel>(owner->DayTable(), owner->ChannelMask(), owner->DateFormat());
   const RemotePlayState rp = owner->PlayState();
   const auto opening = m_model->Open(owner->Connection() ? &rp : nullptr);
-  m_view = new QTreeView(this);
-  m_view->setRootIsDecorated(false);
-  m_view->setUniformRowHeights(true);
-  m_view->setModel(m_model.get());
-  m_view->setGeometry(2, 26, 399, 366);
-  m_view->setHeaderHidden(true);
-  m_view->setColumnWidth(0, 130);
-  m_view->setColumnWidth(1, 130);
-  // A choice is a selected row: the view makes its first row current
-  // without selecting it when it takes the focus, and that chooses nothing.
-  QObject::connect(m_view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-                   [this](const QItemSelection&, const QItemSelection&) {
-                     const QModelIndexList rows = m_view->selectionModel()->selectedRows();
-                     const int row = rows.isEmpty() ? -1 : rows.first().row();
-                     m_model->OnSelectionChanged(row, row >= 0);
-                     ShowPlay();
-                   });
+  m_view = MakeEventListView(this, m_model.get(), [this](int row) {
+    m_model->OnSelectionChanged(row, row >= 0);
+    ShowPlay();
+  });
   m_kindButtons = MakeEventKindButtons(*this);
   for (int i = 0; i < 3; ++i)
     QObject::connect(m_kindButtons[size_t(i)], &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });

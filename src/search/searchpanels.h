@@ -4,7 +4,9 @@
 // window does the requests.
 //
 // User-interface thread only.
+#include <QAbstractItemModel>
 #include <QPointer>
+#include <QTreeView>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -198,6 +200,9 @@ class CRemoteTimeLineDlg : public CDayTimeLinePanel {
 // The Alarm, Motion and Audio buttons of both event lists (470-472 along the
 // panel's top), and showing which kind is listed on them.
 std::array<CSkinTextButton*, 3> MakeEventKindButtons(CSearchPanel& panel);
+// The list view of both event lists over `model`; `chosen` gets the selected
+// row, or -1 when none is selected.
+QTreeView* MakeEventListView(QWidget* panel, QAbstractItemModel* model, std::function<void(int row)> chosen);
 void ShowEventKind(const std::array<CSkinTextButton*, 3>& buttons, EventKind shown);
 
 class CRemoteEventDlg : public CSearchPanel {
