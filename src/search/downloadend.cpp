@@ -1,5 +1,8 @@
 #include "search/downloadend.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace vidarc {
 
 namespace {
@@ -30,29 +33,27 @@ std::optional<DownloadReport> PlanDownloadReport(const DownloadEndFacts& facts,
     r.lines = WriteFailureLines(*facts.writeFailure, true, text, formatTime);
     return r;
   }
-  switch (facts.cause) {
-    case DownloadEnd::kDone:
-      if (!DownloadEndedShort(facts.announcedKB, facts.receivedBytes)) return std::nullopt;
-      r.code = kReportEndedEarly;
-      r.lines.push_back(text(kTextDownloadEndedEarly));
-      break;
-    case DownloadEnd::kNoData:
-      r.code = kReportNoData;
-      r.lines.push_back(text(kTextDownloadNoData));
-      break;
-    case DownloadEnd::kRecorderFailed:
-      r.code = kReportRecorderFailed;
-      r.lines.push_back(text(kTextDownloadFailed));
-      break;
-    case DownloadEnd::kConnectionLost:
-      r.code = kReportConnectionLost;
-      r.lines.push_back(text(kTextDownloadCut));
-      break;
-    case DownloadEnd::kStopped:
-      r.code = kReportStopped;
-      r.lines.push_back(text(kTextDownloadStopped));
-      break;
-  }
+  // Each way a download ends: its report code and the line that says why.
+  struct Ending {
+    DownloadEnd cause;
+    unsigned code;
+    uint32_t textId;
+  };
+  static constexpr Ending kEndings[] = {
+      {DownloadEnd::kDone, kReportEndedEarly, kTextDownloadEndedEarly},
+      {DownloadEnd::kNoData, kReportNoData, kTextDownloadNoData},
+      {DownloadEnd::kRecorderFailed, kReportRecorderFailed, kTextDownloadFailed},
+      {DownloadEnd::kConnectionLost, kReportConnectionLost, kTextDownloadCut},
+      {DownloadEnd::kStopped, kReportStopped, kTextDownloadStopped},
+  };
+  // A download that ended whole needs no report.
+  if (facts.cause == DownloadEnd::kDone && !DownloadEndedShort(facts.announcedKB, facts.receivedBytes))
+    return std::nullopt;
+  const auto e = std::find_if(std::begin(kEndings), std::end(kEndings),
+                              [&](const Ending& x) { return x.cause == facts.cause; });
+  if (e == std::end(kEndings)) return std::nullopt;
+  r.code = e->code;
+  r.lines.push_back(text(e->textId));
   r.lines.push_back(KeptLine(facts, text, formatTime));
   for (std::string& l : r.lines)
     if (l.size() > kMaxLine) l.resize(kMaxLine);
