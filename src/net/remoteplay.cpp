@@ -148,7 +148,6 @@ void CRemotePlayer::Control(int mode) {
       if (d.newSegment) m_bNewSegment = true;
       m_nPlayMode = mode;
     }
-    if (plan.muteAudio) MuteAudio();
     // The step mode first: a pacing wait under way gives up at once.
     m_bStepMode = plan.stepMode;
     if (plan.zeroStep) m_nSpeedStep = 0;
@@ -159,6 +158,10 @@ void CRemotePlayer::Control(int mode) {
     // the resume as soon as the recorder answers, and is not overruled.
     const uint32_t clock = m_nPlayTime.load();
     if (plan.newState >= 0) m_nPlayState = plan.newState;
+    // The sound is held only after the new step and state are set: a frame
+    // of normal speed still on its way then finds the playback paused or
+    // stepping, and cannot let the sound go on again behind the command.
+    if (plan.muteAudio) MuteAudio();
     for (PlaySend s : plan.sends) {
       switch (s) {
         case PlaySend::kPause: SendPlay(PLAY_PAUSE); break;
@@ -310,8 +313,11 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
   const int code = int(h.word[0] & kPlaySpeedMask);
   m_nSpeedCode = code;
   if (code != m_nPrevCode.load()) {
-    m_nSpeedStep = SpeedStepOf(code);
-    if (m_nSpeedStep.load() != 1) MuteAudio();
+    // The sound is held before the new step is published, so that whoever
+    // reads a step other than 1 finds the sound already held.
+    const int step = SpeedStepOf(code);
+    if (step != 1) MuteAudio();
+    m_nSpeedStep = step;
     m_nPrevCode = code;
   }
   // The sound goes on once frames of normal forward speed are played again
