@@ -117,7 +117,7 @@ void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
 void CMainDlg::OnRemoteSetup() {
   if (!Admitted(GuardedCommand::kRemoteSetup)) return;
   // The recorder's answer opens the setup frame.
-  m_pScreenNet->SendDbInfoRequest();
+  m_pScreenNet->Config().SendDbInfoRequest();
 }
 
 void CMainDlg::OnFirmware() {
@@ -194,7 +194,7 @@ void CMainDlg::OnSysOff() {
 
 void CMainDlg::OnRelay() {
   if (!Admitted(GuardedCommand::kRelay)) return;
-  m_pScreenNet->ToggleRelay();
+  m_pScreenNet->Config().ToggleRelay();
 }
 
 void CMainDlg::SetRelayButtonState(uint8_t state) { SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }

@@ -29,24 +29,25 @@
 #include <vector>
 
 #include "media/session.h"
-#include "net/answerwatch.h"
 #include "net/collector.h"
+#include "net/commandtable.h"
+#include "net/configexchange.h"
+#include "net/firmwarereplies.h"
 #include "net/helloinfo.h"
 #include "net/livereceiver.h"
 #include "net/remoteplay.h"
+#include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
 #include "net/replysink.h"
 #include "net/rights.h"
 #include "net/searchstore.h"
-#include "setup/frame/configrecord.h"
 #include "search/recorderinfo.h"
 #include "search/requests.h"
 
 namespace vidarc {
 
 constexpr int kRightSlots = 56;
-constexpr size_t kDbUpdatableSize = 8176;
 constexpr size_t kDbChangeSize = 596;
 constexpr size_t kLiveRightsSize = 928;
 constexpr size_t kPresetRightsSize = 58;
@@ -59,24 +60,13 @@ struct EtcInfo {
   uint8_t block[kSysEtcInfoExSize] = {};
 };
 
-// The senders that windows and workers other than the connection use.
-class INetSender {
- public:
-  virtual ~INetSender() = default;
-  // One message (header and payload) under the send lock; false when the
-  // connection is closed or the send failed.
-  virtual bool SendHeader(NetHeader header, const void* payload, size_t length) = 0;
-  // Bytes already framed by the caller, under the same lock.
-  virtual bool SendRaw(const uint8_t* buf, size_t length) = 0;
-};
-
 // The sizes of the last space shortage, in megabytes.
 struct SpaceReport {
   int32_t need = 0;
   int32_t free = 0;
 };
 
-class CScreenNet : public INetSender, public IRecorderSession, public ISearchConnection {
+class CScreenNet : public INetLink, public IRecorderSession, public ISearchConnection {
  public:
   explicit CScreenNet(INetOwner* owner);
   ~CScreenNet() override;
@@ -97,7 +87,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // ---- Sending ----
   bool SendHeader(NetHeader header, const void* payload, size_t length) override;
   bool SendRaw(const uint8_t* buf, size_t length) override;
-  bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0);
+  bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0) override;
 
   // ---- Commands of the toolbar and the status box ----
   void StopRemotePlay();
@@ -128,47 +118,9 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // ended it on a refusal (user-interface thread).
   void OnListenStarted();
   void OnListenStopped();
-  void SendDbInfoRequest();
-  // The relay-control block goes back with its first byte set to `state`;
-  // it waits for its answer like a configuration request (nothing is sent
-  // while one is pending).
-  void SendSetDbUpdatable(uint8_t state);
   void SendRecordOn() { Send(REC_ON_REQ); }
   void SendRecordOff() { Send(REC_OFF_REQ); }
 
-  // ---- The configuration record (user-interface thread) ----
-  // The receive thread stages a record whose CRC-32 matched and posts
-  // WM_DB_INFO_ACK; the main window takes it when no setup frame is open:
-  // its first bytes go to `configBuf` (kConfigRecordMax bytes, zero past
-  // the record), and the
-  // whole record becomes the one being edited. False when none is staged.
-  bool TakeConfigRecord(uint8_t* configBuf);
-  // Length of the record being edited (0: none).
-  size_t EditedRecordLength() const {
-    std::lock_guard<std::mutex> g(m_csDb);
-    return m_editRecord.Length();
-  }
-  // Sends the edited record back (DB_UPDATE_REQ): `configBuf` followed by
-  // the part of the record the main window does not keep, with a new
-  // CRC-32; the record sent is the one kept from then on, and the caller's
-  // buffer may be wiped. The exchange stays pending until the recorder
-  // answers; a record too long for one message is not sent (kind 24 code 1)
-  // and ends it, and so does a failed send.
-  bool SendDbUpdate(const uint8_t* configBuf);
-  // The record sent last, again, after the recorder refused it and the
-  // operator asked to send it again: only when no other exchange is pending.
-  bool ResendDbUpdate();
-  // Forgets the record (wiped): the frame was cancelled, or a refused record
-  // will not go again. The recorder's acceptance forgets it by itself.
-  void DropEditedRecord();
-  // Ends the exchange without an answer (the frame was cancelled).
-  void ClearDbRequest() { m_bDbRequestPending = false; }
-  void SendReboot();
-  // Asks the recorder to return to its factory configuration; the remote
-  // setup frame, if open, closes because its record no longer holds.
-  void SendDbInit();
-  // RelayCtrl: asks the recorder for the relay state it does not report.
-  void ToggleRelay();
   // The sizes of the last space shortage, used once: a report with both
   // sizes is cleared by taking it.
   SpaceReport TakeSpaceReport();
@@ -186,6 +138,9 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // Freezes or unfreezes live video (the Pause button); true when frozen.
   bool PauseLive() { return m_live.ToggleLivePause(); }
   CLiveReceiver& Live() { return m_live; }
+  // The configuration exchange and the maintenance commands.
+  CConfigExchange& Config() { return m_config; }
+  const CConfigExchange& Config() const { return m_config; }
   const CLiveReceiver& Live() const { return m_live; }
 
   // ---- The channels the recorder is asked for ----
@@ -225,11 +180,11 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // Registers (or, with null, unregisters) the sink of a window; the
   // connection posts that window's replies to it and asks it to close.
   void SetReplySink(ReplyWindow which, IReplySink* sink);
-  bool HasReplySink(ReplyWindow which) const;
+  bool HasReplySink(ReplyWindow which) const override;
   // Asks a registered window to close.
-  void CloseWindow(ReplyWindow which);
+  void CloseWindow(ReplyWindow which) override;
   // Posts a notice to a registered window (nothing when it is not open).
-  void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam);
+  void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) override;
 
   // ---- The remote search window ----
   // What the connection keeps for it between openings (any thread).
@@ -300,11 +255,6 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // How long nothing at all may arrive while live video or remote playback
   // is on before the connection counts as lost.
   void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
-  // How long a configuration request (DB_INFO_REQ, DB_UPDATE_REQ, the relay
-  // block) may wait for its whole answer before the exchange ends and the
-  // status box says that the recorder did not answer.
-  static constexpr int kDbAnswerLimitMs = 60000;
-  void SetDbAnswerLimit(int ms) { m_dbAnswer.SetLimit(ms); }
   void SetStopPauses(int liveStopMs, int backupStopMs) { m_live.SetStopPauses(liveStopMs, backupStopMs); }
   // How the receive thread takes the download's pause (set before it runs;
   // tests record the pauses instead of sleeping).
@@ -325,7 +275,6 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // The PTZ panel is in its dome-menu mode (user-interface thread).
   bool IsPtzDomeMenu() const;
   bool IsNewSegment() const { return m_play.IsNewSegment(); }
-  uint8_t RelayState() const { return m_nRelayState.load(); }
   // The recorder's blocks read by the setup pages and the PTZ pads.
   std::array<uint8_t, kSysEtcInfoSize> SysEtcInfo() const;
   EtcInfo SysEtcInfoEx() const;
@@ -346,7 +295,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool IsLiveOn() const override { return m_live.IsLiveOn(); }
   bool IsRemotePlayOn() const override { return m_play.IsOn(); }
   bool IsRecordOn() const override { return m_bRecordOn.load(); }
-  bool IsDbRequestPending() const override { return m_bDbRequestPending.load(); }
+  bool IsDbRequestPending() const override { return m_config.IsDbRequestPending(); }
   uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
   uint16_t CovertMask() const override { return m_wCovertMask.load(); }
   uint16_t HiddenMask() const override { return m_wHiddenMask.load(); }
@@ -404,17 +353,10 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool RecvFn_TransData(const NetHeader& h);
   bool RecvFn_TransEnd(const NetHeader& h);
   bool RecvFn_RecAnswer(const NetHeader& h);
-  bool RecvFn_Refusal(const NetHeader& h);
   bool RecvFn_AlarmNotice(const NetHeader& h);
   bool RecvFn_PresetRights(const NetHeader& h);
   bool RecvFn_SysEtcInfo(const NetHeader& h);
   bool RecvFn_SysEtcInfoEx(const NetHeader& h);
-  bool RecvFn_DbInfoAck(const NetHeader& h);
-  bool RecvFn_DbInfoNack(const NetHeader& h);
-  bool RecvFn_DbUpdateAnswer(const NetHeader& h);
-  bool RecvFn_DbUpdatable(const NetHeader& h);
-  bool RecvFn_SetDbUpdatableAnswer(const NetHeader& h);
-  bool RecvFn_FirmwareReply(const NetHeader& h);
   bool RecvFn_PtzChannelAck(const NetHeader& h);
   bool RecvFn_ListenAck(const NetHeader& h);
   bool RecvFn_ListenNack(const NetHeader& h);
@@ -435,16 +377,21 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
 
   // Reads payload bytes on the receive thread. Until the hello is answered
   // every read ends at the hello deadline.
-  bool ReadPayload(uint8_t* buf, size_t n);
+  bool ReadPayload(uint8_t* buf, size_t n) override;
   int ReadLimitMs() const;
   // Whether the hello deadline has passed with no answer (receive thread).
   bool HelloOverdue() const;
   void ReportHelloTimeOut();
-  bool DropPayload(size_t n);
-  int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr);
+  bool DropPayload(size_t n) override;
+  int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
+  CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
+  void StopReceiving() override { m_bRecvStop = true; }
+  bool PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) override;
+  // The table's entry of one of the connection's own handlers.
+  RecvHandler Bind(Handler fn);
 
-  void PostStatus(int kind, int code);
-  void PostButtonLook(int control, ButtonLook look);
+  void PostStatus(int kind, int code) override;
+  void PostButtonLook(int control, ButtonLook look) override;
   void WriteLog(unsigned event);
   // A send that could not finish its message: the connection ends and the
   // owner is told (once).
@@ -538,7 +485,6 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::atomic<bool> m_bListenOn{false};
   std::atomic<bool> m_bAudioOn{false};
   std::atomic<bool> m_bRecordOn{false};
-  std::atomic<bool> m_bDbRequestPending{false};
   std::atomic<bool> m_bNewerFirmware{false};
   std::atomic<bool> m_bViewChSupported{false};
   std::atomic<int> m_nHelloFlag6{0};
@@ -547,18 +493,6 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // status report that shows them and cleared by it.
   std::atomic<int32_t> m_nNeedSpace{0};
   std::atomic<int32_t> m_nFreeSpace{0};
-  // The configuration exchange: the fragments of DB_INFO_ACK (receive
-  // thread), the checked record staged for the main window, the relay
-  // block and the record being edited or sent (under m_csDb: the
-  // recorder's acceptance wipes it on the receive thread).
-  CCollector m_DbBuf;
-  CAnswerWatch m_dbAnswer{kDbAnswerLimitMs};
-  mutable std::mutex m_csDb;
-  ConfigRecord m_stagedRecord;
-  bool m_bRecordStaged = false;
-  ConfigRecord m_editRecord;
-  uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
-  std::atomic<uint8_t> m_nRelayState{0};
   // The PTZ pads' handles (written on the user-interface thread), the PTZ
   // camera, its state (0 no answer yet, 1 no PTZ there, 2 PTZ there), the
   // panel's mode, and a learning run in progress with its preset number.
@@ -585,7 +519,8 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   mutable std::mutex m_csSinks;
   std::array<IReplySink*, kReplyWindows> m_sinks{};
 
-  std::array<Handler, 512> m_handlers;
+  // Command number -> the handler of the capability that owns it.
+  CCommandTable m_commands{[this](const NetHeader& h) { return RecvFn_Unknown(h); }};
   // The search window's reply being collected (receive thread only), and
   // what the connection keeps for the window.
   static constexpr size_t kSearchReplyCapacity = 2400000;
@@ -602,6 +537,8 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::function<void(int ms)> m_transferSleep = [](int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   };
+  CFirmwareReplies m_firmware{*this};
+  CConfigExchange m_config{*this, m_owner};
   // The live half; made after everything else but the remote player.
   CLiveReceiver m_live;
   // Remote playback hands its frames to the live half's decoding threads,

@@ -42,26 +42,20 @@ bool IsSearchReply(uint16_t command) {
 }
 
 void CScreenNet::InstallSearchHandlers() {
-  for (uint16_t c : {PLAY_INFO_MONTH_ACK, PLAY_INFO_DAY_ACK, EVENT_INFO_ACK, TRANS_INFO_MONTH_ACK, TRANS_INFO_DAY_ACK,
-                     LOG_INFO_ACK, SYSTEM_INFO_ACK, STATUS_INFO_ACK})
-    m_handlers[c] = &CScreenNet::RecvFn_SearchReply;
-  for (uint16_t c : {PLAY_INFO_MONTH_NACK, PLAY_INFO_DAY_NACK, EVENT_INFO_NACK, TRANS_INFO_MONTH_NACK,
-                     TRANS_INFO_DAY_NACK, LOG_INFO_NACK, SYSTEM_INFO_NACK, STATUS_INFO_NACK})
-    m_handlers[c] = &CScreenNet::RecvFn_SearchRefusal;
-  m_handlers[TRANS_ON_ACK] = &CScreenNet::RecvFn_TransOnAck;
-  m_handlers[TRANS_ON_NACK] = &CScreenNet::RecvFn_TransOnNack;
-  m_handlers[TRANS_DATA] = &CScreenNet::RecvFn_TransData;
-  m_handlers[TRANS_ON_DONE] = &CScreenNet::RecvFn_TransEnd;
-  m_handlers[TRANS_ON_FAIL] = &CScreenNet::RecvFn_TransEnd;
-  m_handlers[TRANS_OFF_NACK] = &CScreenNet::RecvFn_TransEnd;
+  m_commands.Register({PLAY_INFO_MONTH_ACK, PLAY_INFO_DAY_ACK, EVENT_INFO_ACK, TRANS_INFO_MONTH_ACK, TRANS_INFO_DAY_ACK,
+                     LOG_INFO_ACK, SYSTEM_INFO_ACK, STATUS_INFO_ACK}, Bind(&CScreenNet::RecvFn_SearchReply));
+  m_commands.Register({PLAY_INFO_MONTH_NACK, PLAY_INFO_DAY_NACK, EVENT_INFO_NACK, TRANS_INFO_MONTH_NACK,
+                     TRANS_INFO_DAY_NACK, LOG_INFO_NACK, SYSTEM_INFO_NACK, STATUS_INFO_NACK}, Bind(&CScreenNet::RecvFn_SearchRefusal));
+  m_commands.Register(TRANS_ON_ACK, Bind(&CScreenNet::RecvFn_TransOnAck));
+  m_commands.Register(TRANS_ON_NACK, Bind(&CScreenNet::RecvFn_TransOnNack));
+  m_commands.Register(TRANS_DATA, Bind(&CScreenNet::RecvFn_TransData));
+  m_commands.Register(TRANS_ON_DONE, Bind(&CScreenNet::RecvFn_TransEnd));
+  m_commands.Register(TRANS_ON_FAIL, Bind(&CScreenNet::RecvFn_TransEnd));
+  m_commands.Register(TRANS_OFF_NACK, Bind(&CScreenNet::RecvFn_TransEnd));
 }
 
 bool CScreenNet::PostToSearchWindow(std::unique_ptr<RecorderReply> reply) {
-  std::lock_guard<std::mutex> g(m_csSinks);
-  IReplySink* sink = m_sinks[size_t(ReplyWindow::kRemoteSearch)];
-  if (!sink) return false;
-  sink->PostReply(std::move(reply));
-  return true;
+  return PostReply(ReplyWindow::kRemoteSearch, std::move(reply));
 }
 
 bool CScreenNet::StartSearchPlay(const SearchPlayStart& start) {

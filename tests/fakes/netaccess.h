@@ -24,12 +24,15 @@ struct CScreenNetTestAccess {
     n.m_nNeedSpace = need;
     n.m_nFreeSpace = free;
   }
-  static void SetRelayState(CScreenNet& n, uint8_t state) { n.m_nRelayState = state; }
+  static void SetRelayState(CScreenNet& n, uint8_t state) { n.m_config.m_nRelayState = state; }
   static void SetNewSegment(CScreenNet& n, bool on) { n.m_play.m_bNewSegment = on; }
   // Live video as if the recorder had reported its channels.
   static void SetLiveOn(CScreenNet& n, bool on) { n.m_live.m_bLiveOn = on; }
   static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_live.m_nAudioMask = mask; }
   static void SetStreamSerial(CScreenNet& n, uint32_t serial) { n.m_live.m_nStreamSerial = serial; }
+  // The receive dispatch's registrations.
+  static int RefusedCommands(const CScreenNet& n) { return n.m_commands.Refused(); }
+  static bool IsRegistered(const CScreenNet& n, uint16_t command) { return n.m_commands.IsRegistered(command); }
   // The login as it was kept.
   static std::string Address(const CScreenNet& n) { return FieldToBytes(n.m_szAddress, sizeof n.m_szAddress); }
   static std::string UserId(const CScreenNet& n) { return FieldToBytes(n.m_szUserID, sizeof n.m_szUserID); }
