@@ -29,7 +29,7 @@ class CMainStatusHost : public IStatusHost {
   StatusSpace TakeSpaceReport() override {
     CScreenNet* net = m_dlg.Connection();
     if (!net) return {};
-    const SpaceReport r = net->TakeSpaceReport();
+    const SpaceReport r = net->Transfer().TakeSpaceReport();
     return {r.need, r.free};
   }
   std::array<uint16_t, 4> FileVersion() const override { return m_dlg.FileVersion(); }

@@ -153,16 +153,16 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
   f.search = HasRight(kRightSearch);
   f.download = HasRight(kRightBackup);
   f.playbackRuns = IsRemotePlayOn();
-  f.downloadRuns = m_bTransferOn;
+  f.downloadRuns = m_transfer.IsTransferOn();
   const SearchRightsActions a = PlanSearchRights(f);
   if (a.closeSearchPrompt) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
   if (a.closeSearch) CloseWindow(ReplyWindow::kRemoteSearch);
   if (a.closePasswordPrompt) m_owner->ClosePasswordPrompt();
   if (a.stopPlayback) PostMessage(m_owner->NetOwnerWindow(), WM_RIGHT_CLOSE_PLAY, 0, 0);
-  if (a.stopTransfer) StopTransfer();
+  if (a.stopTransfer) m_transfer.StopTransfer();
   if (a.rightTabs >= 0) NotifyWindow(ReplyWindow::kRemoteSearch, WM_RIGHT_TABS, WPARAM(a.rightTabs));
   // Without the search right nothing of a playback is kept to reopen.
-  if (a.clearPlayState) m_search.ClearPlayState();
+  if (a.clearPlayState) Search().ClearPlayState();
 
   // Without the PTZ right the main window's PTZ command of the panel's mode
   // refuses and closes the pads.

@@ -56,7 +56,7 @@ CScreenNet::CScreenNet(INetOwner* owner)
   std::memset(m_CamInfo, 1, sizeof(m_CamInfo));
   m_commands.Register(HELLO48_ACK, Bind(&CScreenNet::RecvFn_Hello48Ack));
   m_commands.Register(BYE48, Bind(&CScreenNet::RecvFn_Bye48));
-  m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK, TRANS_OFF_ACK, A_LISTEN_STOP_ACK}, Bind(&CScreenNet::RecvFn_Ack));
+  m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK, A_LISTEN_STOP_ACK}, Bind(&CScreenNet::RecvFn_Ack));
   m_commands.Register(LIVE_CHANNEL_INFO, Bind(&CScreenNet::RecvFn_LiveChannelInfo));
   m_commands.Register(LIVE_DATA, Bind(&CScreenNet::RecvFn_LiveData));
   m_commands.Register(LIVE_NACK, Bind(&CScreenNet::RecvFn_LiveNack));
@@ -75,7 +75,8 @@ CScreenNet::CScreenNet(INetOwner* owner)
   m_commands.Register(PLAY_ON_DONE, Bind(&CScreenNet::RecvFn_PlayDone));
   m_commands.Register(PLAY_ON_FAIL, Bind(&CScreenNet::RecvFn_PlayFail));
   m_commands.Register(PLAY_ABSTIME_CHANGE, Bind(&CScreenNet::RecvFn_PlayAbsTime));
-  InstallSearchHandlers();
+  m_searchReplies.Register(m_commands);
+  m_transfer.Register(m_commands);
   m_commands.Register(REC_ON_ACK, Bind(&CScreenNet::RecvFn_RecAnswer));
   m_commands.Register(REC_OFF_ACK, Bind(&CScreenNet::RecvFn_RecAnswer));
   m_commands.Register({REC_ON_NACK, REC_OFF_NACK}, [this](const NetHeader& h) { return ReportRefusal(h); });
@@ -572,44 +573,16 @@ bool CScreenNet::StartRemotePlay(const PlayRequestPlan& plan) {
   return StartSearchPlay(start);
 }
 
-void CScreenNet::StopTransfer(TransferEnd why) {
-  if (m_bTransferOn.exchange(false)) Send(TRANS_OFF_REQ);
-  // The writer drains what it has (bounded by its own stall limit), closes
-  // the set and posts its end; what arrives later is dropped.
-  std::unique_ptr<IDownloadWriter> writer;
-  {
-    std::lock_guard<std::mutex> g(m_csTransfer);
-    writer = std::move(m_pTransfer);
-  }
-  if (writer) writer->Stop(why);
+bool CScreenNet::StartSearchPlay(const SearchPlayStart& start) {
+  if (start.saveTables) Search().SaveTables();
+  // The sub-toolbar sends an event's ids back as they came.
+  if (start.command == EVENT_PLAY_REQ) m_play.SetPlayEventIds(start.body.data() + 8, start.body.data() + 12);
+  return m_play.StartRequest(NetCommand(start.command), start.body.data(), start.state);
 }
 
-bool CScreenNet::StartTransfer(std::unique_ptr<IDownloadWriter> writer, const void* body, size_t length) {
-  StopTransfer();  // one download at a time
-  {
-    std::lock_guard<std::mutex> g(m_csTransfer);
-    m_pTransfer = std::move(writer);
-  }
-  m_bTransferOn = true;
-  if (Send(TRANS_DATA_REQ, body, length)) return true;
-  m_bTransferOn = false;
-  StopTransfer();
-  return false;
-}
-
-bool CScreenNet::HasTransferWriter() const {
-  std::lock_guard<std::mutex> g(m_csTransfer);
-  return m_pTransfer != nullptr;
-}
-
-
-SpaceReport CScreenNet::TakeSpaceReport() {
-  SpaceReport r{m_nNeedSpace.load(), m_nFreeSpace.load()};
-  if (r.need > 0 && r.free > 0) {
-    m_nNeedSpace = 0;
-    m_nFreeSpace = 0;
-  }
-  return r;
+SystemInfoSource CScreenNet::SystemInfo() const {
+  return MakeSystemInfoSource(m_szAddress, sizeof m_szAddress, m_nPort, m_szDescription, sizeof m_szDescription,
+                              Hello());
 }
 
 uint8_t CScreenNet::ProductNumber() const {
@@ -716,7 +689,7 @@ CommandFacts CScreenNet::CommandState() const {
   CommandFacts f;
   f.loggedIn = m_bLoggedIn;
   f.liveOn = IsLiveOn();
-  f.transferOn = m_bTransferOn;
+  f.transferOn = m_transfer.IsTransferOn();
   f.dbRequestPending = m_config.IsDbRequestPending();
   f.relayState = m_config.RelayState();
   f.searchWindowOpen = HasReplySink(ReplyWindow::kRemoteSearch);
@@ -767,7 +740,7 @@ void CScreenNet::DestroyWindow() {
   // Every activity that runs is stopped, not only the first one found.
   StopLive();
   StopRemotePlay();
-  StopTransfer(TransferEnd::kConnectionLost);
+  m_transfer.StopTransfer(TransferEnd::kConnectionLost);
   // The owner has stopped its microphone sender before the teardown; a
   // late answer to a start request switches nothing on.
   m_bListenRequested = false;
@@ -796,7 +769,7 @@ void CScreenNet::DestroyWindow() {
   // A live request that the receive thread made during the teardown leaves
   // nothing running.
   m_live.Shutdown();
-  m_search.Clear();
+  Search().Clear();
 
   CloseWindow(ReplyWindow::kClock);
   ClosePtzPads();

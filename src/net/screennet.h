@@ -41,7 +41,9 @@
 #include "net/protocol.h"
 #include "net/replysink.h"
 #include "net/rights.h"
+#include "net/searchreplies.h"
 #include "net/searchstore.h"
+#include "net/transfer.h"
 #include "search/recorderinfo.h"
 #include "search/requests.h"
 
@@ -58,12 +60,6 @@ constexpr size_t kPresetRightsSize = 58;
 struct EtcInfo {
   bool valid = false;  // a block of the right size came
   uint8_t block[kSysEtcInfoExSize] = {};
-};
-
-// The sizes of the last space shortage, in megabytes.
-struct SpaceReport {
-  int32_t need = 0;
-  int32_t free = 0;
 };
 
 class CScreenNet : public INetLink, public IRecorderSession, public ISearchConnection {
@@ -91,24 +87,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
 
   // ---- Commands of the toolbar and the status box ----
   void StopRemotePlay();
-  // Ends the download; `why` goes to its writer.
-  void StopTransfer(TransferEnd why = TransferEnd::kStopped);
-  // The main window's figures for the status box of too little room.
-  void SetSpaceReport(int32_t need, int32_t free) {
-    m_nNeedSpace = need;
-    m_nFreeSpace = free;
-  }
-  // Backup: the download writer takes the TRANS_DATA messages from now on,
-  // the transfer is on and the data is asked for (TRANS_DATA_REQ with the
-  // range body). False, the writer stopped and gone, when the request could
-  // not be sent.
-  bool StartTransfer(std::unique_ptr<IDownloadWriter> writer, const void* body, size_t length);
-  bool HasTransferWriter() const;
-  // The receive thread's pause after each TRANS_DATA message the writer
-  // took is the writer's queue count / 8 ms, at most this long: a writer that
-  // stops taking never holds the receive thread for good.
-  static constexpr int kTransferPauseLimitMs = 200;
-  static int TransferPauseMs(size_t queueCount);
   // Two-way audio (ptzcontrol.cpp). StartListen asks the recorder (with a
   // sound device); its answer alone switches the microphone on. StopListen
   // ends it (A_LISTEN_STOP_REQ when it ran) and darkens Mike.
@@ -121,9 +99,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   void SendRecordOn() { Send(REC_ON_REQ); }
   void SendRecordOff() { Send(REC_OFF_REQ); }
 
-  // The sizes of the last space shortage, used once: a report with both
-  // sizes is cleared by taking it.
-  SpaceReport TakeSpaceReport();
   // Whether a typed password is the account's stored one (exact).
   bool PasswordMatches(const std::string& typed) const;
 
@@ -141,6 +116,9 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // The configuration exchange and the maintenance commands.
   CConfigExchange& Config() { return m_config; }
   const CConfigExchange& Config() const { return m_config; }
+  // The download.
+  CTransfer& Transfer() { return m_transfer; }
+  const CTransfer& Transfer() const { return m_transfer; }
   const CLiveReceiver& Live() const { return m_live; }
 
   // ---- The channels the recorder is asked for ----
@@ -170,7 +148,7 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // The step the display window shows (0 in step mode).
   int GetPlayStep() const { return m_play.PlayStep(); }
   bool IsPlayStepMode() const { return m_play.IsStepMode(); }
-  RemotePlayState PlayState() const { return m_search.PlayState(); }
+  RemotePlayState PlayState() const { return Search().PlayState(); }
   CRemotePlayer& Player() { return m_play; }
   const CRemotePlayer& Player() const { return m_play; }
   // The receive thread is asked to end (the pacing wait gives up).
@@ -188,10 +166,10 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
 
   // ---- The remote search window ----
   // What the connection keeps for it between openings (any thread).
-  CSearchStore& Search() { return m_search; }
-  const CSearchStore& Search() const { return m_search; }
+  CSearchStore& Search() { return m_searchReplies.Store(); }
+  const CSearchStore& Search() const { return m_searchReplies.Store(); }
   // ---- ISearchConnection ----
-  CSearchStore& Store() override { return m_search; }
+  CSearchStore& Store() override { return m_searchReplies.Store(); }
   void SetSearchChannelMask(uint32_t mask) override { m_play.SetSearchChannelMask(mask); }
   bool StartSearchPlay(const SearchPlayStart& start) override;
   // ---- PTZ (ptzcontrol.cpp; user-interface thread) ----
@@ -256,9 +234,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // is on before the connection counts as lost.
   void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
   void SetStopPauses(int liveStopMs, int backupStopMs) { m_live.SetStopPauses(liveStopMs, backupStopMs); }
-  // How the receive thread takes the download's pause (set before it runs;
-  // tests record the pauses instead of sleeping).
-  void SetTransferSleep(std::function<void(int ms)> sleep) { m_transferSleep = std::move(sleep); }
 
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
@@ -267,7 +242,7 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool IsNewerFirmware() const { return m_bNewerFirmware.load(); }
   bool IsViewChSupported() const { return m_bViewChSupported.load(); }
   int HelloFlag6() const { return m_nHelloFlag6.load(); }
-  bool IsTransferOn() const override { return m_bTransferOn.load(); }
+  bool IsTransferOn() const override { return m_transfer.IsTransferOn(); }
   bool IsListenOn() const { return m_bListenOn.load(); }
   bool IsAudioOn() const { return m_bAudioOn.load(); }
   bool IsPlayRequestPending() { return m_play.IsRequestPending(); }
@@ -343,15 +318,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool RecvFn_RightChange(const NetHeader& h);
   bool RecvFn_RightChange2(const NetHeader& h);
   bool RecvFn_NetLiveChChange(const NetHeader& h);
-  // The remote search window's replies (searchreplies.cpp).
-  void InstallSearchHandlers();
-  bool PostToSearchWindow(std::unique_ptr<RecorderReply> reply);
-  bool RecvFn_SearchReply(const NetHeader& h);
-  bool RecvFn_SearchRefusal(const NetHeader& h);
-  bool RecvFn_TransOnAck(const NetHeader& h);
-  bool RecvFn_TransOnNack(const NetHeader& h);
-  bool RecvFn_TransData(const NetHeader& h);
-  bool RecvFn_TransEnd(const NetHeader& h);
   bool RecvFn_RecAnswer(const NetHeader& h);
   bool RecvFn_AlarmNotice(const NetHeader& h);
   bool RecvFn_PresetRights(const NetHeader& h);
@@ -481,7 +447,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // still to be written (by the teardown, however the session ended).
   std::atomic<bool> m_bSessionOpen{false};
   std::atomic<bool> m_bHelloDone{false};
-  std::atomic<bool> m_bTransferOn{false};
   std::atomic<bool> m_bListenOn{false};
   std::atomic<bool> m_bAudioOn{false};
   std::atomic<bool> m_bRecordOn{false};
@@ -489,10 +454,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   std::atomic<bool> m_bViewChSupported{false};
   std::atomic<int> m_nHelloFlag6{0};
   std::atomic<int> m_nModelFamily{kFamilyUnknown};
-  // The sizes of the last space shortage (megabytes), stored before the
-  // status report that shows them and cleared by it.
-  std::atomic<int32_t> m_nNeedSpace{0};
-  std::atomic<int32_t> m_nFreeSpace{0};
   // The PTZ pads' handles (written on the user-interface thread), the PTZ
   // camera, its state (0 no answer yet, 1 no PTZ there, 2 PTZ there), the
   // panel's mode, and a learning run in progress with its preset number.
@@ -521,24 +482,10 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
 
   // Command number -> the handler of the capability that owns it.
   CCommandTable m_commands{[this](const NetHeader& h) { return RecvFn_Unknown(h); }};
-  // The search window's reply being collected (receive thread only), and
-  // what the connection keeps for the window.
-  static constexpr size_t kSearchReplyCapacity = 2400000;
-  CCollector m_searchCollector{kSearchReplyCapacity};
-  uint16_t m_nSearchCollecting = 0;
-  CSearchStore m_search;
-  // The download writer (replaced on the user-interface thread, used on the
-  // receive thread, both under the lock) and the TRANS_DATA message being
-  // collected (receive thread only).
-  mutable std::mutex m_csTransfer;
-  std::unique_ptr<IDownloadWriter> m_pTransfer;
-  static constexpr size_t kTransDataCapacity = 2400000;
-  CCollector m_transCollector{kTransDataCapacity};
-  std::function<void(int ms)> m_transferSleep = [](int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  };
   CFirmwareReplies m_firmware{*this};
   CConfigExchange m_config{*this, m_owner};
+  CSearchReplies m_searchReplies{*this};
+  CTransfer m_transfer{*this};
   // The live half; made after everything else but the remote player.
   CLiveReceiver m_live;
   // Remote playback hands its frames to the live half's decoding threads,
@@ -550,8 +497,5 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
 // ConnectCode, else the error number (numbers below 5 are moved above the
 // codes that have texts).
 int ConnectErrorCode(int err);
-
-// The eight replies collected whole for the remote search window.
-bool IsSearchReply(uint16_t command);
 
 }  // namespace vidarc

@@ -15,14 +15,14 @@ struct CScreenNetTestAccess {
     n.m_play.m_nPlayMode = playMode;
     n.m_play.m_nSearchChannelMask = searchMask;
   }
-  static void SetTransfer(CScreenNet& n, bool on) { n.m_bTransferOn = on; }
+  static void SetTransfer(CScreenNet& n, bool on) { n.m_transfer.m_bTransferOn = on; }
   static void SetListen(CScreenNet& n, bool on) { n.m_bListenOn = on; }
   static void SetViewChSupported(CScreenNet& n, bool on) { n.m_bViewChSupported = on; }
   // Stands a panel in (its handle) as if the main window had made it.
   static void SetPtzPanel(CScreenNet& n, HWND panel) { n.m_hPtzPanel = panel; }
   static void SetSpaceReport(CScreenNet& n, int need, int free) {
-    n.m_nNeedSpace = need;
-    n.m_nFreeSpace = free;
+    n.m_transfer.m_nNeedSpace = need;
+    n.m_transfer.m_nFreeSpace = free;
   }
   static void SetRelayState(CScreenNet& n, uint8_t state) { n.m_config.m_nRelayState = state; }
   static void SetNewSegment(CScreenNet& n, bool on) { n.m_play.m_bNewSegment = on; }
