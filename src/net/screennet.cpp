@@ -53,10 +53,9 @@ CScreenNet::CScreenNet(INetOwner* owner)
   std::memset(m_byRights, 1, sizeof(m_byRights));
   std::memset(m_byLiveRights, 1, sizeof(m_byLiveRights));
   std::memset(m_PresetRights, 1, sizeof(m_PresetRights));
-  std::memset(m_CamInfo, 1, sizeof(m_CamInfo));
   m_commands.Register(HELLO48_ACK, Bind(&CScreenNet::RecvFn_Hello48Ack));
   m_commands.Register(BYE48, Bind(&CScreenNet::RecvFn_Bye48));
-  m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK, A_LISTEN_STOP_ACK}, Bind(&CScreenNet::RecvFn_Ack));
+  m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK}, Bind(&CScreenNet::RecvFn_Ack));
   m_commands.Register(LIVE_CHANNEL_INFO, Bind(&CScreenNet::RecvFn_LiveChannelInfo));
   m_commands.Register(LIVE_DATA, Bind(&CScreenNet::RecvFn_LiveData));
   m_commands.Register(LIVE_NACK, Bind(&CScreenNet::RecvFn_LiveNack));
@@ -87,11 +86,8 @@ CScreenNet::CScreenNet(INetOwner* owner)
   m_config.Register(m_commands);
   m_firmware.Register(m_commands);
   m_commands.Register(PTZ_CHANNEL_ACK, Bind(&CScreenNet::RecvFn_PtzChannelAck));
-  m_commands.Register(A_LISTEN_ACK, Bind(&CScreenNet::RecvFn_ListenAck));
-  m_commands.Register(A_LISTEN_NACK, Bind(&CScreenNet::RecvFn_ListenNack));
-  m_commands.Register(DVR_TIME_ACK, Bind(&CScreenNet::RecvFn_DvrTimeAck));
-  m_commands.Register(DST_INFO, Bind(&CScreenNet::RecvFn_DstInfo));
-  m_commands.Register(CAM_INFO_CHANGE, Bind(&CScreenNet::RecvFn_CamInfoChange));
+  m_audio.Register(m_commands);
+  m_clock.Register(m_commands);
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
 }
 
@@ -672,12 +668,6 @@ std::string CScreenNet::CameraName(int channel) const {
   return FieldToBytes(m_szCameraName[channel], 32);
 }
 
-int CScreenNet::CameraInfo(int channel) const {
-  if (channel < 0 || channel > 15) return 0;
-  std::lock_guard<std::mutex> g(m_csClock);
-  return m_CamInfo[channel];
-}
-
 bool CScreenNet::HasRight(int row) const {
   const int slot = m_nUserSlot.load();
   if (row < 0 || row >= kRightRows || slot < 0 || slot >= kRightSlots) return false;
@@ -741,13 +731,7 @@ void CScreenNet::DestroyWindow() {
   StopLive();
   StopRemotePlay();
   m_transfer.StopTransfer(TransferEnd::kConnectionLost);
-  // The owner has stopped its microphone sender before the teardown; a
-  // late answer to a start request switches nothing on.
-  m_bListenRequested = false;
-  if (m_bListenOn) {
-    m_bListenOn = false;  // the sender goes below without a stop request
-    PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
-  }
+  m_audio.Shutdown();
   PostMessage(m_owner->PasswordPromptWindow(), WM_CLOSE);
   if (m_bNewerFirmware) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
   CloseWindow(ReplyWindow::kRemoteSearch);

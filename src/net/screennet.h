@@ -39,11 +39,13 @@
 #include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
+#include "net/recorderclock.h"
 #include "net/replysink.h"
 #include "net/rights.h"
 #include "net/searchreplies.h"
 #include "net/searchstore.h"
 #include "net/transfer.h"
+#include "net/twowayaudio.h"
 #include "search/recorderinfo.h"
 #include "search/requests.h"
 
@@ -87,15 +89,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
 
   // ---- Commands of the toolbar and the status box ----
   void StopRemotePlay();
-  // Two-way audio (ptzcontrol.cpp). StartListen asks the recorder (with a
-  // sound device); its answer alone switches the microphone on. StopListen
-  // ends it (A_LISTEN_STOP_REQ when it ran) and darkens Mike.
-  void StartListen();
-  void StopListen();
-  // The owner started its microphone sender on the recorder's answer, or
-  // ended it on a refusal (user-interface thread).
-  void OnListenStarted();
-  void OnListenStopped();
   void SendRecordOn() { Send(REC_ON_REQ); }
   void SendRecordOff() { Send(REC_OFF_REQ); }
 
@@ -119,6 +112,12 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // The download.
   CTransfer& Transfer() { return m_transfer; }
   const CTransfer& Transfer() const { return m_transfer; }
+  // Two-way audio.
+  CTwoWayAudio& TwoWayAudio() { return m_audio; }
+  const CTwoWayAudio& TwoWayAudio() const { return m_audio; }
+  // The recorder's clock notices and camera presence.
+  CRecorderClock& Clock() { return m_clock; }
+  const CRecorderClock& Clock() const { return m_clock; }
   const CLiveReceiver& Live() const { return m_live; }
 
   // ---- The channels the recorder is asked for ----
@@ -215,13 +214,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // The account's preset right (Set and Dome of the keypad).
   bool HasPresetRight() const;
 
-  // ---- The recorder's clock (any thread) ----
-  // DST entry `index` of the recorder's table (invalid when out of range).
-  DstRule DstEntry(int index) const;
-  // The first word of the table, in host order.
-  uint32_t DstWord() const;
-  // The DST page that the recorder's time goes to (kNoWindow: none).
-  void SetDstPage(HWND page) { m_hDstPage = page; }
 
   // ---- Intervals (tests shorten them) ----
   // A new keep-alive interval takes effect at once.
@@ -243,7 +235,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool IsViewChSupported() const { return m_bViewChSupported.load(); }
   int HelloFlag6() const { return m_nHelloFlag6.load(); }
   bool IsTransferOn() const override { return m_transfer.IsTransferOn(); }
-  bool IsListenOn() const { return m_bListenOn.load(); }
   bool IsAudioOn() const { return m_bAudioOn.load(); }
   bool IsPlayRequestPending() { return m_play.IsRequestPending(); }
   bool IsLivePaused() const { return m_live.IsLivePaused(); }
@@ -279,7 +270,7 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   std::string CameraName(int channel) const override;
   // CAM_INFO_CHANGE's byte of the channel (1 for every camera until the
   // recorder reports them).
-  int CameraInfo(int channel) const override;
+  int CameraInfo(int channel) const override { return m_clock.CameraInfo(channel); }
   int ModelFamily() const override { return m_nModelFamily.load(); }
   uint8_t ProductNumber() const override;
   bool HasRight(int row) const override;
@@ -324,11 +315,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool RecvFn_SysEtcInfo(const NetHeader& h);
   bool RecvFn_SysEtcInfoEx(const NetHeader& h);
   bool RecvFn_PtzChannelAck(const NetHeader& h);
-  bool RecvFn_ListenAck(const NetHeader& h);
-  bool RecvFn_ListenNack(const NetHeader& h);
-  bool RecvFn_DvrTimeAck(const NetHeader& h);
-  bool RecvFn_DstInfo(const NetHeader& h);
-  bool RecvFn_CamInfoChange(const NetHeader& h);
   // Reads a whole payload into `out` (false when a read failed).
   bool ReadWhole(const NetHeader& h, std::vector<uint8_t>& out);
   static HWND LivePad(const std::atomic<HWND>& h);
@@ -447,7 +433,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // still to be written (by the teardown, however the session ended).
   std::atomic<bool> m_bSessionOpen{false};
   std::atomic<bool> m_bHelloDone{false};
-  std::atomic<bool> m_bListenOn{false};
   std::atomic<bool> m_bAudioOn{false};
   std::atomic<bool> m_bRecordOn{false};
   std::atomic<bool> m_bNewerFirmware{false};
@@ -465,16 +450,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   std::atomic<int> m_nPtzMode{0};
   std::atomic<bool> m_bPresetPending{false};
   std::atomic<int> m_nPendingPreset{0};
-  // A two-way audio start request waits for its answer: only then does an
-  // A_LISTEN_ACK switch the microphone on.
-  std::atomic<bool> m_bListenRequested{false};
-  // The recorder's clock record (DST_INFO, first word in host order) and
-  // camera presence (CAM_INFO_CHANGE), under m_csClock; the DST page that
-  // the recorder's time goes to.
-  mutable std::mutex m_csClock;
-  uint8_t m_DstInfo[kDstInfoSize] = {};
-  uint8_t m_CamInfo[16];
-  std::atomic<HWND> m_hDstPage{kNoWindow};
 
   // The windows the connection's replies reach.
   mutable std::mutex m_csSinks;
@@ -486,6 +461,8 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   CConfigExchange m_config{*this, m_owner};
   CSearchReplies m_searchReplies{*this};
   CTransfer m_transfer{*this};
+  CTwoWayAudio m_audio{*this, m_owner};
+  CRecorderClock m_clock{*this, *this, m_owner};
   // The live half; made after everything else but the remote player.
   CLiveReceiver m_live;
   // Remote playback hands its frames to the live half's decoding threads,

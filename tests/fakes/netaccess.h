@@ -16,7 +16,7 @@ struct CScreenNetTestAccess {
     n.m_play.m_nSearchChannelMask = searchMask;
   }
   static void SetTransfer(CScreenNet& n, bool on) { n.m_transfer.m_bTransferOn = on; }
-  static void SetListen(CScreenNet& n, bool on) { n.m_bListenOn = on; }
+  static void SetListen(CScreenNet& n, bool on) { n.m_audio.m_bListenOn = on; }
   static void SetViewChSupported(CScreenNet& n, bool on) { n.m_bViewChSupported = on; }
   // Stands a panel in (its handle) as if the main window had made it.
   static void SetPtzPanel(CScreenNet& n, HWND panel) { n.m_hPtzPanel = panel; }
