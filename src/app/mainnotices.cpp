@@ -18,9 +18,9 @@ namespace vidarc {
 void CMainDlg::OnRecord() {
   if (!Admitted(GuardedCommand::kRecord)) return;
   if (m_pScreenNet->IsRecordOn())
-    m_pScreenNet->SendRecordOff();
+    m_pScreenNet->Recording().SendRecordOff();
   else
-    m_pScreenNet->SendRecordOn();
+    m_pScreenNet->Recording().SendRecordOn();
 }
 
 bool CMainDlg::SetupStillAllowed() const {

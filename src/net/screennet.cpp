@@ -60,7 +60,7 @@ CScreenNet::CScreenNet(INetOwner* owner)
   m_commands.Register(LIVE_DATA, Bind(&CScreenNet::RecvFn_LiveData));
   m_commands.Register(LIVE_NACK, Bind(&CScreenNet::RecvFn_LiveNack));
   m_commands.Register(LIVE_STOP_NACK, Bind(&CScreenNet::RecvFn_LiveStopNack));
-  m_commands.Register(REC_STATUS, Bind(&CScreenNet::RecvFn_RecStatus));
+  m_recording.Register(m_commands);
   m_commands.Register(DB_CHANGE, Bind(&CScreenNet::RecvFn_DbChange));
   m_commands.Register(RIGHT_CHANGE, Bind(&CScreenNet::RecvFn_RightChange));
   m_commands.Register(RIGHT_CHANGE2, Bind(&CScreenNet::RecvFn_RightChange2));
@@ -76,9 +76,6 @@ CScreenNet::CScreenNet(INetOwner* owner)
   m_commands.Register(PLAY_ABSTIME_CHANGE, Bind(&CScreenNet::RecvFn_PlayAbsTime));
   m_searchReplies.Register(m_commands);
   m_transfer.Register(m_commands);
-  m_commands.Register(REC_ON_ACK, Bind(&CScreenNet::RecvFn_RecAnswer));
-  m_commands.Register(REC_OFF_ACK, Bind(&CScreenNet::RecvFn_RecAnswer));
-  m_commands.Register({REC_ON_NACK, REC_OFF_NACK}, [this](const NetHeader& h) { return ReportRefusal(h); });
   m_commands.Register(ALARM_NOTICE, Bind(&CScreenNet::RecvFn_AlarmNotice));
   m_commands.Register(RIGHT_PRESET_CHANGE, Bind(&CScreenNet::RecvFn_PresetRights));
   m_commands.Register(SYS_ETC_INFO, Bind(&CScreenNet::RecvFn_SysEtcInfo));

@@ -40,6 +40,7 @@
 #include "net/netowner.h"
 #include "net/protocol.h"
 #include "net/recorderclock.h"
+#include "net/recordingstate.h"
 #include "net/replysink.h"
 #include "net/rights.h"
 #include "net/searchreplies.h"
@@ -89,8 +90,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
 
   // ---- Commands of the toolbar and the status box ----
   void StopRemotePlay();
-  void SendRecordOn() { Send(REC_ON_REQ); }
-  void SendRecordOff() { Send(REC_OFF_REQ); }
 
   // Whether a typed password is the account's stored one (exact).
   bool PasswordMatches(const std::string& typed) const;
@@ -112,6 +111,8 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // The download.
   CTransfer& Transfer() { return m_transfer; }
   const CTransfer& Transfer() const { return m_transfer; }
+  // The recorder's recording (the record button).
+  CRecordingState& Recording() { return m_recording; }
   // Two-way audio.
   CTwoWayAudio& TwoWayAudio() { return m_audio; }
   const CTwoWayAudio& TwoWayAudio() const { return m_audio; }
@@ -260,7 +261,7 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool IsHelloDone() const override { return m_bHelloDone.load(); }
   bool IsLiveOn() const override { return m_live.IsLiveOn(); }
   bool IsRemotePlayOn() const override { return m_play.IsOn(); }
-  bool IsRecordOn() const override { return m_bRecordOn.load(); }
+  bool IsRecordOn() const override { return m_recording.IsRecordOn(); }
   bool IsDbRequestPending() const override { return m_config.IsDbRequestPending(); }
   uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
   uint16_t CovertMask() const override { return m_wCovertMask.load(); }
@@ -304,12 +305,10 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool RecvFn_LiveData(const NetHeader& h);
   bool RecvFn_LiveNack(const NetHeader& h);
   bool RecvFn_LiveStopNack(const NetHeader& h);
-  bool RecvFn_RecStatus(const NetHeader& h);
   bool RecvFn_DbChange(const NetHeader& h);
   bool RecvFn_RightChange(const NetHeader& h);
   bool RecvFn_RightChange2(const NetHeader& h);
   bool RecvFn_NetLiveChChange(const NetHeader& h);
-  bool RecvFn_RecAnswer(const NetHeader& h);
   bool RecvFn_AlarmNotice(const NetHeader& h);
   bool RecvFn_PresetRights(const NetHeader& h);
   bool RecvFn_SysEtcInfo(const NetHeader& h);
@@ -434,7 +433,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   std::atomic<bool> m_bSessionOpen{false};
   std::atomic<bool> m_bHelloDone{false};
   std::atomic<bool> m_bAudioOn{false};
-  std::atomic<bool> m_bRecordOn{false};
   std::atomic<bool> m_bNewerFirmware{false};
   std::atomic<bool> m_bViewChSupported{false};
   std::atomic<int> m_nHelloFlag6{0};
@@ -461,6 +459,7 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   CConfigExchange m_config{*this, m_owner};
   CSearchReplies m_searchReplies{*this};
   CTransfer m_transfer{*this};
+  CRecordingState m_recording{*this};
   CTwoWayAudio m_audio{*this, m_owner};
   CRecorderClock m_clock{*this, *this, m_owner};
   // The live half; made after everything else but the remote player.
