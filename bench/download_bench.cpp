@@ -127,8 +127,8 @@ struct Rig {
   // Runs one download into `writer`; the seconds it took.
   double Run(std::unique_ptr<IDownloadWriter> writer) {
     const auto t0 = Clock::now();
-    if (!net->StartTransfer(std::move(writer), body.data(), body.size())) return 0;
-    if (!benchrig::Wait([&] { return !net->HasTransferWriter(); }, 600000)) return 0;
+    if (!net->Transfer().StartTransfer(std::move(writer), body.data(), body.size())) return 0;
+    if (!benchrig::Wait([&] { return !net->Transfer().HasTransferWriter(); }, 600000)) return 0;
     return std::chrono::duration<double>(Clock::now() - t0).count();
   }
   ~Rig() {

@@ -353,7 +353,7 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     if (options & 0x80) net.SendLiveRequest();
     if (ctl[4] & 0x01) {
       const uint8_t body[8] = {};
-      if (!net.StartTransfer(std::make_unique<DownloadWriter>(ctl[4] & 0x02), body, sizeof(body)))
+      if (!net.Transfer().StartTransfer(std::make_unique<DownloadWriter>(ctl[4] & 0x02), body, sizeof(body)))
         Fail("the download was not asked for");
     }
     // Every message takes at least its 16 header bytes, so this ends when

@@ -11,9 +11,14 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/protocol.cpp
   ${src}/net/helloinfo.cpp
   ${src}/net/screennet.cpp
+  ${src}/net/commandtable.cpp
   ${src}/net/notices.cpp
   ${src}/net/noticerules.cpp
-  ${src}/net/dbexchange.cpp
+  ${src}/net/configexchange.cpp
+  ${src}/net/firmwarereplies.cpp
+  ${src}/net/recorderclock.cpp
+  ${src}/net/recordingstate.cpp
+  ${src}/net/twowayaudio.cpp
   ${src}/net/ptz.cpp
   ${src}/net/ptzcontrol.cpp
   ${src}/setup/frame/configrecord.cpp
@@ -29,6 +34,7 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/rights.cpp
   ${src}/net/collector.cpp
   ${src}/net/searchreplies.cpp
+  ${src}/net/transfer.cpp
   ${src}/net/searchstore.cpp
   ${src}/search/recorderinfo.cpp
   ${src}/recordings/recformat.cpp

@@ -106,11 +106,11 @@ std::optional<uint64_t> CDownloadHost::DataFolderFreeBytes() const {
 bool CDownloadHost::LiveBackupRuns() const { return m_dlg.IsLiveBackupOn(); }
 
 bool CDownloadHost::DownloadRuns() const {
-  return m_dlg.m_pScreenNet && m_dlg.m_pScreenNet->HasTransferWriter();
+  return m_dlg.m_pScreenNet && m_dlg.m_pScreenNet->Transfer().HasTransferWriter();
 }
 
 void CDownloadHost::ReportNoRoom(const SpaceCheck& space) {
-  if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->SetSpaceReport(space.requiredMB, space.availableMB);
+  if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().SetSpaceReport(space.requiredMB, space.availableMB);
   m_dlg.PostStatus(int(kNoRoomStatusKind), 0);
 }
 
@@ -129,7 +129,7 @@ std::string CDownloadHost::AskBaseName(QWidget* over) {
 
 bool CDownloadHost::StartDownload(const BackupStart& start) {
   CScreenNet* net = m_dlg.m_pScreenNet.get();
-  if (!start.start || !net || net->HasTransferWriter()) return false;
+  if (!start.start || !net || net->Transfer().HasTransferWriter()) return false;
   RecWriterSetup setup;
   setup.folder = DownloadFolder(m_dlg.m_strLocation);
   MakeDirs(setup.folder);
@@ -138,7 +138,7 @@ bool CDownloadHost::StartDownload(const BackupStart& start) {
   setup.fs = m_fsForTest;
   m_facts = std::make_shared<DownloadFacts>();
   auto writer = std::make_unique<CDownloadWriter>(this, std::move(setup), start, m_facts);
-  if (!net->StartTransfer(std::move(writer), start.request.body.data(), start.request.body.size())) return false;
+  if (!net->Transfer().StartTransfer(std::move(writer), start.request.body.data(), start.request.body.size())) return false;
   m_dataWatch.Start(DownloadDataWatch::Clock::now());
   m_dataTimer.start(std::clamp(m_noDataLimitMs / 4, 10, 1000));
   return true;
@@ -147,7 +147,7 @@ bool CDownloadHost::StartDownload(const BackupStart& start) {
 void CDownloadHost::WatchData() {
   const std::shared_ptr<DownloadFacts> facts = m_facts;
   CScreenNet* net = m_dlg.m_pScreenNet.get();
-  if (!facts || !net || !net->HasTransferWriter()) {
+  if (!facts || !net || !net->Transfer().HasTransferWriter()) {
     m_dataTimer.stop();
     return;
   }
@@ -157,7 +157,7 @@ void CDownloadHost::WatchData() {
   // Nothing the set could take came for the whole time: the download ends
   // as a failed one, its set closed to the last record it has.
   m_dataTimer.stop();
-  net->StopTransfer(TransferEnd::kNoData);
+  net->Transfer().StopTransfer(TransferEnd::kNoData);
 }
 
 HWND CDownloadHost::RecWriterWindow() const { return m_dlg.GetSafeHwnd(); }
@@ -171,7 +171,7 @@ void CDownloadHost::RecWriterFailed(const RecWriteFailure&) {
 CTransferProgressDlg* CDownloadHost::MakeStrip(TransferJob job, uint32_t totalKB) {
   auto stop = [this, job] {
     const StripStop s = StopOfStrip(job, m_dlg.m_pScreenNet != nullptr);
-    if (s.stopTransfer && m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->StopTransfer(TransferEnd::kStopped);
+    if (s.stopTransfer && m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().StopTransfer(TransferEnd::kStopped);
     if (s.stopCopy) m_dlg.StopUsbBackup();
   };
   auto place = [this]() -> std::optional<QRect> {
@@ -209,7 +209,7 @@ bool CDownloadHost::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       OnDownloadEnd();
       return true;
     case WM_DOWNLOAD_WRITE_FAILED:
-      if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->StopTransfer(TransferEnd::kStopped);
+      if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().StopTransfer(TransferEnd::kStopped);
       return true;
     case WM_USBCOPY_BEGIN:
       CloseStrip(m_pCopyStrip);

@@ -18,9 +18,9 @@ namespace vidarc {
 void CMainDlg::OnRecord() {
   if (!Admitted(GuardedCommand::kRecord)) return;
   if (m_pScreenNet->IsRecordOn())
-    m_pScreenNet->SendRecordOff();
+    m_pScreenNet->Recording().SendRecordOff();
   else
-    m_pScreenNet->SendRecordOn();
+    m_pScreenNet->Recording().SendRecordOn();
 }
 
 bool CMainDlg::SetupStillAllowed() const {
@@ -33,18 +33,18 @@ void CMainDlg::OnDbInfoAck() {
   if (!m_pScreenNet || !m_pScreenNet->IsLoggedIn() || m_pRemoteSetupDlg) return;
   // The record is copied in here, on this thread, and only while no frame
   // edits the buffer.
-  if (!m_pScreenNet->TakeConfigRecord(m_ConfigBuf)) return;
+  if (!m_pScreenNet->Config().TakeConfigRecord(m_ConfigBuf)) return;
   // A rights notice between the request and the record may have taken the
   // setup right: then no frame opens and the exchange ends here.
   if (!SetupStillAllowed()) {
-    m_pScreenNet->DropEditedRecord();
-    m_pScreenNet->ClearDbRequest();
+    m_pScreenNet->Config().DropEditedRecord();
+    m_pScreenNet->Config().ClearDbRequest();
     SecureWipe(m_ConfigBuf, sizeof m_ConfigBuf);
     return;
   }
   // The frame knows how much of the buffer the recorder sent, so that a
   // field past a short record cannot be edited only to be left behind.
-  const size_t length = m_pScreenNet->EditedRecordLength();
+  const size_t length = m_pScreenNet->Config().EditedRecordLength();
   const uint8_t alpha = m_byOpacity[kOpacityRemoteSetup];
   std::unique_ptr<CRemoteSetupDlg> frame = m_setupFrameFactory
                                                ? m_setupFrameFactory(this, m_ConfigBuf, alpha, length)
@@ -58,12 +58,12 @@ void CMainDlg::OnDbInfoAck() {
   const bool mayStillSend = m_pScreenNet && m_pScreenNet->IsLoggedIn() && SetupStillAllowed();
   if (result == IDOK && mayStillSend) {
     // A record it cannot send ends the exchange there, with its own box.
-    m_pScreenNet->SendDbUpdate(m_ConfigBuf);
+    m_pScreenNet->Config().SendDbUpdate(m_ConfigBuf);
   } else {
     if (result == IDOK) PostStatus(kStatusSetupNotSent, kSetupConnectionOrRightGone);
     if (m_pScreenNet) {
-      m_pScreenNet->DropEditedRecord();
-      m_pScreenNet->ClearDbRequest();
+      m_pScreenNet->Config().DropEditedRecord();
+      m_pScreenNet->Config().ClearDbRequest();
     }
   }
   // The connection keeps what it sent; the buffer's passwords go now.
@@ -74,12 +74,12 @@ void CMainDlg::OnDbInfoAck() {
 }
 
 void CMainDlg::ResendConfigRecord() {
-  if (m_pScreenNet && m_pScreenNet->EditedRecordLength() > 0) m_pScreenNet->ResendDbUpdate();
+  if (m_pScreenNet && m_pScreenNet->Config().EditedRecordLength() > 0) m_pScreenNet->Config().ResendDbUpdate();
 }
 
 void CMainDlg::DropConfigRecord() {
   // While a frame is open the record is the one it edits.
-  if (m_pScreenNet && !m_pRemoteSetupDlg) m_pScreenNet->DropEditedRecord();
+  if (m_pScreenNet && !m_pRemoteSetupDlg) m_pScreenNet->Config().DropEditedRecord();
 }
 
 void CMainDlg::ClosePasswordPrompt() {

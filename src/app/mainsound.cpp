@@ -103,7 +103,7 @@ void CMainDlg::OnListenAck() {
   // A second answer while the microphone runs changes nothing: the running
   // uplink is neither restarted nor doubled.
   if (!net || m_pMike) return;
-  net->OnListenStarted();
+  net->TwoWayAudio().OnListenStarted();
   m_pMike = std::make_unique<CAudioMikeThread>(this, net, m_makeSoundCapture ? m_makeSoundCapture() : nullptr);
 }
 
@@ -115,11 +115,11 @@ void CMainDlg::OnListenStop(WPARAM why) {
     return;
   }
   if (why != kListenStopMicrophone) {
-    net->OnListenStopped();
+    net->TwoWayAudio().OnListenStopped();
     return;
   }
   // The recorder accepted, but nothing can be sent: two-way audio ends.
-  net->StopListen();
+  net->TwoWayAudio().StopListen();
   StatusBoxContent box;
   box.lines = {ResText(kTextMicrophoneFailed), ResText(kTextListenStopped)};
   RunStatusBox(this, box);

@@ -29,7 +29,7 @@ class CMainStatusHost : public IStatusHost {
   StatusSpace TakeSpaceReport() override {
     CScreenNet* net = m_dlg.Connection();
     if (!net) return {};
-    const SpaceReport r = net->TakeSpaceReport();
+    const SpaceReport r = net->Transfer().TakeSpaceReport();
     return {r.need, r.free};
   }
   std::array<uint16_t, 4> FileVersion() const override { return m_dlg.FileVersion(); }
@@ -43,10 +43,10 @@ class CMainStatusHost : public IStatusHost {
   void SendDbUpdate() override { m_dlg.ResendConfigRecord(); }
   void DropDbUpdate() override { m_dlg.DropConfigRecord(); }
   void SendReboot() override {
-    if (CScreenNet* net = m_dlg.Connection()) net->SendReboot();
+    if (CScreenNet* net = m_dlg.Connection()) net->Config().SendReboot();
   }
   void SendDbInit() override {
-    if (CScreenNet* net = m_dlg.Connection()) net->SendDbInit();
+    if (CScreenNet* net = m_dlg.Connection()) net->Config().SendDbInit();
   }
   bool HasFirmwareDialog() const override { return m_dlg.FirmwareDialog() != nullptr; }
   void RunFirmwareDialog() override { m_dlg.RunFirmwareDialog(); }

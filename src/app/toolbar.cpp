@@ -117,7 +117,7 @@ void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
 void CMainDlg::OnRemoteSetup() {
   if (!Admitted(GuardedCommand::kRemoteSetup)) return;
   // The recorder's answer opens the setup frame.
-  m_pScreenNet->SendDbInfoRequest();
+  m_pScreenNet->Config().SendDbInfoRequest();
 }
 
 void CMainDlg::OnFirmware() {
@@ -141,9 +141,9 @@ void CMainDlg::DeleteFirmwareDialog() {
 
 void CMainDlg::OnMike() {
   if (!Admitted(GuardedCommand::kMike)) return;
-  if (m_pScreenNet->IsListenOn()) {
+  if (m_pScreenNet->TwoWayAudio().IsListenOn()) {
     StopMike();  // nothing is sent after the stop request
-    m_pScreenNet->StopListen();
+    m_pScreenNet->TwoWayAudio().StopListen();
     return;
   }
   auto now = std::chrono::steady_clock::now();
@@ -151,7 +151,7 @@ void CMainDlg::OnMike() {
   g_listenRequested = true;
   g_lastListenRequest = now;
   // The recorder's answer starts the microphone.
-  m_pScreenNet->StartListen();
+  m_pScreenNet->TwoWayAudio().StartListen();
 }
 
 namespace {
@@ -194,7 +194,7 @@ void CMainDlg::OnSysOff() {
 
 void CMainDlg::OnRelay() {
   if (!Admitted(GuardedCommand::kRelay)) return;
-  m_pScreenNet->ToggleRelay();
+  m_pScreenNet->Config().ToggleRelay();
 }
 
 void CMainDlg::SetRelayButtonState(uint8_t state) { SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }

@@ -1,7 +1,7 @@
-// The recorder's notices that the session's facts come from: the recording
-// state, the configuration notice (camera names, covert cameras), the rights
-// notices (the account's rights and slot), the live-view rights, and the
-// answers that end a configuration request. Each handler reads its whole
+// The recorder's notices that the session's facts come from: the
+// configuration notice (camera names, covert cameras), the rights
+// notices (the account's rights and slot), the live-view and preset rights,
+// the system blocks and the alarm notice. Each handler reads its whole
 // payload first; a notice of the wrong size is read and dropped.
 #include <chrono>
 #include <cstring>
@@ -20,7 +20,6 @@ namespace {
 
 constexpr size_t kRightChangeSize = 584;
 constexpr size_t kRightChange2Size = 3650;
-constexpr size_t kRecStatusSize = 16;
 // RIGHT_CHANGE: rows of 8 slots, then 8 names and 8 passwords of 32 bytes.
 constexpr int kRightChangeSlots = 8;
 constexpr int kRightChangeCopied = 6;  // slots 0-5 are taken from it
@@ -54,17 +53,6 @@ uint16_t CScreenNet::HiddenChannelsLocked(bool maySeeCovert) const {
     hidden = h ? uint16_t(hidden | (1u << c)) : uint16_t(hidden & ~(1u << c));
   }
   return hidden;
-}
-
-bool CScreenNet::RecvFn_RecStatus(const NetHeader& h) {
-  const size_t size = h.PayloadSize();
-  std::vector<uint8_t> p(size);
-  if (size && !ReadPayload(p.data(), size)) return false;
-  if (size != kRecStatusSize) return true;
-  const bool on = GetBE32(p.data() + 4) < 6;
-  m_bRecordOn = on;
-  PostButtonLook(IDC_PLAY_RECORD, on ? ButtonLook::kLit : ButtonLook::kNormal);
-  return true;
 }
 
 bool CScreenNet::RecvFn_DbChange(const NetHeader& h) {
@@ -153,16 +141,16 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
   f.search = HasRight(kRightSearch);
   f.download = HasRight(kRightBackup);
   f.playbackRuns = IsRemotePlayOn();
-  f.downloadRuns = m_bTransferOn;
+  f.downloadRuns = m_transfer.IsTransferOn();
   const SearchRightsActions a = PlanSearchRights(f);
   if (a.closeSearchPrompt) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
   if (a.closeSearch) CloseWindow(ReplyWindow::kRemoteSearch);
   if (a.closePasswordPrompt) m_owner->ClosePasswordPrompt();
   if (a.stopPlayback) PostMessage(m_owner->NetOwnerWindow(), WM_RIGHT_CLOSE_PLAY, 0, 0);
-  if (a.stopTransfer) StopTransfer();
+  if (a.stopTransfer) m_transfer.StopTransfer();
   if (a.rightTabs >= 0) NotifyWindow(ReplyWindow::kRemoteSearch, WM_RIGHT_TABS, WPARAM(a.rightTabs));
   // Without the search right nothing of a playback is kept to reopen.
-  if (a.clearPlayState) m_search.ClearPlayState();
+  if (a.clearPlayState) Search().ClearPlayState();
 
   // Without the PTZ right the main window's PTZ command of the panel's mode
   // refuses and closes the pads.
@@ -252,17 +240,6 @@ bool CScreenNet::RecvFn_NetLiveChChange(const NetHeader& h) {
   std::lock_guard<std::mutex> g(m_csFacts);
   std::memset(m_byLiveRights, 0, sizeof m_byLiveRights);
   if (size == kLiveRightsSize) std::memcpy(m_byLiveRights, p.data(), kLiveRightsSize);
-  return true;
-}
-
-bool CScreenNet::RecvFn_RecAnswer(const NetHeader& h) {
-  const size_t size = h.PayloadSize();
-  std::vector<uint8_t> p(size);
-  if (size && !ReadPayload(p.data(), size)) return false;
-  if (size < 4) return true;  // no state in it
-  const bool on = RecordingAfterAnswer(h.Command(), GetBE32(p.data()));
-  m_bRecordOn = on;
-  PostButtonLook(IDC_PLAY_RECORD, on ? ButtonLook::kLit : ButtonLook::kNormal);
   return true;
 }
 

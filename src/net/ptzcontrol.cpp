@@ -1,11 +1,10 @@
-// PTZ control, two-way audio requests and the recorder's clock notices.
+// PTZ control.
 //
 // The pads' handles are written on the user-interface thread only; the
 // receive thread reads them and only posts to them (a gone pad gets
 // nothing). Everything a pad shows is changed through its handle on the
 // user-interface thread or by a posted message.
 #include <cstring>
-#include <thread>
 
 #include "net/screennet.h"
 #include "platform/trace.h"
@@ -162,106 +161,9 @@ bool CScreenNet::RecvFn_PtzChannelAck(const NetHeader& h) {
   return true;
 }
 
-// ---- Two-way audio ---------------------------------------------------------
-
-void CScreenNet::StartListen() {
-  if (!m_owner->HasSoundDevice()) return;
-  m_bListenRequested = true;
-  if (!Send(A_LISTEN_REQ)) m_bListenRequested = false;
-}
-
-void CScreenNet::StopListen() {
-  m_bListenRequested = false;
-  // The stop request goes whenever the uplink ran, sound device or not.
-  if (m_bListenOn.exchange(false)) Send(A_LISTEN_STOP_REQ);
-  PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
-}
-
-void CScreenNet::OnListenStarted() {
-  m_bListenOn = true;
-  PostButtonLook(IDC_BTN_MIKE, ButtonLook::kLit);
-}
-
-void CScreenNet::OnListenStopped() {
-  m_bListenRequested = false;
-  m_bListenOn = false;
-  PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
-}
-
-bool CScreenNet::RecvFn_ListenAck(const NetHeader& h) {
-  if (h.PayloadSize() && !DropPayload(h.PayloadSize())) return false;
-  // Only the answer to our own request switches the microphone on.
-  if (m_bListenRequested.exchange(false)) PostMessage(m_owner->NetOwnerWindow(), WM_A_LISTEN_ACK);
-  return true;
-}
-
-bool CScreenNet::RecvFn_ListenNack(const NetHeader& h) {
-  const int reason = ReadReason(h);
-  if (reason == kReasonReadFailed) return false;
-  m_bListenRequested = false;
-  StatusReport st;
-  if (!RefusalStatus(A_LISTEN_NACK, reason, st)) return true;
-  if (reason != 1 && reason != 54) {
-    PostMessage(m_owner->NetOwnerWindow(), WM_A_LISTEN_STOP);
-    std::this_thread::yield();
-  }
-  PostStatus(st.kind, st.code);
-  return true;
-}
-
-// ---- The recorder's clock --------------------------------------------------
-
 bool CScreenNet::ReadWhole(const NetHeader& h, std::vector<uint8_t>& out) {
   out.resize(h.PayloadSize());
   return out.empty() || ReadPayload(out.data(), out.size());
-}
-
-bool CScreenNet::RecvFn_DvrTimeAck(const NetHeader& h) {
-  std::vector<uint8_t> p;
-  if (!ReadWhole(h, p)) return false;
-  if (p.size() < 4) return true;
-  PostMessage(m_hDstPage.load(), WM_DVR_TIME_ACK, WPARAM(GetBE32(p.data())));
-  return true;
-}
-
-bool CScreenNet::RecvFn_DstInfo(const NetHeader& h) {
-  std::vector<uint8_t> p;
-  if (!ReadWhole(h, p)) return false;
-  if (p.size() != kDstInfoSize) {
-    Trace("connection: DST table of %zu bytes dropped\n", p.size());
-    return true;
-  }
-  const uint32_t word = GetBE32(p.data());
-  std::lock_guard<std::mutex> g(m_csClock);
-  std::memcpy(m_DstInfo, p.data(), kDstInfoSize);
-  std::memcpy(m_DstInfo, &word, 4);
-  return true;
-}
-
-DstRule CScreenNet::DstEntry(int index) const {
-  std::lock_guard<std::mutex> g(m_csClock);
-  return ReadDstRule(m_DstInfo, sizeof m_DstInfo, index);
-}
-
-uint32_t CScreenNet::DstWord() const {
-  std::lock_guard<std::mutex> g(m_csClock);
-  uint32_t w;
-  std::memcpy(&w, m_DstInfo, 4);
-  return w;
-}
-
-bool CScreenNet::RecvFn_CamInfoChange(const NetHeader& h) {
-  std::vector<uint8_t> p;
-  if (!ReadWhole(h, p)) return false;
-  uint16_t present;
-  {
-    std::lock_guard<std::mutex> g(m_csClock);
-    if (p.size() == kCamInfoSize) std::memcpy(m_CamInfo, p.data(), kCamInfoSize);
-    present = CameraPresentMask(m_CamInfo);
-  }
-  if (IsLiveOn()) m_owner->LiveChannels(present);
-  m_owner->HiddenChannelsChanged(false);  // repaints the display window
-  return true;
 }
 
 }  // namespace vidarc

@@ -49,59 +49,42 @@ int ConnectErrorCode(int err) {
 }
 
 CScreenNet::CScreenNet(INetOwner* owner)
-    : m_owner(owner), m_DbBuf(kDbBufSize), m_live(*this, owner), m_play(*this, owner) {
+    : m_owner(owner), m_live(*this, owner), m_play(*this, owner) {
   std::memset(m_byRights, 1, sizeof(m_byRights));
   std::memset(m_byLiveRights, 1, sizeof(m_byLiveRights));
   std::memset(m_PresetRights, 1, sizeof(m_PresetRights));
-  std::memset(m_CamInfo, 1, sizeof(m_CamInfo));
-  m_handlers.fill(&CScreenNet::RecvFn_Unknown);
-  m_handlers[HELLO48_ACK] = &CScreenNet::RecvFn_Hello48Ack;
-  m_handlers[BYE48] = &CScreenNet::RecvFn_Bye48;
-  for (uint16_t c : {LIVE_STOP_ACK, PLAY_OFF_ACK, TRANS_OFF_ACK, A_LISTEN_STOP_ACK, DB_INIT_ACK,
-                     SEND_TEST_MAIL_ACK, REBOOT_ACK, POWEROFF_ACK})
-    m_handlers[c] = &CScreenNet::RecvFn_Ack;
-  m_handlers[LIVE_CHANNEL_INFO] = &CScreenNet::RecvFn_LiveChannelInfo;
-  m_handlers[LIVE_DATA] = &CScreenNet::RecvFn_LiveData;
-  m_handlers[LIVE_NACK] = &CScreenNet::RecvFn_LiveNack;
-  m_handlers[LIVE_STOP_NACK] = &CScreenNet::RecvFn_LiveStopNack;
-  m_handlers[REC_STATUS] = &CScreenNet::RecvFn_RecStatus;
-  m_handlers[DB_CHANGE] = &CScreenNet::RecvFn_DbChange;
-  m_handlers[RIGHT_CHANGE] = &CScreenNet::RecvFn_RightChange;
-  m_handlers[RIGHT_CHANGE2] = &CScreenNet::RecvFn_RightChange2;
-  m_handlers[NETLIVE_CH_CHANGE] = &CScreenNet::RecvFn_NetLiveChChange;
-  m_handlers[PLAY_ON_ACK] = &CScreenNet::RecvFn_PlayOnAck;
-  m_handlers[PLAY_ON_NACK] = &CScreenNet::RecvFn_PlayRefused;
-  m_handlers[PLAY_OFF_NACK] = &CScreenNet::RecvFn_PlayRefused;
-  m_handlers[PLAY_CHANNEL_INFO] = &CScreenNet::RecvFn_PlayChannelInfo;
-  m_handlers[PLAY_DATA] = &CScreenNet::RecvFn_PlayData;
-  m_handlers[PLAY_DATA_FINISH] = &CScreenNet::RecvFn_PlayDataFinish;
-  m_handlers[PLAY_ON_DONE] = &CScreenNet::RecvFn_PlayDone;
-  m_handlers[PLAY_ON_FAIL] = &CScreenNet::RecvFn_PlayFail;
-  m_handlers[PLAY_ABSTIME_CHANGE] = &CScreenNet::RecvFn_PlayAbsTime;
-  InstallSearchHandlers();
-  m_handlers[REC_ON_ACK] = &CScreenNet::RecvFn_RecAnswer;
-  m_handlers[REC_OFF_ACK] = &CScreenNet::RecvFn_RecAnswer;
-  for (uint16_t c : {REC_ON_NACK, REC_OFF_NACK, DB_INIT_NACK, SEND_TEST_MAIL_NACK, REBOOT_NACK, POWEROFF_NACK})
-    m_handlers[c] = &CScreenNet::RecvFn_Refusal;
-  m_handlers[ALARM_NOTICE] = &CScreenNet::RecvFn_AlarmNotice;
-  m_handlers[RIGHT_PRESET_CHANGE] = &CScreenNet::RecvFn_PresetRights;
-  m_handlers[SYS_ETC_INFO] = &CScreenNet::RecvFn_SysEtcInfo;
-  m_handlers[SYS_ETC_INFO_EX] = &CScreenNet::RecvFn_SysEtcInfoEx;
-  m_handlers[DB_INFO_ACK] = &CScreenNet::RecvFn_DbInfoAck;
-  m_handlers[DB48_INFO_NACK] = &CScreenNet::RecvFn_DbInfoNack;
-  m_handlers[DB_UPDATE_ACK] = &CScreenNet::RecvFn_DbUpdateAnswer;
-  m_handlers[DB_UPDATE_NACK] = &CScreenNet::RecvFn_DbUpdateAnswer;
-  m_handlers[DB_UPDATABLE] = &CScreenNet::RecvFn_DbUpdatable;
-  m_handlers[SET_DB_UPDATABLE_ACK] = &CScreenNet::RecvFn_SetDbUpdatableAnswer;
-  m_handlers[SET_DB_UPDATABLE_NACK] = &CScreenNet::RecvFn_SetDbUpdatableAnswer;
-  for (uint16_t c : {FW_UPDATE_ACK, FW_UPDATE_NACK, FW_DATA_RX_DONE, FW_DATA_RX_FAIL, FW_UPDATE_DONE, FW_UPDATE_FAIL})
-    m_handlers[c] = &CScreenNet::RecvFn_FirmwareReply;
-  m_handlers[PTZ_CHANNEL_ACK] = &CScreenNet::RecvFn_PtzChannelAck;
-  m_handlers[A_LISTEN_ACK] = &CScreenNet::RecvFn_ListenAck;
-  m_handlers[A_LISTEN_NACK] = &CScreenNet::RecvFn_ListenNack;
-  m_handlers[DVR_TIME_ACK] = &CScreenNet::RecvFn_DvrTimeAck;
-  m_handlers[DST_INFO] = &CScreenNet::RecvFn_DstInfo;
-  m_handlers[CAM_INFO_CHANGE] = &CScreenNet::RecvFn_CamInfoChange;
+  m_commands.Register(HELLO48_ACK, Bind(&CScreenNet::RecvFn_Hello48Ack));
+  m_commands.Register(BYE48, Bind(&CScreenNet::RecvFn_Bye48));
+  m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK}, Bind(&CScreenNet::RecvFn_Ack));
+  m_commands.Register(LIVE_CHANNEL_INFO, Bind(&CScreenNet::RecvFn_LiveChannelInfo));
+  m_commands.Register(LIVE_DATA, Bind(&CScreenNet::RecvFn_LiveData));
+  m_commands.Register(LIVE_NACK, Bind(&CScreenNet::RecvFn_LiveNack));
+  m_commands.Register(LIVE_STOP_NACK, Bind(&CScreenNet::RecvFn_LiveStopNack));
+  m_recording.Register(m_commands);
+  m_commands.Register(DB_CHANGE, Bind(&CScreenNet::RecvFn_DbChange));
+  m_commands.Register(RIGHT_CHANGE, Bind(&CScreenNet::RecvFn_RightChange));
+  m_commands.Register(RIGHT_CHANGE2, Bind(&CScreenNet::RecvFn_RightChange2));
+  m_commands.Register(NETLIVE_CH_CHANGE, Bind(&CScreenNet::RecvFn_NetLiveChChange));
+  m_commands.Register(PLAY_ON_ACK, Bind(&CScreenNet::RecvFn_PlayOnAck));
+  m_commands.Register(PLAY_ON_NACK, Bind(&CScreenNet::RecvFn_PlayRefused));
+  m_commands.Register(PLAY_OFF_NACK, Bind(&CScreenNet::RecvFn_PlayRefused));
+  m_commands.Register(PLAY_CHANNEL_INFO, Bind(&CScreenNet::RecvFn_PlayChannelInfo));
+  m_commands.Register(PLAY_DATA, Bind(&CScreenNet::RecvFn_PlayData));
+  m_commands.Register(PLAY_DATA_FINISH, Bind(&CScreenNet::RecvFn_PlayDataFinish));
+  m_commands.Register(PLAY_ON_DONE, Bind(&CScreenNet::RecvFn_PlayDone));
+  m_commands.Register(PLAY_ON_FAIL, Bind(&CScreenNet::RecvFn_PlayFail));
+  m_commands.Register(PLAY_ABSTIME_CHANGE, Bind(&CScreenNet::RecvFn_PlayAbsTime));
+  m_searchReplies.Register(m_commands);
+  m_transfer.Register(m_commands);
+  m_commands.Register(ALARM_NOTICE, Bind(&CScreenNet::RecvFn_AlarmNotice));
+  m_commands.Register(RIGHT_PRESET_CHANGE, Bind(&CScreenNet::RecvFn_PresetRights));
+  m_commands.Register(SYS_ETC_INFO, Bind(&CScreenNet::RecvFn_SysEtcInfo));
+  m_commands.Register(SYS_ETC_INFO_EX, Bind(&CScreenNet::RecvFn_SysEtcInfoEx));
+  m_config.Register(m_commands);
+  m_firmware.Register(m_commands);
+  m_commands.Register(PTZ_CHANNEL_ACK, Bind(&CScreenNet::RecvFn_PtzChannelAck));
+  m_audio.Register(m_commands);
+  m_clock.Register(m_commands);
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
 }
 
@@ -300,6 +283,14 @@ int CScreenNet::ReadReason(const NetHeader& h, uint8_t* extra8) {
   return RecvReply(m_nSocket.load(), h, extra8, &m_bRecvStop, ReadLimitMs());
 }
 
+CCollector::Result CScreenNet::Collect(CCollector& collector, const NetHeader& h) {
+  return collector.Take(m_nSocket.load(), h, &m_bRecvStop);
+}
+
+RecvHandler CScreenNet::Bind(Handler fn) {
+  return [this, fn](const NetHeader& h) { return (this->*fn)(h); };
+}
+
 void CScreenNet::ApplyAudioBit(const NetHeader& h) {
   const bool on = h.AudioBit();
   if (on == m_bAudioOn.load()) return;
@@ -327,14 +318,7 @@ void CScreenNet::ReceiveThread() {
       WriteLog(kLogConnectionFailed);
       break;
     }
-    // A configuration request whose whole answer does not come ends, so that
-    // RSetup and the commands that wait for the exchange work again.
-    if (m_bDbRequestPending && m_dbAnswer.Expire()) {
-      Trace("connection: no whole answer to the configuration request\n");
-      m_DbBuf.Reset();
-      m_bDbRequestPending = false;
-      PostStatus(kStatusNoAnswer, kNoAnswerSetup);
-    }
+    m_config.ExpireRequest();
     pollfd p{s, POLLIN, 0};
     int r = ::poll(&p, 1, 100);
     if (r == 0) continue;
@@ -380,8 +364,7 @@ bool CScreenNet::ReceiveMessage() {
   // Before the hello is answered only its answer or a refusal means
   // anything; whatever else comes is dropped within the hello's time.
   if (m_bHelloPending && command != HELLO48_ACK && command != BYE48) return RecvFn_Unknown(h);
-  Handler fn = m_handlers[command];
-  return (this->*fn)(h);
+  return m_commands.Dispatch(h);
 }
 
 bool CScreenNet::AdoptSocket(int s) {
@@ -583,54 +566,16 @@ bool CScreenNet::StartRemotePlay(const PlayRequestPlan& plan) {
   return StartSearchPlay(start);
 }
 
-void CScreenNet::StopTransfer(TransferEnd why) {
-  if (m_bTransferOn.exchange(false)) Send(TRANS_OFF_REQ);
-  // The writer drains what it has (bounded by its own stall limit), closes
-  // the set and posts its end; what arrives later is dropped.
-  std::unique_ptr<IDownloadWriter> writer;
-  {
-    std::lock_guard<std::mutex> g(m_csTransfer);
-    writer = std::move(m_pTransfer);
-  }
-  if (writer) writer->Stop(why);
+bool CScreenNet::StartSearchPlay(const SearchPlayStart& start) {
+  if (start.saveTables) Search().SaveTables();
+  // The sub-toolbar sends an event's ids back as they came.
+  if (start.command == EVENT_PLAY_REQ) m_play.SetPlayEventIds(start.body.data() + 8, start.body.data() + 12);
+  return m_play.StartRequest(NetCommand(start.command), start.body.data(), start.state);
 }
 
-bool CScreenNet::StartTransfer(std::unique_ptr<IDownloadWriter> writer, const void* body, size_t length) {
-  StopTransfer();  // one download at a time
-  {
-    std::lock_guard<std::mutex> g(m_csTransfer);
-    m_pTransfer = std::move(writer);
-  }
-  m_bTransferOn = true;
-  if (Send(TRANS_DATA_REQ, body, length)) return true;
-  m_bTransferOn = false;
-  StopTransfer();
-  return false;
-}
-
-bool CScreenNet::HasTransferWriter() const {
-  std::lock_guard<std::mutex> g(m_csTransfer);
-  return m_pTransfer != nullptr;
-}
-
-
-void CScreenNet::ToggleRelay() { SendSetDbUpdatable(m_nRelayState == 1 ? 2 : 1); }
-
-void CScreenNet::SendReboot() { Send(REBOOT_REQ); }
-
-void CScreenNet::SendDbInit() {
-  Send(DB_INIT_REQ);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  CloseWindow(ReplyWindow::kRemoteSetup);
-}
-
-SpaceReport CScreenNet::TakeSpaceReport() {
-  SpaceReport r{m_nNeedSpace.load(), m_nFreeSpace.load()};
-  if (r.need > 0 && r.free > 0) {
-    m_nNeedSpace = 0;
-    m_nFreeSpace = 0;
-  }
-  return r;
+SystemInfoSource CScreenNet::SystemInfo() const {
+  return MakeSystemInfoSource(m_szAddress, sizeof m_szAddress, m_nPort, m_szDescription, sizeof m_szDescription,
+                              Hello());
 }
 
 uint8_t CScreenNet::ProductNumber() const {
@@ -686,6 +631,16 @@ void CScreenNet::CloseWindow(ReplyWindow which) {
   if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostClose();
 }
 
+bool CScreenNet::PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) {
+  const int i = int(which);
+  if (i < 0 || i >= kReplyWindows) return false;
+  std::lock_guard<std::mutex> g(m_csSinks);
+  IReplySink* sink = m_sinks[size_t(i)];
+  if (!sink) return false;
+  sink->PostReply(std::move(reply));
+  return true;
+}
+
 void CScreenNet::NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) {
   std::lock_guard<std::mutex> g(m_csSinks);
   if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostNotice(msg, wParam);
@@ -710,12 +665,6 @@ std::string CScreenNet::CameraName(int channel) const {
   return FieldToBytes(m_szCameraName[channel], 32);
 }
 
-int CScreenNet::CameraInfo(int channel) const {
-  if (channel < 0 || channel > 15) return 0;
-  std::lock_guard<std::mutex> g(m_csClock);
-  return m_CamInfo[channel];
-}
-
 bool CScreenNet::HasRight(int row) const {
   const int slot = m_nUserSlot.load();
   if (row < 0 || row >= kRightRows || slot < 0 || slot >= kRightSlots) return false;
@@ -727,9 +676,9 @@ CommandFacts CScreenNet::CommandState() const {
   CommandFacts f;
   f.loggedIn = m_bLoggedIn;
   f.liveOn = IsLiveOn();
-  f.transferOn = m_bTransferOn;
-  f.dbRequestPending = m_bDbRequestPending;
-  f.relayState = m_nRelayState;
+  f.transferOn = m_transfer.IsTransferOn();
+  f.dbRequestPending = m_config.IsDbRequestPending();
+  f.relayState = m_config.RelayState();
   f.searchWindowOpen = HasReplySink(ReplyWindow::kRemoteSearch);
   f.firmwareWindowOpen = HasReplySink(ReplyWindow::kFirmware);
   const int slot = m_nUserSlot.load();
@@ -739,6 +688,25 @@ CommandFacts CScreenNet::CommandState() const {
   f.account = m_hello.account;
   for (int r = 0; r < kRightRows; ++r) f.rights[r] = slot >= 0 && slot < kRightSlots && m_byRights[r][slot] != 0;
   return f;
+}
+
+std::array<uint8_t, kSysEtcInfoSize> CScreenNet::SysEtcInfo() const {
+  std::array<uint8_t, kSysEtcInfoSize> r;
+  std::lock_guard<std::mutex> g(m_csFacts);
+  std::memcpy(r.data(), m_SysEtcInfo, r.size());
+  return r;
+}
+
+EtcInfo CScreenNet::SysEtcInfoEx() const {
+  std::lock_guard<std::mutex> g(m_csFacts);
+  return m_etcInfo;
+}
+
+std::array<uint8_t, kPresetRightsSize> CScreenNet::PresetRights() const {
+  std::array<uint8_t, kPresetRightsSize> r;
+  std::lock_guard<std::mutex> g(m_csFacts);
+  std::memcpy(r.data(), m_PresetRights, r.size());
+  return r;
 }
 
 // ---- Teardown --------------------------------------------------------------
@@ -759,20 +727,14 @@ void CScreenNet::DestroyWindow() {
   // Every activity that runs is stopped, not only the first one found.
   StopLive();
   StopRemotePlay();
-  StopTransfer(TransferEnd::kConnectionLost);
-  // The owner has stopped its microphone sender before the teardown; a
-  // late answer to a start request switches nothing on.
-  m_bListenRequested = false;
-  if (m_bListenOn) {
-    m_bListenOn = false;  // the sender goes below without a stop request
-    PostButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
-  }
+  m_transfer.StopTransfer(TransferEnd::kConnectionLost);
+  m_audio.Shutdown();
   PostMessage(m_owner->PasswordPromptWindow(), WM_CLOSE);
   if (m_bNewerFirmware) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
   CloseWindow(ReplyWindow::kRemoteSearch);
   CloseWindow(ReplyWindow::kRemoteSetup);
   m_owner->LeaveFullScreen();
-  m_bDbRequestPending = false;
+  m_config.ClearDbRequest();
   m_play.Shutdown();
 
   StopKeepAlive();
@@ -784,11 +746,11 @@ void CScreenNet::DestroyWindow() {
   StopReceive();
   CloseSocket();
   // A record that was still arriving held passwords too.
-  m_DbBuf.Wipe();
+  m_config.WipeIncoming();
   // A live request that the receive thread made during the teardown leaves
   // nothing running.
   m_live.Shutdown();
-  m_search.Clear();
+  Search().Clear();
 
   CloseWindow(ReplyWindow::kClock);
   ClosePtzPads();

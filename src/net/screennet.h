@@ -29,24 +29,30 @@
 #include <vector>
 
 #include "media/session.h"
-#include "net/answerwatch.h"
 #include "net/collector.h"
+#include "net/commandtable.h"
+#include "net/configexchange.h"
+#include "net/firmwarereplies.h"
 #include "net/helloinfo.h"
 #include "net/livereceiver.h"
 #include "net/remoteplay.h"
+#include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
+#include "net/recorderclock.h"
+#include "net/recordingstate.h"
 #include "net/replysink.h"
 #include "net/rights.h"
+#include "net/searchreplies.h"
 #include "net/searchstore.h"
-#include "setup/frame/configrecord.h"
+#include "net/transfer.h"
+#include "net/twowayaudio.h"
 #include "search/recorderinfo.h"
 #include "search/requests.h"
 
 namespace vidarc {
 
 constexpr int kRightSlots = 56;
-constexpr size_t kDbUpdatableSize = 8176;
 constexpr size_t kDbChangeSize = 596;
 constexpr size_t kLiveRightsSize = 928;
 constexpr size_t kPresetRightsSize = 58;
@@ -59,24 +65,7 @@ struct EtcInfo {
   uint8_t block[kSysEtcInfoExSize] = {};
 };
 
-// The senders that windows and workers other than the connection use.
-class INetSender {
- public:
-  virtual ~INetSender() = default;
-  // One message (header and payload) under the send lock; false when the
-  // connection is closed or the send failed.
-  virtual bool SendHeader(NetHeader header, const void* payload, size_t length) = 0;
-  // Bytes already framed by the caller, under the same lock.
-  virtual bool SendRaw(const uint8_t* buf, size_t length) = 0;
-};
-
-// The sizes of the last space shortage, in megabytes.
-struct SpaceReport {
-  int32_t need = 0;
-  int32_t free = 0;
-};
-
-class CScreenNet : public INetSender, public IRecorderSession, public ISearchConnection {
+class CScreenNet : public INetLink, public IRecorderSession, public ISearchConnection {
  public:
   explicit CScreenNet(INetOwner* owner);
   ~CScreenNet() override;
@@ -97,81 +86,11 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // ---- Sending ----
   bool SendHeader(NetHeader header, const void* payload, size_t length) override;
   bool SendRaw(const uint8_t* buf, size_t length) override;
-  bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0);
+  bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0) override;
 
   // ---- Commands of the toolbar and the status box ----
   void StopRemotePlay();
-  // Ends the download; `why` goes to its writer.
-  void StopTransfer(TransferEnd why = TransferEnd::kStopped);
-  // The main window's figures for the status box of too little room.
-  void SetSpaceReport(int32_t need, int32_t free) {
-    m_nNeedSpace = need;
-    m_nFreeSpace = free;
-  }
-  // Backup: the download writer takes the TRANS_DATA messages from now on,
-  // the transfer is on and the data is asked for (TRANS_DATA_REQ with the
-  // range body). False, the writer stopped and gone, when the request could
-  // not be sent.
-  bool StartTransfer(std::unique_ptr<IDownloadWriter> writer, const void* body, size_t length);
-  bool HasTransferWriter() const;
-  // The receive thread's pause after each TRANS_DATA message the writer
-  // took is the writer's queue count / 8 ms, at most this long: a writer that
-  // stops taking never holds the receive thread for good.
-  static constexpr int kTransferPauseLimitMs = 200;
-  static int TransferPauseMs(size_t queueCount);
-  // Two-way audio (ptzcontrol.cpp). StartListen asks the recorder (with a
-  // sound device); its answer alone switches the microphone on. StopListen
-  // ends it (A_LISTEN_STOP_REQ when it ran) and darkens Mike.
-  void StartListen();
-  void StopListen();
-  // The owner started its microphone sender on the recorder's answer, or
-  // ended it on a refusal (user-interface thread).
-  void OnListenStarted();
-  void OnListenStopped();
-  void SendDbInfoRequest();
-  // The relay-control block goes back with its first byte set to `state`;
-  // it waits for its answer like a configuration request (nothing is sent
-  // while one is pending).
-  void SendSetDbUpdatable(uint8_t state);
-  void SendRecordOn() { Send(REC_ON_REQ); }
-  void SendRecordOff() { Send(REC_OFF_REQ); }
 
-  // ---- The configuration record (user-interface thread) ----
-  // The receive thread stages a record whose CRC-32 matched and posts
-  // WM_DB_INFO_ACK; the main window takes it when no setup frame is open:
-  // its first bytes go to `configBuf` (kConfigRecordMax bytes, zero past
-  // the record), and the
-  // whole record becomes the one being edited. False when none is staged.
-  bool TakeConfigRecord(uint8_t* configBuf);
-  // Length of the record being edited (0: none).
-  size_t EditedRecordLength() const {
-    std::lock_guard<std::mutex> g(m_csDb);
-    return m_editRecord.Length();
-  }
-  // Sends the edited record back (DB_UPDATE_REQ): `configBuf` followed by
-  // the part of the record the main window does not keep, with a new
-  // CRC-32; the record sent is the one kept from then on, and the caller's
-  // buffer may be wiped. The exchange stays pending until the recorder
-  // answers; a record too long for one message is not sent (kind 24 code 1)
-  // and ends it, and so does a failed send.
-  bool SendDbUpdate(const uint8_t* configBuf);
-  // The record sent last, again, after the recorder refused it and the
-  // operator asked to send it again: only when no other exchange is pending.
-  bool ResendDbUpdate();
-  // Forgets the record (wiped): the frame was cancelled, or a refused record
-  // will not go again. The recorder's acceptance forgets it by itself.
-  void DropEditedRecord();
-  // Ends the exchange without an answer (the frame was cancelled).
-  void ClearDbRequest() { m_bDbRequestPending = false; }
-  void SendReboot();
-  // Asks the recorder to return to its factory configuration; the remote
-  // setup frame, if open, closes because its record no longer holds.
-  void SendDbInit();
-  // RelayCtrl: asks the recorder for the relay state it does not report.
-  void ToggleRelay();
-  // The sizes of the last space shortage, used once: a report with both
-  // sizes is cleared by taking it.
-  SpaceReport TakeSpaceReport();
   // Whether a typed password is the account's stored one (exact).
   bool PasswordMatches(const std::string& typed) const;
 
@@ -186,6 +105,20 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // Freezes or unfreezes live video (the Pause button); true when frozen.
   bool PauseLive() { return m_live.ToggleLivePause(); }
   CLiveReceiver& Live() { return m_live; }
+  // The configuration exchange and the maintenance commands.
+  CConfigExchange& Config() { return m_config; }
+  const CConfigExchange& Config() const { return m_config; }
+  // The download.
+  CTransfer& Transfer() { return m_transfer; }
+  const CTransfer& Transfer() const { return m_transfer; }
+  // The recorder's recording (the record button).
+  CRecordingState& Recording() { return m_recording; }
+  // Two-way audio.
+  CTwoWayAudio& TwoWayAudio() { return m_audio; }
+  const CTwoWayAudio& TwoWayAudio() const { return m_audio; }
+  // The recorder's clock notices and camera presence.
+  CRecorderClock& Clock() { return m_clock; }
+  const CRecorderClock& Clock() const { return m_clock; }
   const CLiveReceiver& Live() const { return m_live; }
 
   // ---- The channels the recorder is asked for ----
@@ -215,7 +148,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // The step the display window shows (0 in step mode).
   int GetPlayStep() const { return m_play.PlayStep(); }
   bool IsPlayStepMode() const { return m_play.IsStepMode(); }
-  RemotePlayState PlayState() const { return m_search.PlayState(); }
+  RemotePlayState PlayState() const { return Search().PlayState(); }
   CRemotePlayer& Player() { return m_play; }
   const CRemotePlayer& Player() const { return m_play; }
   // The receive thread is asked to end (the pacing wait gives up).
@@ -225,18 +158,18 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // Registers (or, with null, unregisters) the sink of a window; the
   // connection posts that window's replies to it and asks it to close.
   void SetReplySink(ReplyWindow which, IReplySink* sink);
-  bool HasReplySink(ReplyWindow which) const;
+  bool HasReplySink(ReplyWindow which) const override;
   // Asks a registered window to close.
-  void CloseWindow(ReplyWindow which);
+  void CloseWindow(ReplyWindow which) override;
   // Posts a notice to a registered window (nothing when it is not open).
-  void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam);
+  void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) override;
 
   // ---- The remote search window ----
   // What the connection keeps for it between openings (any thread).
-  CSearchStore& Search() { return m_search; }
-  const CSearchStore& Search() const { return m_search; }
+  CSearchStore& Search() { return m_searchReplies.Store(); }
+  const CSearchStore& Search() const { return m_searchReplies.Store(); }
   // ---- ISearchConnection ----
-  CSearchStore& Store() override { return m_search; }
+  CSearchStore& Store() override { return m_searchReplies.Store(); }
   void SetSearchChannelMask(uint32_t mask) override { m_play.SetSearchChannelMask(mask); }
   bool StartSearchPlay(const SearchPlayStart& start) override;
   // ---- PTZ (ptzcontrol.cpp; user-interface thread) ----
@@ -282,13 +215,6 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // The account's preset right (Set and Dome of the keypad).
   bool HasPresetRight() const;
 
-  // ---- The recorder's clock (any thread) ----
-  // DST entry `index` of the recorder's table (invalid when out of range).
-  DstRule DstEntry(int index) const;
-  // The first word of the table, in host order.
-  uint32_t DstWord() const;
-  // The DST page that the recorder's time goes to (kNoWindow: none).
-  void SetDstPage(HWND page) { m_hDstPage = page; }
 
   // ---- Intervals (tests shorten them) ----
   // A new keep-alive interval takes effect at once.
@@ -300,15 +226,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // How long nothing at all may arrive while live video or remote playback
   // is on before the connection counts as lost.
   void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
-  // How long a configuration request (DB_INFO_REQ, DB_UPDATE_REQ, the relay
-  // block) may wait for its whole answer before the exchange ends and the
-  // status box says that the recorder did not answer.
-  static constexpr int kDbAnswerLimitMs = 60000;
-  void SetDbAnswerLimit(int ms) { m_dbAnswer.SetLimit(ms); }
   void SetStopPauses(int liveStopMs, int backupStopMs) { m_live.SetStopPauses(liveStopMs, backupStopMs); }
-  // How the receive thread takes the download's pause (set before it runs;
-  // tests record the pauses instead of sleeping).
-  void SetTransferSleep(std::function<void(int ms)> sleep) { m_transferSleep = std::move(sleep); }
 
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
@@ -317,15 +235,13 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool IsNewerFirmware() const { return m_bNewerFirmware.load(); }
   bool IsViewChSupported() const { return m_bViewChSupported.load(); }
   int HelloFlag6() const { return m_nHelloFlag6.load(); }
-  bool IsTransferOn() const override { return m_bTransferOn.load(); }
-  bool IsListenOn() const { return m_bListenOn.load(); }
+  bool IsTransferOn() const override { return m_transfer.IsTransferOn(); }
   bool IsAudioOn() const { return m_bAudioOn.load(); }
   bool IsPlayRequestPending() { return m_play.IsRequestPending(); }
   bool IsLivePaused() const { return m_live.IsLivePaused(); }
   // The PTZ panel is in its dome-menu mode (user-interface thread).
   bool IsPtzDomeMenu() const;
   bool IsNewSegment() const { return m_play.IsNewSegment(); }
-  uint8_t RelayState() const { return m_nRelayState.load(); }
   // The recorder's blocks read by the setup pages and the PTZ pads.
   std::array<uint8_t, kSysEtcInfoSize> SysEtcInfo() const;
   EtcInfo SysEtcInfoEx() const;
@@ -345,8 +261,8 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool IsHelloDone() const override { return m_bHelloDone.load(); }
   bool IsLiveOn() const override { return m_live.IsLiveOn(); }
   bool IsRemotePlayOn() const override { return m_play.IsOn(); }
-  bool IsRecordOn() const override { return m_bRecordOn.load(); }
-  bool IsDbRequestPending() const override { return m_bDbRequestPending.load(); }
+  bool IsRecordOn() const override { return m_recording.IsRecordOn(); }
+  bool IsDbRequestPending() const override { return m_config.IsDbRequestPending(); }
   uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
   uint16_t CovertMask() const override { return m_wCovertMask.load(); }
   uint16_t HiddenMask() const override { return m_wHiddenMask.load(); }
@@ -355,7 +271,7 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::string CameraName(int channel) const override;
   // CAM_INFO_CHANGE's byte of the channel (1 for every camera until the
   // recorder reports them).
-  int CameraInfo(int channel) const override;
+  int CameraInfo(int channel) const override { return m_clock.CameraInfo(channel); }
   int ModelFamily() const override { return m_nModelFamily.load(); }
   uint8_t ProductNumber() const override;
   bool HasRight(int row) const override;
@@ -389,38 +305,15 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   bool RecvFn_LiveData(const NetHeader& h);
   bool RecvFn_LiveNack(const NetHeader& h);
   bool RecvFn_LiveStopNack(const NetHeader& h);
-  bool RecvFn_RecStatus(const NetHeader& h);
   bool RecvFn_DbChange(const NetHeader& h);
   bool RecvFn_RightChange(const NetHeader& h);
   bool RecvFn_RightChange2(const NetHeader& h);
   bool RecvFn_NetLiveChChange(const NetHeader& h);
-  // The remote search window's replies (searchreplies.cpp).
-  void InstallSearchHandlers();
-  bool PostToSearchWindow(std::unique_ptr<RecorderReply> reply);
-  bool RecvFn_SearchReply(const NetHeader& h);
-  bool RecvFn_SearchRefusal(const NetHeader& h);
-  bool RecvFn_TransOnAck(const NetHeader& h);
-  bool RecvFn_TransOnNack(const NetHeader& h);
-  bool RecvFn_TransData(const NetHeader& h);
-  bool RecvFn_TransEnd(const NetHeader& h);
-  bool RecvFn_RecAnswer(const NetHeader& h);
-  bool RecvFn_Refusal(const NetHeader& h);
   bool RecvFn_AlarmNotice(const NetHeader& h);
   bool RecvFn_PresetRights(const NetHeader& h);
   bool RecvFn_SysEtcInfo(const NetHeader& h);
   bool RecvFn_SysEtcInfoEx(const NetHeader& h);
-  bool RecvFn_DbInfoAck(const NetHeader& h);
-  bool RecvFn_DbInfoNack(const NetHeader& h);
-  bool RecvFn_DbUpdateAnswer(const NetHeader& h);
-  bool RecvFn_DbUpdatable(const NetHeader& h);
-  bool RecvFn_SetDbUpdatableAnswer(const NetHeader& h);
-  bool RecvFn_FirmwareReply(const NetHeader& h);
   bool RecvFn_PtzChannelAck(const NetHeader& h);
-  bool RecvFn_ListenAck(const NetHeader& h);
-  bool RecvFn_ListenNack(const NetHeader& h);
-  bool RecvFn_DvrTimeAck(const NetHeader& h);
-  bool RecvFn_DstInfo(const NetHeader& h);
-  bool RecvFn_CamInfoChange(const NetHeader& h);
   // Reads a whole payload into `out` (false when a read failed).
   bool ReadWhole(const NetHeader& h, std::vector<uint8_t>& out);
   static HWND LivePad(const std::atomic<HWND>& h);
@@ -435,16 +328,21 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
 
   // Reads payload bytes on the receive thread. Until the hello is answered
   // every read ends at the hello deadline.
-  bool ReadPayload(uint8_t* buf, size_t n);
+  bool ReadPayload(uint8_t* buf, size_t n) override;
   int ReadLimitMs() const;
   // Whether the hello deadline has passed with no answer (receive thread).
   bool HelloOverdue() const;
   void ReportHelloTimeOut();
-  bool DropPayload(size_t n);
-  int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr);
+  bool DropPayload(size_t n) override;
+  int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
+  CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
+  void StopReceiving() override { m_bRecvStop = true; }
+  bool PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) override;
+  // The table's entry of one of the connection's own handlers.
+  RecvHandler Bind(Handler fn);
 
-  void PostStatus(int kind, int code);
-  void PostButtonLook(int control, ButtonLook look);
+  void PostStatus(int kind, int code) override;
+  void PostButtonLook(int control, ButtonLook look) override;
   void WriteLog(unsigned event);
   // A send that could not finish its message: the connection ends and the
   // owner is told (once).
@@ -534,31 +432,11 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   // still to be written (by the teardown, however the session ended).
   std::atomic<bool> m_bSessionOpen{false};
   std::atomic<bool> m_bHelloDone{false};
-  std::atomic<bool> m_bTransferOn{false};
-  std::atomic<bool> m_bListenOn{false};
   std::atomic<bool> m_bAudioOn{false};
-  std::atomic<bool> m_bRecordOn{false};
-  std::atomic<bool> m_bDbRequestPending{false};
   std::atomic<bool> m_bNewerFirmware{false};
   std::atomic<bool> m_bViewChSupported{false};
   std::atomic<int> m_nHelloFlag6{0};
   std::atomic<int> m_nModelFamily{kFamilyUnknown};
-  // The sizes of the last space shortage (megabytes), stored before the
-  // status report that shows them and cleared by it.
-  std::atomic<int32_t> m_nNeedSpace{0};
-  std::atomic<int32_t> m_nFreeSpace{0};
-  // The configuration exchange: the fragments of DB_INFO_ACK (receive
-  // thread), the checked record staged for the main window, the relay
-  // block and the record being edited or sent (under m_csDb: the
-  // recorder's acceptance wipes it on the receive thread).
-  CCollector m_DbBuf;
-  CAnswerWatch m_dbAnswer{kDbAnswerLimitMs};
-  mutable std::mutex m_csDb;
-  ConfigRecord m_stagedRecord;
-  bool m_bRecordStaged = false;
-  ConfigRecord m_editRecord;
-  uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
-  std::atomic<uint8_t> m_nRelayState{0};
   // The PTZ pads' handles (written on the user-interface thread), the PTZ
   // camera, its state (0 no answer yet, 1 no PTZ there, 2 PTZ there), the
   // panel's mode, and a learning run in progress with its preset number.
@@ -570,38 +448,20 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
   std::atomic<int> m_nPtzMode{0};
   std::atomic<bool> m_bPresetPending{false};
   std::atomic<int> m_nPendingPreset{0};
-  // A two-way audio start request waits for its answer: only then does an
-  // A_LISTEN_ACK switch the microphone on.
-  std::atomic<bool> m_bListenRequested{false};
-  // The recorder's clock record (DST_INFO, first word in host order) and
-  // camera presence (CAM_INFO_CHANGE), under m_csClock; the DST page that
-  // the recorder's time goes to.
-  mutable std::mutex m_csClock;
-  uint8_t m_DstInfo[kDstInfoSize] = {};
-  uint8_t m_CamInfo[16];
-  std::atomic<HWND> m_hDstPage{kNoWindow};
 
   // The windows the connection's replies reach.
   mutable std::mutex m_csSinks;
   std::array<IReplySink*, kReplyWindows> m_sinks{};
 
-  std::array<Handler, 512> m_handlers;
-  // The search window's reply being collected (receive thread only), and
-  // what the connection keeps for the window.
-  static constexpr size_t kSearchReplyCapacity = 2400000;
-  CCollector m_searchCollector{kSearchReplyCapacity};
-  uint16_t m_nSearchCollecting = 0;
-  CSearchStore m_search;
-  // The download writer (replaced on the user-interface thread, used on the
-  // receive thread, both under the lock) and the TRANS_DATA message being
-  // collected (receive thread only).
-  mutable std::mutex m_csTransfer;
-  std::unique_ptr<IDownloadWriter> m_pTransfer;
-  static constexpr size_t kTransDataCapacity = 2400000;
-  CCollector m_transCollector{kTransDataCapacity};
-  std::function<void(int ms)> m_transferSleep = [](int ms) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
-  };
+  // Command number -> the handler of the capability that owns it.
+  CCommandTable m_commands{[this](const NetHeader& h) { return RecvFn_Unknown(h); }};
+  CFirmwareReplies m_firmware{*this};
+  CConfigExchange m_config{*this, m_owner};
+  CSearchReplies m_searchReplies{*this};
+  CTransfer m_transfer{*this};
+  CRecordingState m_recording{*this};
+  CTwoWayAudio m_audio{*this, m_owner};
+  CRecorderClock m_clock{*this, *this, m_owner};
   // The live half; made after everything else but the remote player.
   CLiveReceiver m_live;
   // Remote playback hands its frames to the live half's decoding threads,
@@ -613,8 +473,5 @@ class CScreenNet : public INetSender, public IRecorderSession, public ISearchCon
 // ConnectCode, else the error number (numbers below 5 are moved above the
 // codes that have texts).
 int ConnectErrorCode(int err);
-
-// The eight replies collected whole for the remote search window.
-bool IsSearchReply(uint16_t command);
 
 }  // namespace vidarc

@@ -208,7 +208,7 @@ class DownloadE2E : public test::RecorderFixture {
   }
   bool WaitDownloadEnd() {
     return Pump([&] {
-      return dlg->Connection() ? !dlg->Connection()->HasTransferWriter() && !dlg->Downloads()->DownloadStrip()
+      return dlg->Connection() ? !dlg->Connection()->Transfer().HasTransferWriter() && !dlg->Downloads()->DownloadStrip()
                                : !dlg->Downloads()->DownloadStrip();
     });
   }

@@ -101,7 +101,7 @@ class NoticesE2E : public test::RecorderFixture {
 TEST_F(NoticesE2E, NoticesAtLoginAndTheRecordAndRelayButtons) {
   LogIn();
   CScreenNet* net = dlg->Connection();
-  ASSERT_TRUE(Pump([&] { return net->RelayState() == 1 && net->CameraName(2) == "Loading bay"; }));
+  ASSERT_TRUE(Pump([&] { return net->Config().RelayState() == 1 && net->CameraName(2) == "Loading bay"; }));
   ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit); })) << "the recorder records";
   EXPECT_TRUE(net->IsRecordOn());
 
@@ -115,7 +115,7 @@ TEST_F(NoticesE2E, NoticesAtLoginAndTheRecordAndRelayButtons) {
 
   // The relay: the other state goes to the recorder, which reports it back.
   dlg->OnRelay();
-  ASSERT_TRUE(Pump([&] { return net->RelayState() == 2 && !net->IsDbRequestPending(); }));
+  ASSERT_TRUE(Pump([&] { return net->Config().RelayState() == 2 && !net->IsDbRequestPending(); }));
   ASSERT_TRUE(Pump([&] { return Look(IDC_RELAYCTRL) == int(ButtonLook::kLit); }));
   const auto set = m_sim.MessagesOf(SET_DB_UPDATABLE);
   ASSERT_EQ(1u, set.size());
@@ -182,7 +182,7 @@ TEST_F(NoticesE2E, ExchangesThatEndWithoutAnUpdate) {
     EXPECT_EQ(c.frames, frames);
     EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
     if (c.box) EXPECT_TRUE(BoxShown(c.box));
-    EXPECT_EQ(0u, dlg->Connection()->EditedRecordLength()) << "nothing of the record is kept";
+    EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength()) << "nothing of the record is kept";
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(NoticesE2E, ARecordAfterTheSetupRightWentOpensNoFrame) {
   PumpFor(300);
   EXPECT_EQ(0, frames);
   EXPECT_FALSE(dlg->SetupFrameOpen());
-  EXPECT_EQ(0u, net->EditedRecordLength());
+  EXPECT_EQ(0u, net->Config().EditedRecordLength());
   EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
 }
 
@@ -238,7 +238,7 @@ TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
     EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
     if (dlg->Connection()) {
       EXPECT_FALSE(dlg->Connection()->IsDbRequestPending());
-      EXPECT_EQ(0u, dlg->Connection()->EditedRecordLength());
+      EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength());
       Click(IDC_BTN_CONNECT);  // log out for the next case
       ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
     }
@@ -282,7 +282,7 @@ TEST_F(SetupAnswerE2E, ARequestWithoutAWholeAnswerEndsWithABox) {
   UseFrame(IDCANCEL);
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
-  dlg->Connection()->SetDbAnswerLimit(700);
+  dlg->Connection()->Config().SetDbAnswerLimit(700);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     boxes.clear();

@@ -135,7 +135,7 @@ TEST_F(TwoWayAudio, ARefusalLeavesMikeDark) {
   EXPECT_NE(1, Look(IDC_BTN_MIKE));
   EXPECT_EQ(nullptr, dlg->Mike());
   EXPECT_EQ(0, m_opened.load());
-  EXPECT_FALSE(Net()->IsListenOn());
+  EXPECT_FALSE(Net()->TwoWayAudio().IsListenOn());
 }
 
 // The end of two-way audio gives Mike its normal look, connection or not.

@@ -243,12 +243,12 @@ TEST_F(PtzEndToEnd, MikeFollowsTheRecordersAnswer) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
   Click(IDC_BTN_MIKE);
-  ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 1 && dlg->Connection()->IsListenOn(); }));
+  ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 1 && dlg->Connection()->TwoWayAudio().IsListenOn(); }));
   EXPECT_TRUE(m_sim.ptz().ListenOn());
   Click(IDC_BTN_MIKE);
   ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(A_LISTEN_STOP_REQ).empty(); }));
   ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 0; }));
-  EXPECT_FALSE(dlg->Connection()->IsListenOn());
+  EXPECT_FALSE(dlg->Connection()->TwoWayAudio().IsListenOn());
 }
 
 }  // namespace

@@ -775,7 +775,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   start.sizeKB = archive.download()->SizeKB(range);
   start.request = DataRequest(body);
   ASSERT_TRUE(dlg->Downloads()->StartDownload(start));
-  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->HasTransferWriter() && !dlg->Downloads()->DownloadStrip(); },
+  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Transfer().HasTransferWriter() && !dlg->Downloads()->DownloadStrip(); },
                    60000));
 
   std::map<std::string, SetSummary> sets;

@@ -228,12 +228,12 @@ TEST_F(SecretsE2E, NoCopyOfTheRecordsSecretsStaysAfterTheExchangeOrTheSession) {
   // OK, and the recorder accepts the record.
   Setup(true);
   ASSERT_TRUE(Pump([&] { return std::find(m_boxes.begin(), m_boxes.end(), ResText(5076)) != m_boxes.end(); }));
-  EXPECT_EQ(0u, dlg->Connection()->EditedRecordLength());
+  EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength());
   EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "after OK and the recorder's acceptance";
 
   // Cancel.
   Setup(false);
-  EXPECT_EQ(0u, dlg->Connection()->EditedRecordLength());
+  EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength());
   EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "after Cancel";
 
   // The account's passwords stay with the session (the rights notices carry

@@ -352,7 +352,7 @@ TEST_F(SoundEndToEnd, RecorderEndingTwoWayAudioDropsWhatIsQueued) {
     EXPECT_LT(sent, before + 20);
     Pump([] { return false; }, 600);
     EXPECT_EQ(sent, m_sim.ptz().MikePieces());
-    EXPECT_TRUE(!dlg->Connection() || !dlg->Connection()->IsListenOn());
+    EXPECT_TRUE(!dlg->Connection() || !dlg->Connection()->TwoWayAudio().IsListenOn());
   }
 }
 
@@ -364,7 +364,7 @@ TEST_F(SoundEndToEnd, MicrophoneThatCannotOpenEndsTwoWayAudio) {
   StartMike();
   ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(A_LISTEN_STOP_REQ).empty() && m_boxesClosed > boxes; }));
   ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 0; }));
-  EXPECT_FALSE(dlg->Connection()->IsListenOn());
+  EXPECT_FALSE(dlg->Connection()->TwoWayAudio().IsListenOn());
   EXPECT_EQ(0u, m_sim.ptz().MikePieces());
 }
 

@@ -599,8 +599,8 @@ Bytes PatternRecord(size_t n) {
 
 TEST_F(Notices, ARecordInFragmentsGoesBackEditedWithANewCrc) {
   const Bytes record = PatternRecord(29996);  // 30,000 bytes with the CRC
-  net->SendDbInfoRequest();
-  net->SendDbInfoRequest();  // pending: nothing more goes out
+  net->Config().SendDbInfoRequest();
+  net->Config().SendDbInfoRequest();  // pending: nothing more goes out
   EXPECT_EQ(DB_INFO_REQ, Sent().header.Command());
   EXPECT_TRUE(NothingSent());
   Feed(InfoFragments(ConfigPayload(record), 1000));
@@ -611,12 +611,12 @@ TEST_F(Notices, ARecordInFragmentsGoesBackEditedWithANewCrc) {
   EXPECT_TRUE(net->IsDbRequestPending()) << "the record is with the main window";
 
   std::vector<uint8_t> buf(0xFC00, 0xEE);
-  ASSERT_TRUE(net->TakeConfigRecord(buf.data()));
-  EXPECT_FALSE(net->TakeConfigRecord(buf.data())) << "taken once";
+  ASSERT_TRUE(net->Config().TakeConfigRecord(buf.data()));
+  EXPECT_FALSE(net->Config().TakeConfigRecord(buf.data())) << "taken once";
   EXPECT_TRUE(std::equal(record.begin(), record.end(), buf.begin()));
   EXPECT_EQ(0, buf[29996]) << "nothing of an earlier record is left past it";
   buf[100] ^= 0xFF;
-  ASSERT_TRUE(net->SendDbUpdate(buf.data()));
+  ASSERT_TRUE(net->Config().SendDbUpdate(buf.data()));
   const RecorderReply up = Sent();
   ASSERT_EQ(DB_UPDATE_REQ, up.header.Command());
   ASSERT_EQ(30000u, up.payload.size());
@@ -628,22 +628,22 @@ TEST_F(Notices, ARecordInFragmentsGoesBackEditedWithANewCrc) {
   Feed(Message(DB_UPDATE_ACK, {}));
   ASSERT_TRUE(Read(1));
   EXPECT_FALSE(net->IsDbRequestPending());
-  EXPECT_EQ(0u, net->EditedRecordLength()) << "the accepted record is not kept";
+  EXPECT_EQ(0u, net->Config().EditedRecordLength()) << "the accepted record is not kept";
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
   EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupSaved), 0));
 }
 
 TEST_F(Notices, ARecordTooLongForOneMessageIsNotSentBack) {
   const Bytes record = PatternRecord(69996);  // 70,000 bytes with the CRC
-  net->SendDbInfoRequest();
+  net->Config().SendDbInfoRequest();
   ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
   Feed(InfoFragments(ConfigPayload(record), 35000));
   ASSERT_TRUE(Read(2));
   std::vector<uint8_t> buf(0xFC00);
-  ASSERT_TRUE(net->TakeConfigRecord(buf.data()));
+  ASSERT_TRUE(net->Config().TakeConfigRecord(buf.data()));
   EXPECT_TRUE(std::equal(buf.begin(), buf.end(), record.begin())) << "the first 64,512 bytes are kept";
-  EXPECT_EQ(69996u, net->EditedRecordLength());
-  EXPECT_FALSE(net->SendDbUpdate(buf.data()));
+  EXPECT_EQ(69996u, net->Config().EditedRecordLength());
+  EXPECT_FALSE(net->Config().SendDbUpdate(buf.data()));
   EXPECT_TRUE(NothingSent());
   EXPECT_FALSE(net->IsDbRequestPending());
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
@@ -665,13 +665,13 @@ TEST_F(Notices, DamagedOrRefusedRecordsEndTheExchange) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     owner.Clear();
-    net->SendDbInfoRequest();
+    net->Config().SendDbInfoRequest();
     ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
     Feed(c.messages);
     ASSERT_TRUE(Read(c.reads));
     EXPECT_FALSE(net->IsDbRequestPending());
     std::vector<uint8_t> buf(0xFC00);
-    EXPECT_FALSE(net->TakeConfigRecord(buf.data()));
+    EXPECT_FALSE(net->Config().TakeConfigRecord(buf.data()));
     if (c.status.first >= 0) {
       ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
       EXPECT_EQ(owner.Statuses().back(), c.status);
@@ -679,34 +679,34 @@ TEST_F(Notices, DamagedOrRefusedRecordsEndTheExchange) {
     EXPECT_TRUE(owner.Posts(WM_DB_INFO_ACK).empty());
   }
   // A good record after all that is taken whole.
-  net->SendDbInfoRequest();
+  net->Config().SendDbInfoRequest();
   ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
   Feed(InfoFragments(ConfigPayload(PatternRecord(800)), 300));
   ASSERT_TRUE(Read(3));
   std::vector<uint8_t> buf(0xFC00);
-  EXPECT_TRUE(net->TakeConfigRecord(buf.data()));
-  EXPECT_EQ(800u, net->EditedRecordLength());
+  EXPECT_TRUE(net->Config().TakeConfigRecord(buf.data()));
+  EXPECT_EQ(800u, net->Config().EditedRecordLength());
 }
 
 TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
-  net->SendDbInfoRequest();
+  net->Config().SendDbInfoRequest();
   ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
   Feed(InfoFragments(ConfigPayload(PatternRecord(1000)), 2000));
   ASSERT_TRUE(Read(1));
   std::vector<uint8_t> buf(0xFC00);
-  ASSERT_TRUE(net->TakeConfigRecord(buf.data()));
+  ASSERT_TRUE(net->Config().TakeConfigRecord(buf.data()));
   buf[7] ^= 0xFF;
-  ASSERT_TRUE(net->SendDbUpdate(buf.data()));
+  ASSERT_TRUE(net->Config().SendDbUpdate(buf.data()));
   const RecorderReply first = Sent();
   ASSERT_EQ(DB_UPDATE_REQ, first.header.Command());
   std::fill(buf.begin(), buf.end(), 0);  // the main window wipes its buffer once it is sent
-  EXPECT_FALSE(net->ResendDbUpdate()) << "still waiting for the answer";
+  EXPECT_FALSE(net->Config().ResendDbUpdate()) << "still waiting for the answer";
   Feed(Message(DB_UPDATE_NACK, Word(81)));
   ASSERT_TRUE(Read(1));
   EXPECT_FALSE(net->IsDbRequestPending());
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
   EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupNotSaved), 1));
-  ASSERT_TRUE(net->ResendDbUpdate());
+  ASSERT_TRUE(net->Config().ResendDbUpdate());
   EXPECT_TRUE(net->IsDbRequestPending());
   const RecorderReply again = Sent();
   ASSERT_EQ(DB_UPDATE_REQ, again.header.Command());
@@ -715,9 +715,9 @@ TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
   // Refused again, and the operator does not send it: nothing is kept.
   Feed(Message(DB_UPDATE_NACK, Word(81)));
   ASSERT_TRUE(Read(1));
-  net->DropEditedRecord();
-  EXPECT_EQ(0u, net->EditedRecordLength());
-  EXPECT_FALSE(net->ResendDbUpdate());
+  net->Config().DropEditedRecord();
+  EXPECT_EQ(0u, net->Config().EditedRecordLength());
+  EXPECT_FALSE(net->Config().ResendDbUpdate());
   EXPECT_TRUE(NothingSent());
 }
 
@@ -753,22 +753,22 @@ TEST_F(Notices, RelayBlockOfTheRightSizeOnly) {
   block[8175] = 0x5A;
   Feed(Message(DB_UPDATABLE, Bytes(8000, 1)));
   ASSERT_TRUE(Read(1));
-  EXPECT_EQ(0, net->RelayState());
+  EXPECT_EQ(0, net->Config().RelayState());
   Feed(Message(DB_UPDATABLE, block));
   ASSERT_TRUE(Read(1));
-  EXPECT_EQ(2, net->RelayState());
+  EXPECT_EQ(2, net->Config().RelayState());
   ASSERT_TRUE(testutil::Pump([&] { return owner.LastLook(IDC_RELAYCTRL) == int(ButtonLook::kLit); }));
   // Switching sends the block back with its first byte changed, and waits.
-  net->ToggleRelay();
+  net->Config().ToggleRelay();
   EXPECT_TRUE(net->IsDbRequestPending());
-  net->ToggleRelay();
+  net->Config().ToggleRelay();
   const RecorderReply set = Sent();
   ASSERT_EQ(SET_DB_UPDATABLE, set.header.Command());
   ASSERT_EQ(8176u, set.payload.size());
   EXPECT_EQ(1, set.payload[0]);
   EXPECT_EQ(0x5A, set.payload[8175]) << "the rest of the block goes back as it came";
   EXPECT_TRUE(NothingSent()) << "one switch at a time";
-  net->SendDbInfoRequest();
+  net->Config().SendDbInfoRequest();
   EXPECT_TRUE(NothingSent()) << "no configuration request meanwhile";
   Feed(Message(SET_DB_UPDATABLE_NACK, Word(51)));
   ASSERT_TRUE(Read(1));

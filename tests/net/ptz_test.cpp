@@ -269,13 +269,13 @@ TEST_F(PtzNet, ListenAnswers) {
   testutil::Pump([] { return false; }, 50);
   EXPECT_TRUE(owner.Of(WM_A_LISTEN_ACK).empty());
 
-  net->StartListen();
+  net->TwoWayAudio().StartListen();
   ASSERT_EQ(A_LISTEN_REQ, Sent().at(0).first);
   Feed(Message(A_LISTEN_ACK, {}));
   ASSERT_TRUE(testutil::Pump([&] { return owner.Of(WM_A_LISTEN_ACK).size() == 1; }));
   // A second ACK for the same request does nothing.
   Feed(Message(A_LISTEN_ACK, {}));
-  net->StopListen();  // not started by the owner: no stop request
+  net->TwoWayAudio().StopListen();  // not started by the owner: no stop request
   EXPECT_TRUE(Sent().empty());
 
   const struct {
@@ -299,7 +299,7 @@ TEST_F(PtzNet, ListenAnswers) {
     }
   }
   // A NACK ends the request: a late ACK does nothing.
-  net->StartListen();
+  net->TwoWayAudio().StartListen();
   Feed(Reason(A_LISTEN_NACK, 54));
   owner.Clear();
   Feed(Message(A_LISTEN_ACK, {}));
@@ -308,14 +308,14 @@ TEST_F(PtzNet, ListenAnswers) {
 }
 
 TEST_F(PtzNet, StopListenSendsTheStopWhenTheUplinkRanWithoutSoundDevice) {
-  net->OnListenStarted();
+  net->TwoWayAudio().OnListenStarted();
   owner.sound = false;
-  net->StopListen();
+  net->TwoWayAudio().StopListen();
   auto sent = Sent();
   ASSERT_EQ(1u, sent.size());
   EXPECT_EQ(A_LISTEN_STOP_REQ, sent[0].first);
-  EXPECT_FALSE(net->IsListenOn());
-  net->StartListen();  // no sound device: nothing asked
+  EXPECT_FALSE(net->TwoWayAudio().IsListenOn());
+  net->TwoWayAudio().StartListen();  // no sound device: nothing asked
   EXPECT_TRUE(Sent().empty());
 }
 
@@ -329,7 +329,7 @@ TEST_F(PtzNet, ClockNotices) {
     return 0;
   });
   Feed(Message(DVR_TIME_ACK, {0x60, 0, 0, 1}));
-  net->SetDstPage(page.GetSafeHwnd());
+  net->Clock().SetDstPage(page.GetSafeHwnd());
   Feed(Message(DVR_TIME_ACK, {0x60, 0, 0}));
   Feed(Message(DVR_TIME_ACK, {0x60, 0, 0, 2, 9}));
   ASSERT_TRUE(testutil::Pump([&] { return !times.empty(); }));
@@ -342,10 +342,10 @@ TEST_F(PtzNet, ClockNotices) {
   const uint8_t rule[12] = {2, 4, 0, 1, 0, 9, 4, 0, 1, 0, 0, 0};
   std::memcpy(&dst[4 + 12], rule, 12);
   Feed(Message(DST_INFO, Bytes(1203, 0xFF)));
-  EXPECT_EQ(0u, net->DstWord());
+  EXPECT_EQ(0u, net->Clock().DstWord());
   Feed(Message(DST_INFO, dst));
-  EXPECT_EQ(0x01020304u, net->DstWord());
-  EXPECT_TRUE(net->DstEntry(1).valid);
+  EXPECT_EQ(0x01020304u, net->Clock().DstWord());
+  EXPECT_TRUE(net->Clock().DstEntry(1).valid);
 }
 
 TEST_F(PtzNet, CameraInfoKeepsTheOldBlockOnAWrongSize) {

@@ -90,14 +90,14 @@ TEST(ReplySink, AWindowIsRegisteredWhileItLivesAndClosedByTheConnection) {
     EXPECT_TRUE(net.HasReplySink(ReplyWindow::kRemoteSetup));
     EXPECT_TRUE(net.CommandState().searchWindowOpen);
     // Resetting the recorder's setup closes the setup frame only.
-    net.SendDbInit();
+    net.Config().SendDbInit();
     ASSERT_TRUE(testutil::Pump([&] { return setup.closes == 1; }));
     EXPECT_EQ(search.closes, 0);
   }
   // Gone with its window: nothing reaches it any more.
   EXPECT_FALSE(net.HasReplySink(ReplyWindow::kRemoteSetup));
   EXPECT_FALSE(net.CommandState().searchWindowOpen);
-  net.SendDbInit();
+  net.Config().SendDbInit();
   testutil::Pump([] { return false; }, 100);
   EXPECT_EQ(setup.closes, 1);
   // Without a connection a window registers nowhere.

@@ -623,7 +623,7 @@ TEST_F(NetTest, TeardownStopsEveryRunningActivity) {
   // Not only the first activity found: all of them, then the goodbye. The
   // microphone sender goes without a stop request.
   EXPECT_EQ(std::vector<uint16_t>({LIVE_STOP, RPLAY_STOP, TRANS_OFF_REQ, BYE48}), order);
-  EXPECT_FALSE(net->IsLiveOn() || net->IsRemotePlayOn() || net->IsTransferOn() || net->IsListenOn());
+  EXPECT_FALSE(net->IsLiveOn() || net->IsRemotePlayOn() || net->IsTransferOn() || net->TwoWayAudio().IsListenOn());
 }
 
 // A recorder that stops reading: a message that cannot go out whole ends the

@@ -217,7 +217,7 @@ TEST_F(SearchReplies, ShortageOfSpaceKeepsBothSizesOnlyFromATwelveByteRefusal) {
   Bytes s;
   Add(s, Message(TRANS_ON_NACK, Reason(87, 4), true));  // 8 bytes: no sizes
   Run(s);
-  SpaceReport r = net->TakeSpaceReport();
+  SpaceReport r = net->Transfer().TakeSpaceReport();
   EXPECT_EQ(0, r.need);
   EXPECT_EQ(0, r.free);
   ASSERT_EQ(1u, sink.replies.size());
@@ -228,7 +228,7 @@ TEST_F(SearchReplies, ShortageOfSpaceKeepsBothSizesOnlyFromATwelveByteRefusal) {
   Run(s);
   ASSERT_TRUE(testutil::Pump([&] { return !status.statuses.empty(); }, 5000));
   EXPECT_EQ(int(MakeStatus(kStatusRequestRefused, 5)), status.statuses[0]);
-  r = net->TakeSpaceReport();
+  r = net->Transfer().TakeSpaceReport();
   EXPECT_EQ(700, r.need);
   EXPECT_EQ(300, r.free);
 }
@@ -315,7 +315,7 @@ TEST_F(TransData, FragmentedRecordsReachTheWriterWholeAndTheSetReadsBack) {
   auto w = Writer();
   CTransferThread* raw = w.get();
   const Bytes body = Body();
-  ASSERT_TRUE(net->StartTransfer(std::move(w), body.data(), body.size()));
+  ASSERT_TRUE(net->Transfer().StartTransfer(std::move(w), body.data(), body.size()));
   EXPECT_TRUE(net->IsTransferOn());
   std::vector<Bytes> frames;
   Bytes s;
@@ -328,7 +328,7 @@ TEST_F(TransData, FragmentedRecordsReachTheWriterWholeAndTheSetReadsBack) {
   Add2(s, Message(TRANS_ON_DONE, {}, true));
   Run(s);
   EXPECT_FALSE(net->IsTransferOn());
-  EXPECT_FALSE(net->HasTransferWriter()) << "TRANS_ON_DONE stops and frees the writer";
+  EXPECT_FALSE(net->Transfer().HasTransferWriter()) << "TRANS_ON_DONE stops and frees the writer";
   (void)raw;
   ASSERT_TRUE(testutil::Pump([&] {
     return std::find(writerOwner.messages.begin(), writerOwner.messages.end(), UINT(WM_DOWNLOAD_END)) !=
@@ -356,7 +356,7 @@ TEST_F(TransData, WithoutAWriterTheDataIsDroppedAndTheStreamStaysAligned) {
 // A message past the connection's buffer, or one never finished, leaves
 // the set with the whole records before it.
 TEST_F(TransData, AnOversizeMessageIsDroppedAndTheSetKeepsTheRest) {
-  ASSERT_TRUE(net->StartTransfer(Writer(), Body().data(), 24));
+  ASSERT_TRUE(net->Transfer().StartTransfer(Writer(), Body().data(), 24));
   Bytes s;
   const Bytes first = rectest::FrameRecord(kDlTag, 20, 1, 0, 800, 1);
   const Bytes huge = rectest::FrameRecord(kDlTag, 20, 1, 0, 2500000, 2);
@@ -376,14 +376,14 @@ TEST_F(TransData, AnOversizeMessageIsDroppedAndTheSetKeepsTheRest) {
 // The operator's Stop (and a lost connection, which stops the same way)
 // closes the set with what arrived and asks the recorder to stop sending.
 TEST_F(TransData, StopClosesTheSetWithWhatArrivedAndFreesTheWriter) {
-  ASSERT_TRUE(net->StartTransfer(Writer(), Body().data(), 24));
+  ASSERT_TRUE(net->Transfer().StartTransfer(Writer(), Body().data(), 24));
   Bytes s;
   const Bytes kept = rectest::FrameRecord(kDlTag, 30, 1, 0, 700, 4);
   AddFragmented(s, kept, 60000);
   Run(s);
-  net->StopTransfer();
+  net->Transfer().StopTransfer();
   EXPECT_FALSE(net->IsTransferOn());
-  EXPECT_FALSE(net->HasTransferWriter());
+  EXPECT_FALSE(net->Transfer().HasTransferWriter());
   CRecSet set;
   ASSERT_TRUE(set.Open(dir.File("dl.idx")));
   EXPECT_TRUE(set.Closed());
@@ -423,14 +423,14 @@ TEST(TransferPause, IsTheQueueCountOverEightUpToItsLimit) {
       {(size_t(1) << 35) + 800, 200},              // would wrap to 100 if narrowed first
       {SIZE_MAX, 200},
   };
-  for (const Case& c : cases) EXPECT_EQ(c.ms, CScreenNet::TransferPauseMs(c.count)) << c.count;
+  for (const Case& c : cases) EXPECT_EQ(c.ms, CTransfer::TransferPauseMs(c.count)) << c.count;
 }
 
 class TransferPacing : public SearchReplies {
  protected:
   void SetUp() override { Restart(true); }
   void TearDown() override {
-    if (net) net->StopTransfer();
+    if (net) net->Transfer().StopTransfer();
     SearchReplies::TearDown();
   }
   // A fresh connection (each Run ends its stream) with a writer or none.
@@ -439,12 +439,12 @@ class TransferPacing : public SearchReplies {
     SetUp2();
     pauses.clear();
     writer = nullptr;
-    net->SetTransferSleep([this](int ms) { pauses.push_back(ms); });
+    net->Transfer().SetTransferSleep([this](int ms) { pauses.push_back(ms); });
     if (!withWriter) return;
     auto w = std::make_unique<CountingWriter>();
     writer = w.get();
     const Bytes body(24, 0);
-    ASSERT_TRUE(net->StartTransfer(std::move(w), body.data(), body.size()));
+    ASSERT_TRUE(net->Transfer().StartTransfer(std::move(w), body.data(), body.size()));
   }
   // `records` download messages of three fragments each.
   static Bytes Records(int records) {
@@ -506,7 +506,7 @@ TEST_F(TransferPacing, NoPauseWithoutAWriterThatTookTheMessage) {
 // With the real sleep, a writer stuck at a huge count holds each message at
 // most the limit: the stream still reaches its end.
 TEST_F(TransferPacing, AStuckWriterHoldsEachMessageNoLongerThanTheLimit) {
-  net->SetTransferSleep([this](int ms) {
+  net->Transfer().SetTransferSleep([this](int ms) {
     pauses.push_back(ms);
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
   });
@@ -514,6 +514,6 @@ TEST_F(TransferPacing, AStuckWriterHoldsEachMessageNoLongerThanTheLimit) {
   Bytes s = Records(2);
   Add2(s, Message(TRANS_ON_ACK, Reason(5), true));
   Run(s);
-  EXPECT_EQ((std::vector<int>{CScreenNet::kTransferPauseLimitMs, CScreenNet::kTransferPauseLimitMs}), pauses);
+  EXPECT_EQ((std::vector<int>{CTransfer::kTransferPauseLimitMs, CTransfer::kTransferPauseLimitMs}), pauses);
   ASSERT_EQ(1u, sink.replies.size());
 }

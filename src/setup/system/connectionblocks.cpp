@@ -37,14 +37,14 @@ bool ReadConnectionBlocks(IRecorderWindowOwner* owner, ConnectionBlocks& out) {
   out.exValid = ex.valid;
   std::copy(std::begin(ex.block), std::end(ex.block), out.infoEx.begin());
   out.dst.fill(0xFF);
-  const uint32_t word = net->DstWord();
+  const uint32_t word = net->Clock().DstWord();
   out.dst[0] = uint8_t(word >> 24);
   out.dst[1] = uint8_t(word >> 16);
   out.dst[2] = uint8_t(word >> 8);
   out.dst[3] = uint8_t(word);
   constexpr int kEntries = int((kDstInfoSize - 4) / 12);
   for (int i = 0; i < kEntries; ++i) {
-    const DstRule r = net->DstEntry(i);
+    const DstRule r = net->Clock().DstEntry(i);
     if (!r.valid) continue;
     uint8_t* at = out.dst.data() + 4 + 12 * size_t(i);
     PutPoint(at, r.start);
@@ -55,7 +55,7 @@ bool ReadConnectionBlocks(IRecorderWindowOwner* owner, ConnectionBlocks& out) {
 }
 
 void SetConnectionTimePage(IRecorderWindowOwner* owner, HWND page) {
-  if (CScreenNet* net = ConnectionOf(owner)) net->SetDstPage(page);
+  if (CScreenNet* net = ConnectionOf(owner)) net->Clock().SetDstPage(page);
 }
 
 bool SendWhileLoggedIn(IRecorderWindowOwner* owner, const uint8_t* bytes, size_t length) {

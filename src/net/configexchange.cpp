@@ -1,5 +1,5 @@
-// The configuration record exchange, the relay-control block, the
-// maintenance commands' refusals and the firmware replies.
+// The configuration record exchange, the relay-control block and the
+// maintenance commands' refusals.
 //
 // The receive thread collects DB_INFO_ACK and checks its CRC-32; a record
 // that holds is staged under m_csDb and the main window is told. The main
@@ -7,19 +7,66 @@
 // buffer a frame edits is never written behind its back; the record taken
 // is the one whose length and tail go back with DB_UPDATE_REQ.
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <span>
+#include <thread>
 #include <vector>
 
 #include "net/noticerules.h"
-#include "net/screennet.h"
+#include "net/configexchange.h"
 #include "platform/trace.h"
 #include "ui/statusbox.h"
 #include "util/bytes.h"
 
 namespace vidarc {
 
-void CScreenNet::SendDbInfoRequest() {
+CConfigExchange::CConfigExchange(INetLink& link, INetOwner* owner)
+    : m_link(link), m_owner(owner), m_DbBuf(kDbBufSize) {}
+
+void CConfigExchange::Register(CCommandTable& table) {
+  table.Register(DB_INFO_ACK, [this](const NetHeader& h) { return RecvFn_DbInfoAck(h); });
+  table.Register(DB48_INFO_NACK, [this](const NetHeader& h) { return RecvFn_DbInfoNack(h); });
+  table.Register({DB_UPDATE_ACK, DB_UPDATE_NACK}, [this](const NetHeader& h) { return RecvFn_DbUpdateAnswer(h); });
+  table.Register(DB_UPDATABLE, [this](const NetHeader& h) { return RecvFn_DbUpdatable(h); });
+  table.Register({SET_DB_UPDATABLE_ACK, SET_DB_UPDATABLE_NACK},
+                 [this](const NetHeader& h) { return RecvFn_SetDbUpdatableAnswer(h); });
+  // The maintenance commands' answers: an acceptance carries nothing (what
+  // a peer sends with it is dropped so that the stream stays aligned), a
+  // refusal its status box.
+  table.Register({DB_INIT_ACK, SEND_TEST_MAIL_ACK, REBOOT_ACK, POWEROFF_ACK},
+                 [this](const NetHeader& h) { return m_link.DropPayload(h.PayloadSize()); });
+  table.Register({DB_INIT_NACK, SEND_TEST_MAIL_NACK, REBOOT_NACK, POWEROFF_NACK},
+                 [this](const NetHeader& h) { return m_link.ReportRefusal(h); });
+}
+
+void CConfigExchange::ExpireRequest() {
+  // A configuration request whose whole answer does not come ends, so that
+  // RSetup and the commands that wait for the exchange work again.
+  if (m_bDbRequestPending && m_dbAnswer.Expire()) {
+    Trace("connection: no whole answer to the configuration request\n");
+    m_DbBuf.Reset();
+    m_bDbRequestPending = false;
+    m_link.PostStatus(kStatusNoAnswer, kNoAnswerSetup);
+  }
+}
+
+void CConfigExchange::ToggleRelay() { SendSetDbUpdatable(m_nRelayState == 1 ? 2 : 1); }
+
+void CConfigExchange::SendReboot() { m_link.Send(REBOOT_REQ); }
+
+void CConfigExchange::SendDbInit() {
+  m_link.Send(DB_INIT_REQ);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  m_link.CloseWindow(ReplyWindow::kRemoteSetup);
+}
+
+size_t CConfigExchange::EditedRecordLength() const {
+  std::lock_guard<std::mutex> g(m_csDb);
+  return m_editRecord.Length();
+}
+
+void CConfigExchange::SendDbInfoRequest() {
   // Pending until the recorder answers: meanwhile the commands that would
   // touch the configuration stay silent. The answer's wait starts before
   // the flag is set, so that the receive thread never sees the flag with
@@ -27,11 +74,11 @@ void CScreenNet::SendDbInfoRequest() {
   if (m_bDbRequestPending) return;
   m_dbAnswer.Arm();
   if (m_bDbRequestPending.exchange(true)) return;
-  if (!Send(DB_INFO_REQ)) m_bDbRequestPending = false;
+  if (!m_link.Send(DB_INFO_REQ)) m_bDbRequestPending = false;
 }
 
-bool CScreenNet::RecvFn_DbInfoAck(const NetHeader& h) {
-  const CCollector::Result r = m_DbBuf.Take(m_nSocket.load(), h, &m_bRecvStop);
+bool CConfigExchange::RecvFn_DbInfoAck(const NetHeader& h) {
+  const CCollector::Result r = m_link.Collect(m_DbBuf, h);
   if (r == CCollector::kReadFailed) return false;
   if (r == CCollector::kMore) return true;
   if (!m_dbAnswer.Answered()) {
@@ -47,7 +94,7 @@ bool CScreenNet::RecvFn_DbInfoAck(const NetHeader& h) {
   if (!good) {
     Trace("connection: configuration record of %zu bytes damaged\n", m_DbBuf.Size());
     m_DbBuf.Wipe();
-    PostStatus(kStatusSetupDamaged, 0);
+    m_link.PostStatus(kStatusSetupDamaged, 0);
     m_bDbRequestPending = false;
     return true;
   }
@@ -62,7 +109,7 @@ bool CScreenNet::RecvFn_DbInfoAck(const NetHeader& h) {
   return true;
 }
 
-bool CScreenNet::TakeConfigRecord(uint8_t* configBuf) {
+bool CConfigExchange::TakeConfigRecord(uint8_t* configBuf) {
   {
     std::lock_guard<std::mutex> g(m_csDb);
     if (!m_bRecordStaged) return false;
@@ -74,12 +121,12 @@ bool CScreenNet::TakeConfigRecord(uint8_t* configBuf) {
   return true;
 }
 
-void CScreenNet::DropEditedRecord() {
+void CConfigExchange::DropEditedRecord() {
   std::lock_guard<std::mutex> g(m_csDb);
   m_editRecord.Wipe();
 }
 
-bool CScreenNet::SendDbUpdate(const uint8_t* configBuf) {
+bool CConfigExchange::SendDbUpdate(const uint8_t* configBuf) {
   std::vector<uint8_t> out;
   size_t length;
   {
@@ -104,15 +151,15 @@ bool CScreenNet::SendDbUpdate(const uint8_t* configBuf) {
     // cut, the recorder would not put it together.
     Trace("connection: configuration record of %zu bytes too long to send\n", length);
     if (length > 0)
-      PostStatus(kStatusSetupNotSent, kSetupTooLarge);
+      m_link.PostStatus(kStatusSetupNotSent, kSetupTooLarge);
     else
-      PostStatus(kStatusRequestRefused, 7);
+      m_link.PostStatus(kStatusRequestRefused, 7);
     m_bDbRequestPending = false;
     return false;
   }
   m_dbAnswer.Arm();
   m_bDbRequestPending = true;
-  const bool sent = Send(DB_UPDATE_REQ, out.data(), out.size());
+  const bool sent = m_link.Send(DB_UPDATE_REQ, out.data(), out.size());
   WipeBytes(out);
   if (!sent) {
     m_bDbRequestPending = false;
@@ -121,56 +168,48 @@ bool CScreenNet::SendDbUpdate(const uint8_t* configBuf) {
   return sent;
 }
 
-bool CScreenNet::ResendDbUpdate() {
+bool CConfigExchange::ResendDbUpdate() {
   // Only this thread marks the exchange pending; the send does, once its
   // answer's wait has started.
   if (m_bDbRequestPending) return false;
   return SendDbUpdate(nullptr);
 }
 
-bool CScreenNet::RecvFn_DbInfoNack(const NetHeader& h) {
-  const int reason = ReadReason(h);
+bool CConfigExchange::RecvFn_DbInfoNack(const NetHeader& h) {
+  const int reason = m_link.ReadReason(h);
   if (reason == kReasonReadFailed) return false;
   StatusReport st;
-  if (RefusalStatus(DB48_INFO_NACK, reason, st)) PostStatus(st.kind, st.code);
+  if (RefusalStatus(DB48_INFO_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
   // The refusal ends the request: left pending, every command that waits
   // for the exchange would stay locked until the next login.
   m_bDbRequestPending = false;
   return true;
 }
 
-bool CScreenNet::RecvFn_DbUpdateAnswer(const NetHeader& h) {
+bool CConfigExchange::RecvFn_DbUpdateAnswer(const NetHeader& h) {
   if (h.Command() == DB_UPDATE_ACK) {
-    if (!DropPayload(h.PayloadSize())) return false;
+    if (!m_link.DropPayload(h.PayloadSize())) return false;
     DropEditedRecord();  // the recorder has it; nothing can go again
     m_bDbRequestPending = false;
-    PostStatus(kStatusSetupSaved, 0);
+    m_link.PostStatus(kStatusSetupSaved, 0);
     return true;
   }
-  const int reason = ReadReason(h);
+  const int reason = m_link.ReadReason(h);
   if (reason == kReasonReadFailed) return false;
   StatusReport st;
   // The record is kept while the box may still ask to send it again.
   if (RefusalStatus(DB_UPDATE_NACK, reason, st))
-    PostStatus(st.kind, st.code);
+    m_link.PostStatus(st.kind, st.code);
   else
     DropEditedRecord();
   m_bDbRequestPending = false;
   return true;
 }
 
-bool CScreenNet::RecvFn_Refusal(const NetHeader& h) {
-  const int reason = ReadReason(h);
-  if (reason == kReasonReadFailed) return false;
-  StatusReport st;
-  if (RefusalStatus(h.Command(), reason, st)) PostStatus(st.kind, st.code);
-  return true;
-}
-
-bool CScreenNet::RecvFn_DbUpdatable(const NetHeader& h) {
+bool CConfigExchange::RecvFn_DbUpdatable(const NetHeader& h) {
   const size_t size = h.PayloadSize();
   std::vector<uint8_t> p(size);
-  if (size && !ReadPayload(p.data(), size)) return false;
+  if (size && !m_link.ReadPayload(p.data(), size)) return false;
   if (size != kDbUpdatableSize) {
     Trace("connection: relay block of %zu bytes dropped\n", size);
     return true;
@@ -180,11 +219,11 @@ bool CScreenNet::RecvFn_DbUpdatable(const NetHeader& h) {
     std::memcpy(m_DbUpdatable, p.data(), kDbUpdatableSize);
   }
   m_nRelayState = p[0];
-  PostButtonLook(IDC_RELAYCTRL, RelayButtonLook(p[0]));
+  m_link.PostButtonLook(IDC_RELAYCTRL, RelayButtonLook(p[0]));
   return true;
 }
 
-void CScreenNet::SendSetDbUpdatable(uint8_t state) {
+void CConfigExchange::SendSetDbUpdatable(uint8_t state) {
   // Set before the send, so that the answer can never come first (its wait
   // before the flag).
   if (m_bDbRequestPending) return;
@@ -196,59 +235,20 @@ void CScreenNet::SendSetDbUpdatable(uint8_t state) {
     m_DbUpdatable[0] = state;
     std::memcpy(block, m_DbUpdatable, sizeof block);
   }
-  if (!Send(SET_DB_UPDATABLE, block, sizeof block)) m_bDbRequestPending = false;
+  if (!m_link.Send(SET_DB_UPDATABLE, block, sizeof block)) m_bDbRequestPending = false;
 }
 
-bool CScreenNet::RecvFn_SetDbUpdatableAnswer(const NetHeader& h) {
+bool CConfigExchange::RecvFn_SetDbUpdatableAnswer(const NetHeader& h) {
   if (h.Command() == SET_DB_UPDATABLE_ACK) {
-    if (!DropPayload(h.PayloadSize())) return false;
+    if (!m_link.DropPayload(h.PayloadSize())) return false;
   } else {
-    const int reason = ReadReason(h);
+    const int reason = m_link.ReadReason(h);
     if (reason == kReasonReadFailed) return false;
     StatusReport st;
-    if (RefusalStatus(SET_DB_UPDATABLE_NACK, reason, st)) PostStatus(st.kind, st.code);
+    if (RefusalStatus(SET_DB_UPDATABLE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
   }
   m_bDbRequestPending = false;
   return true;
-}
-
-bool CScreenNet::RecvFn_FirmwareReply(const NetHeader& h) {
-  const uint16_t command = h.Command();
-  int reason = 0;
-  if (FirmwareReplyHasReason(command)) {
-    reason = ReadReason(h);
-    if (reason == kReasonReadFailed) return false;
-  } else if (!DropPayload(h.PayloadSize())) {
-    return false;
-  }
-  // The firmware dialog takes the reply as its window message; with no
-  // dialog open it is dropped.
-  auto reply = std::make_unique<RecorderReply>();
-  reply->header = h;
-  reply->payload.resize(4);
-  PutBE32(reply->payload.data(), uint32_t(reason));
-  std::lock_guard<std::mutex> g(m_csSinks);
-  if (IReplySink* sink = m_sinks[size_t(ReplyWindow::kFirmware)]) sink->PostReply(std::move(reply));
-  return true;
-}
-
-std::array<uint8_t, kSysEtcInfoSize> CScreenNet::SysEtcInfo() const {
-  std::array<uint8_t, kSysEtcInfoSize> r;
-  std::lock_guard<std::mutex> g(m_csFacts);
-  std::memcpy(r.data(), m_SysEtcInfo, r.size());
-  return r;
-}
-
-EtcInfo CScreenNet::SysEtcInfoEx() const {
-  std::lock_guard<std::mutex> g(m_csFacts);
-  return m_etcInfo;
-}
-
-std::array<uint8_t, kPresetRightsSize> CScreenNet::PresetRights() const {
-  std::array<uint8_t, kPresetRightsSize> r;
-  std::lock_guard<std::mutex> g(m_csFacts);
-  std::memcpy(r.data(), m_PresetRights, r.size());
-  return r;
 }
 
 }  // namespace vidarc

@@ -1,0 +1,120 @@
+#pragma once
+// The configuration exchange and the maintenance commands of a connection:
+// the recorder's configuration record (DB_INFO_REQ, its fragments, the
+// edited record going back with DB_UPDATE_REQ), the relay-control block,
+// the factory reset and the reboot, and their answers.
+//
+// One exchange at a time: while a request waits for its answer the
+// commands that would touch the configuration stay silent. The receive
+// thread collects the record and stages it when its CRC-32 holds; the main
+// window takes it on its own thread, so the buffer a frame edits is never
+// written behind its back.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+
+#include "net/answerwatch.h"
+#include "net/collector.h"
+#include "net/commandtable.h"
+#include "net/netlink.h"
+#include "net/netowner.h"
+#include "setup/frame/configrecord.h"
+
+namespace vidarc {
+
+constexpr size_t kDbUpdatableSize = 8176;
+
+class CConfigExchange {
+ public:
+  CConfigExchange(INetLink& link, INetOwner* owner);
+  CConfigExchange(const CConfigExchange&) = delete;
+  CConfigExchange& operator=(const CConfigExchange&) = delete;
+
+  void Register(CCommandTable& table);
+
+  // ---- Commands (user-interface thread) ----
+  void SendDbInfoRequest();
+  // The relay-control block goes back with its first byte set to `state`;
+  // it waits for its answer like a configuration request (nothing is sent
+  // while one is pending).
+  void SendSetDbUpdatable(uint8_t state);
+  // RelayCtrl: asks the recorder for the relay state it does not report.
+  void ToggleRelay();
+  void SendReboot();
+  // Asks the recorder to return to its factory configuration; the remote
+  // setup frame, if open, closes because its record no longer holds.
+  void SendDbInit();
+
+  // ---- The configuration record (user-interface thread) ----
+  // The receive thread stages a record whose CRC-32 matched and posts
+  // WM_DB_INFO_ACK; the main window takes it when no setup frame is open:
+  // its first bytes go to `configBuf` (kConfigRecordMax bytes, zero past
+  // the record), and the whole record becomes the one being edited. False
+  // when none is staged.
+  bool TakeConfigRecord(uint8_t* configBuf);
+  // Length of the record being edited (0: none).
+  size_t EditedRecordLength() const;
+  // Sends the edited record back (DB_UPDATE_REQ): `configBuf` followed by
+  // the part of the record the main window does not keep, with a new
+  // CRC-32; the record sent is the one kept from then on, and the caller's
+  // buffer may be wiped. The exchange stays pending until the recorder
+  // answers; a record too long for one message is not sent (kind 24 code 1)
+  // and ends it, and so does a failed send.
+  bool SendDbUpdate(const uint8_t* configBuf);
+  // The record sent last, again, after the recorder refused it and the
+  // operator asked to send it again: only when no other exchange is pending.
+  bool ResendDbUpdate();
+  // Forgets the record (wiped): the frame was cancelled, or a refused record
+  // will not go again. The recorder's acceptance forgets it by itself.
+  void DropEditedRecord();
+  // Ends the exchange without an answer (the frame was cancelled, or the
+  // connection goes).
+  void ClearDbRequest() { m_bDbRequestPending = false; }
+
+  // ---- Facts (any thread) ----
+  bool IsDbRequestPending() const { return m_bDbRequestPending.load(); }
+  uint8_t RelayState() const { return m_nRelayState.load(); }
+
+  // How long a request (DB_INFO_REQ, DB_UPDATE_REQ, the relay block) may
+  // wait for its whole answer before the exchange ends and the status box
+  // says that the recorder did not answer.
+  static constexpr int kDbAnswerLimitMs = 60000;
+  void SetDbAnswerLimit(int ms) { m_dbAnswer.SetLimit(ms); }
+
+  // ---- The connection's threads ----
+  // Receive thread, between messages: ends a request whose answer did not
+  // come whole in time.
+  void ExpireRequest();
+  // The teardown: a record that was still arriving held passwords too.
+  void WipeIncoming() { m_DbBuf.Wipe(); }
+
+ private:
+  friend struct CScreenNetTestAccess;
+
+  // Receive handlers: each reads its whole payload and returns false only
+  // when a read failed.
+  bool RecvFn_DbInfoAck(const NetHeader& h);
+  bool RecvFn_DbInfoNack(const NetHeader& h);
+  bool RecvFn_DbUpdateAnswer(const NetHeader& h);
+  bool RecvFn_DbUpdatable(const NetHeader& h);
+  bool RecvFn_SetDbUpdatableAnswer(const NetHeader& h);
+
+  INetLink& m_link;
+  INetOwner* m_owner;
+  std::atomic<bool> m_bDbRequestPending{false};
+  // The fragments of DB_INFO_ACK (receive thread), the checked record
+  // staged for the main window, the relay block and the record being
+  // edited or sent (under m_csDb: the recorder's acceptance wipes it on the
+  // receive thread).
+  CCollector m_DbBuf;
+  CAnswerWatch m_dbAnswer{kDbAnswerLimitMs};
+  mutable std::mutex m_csDb;
+  ConfigRecord m_stagedRecord;
+  bool m_bRecordStaged = false;
+  ConfigRecord m_editRecord;
+  uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
+  std::atomic<uint8_t> m_nRelayState{0};
+};
+
+}  // namespace vidarc
