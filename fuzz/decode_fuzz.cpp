@@ -27,9 +27,10 @@
 // and restarted after each input (CVideoThread::Restart: decoder reopened,
 // stream state forgotten), so that every input starts from a clean thread;
 // a lane that lives for one input runs its worker on a thread kept parked
-// for the run (CParkedThreads). The threads work on channel 0: each frame's
-// channel is XORed with the first frame's, which admits and refuses the
-// same frames as a thread of that channel would.
+// for the run (CParkedThreads). Every lane's display, with the picture
+// buffers it holds, is kept for the run too. The threads work on channel 0:
+// each frame's channel is XORed with the first frame's, which admits and
+// refuses the same frames as a thread of that channel would.
 #include <QCoreApplication>
 #include <algorithm>
 #include <atomic>
@@ -116,21 +117,34 @@ CParkedThreads& WorkerThreads() {
   return threads;
 }
 
-// A thread kept for the run with its host and display.
+// The display of each lane (option bits 0-2), kept for the run even where
+// its lane is not: a fresh display would take fresh picture buffers, whose
+// pages the kernel has to fault in again with every input, and at D1 that
+// cost more than the decoding. What it keeps between inputs is the
+// pictures' buffers and a count of posts; every picture is taken as soon as
+// it is posted, so no input sees another's picture.
+Display& DisplayFor(uint8_t lane) {
+  static std::unique_ptr<Display> displays[8];
+  std::unique_ptr<Display>& d = displays[lane & 7];
+  if (!d) d = std::make_unique<Display>(lane & 0x02);
+  return *d;
+}
+
+// A decoding thread with its host, drawing into its lane's display.
 struct Lane {
   explicit Lane(uint8_t options)
-      : display(options & 0x02),
+      : display(DisplayFor(options)),
         thread(&host, &display, 0, (options & 0x04) ? kDisplayLocalPlay : kDisplayLive,
                (options & 0x01) ? kDecoderMpeg4 : kDecoderH264, CVideoThread::DecoderFactory{}, WorkerThreads()) {}
   Host host;
-  Display display;
+  Display& display;
   CVideoThread thread;
 };
 
 // By option bits 0-2: decoder, draw mode, source. xvidcore keeps some of
-// its memory where the leak checker cannot see it, so an MPEG-4 lane lives
-// for one input only (its worker ends with the input); the H.264 lanes are
-// kept.
+// its memory where the leak checker cannot see it, so an MPEG-4 lane's
+// thread lives for one input only (its worker ends with the input); the
+// H.264 lanes are kept.
 Lane& LaneFor(uint8_t options, std::unique_ptr<Lane>& once) {
   if (options & 0x01) return *(once = std::make_unique<Lane>(options & 7));
   static std::unique_ptr<Lane> lanes[8];
@@ -145,6 +159,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
   static QCoreApplication app(*argc, *argv);
   UseSmallThreadStacks();
   WorkerThreads();  // made before the kept lanes, so that it goes after them
+  for (uint8_t lane = 0; lane < 8; ++lane) DisplayFor(lane);  // likewise the displays
   g_h264 = LoadLibrary("H264_D1.dll");
   g_mpeg4 = LoadLibrary("mp4core.dll");
   // Without the decoders the target would only reach the admission.

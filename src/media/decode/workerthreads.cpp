@@ -3,10 +3,14 @@
 namespace vidarc {
 
 // A parked thread and the loop it is given. All fields are the pool's,
-// under its lock.
+// under its lock. Each thread waits on a condition of its own, so that a
+// loop handed to one wakes that one alone: with one condition for all, a
+// connection that starts sixteen workers woke every parked thread sixteen
+// times over.
 struct CParkedThreads::Slot {
   std::thread thread;
-  std::function<void()> loop;  // handed over, not yet taken
+  std::condition_variable wake;  // a loop handed over, the pool's end
+  std::function<void()> loop;    // handed over, not yet taken
   bool taken = false;          // a run holds this slot (until it is joined)
   bool done = true;            // the run's loop has returned
 };
@@ -32,8 +36,8 @@ CParkedThreads::~CParkedThreads() {
   {
     std::lock_guard<std::mutex> g(m_lock);
     m_quit = true;
+    for (auto& s : m_slots) s->wake.notify_one();
   }
-  m_wake.notify_all();
   for (auto& s : m_slots) s->thread.join();
 }
 
@@ -59,15 +63,15 @@ std::unique_ptr<IWorkerThreads::Run> CParkedThreads::Start(std::function<void()>
     slot->taken = true;
     slot->done = false;
     slot->loop = std::move(loop);
+    slot->wake.notify_one();
   }
-  m_wake.notify_all();
   return std::make_unique<ParkedRun>(*this, *slot);
 }
 
 void CParkedThreads::Park(Slot& slot) {
   std::unique_lock<std::mutex> g(m_lock);
   for (;;) {
-    m_wake.wait(g, [&] { return m_quit || slot.loop; });
+    slot.wake.wait(g, [&] { return m_quit || slot.loop; });
     if (!slot.loop) return;
     std::function<void()> loop = std::move(slot.loop);
     slot.loop = nullptr;

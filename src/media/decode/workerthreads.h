@@ -82,7 +82,7 @@ class CParkedThreads : public IWorkerThreads {
   void Release(Slot& slot);
 
   mutable std::mutex m_lock;
-  std::condition_variable m_wake;  // loops handed over, runs joined, the pool's end
+  std::condition_variable m_wake;  // runs ended (each thread is woken by its slot's own)
   std::vector<std::unique_ptr<Slot>> m_slots;
   bool m_quit = false;
 };
