@@ -28,20 +28,21 @@
 #include <thread>
 #include <vector>
 
-#include "media/session.h"
+#include "config/configrecord.h"
+#include "util/session.h"
 #include "net/answerwatch.h"
 #include "net/collector.h"
 #include "net/helloinfo.h"
 #include "net/livereceiver.h"
-#include "net/remoteplay.h"
+#include "net/netsender.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
+#include "net/recorderinfo.h"
+#include "net/remoteplay.h"
 #include "net/replysink.h"
+#include "net/requests.h"
 #include "net/rights.h"
 #include "net/searchstore.h"
-#include "setup/frame/configrecord.h"
-#include "search/recorderinfo.h"
-#include "search/requests.h"
 
 namespace vidarc {
 
@@ -57,17 +58,6 @@ constexpr size_t kPresetRightsSize = 58;
 struct EtcInfo {
   bool valid = false;  // a block of the right size came
   uint8_t block[kSysEtcInfoExSize] = {};
-};
-
-// The senders that windows and workers other than the connection use.
-class INetSender {
- public:
-  virtual ~INetSender() = default;
-  // One message (header and payload) under the send lock; false when the
-  // connection is closed or the send failed.
-  virtual bool SendHeader(NetHeader header, const void* payload, size_t length) = 0;
-  // Bytes already framed by the caller, under the same lock.
-  virtual bool SendRaw(const uint8_t* buf, size_t length) = 0;
 };
 
 // The sizes of the last space shortage, in megabytes.

@@ -7,7 +7,7 @@
 
 #include "net/screennet.h"
 #include "platform/trace.h"
-#include "recordings/transrecord.h"
+#include "net/transrecord.h"
 #include "util/bytes.h"
 
 namespace vidarc {

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 
 namespace vidarc {
 

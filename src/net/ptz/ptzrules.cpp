@@ -1,4 +1,4 @@
-#include "media/ptz/ptzrules.h"
+#include "net/ptz/ptzrules.h"
 
 namespace vidarc {
 

@@ -10,7 +10,7 @@ class QWidget;
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
 #include "recordings/playorigin.h"
-#include "search/evententry.h"
+#include "net/evententry.h"
 
 namespace vidarc {
 

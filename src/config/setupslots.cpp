@@ -1,4 +1,4 @@
-#include "setup/frame/setupslots.h"
+#include "config/setupslots.h"
 
 namespace vidarc {
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "net/protocol.h"
-#include "search/evententry.h"
-#include "search/playstate.h"
+#include "net/evententry.h"
+#include "net/playstate.h"
 
 namespace vidarc {
 

@@ -1,4 +1,4 @@
-#include "recordings/transrecord.h"
+#include "net/transrecord.h"
 
 #include <cstring>
 

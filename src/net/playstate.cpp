@@ -1,4 +1,4 @@
-#include "search/playstate.h"
+#include "net/playstate.h"
 
 namespace vidarc {
 

@@ -1,4 +1,4 @@
-#include "media/ptz/ptzpads.h"
+#include "net/ptz/ptzpads.h"
 
 #include <QApplication>
 #include <QCloseEvent>

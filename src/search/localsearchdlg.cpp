@@ -1,4 +1,4 @@
-#include "recordings/localsearchdlg.h"
+#include "search/localsearchdlg.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -12,7 +12,7 @@
 #include <ctime>
 #include <fstream>
 
-#include "recordings/localpanels.h"
+#include "search/localpanels.h"
 #include "search/searchpanels.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"

@@ -1,4 +1,4 @@
-#include "media/session.h"
+#include "util/session.h"
 
 namespace vidarc {
 

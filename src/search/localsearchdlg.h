@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "recordings/localsearchowner.h"
+#include "search/localsearchowner.h"
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
 #include "recordings/playorigin.h"

@@ -1,4 +1,4 @@
-#include "recordings/localpanels.h"
+#include "search/localpanels.h"
 
 namespace vidarc {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <vector>
 
-#include "search/playstate.h"
-#include "search/searchrecords.h"
+#include "net/playstate.h"
+#include "net/searchrecords.h"
 
 namespace vidarc {
 

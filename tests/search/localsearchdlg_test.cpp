@@ -13,9 +13,9 @@
 #include <chrono>
 #include <filesystem>
 
-#include "recordings/localsearchdlg.h"
+#include "recordings/setwriter.h"
+#include "search/localsearchdlg.h"
 #include "search/searchpanels.h"
-#include "setwriter.h"
 #include "ui/skin.h"
 #include "ui/skinbutton.h"
 #include "util/calendar.h"

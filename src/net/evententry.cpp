@@ -1,4 +1,4 @@
-#include "search/evententry.h"
+#include "net/evententry.h"
 
 namespace vidarc {
 

@@ -31,7 +31,7 @@
 #include <utility>
 #include <vector>
 
-#include "setup/frame/setupslots.h"
+#include "config/setupslots.h"
 
 namespace vidarc {
 

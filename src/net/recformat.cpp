@@ -1,4 +1,4 @@
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 
 #include <bit>
 #include <cctype>

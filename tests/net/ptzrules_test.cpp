@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "media/ptz/ptzrules.h"
+#include "net/ptz/ptzrules.h"
 
 using namespace vidarc;
 

@@ -12,7 +12,7 @@
 #include <QPointer>
 #include <array>
 
-#include "media/ptz/ptzrules.h"
+#include "net/ptz/ptzrules.h"
 #include "net/ptzpads.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"

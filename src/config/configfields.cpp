@@ -2,7 +2,7 @@
 // setup pages read or write, as data.
 #include <array>
 
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 
 namespace vidarc {
 namespace {
