@@ -679,9 +679,7 @@ LRESULT CLocalSearchDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CLocalSearchDlg::OnEraseBkgnd(QPainter& dc) {
   CSkinDialog::OnEraseBkgnd(dc);
-  dc.setFont(MakeOsdFont(11));
-  dc.setPen(ColorRef(0xD7D700));
-  dc.drawText(kPanelArea, Qt::AlignCenter | Qt::TextSingleLine, Text(kTextBusy, "Searching..."));
+  PaintBusyText(dc, kPanelArea, Text(kTextBusy, "Searching..."));
 }
 
 void CLocalSearchDlg::mousePressEvent(QMouseEvent* e) {
