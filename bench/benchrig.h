@@ -14,15 +14,21 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <benchmark/benchmark.h>
+
 #include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,6 +205,63 @@ inline bool Wait(const std::function<bool()>& done, int limitMs) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// A positive whole number from the environment, else `fallback`.
+inline int EnvPositive(const char* name, int fallback) {
+  const char* s = std::getenv(name);
+  const int v = s ? std::atoi(s) : 0;
+  return v > 0 ? v : fallback;
+}
+
+// A benchmark program's main: offscreen unless told otherwise, SIGPIPE
+// ignored (a recorder that goes away must not end the program), the Qt
+// application `App`, then every benchmark asked for.
+template <class App>
+int RunBenchmarks(int argc, char** argv) {
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  std::signal(SIGPIPE, SIG_IGN);
+  App app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
+
+// Runs the event loop for `ms` (precise timer).
+inline void RunEvents(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+}
+
+// Waits until `done`, running the event loop 10 ms at a time; false after
+// `limitMs`.
+inline bool WaitEvents(const std::function<bool()>& done, int limitMs) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) return false;
+    RunEvents(10);
+  }
+  return true;
+}
+
+// The processor seconds (user + system) of one /proc/.../stat file; none
+// when it cannot be read.
+inline std::optional<double> StatCpuSeconds(const std::string& statPath) {
+  std::ifstream f(statPath);
+  std::string line;
+  if (!std::getline(f, line)) return std::nullopt;
+  const size_t close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream in(line.substr(close + 2));
+  std::string field;
+  unsigned long utime = 0, stime = 0;
+  for (int i = 3; i <= 15 && in >> field; ++i) {
+    if (i == 14) utime = std::stoul(field);
+    if (i == 15) stime = std::stoul(field);
+  }
+  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
 }  // namespace benchrig

@@ -46,17 +46,9 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int Seconds() {
-  const char* s = std::getenv("VIDARC_DOWNLOAD_SECONDS");
-  const int v = s ? std::atoi(s) : 0;
-  return v > 0 ? v : 12;
-}
+int Seconds() { return benchrig::EnvPositive("VIDARC_DOWNLOAD_SECONDS", 12); }
 
-int Pairs() {
-  const char* s = std::getenv("VIDARC_DOWNLOAD_PAIRS");
-  const int v = s ? std::atoi(s) : 0;
-  return v > 0 ? v : 7;
-}
+int Pairs() { return benchrig::EnvPositive("VIDARC_DOWNLOAD_PAIRS", 7); }
 
 uint64_t RateBytes() {
   const char* s = std::getenv("VIDARC_DOWNLOAD_RATE_MB");
@@ -217,11 +209,4 @@ void BM_DownloadUnpaced(benchmark::State& state) {
 BENCHMARK(BM_DownloadPaced)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_DownloadUnpaced)->UseManualTime()->Iterations(1)->Unit(benchmark::kSecond);
 
-int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchrig::RunBenchmarks<QCoreApplication>(argc, argv); }

@@ -123,19 +123,7 @@ double CpuSeconds(clockid_t id) {
 
 // Processor time of another process (user + system), in seconds.
 double ProcessCpuOf(pid_t pid) {
-  std::ifstream f("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(f, line)) return 0;
-  const size_t close = line.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream in(line.substr(close + 2));
-  std::string field;
-  unsigned long utime = 0, stime = 0;
-  for (int i = 3; i <= 15 && in >> field; ++i) {
-    if (i == 14) utime = std::stoul(field);
-    if (i == 15) stime = std::stoul(field);
-  }
-  return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+  return benchrig::StatCpuSeconds("/proc/" + std::to_string(pid) + "/stat").value_or(0);
 }
 
 // Processor time of every thread of this process (user + system), seconds.
@@ -146,19 +134,7 @@ std::unordered_map<int, double> ThreadCpu() {
   while (dirent* e = readdir(d)) {
     const int tid = std::atoi(e->d_name);
     if (tid <= 0) continue;
-    std::ifstream f("/proc/self/task/" + std::to_string(tid) + "/stat");
-    std::string line;
-    if (!std::getline(f, line)) continue;
-    const size_t close = line.rfind(')');
-    if (close == std::string::npos) continue;
-    std::istringstream in(line.substr(close + 2));
-    std::string field;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && in >> field; ++i) {
-      if (i == 14) utime = std::stoul(field);
-      if (i == 15) stime = std::stoul(field);
-    }
-    out[tid] = double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    if (const auto cpu = benchrig::StatCpuSeconds("/proc/self/task/" + std::to_string(tid) + "/stat")) out[tid] = *cpu;
   }
   closedir(d);
   return out;
@@ -357,20 +333,8 @@ double Percentile(std::vector<double> v, double q) {
   return v[i];
 }
 
-void RunEvents(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool WaitEvents(const std::function<bool()>& done, int limitMs) {
-  const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    RunEvents(10);
-  }
-  return true;
-}
+using benchrig::RunEvents;
+using benchrig::WaitEvents;
 
 void BM_Live16D1(benchmark::State& state) {
   const bool window = state.range(0) != 0;
@@ -516,12 +480,4 @@ BENCHMARK(BM_LibavcodecSameBytes)->ArgName("interleaved")->Arg(1)->Arg(0)->UseMa
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::signal(SIGPIPE, SIG_IGN);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchrig::RunBenchmarks<QApplication>(argc, argv); }

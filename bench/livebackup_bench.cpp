@@ -52,11 +52,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int Seconds() {
-  const char* s = std::getenv("VIDARC_BACKUP_SECONDS");
-  const int v = s ? std::atoi(s) : 0;
-  return v > 0 ? v : 30;
-}
+int Seconds() { return benchrig::EnvPositive("VIDARC_BACKUP_SECONDS", 30); }
 
 std::string Folder() {
   const char* v = std::getenv("VIDARC_BACKUP_DIR");
@@ -74,18 +70,7 @@ double ThreadCpuNamed(const char* name) {
     std::ifstream comm(task + "/comm");
     std::string n;
     if (!std::getline(comm, n) || n != name) continue;
-    std::ifstream f(task + "/stat");
-    std::string line;
-    if (!std::getline(f, line)) continue;
-    const size_t close = line.rfind(')');
-    std::istringstream in(line.substr(close + 2));
-    std::string field;
-    unsigned long utime = 0, stime = 0;
-    for (int i = 3; i <= 15 && in >> field; ++i) {
-      if (i == 14) utime = std::stoul(field);
-      if (i == 15) stime = std::stoul(field);
-    }
-    total += double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+    if (const auto cpu = benchrig::StatCpuSeconds(task + "/stat")) total += *cpu;
   }
   closedir(d);
   return total;
@@ -196,11 +181,4 @@ BENCHMARK(BM_LiveBackup16D1)->Iterations(1)->UseManualTime()->Unit(benchmark::kS
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  std::signal(SIGPIPE, SIG_IGN);
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchrig::RunBenchmarks<QCoreApplication>(argc, argv); }

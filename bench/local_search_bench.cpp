@@ -41,7 +41,7 @@
 #include <vector>
 
 #include "benchrig.h"
-#include "recordings/localpanels.h"
+#include "search/localpanels.h"
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
 #include "search/calendarmodel.h"

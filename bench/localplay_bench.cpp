@@ -62,7 +62,7 @@
 #include "recordings/recscan.h"
 #include "recordings/recset.h"
 #include "recordings/recwriter.h"
-#include "recordings/transrecord.h"
+#include "net/transrecord.h"
 #include "tests/fakes/owners.h"
 #include "util/bytes.h"
 

@@ -70,11 +70,7 @@ using namespace playbench;
 
 constexpr uint32_t kArchiveStart = 1236384000;  // the simulated archive's first second
 
-int EnvPositive(const char* name, int fallback) {
-  const char* s = std::getenv(name);
-  const int v = s ? std::atoi(s) : 0;
-  return v > 0 ? v : fallback;
-}
+using benchrig::EnvPositive;
 
 
 // Pictures handed over to the panes, and the frame times they span.
@@ -93,20 +89,8 @@ struct Shown {
   }
 };
 
-void RunEvents(int ms) {
-  QEventLoop loop;
-  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-  loop.exec();
-}
-
-bool WaitEvents(const std::function<bool()>& done, int limitMs) {
-  const auto until = Clock::now() + std::chrono::milliseconds(limitMs);
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    RunEvents(10);
-  }
-  return true;
-}
+using benchrig::RunEvents;
+using benchrig::WaitEvents;
 
 void BM_RemotePlay16D1(benchmark::State& state) {
   const int step = int(state.range(0));
@@ -231,12 +215,4 @@ BENCHMARK(BM_RemotePlay16D1)->ArgName("step")->Arg(1)->Arg(6)->Iterations(1)->Us
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  std::signal(SIGPIPE, SIG_IGN);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchrig::RunBenchmarks<QApplication>(argc, argv); }

@@ -34,7 +34,7 @@
 #include <string_view>
 #include <vector>
 
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 #include "setup/frame/pagemodel.h"
 #include "setup/frame/pages/camerapages.h"
 #include "setup/frame/pages/displayoptionpage.h"

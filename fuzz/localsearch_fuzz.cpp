@@ -30,7 +30,7 @@
 #include <string>
 #include <vector>
 
-#include "recordings/localpanels.h"
+#include "search/localpanels.h"
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
 #include "recset_input.h"

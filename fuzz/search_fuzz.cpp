@@ -32,7 +32,7 @@
 #include "search/gotodate.h"
 #include "search/timeline.h"
 #include "search/transferstrip.h"
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 #include "util/bytes.h"
 #include "util/timeconv.h"
 

@@ -31,6 +31,9 @@ else
   TEST_TIMEOUT=300
 fi
 
+# Every include keeps to the floors of src/ (their order: src/CMakeLists.txt).
+python3 scripts/check-floors.py
+
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${SANITIZE[@]}" -DVIDARC_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"

@@ -10,10 +10,10 @@ add_library(vidarc_fuzz_config STATIC
   ${src}/util/timeconv.cpp
   ${src}/util/calendar.cpp
   ${src}/net/protocol.cpp
-  ${src}/setup/frame/configfields.cpp
-  ${src}/setup/frame/configrecord.cpp
+  ${src}/config/configfields.cpp
+  ${src}/config/configrecord.cpp
   ${src}/setup/frame/setupfacts.cpp
-  ${src}/setup/frame/setupslots.cpp
+  ${src}/config/setupslots.cpp
   ${src}/setup/frame/pagerows.cpp
   ${src}/setup/frame/pagemodel.cpp
   ${src}/setup/frame/setupmenus.cpp

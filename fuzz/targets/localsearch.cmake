@@ -12,17 +12,22 @@ add_library(vidarc_fuzz_localsearch STATIC
   ${src}/util/calendar.cpp
   ${src}/platform/paths.cpp
   ${src}/platform/trace.cpp
-  ${src}/recordings/recformat.cpp
+  ${src}/net/recformat.cpp
   ${src}/recordings/recset.cpp
   ${src}/recordings/recscan.cpp
   ${src}/recordings/playwalk.cpp
-  ${src}/recordings/transrecord.cpp
+  ${src}/net/transrecord.cpp
   ${src}/recordings/recfs.cpp
   ${src}/recordings/recwriter.cpp
   ${src}/recordings/playorigin.cpp
   ${src}/recordings/playlist.cpp
   ${src}/recordings/localsearch.cpp
-  ${src}/recordings/localpanels.cpp
+  ${src}/search/localpanels.cpp
+  ${src}/net/searchrecords.cpp
+  ${src}/net/playstate.cpp
+  ${src}/net/evententry.cpp
+  ${src}/net/requests.cpp
+  ${src}/net/recorderinfo.cpp
   ${VIDARC_SEARCH_CORE_SOURCES}
 )
 target_compile_options(vidarc_fuzz_localsearch PUBLIC ${VIDARC_FUZZ_FLAGS})

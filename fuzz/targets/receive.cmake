@@ -6,7 +6,7 @@
 add_library(vidarc_fuzz_receive STATIC
   ${src}/util/crc32.cpp
   ${src}/util/text.cpp
-  ${src}/media/session.cpp
+  ${src}/util/session.cpp
   ${src}/media/audio/g726codec.cpp
   ${src}/net/protocol.cpp
   ${src}/net/helloinfo.cpp
@@ -21,14 +21,14 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/twowayaudio.cpp
   ${src}/net/ptz.cpp
   ${src}/net/ptzcontrol.cpp
-  ${src}/setup/frame/configrecord.cpp
-  ${src}/setup/frame/configfields.cpp
-  ${src}/setup/frame/setupslots.cpp
+  ${src}/config/configrecord.cpp
+  ${src}/config/configfields.cpp
+  ${src}/config/setupslots.cpp
   ${src}/net/livereceiver.cpp
   ${src}/net/remoteplay.cpp
   ${src}/net/playrules.cpp
-  ${src}/search/requests.cpp
-  ${src}/search/playstate.cpp
+  ${src}/net/requests.cpp
+  ${src}/net/playstate.cpp
   ${src}/net/audiochannel.cpp
   ${src}/net/replysink.cpp
   ${src}/net/rights.cpp
@@ -36,9 +36,10 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/searchreplies.cpp
   ${src}/net/transfer.cpp
   ${src}/net/searchstore.cpp
+  ${src}/net/recorderinfo.cpp
   ${src}/search/recorderinfo.cpp
-  ${src}/recordings/recformat.cpp
-  ${src}/recordings/transrecord.cpp
+  ${src}/net/recformat.cpp
+  ${src}/net/transrecord.cpp
 )
 target_compile_options(vidarc_fuzz_receive PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_receive PRIVATE -fsanitize=fuzzer-no-link)

@@ -7,10 +7,10 @@ add_library(vidarc_fuzz_recset STATIC
   ${src}/util/checks.cpp
   ${src}/platform/paths.cpp
   ${src}/platform/trace.cpp
-  ${src}/recordings/recformat.cpp
+  ${src}/net/recformat.cpp
   ${src}/recordings/recset.cpp
   ${src}/recordings/playwalk.cpp
-  ${src}/recordings/transrecord.cpp
+  ${src}/net/transrecord.cpp
   ${src}/recordings/recfs.cpp
   ${src}/recordings/recwriter.cpp
 )

@@ -8,9 +8,14 @@ add_library(vidarc_fuzz_search STATIC
   ${src}/util/crc32.cpp
   ${src}/platform/paths.cpp
   ${src}/platform/trace.cpp
-  ${src}/recordings/recformat.cpp
+  ${src}/net/recformat.cpp
   ${src}/util/text.cpp
   ${src}/util/calendar.cpp
+  ${src}/net/searchrecords.cpp
+  ${src}/net/playstate.cpp
+  ${src}/net/evententry.cpp
+  ${src}/net/requests.cpp
+  ${src}/net/recorderinfo.cpp
   ${VIDARC_SEARCH_CORE_SOURCES}
 )
 target_compile_options(vidarc_fuzz_search PUBLIC ${VIDARC_FUZZ_FLAGS})

@@ -11,8 +11,8 @@
 #include "app/maindlg.h"
 #include "net/screennet.h"
 #include "platform/printer.h"
-#include "recordings/localsearchdlg.h"
-#include "recordings/recformat.h"
+#include "search/localsearchdlg.h"
+#include "net/recformat.h"
 #include "util/text.h"
 
 namespace vidarc {

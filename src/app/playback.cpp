@@ -13,7 +13,7 @@
 #include "net/screennet.h"
 #include "platform/paths.h"
 #include "recordings/localplay.h"
-#include "recordings/localsearchdlg.h"
+#include "search/localsearchdlg.h"
 #include "recordings/playlist.h"
 #include "recordings/recset.h"
 #include "search/remotesearch.h"

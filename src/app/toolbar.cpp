@@ -20,7 +20,7 @@
 #include "net/screennet.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
-#include "recordings/localsearchdlg.h"
+#include "search/localsearchdlg.h"
 #include "search/remotesearch.h"
 #include "ui/respack.h"
 

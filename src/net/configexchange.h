@@ -19,7 +19,7 @@
 #include "net/commandtable.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 
 namespace vidarc {
 

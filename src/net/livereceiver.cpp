@@ -21,7 +21,7 @@
 #include "net/audiochannel.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
-#include "recordings/transrecord.h"
+#include "net/transrecord.h"
 #include "util/bytes.h"
 #include "util/frameinfo.h"
 

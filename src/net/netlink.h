@@ -9,23 +9,13 @@
 #include <memory>
 
 #include "net/collector.h"
+#include "net/netsender.h"
 #include "net/protocol.h"
 #include "net/replysink.h"
 #include "platform/messages.h"
 #include "resources/controlids.h"
 
 namespace vidarc {
-
-// The senders that windows and workers other than the connection use.
-class INetSender {
- public:
-  virtual ~INetSender() = default;
-  // One message (header and payload) under the send lock; false when the
-  // connection is closed or the send failed.
-  virtual bool SendHeader(NetHeader header, const void* payload, size_t length) = 0;
-  // Bytes already framed by the caller, under the same lock.
-  virtual bool SendRaw(const uint8_t* buf, size_t length) = 0;
-};
 
 class INetLink : public INetSender {
  public:

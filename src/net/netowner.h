@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "media/livesinks.h"
 #include "net/ptz.h"
 #include "net/ptzpads.h"
 #include "platform/messages.h"
@@ -32,35 +33,6 @@ constexpr unsigned kLogGroupConnection = 2;
 constexpr unsigned kLogLogin = 1;
 constexpr unsigned kLogLogout = 2;
 constexpr unsigned kLogConnectionFailed = 4;
-
-// The live audio thread as the connection feeds it: one 48-byte record at a
-// time. Made by the owner (null without a sound device or audio player).
-class ILiveAudioSink {
- public:
-  virtual ~ILiveAudioSink() = default;
-  virtual void AppendRecord(const uint8_t* record48) = 0;
-  // Waits for the queue to drain (bounded), then stops the thread.
-  virtual void Stop(bool drainFirst) = 0;
-  // Remote playback (any thread): a pause drops the blocks that come while
-  // it lasts and what the output holds, and starts the write count again;
-  // ClearOutput drops what the output holds; StopBuffer also makes its next
-  // write start the output again.
-  virtual void SetPause(bool pause) = 0;
-  virtual void ClearOutput() = 0;
-  virtual void StopBuffer() = 0;
-};
-
-// The live backup writer: takes whole records and writes them to the local
-// file set on its own thread.
-class ILiveBackupWriter {
- public:
-  virtual ~ILiveBackupWriter() = default;
-  // Entries queued now, its two sentinel entries included.
-  virtual size_t QueueCount() const = 0;
-  virtual void Append(std::unique_ptr<uint8_t[]> record, size_t size) = 0;
-  // Waits for the queue to drain (bounded), then stops the thread.
-  virtual void Stop() = 0;
-};
 
 // How a download ended, as the connection saw it.
 enum class TransferEnd {

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "media/session.h"
+#include "util/session.h"
 #include "net/commandtable.h"
 #include "net/netlink.h"
 #include "net/netowner.h"

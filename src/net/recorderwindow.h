@@ -6,7 +6,7 @@
 // connection the sender is null and a sink registers nowhere.
 //
 // User-interface thread.
-#include "media/session.h"
+#include "util/session.h"
 #include "net/replysink.h"
 
 namespace vidarc {

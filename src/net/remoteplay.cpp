@@ -7,7 +7,7 @@
 #include "net/playrules.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 #include "util/bytes.h"
 #include "util/crc32.h"
 

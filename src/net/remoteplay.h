@@ -28,7 +28,7 @@
 #include "net/collector.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
-#include "search/playstate.h"
+#include "net/playstate.h"
 #include "util/frameinfo.h"
 
 namespace vidarc {

@@ -8,7 +8,7 @@
 // account's slot (every right granted until it sends them).
 #include <cstdint>
 
-#include "media/session.h"
+#include "util/session.h"
 
 namespace vidarc {
 

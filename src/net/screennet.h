@@ -28,27 +28,27 @@
 #include <thread>
 #include <vector>
 
-#include "media/session.h"
 #include "net/collector.h"
 #include "net/commandtable.h"
 #include "net/configexchange.h"
 #include "net/firmwarereplies.h"
 #include "net/helloinfo.h"
 #include "net/livereceiver.h"
-#include "net/remoteplay.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
 #include "net/recorderclock.h"
+#include "net/recorderinfo.h"
 #include "net/recordingstate.h"
+#include "net/remoteplay.h"
 #include "net/replysink.h"
+#include "net/requests.h"
 #include "net/rights.h"
 #include "net/searchreplies.h"
 #include "net/searchstore.h"
 #include "net/transfer.h"
 #include "net/twowayaudio.h"
-#include "search/recorderinfo.h"
-#include "search/requests.h"
+#include "util/session.h"
 
 namespace vidarc {
 

@@ -5,7 +5,8 @@
 
 #include "net/searchreplies.h"
 #include "platform/trace.h"
-#include "search/recorderinfo.h"
+#include "net/recorderinfo.h"
+#include "net/transrecord.h"
 #include "util/bytes.h"
 
 namespace vidarc {

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "search/playstate.h"
+#include "net/playstate.h"
 
 namespace vidarc {
 

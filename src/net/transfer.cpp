@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/trace.h"
-#include "recordings/transrecord.h"
+#include "net/transrecord.h"
 #include "util/bytes.h"
 
 namespace vidarc {

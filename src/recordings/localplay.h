@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "net/netowner.h"
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 #include "recordings/usbbackup.h"
 #include "util/frameinfo.h"
 

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "recordings/playorigin.h"
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 #include "recordings/recscan.h"
 
 namespace vidarc {

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 
 namespace vidarc {
 

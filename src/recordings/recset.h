@@ -25,7 +25,7 @@
 #include <string>
 #include <vector>
 
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 
 namespace vidarc {
 

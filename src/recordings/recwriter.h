@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "recordings/recfs.h"
-#include "recordings/transrecord.h"
+#include "net/transrecord.h"
 
 namespace vidarc {
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "platform/drive.h"
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 #include "recordings/recscan.h"
 #include "util/crc32.h"
 

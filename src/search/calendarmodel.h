@@ -14,8 +14,8 @@
 
 #include "search/paneltools.h"
 #include "search/popuprequest.h"
-#include "search/requests.h"
-#include "search/searchrecords.h"
+#include "net/requests.h"
+#include "net/searchrecords.h"
 
 namespace vidarc {
 

@@ -1,10 +1,6 @@
 # The sources of the widget-free search library, for its own target and for
 # the fuzz build, which compiles them with its own flags.
 set(VIDARC_SEARCH_CORE_SOURCES
-  searchrecords.cpp
-  playstate.cpp
-  evententry.cpp
-  requests.cpp
   paneltools.cpp
   popuprequest.cpp
   calendarmodel.cpp

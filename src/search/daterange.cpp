@@ -1,6 +1,6 @@
 #include "search/daterange.h"
 
-#include "search/searchrecords.h"
+#include "net/searchrecords.h"
 
 namespace vidarc {
 

@@ -3,7 +3,7 @@
 #include <climits>
 #include <cstdio>
 
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 #include "util/bytes.h"
 
 namespace vidarc {

@@ -17,7 +17,7 @@
 
 #include "net/protocol.h"
 #include "search/calendarmodel.h"
-#include "search/requests.h"
+#include "net/requests.h"
 
 namespace vidarc {
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "search/evententry.h"
-#include "search/playstate.h"
-#include "search/requests.h"
-#include "search/searchrecords.h"
+#include "net/evententry.h"
+#include "net/playstate.h"
+#include "net/requests.h"
+#include "net/searchrecords.h"
 
 namespace vidarc {
 

@@ -14,7 +14,7 @@
 
 #include "search/paneltools.h"
 #include "search/popuprequest.h"
-#include "search/requests.h"
+#include "net/requests.h"
 #include "util/timeconv.h"
 
 namespace vidarc {

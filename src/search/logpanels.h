@@ -8,7 +8,7 @@
 #include <span>
 
 #include "search/logrecords.h"
-#include "search/requests.h"
+#include "net/requests.h"
 
 namespace vidarc {
 

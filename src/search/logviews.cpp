@@ -5,7 +5,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
-#include "search/requests.h"
+#include "net/requests.h"
 #include "setup/record/channelstill.h"
 #include "setup/record/gridctrl.h"
 #include "ui/respack.h"

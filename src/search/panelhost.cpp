@@ -11,6 +11,12 @@
 
 namespace vidarc {
 
+void PaintBusyText(QPainter& dc, const QRect& area, const QString& text) {
+  dc.setFont(MakeOsdFont(11));
+  dc.setPen(ColorRef(0xD7D700));
+  dc.drawText(area, Qt::AlignCenter | Qt::TextSingleLine, text);
+}
+
 namespace {
 
 constexpr int kPanelX = 197, kPanelY = 83, kPanelW = 403, kPanelH = 417;

@@ -34,6 +34,10 @@ class IPanelWindow {
   ~IPanelWindow() = default;
 };
 
+// The busy text both windows draw over their panel area while a search
+// runs: 11-point on-screen-display font, yellow, centred on one line.
+void PaintBusyText(QPainter& dc, const QRect& area, const QString& text);
+
 // The base of every panel of both search windows: a 403 x 417 child of the
 // window at (197, 83) on its skin, the plain panel skin where its own is
 // missing. A press on its body closes the window's popups.

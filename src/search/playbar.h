@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "search/evententry.h"
+#include "net/evententry.h"
 
 namespace vidarc {
 

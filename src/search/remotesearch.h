@@ -25,8 +25,8 @@
 #include "search/logprint.h"
 #include "search/logrecords.h"
 #include "search/panelhost.h"
-#include "search/playstate.h"
-#include "search/searchrecords.h"
+#include "net/playstate.h"
+#include "net/searchrecords.h"
 #include "ui/skindialog.h"
 
 namespace vidarc {

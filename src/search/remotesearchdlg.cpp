@@ -666,11 +666,9 @@ LRESULT CRemoteSearchDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void CRemoteSearchDlg::OnEraseBkgnd(QPainter& dc) {
   CSkinDialog::OnEraseBkgnd(dc);
   if (!m_bBusy) return;
-  dc.setFont(MakeOsdFont(11));
-  dc.setPen(ColorRef(0xD7D700));
   QString text = ResText(kTextBusy);
   if (text.isEmpty()) text = QStringLiteral("...");
-  dc.drawText(kPanelArea, Qt::AlignCenter | Qt::TextSingleLine, text);
+  PaintBusyText(dc, kPanelArea, text);
 }
 
 void CRemoteSearchDlg::mousePressEvent(QMouseEvent* e) {

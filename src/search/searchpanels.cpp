@@ -14,7 +14,7 @@
 #include "net/protocol.h"
 #include "net/searchstore.h"
 #include "platform/msgids.h"
-#include "search/requests.h"
+#include "net/requests.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"
 #include "ui/skin.h"

@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "search/paneltools.h"
-#include "search/playstate.h"
+#include "net/playstate.h"
 #include "search/popuprequest.h"
-#include "search/requests.h"
-#include "search/searchrecords.h"
+#include "net/requests.h"
+#include "net/searchrecords.h"
 #include "util/timeconv.h"
 
 namespace vidarc {

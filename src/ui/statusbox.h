@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "media/session.h"
+#include "util/session.h"
 #include "platform/msgids.h"
 
 namespace vidarc {

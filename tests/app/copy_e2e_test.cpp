@@ -27,7 +27,7 @@
 #include "pump.h"
 #include "recorderfixture.h"
 #include "recordings/recwriter.h"
-#include "recordings/transrecord.h"
+#include "net/transrecord.h"
 #include "recordings/usbbackup.h"
 #include "ui/respack.h"
 #include "util/bytes.h"

@@ -24,7 +24,7 @@
 #include "play_sim.h"
 #include "pump.h"
 #include "recorderfixture.h"
-#include "search/requests.h"
+#include "net/requests.h"
 #include "util/bytes.h"
 
 using namespace vidarc;

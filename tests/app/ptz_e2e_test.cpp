@@ -9,7 +9,7 @@
 
 #include "media/audiofakes.h"
 #include "media/display/screenwnd.h"
-#include "media/ptz/ptzpads.h"
+#include "net/ptz/ptzpads.h"
 #include "net/screennet.h"
 #include "ptz_sim.h"
 #include "pump.h"

@@ -20,7 +20,7 @@
 #include "pump.h"
 #include "recorderfixture.h"
 #include "search/downloadviews.h"
-#include "search/requests.h"
+#include "net/requests.h"
 #include "search/searchpanels.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"

@@ -26,7 +26,7 @@ extern "C" {
 #include "media/decode/h264header.h"
 #include "media/decode/pixel.h"
 #include "media/display/screenwnd.h"
-#include "media/session.h"
+#include "util/session.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorderfixture.h"

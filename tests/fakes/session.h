@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "media/session.h"
+#include "util/session.h"
 
 namespace fakes {
 

@@ -26,7 +26,7 @@
 #include "net/playrules.h"
 #include "net/screennet.h"
 #include "platform/library.h"
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 #include "play_sim.h"
 #include "pump.h"
 #include "recorder_sim.h"

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "recordings/localpanels.h"
+#include "search/localpanels.h"
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
 #include "recordings/recscan.h"

@@ -19,7 +19,7 @@
 
 #include "net/protocol.h"
 #include "recordings/recfs.h"
-#include "recordings/transrecord.h"
+#include "net/transrecord.h"
 
 namespace rectest {
 

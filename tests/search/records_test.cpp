@@ -1,4 +1,4 @@
-#include "search/searchrecords.h"
+#include "net/searchrecords.h"
 
 #include <gtest/gtest.h>
 

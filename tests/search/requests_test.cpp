@@ -1,4 +1,4 @@
-#include "search/requests.h"
+#include "net/requests.h"
 
 #include <gtest/gtest.h>
 

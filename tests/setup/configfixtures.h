@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 
 namespace vidarc::test {
 

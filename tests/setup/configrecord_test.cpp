@@ -1,4 +1,4 @@
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -9,7 +9,7 @@
 #include "rawclient.h"
 #include "net/protocol.h"
 #include "recorder_sim.h"
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 #include "util/bytes.h"
 
 namespace vidarc {

@@ -2,7 +2,7 @@
 // them: the property run and the fuzzer check every page write against it.
 #include <gtest/gtest.h>
 
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 #include "setup/frame/pages/pagetext.h"
 
 namespace vidarc {

@@ -9,7 +9,7 @@
 #include "g726gen.h"
 #include "play_sim.h"
 #include "recorder_sim.h"
-#include "recordings/recformat.h"
+#include "net/recformat.h"
 #include "util/bytes.h"
 #include "util/crc32.h"
 

@@ -23,7 +23,7 @@
 #include "media/audio/g726codec.h"
 #include "media/audio/soundplayer.h"
 #include "media/decode/threadholder.h"
-#include "net/netowner.h"
+#include "media/livesinks.h"
 
 namespace vidarc {
 

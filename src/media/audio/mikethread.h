@@ -21,7 +21,7 @@
 
 #include "media/audio/g726codec.h"
 #include "media/audio/soundin.h"
-#include "net/screennet.h"
+#include "media/audio/mikesender.h"
 
 namespace vidarc {
 
@@ -57,7 +57,7 @@ class CAudioMikeThread : private ISoundInOwner {
   // Starts the capture on `capture` (the default input device when null)
   // and the sender on `pacer` (the steady clock when null). A capture that
   // cannot start is reported to the host; nothing is sent then.
-  CAudioMikeThread(IMikeHost* host, INetSender* sender, std::unique_ptr<ISoundCapture> capture = nullptr,
+  CAudioMikeThread(IMikeHost* host, IMikeSender* sender, std::unique_ptr<ISoundCapture> capture = nullptr,
                    std::unique_ptr<IMikePacer> pacer = nullptr);
   ~CAudioMikeThread() override;
   CAudioMikeThread(const CAudioMikeThread&) = delete;
@@ -76,7 +76,7 @@ class CAudioMikeThread : private ISoundInOwner {
   void ReportFailure();
 
   IMikeHost* m_pOwner;
-  INetSender* m_pSender;
+  IMikeSender* m_pSender;
   std::unique_ptr<IMikePacer> m_pPacer;
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bFailureReported{false};

@@ -12,7 +12,7 @@
 
 #include "media/display/screeninput.h"
 #include "media/display/screenwnd.h"
-#include "net/netowner.h"
+#include "media/livesinks.h"
 #include "ui/divisionpopup.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"

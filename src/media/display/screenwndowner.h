@@ -13,7 +13,7 @@
 
 #include "media/display/osd.h"
 #include "media/display/screeninput.h"
-#include "media/session.h"
+#include "util/session.h"
 
 namespace vidarc {
 

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 #include "setup/frame/pagerows.h"
 #include "setup/frame/setupfacts.h"
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 
 namespace vidarc {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "setup/frame/setupfacts.h"
-#include "setup/frame/setupslots.h"
+#include "config/setupslots.h"
 
 namespace vidarc {
 

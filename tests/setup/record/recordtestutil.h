@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "configfixtures.h"
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 #include "setup/frame/pagemodel.h"
 
 namespace vidarc::test {

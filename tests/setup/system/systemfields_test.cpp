@@ -2,7 +2,7 @@
 // property run and the fuzzer check every page write against it.
 #include <gtest/gtest.h>
 
-#include "setup/frame/configrecord.h"
+#include "config/configrecord.h"
 
 namespace vidarc {
 namespace {
