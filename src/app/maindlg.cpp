@@ -2,6 +2,8 @@
 
 #include "app/localplayhost.h"
 #include "app/maindownload.h"
+#include "app/mainfirmware.h"
+#include "app/mainsnapshots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,7 +22,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/fwupgradedlg.h"
 #include "app/startup.h"
 #include "net/screennet.h"
 #include "search/remotesearch.h"
@@ -42,6 +43,9 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   setFixedSize(kMainWidth, kMainHeight);
   m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
   m_pSearchRelay = std::make_unique<CSearchPlayRelay>(*this);
+  m_snapshots = std::make_unique<CMainSnapshots>(*this);
+  m_firmware = std::make_unique<CMainFirmware>(*this);
+  AddRoutes();
   CreateControls();
   InitDefaults();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainDlg::OnApplicationStateChanged);
@@ -57,7 +61,7 @@ int CMainDlg::DoModal() {
 
 void CMainDlg::InitDefaults() {
   m_pLocalPlay = nullptr;
-  m_pMessageDlg = m_pLocalSetupDlg = m_pFileDlg = m_pPictureDlg = m_pPasswordDlg = nullptr;
+  m_pMessageDlg = m_pLocalSetupDlg = m_pPasswordDlg = nullptr;
   m_pLocalSearchDlg = nullptr;
   m_pSubBarDlg = nullptr;
   ResetLocalSetup();
@@ -208,7 +212,7 @@ void CMainDlg::DestroyWindow() {
 
 void CMainDlg::ReleaseAll() {
   // Savers still writing are waited for (bounded) before the program ends.
-  m_SnapshotSavers.WaitAll();
+  m_snapshots->WaitAll();
   DestroySubBar();
   DestroyPlayClock();
   if (m_pClock) {
@@ -222,18 +226,7 @@ void CMainDlg::ReleaseAll() {
   FreeLibrary(m_hH264);
   m_hH264 = nullptr;
   ScreenSaverOn();
-  if (m_pFwUpgradeDlg) {
-    // It may still run over this window: it lets go of it now and goes
-    // once its own loop has ended.
-    m_pFwUpgradeDlg->Detach();
-    if (m_pFwUpgradeDlg->isVisible()) {
-      m_pFwUpgradeDlg->reject();
-      m_pFwUpgradeDlg->deleteLater();
-    } else {
-      delete m_pFwUpgradeDlg;
-    }
-    m_pFwUpgradeDlg = nullptr;
-  }
+  m_firmware->Release();
   ClearPlayList();
   for (auto& e : m_pBackupEntries) {
     delete e;
@@ -253,78 +246,80 @@ void CMainDlg::reject() {}
 LRESULT CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); }
 
 LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_CLOSE:
-      // A request to end the program (e.g. the session ends) also ends the
-      // dialogs that run over the main window, the login dialog at start
-      // among them.
-      m_bQuitRequested = true;
-      while (QWidget* m = QApplication::activeModalWidget()) {
-        if (m == this) break;
-        if (auto* d = qobject_cast<QDialog*>(m)) d->reject(); else m->close();
-        if (QApplication::activeModalWidget() == m) break;
-      }
-      close();
-      return 0;
-    case WM_TIMER:
-      if (wParam == TIMER_SNAPSHOT_SAVERS) OnSnapshotTimer();
-      return 0;
-    case WM_LIVE_VIEW:
-      if (wParam == kLiveViewSavedLayout)
-        LoadScreenLayout(true);
-      else if (m_liveView)
-        m_liveView->OnLiveView(wParam, lParam);
-      if (wParam == kLiveViewPlayStarting) RemotePlayStarted();
-      if (wParam == kLiveViewPlayEnded) {
-        DestroySubBar();
-        DestroyPlayClock();
-      }
-      return 0;
-    case WM_SHOW_CLOCK:
-      OnShowClock();
-      return 0;
-    case WM_SHOW_SUBBAR:
-      ShowSubBar(wParam == 1);
-      return 0;
-    case WM_RIGHT_CLOSE_PLAY:
-      StopPlayback();
-      return 0;
-    case WM_PLAYER_AUTOSEARCH:
-      if (m_bPlayerMode == 1) OnLocalSearch();
-      else CloseLeftOpenSets();
-      return 0;
-    case WM_RECWRITER_FAILED:
-      OnRecWriterFailed();
-      return 0;
-    case WM_LOCAL_PLAYER:
-      OnLocalPlayerNote(wParam, lParam);
-      return 0;
-    case WM_OPEN_RECORDING:
-      if (lParam) {
-        std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(lParam));
-        OpenRecording(*entry);
-      }
-      return 0;
-    case WM_ALARM_NOTICE:
-      OnAlarmNotice();
-      return 0;
-    case WM_DB_INFO_ACK:
-      OnDbInfoAck();
-      return 0;
-    case WM_DOWNLOAD_BEGIN:
-    case WM_DOWNLOAD_POS:
-    case WM_DOWNLOAD_END:
-    case WM_DOWNLOAD_WRITE_FAILED:
-    case WM_USBCOPY_BEGIN:
-    case WM_USBCOPY_POS:
-    case WM_USBCOPY_END:
-      m_pDownloads->OnMessage(msg, wParam, lParam);
-      return 0;
-    default:
-      if (!OnSoundMessage(msg, wParam, lParam) && !OnPositionSlider(msg, wParam, lParam))
-        OnNetMessage(msg, wParam, lParam);
-      return 0;
+  // A message no row takes is dropped.
+  m_router.Dispatch(msg, wParam, lParam);
+  return 0;
+}
+
+void CMainDlg::AddRoutes() {
+  m_snapshots->AddRoutes(m_router);
+  CMessageRouter& r = m_router;
+  r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
+  // The live view takes the connection's requests for the display window;
+  // the saved layout and the ends of remote playback have rows of their own.
+  const auto liveView = [this](WPARAM w, LPARAM l) {
+    if (m_liveView) m_liveView->OnLiveView(w, l);
+  };
+  r.Add(WM_LIVE_VIEW, liveView);
+  r.Add(WM_LIVE_VIEW, kLiveViewSavedLayout, [this](WPARAM, LPARAM) { LoadScreenLayout(true); });
+  r.Add(WM_LIVE_VIEW, kLiveViewPlayStarting, [this, liveView](WPARAM w, LPARAM l) {
+    liveView(w, l);
+    RemotePlayStarted();
+  });
+  r.Add(WM_LIVE_VIEW, kLiveViewPlayEnded, [this, liveView](WPARAM w, LPARAM l) {
+    liveView(w, l);
+    DestroySubBar();
+    DestroyPlayClock();
+  });
+  r.Add(WM_SHOW_CLOCK, [this](WPARAM, LPARAM) { OnShowClock(); });
+  r.Add(WM_SHOW_SUBBAR, [this](WPARAM w, LPARAM) { ShowSubBar(w == 1); });
+  r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
+  r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
+    if (m_bPlayerMode == 1) OnLocalSearch();
+    else CloseLeftOpenSets();
+  });
+  r.Add(WM_RECWRITER_FAILED, [this](WPARAM, LPARAM) { OnRecWriterFailed(); });
+  r.Add(WM_LOCAL_PLAYER, [this](WPARAM w, LPARAM l) { OnLocalPlayerNote(w, l); });
+  r.Add(WM_OPEN_RECORDING, [this](WPARAM, LPARAM l) {
+    if (!l) return;
+    std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(l));
+    OpenRecording(*entry);
+  });
+  r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
+  r.Add(WM_DB_INFO_ACK, [this](WPARAM, LPARAM) { OnDbInfoAck(); });
+  for (UINT msg : {WM_DOWNLOAD_BEGIN, WM_DOWNLOAD_POS, WM_DOWNLOAD_END, WM_DOWNLOAD_WRITE_FAILED, WM_USBCOPY_BEGIN,
+                   WM_USBCOPY_POS, WM_USBCOPY_END})
+    r.Add(msg, [this, msg](WPARAM w, LPARAM l) { m_pDownloads->OnMessage(msg, w, l); });
+  // The volume slider (421) and the position slider (420) post the same
+  // numbers; each slider's rows are its own.
+  for (UINT msg : {WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
+    r.Add(msg, IDC_VOL_SLIDER, [this](WPARAM, LPARAM l) { OnVolumeSlider(l); });
+  for (UINT msg : {WM_SLIDER_PRESS, WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
+    r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });
+  // The connection's posted requests.
+  r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
+  r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
+  r.Add(WM_STATUS_BOX, [this](WPARAM w, LPARAM l) { OnStatusBox(w, l); });
+  r.Add(WM_PTZ_STEP, [this](WPARAM w, LPARAM l) { OnPtzStep(w, l); });
+  r.Add(WM_PTZ_PRESET, [this](WPARAM w, LPARAM l) { OnPtzPreset(w, l); });
+  r.Add(WM_A_LISTEN_ACK, [this](WPARAM, LPARAM) { OnListenAck(); });
+  r.Add(WM_A_LISTEN_STOP, [this](WPARAM w, LPARAM) { OnListenStop(w); });
+  // The connection repeats a PTZ command when the PTZ right went.
+  r.Add(WM_COMMAND, IDC_PAN, [this](WPARAM, LPARAM) { OpenPtzPan(); });
+  r.Add(WM_COMMAND, IDC_ZOOM, [this](WPARAM, LPARAM) { OpenPtzZoom(); });
+}
+
+void CMainDlg::OnCloseRequest() {
+  // A request to end the program (e.g. the session ends) also ends the
+  // dialogs that run over the main window, the login dialog at start
+  // among them.
+  m_bQuitRequested = true;
+  while (QWidget* m = QApplication::activeModalWidget()) {
+    if (m == this) break;
+    if (auto* d = qobject_cast<QDialog*>(m)) d->reject(); else m->close();
+    if (QApplication::activeModalWidget() == m) break;
   }
+  close();
 }
 
 // ---- Controls ----
@@ -446,7 +441,7 @@ void CMainDlg::OnAlarmNotice() {
   AlarmState st;
   st.maxAlarm = m_nMaxAlarm;
   st.minimised = isMinimized();
-  st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_pFileDlg || m_pMessageDlg ||
+  st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_snapshots->FileDialogOpen() || m_pMessageDlg ||
                   (m_pScreenNet && m_pScreenNet->HasReplySink(ReplyWindow::kRemoteSearch)) ||
                   QApplication::activeModalWidget();
   st.fullScreen = m_pDisplay && m_pDisplay->isFullScreen();

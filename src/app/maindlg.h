@@ -29,12 +29,12 @@
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
 #include "app/mainservices.h"
+#include "app/messagerouter.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
 #include "media/audio/mikethread.h"
 #include "media/audio/volumemixer.h"
 #include "media/ptz/ptzpads.h"
-#include "media/snapshot/snapshotsaver.h"
 #include "net/netowner.h"
 #include "net/livereceiver.h"
 #include "net/playrules.h"
@@ -71,6 +71,8 @@ class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
 class CFwUpgradeDlg;
 class CDownloadHost;
+class CMainSnapshots;
+class CMainFirmware;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
@@ -125,7 +127,8 @@ class CMainDlg : public CSkinDialog,
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
-  // The window's numbered messages (GetSafeHwnd() is where workers post).
+  // The window's numbered messages (GetSafeHwnd() is where workers post),
+  // each to the row of its capability in the routing table.
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
   // ---- What the main window holds ----
@@ -206,14 +209,8 @@ class CMainDlg : public CSkinDialog,
   void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) override;
   void StopLiveBackup() override;
 
-  // ---- Snapshots (toolbar.cpp) ----
-  // The sixteen saver slots of the Save button.
-  CSnapshotSlots& SnapshotSavers() { return m_SnapshotSavers; }
-  // Timer 21027: disposes of finished savers; when none is left, Save is
-  // enabled again and what was not saved is reported in one box.
-  void OnSnapshotTimer();
-  // The box naming the snapshots that were not saved (tests take it).
-  virtual void ReportSnapshotFailures(const std::vector<SnapshotOutcome>& failed);
+  // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
+  CMainSnapshots& Snapshots() { return *m_snapshots; }
 
   // ---- Shared helpers (the UTC offset is the main window's) ----
   void TimeToFields(int32_t t, DateTimeFields* out) const;
@@ -249,9 +246,6 @@ class CMainDlg : public CSkinDialog,
   CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
   void OpenRemoteSearch(bool fromPlayBar, int from, int to);
   void OnRemoteSetup();
-  void OnSaveSnapshot();
-  void OnLoadSnapshot();
-  void OnFirmware();
   void OnFullScreen();
   void OnVersion();
   void OnMinimize();
@@ -284,10 +278,11 @@ class CMainDlg : public CSkinDialog,
   void SetSetupFrameFactory(SetupFrameFactory f) { m_setupFrameFactory = std::move(f); }
   bool SetupFrameOpen() const { return m_pRemoteSetupDlg != nullptr; }
 
-  // ---- The firmware dialog (made by FirmUp, run by the status box) ----
-  CFwUpgradeDlg* FirmwareDialog() const { return m_pFwUpgradeDlg; }
-  void RunFirmwareDialog();
-  void DeleteFirmwareDialog();
+  // ---- The firmware upgrade (mainfirmware.h) ----
+  CMainFirmware& Firmware() { return *m_firmware; }
+  // The rights gate of a command: false when the command is to do nothing; a
+  // refused command also reports the missing right.
+  bool Admitted(GuardedCommand cmd);
   // Routes a toolbar button to its command; false for other controls.
   bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
@@ -355,8 +350,8 @@ class CMainDlg : public CSkinDialog,
   void ReportDamagedRecording();
   // WM_SLIDER_PRESS, _MOVE and _RELEASE of the position slider (420): the
   // press and the drag hold the player's slider updates back, the release
-  // seeks. False for any other message.
-  bool OnPositionSlider(UINT msg, WPARAM wParam, LPARAM lParam);
+  // seeks.
+  void OnPositionSlider(UINT msg, LPARAM pos);
   // Whether the remote search window reopens after a stop (tests count it).
   int RemoteSearchReopens() const { return m_nSearchReopens; }
   // Sub 03's range as it went to the remote search window (tests).
@@ -376,8 +371,10 @@ class CMainDlg : public CSkinDialog,
   std::string PlayingRecordingPath() const override;
   std::string LogFolder() const override;
   void PlayBarStatus(int kind, int code) override;
-  // The connection's posted requests (button looks, the plain box).
-  bool OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
+  // and the plain box (WM_PLAIN_MESSAGE_BOX).
+  void OnPostedButtonLook(int id, LPARAM look);
+  void OnPlainMessageBox(WPARAM which);
 
   // ---- PTZ pads and two-way audio (mainptz.cpp) ----
   PtzChannelInput PtzPage() const override;
@@ -400,8 +397,8 @@ class CMainDlg : public CSkinDialog,
   // Sound mutes and unmutes the program; Audio switches the recorder's audio.
   void OnSound();
   void OnAudio();
-  // The volume slider's messages; false for other messages.
-  bool OnSoundMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The volume slider (421) moved or released at `pos`.
+  void OnVolumeSlider(LPARAM pos);
   // Volume 40000, not muted (at start).
   void InitVolume();
   CVolumeMixer& Mixer();
@@ -484,6 +481,10 @@ class CMainDlg : public CSkinDialog,
   void reject() override;
 
  private:
+  // The routing table's rows of the main window's own messages.
+  void AddRoutes();
+  // WM_CLOSE: ends the dialogs over the main window, then the window.
+  void OnCloseRequest();
   void CreateControls();
   void OnControl(int id);
   void OnAlarmNotice();
@@ -493,9 +494,6 @@ class CMainDlg : public CSkinDialog,
   // What the decoding threads take from the settings (libraries and the
   // deinterlace choices), handed to the connection.
   DecoderSettings MakeDecoderSettings() const;
-  // The rights gate of a command: false when the command is to do nothing; a
-  // refused command also reports the missing right.
-  bool Admitted(GuardedCommand cmd);
   // Whether the connection's account may still use the setup frame.
   bool SetupStillAllowed() const;
   // What the local player's reader reported (recmain.cpp).
@@ -525,8 +523,6 @@ class CMainDlg : public CSkinDialog,
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   QDialog* m_pMessageDlg = nullptr;
   QDialog* m_pLocalSetupDlg = nullptr;
-  QDialog* m_pFileDlg = nullptr;
-  QDialog* m_pPictureDlg = nullptr;
   QDialog* m_pPasswordDlg = nullptr;
 
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
@@ -534,7 +530,7 @@ class CMainDlg : public CSkinDialog,
   uint8_t m_ConfigBuf[kConfigRecordMax] = {};
   SetupFrameFactory m_setupFrameFactory;
   CRemoteSetupDlg* m_pRemoteSetupDlg = nullptr;  // while the setup frame runs
-  CFwUpgradeDlg* m_pFwUpgradeDlg = nullptr;
+  std::unique_ptr<CMainFirmware> m_firmware;
 
   int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
   int m_nSoundMute = 0;
@@ -557,7 +553,7 @@ class CMainDlg : public CSkinDialog,
   HMODULE m_hMp4Core = nullptr;
   HMODULE m_hH264 = nullptr;
 
-  CSnapshotSlots m_SnapshotSavers;
+  std::unique_ptr<CMainSnapshots> m_snapshots;
   LocalPlayOrigin m_PlayOrigin;
   // The display window's event list (the local event panel fills it).
   DisplayEventList m_DisplayEvents;
@@ -589,6 +585,7 @@ class CMainDlg : public CSkinDialog,
   CLocalLog m_log;
   QIcon m_icon;
   std::map<int, QWidget*> m_controls;
+  CMessageRouter m_router;
   int m_nSearchReopens = 0;
   std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};
   bool m_bWorkersStopped = false;

@@ -80,11 +80,9 @@ void CMainDlg::OnAudio() {
     net->SendAudioOn();
 }
 
-bool CMainDlg::OnSoundMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if ((msg != WM_SLIDER_MOVE && msg != WM_SLIDER_RELEASE) || int(wParam) != IDC_VOL_SLIDER) return false;
-  m_nVolumePos = int(lParam);
-  Mixer().SetVolume(uint32_t(std::max<LPARAM>(0, lParam)));
-  return true;
+void CMainDlg::OnVolumeSlider(LPARAM pos) {
+  m_nVolumePos = int(pos);
+  Mixer().SetVolume(uint32_t(std::max<LPARAM>(0, pos)));
 }
 
 void CMainDlg::MicrophoneFailed() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/maindlg.h"
+#include "app/mainfirmware.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
 #include "ui/messagedlg.h"
@@ -48,9 +49,9 @@ class CMainStatusHost : public IStatusHost {
   void SendDbInit() override {
     if (CScreenNet* net = m_dlg.Connection()) net->SendDbInit();
   }
-  bool HasFirmwareDialog() const override { return m_dlg.FirmwareDialog() != nullptr; }
-  void RunFirmwareDialog() override { m_dlg.RunFirmwareDialog(); }
-  void DeleteFirmwareDialog() override { m_dlg.DeleteFirmwareDialog(); }
+  bool HasFirmwareDialog() const override { return m_dlg.Firmware().Dialog() != nullptr; }
+  void RunFirmwareDialog() override { m_dlg.Firmware().RunDialog(); }
+  void DeleteFirmwareDialog() override { m_dlg.Firmware().DeleteDialog(); }
   void OnRelay() override { m_dlg.OnRelay(); }
   void PostStatus(int kind, int code) override { m_dlg.PostStatus(kind, code); }
 

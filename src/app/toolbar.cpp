@@ -6,12 +6,11 @@
 #include <cstring>
 #include <optional>
 
-#include "app/fwupgradedlg.h"
 #include "app/maindlg.h"
+#include "app/mainfirmware.h"
+#include "app/mainsnapshots.h"
 #include "media/decode/videothread.h"
 #include "media/display/screenwnd.h"
-#include "media/snapshot/pictureview.h"
-#include "media/snapshot/snapshotprompt.h"
 #include "platform/paths.h"
 #include "util/text.h"
 #include "net/logindialog.h"
@@ -66,7 +65,7 @@ void CMainDlg::Disconnect() {
     // Nothing reaches the connection while it goes: the live view and the
     // display window see no session from here on.
     // An upload sends through the connection: it ends first.
-    if (m_pFwUpgradeDlg) m_pFwUpgradeDlg->StopUpload();
+    m_firmware->StopUpload();
     // The microphone sends through the connection: it stops first.
     StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
@@ -118,25 +117,6 @@ void CMainDlg::OnRemoteSetup() {
   if (!Admitted(GuardedCommand::kRemoteSetup)) return;
   // The recorder's answer opens the setup frame.
   m_pScreenNet->SendDbInfoRequest();
-}
-
-void CMainDlg::OnFirmware() {
-  if (!Admitted(GuardedCommand::kFirmware) || m_pFwUpgradeDlg) return;
-  // The dialog registers with the connection now, so that a second press
-  // finds it open; the status box asks the operator and runs it.
-  m_pFwUpgradeDlg = new CFwUpgradeDlg(this, GetSafeHwnd(), m_pScreenNet->Hello(), m_byOpacity[kOpacityFirmware], this);
-  const int found = m_pFwUpgradeDlg->ScanUpgradeFolder(JoinPath(m_strLocation, "Upgrade"));
-  PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
-}
-
-void CMainDlg::RunFirmwareDialog() {
-  if (m_pFwUpgradeDlg) m_pFwUpgradeDlg->DoModal();
-}
-
-void CMainDlg::DeleteFirmwareDialog() {
-  CFwUpgradeDlg* d = m_pFwUpgradeDlg;
-  m_pFwUpgradeDlg = nullptr;
-  delete d;
 }
 
 void CMainDlg::OnMike() {
@@ -211,36 +191,6 @@ void CMainDlg::OnLocalSearch() {
   SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
 }
 
-void CMainDlg::OnSaveSnapshot() {
-  if (!m_pDisplay || m_pDisplay->m_nDisplayMode == kDisplayIdle) return;
-  ShownPanesSave how;
-  how.format = m_nSaveFormat;
-  how.folder = JoinPath(m_strLocation, kSavedFolderName);
-  how.dateFormat = m_nDateFormat;
-  how.promptAlpha = m_byOpacity[kOpacityLogin];
-  m_pDisplay->SaveShownPanes(&m_SnapshotSavers, how);
-  Port()->SetTimer(TIMER_SNAPSHOT_SAVERS, 1000);
-  if (auto* b = Button(IDC_SAVE)) b->setEnabled(false);
-  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
-}
-
-void CMainDlg::OnSnapshotTimer() {
-  SnapshotDisposal d = m_SnapshotSavers.DisposeFinished();
-  if (!d.allEmpty) return;
-  Port()->KillTimer(TIMER_SNAPSHOT_SAVERS);
-  if (auto* b = Button(IDC_SAVE)) b->setEnabled(true);
-  if (!d.failed.empty()) ReportSnapshotFailures(d.failed);
-}
-
-void CMainDlg::ReportSnapshotFailures(const std::vector<SnapshotOutcome>& failed) {
-  RunSnapshotFailureBox(this, m_byOpacity[kOpacityMessageBox], failed);
-}
-
-void CMainDlg::OnLoadSnapshot() {
-  if (m_pScreenNet && m_pScreenNet->IsDbRequestPending()) return;
-  RunPictureLoad(this, BytesToText(JoinPath(m_strLocation, kSavedFolderName)), &m_pFileDlg, &m_pPictureDlg);
-}
-
 void CMainDlg::OnFullScreen() {
   if (!m_pDisplay) return;
   EnumMonitors();
@@ -282,9 +232,9 @@ bool CMainDlg::OnToolbarControl(int id) {
     case IDC_RSEARCH: OpenRemoteSearch(false, 0, 0); return true;
     case IDC_RSETUP: OnRemoteSetup(); return true;
     case IDC_LSEARCH: OnLocalSearch(); return true;
-    case IDC_SAVE: OnSaveSnapshot(); return true;
-    case IDC_LOAD: OnLoadSnapshot(); return true;
-    case IDC_FIRMUP: OnFirmware(); return true;
+    case IDC_SAVE: m_snapshots->OnSave(); return true;
+    case IDC_LOAD: m_snapshots->OnLoad(); return true;
+    case IDC_FIRMUP: m_firmware->OnFirmware(); return true;
     case IDC_FULL: OnFullScreen(); return true;
     case IDC_VERINFO: OnVersion(); return true;
     case IDC_MIN: OnMinimize(); return true;
@@ -344,45 +294,17 @@ void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
 IVideoDisplay* CMainDlg::LocalDisplay() { return m_pDisplay; }
 
 
-bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_SET_BUTTON_LOOK:
-      // A look posted by a connection that has gone since does not bring
-      // the Live and Pause buttons back to life.
-      if (!m_pScreenNet && (int(wParam) == IDC_BTN_LIVE || int(wParam) == IDC_PLAY_PAUSE))
-        lParam = LPARAM(ButtonLook::kDisabled);
-      SetButtonLook(int(wParam), ButtonLookFrom(lParam));
-      return true;
-    case WM_PLAIN_MESSAGE_BOX:
-      // A plain box asked for by the connection or a decoding thread.
-      if (const char* text = NetPlainBoxText(wParam) ? NetPlainBoxText(wParam) : VideoPlainBoxText(wParam)) {
-        QMessageBox::information(this, QString(), QString::fromLatin1(text));
-        return true;
-      }
-      return false;
-    case WM_STATUS_BOX:
-      OnStatusBox(wParam, lParam);
-      return true;
-    case WM_PTZ_STEP:
-      OnPtzStep(wParam, lParam);
-      return true;
-    case WM_PTZ_PRESET:
-      OnPtzPreset(wParam, lParam);
-      return true;
-    case WM_A_LISTEN_ACK:
-      OnListenAck();
-      return true;
-    case WM_A_LISTEN_STOP:
-      OnListenStop(wParam);
-      return true;
-    case WM_COMMAND:
-      // The connection repeats a PTZ command when the PTZ right went.
-      if (int(wParam) == IDC_PAN) OpenPtzPan();
-      if (int(wParam) == IDC_ZOOM) OpenPtzZoom();
-      return int(wParam) == IDC_PAN || int(wParam) == IDC_ZOOM;
-    default:
-      return false;
-  }
+void CMainDlg::OnPostedButtonLook(int id, LPARAM look) {
+  // A look posted by a connection that has gone since does not bring the
+  // Live and Pause buttons back to life.
+  if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
+  SetButtonLook(id, ButtonLookFrom(look));
+}
+
+void CMainDlg::OnPlainMessageBox(WPARAM which) {
+  // A plain box asked for by the connection or a decoding thread.
+  if (const char* text = NetPlainBoxText(which) ? NetPlainBoxText(which) : VideoPlainBoxText(which))
+    QMessageBox::information(this, QString(), QString::fromLatin1(text));
 }
 
 }  // namespace vidarc

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "app/fwupgradedlg.h"
+#include "app/mainfirmware.h"
 #include "config_sim.h"
 #include "firmware_sim.h"
 #include "net/screennet.h"
@@ -397,7 +398,7 @@ TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(kFwRows, rowsChecked);
   EXPECT_EQ(2, boxes) << "newer images found, then the reboot question";
   const auto uploads = m_sim.firmware().Uploads();
@@ -445,7 +446,7 @@ TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_TRUE(m_sim.MessagesOf(FW_DATA).empty());
   EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
   EXPECT_EQ(1, boxes) << "nothing updated: no reboot question";
@@ -480,7 +481,7 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(ResText(5190), result);
   for (const sim::Message& m : m_sim.MessagesOf(FW_DATA)) EXPECT_FALSE(m.header.IsLastFragment());
   for (const auto& u : m_sim.firmware().Uploads()) EXPECT_FALSE(u.complete);
@@ -532,7 +533,7 @@ void FirmwareRowsE2E::ExpectRowsNamedForTheirParts(bool extraPart) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000));
   // The labels as an operator reads them, by the recorder's part names.
   const std::map<std::string, QString> named = {{sim::kSimModelText, "Main"}, {"rootfs", "Root FS"},
                                                 {"front", "Front"},           {"kernel", "Kernel"},
@@ -600,7 +601,7 @@ TEST_F(FirmwareE2E, EscapeEndsTheDialogWithoutCloseNotice) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return keysDone && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return keysDone && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_TRUE(wrong.empty()) << (wrong.empty() ? "" : wrong.front());
   EXPECT_EQ(size_t(kFwRows), m_sim.firmware().Uploads().size());
   PumpFor(300);
@@ -636,7 +637,7 @@ class FirmwareWaitE2E : public FirmwareE2E {
       return true;
     };
     Click(IDC_FIRMUP);
-    ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+    ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000));
   }
   std::vector<QString> results;
 };
@@ -689,7 +690,7 @@ TEST_F(FirmwareE2E, StopAfterTheRecorderStoppedReadingEndsTheConnection) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(ResText(5190), result);
   const auto uploads = m_sim.firmware().Uploads();
   ASSERT_EQ(1u, uploads.size());

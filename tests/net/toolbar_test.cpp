@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/maindlg.h"
+#include "app/mainfirmware.h"
 #include "app/recorderfixture.h"
 #include "fakes/netaccess.h"
 #include "net/screennet.h"
@@ -169,7 +170,7 @@ TEST_F(Toolbar, RecorderDroppingTheConnectionDisconnects) {
 TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
   dlg->OpenRemoteSearch(false, 0, 0);
   dlg->OnRemoteSetup();
-  dlg->OnFirmware();
+  dlg->Firmware().OnFirmware();
   dlg->OnMike();
   dlg->OpenPtzPan();
   dlg->OnRelay();
@@ -235,7 +236,7 @@ TEST_F(Toolbar, RefusedByRightsSendsNothing) {
   CScreenNetTestAccess::SetRelayState(*net, 1);
   dlg->OnRemoteSetup();
   dlg->OnRelay();
-  dlg->OnFirmware();
+  dlg->Firmware().OnFirmware();
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(m_sim.MessagesOf(DB_INFO_REQ).empty());
   EXPECT_TRUE(m_sim.MessagesOf(SET_DB_UPDATABLE).empty());
