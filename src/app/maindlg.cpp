@@ -3,6 +3,10 @@
 #include "app/localplayhost.h"
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
+#include "app/mainlayouts.h"
+#include "app/mainptz.h"
+#include "app/mainsetup.h"
+#include "app/mainsound.h"
 #include "app/mainsnapshots.h"
 
 #include <QAbstractButton>
@@ -45,6 +49,10 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_pSearchRelay = std::make_unique<CSearchPlayRelay>(*this);
   m_snapshots = std::make_unique<CMainSnapshots>(*this);
   m_firmware = std::make_unique<CMainFirmware>(*this);
+  m_ptz = std::make_unique<CMainPtz>(*this);
+  m_sound = std::make_unique<CMainSound>(*this);
+  m_setup = std::make_unique<CMainSetup>(*this);
+  m_layouts = std::make_unique<CMainLayouts>(*this);
   AddRoutes();
   CreateControls();
   InitDefaults();
@@ -98,7 +106,7 @@ bool CMainDlg::OnInitDialog() {
 
 void CMainDlg::InitWindow() {
   ScreenSaverOff();
-  m_bSoundDevice = QMediaDevices::audioOutputs().isEmpty() ? 0 : 1;
+  m_sound->NoteDevice(!QMediaDevices::audioOutputs().isEmpty());
   // Missing libraries are tolerated: the decoder that needs one cannot start.
   m_hMp4Core = LoadLibrary("mp4core.dll");
   m_hH264 = LoadLibrary("H264_D1.dll");
@@ -253,15 +261,19 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void CMainDlg::AddRoutes() {
   m_snapshots->AddRoutes(m_router);
+  m_ptz->AddRoutes(m_router);
+  m_sound->AddRoutes(m_router);
+  m_setup->AddRoutes(m_router);
+  m_layouts->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
   // The live view takes the connection's requests for the display window;
-  // the saved layout and the ends of remote playback have rows of their own.
+  // the saved layout (the layouts' row) and the ends of remote playback
+  // have rows of their own.
   const auto liveView = [this](WPARAM w, LPARAM l) {
     if (m_liveView) m_liveView->OnLiveView(w, l);
   };
   r.Add(WM_LIVE_VIEW, liveView);
-  r.Add(WM_LIVE_VIEW, kLiveViewSavedLayout, [this](WPARAM, LPARAM) { LoadScreenLayout(true); });
   r.Add(WM_LIVE_VIEW, kLiveViewPlayStarting, [this, liveView](WPARAM w, LPARAM l) {
     liveView(w, l);
     RemotePlayStarted();
@@ -286,27 +298,16 @@ void CMainDlg::AddRoutes() {
     OpenRecording(*entry);
   });
   r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
-  r.Add(WM_DB_INFO_ACK, [this](WPARAM, LPARAM) { OnDbInfoAck(); });
   for (UINT msg : {WM_DOWNLOAD_BEGIN, WM_DOWNLOAD_POS, WM_DOWNLOAD_END, WM_DOWNLOAD_WRITE_FAILED, WM_USBCOPY_BEGIN,
                    WM_USBCOPY_POS, WM_USBCOPY_END})
     r.Add(msg, [this, msg](WPARAM w, LPARAM l) { m_pDownloads->OnMessage(msg, w, l); });
-  // The volume slider (421) and the position slider (420) post the same
-  // numbers; each slider's rows are its own.
-  for (UINT msg : {WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
-    r.Add(msg, IDC_VOL_SLIDER, [this](WPARAM, LPARAM l) { OnVolumeSlider(l); });
+  // The position slider's; the volume slider posts the same numbers.
   for (UINT msg : {WM_SLIDER_PRESS, WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
     r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });
   // The connection's posted requests.
   r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
   r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
   r.Add(WM_STATUS_BOX, [this](WPARAM w, LPARAM l) { OnStatusBox(w, l); });
-  r.Add(WM_PTZ_STEP, [this](WPARAM w, LPARAM l) { OnPtzStep(w, l); });
-  r.Add(WM_PTZ_PRESET, [this](WPARAM w, LPARAM l) { OnPtzPreset(w, l); });
-  r.Add(WM_A_LISTEN_ACK, [this](WPARAM, LPARAM) { OnListenAck(); });
-  r.Add(WM_A_LISTEN_STOP, [this](WPARAM w, LPARAM) { OnListenStop(w); });
-  // The connection repeats a PTZ command when the PTZ right went.
-  r.Add(WM_COMMAND, IDC_PAN, [this](WPARAM, LPARAM) { OpenPtzPan(); });
-  r.Add(WM_COMMAND, IDC_ZOOM, [this](WPARAM, LPARAM) { OpenPtzZoom(); });
 }
 
 void CMainDlg::OnCloseRequest() {
@@ -374,7 +375,7 @@ void CMainDlg::LayoutControls() {
         s->SetChannelBitmaps(1576, 1575, false, 0, 0, 0);
         s->SetRange(0, 65535);
         s->SetPos(40000);
-        InitVolume();
+        m_sound->InitVolume();
       }
       s->SetMargins(0, 0, 0, 0);
       s->EnableFocusRect(true);
@@ -537,10 +538,10 @@ void CMainDlg::OnControl(int id) {
       OnLocalSetup();
       break;
     case IDC_SSAVE:
-      SaveScreenLayout();
+      m_layouts->Save();
       break;
     case IDC_SLOAD:
-      LoadScreenLayout(false);
+      m_layouts->Load(false);
       break;
     case IDC_MIN:
       showMinimized();
@@ -663,7 +664,15 @@ void CMainDlg::ZoomRestored(int code) {
   LocalShownChanged();
 }
 
-bool CMainDlg::IsPtzDomeMenu() const { return m_pScreenNet && m_pScreenNet->IsPtzDomeMenu(); }
+bool CMainDlg::HasSoundDevice() const { return m_sound->HasDevice(); }
+std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool live) { return m_sound->MakeAudioThread(live); }
+bool CMainDlg::IsPtzDomeMenu() const { return m_ptz->DomeMenu(); }
+bool CMainDlg::IsPtzPanelLive() const { return m_ptz->PanelLive(); }
+int CMainDlg::PtzChannel() const { return m_ptz->Channel(); }
+int CMainDlg::PtzState() const { return m_ptz->State(); }
+void CMainDlg::SetPtzChannel(int channel) { m_ptz->SetChannel(channel); }
+PtzChannelInput CMainDlg::PtzPage() const { return m_ptz->Page(); }
+HWND CMainDlg::MakePtzPad(PtzPad pad, int mode) { return m_ptz->MakePad(pad, mode); }
 
 uint8_t CMainDlg::Opacity(int entry) const {
   return (entry >= 0 && entry < kOpacityCount) ? m_byOpacity[entry] : 255;

@@ -5,6 +5,7 @@
 
 #include "app/maindlg.h"
 #include "app/mainfirmware.h"
+#include "app/mainsetup.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
 #include "ui/messagedlg.h"
@@ -41,8 +42,8 @@ class CMainStatusHost : public IStatusHost {
 
   void Disconnect() override { m_dlg.Disconnect(); }
   void OpenRemoteSearch() override { m_dlg.OpenRemoteSearch(false, 0, 0); }
-  void SendDbUpdate() override { m_dlg.ResendConfigRecord(); }
-  void DropDbUpdate() override { m_dlg.DropConfigRecord(); }
+  void SendDbUpdate() override { m_dlg.RemoteSetup().ResendConfigRecord(); }
+  void DropDbUpdate() override { m_dlg.RemoteSetup().DropConfigRecord(); }
   void SendReboot() override {
     if (CScreenNet* net = m_dlg.Connection()) net->SendReboot();
   }

@@ -8,6 +8,9 @@
 
 #include "app/maindlg.h"
 #include "app/mainfirmware.h"
+#include "app/mainptz.h"
+#include "app/mainsetup.h"
+#include "app/mainsound.h"
 #include "app/mainsnapshots.h"
 #include "media/decode/videothread.h"
 #include "media/display/screenwnd.h"
@@ -30,10 +33,6 @@ namespace {
 const int kFirstSet[] = {IDC_RSEARCH, IDC_RSETUP, IDC_LSEARCH, IDC_LSETUP, IDC_PAN,
                          IDC_ZOOM,    IDC_SSAVE,  IDC_SLOAD,   IDC_FIRMUP};
 const int kSecondSet[] = {IDC_SYSOFF, IDC_RELAYCTRL};
-
-// When the last two-way audio start request went out (whole program).
-std::chrono::steady_clock::time_point g_lastListenRequest;
-bool g_listenRequested = false;
 
 }  // namespace
 
@@ -67,7 +66,7 @@ void CMainDlg::Disconnect() {
     // An upload sends through the connection: it ends first.
     m_firmware->StopUpload();
     // The microphone sends through the connection: it stops first.
-    StopMike();
+    m_sound->StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
     if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
@@ -112,61 +111,6 @@ void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   }
   dlg->DoModal();
 }
-
-void CMainDlg::OnRemoteSetup() {
-  if (!Admitted(GuardedCommand::kRemoteSetup)) return;
-  // The recorder's answer opens the setup frame.
-  m_pScreenNet->SendDbInfoRequest();
-}
-
-void CMainDlg::OnMike() {
-  if (!Admitted(GuardedCommand::kMike)) return;
-  if (m_pScreenNet->IsListenOn()) {
-    StopMike();  // nothing is sent after the stop request
-    m_pScreenNet->StopListen();
-    return;
-  }
-  auto now = std::chrono::steady_clock::now();
-  if (g_listenRequested && now - g_lastListenRequest < std::chrono::milliseconds(2000)) return;
-  g_listenRequested = true;
-  g_lastListenRequest = now;
-  // The recorder's answer starts the microphone.
-  m_pScreenNet->StartListen();
-}
-
-namespace {
-
-void OpenPtz(CMainDlg* dlg, CScreenNet* net, int mode) {
-  std::optional<CommandFacts> facts;
-  if (net) facts = net->CommandState();
-  switch (CheckCommand(facts ? &*facts : nullptr, GuardedCommand::kPtz)) {
-    case Gate::kNothing:
-      return;
-    case Gate::kRefuse:
-      net->ClosePtzController();
-      net->ClosePtzMenuPanel();
-      net->ClosePtzPanel();
-      dlg->SetButtonLook(IDC_PAN, ButtonLook::kNormal);
-      dlg->SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
-      dlg->PostStatus(kStatusNoRight, 0);
-      return;
-    case Gate::kAllow:
-      if (net->PtzPanel() && net->PtzMode() == mode) {
-        // The command of the panel's own mode closes it and its pads.
-        net->ClosePtzController();
-        net->ClosePtzMenuPanel();
-        net->ClosePtzPanel();
-      } else {
-        net->OpenPtzPanel(mode);
-      }
-      return;
-  }
-}
-
-}  // namespace
-
-void CMainDlg::OpenPtzPan() { OpenPtz(this, m_pScreenNet.get(), 0); }
-void CMainDlg::OpenPtzZoom() { OpenPtz(this, m_pScreenNet.get(), 1); }
 
 void CMainDlg::OnSysOff() {
   if (m_pScreenNet) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
@@ -230,7 +174,7 @@ bool CMainDlg::OnToolbarControl(int id) {
   switch (id) {
     case IDC_BTN_CONNECT: OnConnect(); return true;
     case IDC_RSEARCH: OpenRemoteSearch(false, 0, 0); return true;
-    case IDC_RSETUP: OnRemoteSetup(); return true;
+    case IDC_RSETUP: m_setup->OnRemoteSetup(); return true;
     case IDC_LSEARCH: OnLocalSearch(); return true;
     case IDC_SAVE: m_snapshots->OnSave(); return true;
     case IDC_LOAD: m_snapshots->OnLoad(); return true;
@@ -238,11 +182,11 @@ bool CMainDlg::OnToolbarControl(int id) {
     case IDC_FULL: OnFullScreen(); return true;
     case IDC_VERINFO: OnVersion(); return true;
     case IDC_MIN: OnMinimize(); return true;
-    case IDC_BTN_MIKE: OnMike(); return true;
-    case IDC_SOUND: OnSound(); return true;
-    case IDC_BTN_AUDIO: OnAudio(); return true;
-    case IDC_PAN: OpenPtzPan(); return true;
-    case IDC_ZOOM: OpenPtzZoom(); return true;
+    case IDC_BTN_MIKE: m_sound->OnMike(); return true;
+    case IDC_SOUND: m_sound->OnSound(); return true;
+    case IDC_BTN_AUDIO: m_sound->OnAudio(); return true;
+    case IDC_PAN: m_ptz->OpenPan(); return true;
+    case IDC_ZOOM: m_ptz->OpenZoom(); return true;
     case IDC_TOGDOWN: OnTogDown(); return true;
     case IDC_TOGUP: OnTogUp(); return true;
     case IDC_SYSOFF: OnSysOff(); return true;

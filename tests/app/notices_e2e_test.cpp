@@ -15,6 +15,7 @@
 #include <map>
 #include <thread>
 
+#include "app/mainsetup.h"
 #include "app/fwupgradedlg.h"
 #include "app/mainfirmware.h"
 #include "config_sim.h"
@@ -72,7 +73,7 @@ class NoticesE2E : public test::RecorderFixture {
     m_sim.live().fps = 2;
   }
   void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {
-    dlg->SetSetupFrameFactory([this, result, edit](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha,
+    dlg->RemoteSetup().SetFrameFactory([this, result, edit](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha,
                                                    size_t length) {
       ++frames;
       return std::make_unique<TestFrame>(o, buf, alpha, length, result, edit);
@@ -202,7 +203,7 @@ TEST_F(NoticesE2E, ARecordAfterTheSetupRightWentOpensNoFrame) {
   ASSERT_TRUE(Idle()) << "the exchange ends with the record";
   PumpFor(300);
   EXPECT_EQ(0, frames);
-  EXPECT_FALSE(dlg->SetupFrameOpen());
+  EXPECT_FALSE(dlg->RemoteSetup().FrameOpen());
   EXPECT_EQ(0u, net->EditedRecordLength());
   EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
 }
@@ -234,7 +235,7 @@ TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
     LogIn();
     ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
     Click(IDC_RSETUP);
-    ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->SetupFrameOpen(); }));
+    ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->RemoteSetup().FrameOpen(); }));
     EXPECT_TRUE(BoxShown(5094));
     EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
     if (dlg->Connection()) {
