@@ -2,6 +2,12 @@
 
 #include "app/localplayhost.h"
 #include "app/maindownload.h"
+#include "app/mainfirmware.h"
+#include "app/mainlayouts.h"
+#include "app/mainptz.h"
+#include "app/mainsetup.h"
+#include "app/mainsound.h"
+#include "app/mainsnapshots.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,7 +26,6 @@
 #include <chrono>
 #include <thread>
 
-#include "app/fwupgradedlg.h"
 #include "app/startup.h"
 #include "net/screennet.h"
 #include "search/remotesearch.h"
@@ -42,6 +47,13 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   setFixedSize(kMainWidth, kMainHeight);
   m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
   m_pSearchRelay = std::make_unique<CSearchPlayRelay>(*this);
+  m_snapshots = std::make_unique<CMainSnapshots>(*this);
+  m_firmware = std::make_unique<CMainFirmware>(*this);
+  m_ptz = std::make_unique<CMainPtz>(*this);
+  m_sound = std::make_unique<CMainSound>(*this);
+  m_setup = std::make_unique<CMainSetup>(*this);
+  m_layouts = std::make_unique<CMainLayouts>(*this);
+  AddRoutes();
   CreateControls();
   InitDefaults();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainDlg::OnApplicationStateChanged);
@@ -57,7 +69,7 @@ int CMainDlg::DoModal() {
 
 void CMainDlg::InitDefaults() {
   m_pLocalPlay = nullptr;
-  m_pMessageDlg = m_pLocalSetupDlg = m_pFileDlg = m_pPictureDlg = m_pPasswordDlg = nullptr;
+  m_pMessageDlg = m_pLocalSetupDlg = m_pPasswordDlg = nullptr;
   m_pLocalSearchDlg = nullptr;
   m_pSubBarDlg = nullptr;
   ResetLocalSetup();
@@ -94,7 +106,7 @@ bool CMainDlg::OnInitDialog() {
 
 void CMainDlg::InitWindow() {
   ScreenSaverOff();
-  m_bSoundDevice = QMediaDevices::audioOutputs().isEmpty() ? 0 : 1;
+  m_sound->NoteDevice(!QMediaDevices::audioOutputs().isEmpty());
   // Missing libraries are tolerated: the decoder that needs one cannot start.
   m_hMp4Core = LoadLibrary("mp4core.dll");
   m_hH264 = LoadLibrary("H264_D1.dll");
@@ -208,7 +220,7 @@ void CMainDlg::DestroyWindow() {
 
 void CMainDlg::ReleaseAll() {
   // Savers still writing are waited for (bounded) before the program ends.
-  m_SnapshotSavers.WaitAll();
+  m_snapshots->WaitAll();
   DestroySubBar();
   DestroyPlayClock();
   if (m_pClock) {
@@ -222,18 +234,7 @@ void CMainDlg::ReleaseAll() {
   FreeLibrary(m_hH264);
   m_hH264 = nullptr;
   ScreenSaverOn();
-  if (m_pFwUpgradeDlg) {
-    // It may still run over this window: it lets go of it now and goes
-    // once its own loop has ended.
-    m_pFwUpgradeDlg->Detach();
-    if (m_pFwUpgradeDlg->isVisible()) {
-      m_pFwUpgradeDlg->reject();
-      m_pFwUpgradeDlg->deleteLater();
-    } else {
-      delete m_pFwUpgradeDlg;
-    }
-    m_pFwUpgradeDlg = nullptr;
-  }
+  m_firmware->Release();
   ClearPlayList();
   for (auto& e : m_pBackupEntries) {
     delete e;
@@ -253,78 +254,73 @@ void CMainDlg::reject() {}
 LRESULT CMainDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) { return WindowProc(msg, wParam, lParam); }
 
 LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_CLOSE:
-      // A request to end the program (e.g. the session ends) also ends the
-      // dialogs that run over the main window, the login dialog at start
-      // among them.
-      m_bQuitRequested = true;
-      while (QWidget* m = QApplication::activeModalWidget()) {
-        if (m == this) break;
-        if (auto* d = qobject_cast<QDialog*>(m)) d->reject(); else m->close();
-        if (QApplication::activeModalWidget() == m) break;
-      }
-      close();
-      return 0;
-    case WM_TIMER:
-      if (wParam == TIMER_SNAPSHOT_SAVERS) OnSnapshotTimer();
-      return 0;
-    case WM_LIVE_VIEW:
-      if (wParam == kLiveViewSavedLayout)
-        LoadScreenLayout(true);
-      else if (m_liveView)
-        m_liveView->OnLiveView(wParam, lParam);
-      if (wParam == kLiveViewPlayStarting) RemotePlayStarted();
-      if (wParam == kLiveViewPlayEnded) {
-        DestroySubBar();
-        DestroyPlayClock();
-      }
-      return 0;
-    case WM_SHOW_CLOCK:
-      OnShowClock();
-      return 0;
-    case WM_SHOW_SUBBAR:
-      ShowSubBar(wParam == 1);
-      return 0;
-    case WM_RIGHT_CLOSE_PLAY:
-      StopPlayback();
-      return 0;
-    case WM_PLAYER_AUTOSEARCH:
-      if (m_bPlayerMode == 1) OnLocalSearch();
-      else CloseLeftOpenSets();
-      return 0;
-    case WM_RECWRITER_FAILED:
-      OnRecWriterFailed();
-      return 0;
-    case WM_LOCAL_PLAYER:
-      OnLocalPlayerNote(wParam, lParam);
-      return 0;
-    case WM_OPEN_RECORDING:
-      if (lParam) {
-        std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(lParam));
-        OpenRecording(*entry);
-      }
-      return 0;
-    case WM_ALARM_NOTICE:
-      OnAlarmNotice();
-      return 0;
-    case WM_DB_INFO_ACK:
-      OnDbInfoAck();
-      return 0;
-    case WM_DOWNLOAD_BEGIN:
-    case WM_DOWNLOAD_POS:
-    case WM_DOWNLOAD_END:
-    case WM_DOWNLOAD_WRITE_FAILED:
-    case WM_USBCOPY_BEGIN:
-    case WM_USBCOPY_POS:
-    case WM_USBCOPY_END:
-      m_pDownloads->OnMessage(msg, wParam, lParam);
-      return 0;
-    default:
-      if (!OnSoundMessage(msg, wParam, lParam) && !OnPositionSlider(msg, wParam, lParam))
-        OnNetMessage(msg, wParam, lParam);
-      return 0;
+  // A message no row takes is dropped.
+  m_router.Dispatch(msg, wParam, lParam);
+  return 0;
+}
+
+void CMainDlg::AddRoutes() {
+  m_snapshots->AddRoutes(m_router);
+  m_ptz->AddRoutes(m_router);
+  m_sound->AddRoutes(m_router);
+  m_setup->AddRoutes(m_router);
+  m_layouts->AddRoutes(m_router);
+  CMessageRouter& r = m_router;
+  r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
+  // The live view takes the connection's requests for the display window;
+  // the saved layout (the layouts' row) and the ends of remote playback
+  // have rows of their own.
+  const auto liveView = [this](WPARAM w, LPARAM l) {
+    if (m_liveView) m_liveView->OnLiveView(w, l);
+  };
+  r.Add(WM_LIVE_VIEW, liveView);
+  r.Add(WM_LIVE_VIEW, kLiveViewPlayStarting, [this, liveView](WPARAM w, LPARAM l) {
+    liveView(w, l);
+    RemotePlayStarted();
+  });
+  r.Add(WM_LIVE_VIEW, kLiveViewPlayEnded, [this, liveView](WPARAM w, LPARAM l) {
+    liveView(w, l);
+    DestroySubBar();
+    DestroyPlayClock();
+  });
+  r.Add(WM_SHOW_CLOCK, [this](WPARAM, LPARAM) { OnShowClock(); });
+  r.Add(WM_SHOW_SUBBAR, [this](WPARAM w, LPARAM) { ShowSubBar(w == 1); });
+  r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
+  r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
+    if (m_bPlayerMode == 1) OnLocalSearch();
+    else CloseLeftOpenSets();
+  });
+  r.Add(WM_RECWRITER_FAILED, [this](WPARAM, LPARAM) { OnRecWriterFailed(); });
+  r.Add(WM_LOCAL_PLAYER, [this](WPARAM w, LPARAM l) { OnLocalPlayerNote(w, l); });
+  r.Add(WM_OPEN_RECORDING, [this](WPARAM, LPARAM l) {
+    if (!l) return;
+    std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(l));
+    OpenRecording(*entry);
+  });
+  r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
+  for (UINT msg : {WM_DOWNLOAD_BEGIN, WM_DOWNLOAD_POS, WM_DOWNLOAD_END, WM_DOWNLOAD_WRITE_FAILED, WM_USBCOPY_BEGIN,
+                   WM_USBCOPY_POS, WM_USBCOPY_END})
+    r.Add(msg, [this, msg](WPARAM w, LPARAM l) { m_pDownloads->OnMessage(msg, w, l); });
+  // The position slider's; the volume slider posts the same numbers.
+  for (UINT msg : {WM_SLIDER_PRESS, WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
+    r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });
+  // The connection's posted requests.
+  r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
+  r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
+  r.Add(WM_STATUS_BOX, [this](WPARAM w, LPARAM l) { OnStatusBox(w, l); });
+}
+
+void CMainDlg::OnCloseRequest() {
+  // A request to end the program (e.g. the session ends) also ends the
+  // dialogs that run over the main window, the login dialog at start
+  // among them.
+  m_bQuitRequested = true;
+  while (QWidget* m = QApplication::activeModalWidget()) {
+    if (m == this) break;
+    if (auto* d = qobject_cast<QDialog*>(m)) d->reject(); else m->close();
+    if (QApplication::activeModalWidget() == m) break;
   }
+  close();
 }
 
 // ---- Controls ----
@@ -379,7 +375,7 @@ void CMainDlg::LayoutControls() {
         s->SetChannelBitmaps(1576, 1575, false, 0, 0, 0);
         s->SetRange(0, 65535);
         s->SetPos(40000);
-        InitVolume();
+        m_sound->InitVolume();
       }
       s->SetMargins(0, 0, 0, 0);
       s->EnableFocusRect(true);
@@ -446,7 +442,7 @@ void CMainDlg::OnAlarmNotice() {
   AlarmState st;
   st.maxAlarm = m_nMaxAlarm;
   st.minimised = isMinimized();
-  st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_pFileDlg || m_pMessageDlg ||
+  st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_snapshots->FileDialogOpen() || m_pMessageDlg ||
                   (m_pScreenNet && m_pScreenNet->HasReplySink(ReplyWindow::kRemoteSearch)) ||
                   QApplication::activeModalWidget();
   st.fullScreen = m_pDisplay && m_pDisplay->isFullScreen();
@@ -542,10 +538,10 @@ void CMainDlg::OnControl(int id) {
       OnLocalSetup();
       break;
     case IDC_SSAVE:
-      SaveScreenLayout();
+      m_layouts->Save();
       break;
     case IDC_SLOAD:
-      LoadScreenLayout(false);
+      m_layouts->Load(false);
       break;
     case IDC_MIN:
       showMinimized();
@@ -668,7 +664,15 @@ void CMainDlg::ZoomRestored(int code) {
   LocalShownChanged();
 }
 
-bool CMainDlg::IsPtzDomeMenu() const { return m_pScreenNet && m_pScreenNet->IsPtzDomeMenu(); }
+bool CMainDlg::HasSoundDevice() const { return m_sound->HasDevice(); }
+std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool live) { return m_sound->MakeAudioThread(live); }
+bool CMainDlg::IsPtzDomeMenu() const { return m_ptz->DomeMenu(); }
+bool CMainDlg::IsPtzPanelLive() const { return m_ptz->PanelLive(); }
+int CMainDlg::PtzChannel() const { return m_ptz->Channel(); }
+int CMainDlg::PtzState() const { return m_ptz->State(); }
+void CMainDlg::SetPtzChannel(int channel) { m_ptz->SetChannel(channel); }
+PtzChannelInput CMainDlg::PtzPage() const { return m_ptz->Page(); }
+HWND CMainDlg::MakePtzPad(PtzPad pad, int mode) { return m_ptz->MakePad(pad, mode); }
 
 uint8_t CMainDlg::Opacity(int entry) const {
   return (entry >= 0 && entry < kOpacityCount) ? m_byOpacity[entry] : 255;

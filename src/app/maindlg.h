@@ -2,9 +2,18 @@
 // The main window: a borderless 928 x 712 dialog that owns every object that
 // lives longer than one dialog (display window, connection, live view, local
 // player, clock, settings, event log) and runs from program start to Quit.
-// It keeps window life, control routing and the status box; the live view
-// (liveview.h) holds the channel and split commands, the connection
-// (net/screennet.h) the facts about the recorder.
+// It keeps window life, layout, the toolbar's routing and the ownership of
+// the parts; each capability holds its own state and handlers in a class of
+// its own: the live view (liveview.h), snapshots and the picture viewer
+// (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
+// layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
+// (mainsound.h) and the configuration exchange (mainsetup.h). The
+// connection (net/screennet.h) holds the facts about the recorder.
+//
+// Window messages go through one routing table (messagerouter.h): each
+// capability registers the rows of the messages it takes. The interfaces
+// the lower floors ask through (INetOwner, IScreenOwner, ...) stay on the
+// main window; where a capability owns the answer they pass the question on.
 //
 // Threads: every member belongs to the user-interface thread. The
 // connection and the decoding threads reach the main window only through
@@ -29,12 +38,9 @@
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
 #include "app/mainservices.h"
+#include "app/messagerouter.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
-#include "media/audio/mikethread.h"
-#include "media/audio/volumemixer.h"
-#include "net/ptz/ptzpads.h"
-#include "media/snapshot/snapshotsaver.h"
 #include "net/netowner.h"
 #include "net/livereceiver.h"
 #include "net/playrules.h"
@@ -48,7 +54,6 @@
 #include "recordings/playlist.h"
 #include "recordings/playorigin.h"
 #include "recordings/recwriters.h"
-#include "setup/frame/remotesetup.h"
 #include "setup/record/channelstill.h"
 #include "setup/record/ownerbox.h"
 #include "ui/skinbutton.h"
@@ -71,6 +76,12 @@ class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
 class CFwUpgradeDlg;
 class CDownloadHost;
+class CMainSnapshots;
+class CMainFirmware;
+class CMainPtz;
+class CMainSound;
+class CMainSetup;
+class CMainLayouts;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
@@ -79,8 +90,6 @@ class CMainDlg : public CSkinDialog,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
                  public ILocalSearchOwner,
-                 public IPtzPadOwner,
-                 public IMikeHost,
                  public IRecWriterOwner,
                  public IPlayBarOwner,
                  public IChannelStills,
@@ -125,7 +134,8 @@ class CMainDlg : public CSkinDialog,
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
-  // The window's numbered messages (GetSafeHwnd() is where workers post).
+  // The window's numbered messages (GetSafeHwnd() is where workers post),
+  // each to the row of its capability in the routing table.
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
   // ---- What the main window holds ----
@@ -174,9 +184,7 @@ class CMainDlg : public CSkinDialog,
 
   // ---- What the display window asks (IScreenOwner) ----
   const IRecorderSession& Session() const override;
-  bool HasSoundDevice() const override { return m_bSoundDevice != 0; }
-  // Tests on a machine without a sound card stand a null device in.
-  void SetSoundDevice(bool on);
+  bool HasSoundDevice() const override;
   std::string CameraName(int channel) const override;
   bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
   bool IsLocalPlayerPaused() const override;
@@ -186,6 +194,7 @@ class CMainDlg : public CSkinDialog,
   // the pictures on the screen.
   int32_t PlaybackClockTime() const;
   bool GetLocalPlayerSpeed(int* speed) const override;
+  // The PTZ questions go on to the PTZ capability (mainptz.h).
   bool IsPtzPanelLive() const override;
   int PtzChannel() const override;
   int PtzState() const override;
@@ -206,14 +215,8 @@ class CMainDlg : public CSkinDialog,
   void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) override;
   void StopLiveBackup() override;
 
-  // ---- Snapshots (toolbar.cpp) ----
-  // The sixteen saver slots of the Save button.
-  CSnapshotSlots& SnapshotSavers() { return m_SnapshotSavers; }
-  // Timer 21027: disposes of finished savers; when none is left, Save is
-  // enabled again and what was not saved is reported in one box.
-  void OnSnapshotTimer();
-  // The box naming the snapshots that were not saved (tests take it).
-  virtual void ReportSnapshotFailures(const std::vector<SnapshotOutcome>& failed);
+  // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
+  CMainSnapshots& Snapshots() { return *m_snapshots; }
 
   // ---- Shared helpers (the UTC offset is the main window's) ----
   void TimeToFields(int32_t t, DateTimeFields* out) const;
@@ -236,10 +239,8 @@ class CMainDlg : public CSkinDialog,
   static bool NormalizeIp(std::string& text);
   static bool IsSameFileName(const std::string& name, const std::string& path);
 
-  // ---- Saved screen layouts (mainlocal.cpp) ----
-  // S-Save and S-Load; automatic: the most recently used one, no list.
-  void SaveScreenLayout();
-  void LoadScreenLayout(bool automatic);
+  // ---- Saved screen layouts (mainlayouts.h) ----
+  CMainLayouts& Layouts() { return *m_layouts; }
 
   // ---- Toolbar commands (toolbar.cpp) ----
   void OnConnect();
@@ -248,16 +249,9 @@ class CMainDlg : public CSkinDialog,
   // The local search window while it runs (null otherwise).
   CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
   void OpenRemoteSearch(bool fromPlayBar, int from, int to);
-  void OnRemoteSetup();
-  void OnSaveSnapshot();
-  void OnLoadSnapshot();
-  void OnFirmware();
   void OnFullScreen();
   void OnVersion();
   void OnMinimize();
-  void OnMike();
-  void OpenPtzPan();
-  void OpenPtzZoom();
   void OnTogDown();
   void OnTogUp();
   void OnSysOff();
@@ -266,28 +260,14 @@ class CMainDlg : public CSkinDialog,
   // The record button: switches the recorder's recording on or off.
   void OnRecord();
 
-  // ---- The recorder's configuration record ----
-  // WM_DB_INFO_ACK: takes the record the connection staged and runs the
-  // setup frame over it while the account keeps the setup right; OK sends
-  // it back while the connection and the right are still there, anything
-  // else ends the exchange. The buffer is wiped when the frame is done.
-  void OnDbInfoAck();
-  // The status box's resend after the recorder refused the record, and its
-  // end when the record will not go again.
-  void ResendConfigRecord();
-  void DropConfigRecord();
-  // The frame over `configBuf`, of which `length` bytes came from the
-  // recorder (the fields past them are read-only).
-  using SetupFrameFactory = std::function<std::unique_ptr<CRemoteSetupDlg>(IRecorderWindowOwner*, uint8_t* configBuf,
-                                                                           uint8_t alpha, size_t length)>;
-  // Tests put their own frame in place of the setup frame.
-  void SetSetupFrameFactory(SetupFrameFactory f) { m_setupFrameFactory = std::move(f); }
-  bool SetupFrameOpen() const { return m_pRemoteSetupDlg != nullptr; }
+  // ---- The recorder's configuration exchange (mainsetup.h) ----
+  CMainSetup& RemoteSetup() { return *m_setup; }
 
-  // ---- The firmware dialog (made by FirmUp, run by the status box) ----
-  CFwUpgradeDlg* FirmwareDialog() const { return m_pFwUpgradeDlg; }
-  void RunFirmwareDialog();
-  void DeleteFirmwareDialog();
+  // ---- The firmware upgrade (mainfirmware.h) ----
+  CMainFirmware& Firmware() { return *m_firmware; }
+  // The rights gate of a command: false when the command is to do nothing; a
+  // refused command also reports the missing right.
+  bool Admitted(GuardedCommand cmd);
   // Routes a toolbar button to its command; false for other controls.
   bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
@@ -355,8 +335,8 @@ class CMainDlg : public CSkinDialog,
   void ReportDamagedRecording();
   // WM_SLIDER_PRESS, _MOVE and _RELEASE of the position slider (420): the
   // press and the drag hold the player's slider updates back, the release
-  // seeks. False for any other message.
-  bool OnPositionSlider(UINT msg, WPARAM wParam, LPARAM lParam);
+  // seeks.
+  void OnPositionSlider(UINT msg, LPARAM pos);
   // Whether the remote search window reopens after a stop (tests count it).
   int RemoteSearchReopens() const { return m_nSearchReopens; }
   // Sub 03's range as it went to the remote search window (tests).
@@ -376,48 +356,18 @@ class CMainDlg : public CSkinDialog,
   std::string PlayingRecordingPath() const override;
   std::string LogFolder() const override;
   void PlayBarStatus(int kind, int code) override;
-  // The connection's posted requests (button looks, the plain box).
-  bool OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
+  // and the plain box (WM_PLAIN_MESSAGE_BOX).
+  void OnPostedButtonLook(int id, LPARAM look);
+  void OnPlainMessageBox(WPARAM which);
 
-  // ---- PTZ pads and two-way audio (mainptz.cpp) ----
+  // ---- PTZ (mainptz.h; the connection's questions go on to it) ----
+  CMainPtz& Ptz() { return *m_ptz; }
   PtzChannelInput PtzPage() const override;
   HWND MakePtzPad(PtzPad pad, int mode) override;
-  HWND PtzTarget() const override { return GetSafeHwnd(); }
-  CScreenNet* PtzConnection() const override { return m_pScreenNet.get(); }
-  void PtzCommand(int mode) override;
-  QRect PtzVideoArea() const override;
-  QRect PtzPanelRect() const override;
-  // WM_PTZ_STEP (wParam 0 press, 1 release; lParam the direction, 4 the
-  // preset button) and WM_PTZ_PRESET (the keypad's mode code and number).
-  void OnPtzStep(WPARAM upFlag, LPARAM what);
-  void OnPtzPreset(WPARAM mode, LPARAM number);
-  // The recorder accepted two-way audio (the microphone starts), or it
-  // ended (wParam 1: the microphone failed).
-  void OnListenAck();
-  void OnListenStop(WPARAM why);
 
-  // ---- Sound (mainsound.cpp) ----
-  // Sound mutes and unmutes the program; Audio switches the recorder's audio.
-  void OnSound();
-  void OnAudio();
-  // The volume slider's messages; false for other messages.
-  bool OnSoundMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  // Volume 40000, not muted (at start).
-  void InitVolume();
-  CVolumeMixer& Mixer();
-  // Where live and local sound plays and the microphone records; tests
-  // stand devices of their own in (before logging in or opening a recording). Null: the system's defaults.
-  using SoundOutputFactory = std::function<std::unique_ptr<ISoundOutput>()>;
-  using SoundCaptureFactory = std::function<std::unique_ptr<ISoundCapture>()>;
-  void SetSoundFactories(SoundOutputFactory output, SoundCaptureFactory capture);
-  // What the local player makes its sound thread with (the third buffer
-  // setting); empty without a sound device.
-  std::function<std::unique_ptr<ILiveAudioSink>()> LocalAudioMaker() const;
-  CAudioMikeThread* Mike() const { return m_pMike.get(); }
-  // IMikeHost (any thread).
-  void MicrophoneFailed() override;
-  // Ends the microphone uplink (before the connection goes).
-  void StopMike();
+  // ---- Sound, the recorder's audio and the microphone (mainsound.h) ----
+  CMainSound& Sound() { return *m_sound; }
 
   // ---- What the windows of the recorder and the local player need ----
   INetSender* Sender() override;
@@ -484,6 +434,10 @@ class CMainDlg : public CSkinDialog,
   void reject() override;
 
  private:
+  // The routing table's rows of the main window's own messages.
+  void AddRoutes();
+  // WM_CLOSE: ends the dialogs over the main window, then the window.
+  void OnCloseRequest();
   void CreateControls();
   void OnControl(int id);
   void OnAlarmNotice();
@@ -493,11 +447,6 @@ class CMainDlg : public CSkinDialog,
   // What the decoding threads take from the settings (libraries and the
   // deinterlace choices), handed to the connection.
   DecoderSettings MakeDecoderSettings() const;
-  // The rights gate of a command: false when the command is to do nothing; a
-  // refused command also reports the missing right.
-  bool Admitted(GuardedCommand cmd);
-  // Whether the connection's account may still use the setup frame.
-  bool SetupStillAllowed() const;
   // What the local player's reader reported (recmain.cpp).
   void OnLocalPlayerNote(WPARAM note, LPARAM value);
   void ApplyLocalLooks(const LocalControlLooks& looks);
@@ -525,29 +474,21 @@ class CMainDlg : public CSkinDialog,
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   QDialog* m_pMessageDlg = nullptr;
   QDialog* m_pLocalSetupDlg = nullptr;
-  QDialog* m_pFileDlg = nullptr;
-  QDialog* m_pPictureDlg = nullptr;
   QDialog* m_pPasswordDlg = nullptr;
 
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
   LocalSettings m_LocalSetupCopy{};
-  uint8_t m_ConfigBuf[kConfigRecordMax] = {};
-  SetupFrameFactory m_setupFrameFactory;
-  CRemoteSetupDlg* m_pRemoteSetupDlg = nullptr;  // while the setup frame runs
-  CFwUpgradeDlg* m_pFwUpgradeDlg = nullptr;
+  std::unique_ptr<CMainFirmware> m_firmware;
+  std::unique_ptr<CMainPtz> m_ptz;
+  std::unique_ptr<CMainSound> m_sound;
+  std::unique_ptr<CMainSetup> m_setup;
+  std::unique_ptr<CMainLayouts> m_layouts;
 
   int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
-  int m_nSoundMute = 0;
-  int m_nVolumePos = 0;
-  std::unique_ptr<CVolumeMixer> m_pMixer;
-  std::unique_ptr<CAudioMikeThread> m_pMike;
-  SoundOutputFactory m_makeSoundOutput;
-  SoundCaptureFactory m_makeSoundCapture;
 
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;
   uint16_t m_wFileVersion[4] = {};
-  uint8_t m_bSoundDevice = 0;
   int m_bAppActive = 0;
   uint8_t m_bToolbarFolded = 0;
   uint8_t m_bPlayerMode = 0;
@@ -557,7 +498,7 @@ class CMainDlg : public CSkinDialog,
   HMODULE m_hMp4Core = nullptr;
   HMODULE m_hH264 = nullptr;
 
-  CSnapshotSlots m_SnapshotSavers;
+  std::unique_ptr<CMainSnapshots> m_snapshots;
   LocalPlayOrigin m_PlayOrigin;
   // The display window's event list (the local event panel fills it).
   DisplayEventList m_DisplayEvents;
@@ -589,6 +530,7 @@ class CMainDlg : public CSkinDialog,
   CLocalLog m_log;
   QIcon m_icon;
   std::map<int, QWidget*> m_controls;
+  CMessageRouter m_router;
   int m_nSearchReopens = 0;
   std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};
   bool m_bWorkersStopped = false;

@@ -1,9 +1,7 @@
-// The main window's saved screen layouts (S-Save, S-Load and the restore at
-// every start of live video) and its local setup dialog: what the commands
-// and the dialog need of the main window, in one place.
+// The main window's local setup dialog: what the dialog needs of the main
+// window, in one place.
 #include <QFileDialog>
 
-#include "app/layoutcmds.h"
 #include "app/localsetupdlg.h"
 #include "app/maindlg.h"
 #include "net/screennet.h"
@@ -11,37 +9,6 @@
 namespace vidarc {
 
 namespace {
-
-class CMainLayoutHost : public IScreenLayoutHost {
- public:
-  explicit CMainLayoutHost(CMainDlg* dlg) : m_dlg(dlg) {}
-
-  CScreenCore* LayoutDisplay() override { return m_dlg->Display(); }
-  std::string LayoutDataFolder() const override { return m_dlg->Settings().m_strLocation; }
-  int LayoutDateFormat() const override { return m_dlg->Settings().m_nDateFormat; }
-  std::optional<std::string> AskLayoutName() override {
-    return RunLayoutNamePrompt(m_dlg, m_dlg->Settings().m_byOpacity[kOpacityLogin]);
-  }
-  std::optional<std::string> ChooseLayout(CScreenLayoutFile& file, std::vector<ScreenLayoutRecord>& table) override {
-    return RunLayoutList(m_dlg, file, table);
-  }
-  void SendViewMask() override {
-    // At the start of live video the recorder has not confirmed it yet; the
-    // restored layout's channels are asked for all the same.
-    if (CScreenNet* net = m_dlg->Connection(); net && m_dlg->Display())
-      net->AskForLayoutChannels(m_dlg->Display()->GetShownMask());
-  }
-  void SetButtonLook(int id, ButtonLook look) override { m_dlg->SetButtonLook(id, look); }
-  void ChooseAudioChannel(bool force) override {
-    if (CScreenNet* net = m_dlg->Connection()) net->Live().ChooseAudioChannel(force);
-  }
-  void RepaintDisplay() override {
-    if (m_dlg->Display()) m_dlg->Display()->update();
-  }
-
- private:
-  CMainDlg* m_dlg;
-};
 
 class CMainLocalSetupHost : public ILocalSetupHost {
  public:
@@ -66,16 +33,6 @@ class CMainLocalSetupHost : public ILocalSetupHost {
 };
 
 }  // namespace
-
-void CMainDlg::SaveScreenLayout() {
-  CMainLayoutHost host(this);
-  vidarc::SaveScreenLayout(host);
-}
-
-void CMainDlg::LoadScreenLayout(bool automatic) {
-  CMainLayoutHost host(this);
-  vidarc::LoadScreenLayout(host, automatic);
-}
 
 // The connection's threads ask for it; the layout is applied on this
 // window's thread, after the live start that the connection posted before.

@@ -1,39 +1,84 @@
-// The main window's side of PTZ and two-way audio: it makes the PTZ pads
-// where they first stand, answers what the pads and the display window ask
-// about PTZ, and passes the pads' messages and the recorder's two-way audio
-// answers on to the connection (the microphone itself: mainsound.cpp).
+// The main window's side of PTZ: it makes the PTZ pads where they first
+// stand, answers what the pads and the display window ask about PTZ, and
+// passes the pads' messages on to the connection.
+#include "app/mainptz.h"
+
 #include <QWidget>
+#include <optional>
 
 #include "app/maindlg.h"
+#include "app/messagerouter.h"
+#include "media/display/screenwnd.h"
+#include "net/rights.h"
 #include "net/screennet.h"
 
 namespace vidarc {
 
-PtzChannelInput CMainDlg::PtzPage() const {
+void CMainPtz::AddRoutes(CMessageRouter& router) {
+  router.Add(WM_PTZ_STEP, [this](WPARAM w, LPARAM l) { OnStep(w, l); });
+  router.Add(WM_PTZ_PRESET, [this](WPARAM w, LPARAM l) { OnPreset(w, l); });
+  // The connection repeats a PTZ command when the PTZ right went.
+  router.Add(WM_COMMAND, IDC_PAN, [this](WPARAM, LPARAM) { OpenPan(); });
+  router.Add(WM_COMMAND, IDC_ZOOM, [this](WPARAM, LPARAM) { OpenZoom(); });
+}
+
+void CMainPtz::Open(int mode) {
+  CScreenNet* net = m_dlg.Connection();
+  std::optional<CommandFacts> facts;
+  if (net) facts = net->CommandState();
+  switch (CheckCommand(facts ? &*facts : nullptr, GuardedCommand::kPtz)) {
+    case Gate::kNothing:
+      return;
+    case Gate::kRefuse:
+      net->ClosePtzController();
+      net->ClosePtzMenuPanel();
+      net->ClosePtzPanel();
+      m_dlg.SetButtonLook(IDC_PAN, ButtonLook::kNormal);
+      m_dlg.SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
+      m_dlg.PostStatus(kStatusNoRight, 0);
+      return;
+    case Gate::kAllow:
+      if (net->PtzPanel() && net->PtzMode() == mode) {
+        // The command of the panel's own mode closes it and its pads.
+        net->ClosePtzController();
+        net->ClosePtzMenuPanel();
+        net->ClosePtzPanel();
+      } else {
+        net->OpenPtzPanel(mode);
+      }
+      return;
+  }
+}
+
+void CMainPtz::OpenPan() { Open(0); }
+void CMainPtz::OpenZoom() { Open(1); }
+
+PtzChannelInput CMainPtz::Page() const {
   PtzChannelInput in;
   in.channelAt.fill(-1);
-  if (!m_pDisplay) return in;
-  in.pagePositions = m_pDisplay->m_wPageMask.load();
-  for (int i = 0; i < 16; ++i) in.channelAt[size_t(i)] = m_pDisplay->GetPaneChannel(i);
+  CScreenWnd* display = m_dlg.Display();
+  if (!display) return in;
+  in.pagePositions = display->m_wPageMask.load();
+  for (int i = 0; i < 16; ++i) in.channelAt[size_t(i)] = display->GetPaneChannel(i);
   return in;
 }
 
-HWND CMainDlg::MakePtzPad(PtzPad pad, int mode) {
-  const uint8_t alpha = m_byOpacity[kOpacitySubBar];
+HWND CMainPtz::MakePad(PtzPad pad, int mode) {
+  const uint8_t alpha = m_dlg.Settings().m_byOpacity[kOpacitySubBar];
   CPtzPadBase* w = nullptr;
   QPoint at;
   switch (pad) {
     case PtzPad::kPanel:
-      w = new CPtzPanZoomDlg(this, this, alpha, mode);
-      at = mapToGlobal(QPoint(730, 550));
+      w = new CPtzPanZoomDlg(this, &m_dlg, alpha, mode);
+      at = m_dlg.mapToGlobal(QPoint(730, 550));
       break;
     case PtzPad::kKeypad:
-      w = new CPtzPresetDlg(this, this, alpha);
-      at = mapToGlobal(QPoint(0, height() - 261));
+      w = new CPtzPresetDlg(this, &m_dlg, alpha);
+      at = m_dlg.mapToGlobal(QPoint(0, m_dlg.height() - 261));
       break;
     case PtzPad::kDomePad:
-      w = new CDomeMenuDlg(this, this, alpha);
-      at = mapToGlobal(QPoint(width() - 201, height() - 200));
+      w = new CDomeMenuDlg(this, &m_dlg, alpha);
+      at = m_dlg.mapToGlobal(QPoint(m_dlg.width() - 201, m_dlg.height() - 200));
       break;
   }
   if (!w) return kNoWindow;
@@ -42,38 +87,56 @@ HWND CMainDlg::MakePtzPad(PtzPad pad, int mode) {
   return w->GetSafeHwnd();
 }
 
-void CMainDlg::PtzCommand(int mode) {
+HWND CMainPtz::PtzTarget() const { return m_dlg.GetSafeHwnd(); }
+
+CScreenNet* CMainPtz::PtzConnection() const { return m_dlg.Connection(); }
+
+void CMainPtz::PtzCommand(int mode) {
   if (mode == kPtzModeZoom)
-    OpenPtzZoom();
+    OpenZoom();
   else
-    OpenPtzPan();
+    OpenPan();
 }
 
-QRect CMainDlg::PtzVideoArea() const {
-  if (!m_pDisplay) return {};
-  return QRect(m_pDisplay->mapToGlobal(QPoint(0, 0)), m_pDisplay->size());
+QRect CMainPtz::PtzVideoArea() const {
+  CScreenWnd* display = m_dlg.Display();
+  if (!display) return {};
+  return QRect(display->mapToGlobal(QPoint(0, 0)), display->size());
 }
 
-QRect CMainDlg::PtzPanelRect() const {
-  if (!m_pScreenNet) return {};
-  auto* panel = qobject_cast<QWidget*>(ObjectFromHandle(m_pScreenNet->PtzPanel()));
+QRect CMainPtz::PtzPanelRect() const {
+  CScreenNet* net = m_dlg.Connection();
+  if (!net) return {};
+  auto* panel = qobject_cast<QWidget*>(ObjectFromHandle(net->PtzPanel()));
   return panel && panel->isVisible() ? QRect(panel->pos(), panel->size()) : QRect();
 }
 
-bool CMainDlg::IsPtzPanelLive() const {
-  return m_pScreenNet && m_pScreenNet->PtzPanel() != kNoWindow && m_pScreenNet->IsLiveOn();
+bool CMainPtz::PanelLive() const {
+  CScreenNet* net = m_dlg.Connection();
+  return net && net->PtzPanel() != kNoWindow && net->IsLiveOn();
 }
 
-int CMainDlg::PtzChannel() const { return m_pScreenNet ? m_pScreenNet->PtzChannel() : -1; }
-
-int CMainDlg::PtzState() const { return m_pScreenNet ? m_pScreenNet->PtzState() : 0; }
-
-void CMainDlg::SetPtzChannel(int channel) {
-  if (m_pScreenNet) m_pScreenNet->SetPtzChannel(channel);
+int CMainPtz::Channel() const {
+  CScreenNet* net = m_dlg.Connection();
+  return net ? net->PtzChannel() : -1;
 }
 
-void CMainDlg::OnPtzStep(WPARAM upFlag, LPARAM what) {
-  CScreenNet* net = m_pScreenNet.get();
+int CMainPtz::State() const {
+  CScreenNet* net = m_dlg.Connection();
+  return net ? net->PtzState() : 0;
+}
+
+void CMainPtz::SetChannel(int channel) {
+  if (CScreenNet* net = m_dlg.Connection()) net->SetPtzChannel(channel);
+}
+
+bool CMainPtz::DomeMenu() const {
+  CScreenNet* net = m_dlg.Connection();
+  return net && net->IsPtzDomeMenu();
+}
+
+void CMainPtz::OnStep(WPARAM upFlag, LPARAM what) {
+  CScreenNet* net = m_dlg.Connection();
   if (!net) return;
   if (what >= kPtzUp && what <= kPtzRight && upFlag == 1) {
     // A hold that ends always stops the camera, whatever closed it.
@@ -87,9 +150,8 @@ void CMainDlg::OnPtzStep(WPARAM upFlag, LPARAM what) {
     net->OnPtzPresetButton(int(upFlag));
 }
 
-void CMainDlg::OnPtzPreset(WPARAM mode, LPARAM number) {
-  if (m_pScreenNet) m_pScreenNet->SendPtzPreset(int(mode), int(number));
+void CMainPtz::OnPreset(WPARAM mode, LPARAM number) {
+  if (CScreenNet* net = m_dlg.Connection()) net->SendPtzPreset(int(mode), int(number));
 }
-
 
 }  // namespace vidarc

@@ -2,12 +2,16 @@
 // connection, the program's volume and mute (slider 421 and Sound), the
 // recorder's audio switch (Audio) and the microphone uplink that runs while
 // the recorder accepts two-way audio.
+#include "app/mainsound.h"
+
+#include <algorithm>
+#include <chrono>
+
 #include "app/maindlg.h"
+#include "app/messagerouter.h"
 #include "media/audio/audiothread.h"
-#include "media/audio/mikethread.h"
-#include "media/audio/volumemixer.h"
+#include "net/rights.h"
 #include "net/screennet.h"
-#include "platform/sound.h"
 #include "ui/respack.h"
 
 namespace vidarc {
@@ -19,60 +23,72 @@ constexpr WPARAM kListenStopMicrophone = 1;
 constexpr int kStartVolume = 40000;
 constexpr uint32_t kTextMicrophoneFailed = 6401;
 constexpr uint32_t kTextListenStopped = 6402;
+
+// When the last two-way audio start request went out (whole program).
+std::chrono::steady_clock::time_point g_lastListenRequest;
+bool g_listenRequested = false;
 }  // namespace
 
-void CMainDlg::SetSoundFactories(SoundOutputFactory output, SoundCaptureFactory capture) {
+void CMainSound::AddRoutes(CMessageRouter& router) {
+  // The volume slider's; the position slider posts the same numbers.
+  for (UINT msg : {WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
+    router.Add(msg, IDC_VOL_SLIDER, [this](WPARAM, LPARAM l) { OnVolumeSlider(l); });
+  router.Add(WM_A_LISTEN_ACK, [this](WPARAM, LPARAM) { OnListenAck(); });
+  router.Add(WM_A_LISTEN_STOP, [this](WPARAM w, LPARAM) { OnListenStop(w); });
+}
+
+void CMainSound::SetSoundFactories(OutputFactory output, CaptureFactory capture) {
   m_makeSoundOutput = std::move(output);
   m_makeSoundCapture = std::move(capture);
 }
 
-std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool live) {
-  if (!m_bSoundDevice) return nullptr;
+std::unique_ptr<ILiveAudioSink> CMainSound::MakeAudioThread(bool live) {
+  if (!m_bDevice) return nullptr;
   auto output = m_makeSoundOutput ? m_makeSoundOutput() : MakeSoundOutput();
-  return std::make_unique<CAudioThread>(m_byAudioBuf[live ? 0 : 1], live ? 0 : 1, std::move(output));
+  return std::make_unique<CAudioThread>(m_dlg.Settings().m_byAudioBuf[live ? 0 : 1], live ? 0 : 1, std::move(output));
 }
 
-std::function<std::unique_ptr<ILiveAudioSink>()> CMainDlg::LocalAudioMaker() const {
-  if (!m_bSoundDevice) return {};
-  const int buffer = m_byAudioBuf[2];
-  const SoundOutputFactory make = m_makeSoundOutput;
+std::function<std::unique_ptr<ILiveAudioSink>()> CMainSound::LocalAudioMaker() const {
+  if (!m_bDevice) return {};
+  const int buffer = m_dlg.Settings().m_byAudioBuf[2];
+  const OutputFactory make = m_makeSoundOutput;
   return [buffer, make]() -> std::unique_ptr<ILiveAudioSink> {
     return std::make_unique<CAudioThread>(buffer, 0, make ? make() : MakeSoundOutput());
   };
 }
 
-void CMainDlg::SetSoundDevice(bool on) {
-  m_bSoundDevice = on ? 1 : 0;
+void CMainSound::SetSoundDevice(bool on) {
+  m_bDevice = on;
   m_pMixer.reset();  // the mixer follows the device
   InitVolume();
 }
 
-CVolumeMixer& CMainDlg::Mixer() {
-  if (!m_pMixer) m_pMixer = std::make_unique<CVolumeMixer>(m_bSoundDevice != 0);
+CVolumeMixer& CMainSound::Mixer() {
+  if (!m_pMixer) m_pMixer = std::make_unique<CVolumeMixer>(m_bDevice);
   return *m_pMixer;
 }
 
-void CMainDlg::InitVolume() {
+void CMainSound::InitVolume() {
   m_nVolumePos = kStartVolume;
   m_nSoundMute = 0;
   Mixer().SetMute(false);
   Mixer().SetVolume(kStartVolume);
 }
 
-void CMainDlg::OnSound() {
-  CSkinSlider* slider = Slider(IDC_VOL_SLIDER);
+void CMainSound::OnSound() {
+  CSkinSlider* slider = m_dlg.Slider(IDC_VOL_SLIDER);
   const bool mute = m_nSoundMute == 0;
   if (slider) {
     slider->setEnabled(!mute);
     slider->update();
   }
-  if (CSkinButton* b = Button(IDC_SOUND)) b->SetState(mute ? CSkinButton::kOn : CSkinButton::kNormal);
+  if (CSkinButton* b = m_dlg.Button(IDC_SOUND)) b->SetState(mute ? CSkinButton::kOn : CSkinButton::kNormal);
   Mixer().SetMute(mute);
   m_nSoundMute = mute ? 1 : 0;
 }
 
-void CMainDlg::OnAudio() {
-  CScreenNet* net = m_pScreenNet.get();
+void CMainSound::OnAudio() {
+  CScreenNet* net = m_dlg.Connection();
   if (!net || !(net->IsLiveOn() || net->IsRemotePlayOn())) return;
   if (net->IsAudioOn())
     net->SendAudioOff();
@@ -80,26 +96,40 @@ void CMainDlg::OnAudio() {
     net->SendAudioOn();
 }
 
-bool CMainDlg::OnSoundMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if ((msg != WM_SLIDER_MOVE && msg != WM_SLIDER_RELEASE) || int(wParam) != IDC_VOL_SLIDER) return false;
-  m_nVolumePos = int(lParam);
-  Mixer().SetVolume(uint32_t(std::max<LPARAM>(0, lParam)));
-  return true;
+void CMainSound::OnVolumeSlider(LPARAM pos) {
+  m_nVolumePos = int(pos);
+  Mixer().SetVolume(uint32_t(std::max<LPARAM>(0, pos)));
 }
 
-void CMainDlg::MicrophoneFailed() {
+void CMainSound::OnMike() {
+  if (!m_dlg.Admitted(GuardedCommand::kMike)) return;
+  CScreenNet* net = m_dlg.Connection();
+  if (net->TwoWayAudio().IsListenOn()) {
+    StopMike();  // nothing is sent after the stop request
+    net->TwoWayAudio().StopListen();
+    return;
+  }
+  auto now = std::chrono::steady_clock::now();
+  if (g_listenRequested && now - g_lastListenRequest < std::chrono::milliseconds(2000)) return;
+  g_listenRequested = true;
+  g_lastListenRequest = now;
+  // The recorder's answer starts the microphone.
+  net->TwoWayAudio().StartListen();
+}
+
+void CMainSound::MicrophoneFailed() {
   // Any thread: the uplink ends on the user-interface thread.
-  PostMessage(GetSafeHwnd(), WM_A_LISTEN_STOP, kListenStopMicrophone);
+  PostMessage(m_dlg.GetSafeHwnd(), WM_A_LISTEN_STOP, kListenStopMicrophone);
 }
 
-void CMainDlg::StopMike() {
+void CMainSound::StopMike() {
   if (!m_pMike) return;
   m_pMike->DestroyWindow();
   m_pMike.reset();
 }
 
-void CMainDlg::OnListenAck() {
-  CScreenNet* net = m_pScreenNet.get();
+void CMainSound::OnListenAck() {
+  CScreenNet* net = m_dlg.Connection();
   // A second answer while the microphone runs changes nothing: the running
   // uplink is neither restarted nor doubled.
   if (!net || m_pMike) return;
@@ -107,11 +137,11 @@ void CMainDlg::OnListenAck() {
   m_pMike = std::make_unique<CAudioMikeThread>(this, net, m_makeSoundCapture ? m_makeSoundCapture() : nullptr);
 }
 
-void CMainDlg::OnListenStop(WPARAM why) {
+void CMainSound::OnListenStop(WPARAM why) {
   StopMike();
-  CScreenNet* net = m_pScreenNet.get();
+  CScreenNet* net = m_dlg.Connection();
   if (!net) {
-    SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
+    m_dlg.SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
     return;
   }
   if (why != kListenStopMicrophone) {
@@ -122,7 +152,7 @@ void CMainDlg::OnListenStop(WPARAM why) {
   net->TwoWayAudio().StopListen();
   StatusBoxContent box;
   box.lines = {ResText(kTextMicrophoneFailed), ResText(kTextListenStopped)};
-  RunStatusBox(this, box);
+  m_dlg.RunStatusBox(&m_dlg, box);
 }
 
 }  // namespace vidarc

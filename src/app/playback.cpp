@@ -92,20 +92,17 @@ void CMainDlg::ReportDamagedRecording() {
   QTimer::singleShot(0, this, [this, lines] { ShowTextBox(lines); });
 }
 
-bool CMainDlg::OnPositionSlider(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (int(wParam) != IDC_POS_SLIDER) return false;
+void CMainDlg::OnPositionSlider(UINT msg, LPARAM pos) {
   switch (msg) {
     case WM_SLIDER_PRESS:
       if (m_pLocalPlay) m_pLocalPlay->SliderPressed();
-      return true;
+      break;
     case WM_SLIDER_MOVE:
       if (m_pLocalPlay) m_pLocalPlay->SliderMoved();
-      return true;
+      break;
     case WM_SLIDER_RELEASE:
-      SeekLocal(int(lParam));
-      return true;
-    default:
-      return false;
+      SeekLocal(int(pos));
+      break;
   }
 }
 

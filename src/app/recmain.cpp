@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/maindlg.h"
+#include "app/mainsound.h"
 
 #include <QDir>
 #include <QMediaDevices>
@@ -61,7 +62,7 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   hs.mpeg4 = m_hMp4Core;
   for (size_t c = 0; c < hs.deinterlace.size(); ++c) hs.deinterlace[c] = m_byDeinterlace[c];
   hs.watermark = m_nWatermark == 1;
-  hs.makeAudio = LocalAudioMaker();
+  hs.makeAudio = m_sound->LocalAudioMaker();
   m_pLocalHost = std::make_unique<CLocalPlayHost>(std::move(hs));
   m_pLocalHost->SetShownMask(m_pDisplay->GetShownMask());
   m_pDisplay->ClearFrameMask();

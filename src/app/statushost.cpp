@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "app/maindlg.h"
+#include "app/mainfirmware.h"
+#include "app/mainsetup.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
 #include "ui/messagedlg.h"
@@ -40,17 +42,17 @@ class CMainStatusHost : public IStatusHost {
 
   void Disconnect() override { m_dlg.Disconnect(); }
   void OpenRemoteSearch() override { m_dlg.OpenRemoteSearch(false, 0, 0); }
-  void SendDbUpdate() override { m_dlg.ResendConfigRecord(); }
-  void DropDbUpdate() override { m_dlg.DropConfigRecord(); }
+  void SendDbUpdate() override { m_dlg.RemoteSetup().ResendConfigRecord(); }
+  void DropDbUpdate() override { m_dlg.RemoteSetup().DropConfigRecord(); }
   void SendReboot() override {
     if (CScreenNet* net = m_dlg.Connection()) net->Config().SendReboot();
   }
   void SendDbInit() override {
     if (CScreenNet* net = m_dlg.Connection()) net->Config().SendDbInit();
   }
-  bool HasFirmwareDialog() const override { return m_dlg.FirmwareDialog() != nullptr; }
-  void RunFirmwareDialog() override { m_dlg.RunFirmwareDialog(); }
-  void DeleteFirmwareDialog() override { m_dlg.DeleteFirmwareDialog(); }
+  bool HasFirmwareDialog() const override { return m_dlg.Firmware().Dialog() != nullptr; }
+  void RunFirmwareDialog() override { m_dlg.Firmware().RunDialog(); }
+  void DeleteFirmwareDialog() override { m_dlg.Firmware().DeleteDialog(); }
   void OnRelay() override { m_dlg.OnRelay(); }
   void PostStatus(int kind, int code) override { m_dlg.PostStatus(kind, code); }
 

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <optional>
 
-#include "app/fwupgradedlg.h"
 #include "app/maindlg.h"
+#include "app/mainfirmware.h"
+#include "app/mainptz.h"
+#include "app/mainsetup.h"
+#include "app/mainsound.h"
+#include "app/mainsnapshots.h"
 #include "media/decode/videothread.h"
 #include "media/display/screenwnd.h"
-#include "media/snapshot/pictureview.h"
-#include "media/snapshot/snapshotprompt.h"
 #include "platform/paths.h"
 #include "util/text.h"
 #include "net/logindialog.h"
@@ -31,10 +33,6 @@ namespace {
 const int kFirstSet[] = {IDC_RSEARCH, IDC_RSETUP, IDC_LSEARCH, IDC_LSETUP, IDC_PAN,
                          IDC_ZOOM,    IDC_SSAVE,  IDC_SLOAD,   IDC_FIRMUP};
 const int kSecondSet[] = {IDC_SYSOFF, IDC_RELAYCTRL};
-
-// When the last two-way audio start request went out (whole program).
-std::chrono::steady_clock::time_point g_lastListenRequest;
-bool g_listenRequested = false;
 
 }  // namespace
 
@@ -66,9 +64,9 @@ void CMainDlg::Disconnect() {
     // Nothing reaches the connection while it goes: the live view and the
     // display window see no session from here on.
     // An upload sends through the connection: it ends first.
-    if (m_pFwUpgradeDlg) m_pFwUpgradeDlg->StopUpload();
+    m_firmware->StopUpload();
     // The microphone sends through the connection: it stops first.
-    StopMike();
+    m_sound->StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
     if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
@@ -114,80 +112,6 @@ void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   dlg->DoModal();
 }
 
-void CMainDlg::OnRemoteSetup() {
-  if (!Admitted(GuardedCommand::kRemoteSetup)) return;
-  // The recorder's answer opens the setup frame.
-  m_pScreenNet->Config().SendDbInfoRequest();
-}
-
-void CMainDlg::OnFirmware() {
-  if (!Admitted(GuardedCommand::kFirmware) || m_pFwUpgradeDlg) return;
-  // The dialog registers with the connection now, so that a second press
-  // finds it open; the status box asks the operator and runs it.
-  m_pFwUpgradeDlg = new CFwUpgradeDlg(this, GetSafeHwnd(), m_pScreenNet->Hello(), m_byOpacity[kOpacityFirmware], this);
-  const int found = m_pFwUpgradeDlg->ScanUpgradeFolder(JoinPath(m_strLocation, "Upgrade"));
-  PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
-}
-
-void CMainDlg::RunFirmwareDialog() {
-  if (m_pFwUpgradeDlg) m_pFwUpgradeDlg->DoModal();
-}
-
-void CMainDlg::DeleteFirmwareDialog() {
-  CFwUpgradeDlg* d = m_pFwUpgradeDlg;
-  m_pFwUpgradeDlg = nullptr;
-  delete d;
-}
-
-void CMainDlg::OnMike() {
-  if (!Admitted(GuardedCommand::kMike)) return;
-  if (m_pScreenNet->TwoWayAudio().IsListenOn()) {
-    StopMike();  // nothing is sent after the stop request
-    m_pScreenNet->TwoWayAudio().StopListen();
-    return;
-  }
-  auto now = std::chrono::steady_clock::now();
-  if (g_listenRequested && now - g_lastListenRequest < std::chrono::milliseconds(2000)) return;
-  g_listenRequested = true;
-  g_lastListenRequest = now;
-  // The recorder's answer starts the microphone.
-  m_pScreenNet->TwoWayAudio().StartListen();
-}
-
-namespace {
-
-void OpenPtz(CMainDlg* dlg, CScreenNet* net, int mode) {
-  std::optional<CommandFacts> facts;
-  if (net) facts = net->CommandState();
-  switch (CheckCommand(facts ? &*facts : nullptr, GuardedCommand::kPtz)) {
-    case Gate::kNothing:
-      return;
-    case Gate::kRefuse:
-      net->ClosePtzController();
-      net->ClosePtzMenuPanel();
-      net->ClosePtzPanel();
-      dlg->SetButtonLook(IDC_PAN, ButtonLook::kNormal);
-      dlg->SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
-      dlg->PostStatus(kStatusNoRight, 0);
-      return;
-    case Gate::kAllow:
-      if (net->PtzPanel() && net->PtzMode() == mode) {
-        // The command of the panel's own mode closes it and its pads.
-        net->ClosePtzController();
-        net->ClosePtzMenuPanel();
-        net->ClosePtzPanel();
-      } else {
-        net->OpenPtzPanel(mode);
-      }
-      return;
-  }
-}
-
-}  // namespace
-
-void CMainDlg::OpenPtzPan() { OpenPtz(this, m_pScreenNet.get(), 0); }
-void CMainDlg::OpenPtzZoom() { OpenPtz(this, m_pScreenNet.get(), 1); }
-
 void CMainDlg::OnSysOff() {
   if (m_pScreenNet) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
 }
@@ -209,36 +133,6 @@ void CMainDlg::OnLocalSearch() {
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;
   SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
-}
-
-void CMainDlg::OnSaveSnapshot() {
-  if (!m_pDisplay || m_pDisplay->m_nDisplayMode == kDisplayIdle) return;
-  ShownPanesSave how;
-  how.format = m_nSaveFormat;
-  how.folder = JoinPath(m_strLocation, kSavedFolderName);
-  how.dateFormat = m_nDateFormat;
-  how.promptAlpha = m_byOpacity[kOpacityLogin];
-  m_pDisplay->SaveShownPanes(&m_SnapshotSavers, how);
-  Port()->SetTimer(TIMER_SNAPSHOT_SAVERS, 1000);
-  if (auto* b = Button(IDC_SAVE)) b->setEnabled(false);
-  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
-}
-
-void CMainDlg::OnSnapshotTimer() {
-  SnapshotDisposal d = m_SnapshotSavers.DisposeFinished();
-  if (!d.allEmpty) return;
-  Port()->KillTimer(TIMER_SNAPSHOT_SAVERS);
-  if (auto* b = Button(IDC_SAVE)) b->setEnabled(true);
-  if (!d.failed.empty()) ReportSnapshotFailures(d.failed);
-}
-
-void CMainDlg::ReportSnapshotFailures(const std::vector<SnapshotOutcome>& failed) {
-  RunSnapshotFailureBox(this, m_byOpacity[kOpacityMessageBox], failed);
-}
-
-void CMainDlg::OnLoadSnapshot() {
-  if (m_pScreenNet && m_pScreenNet->IsDbRequestPending()) return;
-  RunPictureLoad(this, BytesToText(JoinPath(m_strLocation, kSavedFolderName)), &m_pFileDlg, &m_pPictureDlg);
 }
 
 void CMainDlg::OnFullScreen() {
@@ -280,19 +174,19 @@ bool CMainDlg::OnToolbarControl(int id) {
   switch (id) {
     case IDC_BTN_CONNECT: OnConnect(); return true;
     case IDC_RSEARCH: OpenRemoteSearch(false, 0, 0); return true;
-    case IDC_RSETUP: OnRemoteSetup(); return true;
+    case IDC_RSETUP: m_setup->OnRemoteSetup(); return true;
     case IDC_LSEARCH: OnLocalSearch(); return true;
-    case IDC_SAVE: OnSaveSnapshot(); return true;
-    case IDC_LOAD: OnLoadSnapshot(); return true;
-    case IDC_FIRMUP: OnFirmware(); return true;
+    case IDC_SAVE: m_snapshots->OnSave(); return true;
+    case IDC_LOAD: m_snapshots->OnLoad(); return true;
+    case IDC_FIRMUP: m_firmware->OnFirmware(); return true;
     case IDC_FULL: OnFullScreen(); return true;
     case IDC_VERINFO: OnVersion(); return true;
     case IDC_MIN: OnMinimize(); return true;
-    case IDC_BTN_MIKE: OnMike(); return true;
-    case IDC_SOUND: OnSound(); return true;
-    case IDC_BTN_AUDIO: OnAudio(); return true;
-    case IDC_PAN: OpenPtzPan(); return true;
-    case IDC_ZOOM: OpenPtzZoom(); return true;
+    case IDC_BTN_MIKE: m_sound->OnMike(); return true;
+    case IDC_SOUND: m_sound->OnSound(); return true;
+    case IDC_BTN_AUDIO: m_sound->OnAudio(); return true;
+    case IDC_PAN: m_ptz->OpenPan(); return true;
+    case IDC_ZOOM: m_ptz->OpenZoom(); return true;
     case IDC_TOGDOWN: OnTogDown(); return true;
     case IDC_TOGUP: OnTogUp(); return true;
     case IDC_SYSOFF: OnSysOff(); return true;
@@ -344,45 +238,17 @@ void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
 IVideoDisplay* CMainDlg::LocalDisplay() { return m_pDisplay; }
 
 
-bool CMainDlg::OnNetMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  switch (msg) {
-    case WM_SET_BUTTON_LOOK:
-      // A look posted by a connection that has gone since does not bring
-      // the Live and Pause buttons back to life.
-      if (!m_pScreenNet && (int(wParam) == IDC_BTN_LIVE || int(wParam) == IDC_PLAY_PAUSE))
-        lParam = LPARAM(ButtonLook::kDisabled);
-      SetButtonLook(int(wParam), ButtonLookFrom(lParam));
-      return true;
-    case WM_PLAIN_MESSAGE_BOX:
-      // A plain box asked for by the connection or a decoding thread.
-      if (const char* text = NetPlainBoxText(wParam) ? NetPlainBoxText(wParam) : VideoPlainBoxText(wParam)) {
-        QMessageBox::information(this, QString(), QString::fromLatin1(text));
-        return true;
-      }
-      return false;
-    case WM_STATUS_BOX:
-      OnStatusBox(wParam, lParam);
-      return true;
-    case WM_PTZ_STEP:
-      OnPtzStep(wParam, lParam);
-      return true;
-    case WM_PTZ_PRESET:
-      OnPtzPreset(wParam, lParam);
-      return true;
-    case WM_A_LISTEN_ACK:
-      OnListenAck();
-      return true;
-    case WM_A_LISTEN_STOP:
-      OnListenStop(wParam);
-      return true;
-    case WM_COMMAND:
-      // The connection repeats a PTZ command when the PTZ right went.
-      if (int(wParam) == IDC_PAN) OpenPtzPan();
-      if (int(wParam) == IDC_ZOOM) OpenPtzZoom();
-      return int(wParam) == IDC_PAN || int(wParam) == IDC_ZOOM;
-    default:
-      return false;
-  }
+void CMainDlg::OnPostedButtonLook(int id, LPARAM look) {
+  // A look posted by a connection that has gone since does not bring the
+  // Live and Pause buttons back to life.
+  if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
+  SetButtonLook(id, ButtonLookFrom(look));
+}
+
+void CMainDlg::OnPlainMessageBox(WPARAM which) {
+  // A plain box asked for by the connection or a decoding thread.
+  if (const char* text = NetPlainBoxText(which) ? NetPlainBoxText(which) : VideoPlainBoxText(which))
+    QMessageBox::information(this, QString(), QString::fromLatin1(text));
 }
 
 }  // namespace vidarc

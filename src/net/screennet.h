@@ -140,7 +140,7 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // False when nothing was sent (a local player runs, or a playback runs).
   bool StartRemotePlay(uint32_t channels, uint32_t from);
   // The same for any Play: the request, its body and the play state it
-  // leaves, as the search panels plan them (search/requests.h).
+  // leaves, as the search panels plan them (net/requests.h).
   bool StartRemotePlay(const PlayRequestPlan& plan);
   // The playback buttons and the sub-toolbar: 1 step back, 2 backward, 3
   // forward, 4 pause, 7 step forward.

@@ -204,7 +204,7 @@ class CLocalPlayThread {
 };
 
 // The local search window (modal, run by LSearch; in player mode opened by
-// itself at start) is CLocalSearchDlg in recordings/localsearchdlg.h.
+// itself at start) is CLocalSearchDlg in search/localsearchdlg.h.
 class CLocalSearchDlg;
 
 }  // namespace vidarc

@@ -15,7 +15,9 @@
 #include <map>
 #include <thread>
 
+#include "app/mainsetup.h"
 #include "app/fwupgradedlg.h"
+#include "app/mainfirmware.h"
 #include "config_sim.h"
 #include "firmware_sim.h"
 #include "net/screennet.h"
@@ -71,7 +73,7 @@ class NoticesE2E : public test::RecorderFixture {
     m_sim.live().fps = 2;
   }
   void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {
-    dlg->SetSetupFrameFactory([this, result, edit](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha,
+    dlg->RemoteSetup().SetFrameFactory([this, result, edit](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha,
                                                    size_t length) {
       ++frames;
       return std::make_unique<TestFrame>(o, buf, alpha, length, result, edit);
@@ -201,7 +203,7 @@ TEST_F(NoticesE2E, ARecordAfterTheSetupRightWentOpensNoFrame) {
   ASSERT_TRUE(Idle()) << "the exchange ends with the record";
   PumpFor(300);
   EXPECT_EQ(0, frames);
-  EXPECT_FALSE(dlg->SetupFrameOpen());
+  EXPECT_FALSE(dlg->RemoteSetup().FrameOpen());
   EXPECT_EQ(0u, net->Config().EditedRecordLength());
   EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
 }
@@ -233,7 +235,7 @@ TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
     LogIn();
     ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
     Click(IDC_RSETUP);
-    ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->SetupFrameOpen(); }));
+    ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->RemoteSetup().FrameOpen(); }));
     EXPECT_TRUE(BoxShown(5094));
     EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
     if (dlg->Connection()) {
@@ -397,7 +399,7 @@ TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(kFwRows, rowsChecked);
   EXPECT_EQ(2, boxes) << "newer images found, then the reboot question";
   const auto uploads = m_sim.firmware().Uploads();
@@ -445,7 +447,7 @@ TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_TRUE(m_sim.MessagesOf(FW_DATA).empty());
   EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
   EXPECT_EQ(1, boxes) << "nothing updated: no reboot question";
@@ -480,7 +482,7 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(ResText(5190), result);
   for (const sim::Message& m : m_sim.MessagesOf(FW_DATA)) EXPECT_FALSE(m.header.IsLastFragment());
   for (const auto& u : m_sim.firmware().Uploads()) EXPECT_FALSE(u.complete);
@@ -532,7 +534,7 @@ void FirmwareRowsE2E::ExpectRowsNamedForTheirParts(bool extraPart) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000));
   // The labels as an operator reads them, by the recorder's part names.
   const std::map<std::string, QString> named = {{sim::kSimModelText, "Main"}, {"rootfs", "Root FS"},
                                                 {"front", "Front"},           {"kernel", "Kernel"},
@@ -600,7 +602,7 @@ TEST_F(FirmwareE2E, EscapeEndsTheDialogWithoutCloseNotice) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return keysDone && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return keysDone && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_TRUE(wrong.empty()) << (wrong.empty() ? "" : wrong.front());
   EXPECT_EQ(size_t(kFwRows), m_sim.firmware().Uploads().size());
   PumpFor(300);
@@ -636,7 +638,7 @@ class FirmwareWaitE2E : public FirmwareE2E {
       return true;
     };
     Click(IDC_FIRMUP);
-    ASSERT_TRUE(Pump([&] { return closed && dlg->FirmwareDialog() == nullptr; }, 60000));
+    ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000));
   }
   std::vector<QString> results;
 };
@@ -689,7 +691,7 @@ TEST_F(FirmwareE2E, StopAfterTheRecorderStoppedReadingEndsTheConnection) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->FirmwareDialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(ResText(5190), result);
   const auto uploads = m_sim.firmware().Uploads();
   ASSERT_EQ(1u, uploads.size());

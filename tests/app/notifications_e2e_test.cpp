@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPointer>
 
+#include "app/mainsound.h"
 #include "app/playbardlg.h"
 #include "media/audiofakes.h"
 #include "media/display/screenwnd.h"
@@ -102,8 +103,8 @@ class TwoWayAudio : public Notifications {
  protected:
   void SetUp() override {
     Notifications::SetUp();
-    dlg->SetSoundDevice(true);
-    dlg->SetSoundFactories(nullptr, [this] {
+    dlg->Sound().SetSoundDevice(true);
+    dlg->Sound().SetSoundFactories(nullptr, [this] {
       ++m_opened;
       return std::make_unique<fakes::TestCapture>(mic);
     });
@@ -115,7 +116,7 @@ class TwoWayAudio : public Notifications {
 TEST_F(TwoWayAudio, ASecondAcceptanceLeavesTheRunningMicrophone) {
   LiveIn();
   Click(IDC_BTN_MIKE);
-  ASSERT_TRUE(Pump([&] { return dlg->Mike() != nullptr && mic->IsOpen() && Look(IDC_BTN_MIKE) == 1; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Sound().Mike() != nullptr && mic->IsOpen() && Look(IDC_BTN_MIKE) == 1; }));
   EXPECT_EQ(1, m_opened.load());
   Post(WM_A_LISTEN_ACK);
   Settle();
@@ -123,7 +124,7 @@ TEST_F(TwoWayAudio, ASecondAcceptanceLeavesTheRunningMicrophone) {
   EXPECT_TRUE(mic->IsOpen());
   EXPECT_EQ(1, Look(IDC_BTN_MIKE));
   Click(IDC_BTN_MIKE);
-  ASSERT_TRUE(Pump([&] { return dlg->Mike() == nullptr && Look(IDC_BTN_MIKE) == 0; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Sound().Mike() == nullptr && Look(IDC_BTN_MIKE) == 0; }));
 }
 
 TEST_F(TwoWayAudio, ARefusalLeavesMikeDark) {
@@ -133,7 +134,7 @@ TEST_F(TwoWayAudio, ARefusalLeavesMikeDark) {
   ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(A_LISTEN_REQ).empty(); }));
   Settle();
   EXPECT_NE(1, Look(IDC_BTN_MIKE));
-  EXPECT_EQ(nullptr, dlg->Mike());
+  EXPECT_EQ(nullptr, dlg->Sound().Mike());
   EXPECT_EQ(0, m_opened.load());
   EXPECT_FALSE(Net()->TwoWayAudio().IsListenOn());
 }
@@ -143,7 +144,7 @@ TEST_F(TwoWayAudio, TheEndWithoutAConnectionStillDarkensMike) {
   dlg->SetButtonLook(IDC_BTN_MIKE, ButtonLook::kLit);
   Post(WM_A_LISTEN_STOP);
   ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 0; }));
-  EXPECT_EQ(nullptr, dlg->Mike());
+  EXPECT_EQ(nullptr, dlg->Sound().Mike());
 }
 
 // The motion-region grid gets the live picture of a channel shown, without

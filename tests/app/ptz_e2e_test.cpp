@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTest>
 
+#include "app/mainsound.h"
 #include "media/audiofakes.h"
 #include "media/display/screenwnd.h"
 #include "net/ptz/ptzpads.h"
@@ -238,8 +239,8 @@ TEST_F(PtzEndToEnd, DomeMenuBlocksTheSplitButtonsUntilX) {
 
 TEST_F(PtzEndToEnd, MikeFollowsTheRecordersAnswer) {
   auto mic = std::make_shared<fakes::TestMicrophone>();
-  dlg->SetSoundDevice(true);
-  dlg->SetSoundFactories(nullptr, [mic] { return std::make_unique<fakes::TestCapture>(mic); });
+  dlg->Sound().SetSoundDevice(true);
+  dlg->Sound().SetSoundFactories(nullptr, [mic] { return std::make_unique<fakes::TestCapture>(mic); });
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
   Click(IDC_BTN_MIKE);

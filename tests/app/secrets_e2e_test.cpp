@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 
+#include "app/mainsetup.h"
 #include "config_sim.h"
 #include "net/connectdlg.h"
 #include "net/screennet.h"
@@ -206,7 +207,7 @@ class SecretsE2E : public test::RecorderFixture {
     m_frameOk = ok;
     const int frames = m_frames;
     Click(IDC_RSETUP);
-    ASSERT_TRUE(Pump([&] { return m_frames == frames + 1 && !dlg->SetupFrameOpen(); }, 20000));
+    ASSERT_TRUE(Pump([&] { return m_frames == frames + 1 && !dlg->RemoteSetup().FrameOpen(); }, 20000));
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && !dlg->Connection()->IsDbRequestPending(); }, 20000));
   }
 

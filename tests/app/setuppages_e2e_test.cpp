@@ -20,6 +20,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "app/mainsetup.h"
 #include "config_sim.h"
 #include "configfixtures.h"
 #include "ffdecode.h"
@@ -116,7 +117,7 @@ class SetupPagesE2E : public test::RecorderFixture {
   }
   // RSetup with `drive` working the frame; waits for the exchange to end.
   void Setup(DrivenFrame::Drive drive) {
-    dlg->SetSetupFrameFactory([drive](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha, size_t length) {
+    dlg->RemoteSetup().SetFrameFactory([drive](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha, size_t length) {
       return std::make_unique<DrivenFrame>(o, buf, alpha, length, drive);
     });
     const size_t asked = m_sim.MessagesOf(DB_INFO_REQ).size();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "app/mainsound.h"
 #include "app/localplayhost.h"
 #include "g726gen.h"
 #include "media/audio/g726codec.h"
@@ -66,8 +67,8 @@ class SoundEndToEnd : public test::RecorderFixture {
   void SetUp() override {
     RecorderFixture::SetUp();
     m_sim.live().audioSwitch = true;  // audio flows only while switched on
-    dlg->SetSoundDevice(true);
-    dlg->SetSoundFactories([this] { return std::make_unique<fakes::TestSoundOutput>(sink); },
+    dlg->Sound().SetSoundDevice(true);
+    dlg->Sound().SetSoundFactories([this] { return std::make_unique<fakes::TestSoundOutput>(sink); },
                            [this] { return std::make_unique<fakes::TestCapture>(mic); });
   }
   // Mike asks the recorder at most once in two seconds, and that pace holds
@@ -190,7 +191,7 @@ TEST_F(SoundEndToEnd, AudioPlaysTheSelectedCamerasToneOnBothChannels) {
 
   // The volume slider and Sound reach the sink's gain.
   const size_t gains = sink->Volumes().size();
-  dlg->Mixer().SetVolume(20000);
+  dlg->Sound().Mixer().SetVolume(20000);
   ASSERT_TRUE(Pump([&] { return sink->Volumes().size() > gains; }));
   Click(IDC_SOUND);
   ASSERT_TRUE(Pump([&] { return !sink->Volumes().empty() && sink->Volumes().back() == 0.0f; }));
@@ -262,7 +263,7 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   }
   // A sink of its own, so that nothing live is mixed in.
   auto local = std::make_shared<fakes::TestSink>();
-  dlg->SetSoundFactories([local] { return std::make_unique<fakes::TestSoundOutput>(local); },
+  dlg->Sound().SetSoundFactories([local] { return std::make_unique<fakes::TestSoundOutput>(local); },
                          [this] { return std::make_unique<fakes::TestCapture>(mic); });
   auto* entry = new RecordingEntry;
   std::snprintf(entry->baseName, sizeof entry->baseName, "%s", "sound");
@@ -316,7 +317,7 @@ TEST_F(SoundEndToEnd, MicrophoneReachesTheRecorderUntilMikeIsOff) {
   EXPECT_GT(heardSnr, 20.0);
   Click(IDC_BTN_MIKE);
   ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(A_LISTEN_STOP_REQ).empty(); }));
-  EXPECT_EQ(nullptr, dlg->Mike());
+  EXPECT_EQ(nullptr, dlg->Sound().Mike());
   EXPECT_FALSE(mic->IsOpen());
   const size_t pieces = m_sim.ptz().MikePieces();
   mic->Deliver(tone);
@@ -346,7 +347,7 @@ TEST_F(SoundEndToEnd, RecorderEndingTwoWayAudioDropsWhatIsQueued) {
     const size_t before = m_sim.ptz().MikePieces();
     ASSERT_TRUE(Pump([&] { return m_sim.ptz().MikePieces() > before; }));
     c.end(m_sim);
-    ASSERT_TRUE(Pump([&] { return dlg->Mike() == nullptr && Look(IDC_BTN_MIKE) == 0; }));
+    ASSERT_TRUE(Pump([&] { return dlg->Sound().Mike() == nullptr && Look(IDC_BTN_MIKE) == 0; }));
     EXPECT_FALSE(mic->IsOpen());
     const size_t sent = m_sim.ptz().MikePieces();
     EXPECT_LT(sent, before + 20);

@@ -10,7 +10,11 @@
 #include <chrono>
 #include <thread>
 
+#include "app/mainsetup.h"
 #include "app/maindlg.h"
+#include "app/mainsound.h"
+#include "app/mainfirmware.h"
+#include "app/mainptz.h"
 #include "app/recorderfixture.h"
 #include "fakes/netaccess.h"
 #include "net/screennet.h"
@@ -168,10 +172,10 @@ TEST_F(Toolbar, RecorderDroppingTheConnectionDisconnects) {
 
 TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
   dlg->OpenRemoteSearch(false, 0, 0);
-  dlg->OnRemoteSetup();
-  dlg->OnFirmware();
-  dlg->OnMike();
-  dlg->OpenPtzPan();
+  dlg->RemoteSetup().OnRemoteSetup();
+  dlg->Firmware().OnFirmware();
+  dlg->Sound().OnMike();
+  dlg->Ptz().OpenPan();
   dlg->OnRelay();
   dlg->OnSysOff();
   EXPECT_EQ(nullptr, dlg->Connection());
@@ -180,14 +184,14 @@ TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
 TEST_F(Toolbar, SetupTwiceSendsOneRequestAndMikeIsPaced) {
   // The recorder takes its time with the configuration record.
   m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
-  dlg->SetSoundDevice(true);  // the start request needs a sound device
+  dlg->Sound().SetSoundDevice(true);  // the start request needs a sound device
   LogIn();
   ASSERT_TRUE(LoggedIn());
-  dlg->OnRemoteSetup();
-  dlg->OnRemoteSetup();
-  dlg->OnMike();
-  dlg->OnMike();
-  dlg->OnMike();
+  dlg->RemoteSetup().OnRemoteSetup();
+  dlg->RemoteSetup().OnRemoteSetup();
+  dlg->Sound().OnMike();
+  dlg->Sound().OnMike();
+  dlg->Sound().OnMike();
   dlg->OpenRemoteSearch(false, 0, 0);  // blocked while the setup exchange is pending
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(A_LISTEN_REQ).empty(); }));
   std::this_thread::sleep_for(200ms);
@@ -202,18 +206,18 @@ TEST_F(Toolbar, SetupRequestEndsWithTheRecordersAnswer) {
     SCOPED_TRACE(refused ? "refused" : "answered");
     if (refused)
       m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim& r, const sim::Message&) { r.SendReason(DB48_INFO_NACK, 2); });
-    dlg->SetSetupFrameFactory([](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha, size_t length) {
+    dlg->RemoteSetup().SetFrameFactory([](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha, size_t length) {
       return std::make_unique<CancelledFrame>(o, buf, alpha, length);
     });
     LogIn();
     ASSERT_TRUE(LoggedIn());
     CScreenNet* net = dlg->Connection();
     const size_t before = m_sim.MessagesOf(DB_INFO_REQ).size();
-    dlg->OnRemoteSetup();
+    dlg->RemoteSetup().OnRemoteSetup();
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == before + 1; }));
     ASSERT_TRUE(Pump([&] { return !net->IsDbRequestPending(); }));
     // A second request goes out, and a search window may open again.
-    dlg->OnRemoteSetup();
+    dlg->RemoteSetup().OnRemoteSetup();
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == before + 2; }));
     ASSERT_TRUE(Pump([&] { return !net->IsDbRequestPending(); }));
     const CommandFacts f = net->CommandState();
@@ -233,9 +237,9 @@ TEST_F(Toolbar, RefusedByRightsSendsNothing) {
   ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
   EXPECT_TRUE(net->HasRight(kRightSearch));
   CScreenNetTestAccess::SetRelayState(*net, 1);
-  dlg->OnRemoteSetup();
+  dlg->RemoteSetup().OnRemoteSetup();
   dlg->OnRelay();
-  dlg->OnFirmware();
+  dlg->Firmware().OnFirmware();
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(m_sim.MessagesOf(DB_INFO_REQ).empty());
   EXPECT_TRUE(m_sim.MessagesOf(SET_DB_UPDATABLE).empty());

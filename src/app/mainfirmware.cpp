@@ -1,0 +1,49 @@
+#include "app/mainfirmware.h"
+
+#include "app/fwupgradedlg.h"
+#include "app/maindlg.h"
+#include "net/screennet.h"
+#include "platform/paths.h"
+
+namespace vidarc {
+
+void CMainFirmware::OnFirmware() {
+  if (!m_dlg.Admitted(GuardedCommand::kFirmware) || m_pDlg) return;
+  // The dialog registers with the connection now, so that a second press
+  // finds it open; the status box asks the operator and runs it.
+  const CLocalSetupMembers& s = m_dlg.Settings();
+  m_pDlg = new CFwUpgradeDlg(&m_dlg, m_dlg.GetSafeHwnd(), m_dlg.Connection()->Hello(), s.m_byOpacity[kOpacityFirmware],
+                             &m_dlg);
+  const int found = m_pDlg->ScanUpgradeFolder(JoinPath(s.m_strLocation, "Upgrade"));
+  m_dlg.PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
+}
+
+void CMainFirmware::RunDialog() {
+  if (m_pDlg) m_pDlg->DoModal();
+}
+
+void CMainFirmware::DeleteDialog() {
+  CFwUpgradeDlg* d = m_pDlg;
+  m_pDlg = nullptr;
+  delete d;
+}
+
+void CMainFirmware::StopUpload() {
+  if (m_pDlg) m_pDlg->StopUpload();
+}
+
+void CMainFirmware::Release() {
+  if (!m_pDlg) return;
+  // It may still run over the main window: it lets go of it now and goes
+  // once its own loop has ended.
+  m_pDlg->Detach();
+  if (m_pDlg->isVisible()) {
+    m_pDlg->reject();
+    m_pDlg->deleteLater();
+  } else {
+    delete m_pDlg;
+  }
+  m_pDlg = nullptr;
+}
+
+}  // namespace vidarc

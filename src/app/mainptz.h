@@ -1,0 +1,59 @@
+#pragma once
+// The main window's PTZ: Pan and Zoom open and close the connection's PTZ
+// panel behind the rights gate, the pads are made where they first stand
+// and ask their questions here (IPtzPadOwner), and the pads' steps and
+// presets (WM_PTZ_STEP, WM_PTZ_PRESET) and the connection's repeated
+// command (WM_COMMAND with Pan or Zoom) go on to the connection. The main
+// window owns it; what the connection and the display window ask about PTZ
+// the main window passes on to it.
+//
+// User-interface thread only.
+#include <QRect>
+
+#include "net/ptz/ptzpads.h"
+#include "net/netowner.h"
+#include "platform/msgids.h"
+
+namespace vidarc {
+
+class CMainDlg;
+class CMessageRouter;
+
+class CMainPtz : public IPtzPadOwner {
+ public:
+  explicit CMainPtz(CMainDlg& dlg) : m_dlg(dlg) {}
+
+  void AddRoutes(CMessageRouter& router);
+  // Pan (IDC_PAN) and Zoom (IDC_ZOOM): the panel in that mode, or closed
+  // when it is open in that mode already.
+  void OpenPan();
+  void OpenZoom();
+  // WM_PTZ_STEP (wParam 0 press, 1 release; lParam the direction, 4 the
+  // preset button) and WM_PTZ_PRESET (the keypad's mode code and number).
+  void OnStep(WPARAM upFlag, LPARAM what);
+  void OnPreset(WPARAM mode, LPARAM number);
+
+  // What the connection asks.
+  PtzChannelInput Page() const;
+  HWND MakePad(PtzPad pad, int mode);
+  // What the display window asks.
+  bool PanelLive() const;
+  int Channel() const;
+  int State() const;
+  void SetChannel(int channel);
+  bool DomeMenu() const;
+
+  // IPtzPadOwner.
+  HWND PtzTarget() const override;
+  CScreenNet* PtzConnection() const override;
+  void PtzCommand(int mode) override;
+  QRect PtzVideoArea() const override;
+  QRect PtzPanelRect() const override;
+
+ private:
+  void Open(int mode);
+
+  CMainDlg& m_dlg;
+};
+
+}  // namespace vidarc

@@ -1,0 +1,51 @@
+#include "app/mainsnapshots.h"
+
+#include "app/maindlg.h"
+#include "app/messagerouter.h"
+#include "media/display/screenwnd.h"
+#include "media/snapshot/pictureview.h"
+#include "media/snapshot/snapshotprompt.h"
+#include "net/screennet.h"
+#include "platform/paths.h"
+#include "util/text.h"
+
+namespace vidarc {
+
+void CMainSnapshots::AddRoutes(CMessageRouter& router) {
+  router.Add(WM_TIMER, TIMER_SNAPSHOT_SAVERS, [this](WPARAM, LPARAM) { OnTimer(); });
+}
+
+void CMainSnapshots::OnSave() {
+  CScreenWnd* display = m_dlg.Display();
+  if (!display || display->m_nDisplayMode == kDisplayIdle) return;
+  const CLocalSetupMembers& s = m_dlg.Settings();
+  ShownPanesSave how;
+  how.format = s.m_nSaveFormat;
+  how.folder = JoinPath(s.m_strLocation, kSavedFolderName);
+  how.dateFormat = s.m_nDateFormat;
+  how.promptAlpha = s.m_byOpacity[kOpacityLogin];
+  display->SaveShownPanes(&m_savers, how);
+  m_dlg.Port()->SetTimer(TIMER_SNAPSHOT_SAVERS, 1000);
+  if (auto* b = m_dlg.Button(IDC_SAVE)) b->setEnabled(false);
+  m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
+}
+
+void CMainSnapshots::OnTimer() {
+  SnapshotDisposal d = m_savers.DisposeFinished();
+  if (!d.allEmpty) return;
+  m_dlg.Port()->KillTimer(TIMER_SNAPSHOT_SAVERS);
+  if (auto* b = m_dlg.Button(IDC_SAVE)) b->setEnabled(true);
+  if (!d.failed.empty()) ReportFailures(d.failed);
+}
+
+void CMainSnapshots::ReportFailures(const std::vector<SnapshotOutcome>& failed) {
+  RunSnapshotFailureBox(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityMessageBox], failed);
+}
+
+void CMainSnapshots::OnLoad() {
+  if (CScreenNet* net = m_dlg.Connection(); net && net->IsDbRequestPending()) return;
+  RunPictureLoad(&m_dlg, BytesToText(JoinPath(m_dlg.Settings().m_strLocation, kSavedFolderName)), &m_pFileDlg,
+                 &m_pPictureDlg);
+}
+
+}  // namespace vidarc

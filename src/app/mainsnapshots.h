@@ -1,0 +1,49 @@
+#pragma once
+// The main window's snapshots and picture viewer: Save writes the shown
+// panes' pictures into the data folder's Saved folder through the sixteen
+// saver slots, a timer (21027) disposes of finished savers and reports what
+// was not saved, and Load runs the file dialog and the viewer over that
+// folder. The main window owns it and routes the Save and Load buttons and
+// the timer to it.
+//
+// User-interface thread only (the savers' own threads are the slots').
+#include <vector>
+
+#include "media/snapshot/snapshotsaver.h"
+
+class QDialog;
+
+namespace vidarc {
+
+class CMainDlg;
+class CMessageRouter;
+
+class CMainSnapshots {
+ public:
+  explicit CMainSnapshots(CMainDlg& dlg) : m_dlg(dlg) {}
+
+  void AddRoutes(CMessageRouter& router);
+  // Save (IDC_SAVE) and Load (IDC_LOAD).
+  void OnSave();
+  void OnLoad();
+  // Timer 21027: disposes of finished savers; when none is left, Save is
+  // enabled again and what was not saved is reported in one box.
+  void OnTimer();
+  // The sixteen saver slots of the Save button.
+  CSnapshotSlots& Savers() { return m_savers; }
+  // Savers still writing are waited for (bounded) before the program ends.
+  void WaitAll() { m_savers.WaitAll(); }
+  // Whether Load's file dialog is open.
+  bool FileDialogOpen() const { return m_pFileDlg != nullptr; }
+
+ private:
+  // The box naming the snapshots that were not saved.
+  void ReportFailures(const std::vector<SnapshotOutcome>& failed);
+
+  CMainDlg& m_dlg;
+  CSnapshotSlots m_savers;
+  QDialog* m_pFileDlg = nullptr;
+  QDialog* m_pPictureDlg = nullptr;
+};
+
+}  // namespace vidarc

@@ -1,0 +1,80 @@
+#pragma once
+// The main window's sound: the live and local audio threads it makes for
+// the connection and the local player, the program's volume and mute
+// (slider 421 and Sound), the recorder's audio switch (Audio), and the
+// microphone uplink that runs while the recorder accepts two-way audio
+// (Mike, WM_A_LISTEN_ACK and WM_A_LISTEN_STOP). The main window owns it.
+//
+// Threads: MicrophoneFailed is called from the microphone's thread and only
+// posts; everything else runs on the user-interface thread.
+#include <functional>
+#include <memory>
+
+#include "net/netowner.h"
+#include "media/audio/mikethread.h"
+#include "media/audio/volumemixer.h"
+#include "platform/msgids.h"
+#include "platform/sound.h"
+
+namespace vidarc {
+
+class CMainDlg;
+class CMessageRouter;
+
+class CMainSound : public IMikeHost {
+ public:
+  explicit CMainSound(CMainDlg& dlg) : m_dlg(dlg) {}
+
+  void AddRoutes(CMessageRouter& router);
+
+  // Whether the machine has a sound output; tests on a machine without a
+  // sound card stand a null device in (the mixer follows the device).
+  bool HasDevice() const { return m_bDevice; }
+  void NoteDevice(bool on) { m_bDevice = on; }
+  void SetSoundDevice(bool on);
+  // Where live and local sound plays and the microphone records; tests
+  // stand devices of their own in (before logging in or opening a
+  // recording). Null: the system's defaults.
+  using OutputFactory = std::function<std::unique_ptr<ISoundOutput>()>;
+  using CaptureFactory = std::function<std::unique_ptr<ISoundCapture>()>;
+  void SetSoundFactories(OutputFactory output, CaptureFactory capture);
+  // The connection's audio thread for live video or remote playback; null
+  // without a sound device.
+  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live);
+  // What the local player makes its sound thread with (the third buffer
+  // setting); empty without a sound device.
+  std::function<std::unique_ptr<ILiveAudioSink>()> LocalAudioMaker() const;
+
+  // Volume 40000, not muted (at start).
+  void InitVolume();
+  CVolumeMixer& Mixer();
+  // Sound mutes and unmutes the program; Audio switches the recorder's audio.
+  void OnSound();
+  void OnAudio();
+  // The volume slider (421) moved or released at `pos`.
+  void OnVolumeSlider(LPARAM pos);
+
+  // Mike: asks the recorder for two-way audio, or ends it.
+  void OnMike();
+  // The recorder accepted two-way audio (the microphone starts), or it
+  // ended (wParam 1: the microphone failed).
+  void OnListenAck();
+  void OnListenStop(WPARAM why);
+  CAudioMikeThread* Mike() const { return m_pMike.get(); }
+  // Ends the microphone uplink (before the connection goes).
+  void StopMike();
+  // IMikeHost (any thread).
+  void MicrophoneFailed() override;
+
+ private:
+  CMainDlg& m_dlg;
+  bool m_bDevice = false;
+  int m_nSoundMute = 0;
+  int m_nVolumePos = 0;
+  std::unique_ptr<CVolumeMixer> m_pMixer;
+  std::unique_ptr<CAudioMikeThread> m_pMike;
+  OutputFactory m_makeSoundOutput;
+  CaptureFactory m_makeSoundCapture;
+};
+
+}  // namespace vidarc
