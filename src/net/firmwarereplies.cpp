@@ -3,7 +3,6 @@
 #include <memory>
 
 #include "net/noticerules.h"
-#include "util/bytes.h"
 
 namespace vidarc {
 
@@ -22,11 +21,7 @@ bool CFirmwareReplies::RecvFn_FirmwareReply(const NetHeader& h) {
     return false;
   }
   // The firmware dialog takes the reply as its window message.
-  auto reply = std::make_unique<RecorderReply>();
-  reply->header = h;
-  reply->payload.resize(4);
-  PutBE32(reply->payload.data(), uint32_t(reason));
-  m_link.PostReply(ReplyWindow::kFirmware, std::move(reply));
+  m_link.PostReply(ReplyWindow::kFirmware, ReasonReply(h, reason));
   return true;
 }
 

@@ -1,6 +1,16 @@
 #include "net/replysink.h"
 
+#include "util/bytes.h"
+
 namespace vidarc {
+
+std::unique_ptr<RecorderReply> ReasonReply(const NetHeader& h, int reason) {
+  auto reply = std::make_unique<RecorderReply>();
+  reply->header = h;
+  reply->payload.resize(4);
+  PutBE32(reply->payload.data(), uint32_t(reason));
+  return reply;
+}
 
 void CReplyQueue::PostReply(std::unique_ptr<RecorderReply> reply) {
   if (!reply) return;

@@ -40,6 +40,10 @@ struct RecorderReply {
   std::vector<uint8_t> payload;
 };
 
+// A reply that carries only the recorder's reason for it (4 bytes, big
+// endian): how refusals and bare answers reach the window waiting on them.
+std::unique_ptr<RecorderReply> ReasonReply(const NetHeader& h, int reason);
+
 class IReplySink {
  public:
   virtual ~IReplySink() = default;

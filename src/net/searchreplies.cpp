@@ -7,7 +7,6 @@
 #include "platform/trace.h"
 #include "net/recorderinfo.h"
 #include "net/transrecord.h"
-#include "util/bytes.h"
 
 namespace vidarc {
 
@@ -95,11 +94,7 @@ bool CSearchReplies::RecvFn_SearchRefusal(const NetHeader& h) {
   }
   // The window learns of it as a reply carrying the reason, so that it
   // stops waiting (or opens its empty panel).
-  auto reply = std::make_unique<RecorderReply>();
-  reply->header = h;
-  reply->payload.resize(4);
-  PutBE32(reply->payload.data(), uint32_t(reason));
-  m_link.PostReply(ReplyWindow::kRemoteSearch, std::move(reply));
+  m_link.PostReply(ReplyWindow::kRemoteSearch, ReasonReply(h, reason));
   return true;
 }
 

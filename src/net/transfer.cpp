@@ -81,11 +81,7 @@ bool CTransfer::RecvFn_TransOnNack(const NetHeader& h) {
   }
   StatusReport st;
   if (RefusalStatus(TRANS_ON_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
-  auto reply = std::make_unique<RecorderReply>();
-  reply->header = h;
-  reply->payload.resize(4);
-  PutBE32(reply->payload.data(), uint32_t(reason));
-  m_link.PostReply(ReplyWindow::kRemoteSearch, std::move(reply));
+  m_link.PostReply(ReplyWindow::kRemoteSearch, ReasonReply(h, reason));
   return true;
 }
 
