@@ -117,7 +117,7 @@ void CLiveView::SendViewMask() {
 }
 
 // While the PTZ panel drives the dome's own menu, the panes stay as they are.
-bool CLiveView::DomeMenuOpen() const { return m_net && m_net->IsPtzDomeMenu(); }
+bool CLiveView::DomeMenuOpen() const { return m_net && m_net->Ptz().IsPtzDomeMenu(); }
 
 bool CLiveView::LocalPlayerPaused() const {
   const CLocalPlayThread* p = m_owner.LocalPlayer();

@@ -30,21 +30,21 @@ void CMainPtz::Open(int mode) {
     case Gate::kNothing:
       return;
     case Gate::kRefuse:
-      net->ClosePtzController();
-      net->ClosePtzMenuPanel();
-      net->ClosePtzPanel();
+      net->Ptz().ClosePtzController();
+      net->Ptz().ClosePtzMenuPanel();
+      net->Ptz().ClosePtzPanel();
       m_dlg.SetButtonLook(IDC_PAN, ButtonLook::kNormal);
       m_dlg.SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
       m_dlg.PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:
-      if (net->PtzPanel() && net->PtzMode() == mode) {
+      if (net->Ptz().PtzPanel() && net->Ptz().PtzMode() == mode) {
         // The command of the panel's own mode closes it and its pads.
-        net->ClosePtzController();
-        net->ClosePtzMenuPanel();
-        net->ClosePtzPanel();
+        net->Ptz().ClosePtzController();
+        net->Ptz().ClosePtzMenuPanel();
+        net->Ptz().ClosePtzPanel();
       } else {
-        net->OpenPtzPanel(mode);
+        net->Ptz().OpenPtzPanel(mode);
       }
       return;
   }
@@ -107,32 +107,32 @@ QRect CMainPtz::PtzVideoArea() const {
 QRect CMainPtz::PtzPanelRect() const {
   CScreenNet* net = m_dlg.Connection();
   if (!net) return {};
-  auto* panel = qobject_cast<QWidget*>(ObjectFromHandle(net->PtzPanel()));
+  auto* panel = qobject_cast<QWidget*>(ObjectFromHandle(net->Ptz().PtzPanel()));
   return panel && panel->isVisible() ? QRect(panel->pos(), panel->size()) : QRect();
 }
 
 bool CMainPtz::PanelLive() const {
   CScreenNet* net = m_dlg.Connection();
-  return net && net->PtzPanel() != kNoWindow && net->IsLiveOn();
+  return net && net->Ptz().PtzPanel() != kNoWindow && net->IsLiveOn();
 }
 
 int CMainPtz::Channel() const {
   CScreenNet* net = m_dlg.Connection();
-  return net ? net->PtzChannel() : -1;
+  return net ? net->Ptz().PtzChannel() : -1;
 }
 
 int CMainPtz::State() const {
   CScreenNet* net = m_dlg.Connection();
-  return net ? net->PtzState() : 0;
+  return net ? net->Ptz().PtzState() : 0;
 }
 
 void CMainPtz::SetChannel(int channel) {
-  if (CScreenNet* net = m_dlg.Connection()) net->SetPtzChannel(channel);
+  if (CScreenNet* net = m_dlg.Connection()) net->Ptz().SetPtzChannel(channel);
 }
 
 bool CMainPtz::DomeMenu() const {
   CScreenNet* net = m_dlg.Connection();
-  return net && net->IsPtzDomeMenu();
+  return net && net->Ptz().IsPtzDomeMenu();
 }
 
 void CMainPtz::OnStep(WPARAM upFlag, LPARAM what) {
@@ -140,18 +140,18 @@ void CMainPtz::OnStep(WPARAM upFlag, LPARAM what) {
   if (!net) return;
   if (what >= kPtzUp && what <= kPtzRight && upFlag == 1) {
     // A hold that ends always stops the camera, whatever closed it.
-    net->SendPtzMove(true, int(what));
+    net->Ptz().SendPtzMove(true, int(what));
     return;
   }
-  if (!net->IsLiveOn() || !net->PtzPanel()) return;
+  if (!net->IsLiveOn() || !net->Ptz().PtzPanel()) return;
   if (what >= kPtzUp && what <= kPtzRight)
-    net->SendPtzMove(false, int(what));
+    net->Ptz().SendPtzMove(false, int(what));
   else if (what == kPtzPresetButton)
-    net->OnPtzPresetButton(int(upFlag));
+    net->Ptz().OnPtzPresetButton(int(upFlag));
 }
 
 void CMainPtz::OnPreset(WPARAM mode, LPARAM number) {
-  if (CScreenNet* net = m_dlg.Connection()) net->SendPtzPreset(int(mode), int(number));
+  if (CScreenNet* net = m_dlg.Connection()) net->Ptz().SendPtzPreset(int(mode), int(number));
 }
 
 }  // namespace vidarc

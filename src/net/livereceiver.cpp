@@ -168,7 +168,7 @@ void CLiveReceiver::StopLive() {
     }
     if (audio) audio->Stop(true);
   }
-  m_net.ClosePtzPads();
+  m_net.Ptz().ClosePtzPads();
   StopVideoThreads();
   m_net.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   m_wLiveDropMask = 0;

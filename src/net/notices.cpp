@@ -154,8 +154,8 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
 
   // Without the PTZ right the main window's PTZ command of the panel's mode
   // refuses and closes the pads.
-  if (!HasRight(kRightPtz) && IsWindow(m_hPtzPanel.load()))
-    PostMessage(m_owner->NetOwnerWindow(), WM_COMMAND, WPARAM(m_nPtzMode == kPtzModeZoom ? IDC_ZOOM : IDC_PAN));
+  if (!HasRight(kRightPtz) && IsWindow(m_ptz.PtzPanel()))
+    PostMessage(m_owner->NetOwnerWindow(), WM_COMMAND, WPARAM(m_ptz.PtzMode() == kPtzModeZoom ? IDC_ZOOM : IDC_PAN));
   if (covertChanged) {
     m_live.NewStreamSerial();
     m_owner->HiddenChannelsChanged(true);

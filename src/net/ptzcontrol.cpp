@@ -1,42 +1,32 @@
-// PTZ control.
-//
-// The pads' handles are written on the user-interface thread only; the
-// receive thread reads them and only posts to them (a gone pad gets
-// nothing). Everything a pad shows is changed through its handle on the
-// user-interface thread or by a posted message.
-#include <cstring>
+#include "net/ptzcontrol.h"
 
-#include "net/screennet.h"
-#include "platform/trace.h"
-#include "util/bytes.h"
+#include <vector>
+
+#include "net/ptz.h"
+#include "net/ptzpads.h"
 
 namespace vidarc {
 
-HWND CScreenNet::LivePad(const std::atomic<HWND>& h) {
+void CPtzControl::Register(CCommandTable& table) {
+  table.Register(PTZ_CHANNEL_ACK, [this](const NetHeader& h) { return RecvFn_PtzChannelAck(h); });
+}
+
+HWND CPtzControl::LivePad(const std::atomic<HWND>& h) {
   const HWND w = h.load();
   return IsWindow(w) ? w : kNoWindow;
 }
 
-int CScreenNet::PtzMode() const { return m_nPtzMode.load(); }
-
-bool CScreenNet::IsPtzDomeMenu() const {
+bool CPtzControl::IsPtzDomeMenu() const {
   IPtzPanel* panel = PadFromHandle<IPtzPanel>(m_hPtzPanel.load());
   return panel && panel->IsDomeMenu();
 }
 
-bool CScreenNet::HasPresetRight() const {
-  const int slot = m_nUserSlot.load();
-  if (slot < 0 || slot >= int(sizeof m_PresetRights)) return false;
-  std::lock_guard<std::mutex> g(m_csFacts);
-  return m_PresetRights[slot] != 0;
-}
-
 // ---- The panel -------------------------------------------------------------
 
-void CScreenNet::OpenPtzPanel(int mode) {
+void CPtzControl::OpenPtzPanel(int mode) {
   mode = mode == kPtzModeZoom ? kPtzModeZoom : kPtzModePan;
-  PostButtonLook(IDC_PAN, mode == kPtzModePan ? ButtonLook::kLit : ButtonLook::kNormal);
-  PostButtonLook(IDC_ZOOM, mode == kPtzModeZoom ? ButtonLook::kLit : ButtonLook::kNormal);
+  m_link.PostButtonLook(IDC_PAN, mode == kPtzModePan ? ButtonLook::kLit : ButtonLook::kNormal);
+  m_link.PostButtonLook(IDC_ZOOM, mode == kPtzModeZoom ? ButtonLook::kLit : ButtonLook::kNormal);
   m_nPtzMode = mode;
   if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(PtzPanel())) {
     panel->SetMode(mode);
@@ -47,19 +37,19 @@ void CScreenNet::OpenPtzPanel(int mode) {
   if (!PtzPanel()) return;
   PtzChannelInput in = m_owner->PtzPage();
   in.current = m_nPtzChannel.load();
-  in.dropMask = LiveDropMask();
+  in.dropMask = m_session.LiveDropMask();
   const int channel = ChoosePtzChannel(in);
   if (channel < 0) return;  // no camera on the page is sent: nothing to ask
   m_nPtzChannel = channel;
   SendPtzChannel();
 }
 
-void CScreenNet::SendPtzChannel() {
+void CPtzControl::SendPtzChannel() {
   const PtzPayload p = PtzChannelPayload(m_nPtzChannel.load(), m_nPtzMode.load());
-  Send(PTZ_CHANNEL_REQ, p.data(), p.size());
+  m_link.Send(PTZ_CHANNEL_REQ, p.data(), p.size());
 }
 
-void CScreenNet::SetPtzChannel(int channel) {
+void CPtzControl::SetPtzChannel(int channel) {
   if (channel < 0 || channel > 15) return;
   // What the recorder said of the old camera does not hold for the new one:
   // no answer yet, until its PTZ_CHANNEL_ACK.
@@ -68,35 +58,35 @@ void CScreenNet::SetPtzChannel(int channel) {
   SendPtzChannel();
 }
 
-void CScreenNet::SendPtzMove(bool stop, int direction) {
+void CPtzControl::SendPtzMove(bool stop, int direction) {
   if (stop) {
-    Send(PTZ_MOVE_STOP);
+    m_link.Send(PTZ_MOVE_STOP);
     return;
   }
   const int code = PtzMoveCode(m_nPtzMode.load(), direction);
   if (code < 0) return;
   const PtzPayload p = PtzMovePayload(code);
-  Send(PTZ_MOVE_REQ, p.data(), p.size());
+  m_link.Send(PTZ_MOVE_REQ, p.data(), p.size());
 }
 
-void CScreenNet::SendPtzPreset(int mode, int number) {
+void CPtzControl::SendPtzPreset(int mode, int number) {
   if (m_bPresetPending)
     if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(PtzPanel())) panel->SetPresetLook(kPtzPresetOn);
   const PtzPayload p = PtzPresetPayload(mode, number);
-  Send(PTZ_MOVE_REQ, p.data(), p.size());
+  m_link.Send(PTZ_MOVE_REQ, p.data(), p.size());
 }
 
-void CScreenNet::SendPtzCommand(int subCommand) {
+void CPtzControl::SendPtzCommand(int subCommand) {
   const PtzPayload p = PtzMovePayload(subCommand);
-  Send(PTZ_MOVE_REQ, p.data(), p.size());
+  m_link.Send(PTZ_MOVE_REQ, p.data(), p.size());
 }
 
-void CScreenNet::StartLearningRun(int number) {
+void CPtzControl::StartLearningRun(int number) {
   m_nPendingPreset = number;
   m_bPresetPending = true;
 }
 
-void CScreenNet::OpenPtzPad(int value) {
+void CPtzControl::OpenPtzPad(int value) {
   if (IPtzKeypad* pad = PadFromHandle<IPtzKeypad>(PtzKeypad())) {
     pad->SetValue(value);
     return;
@@ -111,13 +101,13 @@ void CScreenNet::OpenPtzPad(int value) {
   if (IPtzKeypad* pad = PadFromHandle<IPtzKeypad>(PtzKeypad())) pad->SetValue(value);
 }
 
-void CScreenNet::OnPtzPresetButton(int flag) {
+void CPtzControl::OnPtzPresetButton(int flag) {
   if (flag == 0) OpenPtzPad(0);
 }
 
-void CScreenNet::ClosePtzPanel() {
-  PostButtonLook(IDC_PAN, ButtonLook::kNormal);
-  PostButtonLook(IDC_ZOOM, ButtonLook::kNormal);
+void CPtzControl::ClosePtzPanel() {
+  m_link.PostButtonLook(IDC_PAN, ButtonLook::kNormal);
+  m_link.PostButtonLook(IDC_ZOOM, ButtonLook::kNormal);
   m_nPtzChannel = 0;
   m_nPtzState = 0;
   // Closing the panel ends a learning run.
@@ -125,33 +115,33 @@ void CScreenNet::ClosePtzPanel() {
   PostMessage(m_hPtzPanel.exchange(kNoWindow), WM_CLOSE);
 }
 
-void CScreenNet::ClosePtzController() { PostMessage(m_hPtzPad.exchange(kNoWindow), WM_CLOSE); }
+void CPtzControl::ClosePtzController() { PostMessage(m_hPtzPad.exchange(kNoWindow), WM_CLOSE); }
 
-void CScreenNet::ShowPtzMenuPanel() {
+void CPtzControl::ShowPtzMenuPanel() {
   if (DomePad()) return;
   // The arrows move in the dome's menu in pan/tilt mode.
   if (m_nPtzMode == kPtzModeZoom && PtzPanel()) OpenPtzPanel(kPtzModePan);
   m_hDomePad = m_owner->MakePtzPad(PtzPad::kDomePad, 0);
 }
 
-void CScreenNet::ClosePtzMenuPanel() {
+void CPtzControl::ClosePtzMenuPanel() {
   PostMessage(m_hDomePad.exchange(kNoWindow), WM_CLOSE);
   // The channel and split commands never stay blocked by a pad that is gone.
   if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(PtzPanel())) panel->SetDomeMenu(false);
 }
 
-void CScreenNet::ClosePtzPads() {
+void CPtzControl::ClosePtzPads() {
   for (std::atomic<HWND>* h : {&m_hPtzPad, &m_hDomePad, &m_hPtzPanel}) PostMessage(h->exchange(kNoWindow), WM_CLOSE);
   m_nPtzChannel = 0;
   m_nPtzState = 0;
   m_bPresetPending = false;
-  PostButtonLook(IDC_PAN, ButtonLook::kNormal);
-  PostButtonLook(IDC_ZOOM, ButtonLook::kNormal);
+  m_link.PostButtonLook(IDC_PAN, ButtonLook::kNormal);
+  m_link.PostButtonLook(IDC_ZOOM, ButtonLook::kNormal);
 }
 
-bool CScreenNet::RecvFn_PtzChannelAck(const NetHeader& h) {
-  std::vector<uint8_t> p;
-  if (!ReadWhole(h, p)) return false;
+bool CPtzControl::RecvFn_PtzChannelAck(const NetHeader& h) {
+  std::vector<uint8_t> p(h.PayloadSize());
+  if (!p.empty() && !m_link.ReadPayload(p.data(), p.size())) return false;
   const bool available = !p.empty() && p[0] == 1;
   const HWND panel = m_hPtzPanel.load();
   if (IsWindow(panel)) {
@@ -159,11 +149,6 @@ bool CScreenNet::RecvFn_PtzChannelAck(const NetHeader& h) {
     PostMessage(panel, WM_PTZ_CHANNEL_STATE, available ? 1 : 0, m_bPresetPending ? 1 : 0);
   }
   return true;
-}
-
-bool CScreenNet::ReadWhole(const NetHeader& h, std::vector<uint8_t>& out) {
-  out.resize(h.PayloadSize());
-  return out.empty() || ReadPayload(out.data(), out.size());
 }
 
 }  // namespace vidarc

@@ -82,7 +82,7 @@ CScreenNet::CScreenNet(INetOwner* owner)
   m_commands.Register(SYS_ETC_INFO_EX, Bind(&CScreenNet::RecvFn_SysEtcInfoEx));
   m_config.Register(m_commands);
   m_firmware.Register(m_commands);
-  m_commands.Register(PTZ_CHANNEL_ACK, Bind(&CScreenNet::RecvFn_PtzChannelAck));
+  m_ptz.Register(m_commands);
   m_audio.Register(m_commands);
   m_clock.Register(m_commands);
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
@@ -583,6 +583,13 @@ uint8_t CScreenNet::ProductNumber() const {
   return m_hello.product_number;
 }
 
+bool CScreenNet::HasPresetRight() const {
+  const int slot = m_nUserSlot.load();
+  if (slot < 0 || slot >= int(sizeof m_PresetRights)) return false;
+  std::lock_guard<std::mutex> g(m_csFacts);
+  return m_PresetRights[slot] != 0;
+}
+
 bool CScreenNet::PasswordMatches(const std::string& typed) const {
   std::lock_guard<std::mutex> g(m_csFacts);
   return typed == FieldToBytes(m_szPassword, sizeof m_szPassword);
@@ -753,7 +760,7 @@ void CScreenNet::DestroyWindow() {
   Search().Clear();
 
   CloseWindow(ReplyWindow::kClock);
-  ClosePtzPads();
+  m_ptz.ClosePtzPads();
   m_bLoggedIn = false;
   if (m_bSessionOpen.exchange(false)) WriteLog(kLogLogout);
   WipePassword();

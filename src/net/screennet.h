@@ -37,6 +37,7 @@
 #include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
+#include "net/ptzcontrol.h"
 #include "net/recorderclock.h"
 #include "net/recorderinfo.h"
 #include "net/recordingstate.h"
@@ -119,6 +120,9 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // The recorder's clock notices and camera presence.
   CRecorderClock& Clock() { return m_clock; }
   const CRecorderClock& Clock() const { return m_clock; }
+  // PTZ control: the pads, the PTZ camera and its requests.
+  CPtzControl& Ptz() { return m_ptz; }
+  const CPtzControl& Ptz() const { return m_ptz; }
   const CLiveReceiver& Live() const { return m_live; }
 
   // ---- The channels the recorder is asked for ----
@@ -172,49 +176,8 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   CSearchStore& Store() override { return m_searchReplies.Store(); }
   void SetSearchChannelMask(uint32_t mask) override { m_play.SetSearchChannelMask(mask); }
   bool StartSearchPlay(const SearchPlayStart& start) override;
-  // ---- PTZ (ptzcontrol.cpp; user-interface thread) ----
-  // Opens the panel in a mode (kPtzModePan, kPtzModeZoom), or shows an open
-  // one and switches it; a new panel asks the recorder about the chosen
-  // camera.
-  void OpenPtzPanel(int mode);
-  // PTZ_CHANNEL_REQ for the PTZ channel in the panel's mode.
-  void SendPtzChannel();
-  // The display window made another channel the PTZ camera.
-  void SetPtzChannel(int channel);
-  // PTZ_MOVE_STOP, or PTZ_MOVE_REQ with the direction's code in the panel's
-  // mode.
-  void SendPtzMove(bool stop, int direction);
-  // PTZ_MOVE_REQ of a keypad result (sub-command mode + 8, the number).
-  void SendPtzPreset(int mode, int number);
-  // A pad's own PTZ_MOVE_REQ (dome menu access, Sel, Prev).
-  void SendPtzCommand(int subCommand);
-  // Opens the keypad with a value, or ends a pending learning run.
-  void OpenPtzPad(int value);
-  // The panel's preset button: flag 0 (pressed) opens the keypad or ends a
-  // learning run; other flags do nothing.
-  void OnPtzPresetButton(int flag);
-  // A learning run starts for `number` (the keypad's learn Set, OK).
-  void StartLearningRun(int number);
-  void ClosePtzPanel();
-  void ClosePtzController();
-  // Opens the dome pad (the panel enters its dome-menu mode) or brings it.
-  void ShowPtzMenuPanel();
-  void ClosePtzMenuPanel();
-  // Live video stopped or the connection goes: all three pads close (any
-  // thread).
-  void ClosePtzPads();
-  // The pads' handles (kNoWindow when closed).
-  HWND PtzPanel() const { return LivePad(m_hPtzPanel); }
-  HWND PtzKeypad() const { return LivePad(m_hPtzPad); }
-  HWND DomePad() const { return LivePad(m_hDomePad); }
-  int PtzChannel() const { return m_nPtzChannel.load(); }
-  int PtzState() const { return m_nPtzState.load(); }
-  int PtzMode() const;
-  bool IsPresetPending() const { return m_bPresetPending.load(); }
-  int PendingPreset() const { return m_nPendingPreset.load(); }
   // The account's preset right (Set and Dome of the keypad).
   bool HasPresetRight() const;
-
 
   // ---- Intervals (tests shorten them) ----
   // A new keep-alive interval takes effect at once.
@@ -239,8 +202,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool IsAudioOn() const { return m_bAudioOn.load(); }
   bool IsPlayRequestPending() { return m_play.IsRequestPending(); }
   bool IsLivePaused() const { return m_live.IsLivePaused(); }
-  // The PTZ panel is in its dome-menu mode (user-interface thread).
-  bool IsPtzDomeMenu() const;
   bool IsNewSegment() const { return m_play.IsNewSegment(); }
   // The recorder's blocks read by the setup pages and the PTZ pads.
   std::array<uint8_t, kSysEtcInfoSize> SysEtcInfo() const;
@@ -313,10 +274,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool RecvFn_PresetRights(const NetHeader& h);
   bool RecvFn_SysEtcInfo(const NetHeader& h);
   bool RecvFn_SysEtcInfoEx(const NetHeader& h);
-  bool RecvFn_PtzChannelAck(const NetHeader& h);
-  // Reads a whole payload into `out` (false when a read failed).
-  bool ReadWhole(const NetHeader& h, std::vector<uint8_t>& out);
-  static HWND LivePad(const std::atomic<HWND>& h);
   bool RecvFn_PlayOnAck(const NetHeader& h);
   bool RecvFn_PlayRefused(const NetHeader& h);
   bool RecvFn_PlayChannelInfo(const NetHeader& h);
@@ -437,17 +394,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   std::atomic<bool> m_bViewChSupported{false};
   std::atomic<int> m_nHelloFlag6{0};
   std::atomic<int> m_nModelFamily{kFamilyUnknown};
-  // The PTZ pads' handles (written on the user-interface thread), the PTZ
-  // camera, its state (0 no answer yet, 1 no PTZ there, 2 PTZ there), the
-  // panel's mode, and a learning run in progress with its preset number.
-  std::atomic<HWND> m_hPtzPanel{kNoWindow};
-  std::atomic<HWND> m_hPtzPad{kNoWindow};
-  std::atomic<HWND> m_hDomePad{kNoWindow};
-  std::atomic<int> m_nPtzChannel{0};
-  std::atomic<int> m_nPtzState{0};
-  std::atomic<int> m_nPtzMode{0};
-  std::atomic<bool> m_bPresetPending{false};
-  std::atomic<int> m_nPendingPreset{0};
 
   // The windows the connection's replies reach.
   mutable std::mutex m_csSinks;
@@ -462,6 +408,7 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   CRecordingState m_recording{*this};
   CTwoWayAudio m_audio{*this, m_owner};
   CRecorderClock m_clock{*this, *this, m_owner};
+  CPtzControl m_ptz{*this, *this, m_owner};
   // The live half; made after everything else but the remote player.
   CLiveReceiver m_live;
   // Remote playback hands its frames to the live half's decoding threads,

@@ -36,9 +36,9 @@ class PtzEndToEnd : public test::RecorderFixture {
   T* Pad(HWND h) {
     return dynamic_cast<T*>(ObjectFromHandle(h));
   }
-  CPtzPanZoomDlg* Panel() { return dlg->Connection() ? Pad<CPtzPanZoomDlg>(dlg->Connection()->PtzPanel()) : nullptr; }
-  CPtzPresetDlg* Keypad() { return dlg->Connection() ? Pad<CPtzPresetDlg>(dlg->Connection()->PtzKeypad()) : nullptr; }
-  CDomeMenuDlg* Dome() { return dlg->Connection() ? Pad<CDomeMenuDlg>(dlg->Connection()->DomePad()) : nullptr; }
+  CPtzPanZoomDlg* Panel() { return dlg->Connection() ? Pad<CPtzPanZoomDlg>(dlg->Connection()->Ptz().PtzPanel()) : nullptr; }
+  CPtzPresetDlg* Keypad() { return dlg->Connection() ? Pad<CPtzPresetDlg>(dlg->Connection()->Ptz().PtzKeypad()) : nullptr; }
+  CDomeMenuDlg* Dome() { return dlg->Connection() ? Pad<CDomeMenuDlg>(dlg->Connection()->Ptz().DomePad()) : nullptr; }
 
   // The PTZ requests the recorder got since `from`.
   std::vector<sim::PtzRecord> Log(size_t from = 0) {
@@ -60,7 +60,7 @@ class PtzEndToEnd : public test::RecorderFixture {
     EXPECT_EQ((Bytes{0, 0, 0, 0}), log[0].payload);
     ASSERT_NE(nullptr, Panel());
     ASSERT_TRUE(Pump([&] { return Panel()->ButtonOf(IDC_PTZ_UP)->IsButtonEnabled(); }));
-    EXPECT_EQ(2, dlg->Connection()->PtzState());
+    EXPECT_EQ(2, dlg->Connection()->Ptz().PtzState());
     EXPECT_EQ(1, Look(IDC_PAN));
   }
 
@@ -104,7 +104,7 @@ TEST_F(PtzEndToEnd, HeldArrowMovesTheCameraUntilReleasedOutside) {
   Click(IDC_ZOOM);
   ASSERT_TRUE(Pump([&] { return Panel() == nullptr; }));
   EXPECT_EQ(0, Look(IDC_ZOOM));
-  EXPECT_EQ(0, dlg->Connection()->PtzState());
+  EXPECT_EQ(0, dlg->Connection()->Ptz().PtzState());
 }
 
 // A click on another pane makes its camera the PTZ camera: what the
@@ -125,12 +125,12 @@ TEST_F(PtzEndToEnd, AClickOnAPaneAsksForItsCameraAndForgetsTheOldAnswer) {
   const auto log = Log(start);
   EXPECT_EQ(PTZ_CHANNEL_REQ, log[0].command);
   EXPECT_EQ(uint8_t(channel), log[0].payload[0]);
-  EXPECT_EQ(channel, dlg->Connection()->PtzChannel());
-  EXPECT_EQ(0, dlg->Connection()->PtzState()) << "no answer yet for the new camera";
+  EXPECT_EQ(channel, dlg->Connection()->Ptz().PtzChannel());
+  EXPECT_EQ(0, dlg->Connection()->Ptz().PtzState()) << "no answer yet for the new camera";
   // Its answer (no PTZ on that camera) comes in.
   m_sim.ptz().SetPtzChannelSilent(false);
   m_sim.SendMessage(PTZ_CHANNEL_ACK, {0, 0, 0, 0});
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->PtzState() == 1; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Ptz().PtzState() == 1; }));
 }
 
 TEST_F(PtzEndToEnd, CameraWithoutPtzDisablesTheArrows) {
@@ -138,7 +138,7 @@ TEST_F(PtzEndToEnd, CameraWithoutPtzDisablesTheArrows) {
   LogIn();
   ASSERT_TRUE(LiveRunning());
   Click(IDC_PAN);
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->PtzState() == 1; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Ptz().PtzState() == 1; }));
   // The preset buttons start enabled: the answer disables them with the arrows.
   ASSERT_TRUE(Pump([&] { return !Panel()->ButtonOf(IDC_PTZ_PRESET_PAN)->IsButtonEnabled(); }));
   EXPECT_FALSE(Panel()->ButtonOf(IDC_PTZ_UP)->IsButtonEnabled());
@@ -186,7 +186,7 @@ TEST_F(PtzEndToEnd, LearningRunThroughTheKeypad) {
   ASSERT_TRUE(LogReaches(start + 2));
   EXPECT_EQ((Bytes{11, 7, 0, 0}), Log(start)[1].payload);
   EXPECT_EQ(nullptr, Keypad());
-  EXPECT_FALSE(dlg->Connection()->IsPresetPending());
+  EXPECT_FALSE(dlg->Connection()->Ptz().IsPresetPending());
   // The next press opens it.
   Tap(Panel()->ButtonOf(IDC_PTZ_PRESET_PAN));
   EXPECT_NE(nullptr, Keypad());

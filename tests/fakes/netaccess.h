@@ -19,7 +19,7 @@ struct CScreenNetTestAccess {
   static void SetListen(CScreenNet& n, bool on) { n.m_audio.m_bListenOn = on; }
   static void SetViewChSupported(CScreenNet& n, bool on) { n.m_bViewChSupported = on; }
   // Stands a panel in (its handle) as if the main window had made it.
-  static void SetPtzPanel(CScreenNet& n, HWND panel) { n.m_hPtzPanel = panel; }
+  static void SetPtzPanel(CScreenNet& n, HWND panel) { n.m_ptz.m_hPtzPanel = panel; }
   static void SetSpaceReport(CScreenNet& n, int need, int free) {
     n.m_transfer.m_nNeedSpace = need;
     n.m_transfer.m_nFreeSpace = free;

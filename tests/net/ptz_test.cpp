@@ -203,12 +203,12 @@ class PtzNet : public testing::Test {
 TEST_F(PtzNet, ChannelAckReachesTheOpenPanelOnly) {
   // No panel: the answer changes nothing.
   Feed(Message(PTZ_CHANNEL_ACK, {1, 0, 0, 0}));
-  EXPECT_EQ(0, net->PtzState());
+  EXPECT_EQ(0, net->Ptz().PtzState());
 
   fakes::PtzPanel panel;
   owner.makePad = [&](PtzPad pad, int) { return pad == PtzPad::kPanel ? panel.Handle() : kNoWindow; };
   CScreenNetTestAccess::SetLiveOn(*net, true);
-  net->OpenPtzPanel(kPtzModeZoom);
+  net->Ptz().OpenPtzPanel(kPtzModeZoom);
   auto sent = Sent();
   ASSERT_EQ(1u, sent.size());
   EXPECT_EQ(PTZ_CHANNEL_REQ, sent[0].first);
@@ -222,14 +222,14 @@ TEST_F(PtzNet, ChannelAckReachesTheOpenPanelOnly) {
   for (const auto& c : cases) {
     panel.messages.clear();
     Feed(Message(PTZ_CHANNEL_ACK, c.payload));
-    EXPECT_EQ(c.state, net->PtzState());
+    EXPECT_EQ(c.state, net->Ptz().PtzState());
     ASSERT_TRUE(testutil::Pump([&] { return !panel.messages.empty(); }));
     EXPECT_EQ(WM_PTZ_CHANNEL_STATE, panel.messages[0].msg);
     EXPECT_EQ(c.posted, panel.messages[0].w);
   }
   // Zoom mode, direction 2 (Left): 07 00 00 00; the stop has no payload.
-  net->SendPtzMove(false, kPtzLeft);
-  net->SendPtzMove(true, kPtzLeft);
+  net->Ptz().SendPtzMove(false, kPtzLeft);
+  net->Ptz().SendPtzMove(true, kPtzLeft);
   sent = Sent();
   ASSERT_EQ(2u, sent.size());
   EXPECT_EQ(PTZ_MOVE_REQ, sent[0].first);
@@ -241,26 +241,26 @@ TEST_F(PtzNet, ChannelAckReachesTheOpenPanelOnly) {
 TEST_F(PtzNet, LearningRunEndsByThePresetButtonOrByClosing) {
   fakes::PtzPanel panel;
   owner.makePad = [&](PtzPad pad, int) { return pad == PtzPad::kPanel ? panel.Handle() : kNoWindow; };
-  net->OpenPtzPanel(kPtzModePan);
+  net->Ptz().OpenPtzPanel(kPtzModePan);
   Sent();
-  net->StartLearningRun(7);
-  net->SendPtzPreset(kPtzLearnStart, 7);
+  net->Ptz().StartLearningRun(7);
+  net->Ptz().SendPtzPreset(kPtzLearnStart, 7);
   EXPECT_EQ(kPtzPresetOn, panel.presetLook);
-  net->OnPtzPresetButton(1);  // a release does nothing
-  net->OnPtzPresetButton(0);
-  EXPECT_FALSE(net->IsPresetPending());
+  net->Ptz().OnPtzPresetButton(1);  // a release does nothing
+  net->Ptz().OnPtzPresetButton(0);
+  EXPECT_FALSE(net->Ptz().IsPresetPending());
   EXPECT_EQ(kPtzPresetNormal, panel.presetLook);
   auto sent = Sent();
   ASSERT_EQ(2u, sent.size());
   EXPECT_EQ((Bytes{10, 7, 0, 0}), sent[0].second);
   EXPECT_EQ((Bytes{11, 7, 0, 0}), sent[1].second);
   // Closing the panel ends a pending run as well.
-  net->StartLearningRun(300);
-  net->ClosePtzPanel();
+  net->Ptz().StartLearningRun(300);
+  net->Ptz().ClosePtzPanel();
   sent = Sent();
   ASSERT_EQ(1u, sent.size());
   EXPECT_EQ((Bytes{11, 0x2C, 0, 1}), sent[0].second);
-  EXPECT_EQ(kNoWindow, net->PtzPanel());
+  EXPECT_EQ(kNoWindow, net->Ptz().PtzPanel());
 }
 
 TEST_F(PtzNet, ListenAnswers) {

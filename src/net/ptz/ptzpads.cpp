@@ -253,15 +253,15 @@ void CPtzPresetDlg::Press(PtzKey key, int digit) {
   const PtzKeyResult r = PressPtzKey(m_state, key, digit, net && net->HasPresetRight());
   if (!r.handled) return;
   if (r.send && net) {
-    if (r.startsLearning) net->StartLearningRun(r.number);
+    if (r.startsLearning) net->Ptz().StartLearningRun(r.number);
     SendMessage(m_pOwner->PtzTarget(), WM_PTZ_PRESET, WPARAM(r.modeCode), LPARAM(r.number));
   }
-  if (r.dome && net) net->SendPtzCommand(kPtzDomeMenuAccess);
+  if (r.dome && net) net->Ptz().SendPtzCommand(kPtzDomeMenuAccess);
   if (r.close) CloseSelf();
   if (r.dome && (net = m_pOwner->PtzConnection()) != nullptr) {
-    if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(net->PtzPanel())) {
+    if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(net->Ptz().PtzPanel())) {
       panel->SetDomeMenu(true);
-      net->ShowPtzMenuPanel();
+      net->Ptz().ShowPtzMenuPanel();
     }
   }
   if (r.close) return;
@@ -303,7 +303,7 @@ CDomeMenuDlg::CDomeMenuDlg(IPtzPadOwner* owner, QWidget* parent, uint8_t alpha) 
   connect(m_buttons[2], &QAbstractButton::clicked, this, [this] {
     Send(kPtzDomeMenuLeave);
     if (CScreenNet* net = m_pOwner->PtzConnection())
-      if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(net->PtzPanel())) panel->SetDomeMenu(false);
+      if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(net->Ptz().PtzPanel())) panel->SetDomeMenu(false);
     CloseSelf();
   });
 }
@@ -311,7 +311,7 @@ CDomeMenuDlg::CDomeMenuDlg(IPtzPadOwner* owner, QWidget* parent, uint8_t alpha) 
 CSkinButton* CDomeMenuDlg::ButtonOf(int id) const { return FindButton(m_buttons, id); }
 
 void CDomeMenuDlg::Send(int subCommand) {
-  if (CScreenNet* net = m_pOwner->PtzConnection()) net->SendPtzCommand(subCommand);
+  if (CScreenNet* net = m_pOwner->PtzConnection()) net->Ptz().SendPtzCommand(subCommand);
 }
 
 }  // namespace vidarc
