@@ -53,6 +53,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_sound = std::make_unique<CMainSound>(*this);
   m_setup = std::make_unique<CMainSetup>(*this);
   m_layouts = std::make_unique<CMainLayouts>(*this);
+  m_pDownloads = std::make_unique<CMainDownloads>(*this);
   AddRoutes();
   CreateControls();
   InitDefaults();
@@ -167,7 +168,6 @@ void CMainDlg::CreateDisplayWindow() {
   m_bAppActive = 0;
   m_pBackupEntries.assign(kBackupEntrySlots, nullptr);
   m_pUsbBackup = nullptr;
-  if (!m_pDownloads) m_pDownloads = std::make_unique<CDownloadHost>(*this);
 }
 
 void CMainDlg::StopLocalPlay(bool keepSubBar) {
@@ -265,6 +265,7 @@ void CMainDlg::AddRoutes() {
   m_sound->AddRoutes(m_router);
   m_setup->AddRoutes(m_router);
   m_layouts->AddRoutes(m_router);
+  m_pDownloads->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
   // The live view takes the connection's requests for the display window;
@@ -298,9 +299,6 @@ void CMainDlg::AddRoutes() {
     OpenRecording(*entry);
   });
   r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
-  for (UINT msg : {WM_DOWNLOAD_BEGIN, WM_DOWNLOAD_POS, WM_DOWNLOAD_END, WM_DOWNLOAD_WRITE_FAILED, WM_USBCOPY_BEGIN,
-                   WM_USBCOPY_POS, WM_USBCOPY_END})
-    r.Add(msg, [this, msg](WPARAM w, LPARAM l) { m_pDownloads->OnMessage(msg, w, l); });
   // The position slider's; the volume slider posts the same numbers.
   for (UINT msg : {WM_SLIDER_PRESS, WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
     r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });

@@ -75,7 +75,7 @@ class CSubBarDlg;
 class CPlaybackSubBarDlg;
 class CTransferProgressDlg;
 class CFwUpgradeDlg;
-class CDownloadHost;
+class CMainDownloads;
 class CMainSnapshots;
 class CMainFirmware;
 class CMainPtz;
@@ -96,7 +96,7 @@ class CMainDlg : public CSkinDialog,
                  public IOwnerMessageBox {
   Q_OBJECT
 
-  friend class CDownloadHost;
+  friend class CMainDownloads;
 
  public:
   explicit CMainDlg(QWidget* parent = nullptr);
@@ -154,9 +154,10 @@ class CMainDlg : public CSkinDialog,
   // main window stops and deletes it).
   void SetUsbBackup(CUsbBackupThread* worker) { m_pUsbBackup = worker; }
   CUsbBackupThread* UsbBackup() const { return m_pUsbBackup; }
+  // The copy's progress strip (the downloads keep it).
   CTransferProgressDlg* CopyProgress() const;
-  // Downloads and the two progress strips (maindownload.h).
-  CDownloadHost* Downloads() const { return m_pDownloads.get(); }
+  // ---- Downloads and the two progress strips (maindownload.h) ----
+  CMainDownloads& Downloads() const { return *m_pDownloads; }
   CLocalSetupMembers& Settings() { return *this; }
   LocalSettings& LocalSetupCopy() { return m_LocalSetupCopy; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
@@ -470,7 +471,7 @@ class CMainDlg : public CSkinDialog,
   CClockWnd* m_pPlayClock = nullptr;  // remote playback's
   CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
   CUsbBackupThread* m_pUsbBackup = nullptr;
-  std::unique_ptr<CDownloadHost> m_pDownloads;
+  std::unique_ptr<CMainDownloads> m_pDownloads;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   QDialog* m_pMessageDlg = nullptr;
   QDialog* m_pLocalSetupDlg = nullptr;

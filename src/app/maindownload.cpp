@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/maindlg.h"
+#include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
 #include "platform/drive.h"
@@ -76,18 +77,18 @@ DownloadEnd EndOf(TransferEnd e) {
 
 }  // namespace
 
-CDownloadHost::CDownloadHost(CMainDlg& dlg) : m_dlg(dlg) {
+CMainDownloads::CMainDownloads(CMainDlg& dlg) : m_dlg(dlg) {
   m_reportTimer.setInterval(200);
   QObject::connect(&m_reportTimer, &QTimer::timeout, [this] { ShowReports(); });
   QObject::connect(&m_dataTimer, &QTimer::timeout, [this] { WatchData(); });
 }
 
-CDownloadHost::~CDownloadHost() {
+CMainDownloads::~CMainDownloads() {
   delete m_pDownloadStrip;
   delete m_pCopyStrip;
 }
 
-std::optional<uint64_t> CDownloadHost::DataFolderFreeBytes() const {
+std::optional<uint64_t> CMainDownloads::DataFolderFreeBytes() const {
   if (m_freeForTest) return *m_freeForTest;
   const std::string& location = m_dlg.m_strLocation;
   if (location.empty() || location[0] != '/') return std::nullopt;
@@ -103,31 +104,31 @@ std::optional<uint64_t> CDownloadHost::DataFolderFreeBytes() const {
   return uint64_t(st.f_bavail) * unit;
 }
 
-bool CDownloadHost::LiveBackupRuns() const { return m_dlg.IsLiveBackupOn(); }
+bool CMainDownloads::LiveBackupRuns() const { return m_dlg.IsLiveBackupOn(); }
 
-bool CDownloadHost::DownloadRuns() const {
+bool CMainDownloads::DownloadRuns() const {
   return m_dlg.m_pScreenNet && m_dlg.m_pScreenNet->Transfer().HasTransferWriter();
 }
 
-void CDownloadHost::ReportNoRoom(const SpaceCheck& space) {
+void CMainDownloads::ReportNoRoom(const SpaceCheck& space) {
   if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().SetSpaceReport(space.requiredMB, space.availableMB);
   m_dlg.PostStatus(int(kNoRoomStatusKind), 0);
 }
 
-void CDownloadHost::ShowBox(QWidget* over, const std::vector<std::string>& lines) {
+void CMainDownloads::ShowBox(QWidget* over, const std::vector<std::string>& lines) {
   StatusBoxContent box;
   for (const std::string& l : lines)
     if (box.lines.size() < 3) box.lines.push_back(BytesToText(l));
   if (!box.lines.empty()) m_dlg.RunStatusBox(over ? over : &m_dlg, box);
 }
 
-std::string CDownloadHost::AskBaseName(QWidget* over) {
+std::string CMainDownloads::AskBaseName(QWidget* over) {
   CTextPromptDlg prompt(over ? over : &m_dlg, m_dlg.m_byOpacity[kOpacityLogin], ResText(kTextBaseNamePrompt), false);
   prompt.DoModal();
   return TextToBytes(prompt.m_strValue);
 }
 
-bool CDownloadHost::StartDownload(const BackupStart& start) {
+bool CMainDownloads::StartDownload(const BackupStart& start) {
   CScreenNet* net = m_dlg.m_pScreenNet.get();
   if (!start.start || !net || net->Transfer().HasTransferWriter()) return false;
   RecWriterSetup setup;
@@ -144,7 +145,7 @@ bool CDownloadHost::StartDownload(const BackupStart& start) {
   return true;
 }
 
-void CDownloadHost::WatchData() {
+void CMainDownloads::WatchData() {
   const std::shared_ptr<DownloadFacts> facts = m_facts;
   CScreenNet* net = m_dlg.m_pScreenNet.get();
   if (!facts || !net || !net->Transfer().HasTransferWriter()) {
@@ -160,15 +161,15 @@ void CDownloadHost::WatchData() {
   net->Transfer().StopTransfer(TransferEnd::kNoData);
 }
 
-HWND CDownloadHost::RecWriterWindow() const { return m_dlg.GetSafeHwnd(); }
+HWND CMainDownloads::RecWriterWindow() const { return m_dlg.GetSafeHwnd(); }
 
-void CDownloadHost::RecWriterFailed(const RecWriteFailure&) {
+void CMainDownloads::RecWriterFailed(const RecWriteFailure&) {
   // The writer keeps the failure for the report; the download is ended on
   // the user-interface thread, which the writer's end then reaches.
   PostMessage(m_dlg.GetSafeHwnd(), WM_DOWNLOAD_WRITE_FAILED);
 }
 
-CTransferProgressDlg* CDownloadHost::MakeStrip(TransferJob job, uint32_t totalKB) {
+CTransferProgressDlg* CMainDownloads::MakeStrip(TransferJob job, uint32_t totalKB) {
   auto stop = [this, job] {
     const StripStop s = StopOfStrip(job, m_dlg.m_pScreenNet != nullptr);
     if (s.stopTransfer && m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().StopTransfer(TransferEnd::kStopped);
@@ -186,14 +187,20 @@ CTransferProgressDlg* CDownloadHost::MakeStrip(TransferJob job, uint32_t totalKB
   return strip;
 }
 
-void CDownloadHost::CloseStrip(CTransferProgressDlg*& strip) {
+void CMainDownloads::CloseStrip(CTransferProgressDlg*& strip) {
   if (!strip) return;
   strip->DestroyWindow();
   delete strip;
   strip = nullptr;
 }
 
-bool CDownloadHost::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
+void CMainDownloads::AddRoutes(CMessageRouter& router) {
+  for (UINT msg : {WM_DOWNLOAD_BEGIN, WM_DOWNLOAD_POS, WM_DOWNLOAD_END, WM_DOWNLOAD_WRITE_FAILED, WM_USBCOPY_BEGIN,
+                   WM_USBCOPY_POS, WM_USBCOPY_END})
+    router.Add(msg, [this, msg](WPARAM w, LPARAM l) { OnMessage(msg, w, l); });
+}
+
+bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
   switch (msg) {
     case WM_DOWNLOAD_BEGIN:
       // A new strip replaces one still shown; none while disconnected.
@@ -229,7 +236,7 @@ bool CDownloadHost::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
   }
 }
 
-void CDownloadHost::OnDownloadEnd() {
+void CMainDownloads::OnDownloadEnd() {
   std::shared_ptr<DownloadFacts> facts = std::move(m_facts);
   if (!facts) return;
   DownloadEndFacts f;
@@ -251,7 +258,7 @@ void CDownloadHost::OnDownloadEnd() {
   }
 }
 
-void CDownloadHost::ShowReports() {
+void CMainDownloads::ShowReports() {
   // A report waits while another box (the recorder's refusal, say) is open.
   while (std::optional<DownloadReport> r = m_reports.Next(m_dlg.StatusBoxOpen())) ShowBox(&m_dlg, r->lines);
   if (m_reports.Empty())

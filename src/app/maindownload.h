@@ -6,7 +6,7 @@
 // removable media, and tells how a download that did not finish ended.
 // A download on which no usable record arrives for a while (the recorder
 // stopped sending, or sends nothing the set can take) is ended by its watch
-// as a failed download.
+// as a failed download. The main window owns it.
 //
 // User-interface thread, but for the writer's failure report (any thread).
 #include <QPointer>
@@ -23,6 +23,7 @@
 namespace vidarc {
 
 class CMainDlg;
+class CMessageRouter;
 
 // What a download's writer leaves for its report; written by the writer's
 // thread before it posts WM_DOWNLOAD_END, read after.
@@ -40,10 +41,10 @@ struct DownloadFacts {
   uint64_t receivedBytes = 0;
 };
 
-class CDownloadHost : public IDownloadHost, public IRecWriterOwner {
+class CMainDownloads : public IDownloadHost, public IRecWriterOwner {
  public:
-  explicit CDownloadHost(CMainDlg& dlg);
-  ~CDownloadHost() override;
+  explicit CMainDownloads(CMainDlg& dlg);
+  ~CMainDownloads() override;
 
   // IDownloadHost
   std::optional<uint64_t> DataFolderFreeBytes() const override;
@@ -58,6 +59,8 @@ class CDownloadHost : public IDownloadHost, public IRecWriterOwner {
   HWND RecWriterWindow() const override;
   void RecWriterFailed(const RecWriteFailure& failure) override;
 
+  // Rows for the two jobs' messages in the main window's table.
+  void AddRoutes(CMessageRouter& router);
   // The main window's messages of the two jobs; true when handled.
   bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
   CTransferProgressDlg* DownloadStrip() const { return m_pDownloadStrip; }

@@ -101,7 +101,7 @@ class DownloadE2E : public test::RecorderFixture {
     archive.Install(m_sim);
     LogIn();
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLoggedIn(); }));
-    dlg->Downloads()->SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
+    dlg->Downloads().SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
   }
   bool OnDialog(QDialog* d) override {
     // A box is read, then closed and counted.
@@ -208,8 +208,8 @@ class DownloadE2E : public test::RecorderFixture {
   }
   bool WaitDownloadEnd() {
     return Pump([&] {
-      return dlg->Connection() ? !dlg->Connection()->Transfer().HasTransferWriter() && !dlg->Downloads()->DownloadStrip()
-                               : !dlg->Downloads()->DownloadStrip();
+      return dlg->Connection() ? !dlg->Connection()->Transfer().HasTransferWriter() && !dlg->Downloads().DownloadStrip()
+                               : !dlg->Downloads().DownloadStrip();
     });
   }
   std::vector<std::vector<uint8_t>> SentFrames(const sim::DownloadRange& r) {
@@ -328,7 +328,7 @@ class DownloadEndings : public DownloadE2E, public ::testing::WithParamInterface
     if (GetParam().diskBytes) {
       // The files' heads and the empty index come first.
       fs.budget = kIndexPairsAt + 2 * kDataRecordsAt + GetParam().diskBytes;
-      dlg->Downloads()->SetWriterFsForTest(&fs);
+      dlg->Downloads().SetWriterFsForTest(&fs);
     }
   }
   rectest::TestFs fs;
@@ -346,7 +346,7 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     s.halfRecords = c.halfRecords;
   }
   // The watch gives up on a silent download sooner than an operator's minute.
-  if (c.stopAfter >= 0 || c.halfRecords) dlg->Downloads()->SetNoDataLimit(1500);
+  if (c.stopAfter >= 0 || c.halfRecords) dlg->Downloads().SetNoDataLimit(1500);
   auto w = Open(0x1);
   sim::DownloadRange range;
   CBackupTimeLineDlg* tl = TimeRange(*w, 0x1, 30, &range);
@@ -356,18 +356,18 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     archive.download()->script().bytesPerSecond = std::max<uint64_t>(archive.download()->SizeKB(range) * 1024 / 10, 1);
   ASSERT_TRUE(SizeAndBackUp(*w, tl, "end"));
   if (c.stop) {
-    ASSERT_TRUE(Pump([&] { return dlg->Downloads()->DownloadStrip() && archive.download()->RecordsSent() >= 3; }));
-    Shot(*dlg->Downloads()->DownloadStrip(), "download-strip.png");
-    dlg->Downloads()->DownloadStrip()->OnStop();
+    ASSERT_TRUE(Pump([&] { return dlg->Downloads().DownloadStrip() && archive.download()->RecordsSent() >= 3; }));
+    Shot(*dlg->Downloads().DownloadStrip(), "download-strip.png");
+    dlg->Downloads().DownloadStrip()->OnStop();
   }
   ASSERT_TRUE(WaitDownloadEnd());
-  EXPECT_EQ(nullptr, dlg->Downloads()->DownloadStrip()) << c.name;
+  EXPECT_EQ(nullptr, dlg->Downloads().DownloadStrip()) << c.name;
   const auto sets = SetsOnDisk();
   if (c.halfRecords) {
     // Nothing could be written: no set, and the report says so.
     EXPECT_TRUE(sets.empty()) << c.name;
     const std::string opening = ResText(c.report).toStdString();
-    ASSERT_TRUE(Pump([&] { return !boxes.empty() && !dlg->Downloads()->ReportsWaiting(); })) << c.name;
+    ASSERT_TRUE(Pump([&] { return !boxes.empty() && !dlg->Downloads().ReportsWaiting(); })) << c.name;
     EXPECT_EQ((std::vector<std::string>{opening, ResText(kTextNothingKept).toStdString()}), boxes.back());
     EXPECT_EQ(1u, boxes.size());
     EXPECT_GT(archive.download()->RecordsSent(), 0u);
@@ -380,7 +380,7 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     const std::string opening = ResText(c.report).toStdString();
     ASSERT_TRUE(Pump([&] {
       return !boxes.empty() && !boxes.back().empty() && boxes.back()[0] == opening &&
-             !dlg->Downloads()->ReportsWaiting();
+             !dlg->Downloads().ReportsWaiting();
     })) << c.name;
     // The report comes last (after the recorder's reason box, if any): its
     // ending, then the set and how far it is whole.

@@ -746,7 +746,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   sim::CArchive archive{sim::TodaysArchive(11)};
   archive.Install(m_sim);
   LogIn();
-  dlg->Downloads()->SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
+  dlg->Downloads().SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
   RecordSome("found", 16 * 14);
   const auto live = ReadBack(RecCodec::kH264, "found");
   ASSERT_EQ(live.size(), 16u);
@@ -774,8 +774,8 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   start.baseName = "fetched";
   start.sizeKB = archive.download()->SizeKB(range);
   start.request = DataRequest(body);
-  ASSERT_TRUE(dlg->Downloads()->StartDownload(start));
-  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Transfer().HasTransferWriter() && !dlg->Downloads()->DownloadStrip(); },
+  ASSERT_TRUE(dlg->Downloads().StartDownload(start));
+  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Transfer().HasTransferWriter() && !dlg->Downloads().DownloadStrip(); },
                    60000));
 
   std::map<std::string, SetSummary> sets;
