@@ -106,9 +106,12 @@ class SnapshotEndToEnd : public test::RecorderFixture {
   }
 
   // Save pressed; true once the savers are disposed of and Save is back.
+  // Sixteen D1 pictures encoded under the sanitizers on a loaded machine
+  // have taken over a minute, so the wait is long; the test's own limit
+  // still ends a save that never finishes.
   bool SaveAndWait() {
     Click(IDC_SAVE);
-    return Pump([&] { return dlg->Button(IDC_SAVE)->isEnabled(); }, 60000);
+    return Pump([&] { return dlg->Button(IDC_SAVE)->isEnabled(); }, 180000);
   }
 
   QString m_name;
