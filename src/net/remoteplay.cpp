@@ -245,13 +245,15 @@ void CRemotePlayer::OnAck() {
   m_nPlayMode = kPlayForward;
   m_nPlayState = kPlayPlaying;
   m_nPlayTime = 0;
+  // The playback's sound thread is in place before the playback is seen as
+  // on, so that whoever finds it on finds the playback's sound, not live's.
+  m_net.StartAudioThread(false);
   m_bOn = true;
   for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
     if (id != IDC_PLAY_RECORD) m_net.PostButtonLook(id, ButtonLook::kNormal);
   m_net.PostButtonLook(IDC_PLAY_FIRST + 2, ButtonLook::kLit);
   PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_CLOCK, 0, 0);
   m_paceStartMs = m_paceStartTick = m_paceDelay = 0;
-  m_net.StartAudioThread(false);
   m_nPrevCode = -1;
   m_bSoundHeld = false;
   m_nSpeedCode = 0;
