@@ -61,23 +61,45 @@ if [ "${VIDARC_FUZZ_SECONDS:-}" != "0" ]; then
   cmake --build "$FUZZ_BUILD" -j "$JOBS" --target "${names[@]/%/_fuzz}"
   FUZZ_WORK=$(mktemp -d)
   trap 'rm -rf "$FUZZ_WORK"' EXIT
-  for name in "${names[@]}"; do
+  # One run of a target on its own copy of the corpus; its exit code goes to
+  # $work/rc, its output to $work/log.txt.
+  fuzz_one() {
+    local name=$1 seconds maxlen options work
     read -r seconds maxlen options <"fuzz/targets/$name.run"
     seconds=${VIDARC_FUZZ_SECONDS:-$seconds}
     work="$FUZZ_WORK/$name"
     mkdir -p "$work/corpus" "$work/artifacts"
     cp "fuzz/corpus/$name"/* "$work/corpus/"
+    local rc=0
     # shellcheck disable=SC2086
-    if ! "$FUZZ_BUILD/bin/${name}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
+    "$FUZZ_BUILD/bin/${name}_fuzz" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
         -max_len="$maxlen" $options -print_final_stats=1 -artifact_prefix="$work/artifacts/" \
-        "$work/corpus" >"$work/log.txt" 2>&1; then
+        "$work/corpus" >"$work/log.txt" 2>&1 || rc=$?
+    echo "$rc" >"$work/rc"
+  }
+  # The targets run side by side, as many at a time as there are CPUs, the
+  # longest first; each keeps to its own time, so running them together
+  # only shortens the wall time.
+  mapfile -t order < <(for name in "${names[@]}"; do
+    read -r seconds _ <"fuzz/targets/$name.run"; echo "$seconds $name"; done | sort -rn | cut -d' ' -f2)
+  for name in "${order[@]}"; do
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n || true; done
+    fuzz_one "$name" &
+  done
+  wait
+  failed=0
+  for name in "${names[@]}"; do
+    work="$FUZZ_WORK/$name"
+    if [ "$(cat "$work/rc" 2>/dev/null || echo 1)" != 0 ]; then
       tail -n 60 "$work/log.txt"
       mkdir -p "$FUZZ_BUILD/artifacts"
       cp -r "$work/artifacts/." "$FUZZ_BUILD/artifacts/"
       echo "${name}_fuzz failed; the input that did it is in $FUZZ_BUILD/artifacts" >&2
-      exit 1
+      failed=1
+      continue
     fi
     echo "${name}_fuzz:"
     grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" "$work/log.txt" || true
   done
+  [ "$failed" = 0 ] || exit 1
 fi
