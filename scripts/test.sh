@@ -37,13 +37,7 @@ python3 scripts/check-floors.py
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${SANITIZE[@]}" -DVIDARC_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"
-# Whole allocation stacks for the tests (scripts/lsan.supp matches a frame
-# that the fast unwinder does not reach); the fuzzers keep the fast one.
-if [ "${VIDARC_TSAN:-0}" = 1 ]; then
-  ctest --output-on-failure -j "$JOBS" --timeout "$TEST_TIMEOUT"
-else
-  ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0" ctest --output-on-failure -j "$JOBS" --timeout "$TEST_TIMEOUT"
-fi
+ctest --output-on-failure -j "$JOBS" --timeout "$TEST_TIMEOUT"
 
 # Bounded runs of the fuzzers (clang, their own build folder), each on a copy
 # of its seed corpus fuzz/corpus/NAME for the time and options that
