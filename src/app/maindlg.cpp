@@ -36,7 +36,6 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "util/checks.h"
-#include "util/records.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -85,10 +84,7 @@ void CMainDlg::InitDefaults() {
   m_bSavePassword = ps.savePassword;
 
   // Computed once: the standard-time offset, daylight saving excluded.
-  UtcOffset o = ComputeUtcOffset();
-  m_nUtcOffsetH = o.h;
-  m_nUtcOffsetM = o.m;
-  m_nUtcOffsetS = o.s;
+  m_time.SetUtcOffset(ComputeUtcOffset());
 }
 
 bool CMainDlg::OnInitDialog() {
@@ -622,7 +618,7 @@ void CMainDlg::OnLocalSetup() {
 void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
                              const char* text32, const char* text128) {
   (void)reserved;
-  m_log.Write(recordSize, group, event, LocalTimeValueNow(GetUtcOffset()), text32, text128);
+  m_log.Write(recordSize, group, event, LocalTimeValueNow(m_time.GetUtcOffset()), text32, text128);
 }
 
 // ---- Owner services ----
@@ -708,34 +704,6 @@ DecoderSettings CMainDlg::MakeDecoderSettings() const {
   s.h264 = m_hH264;
   std::copy(std::begin(m_byDeinterlace), std::end(m_byDeinterlace), s.deinterlace);
   return s;
-}
-
-void CMainDlg::SetUtcOffset(const UtcOffset& o) {
-  m_nUtcOffsetH = o.h;
-  m_nUtcOffsetM = o.m;
-  m_nUtcOffsetS = o.s;
-}
-
-// ---- Shared helpers ----
-
-void CMainDlg::TimeToFields(int32_t t, DateTimeFields* out) const { vidarc::TimeToFields(t, out); }
-int32_t CMainDlg::FieldsToTime(const DateTimeFields* f) const { return vidarc::FieldsToTime(f, GetUtcOffset()); }
-void CMainDlg::ParseFrameDescriptor(const uint8_t* d, FrameInfo* info) { vidarc::ParseFrameDescriptor(d, info); }
-void CMainDlg::FileHeaderToHost(uint8_t* rec) { vidarc::FileHeaderToHost(rec); }
-void CMainDlg::FileHeaderToNet(uint8_t* rec) { vidarc::FileHeaderToNet(rec); }
-void CMainDlg::InfoBlockToHost(uint8_t* rec) { vidarc::InfoBlockToHost(rec); }
-void CMainDlg::InfoBlockToNet(uint8_t* rec) { vidarc::InfoBlockToNet(rec); }
-void CMainDlg::IndexBlockToHost(uint8_t* rec) { vidarc::IndexBlockToHost(rec); }
-void CMainDlg::IndexBlockToNet(uint8_t* rec) { vidarc::IndexBlockToNet(rec); }
-void CMainDlg::PairToHost(uint8_t* rec) { vidarc::PairToHost(rec); }
-void CMainDlg::PairToNet(uint8_t* rec) { vidarc::PairToNet(rec); }
-void CMainDlg::FrameHeaderToHost(uint8_t* rec) { vidarc::FrameHeaderToHost(rec); }
-void CMainDlg::TripletsToHost(uint8_t* rec) { vidarc::TripletsToHost(rec); }
-void CMainDlg::TripletsToNet(uint8_t* rec) { vidarc::TripletsToNet(rec); }
-bool CMainDlg::IsValidResolution(int w, int h) { return vidarc::IsValidResolution(w, h); }
-bool CMainDlg::NormalizeIp(std::string& text) { return vidarc::NormalizeIp(text); }
-bool CMainDlg::IsSameFileName(const std::string& name, const std::string& path) {
-  return vidarc::IsSameFileName(name, path);
 }
 
 }  // namespace vidarc

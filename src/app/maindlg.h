@@ -219,26 +219,9 @@ class CMainDlg : public CSkinDialog,
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
   CMainSnapshots& Snapshots() { return *m_snapshots; }
 
-  // ---- Shared helpers (the UTC offset is the main window's) ----
-  void TimeToFields(int32_t t, DateTimeFields* out) const;
-  int32_t FieldsToTime(const DateTimeFields* f) const;
-  UtcOffset GetUtcOffset() const { return {m_nUtcOffsetH, m_nUtcOffsetM, m_nUtcOffsetS}; }
-  void SetUtcOffset(const UtcOffset& o);
-  static void ParseFrameDescriptor(const uint8_t* descriptor, FrameInfo* info);
-  static void FileHeaderToHost(uint8_t* rec);
-  static void FileHeaderToNet(uint8_t* rec);
-  static void InfoBlockToHost(uint8_t* rec);
-  static void InfoBlockToNet(uint8_t* rec);
-  static void IndexBlockToHost(uint8_t* rec);
-  static void IndexBlockToNet(uint8_t* rec);
-  static void PairToHost(uint8_t* rec);
-  static void PairToNet(uint8_t* rec);
-  static void FrameHeaderToHost(uint8_t* rec);
-  static void TripletsToHost(uint8_t* rec);
-  static void TripletsToNet(uint8_t* rec);
-  static bool IsValidResolution(int width, int height);
-  static bool NormalizeIp(std::string& text);
-  static bool IsSameFileName(const std::string& name, const std::string& path);
+  // ---- The standard-time offset and the conversions that use it ----
+  CLocalTimeOffset& TimeOffset() { return m_time; }
+  const CLocalTimeOffset& TimeOffset() const { return m_time; }
 
   // ---- Saved screen layouts (mainlayouts.h) ----
   CMainLayouts& Layouts() { return *m_layouts; }
@@ -485,7 +468,7 @@ class CMainDlg : public CSkinDialog,
   std::unique_ptr<CMainSetup> m_setup;
   std::unique_ptr<CMainLayouts> m_layouts;
 
-  int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
+  CLocalTimeOffset m_time;
 
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;

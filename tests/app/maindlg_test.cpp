@@ -233,9 +233,9 @@ TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
 
 TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
   auto dlg = Start(false);
-  dlg->SetUtcOffset({0, 0, 0});
+  dlg->TimeOffset().SetUtcOffset({0, 0, 0});
   DateTimeFields f;
-  dlg->TimeToFields(86400 + 3661, &f);
+  dlg->TimeOffset().TimeToFields(86400 + 3661, &f);
   EXPECT_EQ(f.year, 1970);
   EXPECT_EQ(f.day, 1);
   EXPECT_EQ(f.hour, 1);
@@ -244,7 +244,7 @@ TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
   d[4] = 36;
   d[5] = 44;
   FrameInfo info{};
-  CMainDlg::ParseFrameDescriptor(d, &info);
+  ParseFrameDescriptor(d, &info);
   EXPECT_EQ(info.channel, 3);
   EXPECT_EQ(info.width, 704);
   EXPECT_EQ(info.height, 576);
