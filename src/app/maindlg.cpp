@@ -44,7 +44,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   // The main window is a top-level window of its own, not a dialog over one.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainWidth, kMainHeight);
-  m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
+  m_skin = std::make_unique<CMainSkin>(*this);
   m_pSearchRelay = std::make_unique<CSearchPlayRelay>(*this);
   m_snapshots = std::make_unique<CMainSnapshots>(*this);
   m_firmware = std::make_unique<CMainFirmware>(*this);
@@ -54,7 +54,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_layouts = std::make_unique<CMainLayouts>(*this);
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
   AddRoutes();
-  CreateControls();
+  m_skin->CreateControls([this](int id) { OnControl(id); }, this);
   InitDefaults();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainDlg::OnApplicationStateChanged);
 }
@@ -88,7 +88,7 @@ void CMainDlg::InitDefaults() {
 }
 
 bool CMainDlg::OnInitDialog() {
-  setWindowIcon(m_icon);
+  setWindowIcon(m_skin->Icon());
   // A copy of the program on removable media or a network share runs as a
   // local player only.
   m_bPlayerMode = IsPlayerModeFolder(ProgramFolder()) ? 1 : 0;
@@ -108,15 +108,15 @@ void CMainDlg::InitWindow() {
   m_hMp4Core = LoadLibrary("mp4core.dll");
   m_hH264 = LoadLibrary("H264_D1.dll");
   m_bResLoaded = LoadResourcePack();
-  LoadSkin();
-  LayoutControls();
+  m_skin->LoadSkin();
+  m_skin->LayoutControls();
   CreateDisplayWindow();
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
   setWindowTitle(BytesToText(m_strTitle));
   PostMessage(GetSafeHwnd(), WM_PLAYER_AUTOSEARCH);
   m_bToolbarFolded = 0;
-  if (auto* b = Button(IDC_TOGDOWN)) b->setEnabled(true);
-  if (auto* b = Button(IDC_TOGUP)) b->setEnabled(false);
+  if (auto* b = m_skin->Button(IDC_TOGDOWN)) b->setEnabled(true);
+  if (auto* b = m_skin->Button(IDC_TOGUP)) b->setEnabled(false);
 }
 
 void CMainDlg::CreateDisplayWindow() {
@@ -129,7 +129,7 @@ void CMainDlg::CreateDisplayWindow() {
   }
   m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();
-  EnumMonitors();
+  m_skin->EnumMonitors();
 
   LoadLocalSetup();
   m_nDrawModeInEffect = m_nDrawMode;
@@ -319,97 +319,19 @@ void CMainDlg::OnCloseRequest() {
 
 // ---- Controls ----
 
-void CMainDlg::CreateControls() {
-  for (const MainControl& c : MainControls()) {
-    QWidget* w = nullptr;
-    if (c.kind == MainControlKind::Slider) {
-      w = new CSkinSlider(this, c.id);
-    } else {
-      auto* b = new CSkinButton(this, c.id);
-      int id = c.id;
-      connect(b, &QAbstractButton::clicked, this, [this, id] { OnControl(id); });
-      w = b;
-    }
-    w->setObjectName(QString::fromLatin1(c.name));
-    w->setFocusPolicy(Qt::NoFocus);
-    w->setGeometry(c.x, c.y, c.w, c.h);
-    w->installEventFilter(this);
-    m_controls[c.id] = w;
-    if (c.id >= IDC_CHANNEL_FIRST && c.id <= IDC_CHANNEL_LAST) m_pChannelButtons[c.id - IDC_CHANNEL_FIRST] = Button(c.id);
-    if (c.id >= IDC_SPLIT_FIRST && c.id <= IDC_SPLIT_LAST) m_pSplitButtons[c.id - IDC_SPLIT_FIRST] = Button(c.id);
-    if (c.id >= IDC_PLAY_FIRST && c.id <= IDC_PLAY_LAST) m_pPlayButtons[c.id - IDC_PLAY_FIRST] = Button(c.id);
-  }
-  // The second set of toolbar buttons shows only while the toolbar is folded.
-  if (auto* w = m_controls[IDC_SYSOFF]) w->hide();
-  if (auto* w = m_controls[IDC_RELAYCTRL]) w->hide();
-}
-
-void CMainDlg::LoadSkin() {
-  m_bmpTop = ResBitmap(1504);
-  m_bmpTopFolded = ResBitmap(1505);
-  m_bmpLeft = ResBitmap(1501);
-  m_bmpRight = ResBitmap(1502);
-  m_bmpBottom = ResBitmap(1503);
-  m_bmpCentre = ResBitmap(1595);
-  m_bmpPlayBar = ResBitmap(1584);
-  // The site's own logo, when one is placed beside the settings file.
-  m_bmpLogo = QPixmap(BytesToText(JoinPath(CurrentFolder(), "Logo.bmp")));
-}
-
-void CMainDlg::LayoutControls() {
-  for (const MainControl& c : MainControls()) {
-    if (c.kind == MainControlKind::Slider) {
-      CSkinSlider* s = Slider(c.id);
-      if (c.id == IDC_POS_SLIDER) {
-        s->SetChannelBitmaps(1581, 1580, false, 0, 0, 0);
-        s->SetThumbBitmaps(1582, 1583, true, 0xFF000000, 0, 0);
-        s->SetRange(0, 100);
-        s->SetPos(50);
-      } else {
-        s->SetChannelBitmaps(1576, 1575, false, 0, 0, 0);
-        s->SetRange(0, 65535);
-        s->SetPos(40000);
-        m_sound->InitVolume();
-      }
-      s->SetMargins(0, 0, 0, 0);
-      s->EnableFocusRect(true);
-    } else {
-      Button(c.id)->LoadBitmaps(uint32_t(c.bitmap));
-    }
-    m_controls[c.id]->setGeometry(c.x, c.y, c.w, c.h);
-  }
-  // Playback buttons wait for playback, all but the recording switch.
-  for (auto* b : m_pPlayButtons)
-    if (b && b != Button(IDC_PLAY_RECORD)) b->EnableButton(false);
-  Button(IDC_TOGDOWN)->show();
-  Button(IDC_TOGUP)->show();
-  Button(IDC_SYSOFF)->hide();
-  Button(IDC_RELAYCTRL)->hide();
-}
-
 void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   dc.fillRect(rect(), Qt::black);
-  DrawSkinBitmap(&dc, m_bToolbarFolded == 1 ? m_bmpTopFolded : m_bmpTop, QRect(0, 0, 928, 67), false, 0);
-  DrawSkinBitmap(&dc, m_bmpLeft, QRect(0, 67, 54, 594), false, 0);
-  DrawSkinBitmap(&dc, m_bmpRight, QRect(874, 67, 54, 594), false, 0);
-  DrawSkinBitmap(&dc, m_bmpBottom, QRect(0, 661, 928, 66), false, 0);
-  DrawSkinBitmap(&dc, m_bmpCentre, QRect(54, 67, 820, 594), true, 0);
-  DrawSkinBitmap(&dc, m_bmpLogo, QRect(691, 15, 228, 53), false, 0);
+  const CMainSkin& skin = *m_skin;
+  DrawSkinBitmap(&dc, m_bToolbarFolded == 1 ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false, 0);
+  DrawSkinBitmap(&dc, skin.Left(), QRect(0, 67, 54, 594), false, 0);
+  DrawSkinBitmap(&dc, skin.Right(), QRect(874, 67, 54, 594), false, 0);
+  DrawSkinBitmap(&dc, skin.Bottom(), QRect(0, 661, 928, 66), false, 0);
+  DrawSkinBitmap(&dc, skin.Centre(), QRect(54, 67, 820, 594), true, 0);
+  DrawSkinBitmap(&dc, skin.Logo(), QRect(691, 15, 228, 53), false, 0);
   const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
-  if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
+  if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (m_pPlayClock) m_pPlayClock->Draw(dc);
-}
-
-QString CMainDlg::ToolTipText(int id) const {
-  ToolTipState st;
-  st.connected = m_pScreenNet != nullptr;
-  st.loggedIn = m_pScreenNet && m_pScreenNet->IsLoggedIn();
-  st.recordOn = m_pScreenNet && m_pScreenNet->IsRecordOn();
-  ToolTipSpec t = MainToolTip(id, st);
-  QString text = t.textId ? ResText(uint32_t(t.textId)) : QString();
-  text += QString::fromLatin1(t.suffix.c_str());
-  return text.left(79);
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
@@ -417,10 +339,7 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
   // the connection's state.
   if (e->type() == QEvent::ToolTip) {
     auto* w = qobject_cast<QWidget*>(watched);
-    int id = w ? w->property("ctrlId").toInt() : 0;
-    for (const auto& [cid, cw] : m_controls)
-      if (cw == w) id = cid;
-    QString text = ToolTipText(id);
+    QString text = m_skin->ToolTipText(m_skin->ControlId(w));
     auto* he = static_cast<QHelpEvent*>(e);
     if (text.isEmpty()) QToolTip::hideText(); else QToolTip::showText(he->globalPos(), text, w);
     return true;
@@ -463,30 +382,6 @@ bool CMainDlg::GetDiskSpaceMB(int* freeMB, int* totalMB) const {
   return vidarc::GetDiskSpaceMB(m_strLocation, freeMB, totalMB);
 }
 
-void CMainDlg::EnumMonitors() {
-  std::vector<MonitorRecord> found;
-  for (QScreen* sc : QGuiApplication::screens()) {
-    MonitorRecord r;
-    QRect g = sc->geometry(), a = sc->availableGeometry();
-    int m[4] = {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
-    int w[4] = {a.left(), a.top(), a.right() + 1, a.bottom() + 1};
-    std::copy(m, m + 4, r.monitor);
-    std::copy(w, w + 4, r.work);
-    r.flags = sc == QGuiApplication::primaryScreen() ? 1 : 0;
-    CopyToField(r.device, sizeof r.device, TextToBytes(sc->name()));
-    found.push_back(r);
-  }
-  FillMonitorRecords(found, m_Monitors);
-  if (m_pDisplay) {
-    PaneRect rects[kMaxMonitors];
-    for (int i = 0; i < kMaxMonitors; ++i) {
-      const int* m = m_Monitors[i].monitor;
-      rects[i] = PaneRect{m[0], m[1], m[2], m[3]};
-    }
-    m_pDisplay->SetMonitorRects(rects);
-  }
-}
-
 void CMainDlg::StopUsbBackup() {
   if (!m_pUsbBackup) return;
   m_pUsbBackup->m_byStop = 1;
@@ -495,26 +390,7 @@ void CMainDlg::StopUsbBackup() {
   m_pUsbBackup = nullptr;
 }
 
-CSkinButton* CMainDlg::Button(int id) const {
-  auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : qobject_cast<CSkinButton*>(it->second);
-}
-
-CSkinSlider* CMainDlg::Slider(int id) const {
-  auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : qobject_cast<CSkinSlider*>(it->second);
-}
-
-void CMainDlg::SetButtonLook(int id, ButtonLook look) {
-  CSkinButton* b = Button(id);
-  if (!b) return;
-  if (look == ButtonLook::kDisabled) {
-    b->EnableButton(false);
-    return;
-  }
-  if (!b->IsButtonEnabled()) b->EnableButton(true);
-  b->SetState(int(look));
-}
+void CMainDlg::SetButtonLook(int id, ButtonLook look) { m_skin->SetButtonLook(id, look); }
 
 void CMainDlg::OnControl(int id) {
   switch (id) {

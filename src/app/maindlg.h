@@ -38,6 +38,7 @@
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
 #include "app/mainservices.h"
+#include "app/mainskin.h"
 #include "app/messagerouter.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
@@ -165,7 +166,6 @@ class CMainDlg : public CSkinDialog,
   bool IsResourcePackLoaded() const { return m_bResLoaded; }
   HMODULE Mpeg4Library() const { return m_hMp4Core; }
   HMODULE H264Library() const override { return m_hH264; }
-  const MonitorRecord* Monitors() const { return m_Monitors; }
 
   // ---- Local settings ----
   void LoadLocalSetup();
@@ -393,22 +393,16 @@ class CMainDlg : public CSkinDialog,
   // for the motion-region grid.
   bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override;
 
-  // ---- Controls ----
-  CSkinButton* Button(int id) const;
-  CSkinSlider* Slider(int id) const;
+  // ---- Skin, controls and monitors (mainskin.h) ----
+  CMainSkin& Skin() const { return *m_skin; }
   void SetButtonLook(int id, ButtonLook look) override;
 
-  // ---- Skin, monitors, disk space ----
-  void LoadSkin();
-  void LayoutControls();
+  // ---- Disk space ----
   // Free and total space of the data folder's drive in units of 1,024,000
   // bytes; false (outputs untouched) on an optical disc or when unreadable.
   bool GetDiskSpaceMB(int* freeMB, int* totalMB) const;
-  void EnumMonitors();
   // Stops and deletes the removable-media copy worker.
   void StopUsbBackup();
-  // The tooltip text of a control as it stands now.
-  QString ToolTipText(int id) const;
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -422,7 +416,6 @@ class CMainDlg : public CSkinDialog,
   void AddRoutes();
   // WM_CLOSE: ends the dialogs over the main window, then the window.
   void OnCloseRequest();
-  void CreateControls();
   void OnControl(int id);
   void OnAlarmNotice();
   void OnApplicationStateChanged(Qt::ApplicationState state);
@@ -501,19 +494,9 @@ class CMainDlg : public CSkinDialog,
   // Recordings chosen for copying to removable media; freed on destruction.
   std::vector<BackupEntry*> m_pBackupEntries;
 
-  // Tables of the channel, split and playback buttons in id order.
-  std::array<CSkinButton*, 16> m_pChannelButtons{};
-  std::array<CSkinButton*, 9> m_pSplitButtons{};
-  std::array<CSkinButton*, 7> m_pPlayButtons{};
-  MonitorRecord m_Monitors[kMaxMonitors];
-
-  // Skin pieces: top, top while folded, left, right, bottom, centre, play bar,
-  // and the logo picture from the current folder.
-  QPixmap m_bmpTop, m_bmpTopFolded, m_bmpLeft, m_bmpRight, m_bmpBottom, m_bmpCentre, m_bmpPlayBar, m_bmpLogo;
+  std::unique_ptr<CMainSkin> m_skin;
 
   CLocalLog m_log;
-  QIcon m_icon;
-  std::map<int, QWidget*> m_controls;
   CMessageRouter m_router;
   int m_nSearchReopens = 0;
   std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};

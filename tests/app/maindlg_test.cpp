@@ -111,21 +111,21 @@ TEST_F(MainDlg, ControlsInPlace) {
   auto dlg = Start(false);
   for (const MainControl& c : MainControls()) {
     SCOPED_TRACE(c.name);
-    QWidget* w = dlg->Button(c.id);
-    if (!w) w = dlg->Slider(c.id);
+    QWidget* w = dlg->Skin().Button(c.id);
+    if (!w) w = dlg->Skin().Slider(c.id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parentWidget(), dlg.get());
     EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h));
   }
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(dlg->Button(IDC_CHANNEL_FIRST + i)->geometry(), QRect(12, 66 + 37 * i, 35, 36));
-  EXPECT_EQ(dlg->Button(IDC_SPLIT_16)->geometry(), QRect(880, 362, 35, 36));
-  EXPECT_EQ(dlg->Button(IDC_SPLIT_16)->GetState(), 1);  // 16 panes at start
-  EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
-  EXPECT_TRUE(dlg->Button(IDC_PLAY_RECORD)->isEnabled());
-  EXPECT_FALSE(dlg->Button(340)->isEnabled());
-  EXPECT_FALSE(dlg->Button(IDC_TOGUP)->isEnabled());
-  EXPECT_TRUE(dlg->Button(IDC_TOGDOWN)->isEnabled());
-  EXPECT_FALSE(dlg->Button(IDC_SYSOFF)->isVisible());
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(dlg->Skin().Button(IDC_CHANNEL_FIRST + i)->geometry(), QRect(12, 66 + 37 * i, 35, 36));
+  EXPECT_EQ(dlg->Skin().Button(IDC_SPLIT_16)->geometry(), QRect(880, 362, 35, 36));
+  EXPECT_EQ(dlg->Skin().Button(IDC_SPLIT_16)->GetState(), 1);  // 16 panes at start
+  EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
+  EXPECT_TRUE(dlg->Skin().Button(IDC_PLAY_RECORD)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Button(340)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_TOGUP)->isEnabled());
+  EXPECT_TRUE(dlg->Skin().Button(IDC_TOGDOWN)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
   EXPECT_EQ(dlg->Display()->geometry(), QRect(54, 67, 820, 594));
 }
 
@@ -273,10 +273,10 @@ TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
 
 TEST_F(MainDlg, ToolTipsFollowTheTable) {
   auto dlg = Start(false);
-  EXPECT_EQ(dlg->ToolTipText(312), ResText(5009) + " 13");
-  EXPECT_EQ(dlg->ToolTipText(325), "9");
-  EXPECT_EQ(dlg->ToolTipText(344), "");  // no connection
-  EXPECT_EQ(dlg->ToolTipText(360), ResText(5000));
+  EXPECT_EQ(dlg->Skin().ToolTipText(312), ResText(5009) + " 13");
+  EXPECT_EQ(dlg->Skin().ToolTipText(325), "9");
+  EXPECT_EQ(dlg->Skin().ToolTipText(344), "");  // no connection
+  EXPECT_EQ(dlg->Skin().ToolTipText(360), ResText(5000));
   EXPECT_FALSE(ResText(5000).isEmpty());
 }
 
@@ -311,8 +311,8 @@ TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {
 
 TEST_F(MainDlg, MonitorsAndDiskSpace) {
   auto dlg = Start(false);
-  EXPECT_EQ(dlg->Monitors()[0].size, 72u);
-  EXPECT_GT(dlg->Monitors()[0].monitor[2], dlg->Monitors()[0].monitor[0]);
+  EXPECT_EQ(dlg->Skin().Monitors()[0].size, 72u);
+  EXPECT_GT(dlg->Skin().Monitors()[0].monitor[2], dlg->Skin().Monitors()[0].monitor[0]);
   int freeMB = -1, totalMB = -1;
   EXPECT_TRUE(dlg->GetDiskSpaceMB(&freeMB, &totalMB));
   EXPECT_GE(totalMB, freeMB);
