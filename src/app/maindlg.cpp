@@ -4,6 +4,7 @@
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
+#include "app/mainlocal.h"
 #include "app/mainptz.h"
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
@@ -53,6 +54,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_setup = std::make_unique<CMainSetup>(*this);
   m_layouts = std::make_unique<CMainLayouts>(*this);
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
+  m_localSetup = std::make_unique<CMainLocalSetup>(*this);
   AddRoutes();
   m_skin->CreateControls([this](int id) { OnControl(id); }, this);
   InitDefaults();
@@ -69,7 +71,7 @@ int CMainDlg::DoModal() {
 
 void CMainDlg::InitDefaults() {
   m_pLocalPlay = nullptr;
-  m_pMessageDlg = m_pLocalSetupDlg = m_pPasswordDlg = nullptr;
+  m_pMessageDlg = m_pPasswordDlg = nullptr;
   m_pLocalSearchDlg = nullptr;
   m_pSubBarDlg = nullptr;
   ResetLocalSetup();
@@ -131,9 +133,9 @@ void CMainDlg::CreateDisplayWindow() {
   m_pDisplay->show();
   m_skin->EnumMonitors();
 
-  LoadLocalSetup();
+  m_localSetup->LoadLocalSetup();
   m_nDrawModeInEffect = m_nDrawMode;
-  FillLocalSetupCopy();
+  m_localSetup->FillLocalSetupCopy();
   if (!m_bPlayerMode) {
     std::string upgrade = JoinPath(m_strLocation, "Upgrade");
     if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
@@ -355,7 +357,8 @@ void CMainDlg::OnAlarmNotice() {
   AlarmState st;
   st.maxAlarm = m_nMaxAlarm;
   st.minimised = isMinimized();
-  st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_snapshots->FileDialogOpen() || m_pMessageDlg ||
+  st.dialogOpen = m_pLocalSearchDlg || m_localSetup->LocalSetupOpen() || m_pPasswordDlg ||
+                  m_snapshots->FileDialogOpen() || m_pMessageDlg ||
                   (m_pScreenNet && m_pScreenNet->HasReplySink(ReplyWindow::kRemoteSearch)) ||
                   QApplication::activeModalWidget();
   st.fullScreen = m_pDisplay && m_pDisplay->isFullScreen();
@@ -377,10 +380,6 @@ void CMainDlg::OnAlarmNotice() {
 CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->CopyStrip(); }
 
 IDownloadHost* CMainDlg::DownloadHost() { return m_pDownloads.get(); }
-
-bool CMainDlg::GetDiskSpaceMB(int* freeMB, int* totalMB) const {
-  return vidarc::GetDiskSpaceMB(m_strLocation, freeMB, totalMB);
-}
 
 void CMainDlg::StopUsbBackup() {
   if (!m_pUsbBackup) return;
@@ -405,7 +404,7 @@ void CMainDlg::OnControl(int id) {
       OnLocalSearch();
       break;
     case IDC_LSETUP:
-      OnLocalSetup();
+      m_localSetup->OnLocalSetup();
       break;
     case IDC_SSAVE:
       m_layouts->Save();
@@ -438,55 +437,6 @@ void CMainDlg::OnControl(int id) {
       LocalShownChanged();
       break;
   }
-}
-
-// ---- Local settings ----
-
-void CMainDlg::LoadLocalSetup() {
-  LocalSetupDefaults d;
-  d.drawMode = DrawModeFromText(m_strDrawModeText);
-  d.dateFormat = DateFormatFromText(m_strDateFormatText);
-  d.location = DataFolder(m_strDefFolder);
-  vidarc::LoadLocalSetup(*this, d);
-  m_log.SetFolder(m_strLocation);
-}
-
-void CMainDlg::SaveLocalSetup() {
-  if (m_bPlayerMode) return;
-  vidarc::SaveLocalSetup(*this);
-}
-
-void CMainDlg::FillLocalSetupCopy() { vidarc::FillLocalSetupCopy(*this, m_bPlayerMode != 0, &m_LocalSetupCopy); }
-
-void CMainDlg::ApplyLocalSetupCopy() {
-  if (m_LocalSetupCopy.drawMode <= 1 && m_LocalSetupCopy.drawMode != m_nDrawMode) {
-    m_nDrawMode = m_LocalSetupCopy.drawMode;
-    m_nDrawModeInEffect = m_nDrawMode;
-    // The display window switches its drawing in place; where YUV drawing
-    // cannot start it stays on RGB.
-    if (m_pDisplay) m_pDisplay->SetDrawMode(m_nDrawMode == 0);
-  }
-  TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, *this);
-  if (m_pScreenNet) m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
-  m_log.SetFolder(m_strLocation);
-  if (!m_bPlayerMode) {
-    SaveLocalSetup();
-    std::string upgrade = JoinPath(m_strLocation, "Upgrade");
-    if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
-    WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 1, 0, nullptr, nullptr);
-  }
-}
-
-void CMainDlg::OnLocalSetup() {
-  SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
-  // Nothing opens while the recorder's configuration is on its way.
-  if (!(m_pScreenNet && m_pScreenNet->IsDbRequestPending())) {
-    if (RunLocalSetupDialog() == IDOK)
-      ApplyLocalSetupCopy();
-    else
-      FillLocalSetupCopy();
-  }
-  SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
 }
 
 // ---- Local event log ----

@@ -7,7 +7,8 @@
 // its own: the live view (liveview.h), snapshots and the picture viewer
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
-// (mainsound.h) and the configuration exchange (mainsetup.h). The
+// (mainsound.h), the configuration exchange (mainsetup.h), the skin and
+// the controls (mainskin.h) and the local settings (mainlocal.h). The
 // connection (net/screennet.h) holds the facts about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h): each
@@ -37,6 +38,7 @@
 #include "app/locallog.h"
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
+#include "app/mainlocal.h"
 #include "app/mainservices.h"
 #include "app/mainskin.h"
 #include "app/messagerouter.h"
@@ -98,6 +100,7 @@ class CMainDlg : public CSkinDialog,
   Q_OBJECT
 
   friend class CMainDownloads;
+  friend class CMainLocalSetup;
 
  public:
   explicit CMainDlg(QWidget* parent = nullptr);
@@ -160,24 +163,14 @@ class CMainDlg : public CSkinDialog,
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_pDownloads; }
   CLocalSetupMembers& Settings() { return *this; }
-  LocalSettings& LocalSetupCopy() { return m_LocalSetupCopy; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
   bool IsToolbarFolded() const { return m_bToolbarFolded != 0; }
   bool IsResourcePackLoaded() const { return m_bResLoaded; }
   HMODULE Mpeg4Library() const { return m_hMp4Core; }
   HMODULE H264Library() const override { return m_hH264; }
 
-  // ---- Local settings ----
-  void LoadLocalSetup();
-  void SaveLocalSetup();
-  void FillLocalSetupCopy();
-  void OnLocalSetup();
-  // Runs the local setup dialog on m_LocalSetupCopy; IDOK when the copy holds
-  // the user's choices (mainlocal.cpp).
-  virtual int RunLocalSetupDialog();
-  // Takes the edited copy back: members, registry, Upgrade folder, log record
-  // (the last three outside player mode only).
-  void ApplyLocalSetupCopy();
+  // ---- Local settings and the local setup dialog (mainlocal.h) ----
+  CMainLocalSetup& LocalSetup() const { return *m_localSetup; }
 
   // ---- Local event log (any thread) ----
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
@@ -266,7 +259,6 @@ class CMainDlg : public CSkinDialog,
   bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
   virtual std::optional<QString> RunPasswordPrompt();
   bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
-  bool LocalSetupOpen() const { return m_pLocalSetupDlg != nullptr; }
   // The program's file version (four words).
   std::array<uint16_t, 4> FileVersion() const {
     return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
@@ -397,10 +389,6 @@ class CMainDlg : public CSkinDialog,
   CMainSkin& Skin() const { return *m_skin; }
   void SetButtonLook(int id, ButtonLook look) override;
 
-  // ---- Disk space ----
-  // Free and total space of the data folder's drive in units of 1,024,000
-  // bytes; false (outputs untouched) on an optical disc or when unreadable.
-  bool GetDiskSpaceMB(int* freeMB, int* totalMB) const;
   // Stops and deletes the removable-media copy worker.
   void StopUsbBackup();
 
@@ -410,6 +398,8 @@ class CMainDlg : public CSkinDialog,
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
+  // Made before the controls; a test may put its own in its place.
+  std::unique_ptr<CMainLocalSetup> m_localSetup;
 
  private:
   // The routing table's rows of the main window's own messages.
@@ -450,11 +440,9 @@ class CMainDlg : public CSkinDialog,
   std::unique_ptr<CMainDownloads> m_pDownloads;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   QDialog* m_pMessageDlg = nullptr;
-  QDialog* m_pLocalSetupDlg = nullptr;
   QDialog* m_pPasswordDlg = nullptr;
 
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
-  LocalSettings m_LocalSetupCopy{};
   std::unique_ptr<CMainFirmware> m_firmware;
   std::unique_ptr<CMainPtz> m_ptz;
   std::unique_ptr<CMainSound> m_sound;

@@ -132,8 +132,8 @@ TEST_F(MainDlg, ControlsInPlace) {
 TEST_F(MainDlg, PlayerModeWritesNothing) {
   auto dlg = Start(true);
   EXPECT_EQ(int(dlg->IsPlayerMode()), 1);
-  dlg->LocalSetupCopy().opacity[0] = 150;
-  dlg->ApplyLocalSetupCopy();  // the dialog's OK
+  dlg->LocalSetup().LocalSetupCopy().opacity[0] = 150;
+  dlg->LocalSetup().ApplyLocalSetupCopy();  // the dialog's OK
   EXPECT_EQ(dlg->Settings().m_byOpacity[0], 150);
   dlg->DestroyWindow();
   EXPECT_FALSE(fs::exists(root + "/Vidarc"));
@@ -142,10 +142,10 @@ TEST_F(MainDlg, PlayerModeWritesNothing) {
 
 TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
   auto dlg = Start(false);
-  dlg->LocalSetupCopy().opacity[2] = 140;
-  dlg->LocalSetupCopy().hourSystem = 0;
-  CopyToField(dlg->LocalSetupCopy().location, kNameFieldSize, root + "/Other");
-  dlg->ApplyLocalSetupCopy();
+  dlg->LocalSetup().LocalSetupCopy().opacity[2] = 140;
+  dlg->LocalSetup().LocalSetupCopy().hourSystem = 0;
+  CopyToField(dlg->LocalSetup().LocalSetupCopy().location, kNameFieldSize, root + "/Other");
+  dlg->LocalSetup().ApplyLocalSetupCopy();
   EXPECT_TRUE(fs::is_directory(root + "/Other/Upgrade"));
   std::vector<uint8_t> b;
   EXPECT_TRUE(RegGetBinary(std::string(kLocalSetupKey) + "\\Opacity\\03", "03", b));
@@ -168,7 +168,7 @@ TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
 
 TEST_F(MainDlg, CancelRestoresTheCopy) {
   auto dlg = Start(false);
-  dlg->LocalSetupCopy().opacity[1] = 101;
+  dlg->LocalSetup().LocalSetupCopy().opacity[1] = 101;
   bool cancelled = false;
   QTimer::singleShot(0, [&] {
     if (auto* setup = qobject_cast<CLocalSetupDlg*>(QApplication::activeModalWidget())) {
@@ -176,11 +176,61 @@ TEST_F(MainDlg, CancelRestoresTheCopy) {
       setup->m_btnCancel.click();
     }
   });
-  dlg->OnLocalSetup();
+  dlg->LocalSetup().OnLocalSetup();
   EXPECT_TRUE(cancelled);
-  EXPECT_FALSE(dlg->LocalSetupOpen());
-  EXPECT_EQ(dlg->LocalSetupCopy().opacity[1], 255);
+  EXPECT_FALSE(dlg->LocalSetup().LocalSetupOpen());
+  EXPECT_EQ(dlg->LocalSetup().LocalSetupCopy().opacity[1], 255);
   EXPECT_FALSE(fs::exists(root + "/reg.conf"));
+}
+
+// A local setup whose dialog answers at once, put in the main window's
+// place as a test may: it notes the button's look while it runs and edits
+// the copy as an operator would.
+class AnsweringLocalSetup : public CMainLocalSetup {
+ public:
+  AnsweringLocalSetup(CMainDlg& dlg, int answer) : CMainLocalSetup(dlg), m_answer(answer) {}
+  int RunLocalSetupDialog() override {
+    ++runs;
+    lookWhileOpen = m_dlg.Skin().Button(IDC_LSETUP)->GetState();
+    LocalSetupCopy().opacity[3] = 120;
+    return m_answer;
+  }
+  int runs = 0;
+  int lookWhileOpen = -1;
+
+ private:
+  int m_answer;
+};
+
+class AnsweringMainDlg : public CMainDlg {
+ public:
+  explicit AnsweringMainDlg(int answer) {
+    auto setup = std::make_unique<AnsweringLocalSetup>(*this, answer);
+    answering = setup.get();
+    m_localSetup = std::move(setup);
+  }
+  AnsweringLocalSetup* answering = nullptr;
+};
+
+TEST_F(MainDlg, LocalSetupButtonRunsTheDialogInItsPlace) {
+  SetProgramFolder("/opt/vidarc/bin");
+  // Cancel first: OK saves what it took for the next start.
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    AnsweringMainDlg dlg(answer);
+    dlg.SetConnectAtStart(false);
+    dlg.OnInitDialog();
+    CSkinButton* button = dlg.Skin().Button(IDC_LSETUP);
+    ASSERT_TRUE(button && button->isEnabled());
+    button->click();
+    EXPECT_EQ(dlg.answering->runs, 1);
+    EXPECT_EQ(dlg.answering->lookWhileOpen, int(ButtonLook::kLit));
+    EXPECT_EQ(button->GetState(), int(ButtonLook::kNormal));
+    // OK takes the edited copy; Cancel refills the copy from the settings.
+    EXPECT_EQ(dlg.Settings().m_byOpacity[3], answer == IDOK ? 120 : 255);
+    EXPECT_EQ(dlg.LocalSetup().LocalSetupCopy().opacity[3], answer == IDOK ? 120 : 255);
+    dlg.DestroyWindow();
+  }
 }
 
 TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
@@ -314,7 +364,7 @@ TEST_F(MainDlg, MonitorsAndDiskSpace) {
   EXPECT_EQ(dlg->Skin().Monitors()[0].size, 72u);
   EXPECT_GT(dlg->Skin().Monitors()[0].monitor[2], dlg->Skin().Monitors()[0].monitor[0]);
   int freeMB = -1, totalMB = -1;
-  EXPECT_TRUE(dlg->GetDiskSpaceMB(&freeMB, &totalMB));
+  EXPECT_TRUE(dlg->LocalSetup().GetDiskSpaceMB(&freeMB, &totalMB));
   EXPECT_GE(totalMB, freeMB);
 }
 
