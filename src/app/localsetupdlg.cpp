@@ -130,7 +130,7 @@ void CLocalSetupDlg::ClosePagesExcept(QWidget* keep) {
   if (m_pPickList.data() != keep) DestroySlot(m_pPickList);
 }
 
-void CLocalSetupDlg::OpenPickList(QWidget* page, int row, const PickListRequest& req, bool grid) {
+void CLocalSetupDlg::OpenPickList(QWidget* page, int row, const LocalPickListRequest& req, bool grid) {
   ClosePickList();
   m_pPickList = new CLocalSetupPickListDlg(this, page, row, req, grid);
   m_pPickList->show();
@@ -200,7 +200,7 @@ void CLocalSetupMenuDlg::paintEvent(QPaintEvent*) {
 // ---- Pick list ----
 
 CLocalSetupPickListDlg::CLocalSetupPickListDlg(CLocalSetupDlg* frame, QWidget* page, int row,
-                                               const PickListRequest& req, bool grid)
+                                               const LocalPickListRequest& req, bool grid)
     : QWidget(frame, Qt::Tool | Qt::FramelessWindowHint),
       m_pFrame(frame),
       m_pPage(page),

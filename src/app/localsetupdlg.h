@@ -78,7 +78,7 @@ class CLocalSetupDlg : public CSkinDialog {
   void ClosePagesExcept(QWidget* keep);
 
   // Closes any open pick list and opens a new one for `page`'s row.
-  void OpenPickList(QWidget* page, int row, const PickListRequest& req, bool grid);
+  void OpenPickList(QWidget* page, int row, const LocalPickListRequest& req, bool grid);
   void ClosePickList();
   // A choice from the pick list; only the open Global page takes one.
   void RoutePopupList(QWidget* page, int row, int index);
@@ -136,7 +136,7 @@ class CLocalSetupMenuDlg : public QWidget {
 class CLocalSetupPickListDlg : public QWidget {
   Q_OBJECT
  public:
-  CLocalSetupPickListDlg(CLocalSetupDlg* frame, QWidget* page, int row, const PickListRequest& req, bool grid);
+  CLocalSetupPickListDlg(CLocalSetupDlg* frame, QWidget* page, int row, const LocalPickListRequest& req, bool grid);
   CSkinLabel* Label(int i) { return m_pLabels[size_t(i)]; }
   const PickListPlan& Plan() const { return m_plan; }
   void OnLabelClicked(int i);

@@ -6,7 +6,7 @@ namespace vidarc {
 
 // ---- Pick list ----
 
-PickListPlan PlanPickList(const PickListRequest& req, bool grid) {
+PickListPlan PlanPickList(const LocalPickListRequest& req, bool grid) {
   PickListPlan p;
   // Only as many choices as there are labels can be shown.
   const int count = std::clamp(req.count, 0, kPickListLabels);

@@ -29,7 +29,7 @@ struct EdgeRect {
 };
 
 // What a page fills to open the pick list.
-struct PickListRequest {
+struct LocalPickListRequest {
   int count = 0;  // choices, 1 to 31
   char texts[kPickListTexts][260] = {};
   EdgeRect anchor;          // the clicked label, screen coordinates
@@ -53,7 +53,7 @@ struct PickListPlan {
 
 // Size, place, frame and rows of the popup: one column, or four (grid). The
 // popup hangs from the clicked point, centred on it.
-PickListPlan PlanPickList(const PickListRequest& req, bool grid);
+PickListPlan PlanPickList(const LocalPickListRequest& req, bool grid);
 
 // ---- Tick rows ----
 

@@ -165,7 +165,7 @@ void CLocalGlobalDlg::OnValueClicked(int code) {
   CSkinLabel* label = Value(code);
   if (!label || label->Text().isEmpty()) return;
   const QStringList choices = Choices(code);
-  auto req = std::make_unique<PickListRequest>();
+  auto req = std::make_unique<LocalPickListRequest>();
   req->count = int(std::min<qsizetype>(choices.size(), kPickListTexts));
   for (int i = 0; i < req->count; ++i) CopyToField(req->texts[i], sizeof req->texts[i], TextToBytes(choices[i]));
   const QPoint tl = label->mapToGlobal(QPoint(0, 0));

@@ -4,6 +4,7 @@
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
+#include "app/mainlocal.h"
 #include "app/mainptz.h"
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
@@ -36,7 +37,6 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "util/checks.h"
-#include "util/records.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -45,7 +45,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   // The main window is a top-level window of its own, not a dialog over one.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainWidth, kMainHeight);
-  m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
+  m_skin = std::make_unique<CMainSkin>(*this);
   m_pSearchRelay = std::make_unique<CSearchPlayRelay>(*this);
   m_snapshots = std::make_unique<CMainSnapshots>(*this);
   m_firmware = std::make_unique<CMainFirmware>(*this);
@@ -54,8 +54,9 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_setup = std::make_unique<CMainSetup>(*this);
   m_layouts = std::make_unique<CMainLayouts>(*this);
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
+  m_localSetup = std::make_unique<CMainLocalSetup>(*this);
   AddRoutes();
-  CreateControls();
+  m_skin->CreateControls([this](int id) { OnControl(id); }, this);
   InitDefaults();
   connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainDlg::OnApplicationStateChanged);
 }
@@ -70,7 +71,7 @@ int CMainDlg::DoModal() {
 
 void CMainDlg::InitDefaults() {
   m_pLocalPlay = nullptr;
-  m_pMessageDlg = m_pLocalSetupDlg = m_pPasswordDlg = nullptr;
+  m_pMessageDlg = m_pPasswordDlg = nullptr;
   m_pLocalSearchDlg = nullptr;
   m_pSubBarDlg = nullptr;
   ResetLocalSetup();
@@ -85,14 +86,11 @@ void CMainDlg::InitDefaults() {
   m_bSavePassword = ps.savePassword;
 
   // Computed once: the standard-time offset, daylight saving excluded.
-  UtcOffset o = ComputeUtcOffset();
-  m_nUtcOffsetH = o.h;
-  m_nUtcOffsetM = o.m;
-  m_nUtcOffsetS = o.s;
+  m_time.SetUtcOffset(ComputeUtcOffset());
 }
 
 bool CMainDlg::OnInitDialog() {
-  setWindowIcon(m_icon);
+  setWindowIcon(m_skin->Icon());
   // A copy of the program on removable media or a network share runs as a
   // local player only.
   m_bPlayerMode = IsPlayerModeFolder(ProgramFolder()) ? 1 : 0;
@@ -112,15 +110,15 @@ void CMainDlg::InitWindow() {
   m_hMp4Core = LoadLibrary("mp4core.dll");
   m_hH264 = LoadLibrary("H264_D1.dll");
   m_bResLoaded = LoadResourcePack();
-  LoadSkin();
-  LayoutControls();
+  m_skin->LoadSkin();
+  m_skin->LayoutControls();
   CreateDisplayWindow();
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
   setWindowTitle(BytesToText(m_strTitle));
   PostMessage(GetSafeHwnd(), WM_PLAYER_AUTOSEARCH);
   m_bToolbarFolded = 0;
-  if (auto* b = Button(IDC_TOGDOWN)) b->setEnabled(true);
-  if (auto* b = Button(IDC_TOGUP)) b->setEnabled(false);
+  if (auto* b = m_skin->Button(IDC_TOGDOWN)) b->setEnabled(true);
+  if (auto* b = m_skin->Button(IDC_TOGUP)) b->setEnabled(false);
 }
 
 void CMainDlg::CreateDisplayWindow() {
@@ -133,11 +131,11 @@ void CMainDlg::CreateDisplayWindow() {
   }
   m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();
-  EnumMonitors();
+  m_skin->EnumMonitors();
 
-  LoadLocalSetup();
+  m_localSetup->LoadLocalSetup();
   m_nDrawModeInEffect = m_nDrawMode;
-  FillLocalSetupCopy();
+  m_localSetup->FillLocalSetupCopy();
   if (!m_bPlayerMode) {
     std::string upgrade = JoinPath(m_strLocation, "Upgrade");
     if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
@@ -323,97 +321,19 @@ void CMainDlg::OnCloseRequest() {
 
 // ---- Controls ----
 
-void CMainDlg::CreateControls() {
-  for (const MainControl& c : MainControls()) {
-    QWidget* w = nullptr;
-    if (c.kind == MainControlKind::Slider) {
-      w = new CSkinSlider(this, c.id);
-    } else {
-      auto* b = new CSkinButton(this, c.id);
-      int id = c.id;
-      connect(b, &QAbstractButton::clicked, this, [this, id] { OnControl(id); });
-      w = b;
-    }
-    w->setObjectName(QString::fromLatin1(c.name));
-    w->setFocusPolicy(Qt::NoFocus);
-    w->setGeometry(c.x, c.y, c.w, c.h);
-    w->installEventFilter(this);
-    m_controls[c.id] = w;
-    if (c.id >= IDC_CHANNEL_FIRST && c.id <= IDC_CHANNEL_LAST) m_pChannelButtons[c.id - IDC_CHANNEL_FIRST] = Button(c.id);
-    if (c.id >= IDC_SPLIT_FIRST && c.id <= IDC_SPLIT_LAST) m_pSplitButtons[c.id - IDC_SPLIT_FIRST] = Button(c.id);
-    if (c.id >= IDC_PLAY_FIRST && c.id <= IDC_PLAY_LAST) m_pPlayButtons[c.id - IDC_PLAY_FIRST] = Button(c.id);
-  }
-  // The second set of toolbar buttons shows only while the toolbar is folded.
-  if (auto* w = m_controls[IDC_SYSOFF]) w->hide();
-  if (auto* w = m_controls[IDC_RELAYCTRL]) w->hide();
-}
-
-void CMainDlg::LoadSkin() {
-  m_bmpTop = ResBitmap(1504);
-  m_bmpTopFolded = ResBitmap(1505);
-  m_bmpLeft = ResBitmap(1501);
-  m_bmpRight = ResBitmap(1502);
-  m_bmpBottom = ResBitmap(1503);
-  m_bmpCentre = ResBitmap(1595);
-  m_bmpPlayBar = ResBitmap(1584);
-  // The site's own logo, when one is placed beside the settings file.
-  m_bmpLogo = QPixmap(BytesToText(JoinPath(CurrentFolder(), "Logo.bmp")));
-}
-
-void CMainDlg::LayoutControls() {
-  for (const MainControl& c : MainControls()) {
-    if (c.kind == MainControlKind::Slider) {
-      CSkinSlider* s = Slider(c.id);
-      if (c.id == IDC_POS_SLIDER) {
-        s->SetChannelBitmaps(1581, 1580, false, 0, 0, 0);
-        s->SetThumbBitmaps(1582, 1583, true, 0xFF000000, 0, 0);
-        s->SetRange(0, 100);
-        s->SetPos(50);
-      } else {
-        s->SetChannelBitmaps(1576, 1575, false, 0, 0, 0);
-        s->SetRange(0, 65535);
-        s->SetPos(40000);
-        m_sound->InitVolume();
-      }
-      s->SetMargins(0, 0, 0, 0);
-      s->EnableFocusRect(true);
-    } else {
-      Button(c.id)->LoadBitmaps(uint32_t(c.bitmap));
-    }
-    m_controls[c.id]->setGeometry(c.x, c.y, c.w, c.h);
-  }
-  // Playback buttons wait for playback, all but the recording switch.
-  for (auto* b : m_pPlayButtons)
-    if (b && b != Button(IDC_PLAY_RECORD)) b->EnableButton(false);
-  Button(IDC_TOGDOWN)->show();
-  Button(IDC_TOGUP)->show();
-  Button(IDC_SYSOFF)->hide();
-  Button(IDC_RELAYCTRL)->hide();
-}
-
 void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   dc.fillRect(rect(), Qt::black);
-  DrawSkinBitmap(&dc, m_bToolbarFolded == 1 ? m_bmpTopFolded : m_bmpTop, QRect(0, 0, 928, 67), false, 0);
-  DrawSkinBitmap(&dc, m_bmpLeft, QRect(0, 67, 54, 594), false, 0);
-  DrawSkinBitmap(&dc, m_bmpRight, QRect(874, 67, 54, 594), false, 0);
-  DrawSkinBitmap(&dc, m_bmpBottom, QRect(0, 661, 928, 66), false, 0);
-  DrawSkinBitmap(&dc, m_bmpCentre, QRect(54, 67, 820, 594), true, 0);
-  DrawSkinBitmap(&dc, m_bmpLogo, QRect(691, 15, 228, 53), false, 0);
+  const CMainSkin& skin = *m_skin;
+  DrawSkinBitmap(&dc, m_bToolbarFolded == 1 ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false, 0);
+  DrawSkinBitmap(&dc, skin.Left(), QRect(0, 67, 54, 594), false, 0);
+  DrawSkinBitmap(&dc, skin.Right(), QRect(874, 67, 54, 594), false, 0);
+  DrawSkinBitmap(&dc, skin.Bottom(), QRect(0, 661, 928, 66), false, 0);
+  DrawSkinBitmap(&dc, skin.Centre(), QRect(54, 67, 820, 594), true, 0);
+  DrawSkinBitmap(&dc, skin.Logo(), QRect(691, 15, 228, 53), false, 0);
   const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
-  if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
+  if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (m_pPlayClock) m_pPlayClock->Draw(dc);
-}
-
-QString CMainDlg::ToolTipText(int id) const {
-  ToolTipState st;
-  st.connected = m_pScreenNet != nullptr;
-  st.loggedIn = m_pScreenNet && m_pScreenNet->IsLoggedIn();
-  st.recordOn = m_pScreenNet && m_pScreenNet->IsRecordOn();
-  ToolTipSpec t = MainToolTip(id, st);
-  QString text = t.textId ? ResText(uint32_t(t.textId)) : QString();
-  text += QString::fromLatin1(t.suffix.c_str());
-  return text.left(79);
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
@@ -421,10 +341,7 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
   // the connection's state.
   if (e->type() == QEvent::ToolTip) {
     auto* w = qobject_cast<QWidget*>(watched);
-    int id = w ? w->property("ctrlId").toInt() : 0;
-    for (const auto& [cid, cw] : m_controls)
-      if (cw == w) id = cid;
-    QString text = ToolTipText(id);
+    QString text = m_skin->ToolTipText(m_skin->ControlId(w));
     auto* he = static_cast<QHelpEvent*>(e);
     if (text.isEmpty()) QToolTip::hideText(); else QToolTip::showText(he->globalPos(), text, w);
     return true;
@@ -440,7 +357,8 @@ void CMainDlg::OnAlarmNotice() {
   AlarmState st;
   st.maxAlarm = m_nMaxAlarm;
   st.minimised = isMinimized();
-  st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_snapshots->FileDialogOpen() || m_pMessageDlg ||
+  st.dialogOpen = m_pLocalSearchDlg || m_localSetup->LocalSetupOpen() || m_pPasswordDlg ||
+                  m_snapshots->FileDialogOpen() || m_pMessageDlg ||
                   (m_pScreenNet && m_pScreenNet->HasReplySink(ReplyWindow::kRemoteSearch)) ||
                   QApplication::activeModalWidget();
   st.fullScreen = m_pDisplay && m_pDisplay->isFullScreen();
@@ -463,34 +381,6 @@ CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->Copy
 
 IDownloadHost* CMainDlg::DownloadHost() { return m_pDownloads.get(); }
 
-bool CMainDlg::GetDiskSpaceMB(int* freeMB, int* totalMB) const {
-  return vidarc::GetDiskSpaceMB(m_strLocation, freeMB, totalMB);
-}
-
-void CMainDlg::EnumMonitors() {
-  std::vector<MonitorRecord> found;
-  for (QScreen* sc : QGuiApplication::screens()) {
-    MonitorRecord r;
-    QRect g = sc->geometry(), a = sc->availableGeometry();
-    int m[4] = {g.left(), g.top(), g.right() + 1, g.bottom() + 1};
-    int w[4] = {a.left(), a.top(), a.right() + 1, a.bottom() + 1};
-    std::copy(m, m + 4, r.monitor);
-    std::copy(w, w + 4, r.work);
-    r.flags = sc == QGuiApplication::primaryScreen() ? 1 : 0;
-    CopyToField(r.device, sizeof r.device, TextToBytes(sc->name()));
-    found.push_back(r);
-  }
-  FillMonitorRecords(found, m_Monitors);
-  if (m_pDisplay) {
-    PaneRect rects[kMaxMonitors];
-    for (int i = 0; i < kMaxMonitors; ++i) {
-      const int* m = m_Monitors[i].monitor;
-      rects[i] = PaneRect{m[0], m[1], m[2], m[3]};
-    }
-    m_pDisplay->SetMonitorRects(rects);
-  }
-}
-
 void CMainDlg::StopUsbBackup() {
   if (!m_pUsbBackup) return;
   m_pUsbBackup->m_byStop = 1;
@@ -499,26 +389,7 @@ void CMainDlg::StopUsbBackup() {
   m_pUsbBackup = nullptr;
 }
 
-CSkinButton* CMainDlg::Button(int id) const {
-  auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : qobject_cast<CSkinButton*>(it->second);
-}
-
-CSkinSlider* CMainDlg::Slider(int id) const {
-  auto it = m_controls.find(id);
-  return it == m_controls.end() ? nullptr : qobject_cast<CSkinSlider*>(it->second);
-}
-
-void CMainDlg::SetButtonLook(int id, ButtonLook look) {
-  CSkinButton* b = Button(id);
-  if (!b) return;
-  if (look == ButtonLook::kDisabled) {
-    b->EnableButton(false);
-    return;
-  }
-  if (!b->IsButtonEnabled()) b->EnableButton(true);
-  b->SetState(int(look));
-}
+void CMainDlg::SetButtonLook(int id, ButtonLook look) { m_skin->SetButtonLook(id, look); }
 
 void CMainDlg::OnControl(int id) {
   switch (id) {
@@ -533,7 +404,7 @@ void CMainDlg::OnControl(int id) {
       OnLocalSearch();
       break;
     case IDC_LSETUP:
-      OnLocalSetup();
+      m_localSetup->OnLocalSetup();
       break;
     case IDC_SSAVE:
       m_layouts->Save();
@@ -568,61 +439,12 @@ void CMainDlg::OnControl(int id) {
   }
 }
 
-// ---- Local settings ----
-
-void CMainDlg::LoadLocalSetup() {
-  LocalSetupDefaults d;
-  d.drawMode = DrawModeFromText(m_strDrawModeText);
-  d.dateFormat = DateFormatFromText(m_strDateFormatText);
-  d.location = DataFolder(m_strDefFolder);
-  vidarc::LoadLocalSetup(*this, d);
-  m_log.SetFolder(m_strLocation);
-}
-
-void CMainDlg::SaveLocalSetup() {
-  if (m_bPlayerMode) return;
-  vidarc::SaveLocalSetup(*this);
-}
-
-void CMainDlg::FillLocalSetupCopy() { vidarc::FillLocalSetupCopy(*this, m_bPlayerMode != 0, &m_LocalSetupCopy); }
-
-void CMainDlg::ApplyLocalSetupCopy() {
-  if (m_LocalSetupCopy.drawMode <= 1 && m_LocalSetupCopy.drawMode != m_nDrawMode) {
-    m_nDrawMode = m_LocalSetupCopy.drawMode;
-    m_nDrawModeInEffect = m_nDrawMode;
-    // The display window switches its drawing in place; where YUV drawing
-    // cannot start it stays on RGB.
-    if (m_pDisplay) m_pDisplay->SetDrawMode(m_nDrawMode == 0);
-  }
-  TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, *this);
-  if (m_pScreenNet) m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
-  m_log.SetFolder(m_strLocation);
-  if (!m_bPlayerMode) {
-    SaveLocalSetup();
-    std::string upgrade = JoinPath(m_strLocation, "Upgrade");
-    if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
-    WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 1, 0, nullptr, nullptr);
-  }
-}
-
-void CMainDlg::OnLocalSetup() {
-  SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
-  // Nothing opens while the recorder's configuration is on its way.
-  if (!(m_pScreenNet && m_pScreenNet->IsDbRequestPending())) {
-    if (RunLocalSetupDialog() == IDOK)
-      ApplyLocalSetupCopy();
-    else
-      FillLocalSetupCopy();
-  }
-  SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
-}
-
 // ---- Local event log ----
 
 void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
                              const char* text32, const char* text128) {
   (void)reserved;
-  m_log.Write(recordSize, group, event, LocalTimeValueNow(GetUtcOffset()), text32, text128);
+  m_log.Write(recordSize, group, event, LocalTimeValueNow(m_time.GetUtcOffset()), text32, text128);
 }
 
 // ---- Owner services ----
@@ -708,34 +530,6 @@ DecoderSettings CMainDlg::MakeDecoderSettings() const {
   s.h264 = m_hH264;
   std::copy(std::begin(m_byDeinterlace), std::end(m_byDeinterlace), s.deinterlace);
   return s;
-}
-
-void CMainDlg::SetUtcOffset(const UtcOffset& o) {
-  m_nUtcOffsetH = o.h;
-  m_nUtcOffsetM = o.m;
-  m_nUtcOffsetS = o.s;
-}
-
-// ---- Shared helpers ----
-
-void CMainDlg::TimeToFields(int32_t t, DateTimeFields* out) const { vidarc::TimeToFields(t, out); }
-int32_t CMainDlg::FieldsToTime(const DateTimeFields* f) const { return vidarc::FieldsToTime(f, GetUtcOffset()); }
-void CMainDlg::ParseFrameDescriptor(const uint8_t* d, FrameInfo* info) { vidarc::ParseFrameDescriptor(d, info); }
-void CMainDlg::FileHeaderToHost(uint8_t* rec) { vidarc::FileHeaderToHost(rec); }
-void CMainDlg::FileHeaderToNet(uint8_t* rec) { vidarc::FileHeaderToNet(rec); }
-void CMainDlg::InfoBlockToHost(uint8_t* rec) { vidarc::InfoBlockToHost(rec); }
-void CMainDlg::InfoBlockToNet(uint8_t* rec) { vidarc::InfoBlockToNet(rec); }
-void CMainDlg::IndexBlockToHost(uint8_t* rec) { vidarc::IndexBlockToHost(rec); }
-void CMainDlg::IndexBlockToNet(uint8_t* rec) { vidarc::IndexBlockToNet(rec); }
-void CMainDlg::PairToHost(uint8_t* rec) { vidarc::PairToHost(rec); }
-void CMainDlg::PairToNet(uint8_t* rec) { vidarc::PairToNet(rec); }
-void CMainDlg::FrameHeaderToHost(uint8_t* rec) { vidarc::FrameHeaderToHost(rec); }
-void CMainDlg::TripletsToHost(uint8_t* rec) { vidarc::TripletsToHost(rec); }
-void CMainDlg::TripletsToNet(uint8_t* rec) { vidarc::TripletsToNet(rec); }
-bool CMainDlg::IsValidResolution(int w, int h) { return vidarc::IsValidResolution(w, h); }
-bool CMainDlg::NormalizeIp(std::string& text) { return vidarc::NormalizeIp(text); }
-bool CMainDlg::IsSameFileName(const std::string& name, const std::string& path) {
-  return vidarc::IsSameFileName(name, path);
 }
 
 }  // namespace vidarc

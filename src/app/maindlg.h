@@ -7,7 +7,8 @@
 // its own: the live view (liveview.h), snapshots and the picture viewer
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
-// (mainsound.h) and the configuration exchange (mainsetup.h). The
+// (mainsound.h), the configuration exchange (mainsetup.h), the skin and
+// the controls (mainskin.h) and the local settings (mainlocal.h). The
 // connection (net/screennet.h) holds the facts about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h): each
@@ -37,7 +38,9 @@
 #include "app/locallog.h"
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
+#include "app/mainlocal.h"
 #include "app/mainservices.h"
+#include "app/mainskin.h"
 #include "app/messagerouter.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
@@ -97,6 +100,7 @@ class CMainDlg : public CSkinDialog,
   Q_OBJECT
 
   friend class CMainDownloads;
+  friend class CMainLocalSetup;
 
  public:
   explicit CMainDlg(QWidget* parent = nullptr);
@@ -159,25 +163,14 @@ class CMainDlg : public CSkinDialog,
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_pDownloads; }
   CLocalSetupMembers& Settings() { return *this; }
-  LocalSettings& LocalSetupCopy() { return m_LocalSetupCopy; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
   bool IsToolbarFolded() const { return m_bToolbarFolded != 0; }
   bool IsResourcePackLoaded() const { return m_bResLoaded; }
   HMODULE Mpeg4Library() const { return m_hMp4Core; }
   HMODULE H264Library() const override { return m_hH264; }
-  const MonitorRecord* Monitors() const { return m_Monitors; }
 
-  // ---- Local settings ----
-  void LoadLocalSetup();
-  void SaveLocalSetup();
-  void FillLocalSetupCopy();
-  void OnLocalSetup();
-  // Runs the local setup dialog on m_LocalSetupCopy; IDOK when the copy holds
-  // the user's choices (mainlocal.cpp).
-  virtual int RunLocalSetupDialog();
-  // Takes the edited copy back: members, registry, Upgrade folder, log record
-  // (the last three outside player mode only).
-  void ApplyLocalSetupCopy();
+  // ---- Local settings and the local setup dialog (mainlocal.h) ----
+  CMainLocalSetup& LocalSetup() const { return *m_localSetup; }
 
   // ---- Local event log (any thread) ----
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
@@ -219,26 +212,9 @@ class CMainDlg : public CSkinDialog,
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
   CMainSnapshots& Snapshots() { return *m_snapshots; }
 
-  // ---- Shared helpers (the UTC offset is the main window's) ----
-  void TimeToFields(int32_t t, DateTimeFields* out) const;
-  int32_t FieldsToTime(const DateTimeFields* f) const;
-  UtcOffset GetUtcOffset() const { return {m_nUtcOffsetH, m_nUtcOffsetM, m_nUtcOffsetS}; }
-  void SetUtcOffset(const UtcOffset& o);
-  static void ParseFrameDescriptor(const uint8_t* descriptor, FrameInfo* info);
-  static void FileHeaderToHost(uint8_t* rec);
-  static void FileHeaderToNet(uint8_t* rec);
-  static void InfoBlockToHost(uint8_t* rec);
-  static void InfoBlockToNet(uint8_t* rec);
-  static void IndexBlockToHost(uint8_t* rec);
-  static void IndexBlockToNet(uint8_t* rec);
-  static void PairToHost(uint8_t* rec);
-  static void PairToNet(uint8_t* rec);
-  static void FrameHeaderToHost(uint8_t* rec);
-  static void TripletsToHost(uint8_t* rec);
-  static void TripletsToNet(uint8_t* rec);
-  static bool IsValidResolution(int width, int height);
-  static bool NormalizeIp(std::string& text);
-  static bool IsSameFileName(const std::string& name, const std::string& path);
+  // ---- The standard-time offset and the conversions that use it ----
+  CLocalTimeOffset& TimeOffset() { return m_time; }
+  const CLocalTimeOffset& TimeOffset() const { return m_time; }
 
   // ---- Saved screen layouts (mainlayouts.h) ----
   CMainLayouts& Layouts() { return *m_layouts; }
@@ -283,7 +259,6 @@ class CMainDlg : public CSkinDialog,
   bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
   virtual std::optional<QString> RunPasswordPrompt();
   bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
-  bool LocalSetupOpen() const { return m_pLocalSetupDlg != nullptr; }
   // The program's file version (four words).
   std::array<uint16_t, 4> FileVersion() const {
     return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
@@ -410,22 +385,12 @@ class CMainDlg : public CSkinDialog,
   // for the motion-region grid.
   bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override;
 
-  // ---- Controls ----
-  CSkinButton* Button(int id) const;
-  CSkinSlider* Slider(int id) const;
+  // ---- Skin, controls and monitors (mainskin.h) ----
+  CMainSkin& Skin() const { return *m_skin; }
   void SetButtonLook(int id, ButtonLook look) override;
 
-  // ---- Skin, monitors, disk space ----
-  void LoadSkin();
-  void LayoutControls();
-  // Free and total space of the data folder's drive in units of 1,024,000
-  // bytes; false (outputs untouched) on an optical disc or when unreadable.
-  bool GetDiskSpaceMB(int* freeMB, int* totalMB) const;
-  void EnumMonitors();
   // Stops and deletes the removable-media copy worker.
   void StopUsbBackup();
-  // The tooltip text of a control as it stands now.
-  QString ToolTipText(int id) const;
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -433,13 +398,14 @@ class CMainDlg : public CSkinDialog,
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
+  // Made before the controls; a test may put its own in its place.
+  std::unique_ptr<CMainLocalSetup> m_localSetup;
 
  private:
   // The routing table's rows of the main window's own messages.
   void AddRoutes();
   // WM_CLOSE: ends the dialogs over the main window, then the window.
   void OnCloseRequest();
-  void CreateControls();
   void OnControl(int id);
   void OnAlarmNotice();
   void OnApplicationStateChanged(Qt::ApplicationState state);
@@ -474,18 +440,16 @@ class CMainDlg : public CSkinDialog,
   std::unique_ptr<CMainDownloads> m_pDownloads;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   QDialog* m_pMessageDlg = nullptr;
-  QDialog* m_pLocalSetupDlg = nullptr;
   QDialog* m_pPasswordDlg = nullptr;
 
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
-  LocalSettings m_LocalSetupCopy{};
   std::unique_ptr<CMainFirmware> m_firmware;
   std::unique_ptr<CMainPtz> m_ptz;
   std::unique_ptr<CMainSound> m_sound;
   std::unique_ptr<CMainSetup> m_setup;
   std::unique_ptr<CMainLayouts> m_layouts;
 
-  int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
+  CLocalTimeOffset m_time;
 
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;
@@ -518,19 +482,9 @@ class CMainDlg : public CSkinDialog,
   // Recordings chosen for copying to removable media; freed on destruction.
   std::vector<BackupEntry*> m_pBackupEntries;
 
-  // Tables of the channel, split and playback buttons in id order.
-  std::array<CSkinButton*, 16> m_pChannelButtons{};
-  std::array<CSkinButton*, 9> m_pSplitButtons{};
-  std::array<CSkinButton*, 7> m_pPlayButtons{};
-  MonitorRecord m_Monitors[kMaxMonitors];
-
-  // Skin pieces: top, top while folded, left, right, bottom, centre, play bar,
-  // and the logo picture from the current folder.
-  QPixmap m_bmpTop, m_bmpTopFolded, m_bmpLeft, m_bmpRight, m_bmpBottom, m_bmpCentre, m_bmpPlayBar, m_bmpLogo;
+  std::unique_ptr<CMainSkin> m_skin;
 
   CLocalLog m_log;
-  QIcon m_icon;
-  std::map<int, QWidget*> m_controls;
   CMessageRouter m_router;
   int m_nSearchReopens = 0;
   std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};

@@ -1,10 +1,13 @@
-// The main window's local setup dialog: what the dialog needs of the main
-// window, in one place.
+// The main window's local settings and its local setup dialog, with what the
+// dialog needs of the main window in one place.
+#include "app/mainlocal.h"
+
 #include <QFileDialog>
 
 #include "app/localsetupdlg.h"
 #include "app/maindlg.h"
 #include "net/screennet.h"
+#include "platform/paths.h"
 
 namespace vidarc {
 
@@ -38,13 +41,70 @@ class CMainLocalSetupHost : public ILocalSetupHost {
 // window's thread, after the live start that the connection posted before.
 void CMainDlg::ApplySavedLayout() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewSavedLayout, 0); }
 
-int CMainDlg::RunLocalSetupDialog() {
-  CMainLocalSetupHost host(this);
-  CLocalSetupDlg dlg(this, &host, &m_LocalSetupCopy, m_byOpacity[kOpacityLocalSetup]);
+// ---- Local settings ----
+
+void CMainLocalSetup::LoadLocalSetup() {
+  LocalSetupDefaults d;
+  d.drawMode = DrawModeFromText(m_dlg.m_strDrawModeText);
+  d.dateFormat = DateFormatFromText(m_dlg.m_strDateFormatText);
+  d.location = DataFolder(m_dlg.m_strDefFolder);
+  vidarc::LoadLocalSetup(m_dlg.Settings(), d);
+  m_dlg.m_log.SetFolder(m_dlg.Settings().m_strLocation);
+}
+
+void CMainLocalSetup::SaveLocalSetup() {
+  if (m_dlg.m_bPlayerMode) return;
+  vidarc::SaveLocalSetup(m_dlg.Settings());
+}
+
+void CMainLocalSetup::FillLocalSetupCopy() {
+  vidarc::FillLocalSetupCopy(m_dlg.Settings(), m_dlg.m_bPlayerMode != 0, &m_LocalSetupCopy);
+}
+
+void CMainLocalSetup::ApplyLocalSetupCopy() {
+  CLocalSetupMembers& s = m_dlg.Settings();
+  if (m_LocalSetupCopy.drawMode <= 1 && m_LocalSetupCopy.drawMode != s.m_nDrawMode) {
+    s.m_nDrawMode = m_LocalSetupCopy.drawMode;
+    m_dlg.m_nDrawModeInEffect = s.m_nDrawMode;
+    // The display window switches its drawing in place; where YUV drawing
+    // cannot start it stays on RGB.
+    if (m_dlg.m_pDisplay) m_dlg.m_pDisplay->SetDrawMode(s.m_nDrawMode == 0);
+  }
+  TakeLocalSetupCopy(m_LocalSetupCopy, m_dlg.m_bPlayerMode != 0, s);
+  if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Live().SetDecoderSettings(m_dlg.MakeDecoderSettings());
+  m_dlg.m_log.SetFolder(s.m_strLocation);
+  if (!m_dlg.m_bPlayerMode) {
+    SaveLocalSetup();
+    std::string upgrade = JoinPath(s.m_strLocation, "Upgrade");
+    if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
+    m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 1, 0, nullptr, nullptr);
+  }
+}
+
+void CMainLocalSetup::OnLocalSetup() {
+  m_dlg.SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
+  // Nothing opens while the recorder's configuration is on its way.
+  CScreenNet* net = m_dlg.Connection();
+  if (!(net && net->IsDbRequestPending())) {
+    if (RunLocalSetupDialog() == IDOK)
+      ApplyLocalSetupCopy();
+    else
+      FillLocalSetupCopy();
+  }
+  m_dlg.SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
+}
+
+int CMainLocalSetup::RunLocalSetupDialog() {
+  CMainLocalSetupHost host(&m_dlg);
+  CLocalSetupDlg dlg(&m_dlg, &host, &m_LocalSetupCopy, m_dlg.Settings().m_byOpacity[kOpacityLocalSetup]);
   m_pLocalSetupDlg = &dlg;
   const int result = dlg.DoModal();
   m_pLocalSetupDlg = nullptr;
   return result;
+}
+
+bool CMainLocalSetup::GetDiskSpaceMB(int* freeMB, int* totalMB) const {
+  return vidarc::GetDiskSpaceMB(m_dlg.Settings().m_strLocation, freeMB, totalMB);
 }
 
 }  // namespace vidarc

@@ -26,7 +26,7 @@ void CMainSnapshots::OnSave() {
   how.promptAlpha = s.m_byOpacity[kOpacityLogin];
   display->SaveShownPanes(&m_savers, how);
   m_dlg.Port()->SetTimer(TIMER_SNAPSHOT_SAVERS, 1000);
-  if (auto* b = m_dlg.Button(IDC_SAVE)) b->setEnabled(false);
+  if (auto* b = m_dlg.Skin().Button(IDC_SAVE)) b->setEnabled(false);
   m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
 }
 
@@ -34,7 +34,7 @@ void CMainSnapshots::OnTimer() {
   SnapshotDisposal d = m_savers.DisposeFinished();
   if (!d.allEmpty) return;
   m_dlg.Port()->KillTimer(TIMER_SNAPSHOT_SAVERS);
-  if (auto* b = m_dlg.Button(IDC_SAVE)) b->setEnabled(true);
+  if (auto* b = m_dlg.Skin().Button(IDC_SAVE)) b->setEnabled(true);
   if (!d.failed.empty()) ReportFailures(d.failed);
 }
 

@@ -76,13 +76,13 @@ void CMainSound::InitVolume() {
 }
 
 void CMainSound::OnSound() {
-  CSkinSlider* slider = m_dlg.Slider(IDC_VOL_SLIDER);
+  CSkinSlider* slider = m_dlg.Skin().Slider(IDC_VOL_SLIDER);
   const bool mute = m_nSoundMute == 0;
   if (slider) {
     slider->setEnabled(!mute);
     slider->update();
   }
-  if (CSkinButton* b = m_dlg.Button(IDC_SOUND)) b->SetState(mute ? CSkinButton::kOn : CSkinButton::kNormal);
+  if (CSkinButton* b = m_dlg.Skin().Button(IDC_SOUND)) b->SetState(mute ? CSkinButton::kOn : CSkinButton::kNormal);
   Mixer().SetMute(mute);
   m_nSoundMute = mute ? 1 : 0;
 }

@@ -82,7 +82,7 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
   for (int i = 0; i < 7; ++i)
     if (i != 4) SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
-  if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->show();
+  if (CSkinSlider* s = m_skin->Slider(IDC_POS_SLIDER)) s->show();
   player->Control(LPLAY_FORWARD);
   // The sub-toolbar in local mode, made anew for every playback. Made here
   // rather than posted, so that a player that ends at once leaves no bar
@@ -100,12 +100,12 @@ void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       update(251, 668, 427, 14);
       break;
     case kNoteRange:
-      if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
+      if (CSkinSlider* s = m_skin->Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
       break;
     case kNotePos:
       // A position the player sent before the operator took the thumb does
       // not move it under the mouse (the release would seek there).
-      if (CSkinSlider* s = Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
+      if (CSkinSlider* s = m_skin->Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
       break;
     case kNoteNode: {
       // The highest recorded channel chooses four, nine or sixteen panes.
@@ -151,7 +151,7 @@ void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
   for (int i = 0; i < 7; ++i)
     if (i != 4) SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
   if (m_liveView) m_liveView->SetSplitMode(14);
-  if (CSkinSlider* s = Slider(IDC_POS_SLIDER)) s->hide();
+  if (CSkinSlider* s = m_skin->Slider(IDC_POS_SLIDER)) s->hide();
   update(251, 668, 427, 14);
 }
 

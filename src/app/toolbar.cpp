@@ -137,9 +137,9 @@ void CMainDlg::OnLocalSearch() {
 
 void CMainDlg::OnFullScreen() {
   if (!m_pDisplay) return;
-  EnumMonitors();
+  m_skin->EnumMonitors();
   const QPoint centre = frameGeometry().center();
-  m_pDisplay->EnterFullScreen(MonitorUnder(m_Monitors, centre.x(), centre.y()));
+  m_pDisplay->EnterFullScreen(MonitorUnder(m_skin->Monitors(), centre.x(), centre.y()));
 }
 
 void CMainDlg::OnVersion() { PostStatus(kStatusVersion, 0); }
@@ -148,24 +148,24 @@ void CMainDlg::OnMinimize() { showMinimized(); }
 
 void CMainDlg::OnTogDown() {
   if (m_bToolbarFolded == 1) return;
-  if (auto* b = Button(IDC_TOGDOWN)) b->setEnabled(false);
-  if (auto* b = Button(IDC_TOGUP)) b->setEnabled(true);
+  if (auto* b = m_skin->Button(IDC_TOGDOWN)) b->setEnabled(false);
+  if (auto* b = m_skin->Button(IDC_TOGUP)) b->setEnabled(true);
   for (int id : kFirstSet)
-    if (auto* b = Button(id)) b->hide();
+    if (auto* b = m_skin->Button(id)) b->hide();
   for (int id : kSecondSet)
-    if (auto* b = Button(id)) b->show();
+    if (auto* b = m_skin->Button(id)) b->show();
   m_bToolbarFolded = 1;
   update(QRect(0, 0, 928, 67));
 }
 
 void CMainDlg::OnTogUp() {
   if (m_bToolbarFolded != 1) return;
-  if (auto* b = Button(IDC_TOGDOWN)) b->setEnabled(true);
-  if (auto* b = Button(IDC_TOGUP)) b->setEnabled(false);
+  if (auto* b = m_skin->Button(IDC_TOGDOWN)) b->setEnabled(true);
+  if (auto* b = m_skin->Button(IDC_TOGUP)) b->setEnabled(false);
   for (int id : kSecondSet)
-    if (auto* b = Button(id)) b->hide();
+    if (auto* b = m_skin->Button(id)) b->hide();
   for (int id : kFirstSet)
-    if (auto* b = Button(id)) b->show();
+    if (auto* b = m_skin->Button(id)) b->show();
   m_bToolbarFolded = 0;
   update(QRect(0, 0, 928, 67));
 }

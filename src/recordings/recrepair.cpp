@@ -32,9 +32,12 @@ struct Fd {
   }
 };
 
-bool WriteAll(int fd, uint64_t offset, const uint8_t* p, size_t n) {
+// Repeats a positioned read or write until all of it is done; false on an
+// error or an end of file.
+template <typename Byte, typename Io>
+bool WholeAt(Io io, int fd, uint64_t offset, Byte* p, size_t n) {
   while (n) {
-    const ssize_t k = ::pwrite(fd, p, n, off_t(offset));
+    const ssize_t k = io(fd, p, n, off_t(offset));
     if (k < 0 && errno == EINTR) continue;
     if (k <= 0) return false;
     p += k;
@@ -44,17 +47,9 @@ bool WriteAll(int fd, uint64_t offset, const uint8_t* p, size_t n) {
   return true;
 }
 
-bool ReadAll(int fd, uint64_t offset, uint8_t* p, size_t n) {
-  while (n) {
-    const ssize_t k = ::pread(fd, p, n, off_t(offset));
-    if (k < 0 && errno == EINTR) continue;
-    if (k <= 0) return false;
-    p += k;
-    n -= size_t(k);
-    offset += uint64_t(k);
-  }
-  return true;
-}
+bool WriteAll(int fd, uint64_t offset, const uint8_t* p, size_t n) { return WholeAt(::pwrite, fd, offset, p, n); }
+
+bool ReadAll(int fd, uint64_t offset, uint8_t* p, size_t n) { return WholeAt(::pread, fd, offset, p, n); }
 
 bool Exists(const std::string& path) {
   struct stat st {};

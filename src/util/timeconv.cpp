@@ -108,4 +108,14 @@ std::string FormatDateTime(int dateFormat, uint32_t t) {
   return FormatDate(dateFormat, f.year, f.month + 1, f.day + 1) + clock;
 }
 
+void CLocalTimeOffset::TimeToFields(int32_t t, DateTimeFields* out) const { vidarc::TimeToFields(t, out); }
+int32_t CLocalTimeOffset::FieldsToTime(const DateTimeFields* f) const {
+  return vidarc::FieldsToTime(f, GetUtcOffset());
+}
+void CLocalTimeOffset::SetUtcOffset(const UtcOffset& o) {
+  m_nUtcOffsetH = o.h;
+  m_nUtcOffsetM = o.m;
+  m_nUtcOffsetS = o.s;
+}
+
 }  // namespace vidarc

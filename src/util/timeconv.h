@@ -37,6 +37,20 @@ void TimeToFields(int32_t t, DateTimeFields* out);
 // that daylight saving is decided by the system.
 int32_t FieldsToTime(const DateTimeFields* f, const UtcOffset& offset);
 
+// The program's standard-time offset, computed once at start, and the two
+// conversions that go with it. Set on the user-interface thread before any
+// worker starts; read from any thread after that.
+class CLocalTimeOffset {
+ public:
+  void TimeToFields(int32_t t, DateTimeFields* out) const;
+  int32_t FieldsToTime(const DateTimeFields* f) const;
+  UtcOffset GetUtcOffset() const { return {m_nUtcOffsetH, m_nUtcOffsetM, m_nUtcOffsetS}; }
+  void SetUtcOffset(const UtcOffset& o);
+
+ private:
+  int m_nUtcOffsetH = 0, m_nUtcOffsetM = 0, m_nUtcOffsetS = 0;
+};
+
 // The current time as a local time value with the standard-time offset only
 // (what the local event log stores).
 int32_t LocalTimeValueNow(const UtcOffset& offset);

@@ -237,8 +237,8 @@ TEST_F(LayoutsEndToEnd, CancelAndCloseChangeNothing) {
     EXPECT_EQ(m_boxesClosed, 0);
     EXPECT_EQ(dlg->Settings().m_nSaveFormat, 0);
     EXPECT_EQ(dlg->Settings().m_strCameraName[0], "");
-    EXPECT_EQ(dlg->LocalSetupCopy().saveFormat, 0) << "the copy is refilled";
-    EXPECT_EQ(dlg->LocalSetupCopy().cameraName[0][0], 0);
+    EXPECT_EQ(dlg->LocalSetup().LocalSetupCopy().saveFormat, 0) << "the copy is refilled";
+    EXPECT_EQ(dlg->LocalSetup().LocalSetupCopy().cameraName[0][0], 0);
     EXPECT_EQ(dlg->Settings().m_strLocation, folder);
   }
   QFile f(QString::fromStdString(root + "/reg.conf"));

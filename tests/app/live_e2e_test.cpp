@@ -379,7 +379,7 @@ TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
     ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0; }));
     ASSERT_TRUE(Pump([&] { return m_boxesClosed > boxes; })) << "the lost connection is reported";
-    EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
+    EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
     WORD available = 0xFFFF;
     dlg->Display()->GetAvailableMask(&available);
     EXPECT_EQ(available, 0);

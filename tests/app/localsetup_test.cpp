@@ -229,7 +229,7 @@ TEST_F(LocalSetup, APickListHangsFromTheClickedPoint) {
 
 TEST_F(LocalSetup, FourColumnPickList) {
   CLocalSetupDlg& d = Open();
-  PickListRequest req;
+  LocalPickListRequest req;
   req.count = 6;
   req.width = 213;
   req.anchor = {300, 200, 400, 214};

@@ -10,8 +10,8 @@
 namespace vidarc {
 namespace {
 
-PickListRequest Request(int count, int width, EdgeRect anchor, int cx, int cy) {
-  PickListRequest r;
+LocalPickListRequest Request(int count, int width, EdgeRect anchor, int cx, int cy) {
+  LocalPickListRequest r;
   r.count = count;
   r.width = width;
   r.anchor = anchor;

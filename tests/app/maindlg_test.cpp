@@ -111,29 +111,29 @@ TEST_F(MainDlg, ControlsInPlace) {
   auto dlg = Start(false);
   for (const MainControl& c : MainControls()) {
     SCOPED_TRACE(c.name);
-    QWidget* w = dlg->Button(c.id);
-    if (!w) w = dlg->Slider(c.id);
+    QWidget* w = dlg->Skin().Button(c.id);
+    if (!w) w = dlg->Skin().Slider(c.id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parentWidget(), dlg.get());
     EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h));
   }
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(dlg->Button(IDC_CHANNEL_FIRST + i)->geometry(), QRect(12, 66 + 37 * i, 35, 36));
-  EXPECT_EQ(dlg->Button(IDC_SPLIT_16)->geometry(), QRect(880, 362, 35, 36));
-  EXPECT_EQ(dlg->Button(IDC_SPLIT_16)->GetState(), 1);  // 16 panes at start
-  EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
-  EXPECT_TRUE(dlg->Button(IDC_PLAY_RECORD)->isEnabled());
-  EXPECT_FALSE(dlg->Button(340)->isEnabled());
-  EXPECT_FALSE(dlg->Button(IDC_TOGUP)->isEnabled());
-  EXPECT_TRUE(dlg->Button(IDC_TOGDOWN)->isEnabled());
-  EXPECT_FALSE(dlg->Button(IDC_SYSOFF)->isVisible());
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(dlg->Skin().Button(IDC_CHANNEL_FIRST + i)->geometry(), QRect(12, 66 + 37 * i, 35, 36));
+  EXPECT_EQ(dlg->Skin().Button(IDC_SPLIT_16)->geometry(), QRect(880, 362, 35, 36));
+  EXPECT_EQ(dlg->Skin().Button(IDC_SPLIT_16)->GetState(), 1);  // 16 panes at start
+  EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
+  EXPECT_TRUE(dlg->Skin().Button(IDC_PLAY_RECORD)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Button(340)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_TOGUP)->isEnabled());
+  EXPECT_TRUE(dlg->Skin().Button(IDC_TOGDOWN)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
   EXPECT_EQ(dlg->Display()->geometry(), QRect(54, 67, 820, 594));
 }
 
 TEST_F(MainDlg, PlayerModeWritesNothing) {
   auto dlg = Start(true);
   EXPECT_EQ(int(dlg->IsPlayerMode()), 1);
-  dlg->LocalSetupCopy().opacity[0] = 150;
-  dlg->ApplyLocalSetupCopy();  // the dialog's OK
+  dlg->LocalSetup().LocalSetupCopy().opacity[0] = 150;
+  dlg->LocalSetup().ApplyLocalSetupCopy();  // the dialog's OK
   EXPECT_EQ(dlg->Settings().m_byOpacity[0], 150);
   dlg->DestroyWindow();
   EXPECT_FALSE(fs::exists(root + "/Vidarc"));
@@ -142,10 +142,10 @@ TEST_F(MainDlg, PlayerModeWritesNothing) {
 
 TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
   auto dlg = Start(false);
-  dlg->LocalSetupCopy().opacity[2] = 140;
-  dlg->LocalSetupCopy().hourSystem = 0;
-  CopyToField(dlg->LocalSetupCopy().location, kNameFieldSize, root + "/Other");
-  dlg->ApplyLocalSetupCopy();
+  dlg->LocalSetup().LocalSetupCopy().opacity[2] = 140;
+  dlg->LocalSetup().LocalSetupCopy().hourSystem = 0;
+  CopyToField(dlg->LocalSetup().LocalSetupCopy().location, kNameFieldSize, root + "/Other");
+  dlg->LocalSetup().ApplyLocalSetupCopy();
   EXPECT_TRUE(fs::is_directory(root + "/Other/Upgrade"));
   std::vector<uint8_t> b;
   EXPECT_TRUE(RegGetBinary(std::string(kLocalSetupKey) + "\\Opacity\\03", "03", b));
@@ -168,7 +168,7 @@ TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
 
 TEST_F(MainDlg, CancelRestoresTheCopy) {
   auto dlg = Start(false);
-  dlg->LocalSetupCopy().opacity[1] = 101;
+  dlg->LocalSetup().LocalSetupCopy().opacity[1] = 101;
   bool cancelled = false;
   QTimer::singleShot(0, [&] {
     if (auto* setup = qobject_cast<CLocalSetupDlg*>(QApplication::activeModalWidget())) {
@@ -176,11 +176,61 @@ TEST_F(MainDlg, CancelRestoresTheCopy) {
       setup->m_btnCancel.click();
     }
   });
-  dlg->OnLocalSetup();
+  dlg->LocalSetup().OnLocalSetup();
   EXPECT_TRUE(cancelled);
-  EXPECT_FALSE(dlg->LocalSetupOpen());
-  EXPECT_EQ(dlg->LocalSetupCopy().opacity[1], 255);
+  EXPECT_FALSE(dlg->LocalSetup().LocalSetupOpen());
+  EXPECT_EQ(dlg->LocalSetup().LocalSetupCopy().opacity[1], 255);
   EXPECT_FALSE(fs::exists(root + "/reg.conf"));
+}
+
+// A local setup whose dialog answers at once, put in the main window's
+// place as a test may: it notes the button's look while it runs and edits
+// the copy as an operator would.
+class AnsweringLocalSetup : public CMainLocalSetup {
+ public:
+  AnsweringLocalSetup(CMainDlg& dlg, int answer) : CMainLocalSetup(dlg), m_answer(answer) {}
+  int RunLocalSetupDialog() override {
+    ++runs;
+    lookWhileOpen = m_dlg.Skin().Button(IDC_LSETUP)->GetState();
+    LocalSetupCopy().opacity[3] = 120;
+    return m_answer;
+  }
+  int runs = 0;
+  int lookWhileOpen = -1;
+
+ private:
+  int m_answer;
+};
+
+class AnsweringMainDlg : public CMainDlg {
+ public:
+  explicit AnsweringMainDlg(int answer) {
+    auto setup = std::make_unique<AnsweringLocalSetup>(*this, answer);
+    answering = setup.get();
+    m_localSetup = std::move(setup);
+  }
+  AnsweringLocalSetup* answering = nullptr;
+};
+
+TEST_F(MainDlg, LocalSetupButtonRunsTheDialogInItsPlace) {
+  SetProgramFolder("/opt/vidarc/bin");
+  // Cancel first: OK saves what it took for the next start.
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    AnsweringMainDlg dlg(answer);
+    dlg.SetConnectAtStart(false);
+    dlg.OnInitDialog();
+    CSkinButton* button = dlg.Skin().Button(IDC_LSETUP);
+    ASSERT_TRUE(button && button->isEnabled());
+    button->click();
+    EXPECT_EQ(dlg.answering->runs, 1);
+    EXPECT_EQ(dlg.answering->lookWhileOpen, int(ButtonLook::kLit));
+    EXPECT_EQ(button->GetState(), int(ButtonLook::kNormal));
+    // OK takes the edited copy; Cancel refills the copy from the settings.
+    EXPECT_EQ(dlg.Settings().m_byOpacity[3], answer == IDOK ? 120 : 255);
+    EXPECT_EQ(dlg.LocalSetup().LocalSetupCopy().opacity[3], answer == IDOK ? 120 : 255);
+    dlg.DestroyWindow();
+  }
 }
 
 TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
@@ -233,9 +283,9 @@ TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
 
 TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
   auto dlg = Start(false);
-  dlg->SetUtcOffset({0, 0, 0});
+  dlg->TimeOffset().SetUtcOffset({0, 0, 0});
   DateTimeFields f;
-  dlg->TimeToFields(86400 + 3661, &f);
+  dlg->TimeOffset().TimeToFields(86400 + 3661, &f);
   EXPECT_EQ(f.year, 1970);
   EXPECT_EQ(f.day, 1);
   EXPECT_EQ(f.hour, 1);
@@ -244,7 +294,7 @@ TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
   d[4] = 36;
   d[5] = 44;
   FrameInfo info{};
-  CMainDlg::ParseFrameDescriptor(d, &info);
+  ParseFrameDescriptor(d, &info);
   EXPECT_EQ(info.channel, 3);
   EXPECT_EQ(info.width, 704);
   EXPECT_EQ(info.height, 576);
@@ -273,10 +323,10 @@ TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
 
 TEST_F(MainDlg, ToolTipsFollowTheTable) {
   auto dlg = Start(false);
-  EXPECT_EQ(dlg->ToolTipText(312), ResText(5009) + " 13");
-  EXPECT_EQ(dlg->ToolTipText(325), "9");
-  EXPECT_EQ(dlg->ToolTipText(344), "");  // no connection
-  EXPECT_EQ(dlg->ToolTipText(360), ResText(5000));
+  EXPECT_EQ(dlg->Skin().ToolTipText(312), ResText(5009) + " 13");
+  EXPECT_EQ(dlg->Skin().ToolTipText(325), "9");
+  EXPECT_EQ(dlg->Skin().ToolTipText(344), "");  // no connection
+  EXPECT_EQ(dlg->Skin().ToolTipText(360), ResText(5000));
   EXPECT_FALSE(ResText(5000).isEmpty());
 }
 
@@ -311,10 +361,10 @@ TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {
 
 TEST_F(MainDlg, MonitorsAndDiskSpace) {
   auto dlg = Start(false);
-  EXPECT_EQ(dlg->Monitors()[0].size, 72u);
-  EXPECT_GT(dlg->Monitors()[0].monitor[2], dlg->Monitors()[0].monitor[0]);
+  EXPECT_EQ(dlg->Skin().Monitors()[0].size, 72u);
+  EXPECT_GT(dlg->Skin().Monitors()[0].monitor[2], dlg->Skin().Monitors()[0].monitor[0]);
   int freeMB = -1, totalMB = -1;
-  EXPECT_TRUE(dlg->GetDiskSpaceMB(&freeMB, &totalMB));
+  EXPECT_TRUE(dlg->LocalSetup().GetDiskSpaceMB(&freeMB, &totalMB));
   EXPECT_GE(totalMB, freeMB);
 }
 

@@ -43,7 +43,7 @@ class PlaybackEndToEnd : public test::RecorderFixture {
   sim::PlayConfig& Archive() { return m_sim.playback().config(); }
   CScreenNet* Net() { return dlg->Connection(); }
   int Mode() { return dlg->Display()->m_nDisplayMode.load(); }
-  bool Enabled(int id) { return dlg->Button(id)->IsButtonEnabled(); }
+  bool Enabled(int id) { return dlg->Skin().Button(id)->IsButtonEnabled(); }
   void Play(uint32_t mask, uint32_t seconds) {
     LogIn();
     ASSERT_TRUE(Pump([&] { return Net()->IsLiveOn(); }));

@@ -84,13 +84,13 @@ class RecorderFixture : public ::testing::Test {
   }
 
   void Click(int id) {
-    CSkinButton* b = dlg->Button(id);
+    CSkinButton* b = dlg->Skin().Button(id);
     ASSERT_NE(nullptr, b) << id;
     ASSERT_TRUE(b->isEnabled()) << id;
     b->click();
   }
 
-  int Look(int id) { return dlg->Button(id)->GetState(); }
+  int Look(int id) { return dlg->Skin().Button(id)->GetState(); }
 
   QTemporaryDir m_dir;
   std::string root;

@@ -113,7 +113,7 @@ class RecordingE2E : public test::RecorderFixture {
   // drag to the second's place and a release there, or (drag false) a
   // click on that place.
   void SeekBySlider(int32_t second, bool drag) {
-    CSkinSlider* s = dlg->Slider(IDC_POS_SLIDER);
+    CSkinSlider* s = dlg->Skin().Slider(IDC_POS_SLIDER);
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->isVisible());
     ASSERT_NE(dlg->LocalPlayer(), nullptr);
@@ -391,9 +391,9 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
   // The slider and the pause button follow through posted notes.
-  EXPECT_TRUE(Pump([&] { return dlg->Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlayer()->RangeStart(); },
+  EXPECT_TRUE(Pump([&] { return dlg->Skin().Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlayer()->RangeStart(); },
                    30000));
-  EXPECT_TRUE(Pump([&] { return dlg->Button(IDC_PLAY_PAUSE)->GetState() == int(ButtonLook::kLit); }, 30000));
+  EXPECT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_PLAY_PAUSE)->GetState() == int(ButtonLook::kLit); }, 30000));
   const bool planar = PlanarDisplay();
   RecordProperty("draw_mode", planar ? "yuv" : "rgb");
   for (const auto& [ch, list] : frames) {

@@ -111,7 +111,7 @@ class SnapshotEndToEnd : public test::RecorderFixture {
   // still ends a save that never finishes.
   bool SaveAndWait() {
     Click(IDC_SAVE);
-    return Pump([&] { return dlg->Button(IDC_SAVE)->isEnabled(); }, 180000);
+    return Pump([&] { return dlg->Skin().Button(IDC_SAVE)->isEnabled(); }, 180000);
   }
 
   QString m_name;

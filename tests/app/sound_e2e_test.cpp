@@ -195,10 +195,10 @@ TEST_F(SoundEndToEnd, AudioPlaysTheSelectedCamerasToneOnBothChannels) {
   ASSERT_TRUE(Pump([&] { return sink->Volumes().size() > gains; }));
   Click(IDC_SOUND);
   ASSERT_TRUE(Pump([&] { return !sink->Volumes().empty() && sink->Volumes().back() == 0.0f; }));
-  EXPECT_FALSE(dlg->Slider(IDC_VOL_SLIDER)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Slider(IDC_VOL_SLIDER)->isEnabled());
   Click(IDC_SOUND);
   ASSERT_TRUE(Pump([&] { return sink->Volumes().back() > 0.0f; }));
-  EXPECT_TRUE(dlg->Slider(IDC_VOL_SLIDER)->isEnabled());
+  EXPECT_TRUE(dlg->Skin().Slider(IDC_VOL_SLIDER)->isEnabled());
 
   // Audio off: the recorder stops sending, and once what was on its way has
   // been written nothing more reaches the sink.

@@ -147,11 +147,11 @@ TEST_F(Toolbar, LoginFromTheDialogThenDisconnectCleanly) {
   LogIn();
   ASSERT_TRUE(LoggedIn());
   // The Live button came alive through the connection's posted request.
-  ASSERT_TRUE(Pump([&] { return dlg->Button(IDC_BTN_LIVE)->isEnabled(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled(); }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.KeepAliveCount() >= 1; }));
   dlg->OnConnect();  // the same button disconnects
   EXPECT_EQ(nullptr, dlg->Connection());
-  EXPECT_FALSE(dlg->Button(IDC_BTN_LIVE)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(BYE48).empty(); }));
   // The login went into the site list.
   EXPECT_FALSE(LoadSites(SiteFilePath(dlg->Settings().m_strLocation)).empty());
@@ -255,28 +255,28 @@ TEST_F(Toolbar, RelayAsksForTheOtherState) {
   ASSERT_EQ(8176u, m.payload.size());
   EXPECT_EQ(2, m.payload[0]);
   dlg->SetRelayButtonState(0);
-  EXPECT_FALSE(dlg->Button(IDC_RELAYCTRL)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_RELAYCTRL)->isEnabled());
   dlg->SetRelayButtonState(2);
-  EXPECT_TRUE(dlg->Button(IDC_RELAYCTRL)->isEnabled());
+  EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isEnabled());
 }
 
 TEST_F(Toolbar, FoldingSwapsTheButtonSets) {
   dlg->show();
-  EXPECT_TRUE(dlg->Button(IDC_RSEARCH)->isVisible());
-  EXPECT_FALSE(dlg->Button(IDC_SYSOFF)->isVisible());
+  EXPECT_TRUE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
   dlg->OnTogUp();  // not folded: nothing
   EXPECT_EQ(0, int(dlg->IsToolbarFolded()));
   dlg->OnTogDown();
   EXPECT_EQ(1, int(dlg->IsToolbarFolded()));
-  EXPECT_FALSE(dlg->Button(IDC_RSEARCH)->isVisible());
-  EXPECT_FALSE(dlg->Button(IDC_FIRMUP)->isVisible());
-  EXPECT_TRUE(dlg->Button(IDC_SYSOFF)->isVisible());
-  EXPECT_TRUE(dlg->Button(IDC_RELAYCTRL)->isVisible());
-  EXPECT_FALSE(dlg->Button(IDC_TOGDOWN)->isEnabled());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_FIRMUP)->isVisible());
+  EXPECT_TRUE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
+  EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isVisible());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_TOGDOWN)->isEnabled());
   dlg->OnTogUp();
   EXPECT_EQ(0, int(dlg->IsToolbarFolded()));
-  EXPECT_TRUE(dlg->Button(IDC_RSEARCH)->isVisible());
-  EXPECT_FALSE(dlg->Button(IDC_SYSOFF)->isVisible());
+  EXPECT_TRUE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
 }
 
 // What the confirmed status boxes send to the recorder, by kind, answer and

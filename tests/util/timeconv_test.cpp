@@ -90,6 +90,20 @@ TEST(FieldsToTime, WorkedExampleCentralEuropeSummer) {
   EXPECT_EQ(FieldsToTime(&f, o), Utc(2008, 6, 15, 12, 0));
 }
 
+// The offset the program keeps is the one its conversion uses.
+TEST(LocalTimeOffset, ConvertsWithTheOffsetItHolds) {
+  ZoneGuard z("CET-1CEST,M3.5.0,M10.5.0/3");
+  CLocalTimeOffset held;
+  held.SetUtcOffset({1, 0, 0});
+  EXPECT_EQ(held.GetUtcOffset().Seconds(), 3600);
+  DateTimeFields f = F(2008, 5, 14, 12, 0, 0);
+  EXPECT_EQ(held.FieldsToTime(&f), FieldsToTime(&f, UtcOffset{1, 0, 0}));
+  EXPECT_EQ(held.FieldsToTime(&f), Utc(2008, 6, 15, 12, 0));
+  held.SetUtcOffset({-5, -30, 0});
+  EXPECT_EQ(held.GetUtcOffset().Seconds(), -(5 * 3600 + 30 * 60));
+  EXPECT_EQ(held.FieldsToTime(&f), Utc(2008, 6, 15, 12, 0) - 3600 - (5 * 3600 + 30 * 60));
+}
+
 // For every ordinary wall-clock time the fields come back unchanged, in
 // winter, in summer and on both sides of the daylight-saving changes.
 TEST(FieldsToTime, RoundTripAcrossDaylightSavingInHalfHourZone) {

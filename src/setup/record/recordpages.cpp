@@ -13,9 +13,19 @@ namespace vidarc {
 
 namespace {
 
+// The Rec menu's row pages have no row check boxes: the changes are ignored.
+class UntickedRows : public IRowPage {
+ public:
+  bool HasTicks() const override { return false; }
+  bool Ticked(int) const override { return false; }
+  void SetTick(int, bool) override {}
+  void AllCheck() override {}
+  void ReturnAll() override {}
+};
+
 // General record settings: On/Off rows, list rows and the slider-box row of
 // the post-alarm duration, as the record's version places them.
-class RecordSetupRows final : public IRowPage {
+class RecordSetupRows final : public UntickedRows {
  public:
   RecordSetupRows(const PageContext& context, const ConfigRecord& record)
       : m_model(context), m_version(record.Version()), m_layout(RecordLayout(record.Version())) {
@@ -60,11 +70,6 @@ class RecordSetupRows final : public IRowPage {
     }
     return lines;
   }
-  bool HasTicks() const override { return false; }
-  bool Ticked(int) const override { return false; }
-  void SetTick(int, bool) override {}
-  void AllCheck() override {}
-  void ReturnAll() override {}
   PageChange OnOnOff(ConfigRecord& record, int line, bool on) override {
     const RecordRowDef* d = At(line);
     if (!d || d->chooser != RecordChooser::kButtons) return {};
@@ -100,7 +105,7 @@ class RecordSetupRows final : public IRowPage {
 };
 
 // Record option: five list rows, free of repeats.
-class RecOptionRows final : public IRowPage {
+class RecOptionRows final : public UntickedRows {
  public:
   int Background() const override { return kRecOptionBackground; }
   std::vector<RowLine> Describe(const ConfigRecord& record) const override {
@@ -119,11 +124,6 @@ class RecOptionRows final : public IRowPage {
     }
     return lines;
   }
-  bool HasTicks() const override { return false; }
-  bool Ticked(int) const override { return false; }
-  void SetTick(int, bool) override {}
-  void AllCheck() override {}
-  void ReturnAll() override {}
   PageChange OnOnOff(ConfigRecord&, int, bool) override { return {}; }
   ListOffer Offer(const ConfigRecord& record, int line) const override { return RecOptionOffer(record, line); }
   PageChange OnListChosen(ConfigRecord& record, int line, int index) override {
