@@ -4,6 +4,7 @@
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
+#include "app/mainlocalplay.h"
 #include "app/mainptz.h"
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
@@ -54,6 +55,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_setup = std::make_unique<CMainSetup>(*this);
   m_layouts = std::make_unique<CMainLayouts>(*this);
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
+  m_localPlay = std::make_unique<CMainLocalPlay>(*this);
   AddRoutes();
   CreateControls();
   InitDefaults();
@@ -69,7 +71,6 @@ int CMainDlg::DoModal() {
 }
 
 void CMainDlg::InitDefaults() {
-  m_pLocalPlay = nullptr;
   m_pMessageDlg = m_pLocalSetupDlg = m_pPasswordDlg = nullptr;
   m_pLocalSearchDlg = nullptr;
   m_pSubBarDlg = nullptr;
@@ -164,41 +165,16 @@ void CMainDlg::CreateDisplayWindow() {
     m_pClock = new CClockWnd(this, 0, std::move(st));
   }
 
-  ClearPlayList();
+  m_localPlay->ClearPlayList();
   m_bAppActive = 0;
-  m_pBackupEntries.assign(kBackupEntrySlots, nullptr);
-  m_pUsbBackup = nullptr;
+  m_localPlay->InitBackupEntries();
 }
-
-void CMainDlg::StopLocalPlay(bool keepSubBar) {
-  if (m_pLocalPlay) {
-    // Each step returns once the player's threads have ended.
-    m_pLocalPlay->DestroyWindow();
-    m_pLocalPlay->Stop(keepSubBar);
-    delete m_pLocalPlay;
-    m_pLocalPlay = nullptr;
-    ResetAfterLocalPlay(keepSubBar);
-  }
-  // The decoding threads go after the player that fed them.
-  m_pLocalHost.reset();
-  m_PlayNodes.FreePlayList();
-  if (m_pScreenNet) m_pScreenNet->Live().ForgetAudioChannel();
-}
-
-void CMainDlg::SetLocalPlayer(CLocalPlayThread* player) {
-  if (player == m_pLocalPlay) return;
-  StopLocalPlay(false);
-  m_pLocalPlay = player;
-  update();
-}
-
-void CMainDlg::ClearPlayList() { ClearPlayOrigin(&m_PlayOrigin); }
 
 void CMainDlg::StopWorkers() {
   if (m_bWorkersStopped) return;
   m_bWorkersStopped = true;
-  StopLocalPlay(false);
-  StopUsbBackup();
+  m_localPlay->StopLocalPlay(false);
+  m_localPlay->StopUsbBackup();
   // Destroying the connection stops its streams and threads, sends BYE and
   // writes the logout record.
   if (m_pScreenNet) Disconnect();
@@ -235,11 +211,8 @@ void CMainDlg::ReleaseAll() {
   m_hH264 = nullptr;
   ScreenSaverOn();
   m_firmware->Release();
-  ClearPlayList();
-  for (auto& e : m_pBackupEntries) {
-    delete e;
-    e = nullptr;
-  }
+  m_localPlay->ClearPlayList();
+  m_localPlay->FreeBackupEntries();
 }
 
 void CMainDlg::closeEvent(QCloseEvent* e) {
@@ -266,6 +239,7 @@ void CMainDlg::AddRoutes() {
   m_setup->AddRoutes(m_router);
   m_layouts->AddRoutes(m_router);
   m_pDownloads->AddRoutes(m_router);
+  m_localPlay->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
   // The live view takes the connection's requests for the display window;
@@ -292,16 +266,7 @@ void CMainDlg::AddRoutes() {
     else CloseLeftOpenSets();
   });
   r.Add(WM_RECWRITER_FAILED, [this](WPARAM, LPARAM) { OnRecWriterFailed(); });
-  r.Add(WM_LOCAL_PLAYER, [this](WPARAM w, LPARAM l) { OnLocalPlayerNote(w, l); });
-  r.Add(WM_OPEN_RECORDING, [this](WPARAM, LPARAM l) {
-    if (!l) return;
-    std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(l));
-    OpenRecording(*entry);
-  });
   r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
-  // The position slider's; the volume slider posts the same numbers.
-  for (UINT msg : {WM_SLIDER_PRESS, WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
-    r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });
   // The connection's posted requests.
   r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
   r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
@@ -400,7 +365,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, m_bmpCentre, QRect(54, 67, 820, 594), true, 0);
   DrawSkinBitmap(&dc, m_bmpLogo, QRect(691, 15, 228, 53), false, 0);
   const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
-  if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
+  if (m_localPlay->LocalPlayer() || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (m_pPlayClock) m_pPlayClock->Draw(dc);
 }
@@ -491,14 +456,6 @@ void CMainDlg::EnumMonitors() {
   }
 }
 
-void CMainDlg::StopUsbBackup() {
-  if (!m_pUsbBackup) return;
-  m_pUsbBackup->m_byStop = 1;
-  while (m_pUsbBackup->m_nBusy) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  delete m_pUsbBackup;
-  m_pUsbBackup = nullptr;
-}
-
 CSkinButton* CMainDlg::Button(int id) const {
   auto it = m_controls.find(id);
   return it == m_controls.end() ? nullptr : qobject_cast<CSkinButton*>(it->second);
@@ -563,7 +520,7 @@ void CMainDlg::OnControl(int id) {
       break;
     default:
       if (!(m_liveView && m_liveView->OnControl(id))) OnToolbarControl(id);
-      LocalShownChanged();
+      m_localPlay->LocalShownChanged();
       break;
   }
 }
@@ -637,29 +594,29 @@ std::string CMainDlg::CameraName(int channel) const {
   return m_strCameraName[channel];
 }
 
-bool CMainDlg::IsLocalPlayerPaused() const { return m_pLocalPlay && m_pLocalPlay->m_nState == LPLAY_PAUSE; }
+bool CMainDlg::IsLocalPlayerPaused() const { return m_localPlay->IsPaused(); }
 
-bool CMainDlg::GetLocalPlayerSpeed(int* speed) const {
-  if (!m_pLocalPlay) return false;
-  *speed = m_pLocalPlay->GetSpeed();
-  return true;
-}
+bool CMainDlg::GetLocalPlayerSpeed(int* speed) const { return m_localPlay->GetSpeed(speed); }
+
+bool CMainDlg::HasLocalPlayer() const { return m_localPlay->LocalPlayer() != nullptr; }
+
+CLocalPlayThread* CMainDlg::LocalPlayer() const { return m_localPlay->LocalPlayer(); }
 
 // The PTZ panel comes with the PTZ pads: until then none is open.
 
 void CMainDlg::SetSplitMode(int code) {
   if (m_liveView) m_liveView->SetSplitMode(code);
-  LocalShownChanged();
+  m_localPlay->LocalShownChanged();
 }
 
 void CMainDlg::SelectChannel(int channel, bool fromDoubleClick) {
   if (m_liveView) m_liveView->SelectChannel(channel, fromDoubleClick);
-  LocalShownChanged();
+  m_localPlay->LocalShownChanged();
 }
 
 void CMainDlg::ZoomRestored(int code) {
   if (m_liveView) m_liveView->ZoomRestored(code);
-  LocalShownChanged();
+  m_localPlay->LocalShownChanged();
 }
 
 bool CMainDlg::HasSoundDevice() const { return m_sound->HasDevice(); }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/maindlg.h"
+#include "app/mainlocalplay.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
@@ -173,7 +174,7 @@ CTransferProgressDlg* CMainDownloads::MakeStrip(TransferJob job, uint32_t totalK
   auto stop = [this, job] {
     const StripStop s = StopOfStrip(job, m_dlg.m_pScreenNet != nullptr);
     if (s.stopTransfer && m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().StopTransfer(TransferEnd::kStopped);
-    if (s.stopCopy) m_dlg.StopUsbBackup();
+    if (s.stopCopy) m_dlg.LocalPlay().StopUsbBackup();
   };
   auto place = [this]() -> std::optional<QRect> {
     QWidget* d = m_dlg.Display();
@@ -227,7 +228,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       return true;
     case WM_USBCOPY_END:
       CloseStrip(m_pCopyStrip);
-      m_dlg.StopUsbBackup();
+      m_dlg.LocalPlay().StopUsbBackup();
       // Anything but a whole copy says so (a stand-in worker posts 0).
       if (wParam != 0) m_dlg.PostStatus(kStatusCopyEnded, int(wParam));
       return true;

@@ -22,6 +22,7 @@
 #include "app/locallogdlg.h"
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
+#include "app/mainlocalplay.h"
 #include "app/playbardlg.h"
 #include "app/bookmarks.h"
 #include "ui/messagedlg.h"
@@ -372,12 +373,12 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   ASSERT_TRUE(Pump([&] { return m_boxes == 2; }, 30000));
   m_onDialog = nullptr;
   ASSERT_NE(dlg->LocalPlayer(), nullptr);
-  EXPECT_NE(dlg->PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
+  EXPECT_NE(dlg->LocalPlay().PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_EQ(boxes[0].size(), 2u);
   EXPECT_EQ(boxes[0][0], TextToBytes(ResText(5959)));
   EXPECT_EQ(boxes[0][1].rfind("kept " + TextToBytes(ResText(5957)) + " ", 0), 0u) << boxes[0][1];
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
 }
 
 TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
@@ -398,7 +399,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   RecordProperty("draw_mode", planar ? "yuv" : "rgb");
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
-    const CVideoThread* t = dlg->LocalPlayHost()->Decoder(ch);
+    const CVideoThread* t = dlg->LocalPlay().LocalPlayHost()->Decoder(ch);
     ASSERT_TRUE(Pump([&] { return t->Stats().decoded.load() + t->Stats().skipped.load() >= list.size(); }, 30000));
     EXPECT_EQ(t->Stats().refused.load(), 0u);
     const auto want = m_sim.LivePicture(ch, list.back().index);
@@ -417,9 +418,9 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
     const auto want = m_sim.LivePicture(0, it->index);
     EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
   }
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(dlg->LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->PlayNodes().Count(), 0);
+  EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
   EXPECT_EQ(m_boxes, 0);
 }
@@ -428,7 +429,7 @@ TEST_F(RecordingE2E, NoMatchingRecordingGivesTheNoDataBox) {
   Post("none", 1000);
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
   EXPECT_EQ(dlg->LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->PlayNodes().Count(), 0);
+  EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
 }
 
 TEST_F(RecordingE2E, AFailedWriterIsStoppedAndNamed) {
@@ -484,7 +485,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
-    const CVideoThread* t = dlg->LocalPlayHost()->Decoder(ch);
+    const CVideoThread* t = dlg->LocalPlay().LocalPlayHost()->Decoder(ch);
     ASSERT_TRUE(Pump([&] { return t->Stats().decoded.load() + t->Stats().skipped.load() >= list.size(); }, 30000));
     EXPECT_EQ(t->Stats().refused.load(), 0u);
     const auto want = Reference(ch, list.back().index);
@@ -507,7 +508,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   const auto want = Reference(0, it->index);
   double psnr = 0;
   EXPECT_TRUE(Pump([&] { return (psnr = Likeness(0, want)) > 40.0; }, 30000)) << "PSNR " << psnr;
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
 }
 
@@ -547,7 +548,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w.Panel());
     ASSERT_NE(dt, nullptr);
     const DateTimeFields f = WallFields(first);
-    const auto order = DateFieldOrder(dlg->DateFormatSetting());
+    const auto order = DateFieldOrder(dlg->LocalPlay().DateFormatSetting());
     for (int pos = 0; pos < 3; ++pos) {
       if (order[size_t(pos)] == DateField::kYear) dt->OnListSelected(pos, f.year - 2000);
       if (order[size_t(pos)] == DateField::kMonth) dt->OnListSelected(pos, f.month);
@@ -579,7 +580,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
-  EXPECT_EQ(dlg->PlayNodes().m_pPlayHead->playFrom, first);
+  EXPECT_EQ(dlg->LocalPlay().PlayNodes().m_pPlayHead->playFrom, first);
   {
     CLocalSearchDlg w(dlg.get(), 255);
     Show(w);
@@ -606,7 +607,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     ASSERT_NE(backup, nullptr);
     EXPECT_EQ(backup->Entries().size(), 1u);
   }
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -675,7 +676,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   m_onDialog = nullptr;
   // The player starts at the bookmark's second, with a bar of its own.
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000));
-  const PlayNode* head = dlg->PlayNodes().m_pPlayHead;
+  const PlayNode* head = dlg->LocalPlay().PlayNodes().m_pPlayHead;
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->playFrom, mark);
   CRecSet set;
@@ -684,9 +685,9 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_TRUE(set.ReadFrame(head->vidStart, &h));
   EXPECT_EQ(int32_t(h.time), mark);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() >= uint32_t(mark); }, 30000));
-  EXPECT_EQ(dlg->PlayOrigin().panel, kPlayPanelBookmark);
-  EXPECT_EQ(dlg->PlayOrigin().listRow, 0);
-  dlg->StopLocalPlay(false);
+  EXPECT_EQ(dlg->LocalPlay().PlayOrigin().panel, kPlayPanelBookmark);
+  EXPECT_EQ(dlg->LocalPlay().PlayOrigin().listRow, 0);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(dlg->SubBar(), nullptr);
   EXPECT_EQ(m_boxes, 0);
 }
@@ -785,12 +786,12 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   const SetSummary& fetched = sets["fetched"];
   ASSERT_FALSE(fetched.segments.empty());
   EXPECT_EQ(uint32_t(fetched.start), body.start);
-  const int format = dlg->DateFormatSetting();
+  const int format = dlg->LocalPlay().DateFormatSetting();
 
   // The node the play list plays from: the set named, entered at t.
   auto playsFrom = [&](const char* name, int32_t t) {
     return Pump([&] {
-      const PlayNode* h = dlg->PlayNodes().m_pPlayHead;
+      const PlayNode* h = dlg->LocalPlay().PlayNodes().m_pPlayHead;
       return dlg->LocalPlayer() && h && h->vidPath.find(name) != std::string::npos && h->playFrom == t;
     }, 30000);
   };
@@ -905,7 +906,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
     }
     ASSERT_TRUE(playsFrom(name, t));
   }
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -935,7 +936,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
   const auto want = Reference(0, list.back().index);
   double psnr = 0;
   EXPECT_TRUE(Pump([&] { return (psnr = Likeness(0, want)) > 40.0; }, 30000)) << "PSNR " << psnr;
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
 }
 
 }  // namespace

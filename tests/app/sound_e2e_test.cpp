@@ -13,6 +13,7 @@
 
 #include "app/mainsound.h"
 #include "app/localplayhost.h"
+#include "app/mainlocalplay.h"
 #include "g726gen.h"
 #include "media/audio/g726codec.h"
 #include "media/audiofakes.h"
@@ -277,11 +278,11 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   }, 120000));
   EXPECT_EQ(8000, local->Format().sampleRate);
   EXPECT_EQ(2, local->Format().channels);
-  const int channel = dlg->LocalPlayHost()->AudioChannelNow();
+  const int channel = dlg->LocalPlay().LocalPlayHost()->AudioChannelNow();
   ASSERT_GE(channel, 0);
   ASSERT_GE(local->WrittenLeft().size(), 2 * 40 * kBlockSamples);
   CheckAgainstFfmpeg("local recording", channel, local->WrittenLeft());
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
 }
 
 TEST_F(SoundEndToEnd, MicrophoneReachesTheRecorderUntilMikeIsOff) {
