@@ -5,6 +5,7 @@
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
 #include "app/mainlocalplay.h"
+#include "app/mainplaybar.h"
 #include "app/mainptz.h"
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
@@ -56,6 +57,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_layouts = std::make_unique<CMainLayouts>(*this);
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
   m_localPlay = std::make_unique<CMainLocalPlay>(*this);
+  m_playBar = std::make_unique<CMainPlayBar>(*this);
   AddRoutes();
   CreateControls();
   InitDefaults();

@@ -90,7 +90,6 @@ class CMainDlg : public CSkinDialog,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
                  public IRecWriterOwner,
-                 public IPlayBarOwner,
                  public IChannelStills,
                  public IOwnerMessageBox {
   Q_OBJECT
@@ -308,23 +307,9 @@ class CMainDlg : public CSkinDialog,
   CPlaybackSubBarDlg* SubBar() const { return m_pSubBarDlg; }
   // Whether the remote search window reopens after a stop (tests count it).
   int RemoteSearchReopens() const { return m_nSearchReopens; }
-  // Sub 03's range as it went to the remote search window (tests).
-  std::pair<int32_t, int32_t> LastBackupRange() const { return m_lastBackupRange; }
 
-  // ---- IPlayBarOwner ----
-  int32_t PlayBarTime() const override;
-  QRect PlayBarArea() const override;
-  QPoint PlayBarOrigin() const override;
-  QPixmap PlayBarBitmap(int id) const override;
-  void OpenBackupRange(int32_t from, int32_t to) override;
-  const DisplayEventList& PlayBarEvents() const override { return m_DisplayEvents; }
-  void JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) override;
-  void LocalPlayControl(int code) override;
-  void OpenBookmarkList() override;
-  void JumpLocalRecording(bool next) override;
-  std::string PlayingRecordingPath() const override;
-  std::string LogFolder() const override;
-  void PlayBarStatus(int kind, int code) override;
+  // ---- What the playback sub-toolbar asks (mainplaybar.h) ----
+  class CMainPlayBar& PlayBar() { return *m_playBar; }
   // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
   // and the plain box (WM_PLAIN_MESSAGE_BOX).
   void OnPostedButtonLook(int id, LPARAM look);
@@ -456,12 +441,12 @@ class CMainDlg : public CSkinDialog,
   // sets the display's event list (playback.cpp).
   class CSearchPlayRelay;
   std::unique_ptr<CSearchPlayRelay> m_pSearchRelay;
-  // Sub 05: the local search window on its bookmark panel, run once the
-  // bar's press has returned.
-  void RunBookmarkList();
   // Local playback (mainlocalplay.h).
   friend class CMainLocalPlay;
   std::unique_ptr<class CMainLocalPlay> m_localPlay;
+  // The playback sub-toolbar's owner (mainplaybar.h).
+  friend class CMainPlayBar;
+  std::unique_ptr<class CMainPlayBar> m_playBar;
   // A writer's failure, from its thread to the user-interface thread.
   std::mutex m_writeFailLock;
   std::vector<RecWriteFailure> m_writeFailures;
@@ -481,7 +466,6 @@ class CMainDlg : public CSkinDialog,
   std::map<int, QWidget*> m_controls;
   CMessageRouter m_router;
   int m_nSearchReopens = 0;
-  std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;
   bool m_bReleased = false;

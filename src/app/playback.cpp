@@ -8,6 +8,7 @@
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
 #include "app/mainlocalplay.h"
+#include "app/mainplaybar.h"
 #include "app/playbardlg.h"
 #include "media/display/screenwnd.h"
 #include "net/playrules.h"
@@ -75,7 +76,7 @@ void CMainDlg::StopPlayback() {
 
 void CMainDlg::ShowSubBar(bool local) {
   DestroySubBar();
-  m_pSubBarDlg = new CPlaybackSubBarDlg(*this, m_byOpacity[kOpacitySubBar], local, this);
+  m_pSubBarDlg = new CPlaybackSubBarDlg(*m_playBar, m_byOpacity[kOpacitySubBar], local, this);
   m_pSubBarDlg->show();
 }
 
@@ -110,9 +111,7 @@ void CMainDlg::DestroySubBar() {
   m_pSubBarDlg = nullptr;
 }
 
-// ---- What the sub-toolbar asks ----------------------------------------------
-
-int32_t CMainDlg::PlayBarTime() const { return PlaybackClockTime(); }
+// ---- The playback clock ----------------------------------------------------
 
 int32_t CMainDlg::PlaybackClockTime() const {
   const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
@@ -125,67 +124,5 @@ int32_t CMainDlg::PlaybackClockTime() const {
 bool CMainDlg::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
   return m_localPlay->GetAudioFacts(channel, facts);
 }
-
-QRect CMainDlg::PlayBarArea() const {
-  if (!m_pDisplay) return {};
-  return QRect(mapToGlobal(m_pDisplay->geometry().topLeft()), m_pDisplay->geometry().size());
-}
-
-QPoint CMainDlg::PlayBarOrigin() const { return mapToGlobal(QPoint(0, 0)); }
-
-QPixmap CMainDlg::PlayBarBitmap(int id) const { return ResBitmap(uint32_t(id)); }
-
-void CMainDlg::OpenBackupRange(int32_t from, int32_t to) {
-  m_lastBackupRange = {from, to};
-  OpenRemoteSearch(true, from, to);
-}
-
-void CMainDlg::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
-  if (!m_pScreenNet) return;
-  m_pScreenNet->RemotePlayControl(kPlayPause);
-  uint8_t id1[4], id2[4];
-  m_pScreenNet->Player().PlayEventIds(id1, id2);
-  const auto body = SegmentJumpBody(id1, id2, time, kind);
-  m_pScreenNet->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
-}
-
-void CMainDlg::LocalPlayControl(int code) { m_localPlay->LocalPlayControl(code); }
-
-void CMainDlg::OpenBookmarkList() {
-  // The window runs once the bar's press has returned: a bookmark played
-  // from it replaces the bar, which must not be inside its own handler then.
-  QTimer::singleShot(0, this, [this] { RunBookmarkList(); });
-}
-
-void CMainDlg::RunBookmarkList() {
-  // One local search window at a time.
-  if (m_pLocalSearchDlg) return;
-  m_pLocalSearchDlg = new CLocalSearchDlg(m_localPlay.get(), m_byOpacity[kOpacityLocalSearch]);
-  m_pLocalSearchDlg->m_byBookmarkMode = 1;
-  m_pLocalSearchDlg->DoModal();
-  delete m_pLocalSearchDlg;
-  m_pLocalSearchDlg = nullptr;
-}
-
-void CMainDlg::JumpLocalRecording(bool next) {
-  CLocalPlayThread* player = m_localPlay->LocalPlayer();
-  if (!player) return;
-  auto entry = std::make_unique<RecordingEntry>();
-  if (!NeighbourRecording(player->CurrentNode(), next, entry.get())) return;
-  // The bar stays for the recording that follows.
-  m_localPlay->StopLocalPlay(true);
-  if (PostMessage(GetSafeHwnd(), WM_OPEN_RECORDING, 0, LPARAM(entry.get()))) entry.release();
-  QTimer::singleShot(50, this, [this] { update(251, 668, 427, 14); });
-}
-
-std::string CMainDlg::PlayingRecordingPath() const {
-  CLocalPlayThread* player = m_localPlay->LocalPlayer();
-  const PlayNode* n = player ? player->CurrentNode() : nullptr;
-  return n ? n->vidPath : std::string();
-}
-
-std::string CMainDlg::LogFolder() const { return JoinPath(m_strLocation, "Log"); }
-
-void CMainDlg::PlayBarStatus(int kind, int code) { PostStatus(kind, code); }
 
 }  // namespace vidarc

@@ -23,6 +23,7 @@
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
 #include "app/mainlocalplay.h"
+#include "app/mainplaybar.h"
 #include "app/playbardlg.h"
 #include "app/bookmarks.h"
 #include "ui/messagedlg.h"
@@ -629,14 +630,14 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   const int32_t mark = first + 2;
   SeekBySlider(mark, true);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(mark) && dlg->PlayBarTime() == mark; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(mark) && dlg->PlayBar().PlayBarTime() == mark; }, 30000));
   bar->OnButton(kBarBookmark);
   ASSERT_TRUE(bar->IsNaming());
   bar->NameEdit()->setText(QStringLiteral("door"));
   bar->OnButton(kBarBookmark);
   EXPECT_FALSE(bar->IsNaming());
   CBookmarkTable table;
-  ASSERT_TRUE(table.Load(dlg->LogFolder() + "/" + kBookmarkFileName));
+  ASSERT_TRUE(table.Load(dlg->PlayBar().LogFolder() + "/" + kBookmarkFileName));
   ASSERT_EQ(table.Rows(), 1);
   EXPECT_EQ(table.Row(0).name, "door");
   EXPECT_EQ(table.Row(0).time, uint32_t(mark));
