@@ -4,6 +4,7 @@
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
+#include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
 #include "app/mainplaybar.h"
 #include "app/mainptz.h"
@@ -58,6 +59,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
   m_localPlay = std::make_unique<CMainLocalPlay>(*this);
   m_playBar = std::make_unique<CMainPlayBar>(*this);
+  m_liveBackup = std::make_unique<CMainLiveBackup>(*this);
   AddRoutes();
   CreateControls();
   InitDefaults();
@@ -242,6 +244,7 @@ void CMainDlg::AddRoutes() {
   m_layouts->AddRoutes(m_router);
   m_pDownloads->AddRoutes(m_router);
   m_localPlay->AddRoutes(m_router);
+  m_liveBackup->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
   // The live view takes the connection's requests for the display window;
@@ -265,9 +268,8 @@ void CMainDlg::AddRoutes() {
   r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
   r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
     if (m_bPlayerMode == 1) OnLocalSearch();
-    else CloseLeftOpenSets();
+    else m_liveBackup->CloseLeftOpenSets();
   });
-  r.Add(WM_RECWRITER_FAILED, [this](WPARAM, LPARAM) { OnRecWriterFailed(); });
   r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
   // The connection's posted requests.
   r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
@@ -635,20 +637,17 @@ uint8_t CMainDlg::Opacity(int entry) const {
   return (entry >= 0 && entry < kOpacityCount) ? m_byOpacity[entry] : 255;
 }
 
-LiveBackupFacts CMainDlg::LiveBackup() const {
-  LiveBackupFacts f;
-  if (!m_pScreenNet) return f;
-  f.liveOn = m_pScreenNet->IsLiveOn();
-  f.running = m_pScreenNet->Live().HasLiveBackup();
-  f.transferOn = m_pScreenNet->IsTransferOn();
-  f.writerAvailable = true;
-  return f;
-}
+LiveBackupFacts CMainDlg::LiveBackup() const { return m_liveBackup->Facts(); }
 
 void CMainDlg::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
-  if (m_pScreenNet && writer && m_pScreenNet->IsLiveOn() && !m_pScreenNet->Live().HasLiveBackup())
-    m_pScreenNet->Live().SetLiveBackupWriter(std::move(writer));
+  m_liveBackup->StartLiveBackup(std::move(writer));
 }
+
+std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::string& baseName) {
+  return m_liveBackup->MakeLiveBackupWriter(baseName);
+}
+
+void CMainDlg::StopLiveBackup() { m_liveBackup->StopLiveBackup(); }
 
 void CMainDlg::ShowSingleChannelButtons(int channel) {
   if (m_liveView) m_liveView->ShowSingleChannelButtons(channel);

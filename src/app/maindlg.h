@@ -7,8 +7,11 @@
 // its own: the live view (liveview.h), snapshots and the picture viewer
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
-// (mainsound.h) and the configuration exchange (mainsetup.h). The
-// connection (net/screennet.h) holds the facts about the recorder.
+// (mainsound.h), the configuration exchange (mainsetup.h), local playback
+// and the copy to removable media (mainlocalplay.h), the playback
+// sub-toolbar's questions (mainplaybar.h) and the live backup
+// (mainlivebackup.h). The connection (net/screennet.h) holds the facts
+// about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h): each
 // capability registers the rows of the messages it takes. The interfaces
@@ -89,7 +92,6 @@ class CMainDlg : public CSkinDialog,
                  public IScreenOwner,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
-                 public IRecWriterOwner,
                  public IChannelStills,
                  public IOwnerMessageBox {
   Q_OBJECT
@@ -334,22 +336,8 @@ class CMainDlg : public CSkinDialog,
   class CMainLocalPlay& LocalPlay() { return *m_localPlay; }
   const class CMainLocalPlay& LocalPlay() const { return *m_localPlay; }
 
-  // ---- Live backup (recmain.cpp) ----
-  // Starts backing up live video into the Download folder as a set named
-  // `baseName` (empty: the PC's time in hexadecimal). Refused (false) while
-  // no live video runs, while a backup runs, or for a name that is not a
-  // safe file name of at most 100 characters (a status box says so).
-  bool StartLiveBackup(const std::string& baseName);
-  // (StopLiveBackup, the display's too, stops the running backup; its set
-  // is closed.)
-  bool IsLiveBackupOn() const;
-  // The writers' side (any thread): progress goes here; a failure is kept
-  // and posted as WM_RECWRITER_FAILED.
-  HWND RecWriterWindow() const override { return GetSafeHwnd(); }
-  void RecWriterFailed(const RecWriteFailure& failure) override;
-  // Closes the sets of the Download folder that a dead program left open
-  // and names them in one status box (not in player mode).
-  void CloseLeftOpenSets();
+  // ---- Live backup (mainlivebackup.h) ----
+  class CMainLiveBackup& LiveBackups() { return *m_liveBackup; }
 
   // ---- Channel still pictures (IChannelStills) ----
   // The newest picture of a channel shown now, without its top 8 lines,
@@ -392,8 +380,6 @@ class CMainDlg : public CSkinDialog,
   // What the decoding threads take from the settings (libraries and the
   // deinterlace choices), handed to the connection.
   DecoderSettings MakeDecoderSettings() const;
-  // Stops the backup and tells what a failed writer kept (recmain.cpp).
-  void OnRecWriterFailed();
   // A status box of ready-made lines over the main window.
   void ShowTextBox(const std::vector<std::string>& lines);
   // A recorder time as the status boxes show it.
@@ -447,9 +433,9 @@ class CMainDlg : public CSkinDialog,
   // The playback sub-toolbar's owner (mainplaybar.h).
   friend class CMainPlayBar;
   std::unique_ptr<class CMainPlayBar> m_playBar;
-  // A writer's failure, from its thread to the user-interface thread.
-  std::mutex m_writeFailLock;
-  std::vector<RecWriteFailure> m_writeFailures;
+  // Live backup (mainlivebackup.h).
+  friend class CMainLiveBackup;
+  std::unique_ptr<class CMainLiveBackup> m_liveBackup;
 
   // Tables of the channel, split and playback buttons in id order.
   std::array<CSkinButton*, 16> m_pChannelButtons{};

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/maindlg.h"
+#include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
@@ -105,7 +106,7 @@ std::optional<uint64_t> CMainDownloads::DataFolderFreeBytes() const {
   return uint64_t(st.f_bavail) * unit;
 }
 
-bool CMainDownloads::LiveBackupRuns() const { return m_dlg.IsLiveBackupOn(); }
+bool CMainDownloads::LiveBackupRuns() const { return m_dlg.LiveBackups().IsLiveBackupOn(); }
 
 bool CMainDownloads::DownloadRuns() const {
   return m_dlg.m_pScreenNet && m_dlg.m_pScreenNet->Transfer().HasTransferWriter();

@@ -22,6 +22,7 @@
 #include "app/locallogdlg.h"
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
+#include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
 #include "app/mainplaybar.h"
 #include "app/playbardlg.h"
@@ -79,13 +80,13 @@ class RecordingE2E : public test::RecorderFixture {
 
   void RecordSome(const std::string& name, int frames) {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLiveOn(); }, 60000));
-    ASSERT_TRUE(dlg->StartLiveBackup(name));
-    EXPECT_TRUE(dlg->IsLiveBackupOn());
-    EXPECT_FALSE(dlg->StartLiveBackup(name));  // one backup at a time
+    ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup(name));
+    EXPECT_TRUE(dlg->LiveBackups().IsLiveBackupOn());
+    EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(name));  // one backup at a time
     const uint64_t until = m_sim.LiveFramesSent() + uint64_t(frames);
     ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
     dlg->StopLiveBackup();
-    EXPECT_FALSE(dlg->IsLiveBackupOn());
+    EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
   }
 
   // Every channel's frames of a live backup and their first and last second.
@@ -265,15 +266,15 @@ TEST_F(RecordingE2E, UnsafeNamesAreRefusedWithABox) {
   for (const char* name : {"../up", "a/b", "x\\y"}) {
     SCOPED_TRACE(name);
     const int before = m_boxes;
-    EXPECT_FALSE(dlg->StartLiveBackup(name));
-    EXPECT_FALSE(dlg->IsLiveBackupOn());
+    EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(name));
+    EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
     EXPECT_EQ(m_boxes, before + 1);
   }
-  EXPECT_FALSE(dlg->StartLiveBackup(std::string(101, 'n')));
+  EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(std::string(101, 'n')));
   EXPECT_FALSE(std::filesystem::exists(root + "/Vidarc/up.idx"));
 }
 
-TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->StartLiveBackup("x")); }
+TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup("x")); }
 
 // Of the sets in Download/ only the one a program left open (it carries the
 // writer's open sign) is closed at the next start and named in the box; a
@@ -282,7 +283,7 @@ TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->StartLiveBack
 TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLiveOn(); }, 60000));
-  ASSERT_TRUE(dlg->StartLiveBackup("kept"));
+  ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("kept"));
   uint64_t until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
   // The set as a program that died now leaves it: open, without trailers.
@@ -436,13 +437,13 @@ TEST_F(RecordingE2E, NoMatchingRecordingGivesTheNoDataBox) {
 TEST_F(RecordingE2E, AFailedWriterIsStoppedAndNamed) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }, 60000));
-  ASSERT_TRUE(dlg->StartLiveBackup("fail"));
+  ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("fail"));
   RecWriteFailure f;
   f.setName = "fail";
   f.error = 28;
-  std::thread([&] { dlg->RecWriterFailed(f); }).join();
+  std::thread([&] { dlg->LiveBackups().RecWriterFailed(f); }).join();
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
-  EXPECT_FALSE(dlg->IsLiveBackupOn());
+  EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
 }
 
 // A recording of a Kestra recorder's live MPEG-4 video plays back through

@@ -13,6 +13,7 @@
 
 #include "app/mainsound.h"
 #include "app/localplayhost.h"
+#include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
 #include "g726gen.h"
 #include "media/audio/g726codec.h"
@@ -243,7 +244,7 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }));
   Click(IDC_BTN_AUDIO);
   ASSERT_TRUE(Pump([&] { return m_sim.AudioSwitchedOn(); }));
-  ASSERT_TRUE(dlg->StartLiveBackup("sound"));
+  ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("sound"));
   const uint64_t until = m_sim.LiveFramesSent() + 16 * 6 * 6;  // six seconds of 16 channels
   ASSERT_TRUE(Pump([&] {
     sink->Advance(10);
