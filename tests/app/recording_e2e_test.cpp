@@ -523,7 +523,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   ASSERT_EQ(frames.size(), 16u);
   const DateTimeFields day = WallFields(first);
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalDateTime);
     // Calendar: the recording's day is marked; its time line holds it.
@@ -574,7 +574,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   }
   // Played from the file list, the window reopens on that row.
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     fl->SelectRow(0);
@@ -584,7 +584,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
   EXPECT_EQ(dlg->LocalPlay().PlayNodes().m_pPlayHead->playFrom, first);
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalFileList);
     auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
@@ -596,7 +596,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   // The bookmark, log, information and copy slots hold their panels, and the
   // copy panel offers the backup just made.
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     Show(w);
     w.OpenBookmark();
     EXPECT_NE(w.Panel()->findChild<CBookmarkDlg*>(), nullptr);
@@ -805,7 +805,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   for (const std::string name : {"found", "fetched"}) {
     SCOPED_TRACE(name);
     const SetSummary& set = sets[name];
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* cal = PressTab<CLocalCalendarDlg>(w, 2);
     ASSERT_NE(cal, nullptr);
     const DateTimeFields day = WallFields(set.start);
@@ -846,7 +846,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   // Event list: every segment of kinds 1, 2 and 4 is a row under its kind;
   // the download's first plays from its start.
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* ev = PressTab<CLocalEventDlg>(w, 1);
     ASSERT_NE(ev, nullptr);
     auto rowOf = [&](const SegmentSummary& g) {
@@ -874,7 +874,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   // File list: both sets are rows, newest first; the download plays from
   // its start.
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     ASSERT_EQ(fl->RowCount(), 2);
@@ -891,7 +891,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   for (const auto& [name, t] : {std::pair<const char*, int32_t>{"fetched", target + 2}, {"found", liveFirst}}) {
     SCOPED_TRACE(name);
     {
-      CLocalSearchDlg w(dlg.get(), 255);
+      CLocalSearchDlg w(&dlg->LocalPlay(), 255);
       auto* dt = PressTab<CLocalDateTimeDlg>(w, 0);
       ASSERT_NE(dt, nullptr);
       const DateTimeFields f = WallFields(t);
@@ -924,7 +924,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
   uint32_t last = 0;
   for (const auto& [ch, list] : frames) last = std::max(last, list.back().time);
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     ASSERT_EQ(fl->RowCount(), 1);
