@@ -5,6 +5,9 @@
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
 #include "app/mainlocal.h"
+#include "app/mainlivebackup.h"
+#include "app/mainlocalplay.h"
+#include "app/mainplaybar.h"
 #include "app/mainptz.h"
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
@@ -55,6 +58,9 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_layouts = std::make_unique<CMainLayouts>(*this);
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
   m_localSetup = std::make_unique<CMainLocalSetup>(*this);
+  m_localPlay = std::make_unique<CMainLocalPlay>(*this);
+  m_playBar = std::make_unique<CMainPlayBar>(*this);
+  m_liveBackup = std::make_unique<CMainLiveBackup>(*this);
   AddRoutes();
   m_skin->CreateControls([this](int id) { OnControl(id); }, this);
   InitDefaults();
@@ -70,7 +76,6 @@ int CMainDlg::DoModal() {
 }
 
 void CMainDlg::InitDefaults() {
-  m_pLocalPlay = nullptr;
   m_pMessageDlg = m_pPasswordDlg = nullptr;
   m_pLocalSearchDlg = nullptr;
   m_pSubBarDlg = nullptr;
@@ -162,41 +167,16 @@ void CMainDlg::CreateDisplayWindow() {
     m_pClock = new CClockWnd(this, 0, std::move(st));
   }
 
-  ClearPlayList();
+  m_localPlay->ClearPlayList();
   m_bAppActive = 0;
-  m_pBackupEntries.assign(kBackupEntrySlots, nullptr);
-  m_pUsbBackup = nullptr;
+  m_localPlay->InitBackupEntries();
 }
-
-void CMainDlg::StopLocalPlay(bool keepSubBar) {
-  if (m_pLocalPlay) {
-    // Each step returns once the player's threads have ended.
-    m_pLocalPlay->DestroyWindow();
-    m_pLocalPlay->Stop(keepSubBar);
-    delete m_pLocalPlay;
-    m_pLocalPlay = nullptr;
-    ResetAfterLocalPlay(keepSubBar);
-  }
-  // The decoding threads go after the player that fed them.
-  m_pLocalHost.reset();
-  m_PlayNodes.FreePlayList();
-  if (m_pScreenNet) m_pScreenNet->Live().ForgetAudioChannel();
-}
-
-void CMainDlg::SetLocalPlayer(CLocalPlayThread* player) {
-  if (player == m_pLocalPlay) return;
-  StopLocalPlay(false);
-  m_pLocalPlay = player;
-  update();
-}
-
-void CMainDlg::ClearPlayList() { ClearPlayOrigin(&m_PlayOrigin); }
 
 void CMainDlg::StopWorkers() {
   if (m_bWorkersStopped) return;
   m_bWorkersStopped = true;
-  StopLocalPlay(false);
-  StopUsbBackup();
+  m_localPlay->StopLocalPlay(false);
+  m_localPlay->StopUsbBackup();
   // Destroying the connection stops its streams and threads, sends BYE and
   // writes the logout record.
   if (m_pScreenNet) Disconnect();
@@ -233,11 +213,8 @@ void CMainDlg::ReleaseAll() {
   m_hH264 = nullptr;
   ScreenSaverOn();
   m_firmware->Release();
-  ClearPlayList();
-  for (auto& e : m_pBackupEntries) {
-    delete e;
-    e = nullptr;
-  }
+  m_localPlay->ClearPlayList();
+  m_localPlay->FreeBackupEntries();
 }
 
 void CMainDlg::closeEvent(QCloseEvent* e) {
@@ -264,6 +241,8 @@ void CMainDlg::AddRoutes() {
   m_setup->AddRoutes(m_router);
   m_layouts->AddRoutes(m_router);
   m_pDownloads->AddRoutes(m_router);
+  m_localPlay->AddRoutes(m_router);
+  m_liveBackup->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
   // The live view takes the connection's requests for the display window;
@@ -287,19 +266,9 @@ void CMainDlg::AddRoutes() {
   r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
   r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
     if (m_bPlayerMode == 1) OnLocalSearch();
-    else CloseLeftOpenSets();
-  });
-  r.Add(WM_RECWRITER_FAILED, [this](WPARAM, LPARAM) { OnRecWriterFailed(); });
-  r.Add(WM_LOCAL_PLAYER, [this](WPARAM w, LPARAM l) { OnLocalPlayerNote(w, l); });
-  r.Add(WM_OPEN_RECORDING, [this](WPARAM, LPARAM l) {
-    if (!l) return;
-    std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(l));
-    OpenRecording(*entry);
+    else m_liveBackup->CloseLeftOpenSets();
   });
   r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
-  // The position slider's; the volume slider posts the same numbers.
-  for (UINT msg : {WM_SLIDER_PRESS, WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
-    r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });
   // The connection's posted requests.
   r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
   r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
@@ -331,7 +300,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, skin.Centre(), QRect(54, 67, 820, 594), true, 0);
   DrawSkinBitmap(&dc, skin.Logo(), QRect(691, 15, 228, 53), false, 0);
   const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
-  if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
+  if (m_localPlay->LocalPlayer() || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (m_pPlayClock) m_pPlayClock->Draw(dc);
 }
@@ -381,14 +350,6 @@ CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->Copy
 
 IDownloadHost* CMainDlg::DownloadHost() { return m_pDownloads.get(); }
 
-void CMainDlg::StopUsbBackup() {
-  if (!m_pUsbBackup) return;
-  m_pUsbBackup->m_byStop = 1;
-  while (m_pUsbBackup->m_nBusy) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  delete m_pUsbBackup;
-  m_pUsbBackup = nullptr;
-}
-
 void CMainDlg::SetButtonLook(int id, ButtonLook look) { m_skin->SetButtonLook(id, look); }
 
 void CMainDlg::OnControl(int id) {
@@ -434,7 +395,7 @@ void CMainDlg::OnControl(int id) {
       break;
     default:
       if (!(m_liveView && m_liveView->OnControl(id))) OnToolbarControl(id);
-      LocalShownChanged();
+      m_localPlay->LocalShownChanged();
       break;
   }
 }
@@ -459,29 +420,29 @@ std::string CMainDlg::CameraName(int channel) const {
   return m_strCameraName[channel];
 }
 
-bool CMainDlg::IsLocalPlayerPaused() const { return m_pLocalPlay && m_pLocalPlay->m_nState == LPLAY_PAUSE; }
+bool CMainDlg::IsLocalPlayerPaused() const { return m_localPlay->IsPaused(); }
 
-bool CMainDlg::GetLocalPlayerSpeed(int* speed) const {
-  if (!m_pLocalPlay) return false;
-  *speed = m_pLocalPlay->GetSpeed();
-  return true;
-}
+bool CMainDlg::GetLocalPlayerSpeed(int* speed) const { return m_localPlay->GetSpeed(speed); }
+
+bool CMainDlg::HasLocalPlayer() const { return m_localPlay->LocalPlayer() != nullptr; }
+
+CLocalPlayThread* CMainDlg::LocalPlayer() const { return m_localPlay->LocalPlayer(); }
 
 // The PTZ panel comes with the PTZ pads: until then none is open.
 
 void CMainDlg::SetSplitMode(int code) {
   if (m_liveView) m_liveView->SetSplitMode(code);
-  LocalShownChanged();
+  m_localPlay->LocalShownChanged();
 }
 
 void CMainDlg::SelectChannel(int channel, bool fromDoubleClick) {
   if (m_liveView) m_liveView->SelectChannel(channel, fromDoubleClick);
-  LocalShownChanged();
+  m_localPlay->LocalShownChanged();
 }
 
 void CMainDlg::ZoomRestored(int code) {
   if (m_liveView) m_liveView->ZoomRestored(code);
-  LocalShownChanged();
+  m_localPlay->LocalShownChanged();
 }
 
 bool CMainDlg::HasSoundDevice() const { return m_sound->HasDevice(); }
@@ -498,20 +459,17 @@ uint8_t CMainDlg::Opacity(int entry) const {
   return (entry >= 0 && entry < kOpacityCount) ? m_byOpacity[entry] : 255;
 }
 
-LiveBackupFacts CMainDlg::LiveBackup() const {
-  LiveBackupFacts f;
-  if (!m_pScreenNet) return f;
-  f.liveOn = m_pScreenNet->IsLiveOn();
-  f.running = m_pScreenNet->Live().HasLiveBackup();
-  f.transferOn = m_pScreenNet->IsTransferOn();
-  f.writerAvailable = true;
-  return f;
-}
+LiveBackupFacts CMainDlg::LiveBackup() const { return m_liveBackup->Facts(); }
 
 void CMainDlg::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
-  if (m_pScreenNet && writer && m_pScreenNet->IsLiveOn() && !m_pScreenNet->Live().HasLiveBackup())
-    m_pScreenNet->Live().SetLiveBackupWriter(std::move(writer));
+  m_liveBackup->StartLiveBackup(std::move(writer));
 }
+
+std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::string& baseName) {
+  return m_liveBackup->MakeLiveBackupWriter(baseName);
+}
+
+void CMainDlg::StopLiveBackup() { m_liveBackup->StopLiveBackup(); }
 
 void CMainDlg::ShowSingleChannelButtons(int channel) {
   if (m_liveView) m_liveView->ShowSingleChannelButtons(channel);

@@ -8,8 +8,11 @@
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
 // (mainsound.h), the configuration exchange (mainsetup.h), the skin and
-// the controls (mainskin.h) and the local settings (mainlocal.h). The
-// connection (net/screennet.h) holds the facts about the recorder.
+// the controls (mainskin.h), the local settings (mainlocal.h), local
+// playback and the copy to removable media (mainlocalplay.h), the playback
+// sub-toolbar's questions (mainplaybar.h) and the live backup
+// (mainlivebackup.h). The connection (net/screennet.h) holds the facts
+// about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h): each
 // capability registers the rows of the messages it takes. The interfaces
@@ -92,9 +95,6 @@ class CMainDlg : public CSkinDialog,
                  public IScreenOwner,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
-                 public ILocalSearchOwner,
-                 public IRecWriterOwner,
-                 public IPlayBarOwner,
                  public IChannelStills,
                  public IOwnerMessageBox {
   Q_OBJECT
@@ -119,22 +119,8 @@ class CMainDlg : public CSkinDialog,
   // Releases everything (once); every way of closing the window ends here.
   void DestroyWindow();
   void ReleaseAll();
-  void StopLocalPlay(bool keepSubBar) override;
-  void ClearPlayList() override;
-  // What the local panels remember of the current play list (ClearPlayList
-  // frees it).
-  LocalPlayOrigin& PlayOrigin() override { return m_PlayOrigin; }
-  // ---- What the local search window asks (ILocalSearchOwner, recmain.cpp) ----
-  std::string LocalSetsFolder() const override;
-  std::string LocalLogFile() const override;
-  bool PlayerOnlyMode() const override { return m_bPlayerMode != 0; }
-  bool DownloadRunning() const override;
-  int DateFormatSetting() const override { return m_nDateFormat; }
-  LocalConnectionFacts ConnectionFacts() const override;
-  const CPlayList* RunningPlayList() const override { return m_pLocalPlay ? &m_PlayNodes : nullptr; }
-  DisplayEventList& DisplayEvents() override { return m_DisplayEvents; }
-  void ShowLocalStatus(int kind, int code) override { PostStatus(kind, code); }
-  QWidget* MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) override;
+  // The display window's event list (the local event panel fills it).
+  DisplayEventList& DisplayEvents() { return m_DisplayEvents; }
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
@@ -150,14 +136,7 @@ class CMainDlg : public CSkinDialog,
   // The playback clock of remote playback, under the position slider (null
   // while none runs).
   CClockWnd* PlayClock() const { return m_pPlayClock; }
-  CLocalPlayThread* LocalPlayer() const override { return m_pLocalPlay; }
-  // A local player started by the local search window (the main window
-  // deletes it when playback stops).
-  void SetLocalPlayer(CLocalPlayThread* player);
-  // The removable-media copy worker started by the local search window (the
-  // main window stops and deletes it).
-  void SetUsbBackup(CUsbBackupThread* worker) { m_pUsbBackup = worker; }
-  CUsbBackupThread* UsbBackup() const { return m_pUsbBackup; }
+  CLocalPlayThread* LocalPlayer() const override;
   // The copy's progress strip (the downloads keep it).
   CTransferProgressDlg* CopyProgress() const;
   // ---- Downloads and the two progress strips (maindownload.h) ----
@@ -167,7 +146,7 @@ class CMainDlg : public CSkinDialog,
   bool IsToolbarFolded() const { return m_bToolbarFolded != 0; }
   bool IsResourcePackLoaded() const { return m_bResLoaded; }
   HMODULE Mpeg4Library() const { return m_hMp4Core; }
-  HMODULE H264Library() const override { return m_hH264; }
+  HMODULE H264Library() const { return m_hH264; }
 
   // ---- Local settings and the local setup dialog (mainlocal.h) ----
   CMainLocalSetup& LocalSetup() const { return *m_localSetup; }
@@ -180,7 +159,7 @@ class CMainDlg : public CSkinDialog,
   const IRecorderSession& Session() const override;
   bool HasSoundDevice() const override;
   std::string CameraName(int channel) const override;
-  bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
+  bool HasLocalPlayer() const override;
   bool IsLocalPlayerPaused() const override;
   bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const override;
   // The time the clock and the sub-toolbar show: the remote player's in
@@ -303,35 +282,11 @@ class CMainDlg : public CSkinDialog,
   void DestroyPlayClock();
   void DestroySubBar();
   CPlaybackSubBarDlg* SubBar() const { return m_pSubBarDlg; }
-  // The position slider released: a local player seeks there.
-  void SeekLocal(int position);
-  // A recording opened for playback whose set was closed by its writer and
-  // damaged since (a file cut short) plays to its last whole frame; a box
-  // says so once playback has started.
-  void ReportDamagedRecording();
-  // WM_SLIDER_PRESS, _MOVE and _RELEASE of the position slider (420): the
-  // press and the drag hold the player's slider updates back, the release
-  // seeks.
-  void OnPositionSlider(UINT msg, LPARAM pos);
   // Whether the remote search window reopens after a stop (tests count it).
   int RemoteSearchReopens() const { return m_nSearchReopens; }
-  // Sub 03's range as it went to the remote search window (tests).
-  std::pair<int32_t, int32_t> LastBackupRange() const { return m_lastBackupRange; }
 
-  // ---- IPlayBarOwner ----
-  int32_t PlayBarTime() const override;
-  QRect PlayBarArea() const override;
-  QPoint PlayBarOrigin() const override;
-  QPixmap PlayBarBitmap(int id) const override;
-  void OpenBackupRange(int32_t from, int32_t to) override;
-  const DisplayEventList& PlayBarEvents() const override { return m_DisplayEvents; }
-  void JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) override;
-  void LocalPlayControl(int code) override;
-  void OpenBookmarkList() override;
-  void JumpLocalRecording(bool next) override;
-  std::string PlayingRecordingPath() const override;
-  std::string LogFolder() const override;
-  void PlayBarStatus(int kind, int code) override;
+  // ---- What the playback sub-toolbar asks (mainplaybar.h) ----
+  class CMainPlayBar& PlayBar() { return *m_playBar; }
   // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
   // and the plain box (WM_PLAIN_MESSAGE_BOX).
   void OnPostedButtonLook(int id, LPARAM look);
@@ -351,34 +306,13 @@ class CMainDlg : public CSkinDialog,
   IDownloadHost* DownloadHost() override;
   int DateFormat() const override { return m_nDateFormat; }
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
-  IVideoDisplay* LocalDisplay() override;
 
-  // ---- Local playback (recmain.cpp) ----
-  // Opens the recording of the Download folder at the entry's time and
-  // plays it: live video stops first (one producer per picture hand-over).
-  // No matching recording: the no-data status box. WM_OPEN_RECORDING
-  // carries a heap RecordingEntry in lParam, taken by the handler.
-  bool OpenRecording(const RecordingEntry& entry) override;
-  // The play list of the running player (freed when playback stops).
-  const CPlayList& PlayNodes() const { return m_PlayNodes; }
-  CLocalPlayHost* LocalPlayHost() const { return m_pLocalHost.get(); }
+  // ---- Local playback and the copy to removable media (mainlocalplay.h) ----
+  class CMainLocalPlay& LocalPlay() { return *m_localPlay; }
+  const class CMainLocalPlay& LocalPlay() const { return *m_localPlay; }
 
-  // ---- Live backup (recmain.cpp) ----
-  // Starts backing up live video into the Download folder as a set named
-  // `baseName` (empty: the PC's time in hexadecimal). Refused (false) while
-  // no live video runs, while a backup runs, or for a name that is not a
-  // safe file name of at most 100 characters (a status box says so).
-  bool StartLiveBackup(const std::string& baseName);
-  // (StopLiveBackup, the display's too, stops the running backup; its set
-  // is closed.)
-  bool IsLiveBackupOn() const;
-  // The writers' side (any thread): progress goes here; a failure is kept
-  // and posted as WM_RECWRITER_FAILED.
-  HWND RecWriterWindow() const override { return GetSafeHwnd(); }
-  void RecWriterFailed(const RecWriteFailure& failure) override;
-  // Closes the sets of the Download folder that a dead program left open
-  // and names them in one status box (not in player mode).
-  void CloseLeftOpenSets();
+  // ---- Live backup (mainlivebackup.h) ----
+  class CMainLiveBackup& LiveBackups() { return *m_liveBackup; }
 
   // ---- Channel still pictures (IChannelStills) ----
   // The newest picture of a channel shown now, without its top 8 lines,
@@ -389,8 +323,6 @@ class CMainDlg : public CSkinDialog,
   CMainSkin& Skin() const { return *m_skin; }
   void SetButtonLook(int id, ButtonLook look) override;
 
-  // Stops and deletes the removable-media copy worker.
-  void StopUsbBackup();
 
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -414,15 +346,6 @@ class CMainDlg : public CSkinDialog,
   // What the decoding threads take from the settings (libraries and the
   // deinterlace choices), handed to the connection.
   DecoderSettings MakeDecoderSettings() const;
-  // What the local player's reader reported (recmain.cpp).
-  void OnLocalPlayerNote(WPARAM note, LPARAM value);
-  void ApplyLocalLooks(const LocalControlLooks& looks);
-  // After a command that may have changed the shown panes.
-  void LocalShownChanged();
-  // Puts the display and the playback controls back once playback ends.
-  void ResetAfterLocalPlay(bool keepSubBar);
-  // Stops the backup and tells what a failed writer kept (recmain.cpp).
-  void OnRecWriterFailed();
   // A status box of ready-made lines over the main window.
   void ShowTextBox(const std::vector<std::string>& lines);
   // A recorder time as the status boxes show it.
@@ -432,11 +355,9 @@ class CMainDlg : public CSkinDialog,
   CScreenWnd* m_pDisplay = nullptr;             // a child widget
   std::unique_ptr<CScreenNet> m_pScreenNet;     // null while disconnected
   std::unique_ptr<CLiveView> m_liveView;
-  CLocalPlayThread* m_pLocalPlay = nullptr;
   CClockWnd* m_pClock = nullptr;
   CClockWnd* m_pPlayClock = nullptr;  // remote playback's
   CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
-  CUsbBackupThread* m_pUsbBackup = nullptr;
   std::unique_ptr<CMainDownloads> m_pDownloads;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   QDialog* m_pMessageDlg = nullptr;
@@ -464,30 +385,27 @@ class CMainDlg : public CSkinDialog,
   HMODULE m_hH264 = nullptr;
 
   std::unique_ptr<CMainSnapshots> m_snapshots;
-  LocalPlayOrigin m_PlayOrigin;
   // The display window's event list (the local event panel fills it).
   DisplayEventList m_DisplayEvents;
   // The connection as the search windows get it: an event list's Play also
   // sets the display's event list (playback.cpp).
   class CSearchPlayRelay;
   std::unique_ptr<CSearchPlayRelay> m_pSearchRelay;
-  // Sub 05: the local search window on its bookmark panel, run once the
-  // bar's press has returned.
-  void RunBookmarkList();
-  CPlayList m_PlayNodes;
-  std::unique_ptr<CLocalPlayHost> m_pLocalHost;
-  // A writer's failure, from its thread to the user-interface thread.
-  std::mutex m_writeFailLock;
-  std::vector<RecWriteFailure> m_writeFailures;
-  // Recordings chosen for copying to removable media; freed on destruction.
-  std::vector<BackupEntry*> m_pBackupEntries;
+  // Local playback (mainlocalplay.h).
+  friend class CMainLocalPlay;
+  std::unique_ptr<class CMainLocalPlay> m_localPlay;
+  // The playback sub-toolbar's owner (mainplaybar.h).
+  friend class CMainPlayBar;
+  std::unique_ptr<class CMainPlayBar> m_playBar;
+  // Live backup (mainlivebackup.h).
+  friend class CMainLiveBackup;
+  std::unique_ptr<class CMainLiveBackup> m_liveBackup;
 
   std::unique_ptr<CMainSkin> m_skin;
 
   CLocalLog m_log;
   CMessageRouter m_router;
   int m_nSearchReopens = 0;
-  std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;
   bool m_bReleased = false;

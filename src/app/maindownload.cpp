@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "app/maindlg.h"
+#include "app/mainlivebackup.h"
+#include "app/mainlocalplay.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
@@ -104,7 +106,7 @@ std::optional<uint64_t> CMainDownloads::DataFolderFreeBytes() const {
   return uint64_t(st.f_bavail) * unit;
 }
 
-bool CMainDownloads::LiveBackupRuns() const { return m_dlg.IsLiveBackupOn(); }
+bool CMainDownloads::LiveBackupRuns() const { return m_dlg.LiveBackups().IsLiveBackupOn(); }
 
 bool CMainDownloads::DownloadRuns() const {
   return m_dlg.m_pScreenNet && m_dlg.m_pScreenNet->Transfer().HasTransferWriter();
@@ -173,7 +175,7 @@ CTransferProgressDlg* CMainDownloads::MakeStrip(TransferJob job, uint32_t totalK
   auto stop = [this, job] {
     const StripStop s = StopOfStrip(job, m_dlg.m_pScreenNet != nullptr);
     if (s.stopTransfer && m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().StopTransfer(TransferEnd::kStopped);
-    if (s.stopCopy) m_dlg.StopUsbBackup();
+    if (s.stopCopy) m_dlg.LocalPlay().StopUsbBackup();
   };
   auto place = [this]() -> std::optional<QRect> {
     QWidget* d = m_dlg.Display();
@@ -227,7 +229,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       return true;
     case WM_USBCOPY_END:
       CloseStrip(m_pCopyStrip);
-      m_dlg.StopUsbBackup();
+      m_dlg.LocalPlay().StopUsbBackup();
       // Anything but a whole copy says so (a stand-in worker posts 0).
       if (wParam != 0) m_dlg.PostStatus(kStatusCopyEnded, int(wParam));
       return true;

@@ -9,6 +9,7 @@
 #include "app/localbackupdlg.h"
 #include "app/locallogdlg.h"
 #include "app/maindlg.h"
+#include "app/mainlocalplay.h"
 #include "net/screennet.h"
 #include "platform/printer.h"
 #include "search/localsearchdlg.h"
@@ -32,7 +33,7 @@ int CMainPanelHost::DateFormat() const { return m_dlg.Settings().m_nDateFormat; 
 std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_dlg.FileVersion(); }
 
 int CMainPanelHost::BookmarkPlayRow() const {
-  const LocalPlayOrigin& o = m_dlg.PlayOrigin();
+  const LocalPlayOrigin& o = m_dlg.LocalPlay().PlayOrigin();
   return o.active && o.panel == kPlayPanelBookmark ? o.listRow : -1;
 }
 
@@ -46,10 +47,10 @@ void CMainPanelHost::PlayLocal(const LocalPlayAsk& ask) {
   std::snprintf(e.baseName, sizeof e.baseName, "%s", ask.setName.c_str());
   e.playFrom = ask.start;
   e.value2 = ask.end;
-  m_dlg.StopLocalPlay(false);
-  m_dlg.ClearPlayList();
-  m_dlg.OpenRecording(e);
-  LocalPlayOrigin& o = m_dlg.PlayOrigin();
+  m_dlg.LocalPlay().StopLocalPlay(false);
+  m_dlg.LocalPlay().ClearPlayList();
+  m_dlg.LocalPlay().OpenRecording(e);
+  LocalPlayOrigin& o = m_dlg.LocalPlay().PlayOrigin();
   o.active = 1;
   o.panel = ask.panel;
   o.listRow = ask.row;
@@ -60,11 +61,11 @@ void CMainPanelHost::Report(int kind, int code) { m_dlg.PostStatus(kind, code); 
 
 std::unique_ptr<QPrinter> CMainPanelHost::DefaultPrinter() { return OpenDefaultPrinter(); }
 
-bool CMainPanelHost::CopyRunning() const { return m_dlg.UsbBackup() != nullptr; }
+bool CMainPanelHost::CopyRunning() const { return m_dlg.LocalPlay().UsbBackup() != nullptr; }
 
 void CMainPanelHost::StartCopy(BackupJob job, uint32_t totalKB) {
-  if (m_dlg.UsbBackup()) return;
-  m_dlg.SetUsbBackup(new CUsbBackupThread(m_dlg.GetSafeHwnd(), std::move(job), totalKB));
+  if (m_dlg.LocalPlay().UsbBackup()) return;
+  m_dlg.LocalPlay().SetUsbBackup(new CUsbBackupThread(m_dlg.GetSafeHwnd(), std::move(job), totalKB));
   if (m_close) m_close();
 }
 
@@ -83,8 +84,8 @@ class PanelHostKeeper : public QObject {
 
 }  // namespace
 
-QWidget* CMainDlg::MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) {
-  auto host = std::make_unique<CMainPanelHost>(*this, std::move(closeWindow));
+QWidget* CMainLocalPlay::MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) {
+  auto host = std::make_unique<CMainPanelHost>(m_dlg, std::move(closeWindow));
   QWidget* panel = nullptr;
   switch (templateId) {
     case kLocalBookmark: panel = new CBookmarkDlg(slot, *host); break;

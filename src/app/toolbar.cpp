@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/maindlg.h"
+#include "app/mainlocalplay.h"
 #include "app/mainfirmware.h"
 #include "app/mainptz.h"
 #include "app/mainsetup.h"
@@ -128,7 +129,7 @@ void CMainDlg::SetRelayButtonState(uint8_t state) { SetButtonLook(IDC_RELAYCTRL,
 void CMainDlg::OnLocalSearch() {
   if (m_pScreenNet && m_pScreenNet->IsDbRequestPending()) return;
   SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
-  m_pLocalSearchDlg = new CLocalSearchDlg(this, m_byOpacity[kOpacityLocalSearch]);
+  m_pLocalSearchDlg = new CLocalSearchDlg(m_localPlay.get(), m_byOpacity[kOpacityLocalSearch]);
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;
@@ -235,7 +236,6 @@ void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
   if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
 }
 
-IVideoDisplay* CMainDlg::LocalDisplay() { return m_pDisplay; }
 
 
 void CMainDlg::OnPostedButtonLook(int id, LPARAM look) {

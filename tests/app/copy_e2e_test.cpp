@@ -18,6 +18,7 @@
 #include "app/localplayhost.h"
 #include "media/decode/videothread.h"
 #include "app/maindlg.h"
+#include "app/mainlocalplay.h"
 #include "app/mainpanelhost.h"
 #include "archive_sim.h"
 #include "download_sim.h"
@@ -164,10 +165,10 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   panel->OnCalculate();
   panel->OnBackup();
   EXPECT_EQ(1, closes) << "Backup closes the local search window";
-  ASSERT_NE(nullptr, dlg->UsbBackup());
-  ASSERT_TRUE(Pump([&] { return dlg->CopyProgress() != nullptr || dlg->UsbBackup() == nullptr; }));
+  ASSERT_NE(nullptr, dlg->LocalPlay().UsbBackup());
+  ASSERT_TRUE(Pump([&] { return dlg->CopyProgress() != nullptr || dlg->LocalPlay().UsbBackup() == nullptr; }));
   panel.reset();
-  ASSERT_TRUE(Pump([&] { return dlg->UsbBackup() == nullptr; }, 120000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().UsbBackup() == nullptr; }, 120000));
   EXPECT_EQ(nullptr, dlg->CopyProgress());
   EXPECT_EQ(0, boxes) << "a whole copy says nothing";
 
@@ -193,7 +194,7 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   RecordingEntry e;
   std::snprintf(e.baseName, sizeof e.baseName, "front");
   e.playFrom = int32_t(firstTime["front"]);
-  ASSERT_TRUE(dlg->OpenRecording(e));
+  ASSERT_TRUE(dlg->LocalPlay().OpenRecording(e));
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   EXPECT_GT(dlg->LocalPlayer()->FramesRead(), 0u);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() != 0; }, 30000)) << "pictures were shown";
@@ -201,7 +202,7 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   const auto decoded = [&] {
     uint64_t n = 0;
     for (int c = 0; c < 16; ++c)
-      if (const CVideoThread* t = dlg->LocalPlayHost()->Decoder(c)) n += t->Stats().decoded.load();
+      if (const CVideoThread* t = dlg->LocalPlay().LocalPlayHost()->Decoder(c)) n += t->Stats().decoded.load();
     return n;
   };
   EXPECT_TRUE(Pump([&] { return decoded() > 0; }, 30000));
@@ -218,7 +219,7 @@ TEST_F(CopyE2E, AFailedCopyIsReportedAndLeavesNoPartialSet) {
   job.sets = {"front"};
   const auto before = fs::file_size(Download() + "/front.vid");
   host->StartCopy(job, 10);
-  ASSERT_TRUE(Pump([&] { return dlg->UsbBackup() == nullptr; }, 120000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().UsbBackup() == nullptr; }, 120000));
   ASSERT_TRUE(Pump([&] { return boxes == 1; })) << "the refusal is reported";
   EXPECT_EQ(before, fs::file_size(Download() + "/front.vid"));
 
@@ -226,10 +227,10 @@ TEST_F(CopyE2E, AFailedCopyIsReportedAndLeavesNoPartialSet) {
   // reported.
   job.targetRoot = stick;
   host->StartCopy(job, 10);
-  ASSERT_NE(nullptr, dlg->UsbBackup());
-  dlg->UsbBackup()->m_byStop = 1;
-  ASSERT_TRUE(Pump([&] { return dlg->UsbBackup() == nullptr; }, 120000));
-  if (dlg->UsbBackup() == nullptr && !fs::exists(stick + "/Download/front.idx")) {
+  ASSERT_NE(nullptr, dlg->LocalPlay().UsbBackup());
+  dlg->LocalPlay().UsbBackup()->m_byStop = 1;
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().UsbBackup() == nullptr; }, 120000));
+  if (dlg->LocalPlay().UsbBackup() == nullptr && !fs::exists(stick + "/Download/front.idx")) {
     EXPECT_TRUE(Pump([&] { return boxes == 2; })) << "a stopped copy is reported";
   }
   for (const auto& e : fs::directory_iterator(stick + "/Download"))

@@ -1,4 +1,5 @@
 #include "app/maindlg.h"
+#include "app/mainlocalplay.h"
 #include "search/transferprogress.h"
 
 #include <gtest/gtest.h>
@@ -237,7 +238,7 @@ TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
   auto dlg = Start(false);
   bool stopped = false, loaded = false;
   bool hadLibrary = dlg->H264Library() != nullptr;
-  dlg->SetLocalPlayer(new FakePlayer(dlg.get(), &stopped, &loaded));
+  dlg->LocalPlay().SetLocalPlayer(new FakePlayer(&dlg->LocalPlay(), &stopped, &loaded));
   dlg->close();  // the window manager's close, not Quit
   EXPECT_TRUE(stopped);
   EXPECT_EQ(loaded, hadLibrary);
@@ -314,11 +315,11 @@ TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
   ASSERT_FALSE(bar.isNull());
   QImage before = dlg->grab(QRect(251, 668, 427, 14)).toImage();
   bool stopped = false, loaded = false;
-  dlg->SetLocalPlayer(new FakePlayer(dlg.get(), &stopped, &loaded));
+  dlg->LocalPlay().SetLocalPlayer(new FakePlayer(&dlg->LocalPlay(), &stopped, &loaded));
   QImage during = dlg->grab(QRect(251, 668, 427, 14)).toImage();
   EXPECT_NE(before, during);
   EXPECT_EQ(during.pixel(400, 2), bar.pixel(400, 2));  // right of the position slider
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
 }
 
 TEST_F(MainDlg, ToolTipsFollowTheTable) {
@@ -335,7 +336,7 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   PostMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 5);  // no strip: nothing
   QCoreApplication::processEvents();
   EXPECT_EQ(dlg->CopyProgress(), nullptr);
-  dlg->SetUsbBackup(new CUsbBackupThread);
+  dlg->LocalPlay().SetUsbBackup(new CUsbBackupThread);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_BEGIN, 100);
   ASSERT_NE(dlg->CopyProgress(), nullptr);
   EXPECT_EQ(dlg->CopyProgress()->State().TotalKB(), 100u);
@@ -345,7 +346,7 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   EXPECT_EQ(dlg->CopyProgress()->PercentText(), QStringLiteral("40.0 %"));
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_END);
   EXPECT_EQ(dlg->CopyProgress(), nullptr);
-  EXPECT_EQ(dlg->UsbBackup(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().UsbBackup(), nullptr);
 }
 
 TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {

@@ -13,6 +13,7 @@
 #include <cstdlib>
 
 #include "app/maindlg.h"
+#include "app/mainplaybar.h"
 #include "app/playbardlg.h"
 #include "fakes/psnr.h"
 #include "fakes/video.h"
@@ -130,7 +131,7 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   // The play time is that of the last frame received; at a fast speed the
   // channels' frames may differ by a second or two, so the first mark is
   // near the time read before its press rather than equal to it.
-  const auto range = dlg->LastBackupRange();
+  const auto range = dlg->PlayBar().LastBackupRange();
   EXPECT_LE(std::abs(range.first - std::min(a, range.second)), 3);
   EXPECT_GT(range.second, range.first);
 

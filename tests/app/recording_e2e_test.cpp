@@ -22,6 +22,9 @@
 #include "app/locallogdlg.h"
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
+#include "app/mainlivebackup.h"
+#include "app/mainlocalplay.h"
+#include "app/mainplaybar.h"
 #include "app/playbardlg.h"
 #include "app/bookmarks.h"
 #include "ui/messagedlg.h"
@@ -77,13 +80,13 @@ class RecordingE2E : public test::RecorderFixture {
 
   void RecordSome(const std::string& name, int frames) {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLiveOn(); }, 60000));
-    ASSERT_TRUE(dlg->StartLiveBackup(name));
-    EXPECT_TRUE(dlg->IsLiveBackupOn());
-    EXPECT_FALSE(dlg->StartLiveBackup(name));  // one backup at a time
+    ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup(name));
+    EXPECT_TRUE(dlg->LiveBackups().IsLiveBackupOn());
+    EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(name));  // one backup at a time
     const uint64_t until = m_sim.LiveFramesSent() + uint64_t(frames);
     ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
     dlg->StopLiveBackup();
-    EXPECT_FALSE(dlg->IsLiveBackupOn());
+    EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
   }
 
   // Every channel's frames of a live backup and their first and last second.
@@ -263,15 +266,15 @@ TEST_F(RecordingE2E, UnsafeNamesAreRefusedWithABox) {
   for (const char* name : {"../up", "a/b", "x\\y"}) {
     SCOPED_TRACE(name);
     const int before = m_boxes;
-    EXPECT_FALSE(dlg->StartLiveBackup(name));
-    EXPECT_FALSE(dlg->IsLiveBackupOn());
+    EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(name));
+    EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
     EXPECT_EQ(m_boxes, before + 1);
   }
-  EXPECT_FALSE(dlg->StartLiveBackup(std::string(101, 'n')));
+  EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(std::string(101, 'n')));
   EXPECT_FALSE(std::filesystem::exists(root + "/Vidarc/up.idx"));
 }
 
-TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->StartLiveBackup("x")); }
+TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup("x")); }
 
 // Of the sets in Download/ only the one a program left open (it carries the
 // writer's open sign) is closed at the next start and named in the box; a
@@ -280,7 +283,7 @@ TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->StartLiveBack
 TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLiveOn(); }, 60000));
-  ASSERT_TRUE(dlg->StartLiveBackup("kept"));
+  ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("kept"));
   uint64_t until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
   // The set as a program that died now leaves it: open, without trailers.
@@ -372,12 +375,12 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   ASSERT_TRUE(Pump([&] { return m_boxes == 2; }, 30000));
   m_onDialog = nullptr;
   ASSERT_NE(dlg->LocalPlayer(), nullptr);
-  EXPECT_NE(dlg->PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
+  EXPECT_NE(dlg->LocalPlay().PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_EQ(boxes[0].size(), 2u);
   EXPECT_EQ(boxes[0][0], TextToBytes(ResText(5959)));
   EXPECT_EQ(boxes[0][1].rfind("kept " + TextToBytes(ResText(5957)) + " ", 0), 0u) << boxes[0][1];
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
 }
 
 TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
@@ -398,7 +401,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   RecordProperty("draw_mode", planar ? "yuv" : "rgb");
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
-    const CVideoThread* t = dlg->LocalPlayHost()->Decoder(ch);
+    const CVideoThread* t = dlg->LocalPlay().LocalPlayHost()->Decoder(ch);
     ASSERT_TRUE(Pump([&] { return t->Stats().decoded.load() + t->Stats().skipped.load() >= list.size(); }, 30000));
     EXPECT_EQ(t->Stats().refused.load(), 0u);
     const auto want = m_sim.LivePicture(ch, list.back().index);
@@ -417,9 +420,9 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
     const auto want = m_sim.LivePicture(0, it->index);
     EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
   }
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(dlg->LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->PlayNodes().Count(), 0);
+  EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
   EXPECT_EQ(m_boxes, 0);
 }
@@ -428,19 +431,19 @@ TEST_F(RecordingE2E, NoMatchingRecordingGivesTheNoDataBox) {
   Post("none", 1000);
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
   EXPECT_EQ(dlg->LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->PlayNodes().Count(), 0);
+  EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
 }
 
 TEST_F(RecordingE2E, AFailedWriterIsStoppedAndNamed) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }, 60000));
-  ASSERT_TRUE(dlg->StartLiveBackup("fail"));
+  ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("fail"));
   RecWriteFailure f;
   f.setName = "fail";
   f.error = 28;
-  std::thread([&] { dlg->RecWriterFailed(f); }).join();
+  std::thread([&] { dlg->LiveBackups().RecWriterFailed(f); }).join();
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
-  EXPECT_FALSE(dlg->IsLiveBackupOn());
+  EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
 }
 
 // A recording of a Kestra recorder's live MPEG-4 video plays back through
@@ -484,7 +487,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
-    const CVideoThread* t = dlg->LocalPlayHost()->Decoder(ch);
+    const CVideoThread* t = dlg->LocalPlay().LocalPlayHost()->Decoder(ch);
     ASSERT_TRUE(Pump([&] { return t->Stats().decoded.load() + t->Stats().skipped.load() >= list.size(); }, 30000));
     EXPECT_EQ(t->Stats().refused.load(), 0u);
     const auto want = Reference(ch, list.back().index);
@@ -507,7 +510,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   const auto want = Reference(0, it->index);
   double psnr = 0;
   EXPECT_TRUE(Pump([&] { return (psnr = Likeness(0, want)) > 40.0; }, 30000)) << "PSNR " << psnr;
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
 }
 
@@ -520,7 +523,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   ASSERT_EQ(frames.size(), 16u);
   const DateTimeFields day = WallFields(first);
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalDateTime);
     // Calendar: the recording's day is marked; its time line holds it.
@@ -547,7 +550,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w.Panel());
     ASSERT_NE(dt, nullptr);
     const DateTimeFields f = WallFields(first);
-    const auto order = DateFieldOrder(dlg->DateFormatSetting());
+    const auto order = DateFieldOrder(dlg->LocalPlay().DateFormatSetting());
     for (int pos = 0; pos < 3; ++pos) {
       if (order[size_t(pos)] == DateField::kYear) dt->OnListSelected(pos, f.year - 2000);
       if (order[size_t(pos)] == DateField::kMonth) dt->OnListSelected(pos, f.month);
@@ -571,7 +574,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   }
   // Played from the file list, the window reopens on that row.
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     fl->SelectRow(0);
@@ -579,9 +582,9 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
-  EXPECT_EQ(dlg->PlayNodes().m_pPlayHead->playFrom, first);
+  EXPECT_EQ(dlg->LocalPlay().PlayNodes().m_pPlayHead->playFrom, first);
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalFileList);
     auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
@@ -593,7 +596,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   // The bookmark, log, information and copy slots hold their panels, and the
   // copy panel offers the backup just made.
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     Show(w);
     w.OpenBookmark();
     EXPECT_NE(w.Panel()->findChild<CBookmarkDlg*>(), nullptr);
@@ -606,7 +609,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     ASSERT_NE(backup, nullptr);
     EXPECT_EQ(backup->Entries().size(), 1u);
   }
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -628,14 +631,14 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   const int32_t mark = first + 2;
   SeekBySlider(mark, true);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(mark) && dlg->PlayBarTime() == mark; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(mark) && dlg->PlayBar().PlayBarTime() == mark; }, 30000));
   bar->OnButton(kBarBookmark);
   ASSERT_TRUE(bar->IsNaming());
   bar->NameEdit()->setText(QStringLiteral("door"));
   bar->OnButton(kBarBookmark);
   EXPECT_FALSE(bar->IsNaming());
   CBookmarkTable table;
-  ASSERT_TRUE(table.Load(dlg->LogFolder() + "/" + kBookmarkFileName));
+  ASSERT_TRUE(table.Load(dlg->PlayBar().LogFolder() + "/" + kBookmarkFileName));
   ASSERT_EQ(table.Rows(), 1);
   EXPECT_EQ(table.Row(0).name, "door");
   EXPECT_EQ(table.Row(0).time, uint32_t(mark));
@@ -675,7 +678,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   m_onDialog = nullptr;
   // The player starts at the bookmark's second, with a bar of its own.
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000));
-  const PlayNode* head = dlg->PlayNodes().m_pPlayHead;
+  const PlayNode* head = dlg->LocalPlay().PlayNodes().m_pPlayHead;
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->playFrom, mark);
   CRecSet set;
@@ -684,9 +687,9 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_TRUE(set.ReadFrame(head->vidStart, &h));
   EXPECT_EQ(int32_t(h.time), mark);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() >= uint32_t(mark); }, 30000));
-  EXPECT_EQ(dlg->PlayOrigin().panel, kPlayPanelBookmark);
-  EXPECT_EQ(dlg->PlayOrigin().listRow, 0);
-  dlg->StopLocalPlay(false);
+  EXPECT_EQ(dlg->LocalPlay().PlayOrigin().panel, kPlayPanelBookmark);
+  EXPECT_EQ(dlg->LocalPlay().PlayOrigin().listRow, 0);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(dlg->SubBar(), nullptr);
   EXPECT_EQ(m_boxes, 0);
 }
@@ -785,12 +788,12 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   const SetSummary& fetched = sets["fetched"];
   ASSERT_FALSE(fetched.segments.empty());
   EXPECT_EQ(uint32_t(fetched.start), body.start);
-  const int format = dlg->DateFormatSetting();
+  const int format = dlg->LocalPlay().DateFormatSetting();
 
   // The node the play list plays from: the set named, entered at t.
   auto playsFrom = [&](const char* name, int32_t t) {
     return Pump([&] {
-      const PlayNode* h = dlg->PlayNodes().m_pPlayHead;
+      const PlayNode* h = dlg->LocalPlay().PlayNodes().m_pPlayHead;
       return dlg->LocalPlayer() && h && h->vidPath.find(name) != std::string::npos && h->playFrom == t;
     }, 30000);
   };
@@ -802,7 +805,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   for (const std::string name : {"found", "fetched"}) {
     SCOPED_TRACE(name);
     const SetSummary& set = sets[name];
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* cal = PressTab<CLocalCalendarDlg>(w, 2);
     ASSERT_NE(cal, nullptr);
     const DateTimeFields day = WallFields(set.start);
@@ -843,7 +846,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   // Event list: every segment of kinds 1, 2 and 4 is a row under its kind;
   // the download's first plays from its start.
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* ev = PressTab<CLocalEventDlg>(w, 1);
     ASSERT_NE(ev, nullptr);
     auto rowOf = [&](const SegmentSummary& g) {
@@ -871,7 +874,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   // File list: both sets are rows, newest first; the download plays from
   // its start.
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     ASSERT_EQ(fl->RowCount(), 2);
@@ -888,7 +891,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   for (const auto& [name, t] : {std::pair<const char*, int32_t>{"fetched", target + 2}, {"found", liveFirst}}) {
     SCOPED_TRACE(name);
     {
-      CLocalSearchDlg w(dlg.get(), 255);
+      CLocalSearchDlg w(&dlg->LocalPlay(), 255);
       auto* dt = PressTab<CLocalDateTimeDlg>(w, 0);
       ASSERT_NE(dt, nullptr);
       const DateTimeFields f = WallFields(t);
@@ -905,7 +908,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
     }
     ASSERT_TRUE(playsFrom(name, t));
   }
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -921,7 +924,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
   uint32_t last = 0;
   for (const auto& [ch, list] : frames) last = std::max(last, list.back().time);
   {
-    CLocalSearchDlg w(dlg.get(), 255);
+    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
     auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     ASSERT_EQ(fl->RowCount(), 1);
@@ -935,7 +938,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
   const auto want = Reference(0, list.back().index);
   double psnr = 0;
   EXPECT_TRUE(Pump([&] { return (psnr = Likeness(0, want)) > 40.0; }, 30000)) << "PSNR " << psnr;
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@
 
 #include "app/mainsound.h"
 #include "app/localplayhost.h"
+#include "app/mainlivebackup.h"
+#include "app/mainlocalplay.h"
 #include "g726gen.h"
 #include "media/audio/g726codec.h"
 #include "media/audiofakes.h"
@@ -242,7 +244,7 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }));
   Click(IDC_BTN_AUDIO);
   ASSERT_TRUE(Pump([&] { return m_sim.AudioSwitchedOn(); }));
-  ASSERT_TRUE(dlg->StartLiveBackup("sound"));
+  ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("sound"));
   const uint64_t until = m_sim.LiveFramesSent() + 16 * 6 * 6;  // six seconds of 16 channels
   ASSERT_TRUE(Pump([&] {
     sink->Advance(10);
@@ -277,11 +279,11 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   }, 120000));
   EXPECT_EQ(8000, local->Format().sampleRate);
   EXPECT_EQ(2, local->Format().channels);
-  const int channel = dlg->LocalPlayHost()->AudioChannelNow();
+  const int channel = dlg->LocalPlay().LocalPlayHost()->AudioChannelNow();
   ASSERT_GE(channel, 0);
   ASSERT_GE(local->WrittenLeft().size(), 2 * 40 * kBlockSamples);
   CheckAgainstFfmpeg("local recording", channel, local->WrittenLeft());
-  dlg->StopLocalPlay(false);
+  dlg->LocalPlay().StopLocalPlay(false);
 }
 
 TEST_F(SoundEndToEnd, MicrophoneReachesTheRecorderUntilMikeIsOff) {

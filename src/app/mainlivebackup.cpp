@@ -1,0 +1,101 @@
+// The main window's live backup: starting and stopping the writer, a
+// writer's failure, and the sets a dead program left open.
+#include "app/mainlivebackup.h"
+
+#include "app/maindlg.h"
+#include "app/messagerouter.h"
+#include "net/screennet.h"
+#include "platform/paths.h"
+#include "recordings/recrepair.h"
+#include "search/download.h"
+#include "ui/respack.h"
+#include "util/text.h"
+
+namespace vidarc {
+
+void CMainLiveBackup::AddRoutes(CMessageRouter& router) {
+  router.Add(WM_RECWRITER_FAILED, [this](WPARAM, LPARAM) { OnRecWriterFailed(); });
+}
+
+std::unique_ptr<ILiveBackupWriter> CMainLiveBackup::MakeLiveBackupWriter(const std::string& baseName) {
+  CScreenNet* net = m_dlg.Connection();
+  if (!net || !net->IsLiveOn() || net->Live().HasLiveBackup()) return nullptr;
+  if (!baseName.empty() && !IsValidBaseName(baseName)) {
+    m_dlg.ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
+    return nullptr;
+  }
+  RecWriterSetup setup;
+  setup.folder = DownloadFolder(m_dlg.Settings().m_strLocation);
+  MakeDirs(setup.folder);
+  setup.baseName = baseName;
+  setup.codec = CodecOfFamily(net->ModelFamily());
+  return std::make_unique<CLiveBackupThread>(this, std::move(setup));
+}
+
+bool CMainLiveBackup::StartLiveBackup(const std::string& baseName) {
+  std::unique_ptr<ILiveBackupWriter> writer = MakeLiveBackupWriter(baseName);
+  if (!writer) return false;
+  StartLiveBackup(std::move(writer));
+  return true;
+}
+
+void CMainLiveBackup::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
+  CScreenNet* net = m_dlg.Connection();
+  if (net && writer && net->IsLiveOn() && !net->Live().HasLiveBackup())
+    net->Live().SetLiveBackupWriter(std::move(writer));
+}
+
+void CMainLiveBackup::StopLiveBackup() {
+  if (CScreenNet* net = m_dlg.Connection()) net->StopLiveBackup();
+}
+
+bool CMainLiveBackup::IsLiveBackupOn() const {
+  CScreenNet* net = m_dlg.Connection();
+  return net && net->Live().HasLiveBackup();
+}
+
+LiveBackupFacts CMainLiveBackup::Facts() const {
+  LiveBackupFacts f;
+  CScreenNet* net = m_dlg.Connection();
+  if (!net) return f;
+  f.liveOn = net->IsLiveOn();
+  f.running = net->Live().HasLiveBackup();
+  f.transferOn = net->IsTransferOn();
+  f.writerAvailable = true;
+  return f;
+}
+
+HWND CMainLiveBackup::RecWriterWindow() const { return m_dlg.GetSafeHwnd(); }
+
+void CMainLiveBackup::RecWriterFailed(const RecWriteFailure& failure) {
+  {
+    std::lock_guard<std::mutex> lock(m_writeFailLock);
+    m_writeFailures.push_back(failure);
+  }
+  PostMessage(m_dlg.GetSafeHwnd(), WM_RECWRITER_FAILED);
+}
+
+void CMainLiveBackup::OnRecWriterFailed() {
+  std::vector<RecWriteFailure> failures;
+  {
+    std::lock_guard<std::mutex> lock(m_writeFailLock);
+    failures.swap(m_writeFailures);
+  }
+  if (failures.empty()) return;
+  // The failed writer takes nothing more; stopping it closes what it kept.
+  StopLiveBackup();
+  const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
+  const auto time = [this](uint32_t t) { return m_dlg.FormatRecorderTime(t); };
+  for (const RecWriteFailure& f : failures) m_dlg.ShowTextBox(WriteFailureLines(f, false, text, time));
+}
+
+void CMainLiveBackup::CloseLeftOpenSets() {
+  if (m_dlg.IsPlayerMode()) return;
+  const std::vector<RepairResult> results = CloseOpenSets(DownloadFolder(m_dlg.Settings().m_strLocation));
+  if (results.empty()) return;
+  const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
+  const auto time = [this](uint32_t t) { return m_dlg.FormatRecorderTime(t); };
+  m_dlg.ShowTextBox(RepairReportLines(results, text, time));
+}
+
+}  // namespace vidarc

@@ -1,0 +1,66 @@
+#pragma once
+// The main window's live backup: it makes the writer that backs live video
+// up into the Download folder and hands it to the connection's live
+// receiver, stops it, answers the display window's questions about it,
+// takes the writers' failures (IRecWriterOwner) and shows what a failed
+// writer kept (WM_RECWRITER_FAILED), and closes the sets a dead program
+// left open. The main window owns it.
+//
+// Threads: RecWriterWindow and RecWriterFailed are called on the writer's
+// thread (the failures are kept under m_writeFailLock and posted); all the
+// rest runs on the user-interface thread.
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "media/display/screeninput.h"
+#include "recordings/recwriters.h"
+
+namespace vidarc {
+
+class CMainDlg;
+class CMessageRouter;
+
+class CMainLiveBackup : public IRecWriterOwner {
+ public:
+  explicit CMainLiveBackup(CMainDlg& dlg) : m_dlg(dlg) {}
+
+  void AddRoutes(CMessageRouter& router);
+
+  // Starts backing up live video into the Download folder as a set named
+  // `baseName` (empty: the PC's time in hexadecimal). Refused (false) while
+  // no live video runs, while a backup runs, or for a name that is not a
+  // safe file name of at most 100 characters (a status box says so).
+  bool StartLiveBackup(const std::string& baseName);
+  // The live backup writer for a base name; null while no live video runs
+  // or a backup runs, or for a refused name.
+  std::unique_ptr<ILiveBackupWriter> MakeLiveBackupWriter(const std::string& baseName);
+  // Hands the writer to the live receiver (nothing while no live video runs
+  // or a backup runs).
+  void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer);
+  // Stops the running backup; its set is closed.
+  void StopLiveBackup();
+  bool IsLiveBackupOn() const;
+  // What the display window's right click offers.
+  LiveBackupFacts Facts() const;
+  // Closes the sets of the Download folder that a dead program left open
+  // and names them in one status box (not in player mode).
+  void CloseLeftOpenSets();
+
+  // The writers' side (any thread): progress goes to the main window; a
+  // failure is kept and posted as WM_RECWRITER_FAILED.
+  HWND RecWriterWindow() const override;
+  void RecWriterFailed(const RecWriteFailure& failure) override;
+
+ private:
+  // Stops the backup and tells what a failed writer kept.
+  void OnRecWriterFailed();
+
+  CMainDlg& m_dlg;
+  // A writer's failure, from its thread to the user-interface thread.
+  std::mutex m_writeFailLock;
+  std::vector<RecWriteFailure> m_writeFailures;
+};
+
+}  // namespace vidarc

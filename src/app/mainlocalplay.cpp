@@ -1,0 +1,343 @@
+// The main window's local playback: opening a recording for the player,
+// the player's notes, the position slider, the controls' looks, and what
+// the local search window and the player ask.
+#include "app/mainlocalplay.h"
+
+#include <QDir>
+#include <QTimer>
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "app/liveview.h"
+#include "app/localplayhost.h"
+#include "app/maindlg.h"
+#include "app/mainskin.h"
+#include "app/mainsound.h"
+#include "app/messagerouter.h"
+#include "app/playbardlg.h"
+#include "media/display/screenwnd.h"
+#include "net/playrules.h"
+#include "net/screennet.h"
+#include "platform/paths.h"
+#include "recordings/localplay.h"
+#include "recordings/playlist.h"
+#include "recordings/recset.h"
+#include "recordings/usbbackup.h"
+#include "resources/controlids.h"
+#include "search/download.h"
+#include "ui/respack.h"
+#include "util/text.h"
+
+namespace vidarc {
+
+CMainLocalPlay::CMainLocalPlay(CMainDlg& dlg) : m_dlg(dlg) {}
+
+CMainLocalPlay::~CMainLocalPlay() = default;
+
+void CMainLocalPlay::AddRoutes(CMessageRouter& r) {
+  r.Add(WM_LOCAL_PLAYER, [this](WPARAM w, LPARAM l) { OnLocalPlayerNote(w, l); });
+  r.Add(WM_OPEN_RECORDING, [this](WPARAM, LPARAM l) {
+    if (!l) return;
+    std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(l));
+    OpenRecording(*entry);
+  });
+  // The position slider's; the volume slider posts the same numbers.
+  for (UINT msg : {WM_SLIDER_PRESS, WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
+    r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });
+}
+
+void CMainLocalPlay::InitBackupEntries() {
+  m_pBackupEntries.assign(kBackupEntrySlots, nullptr);
+  m_pUsbBackup = nullptr;
+}
+
+void CMainLocalPlay::FreeBackupEntries() {
+  for (auto& e : m_pBackupEntries) {
+    delete e;
+    e = nullptr;
+  }
+}
+
+// ---- What the local search window asks ----
+
+std::string CMainLocalPlay::LocalSetsFolder() const {
+  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.Settings().m_strLocation);
+}
+
+std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_dlg.Settings().m_strLocation); }
+
+bool CMainLocalPlay::PlayerOnlyMode() const { return m_dlg.IsPlayerMode(); }
+
+bool CMainLocalPlay::DownloadRunning() const { return m_dlg.Connection() && m_dlg.Connection()->IsTransferOn(); }
+
+int CMainLocalPlay::DateFormatSetting() const { return m_dlg.Settings().m_nDateFormat; }
+
+LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
+  LocalConnectionFacts f;
+  CScreenNet* net = m_dlg.Connection();
+  if (!net) return f;
+  f.connected = true;
+  f.helloOk = net->IsHelloDone();
+  f.remotePlayOn = net->IsRemotePlayOn();
+  f.liveRequested = net->Live().IsLiveRequestPending();
+  f.playRequested = net->IsPlayRequestPending();
+  return f;
+}
+
+DisplayEventList& CMainLocalPlay::DisplayEvents() { return m_dlg.DisplayEvents(); }
+
+void CMainLocalPlay::ShowLocalStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
+
+IVideoDisplay* CMainLocalPlay::LocalDisplay() { return m_dlg.Display(); }
+
+HMODULE CMainLocalPlay::H264Library() const { return m_dlg.H264Library(); }
+
+// ---- Playing a recording ----
+
+bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
+  // One producer per picture hand-over: live video, remote playback and any
+  // player stop first.
+  StopLocalPlay(false);
+  CScreenNet* net = m_dlg.Connection();
+  if (net && net->IsLiveOn()) net->StopLive();
+  if (net && net->IsRemotePlayOn()) net->StopRemotePlay();
+  if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
+    // A bar kept for this recording has nothing left to play.
+    m_dlg.DestroySubBar();
+    m_dlg.PostStatus(kStatusNoData, 0);
+    return false;
+  }
+  CScreenWnd* display = m_dlg.Display();
+  const CLocalSetupMembers& settings = m_dlg.Settings();
+  LocalPlayHostSetup hs;
+  hs.window = m_dlg.GetSafeHwnd();
+  hs.display = display;
+  hs.h264 = m_dlg.H264Library();
+  hs.mpeg4 = m_dlg.Mpeg4Library();
+  for (size_t c = 0; c < hs.deinterlace.size(); ++c) hs.deinterlace[c] = settings.m_byDeinterlace[c];
+  hs.watermark = settings.m_nWatermark == 1;
+  hs.makeAudio = m_dlg.Sound().LocalAudioMaker();
+  m_pLocalHost = std::make_unique<CLocalPlayHost>(std::move(hs));
+  m_pLocalHost->SetShownMask(display->GetShownMask());
+  display->ClearFrameMask();
+  display->m_nDisplayMode = kDisplayLocalPlay;
+  auto* player = new CLocalPlayThread(this);
+  player->SetPlayList(&m_PlayNodes);
+  player->SetSink(m_pLocalHost.get());
+  if (!player->Start()) {
+    m_dlg.DestroySubBar();
+    delete player;
+    m_pLocalHost.reset();
+    m_PlayNodes.FreePlayList();
+    display->m_nDisplayMode = kDisplayIdle;
+    return false;
+  }
+  m_pLocalPlay = player;
+  m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
+  for (int i = 0; i < 7; ++i)
+    if (i != 4) m_dlg.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
+  if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->show();
+  player->Control(LPLAY_FORWARD);
+  // The sub-toolbar in local mode, made anew for every playback. Made here
+  // rather than posted, so that a player that ends at once leaves no bar
+  // behind (no bar's own handler runs this: its presses post their work).
+  m_dlg.ShowSubBar(true);
+  m_dlg.update();
+  ReportDamagedRecording();
+  return true;
+}
+
+void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
+  if (!m_pLocalPlay || !m_pLocalHost) return;
+  CScreenWnd* display = m_dlg.Display();
+  switch (note) {
+    case kNoteTime:
+      m_dlg.update(251, 668, 427, 14);
+      break;
+    case kNoteRange:
+      if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
+      break;
+    case kNotePos:
+      // A position the player sent before the operator took the thumb does
+      // not move it under the mouse (the release would seek there).
+      if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
+      break;
+    case kNoteNode: {
+      // The highest recorded channel chooses four, nine or sixteen panes.
+      const uint16_t mask = uint16_t(value);
+      int high = 15;
+      while (high > 0 && !((mask >> high) & 1)) --high;
+      display->SetAvailableMask(0xFFFF, true);
+      if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
+      display->SetAvailableMask(mask, false);
+      display->update();
+      break;
+    }
+    case kNoteMark: {
+      const int ch = int(value >> 8) & 15;
+      display->m_nWatermarkState[ch] = int(value & 0xFF) - 1;
+      break;
+    }
+    case kNotePaused: {
+      LocalControlLooks looks = PlanLocalControl(LPLAY_PAUSE);
+      looks.repaint = false;
+      ApplyLocalLooks(looks);
+      display->update();
+      break;
+    }
+    case kNoteEnded:
+      if (value == m_pLocalHost->Id()) StopLocalPlay(false);
+      return;
+    default:
+      break;
+  }
+  m_pLocalHost->SetShownMask(display->GetShownMask());
+}
+
+void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
+  if (!keepSubBar) m_dlg.DestroySubBar();
+  // The end of a playback this window started goes into the local log.
+  if (m_pLocalHost) m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
+  CScreenWnd* display = m_dlg.Display();
+  if (!display) return;
+  display->SetAvailableMask(0, true);
+  display->PaintMissingPanes(0);
+  display->m_nDisplayMode = kDisplayIdle;
+  for (int c = 0; c < 16; ++c) display->m_nWatermarkState[c] = -1;
+  for (int i = 0; i < 7; ++i)
+    if (i != 4) m_dlg.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
+  if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(14);
+  if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->hide();
+  m_dlg.update(251, 668, 427, 14);
+}
+
+void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
+  if (m_pLocalPlay) {
+    // Each step returns once the player's threads have ended.
+    m_pLocalPlay->DestroyWindow();
+    m_pLocalPlay->Stop(keepSubBar);
+    delete m_pLocalPlay;
+    m_pLocalPlay = nullptr;
+    ResetAfterLocalPlay(keepSubBar);
+  }
+  // The decoding threads go after the player that fed them.
+  m_pLocalHost.reset();
+  m_PlayNodes.FreePlayList();
+  if (CScreenNet* net = m_dlg.Connection()) net->Live().ForgetAudioChannel();
+}
+
+void CMainLocalPlay::SetLocalPlayer(CLocalPlayThread* player) {
+  if (player == m_pLocalPlay) return;
+  StopLocalPlay(false);
+  m_pLocalPlay = player;
+  m_dlg.update();
+}
+
+void CMainLocalPlay::ClearPlayList() { ClearPlayOrigin(&m_PlayOrigin); }
+
+void CMainLocalPlay::StopUsbBackup() {
+  if (!m_pUsbBackup) return;
+  m_pUsbBackup->m_byStop = 1;
+  while (m_pUsbBackup->m_nBusy) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  delete m_pUsbBackup;
+  m_pUsbBackup = nullptr;
+}
+
+// ---- The player's controls ----
+
+void CMainLocalPlay::SeekLocal(int position) {
+  if (!m_pLocalPlay) return;
+  // The player seeks from its range's start; a paused player shows one
+  // frame at the new place (stepping the way it last went).
+  m_pLocalPlay->SliderReleased(position);
+}
+
+void CMainLocalPlay::ReportDamagedRecording() {
+  const PlayNode* head = m_PlayNodes.m_pPlayHead;
+  if (!head) return;
+  CRecSet set;
+  if (!set.Open(head->IdxPath()) || !set.Damaged()) return;
+  const std::string file = std::filesystem::path(head->IdxPath()).filename().string();
+  const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
+  const uint32_t whole = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.End());
+  std::vector<std::string> lines{TextToBytes(ResText(5959)),
+                                 name + " " + TextToBytes(ResText(5957)) + " " + m_dlg.FormatRecorderTime(whole)};
+  // After the opening's own work: the box is modal.
+  QTimer::singleShot(0, &m_dlg, [this, lines] { m_dlg.ShowTextBox(lines); });
+}
+
+void CMainLocalPlay::OnPositionSlider(UINT msg, LPARAM pos) {
+  switch (msg) {
+    case WM_SLIDER_PRESS:
+      if (m_pLocalPlay) m_pLocalPlay->SliderPressed();
+      break;
+    case WM_SLIDER_MOVE:
+      if (m_pLocalPlay) m_pLocalPlay->SliderMoved();
+      break;
+    case WM_SLIDER_RELEASE:
+      SeekLocal(int(pos));
+      break;
+  }
+}
+
+void CMainLocalPlay::LocalPlayControl(int code) {
+  if (!m_pLocalPlay) return;
+  m_pLocalPlay->Control(code);
+  ApplyLocalLooks(PlanLocalControl(code));
+}
+
+void CMainLocalPlay::ApplyLocalLooks(const LocalControlLooks& l) {
+  if (!l.known) return;
+  const auto look = [this](int id, int v) {
+    if (v >= 0) m_dlg.SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
+  };
+  look(IDC_PLAY_FIRST + 1, l.lookBackward);
+  look(IDC_PLAY_FIRST + 2, l.lookForward);
+  look(IDC_PLAY_PAUSE, l.lookPause);
+  if (CPlaybackSubBarDlg* bar = m_dlg.SubBar()) {
+    if (l.slowBack >= 0) bar->Button(kBarSlowBack)->SetState(l.slowBack);
+    if (l.slowForward >= 0) bar->Button(kBarSlowForward)->SetState(l.slowForward);
+  }
+  // A player that stops keeps its last pictures: the panes are painted
+  // again once the decoders have them.
+  if (l.repaint)
+    QTimer::singleShot(500, &m_dlg, [this] {
+      if (CScreenWnd* display = m_dlg.Display()) display->update();
+    });
+}
+
+void CMainLocalPlay::LocalShownChanged() {
+  CScreenWnd* display = m_dlg.Display();
+  if (!m_pLocalPlay || !m_pLocalHost || !display) return;
+  const uint16_t shown = display->GetShownMask();
+  if (shown == m_pLocalHost->ShownMask()) return;
+  m_pLocalHost->SetShownMask(shown);
+  m_pLocalPlay->RefreshPaused();
+}
+
+// ---- What the display window asks ----
+
+bool CMainLocalPlay::IsPaused() const { return m_pLocalPlay && m_pLocalPlay->m_nState == LPLAY_PAUSE; }
+
+bool CMainLocalPlay::GetSpeed(int* speed) const {
+  if (!m_pLocalPlay) return false;
+  *speed = m_pLocalPlay->GetSpeed();
+  return true;
+}
+
+bool CMainLocalPlay::GetAudioFacts(int channel, AudioMarkFacts* facts) const {
+  if (!m_pLocalPlay || !m_pLocalHost) return false;
+  const uint16_t mask = m_pLocalPlay->NodeAudioMask();
+  facts->source = true;
+  facts->audioMask = mask;
+  facts->playMode = m_pLocalPlay->m_nState.load();
+  facts->speed = m_pLocalPlay->m_nSpeed.load();
+  if (!((mask >> (channel & 15)) & 1))
+    facts->channelState = 0;
+  else
+    facts->channelState = channel == m_pLocalHost->AudioChannelNow() ? 2 : 1;
+  return true;
+}
+
+}  // namespace vidarc

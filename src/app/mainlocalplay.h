@@ -1,0 +1,126 @@
+#pragma once
+// The main window's local playback: it owns the local player, its play list
+// and where that list came from, the decoding threads the player's pictures
+// go to (localplayhost.h), the removable-media copy worker and the
+// recordings chosen for copying. It opens a recording of the Download
+// folder for playback, takes the player's notes (WM_LOCAL_PLAYER), the
+// position slider (WM_SLIDER_*) and the posted openings
+// (WM_OPEN_RECORDING), and answers what the local search window and the
+// local player ask (ILocalSearchOwner), so that the local search window is
+// handed this object, not the main window. The main window owns it; what
+// the display window asks about the local player it passes on to it.
+//
+// User-interface thread only; the player and its host report through posted
+// messages.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "recordings/playlist.h"
+#include "recordings/playorigin.h"
+#include "search/localsearchowner.h"
+
+class QWidget;
+
+namespace vidarc {
+
+class CMainDlg;
+class CMessageRouter;
+class CLocalPlayHost;
+class CUsbBackupThread;
+struct BackupEntry;
+struct LocalControlLooks;
+struct AudioMarkFacts;
+
+class CMainLocalPlay : public ILocalSearchOwner {
+ public:
+  explicit CMainLocalPlay(CMainDlg& dlg);
+  ~CMainLocalPlay() override;
+
+  // Rows for the player's notes, the openings and the position slider.
+  void AddRoutes(CMessageRouter& router);
+  // The copy list's empty slots, once the display window is made; freed
+  // with the window (FreeBackupEntries).
+  void InitBackupEntries();
+  void FreeBackupEntries();
+
+  // Opens the recording of the Download folder at the entry's time and
+  // plays it: live video stops first (one producer per picture hand-over).
+  // No matching recording: the no-data status box. WM_OPEN_RECORDING
+  // carries a heap RecordingEntry in lParam, taken by the handler.
+  bool OpenRecording(const RecordingEntry& entry) override;
+  void StopLocalPlay(bool keepSubBar) override;
+  void ClearPlayList() override;
+  CLocalPlayThread* LocalPlayer() const { return m_pLocalPlay; }
+  // A local player started elsewhere (this object deletes it when
+  // playback stops).
+  void SetLocalPlayer(CLocalPlayThread* player);
+  // The play list of the running player (freed when playback stops).
+  const CPlayList& PlayNodes() const { return m_PlayNodes; }
+  CLocalPlayHost* LocalPlayHost() const { return m_pLocalHost.get(); }
+  // The removable-media copy worker started by the local search window
+  // (this object stops and deletes it).
+  void SetUsbBackup(CUsbBackupThread* worker) { m_pUsbBackup = worker; }
+  CUsbBackupThread* UsbBackup() const { return m_pUsbBackup; }
+  // Stops and deletes the removable-media copy worker.
+  void StopUsbBackup();
+
+  // A player command (the playback buttons and the sub-toolbar's slow
+  // play) and the looks it gives the controls.
+  void LocalPlayControl(int code);
+  // The position slider released: a local player seeks there.
+  void SeekLocal(int position);
+  // A recording opened for playback whose set was closed by its writer and
+  // damaged since (a file cut short) plays to its last whole frame; a box
+  // says so once playback has started.
+  void ReportDamagedRecording();
+  // WM_SLIDER_PRESS, _MOVE and _RELEASE of the position slider (420): the
+  // press and the drag hold the player's slider updates back, the release
+  // seeks.
+  void OnPositionSlider(UINT msg, LPARAM pos);
+  // After a command that may have changed the shown panes.
+  void LocalShownChanged();
+
+  // What the display window asks of the local player.
+  bool IsPaused() const;
+  bool GetAudioFacts(int channel, AudioMarkFacts* facts) const;
+  bool GetSpeed(int* speed) const;
+
+  // ---- What the local search window asks (ILocalSearchOwner) ----
+  std::string LocalSetsFolder() const override;
+  std::string LocalLogFile() const override;
+  bool PlayerOnlyMode() const override;
+  bool DownloadRunning() const override;
+  int DateFormatSetting() const override;
+  LocalConnectionFacts ConnectionFacts() const override;
+  // What the local panels remember of the current play list (ClearPlayList
+  // frees it).
+  LocalPlayOrigin& PlayOrigin() override { return m_PlayOrigin; }
+  const CPlayList* RunningPlayList() const override { return m_pLocalPlay ? &m_PlayNodes : nullptr; }
+  DisplayEventList& DisplayEvents() override;
+  void ShowLocalStatus(int kind, int code) override;
+  QWidget* MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) override;
+  // ILocalPlayOwner (the player).
+  IVideoDisplay* LocalDisplay() override;
+  HMODULE H264Library() const override;
+
+ private:
+  // What the local player's reader reported.
+  void OnLocalPlayerNote(WPARAM note, LPARAM value);
+  void ApplyLocalLooks(const LocalControlLooks& looks);
+  // Puts the display and the playback controls back once playback ends.
+  void ResetAfterLocalPlay(bool keepSubBar);
+
+  CMainDlg& m_dlg;
+  CLocalPlayThread* m_pLocalPlay = nullptr;
+  CPlayList m_PlayNodes;
+  LocalPlayOrigin m_PlayOrigin;
+  std::unique_ptr<CLocalPlayHost> m_pLocalHost;
+  CUsbBackupThread* m_pUsbBackup = nullptr;
+  // Recordings chosen for copying to removable media; freed on destruction.
+  std::vector<BackupEntry*> m_pBackupEntries;
+};
+
+}  // namespace vidarc
