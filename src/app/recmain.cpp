@@ -120,7 +120,7 @@ void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
     }
     case kNoteMark: {
       const int ch = int(value >> 8) & 15;
-      m_pDisplay->m_nWatermarkState[ch] = int(value & 0xFF) - 1;
+      m_pDisplay->Osd().m_nWatermarkState[ch] = int(value & 0xFF) - 1;
       break;
     }
     case kNotePaused: {
@@ -147,7 +147,7 @@ void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
   m_pDisplay->SetAvailableMask(0, true);
   m_pDisplay->PaintMissingPanes(0);
   m_pDisplay->m_nDisplayMode = kDisplayIdle;
-  for (int c = 0; c < 16; ++c) m_pDisplay->m_nWatermarkState[c] = -1;
+  for (int c = 0; c < 16; ++c) m_pDisplay->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
     if (i != 4) SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
   if (m_liveView) m_liveView->SetSplitMode(14);

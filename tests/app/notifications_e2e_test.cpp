@@ -156,7 +156,7 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   ASSERT_TRUE(Pump([&] {
     WORD available = 0;
     dlg->Display()->GetAvailableMask(&available);
-    return (available & 0x0021) == 0x0021 && dlg->Display()->Picture(0).IsValid();
+    return (available & 0x0021) == 0x0021 && dlg->Display()->Pictures().Picture(0).IsValid();
   }));
   // The stream stops so that the picture stays the same while it is compared.
   m_sim.StopLiveStream();
@@ -166,7 +166,7 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   EXPECT_EQ(352, grid.m_nPicWidth);
   EXPECT_EQ(232, grid.m_nPicHeight);
   // The grid shows its own copy: the display's picture from line 8 down.
-  const QImage shown = dlg->Display()->RgbImage(0).copy();
+  const QImage shown = dlg->Display()->Pictures().RgbImage(0).copy();
   ASSERT_EQ(QSize(352, 240), shown.size());
   grid.resize(352, 232);
   const QImage kept = grid.grab().toImage();

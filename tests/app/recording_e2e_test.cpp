@@ -191,7 +191,7 @@ class RecordingE2E : public test::RecorderFixture {
   // The I420 picture a channel's pane holds (empty when none, or when the
   // display draws from RGB pictures).
   std::vector<uint8_t> Planes(int c) {
-    const VideoPicture& p = dlg->Display()->Picture(c);
+    const VideoPicture& p = dlg->Display()->Pictures().Picture(c);
     if (!p.IsValid() || !IsPlanar(p.order)) return {};
     const size_t ys = size_t(p.width) * p.height;
     std::vector<uint8_t> v(p.PlaneY(), p.PlaneY() + ys);
@@ -203,10 +203,10 @@ class RecordingE2E : public test::RecorderFixture {
   // display draws from planes, else through an independent BT.601
   // conversion (studio range) within 3 steps per colour.
   bool Shows(int c, const std::vector<uint8_t>& i420) {
-    const VideoPicture& p = dlg->Display()->Picture(c);
+    const VideoPicture& p = dlg->Display()->Pictures().Picture(c);
     if (!p.IsValid()) return false;
     if (IsPlanar(p.order)) return Planes(c) == i420;
-    const QImage rgb = dlg->Display()->RgbImage(c).copy();
+    const QImage rgb = dlg->Display()->Pictures().RgbImage(c).copy();
     const int w = 352, h = 240;
     if (rgb.size() != QSize(w, h) || i420.size() != size_t(w * h * 3 / 2)) return false;
     auto clip = [](double x) { return int(std::lround(std::clamp(x, 0.0, 255.0))); };
@@ -223,7 +223,7 @@ class RecordingE2E : public test::RecorderFixture {
     return true;
   }
   bool PlanarDisplay() {
-    const VideoPicture& p = dlg->Display()->Picture(0);
+    const VideoPicture& p = dlg->Display()->Pictures().Picture(0);
     return p.IsValid() && IsPlanar(p.order);
   }
   void Post(const char* name, int32_t from) {
@@ -389,7 +389,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
   // It plays to the end and pauses on every channel's last frame.
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   // The slider and the pause button follow through posted notes.
   EXPECT_TRUE(Pump([&] { return dlg->Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlayer()->RangeStart(); },
                    30000));
@@ -407,7 +407,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   // A slider release while paused steps onto the key frame of that second.
   const int32_t target = first + 1;
   SeekBySlider(target, false);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
   {
     const auto& list = frames.at(0);
@@ -467,7 +467,7 @@ class KestraRecordingE2E : public RecordingE2E {
     return pictures.size() == packets.size() ? pictures.back() : std::vector<uint8_t>{};
   }
   double Likeness(int c, const std::vector<uint8_t>& want) {
-    return fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Picture(c)), want, 352, 240);
+    return fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Pictures().Picture(c)), want, 352, 240);
   }
 };
 
@@ -481,7 +481,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   Post("kestra", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
     const CVideoThread* t = dlg->LocalPlayHost()->Decoder(ch);
@@ -493,14 +493,14 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
     EXPECT_TRUE(Pump([&] { return (psnr = Likeness(ch, want)) > 40.0; }, 30000))
         << "PSNR " << psnr << " dB against FFmpeg's decode of frame " << list.back().index;
     // Not the neighbouring channel's picture.
-    EXPECT_LT(fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Picture(ch)), Reference((ch + 1) % 16, list.back().index),
+    EXPECT_LT(fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Pictures().Picture(ch)), Reference((ch + 1) % 16, list.back().index),
                                 352, 240),
               30.0);
   }
   // A seek while paused lands on the key frame of that second.
   const int32_t target = first + 1;
   SeekBySlider(target, true);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
   const auto& list = frames.at(0);
   auto it = std::find_if(list.begin(), list.end(), [&](const SentFrame& f) { return int32_t(f.time) == target && f.key; });
   ASSERT_NE(it, list.end());
@@ -563,7 +563,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
     const auto want = m_sim.LivePicture(ch, list.back().index);
@@ -628,7 +628,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   const int32_t mark = first + 2;
   SeekBySlider(mark, true);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(mark) && dlg->PlayBarTime() == mark; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(mark) && dlg->PlayBarTime() == mark; }, 30000));
   bar->OnButton(kBarBookmark);
   ASSERT_TRUE(bar->IsNaming());
   bar->NameEdit()->setText(QStringLiteral("door"));
@@ -642,7 +642,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   EXPECT_TRUE(std::filesystem::equivalent(table.Row(0).path, Download() + "/marked.vid")) << table.Row(0).path;
   // The player moves on to the end before the bookmark is played.
   SeekBySlider(last, true);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
 
   // Sub 05: the window opens on the bookmark panel, the rest switched off;
   // its Play plays the bookmark and closes it.
@@ -683,7 +683,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   FrameRecordHeader h;
   ASSERT_TRUE(set.ReadFrame(head->vidStart, &h));
   EXPECT_EQ(int32_t(h.time), mark);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() >= uint32_t(mark); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() >= uint32_t(mark); }, 30000));
   EXPECT_EQ(dlg->PlayOrigin().panel, kPlayPanelBookmark);
   EXPECT_EQ(dlg->PlayOrigin().listRow, 0);
   dlg->StopLocalPlay(false);
@@ -836,7 +836,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   dlg->LocalPlayer()->SliderPressed();
   dlg->LocalPlayer()->SliderReleased(target - dlg->LocalPlayer()->RangeStart());
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
   const auto picture = m_sim.playback().Picture(0, int64_t(target % 86400));
   EXPECT_TRUE(Pump([&] { return Shows(0, picture); }, 30000));
 
@@ -930,7 +930,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == last; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == last; }, 60000));
   const auto& list = frames.at(0);
   const auto want = Reference(0, list.back().index);
   double psnr = 0;
