@@ -140,7 +140,7 @@ void BM_HandOver704x480(benchmark::State& state) {
     p.height = 480;
     p.order = PlaneOrder::kBgr24TopDown;
     wnd.Publish(p);
-    benchmark::DoNotOptimize(wnd.Picture(3).serial);
+    benchmark::DoNotOptimize(wnd.Pictures().Picture(3).serial);
     wnd.m_wChangedMask = 0;
   }
 }
@@ -162,7 +162,7 @@ void BM_PrepareForRgbPainter(benchmark::State& state) {
     p.order = state.range(0) ? PlaneOrder::kI420 : PlaneOrder::kBgr24TopDown;
     if (!p.buffer) p.buffer = NewPictureBuffer();
     wnd.Publish(p);
-    benchmark::DoNotOptimize(wnd.RgbImage(3).bits());
+    benchmark::DoNotOptimize(wnd.Pictures().RgbImage(3).bits());
   }
 }
 BENCHMARK(BM_PrepareForRgbPainter)->ArgName("planar")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -266,7 +266,7 @@ class Probe {
     const int64_t now = NowNs();
     Chan& c = p->m_chan[channel & 15];
     std::lock_guard<std::mutex> g(c.m);
-    if (event == CScreenCore::kPaneHandedOver) {
+    if (event == CScreenPictures::kPaneHandedOver) {
       const uint32_t t = frameTime;
       while (!c.pending.empty() && c.pending.front().time != t) c.pending.pop_front();
       if (c.pending.empty()) return;
@@ -288,7 +288,7 @@ class Probe {
       Chan& c = m_chan[i];
       std::lock_guard<std::mutex> g(c.m);
       std::fprintf(f, "ch%d recv %zu handed %zu painted %zu serial %llu\n", i, c.received, c.handedLatency.size(),
-                   c.paintLatency.size(), (unsigned long long)m_core->Picture(i).serial);
+                   c.paintLatency.size(), (unsigned long long)m_core->Pictures().Picture(i).serial);
     }
   }
   struct Totals {
@@ -380,8 +380,8 @@ void BM_Live16D1(benchmark::State& state) {
   core->SetLayout(14);
   benchrig::DisplayNetOwner owner(core);
   Probe probe(core);
-  core->m_pPaneObserverContext = &probe;
-  core->m_pPaneObserver = &Probe::OnPane;
+  core->Pictures().m_pPaneObserverContext = &probe;
+  core->Pictures().m_pPaneObserver = &Probe::OnPane;
 
   auto net = std::make_unique<CScreenNet>(&owner);
   screenOwner.session = net.get();
@@ -394,7 +394,7 @@ void BM_Live16D1(benchmark::State& state) {
   if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 32; }, 120000)) {
     net->DestroyWindow();
     screenOwner.session = nullptr;
-    core->m_pPaneObserver = nullptr;
+    core->Pictures().m_pPaneObserver = nullptr;
     state.SkipWithError("no live video from the recorder");
     return;
   }
@@ -435,7 +435,7 @@ void BM_Live16D1(benchmark::State& state) {
   if (std::getenv("VIDARC_LIVE_DUMP")) probe.Dump(stderr);
   net->DestroyWindow();
   screenOwner.session = nullptr;
-  core->m_pPaneObserver = nullptr;
+  core->Pictures().m_pPaneObserver = nullptr;
   net.reset();
 
   const double lavcPerFrame = (lavcBefore + LibavcodecPerFrame(2, true)) / 2;

@@ -81,7 +81,7 @@ struct Shown {
   uint32_t firstTime = 0, lastTime = 0;
   static void OnPane(void* ctx, int, int event, uint64_t, uint32_t frameTime) {
     auto* s = static_cast<Shown*>(ctx);
-    if (event != CScreenCore::kPaneHandedOver || !s->counting.load()) return;
+    if (event != CScreenPictures::kPaneHandedOver || !s->counting.load()) return;
     ++s->handed;
     std::lock_guard<std::mutex> g(s->lock);
     if (s->firstTime == 0) s->firstTime = frameTime;
@@ -115,8 +115,8 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   core.SetLayout(14);
   benchrig::DisplayNetOwner owner(&core);
   Shown shown;
-  core.m_pPaneObserverContext = &shown;
-  core.m_pPaneObserver = &Shown::OnPane;
+  core.Pictures().m_pPaneObserverContext = &shown;
+  core.Pictures().m_pPaneObserver = &Shown::OnPane;
   auto net = std::make_unique<CScreenNet>(&owner);
   screenOwner.session = net.get();
   DecoderSettings settings;
@@ -126,7 +126,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   auto finish = [&] {
     net->DestroyWindow();
     screenOwner.session = nullptr;
-    core.m_pPaneObserver = nullptr;
+    core.Pictures().m_pPaneObserver = nullptr;
     net.reset();
   };
   // (The recorder codes its camera-like loops first: slow on a busy machine.)

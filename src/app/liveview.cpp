@@ -220,8 +220,8 @@ void CLiveView::OnLive() {
 
 void CLiveView::OnOsd() {
   int style = 0;
-  m_display.GetCaptionStyle(&style);
-  m_display.SetCaptionStyle((style + 1) % 3);
+  m_display.Osd().GetCaptionStyle(&style);
+  m_display.Osd().SetCaptionStyle((style + 1) % 3);
   m_display.update();
 }
 

@@ -176,7 +176,7 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
     }
     case kNoteMark: {
       const int ch = int(value >> 8) & 15;
-      display->m_nWatermarkState[ch] = int(value & 0xFF) - 1;
+      display->Osd().m_nWatermarkState[ch] = int(value & 0xFF) - 1;
       break;
     }
     case kNotePaused: {
@@ -204,7 +204,7 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   display->SetAvailableMask(0, true);
   display->PaintMissingPanes(0);
   display->m_nDisplayMode = kDisplayIdle;
-  for (int c = 0; c < 16; ++c) display->m_nWatermarkState[c] = -1;
+  for (int c = 0; c < 16; ++c) display->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
     if (i != 4) m_dlg.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
   if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(14);

@@ -37,7 +37,7 @@ bool CMainDlg::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
     return false;
   // The picture the display took is this thread's own: no decoding thread
   // writes it any more, and it carries its size and chroma order.
-  const StillPicture still = MakeStillPicture(m_pDisplay->Picture(channel));
+  const StillPicture still = MakeStillPicture(m_pDisplay->Pictures().Picture(channel));
   if (still.Empty()) return false;
   if (!target->SetPicture(this, still.pixels.data(), m_pDisplay->IsYuvMode() ? 1 : 0, still.width, still.height))
     return false;

@@ -118,7 +118,7 @@ int32_t CMainDlg::PlaybackClockTime() const {
   if (mode == kDisplayRemotePlay && m_pScreenNet && m_pScreenNet->IsRemotePlayOn())
     return int32_t(m_pScreenNet->PlayTime());
   if (mode == kDisplayLocalPlay && m_localPlay->LocalPlayHost()) return m_localPlay->LocalPlayHost()->PlayTimeNow();
-  return m_pDisplay ? int32_t(m_pDisplay->PictureTime()) : 0;
+  return m_pDisplay ? int32_t(m_pDisplay->Pictures().PictureTime()) : 0;
 }
 
 bool CMainDlg::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {

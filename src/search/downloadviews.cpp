@@ -92,7 +92,7 @@ void CDownloadPanel::Calculate() {
   if (m_bClosesPopups) m_pOwner->ClosePopups();
   const std::optional<DownloadRequest> req = Model().OnCalculate(m_pOwner->Busy());
   if (!req) return;
-  m_pOwner->SendRequest(req->command, req->body.data(), req->body.size(), TRANS_ON_ACK);
+  m_pOwner->Requests().SendRequest(req->command, req->body.data(), req->body.size(), TRANS_ON_ACK);
   Refresh();
 }
 
@@ -149,7 +149,7 @@ void CBackupCalendarDlg::ClickDay(int j) {
   const std::optional<DayInfoRequest> req = OnDownloadDayButton(MutableModel(), j, m_pOwner->Busy());
   if (!req) return;
   // Unlike the playback calendar, the play state is left as it is.
-  m_pOwner->SendRequest(req->command, req->body.data(), req->body.size(), TRANS_INFO_DAY_ACK);
+  m_pOwner->Requests().SendRequest(req->command, req->body.data(), req->body.size(), TRANS_INFO_DAY_ACK);
 }
 
 // ---- Download time range ------------------------------------------------------------
@@ -157,7 +157,7 @@ void CBackupCalendarDlg::ClickDay(int j) {
 CBackupTimeLineDlg::CBackupTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day)
     : CDownloadPanel(owner, kPanelBackupTimeLine, true, kSizeRect),
       m_model(owner->ChannelMask(), year, month, day) {
-  m_sources = BarSourcesFromDayRecords(owner->DayTable(), owner->ChannelMask());
+  m_sources = BarSourcesFromDayRecords(owner->Tables().DayTable(), owner->ChannelMask());
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   auto* prev = MakeButton(483, 5583, kPrevRect);
@@ -198,7 +198,7 @@ void CBackupTimeLineDlg::OnTimeSelected(int kind, int h, int m, int s) {
 void CBackupTimeLineDlg::Prev() {
   m_pOwner->ClosePopups();
   if (!TimeRangeModel::OnPrev(m_pOwner->Busy())) return;
-  m_pOwner->ShowBackupCalendarPanel();
+  m_pOwner->PanelSwitch().ShowBackupCalendarPanel();
 }
 
 void CBackupTimeLineDlg::PaintPanel(QPainter& p) {
@@ -285,7 +285,7 @@ bool CBackupTimeLineDlg::event(QEvent* e) { return ChartLegendToolTip(this, e) |
 
 CBackupEventDlg::CBackupEventDlg(CRemoteSearchDlg* owner)
     : CDownloadPanel(owner, kPanelBackupEvent, false, kSizeRect),
-      m_model(owner->DayTable(), owner->ChannelMask(), owner->DateFormat()) {
+      m_model(owner->Tables().DayTable(), owner->ChannelMask(), owner->DateFormat()) {
   m_view = MakeEventListView(this, &m_model.List(), [this](int row) {
     m_model.OnSelectionChanged(row, row >= 0, m_pOwner->Busy());
     Refresh();
@@ -295,7 +295,7 @@ CBackupEventDlg::CBackupEventDlg(CRemoteSearchDlg* owner)
     QObject::connect(m_kindButtons[size_t(i)], &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
   auto* prev = MakeButton(481, 5583, kPrevRect);
   if (prev->Text().isEmpty()) prev->SetText(0, QStringLiteral("Prev"), true);
-  QObject::connect(prev, &QAbstractButton::clicked, this, [this] { m_pOwner->ShowEventIntervalPage(); });
+  QObject::connect(prev, &QAbstractButton::clicked, this, [this] { m_pOwner->PanelSwitch().ShowEventIntervalPage(); });
   const EventKind first = m_model.Open();
   const RemotePlayState rp = owner->PlayState();
   if (owner->Connection() && m_model.ResetsRememberedRow(&rp)) {

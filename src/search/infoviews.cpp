@@ -75,7 +75,7 @@ void CEventIntervalDlg::OnSearch() {
   // A new search forgets the playback that came from an earlier one.
   if (m_pOwner->PlayState().Active()) m_pOwner->ClearPlayState();
   const auto body = EncodeSearchRangeBody(plan->body);
-  m_pOwner->SendRequest(plan->command, body.data(), body.size(), EVENT_INFO_ACK);
+  m_pOwner->Requests().SendRequest(plan->command, body.data(), body.size(), EVENT_INFO_ACK);
 }
 
 void CEventIntervalDlg::PaintPanel(QPainter& p) {

@@ -52,7 +52,7 @@ LogTextLookup ResLookup() {
 
 CRemoteLogPanel::CRemoteLogPanel(CRemoteSearchDlg* owner, LogPanelKind kind)
     : CSearchPanel(owner, LogPanelSpecOf(kind).dialog), m_kind(kind) {
-  m_model = std::make_unique<LogListModel>(kind, owner->LogRecords(), owner->LogView(), owner->DateFormat(),
+  m_model = std::make_unique<LogListModel>(kind, owner->Log().LogRecords(), owner->Log().LogView(), owner->DateFormat(),
                                            ResLookup());
   m_view = MakeLogList(this, m_model.get(), kLogColumnWidths, QRect(2, 2, 399, 389));
   QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -75,7 +75,7 @@ CRemoteLogPanel::CRemoteLogPanel(CRemoteSearchDlg* owner, LogPanelKind kind)
   Refresh();
   // Back from a detail view: the same entry is selected again and comes to
   // the top.
-  if (const auto row = m_model->FindReturnRow(owner->LogReturnNumber())) {
+  if (const auto row = m_model->FindReturnRow(owner->Log().LogReturnNumber())) {
     SelectRow(*row);
     m_view->scrollTo(m_model->index(*row, 0), QAbstractItemView::PositionAtTop);
   }
@@ -109,20 +109,20 @@ void CRemoteLogPanel::Refresh() {
 
 void CRemoteLogPanel::OnPrintLog() {
   const LogPrintJob job = MakeRemoteLogPrintJob(*m_model, ResLookup());
-  m_pOwner->PrintLog(job);
+  m_pOwner->Log().PrintLog(job);
 }
 
 void CRemoteLogPanel::OnLogDetails() {
   const RemoteLogRecord* r = m_model->Record(m_sel.record);
   if (!r) return;
-  if (const auto open = RouteLogDetails(m_kind, m_sel, *r)) m_pOwner->ShowLogDetailPanel(*open);
+  if (const auto open = RouteLogDetails(m_kind, m_sel, *r)) m_pOwner->Log().ShowLogDetailPanel(*open);
 }
 
 void CRemoteLogPanel::OnLogPlay() {
   const RemoteLogRecord* r = m_model->Record(m_sel.record);
   if (!r || !m_sel.play || m_pOwner->Busy()) return;
   const PlayRequestPlan plan = PlanLogPlay(*r, m_pOwner->ChannelMask(), m_kind);
-  m_pOwner->StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
+  m_pOwner->Requests().StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
 }
 
 // ---- The detail list ---------------------------------------------------------------------
@@ -146,10 +146,10 @@ void CLogDetailDlg::OnRegion() {
   if (!m_list.showRegion) return;
   LogDetailOpen o = m_open;
   o.view = LogDetailView::kRegion;
-  m_pOwner->ShowLogDetailPanel(o);
+  m_pOwner->Log().ShowLogDetailPanel(o);
 }
 
-void CLogDetailDlg::OnPrev() { m_pOwner->ReturnFromLogDetail(m_open); }
+void CLogDetailDlg::OnPrev() { m_pOwner->Log().ReturnFromLogDetail(m_open); }
 
 // ---- The schedule view ---------------------------------------------------------------------
 
@@ -206,7 +206,7 @@ void CLogScheduleDlg::PaintPanel(QPainter& p) {
   }
 }
 
-void CLogScheduleDlg::OnPrev() { m_pOwner->ReturnFromLogDetail(m_open); }
+void CLogScheduleDlg::OnPrev() { m_pOwner->Log().ReturnFromLogDetail(m_open); }
 
 // ---- The region view ---------------------------------------------------------------------
 
@@ -274,7 +274,7 @@ void CLogRegionDlg::OnTimer() {
 void CLogRegionDlg::OnPrev() {
   LogDetailOpen o = m_open;
   o.view = LogDetailView::kList;
-  m_pOwner->ShowLogDetailPanel(o);
+  m_pOwner->Log().ShowLogDetailPanel(o);
 }
 
 }  // namespace vidarc

@@ -1,10 +1,16 @@
 #pragma once
 // The remote search window: four tabs (Search, Backup, Log, Info), each with
 // a menu strip at the left that opens one result panel at a time on the
-// right. The window sends its requests through the connection's locked
-// sender and takes the recorder's replies whole from the reply queue it
-// registers with the connection; the panels are thin views over the models
-// of this folder.
+// right. The window keeps its life (open, close, busy), the facts it reads
+// from the connection and its panel host; its capabilities are classes of
+// their own that it owns: the tabs and strips (CSearchTabs, searchtabs.h),
+// the panel switching (CSearchPanelSwitch, searchpanelswitch.h), the
+// requests and the replies they await (CSearchRequests, searchrequests.h),
+// the month and day tables (CSearchTables, searchtables.h) and the log lists
+// (CSearchLog, searchlog.h). The window sends its requests through the
+// connection's locked sender and takes the recorder's replies whole from the
+// reply queue it registers with the connection; the panels are thin views
+// over the models of this folder.
 //
 // Threads: user-interface thread only. The connection's receive thread
 // never touches the window: it posts whole replies to the queue, which the
@@ -25,6 +31,11 @@
 #include "search/logprint.h"
 #include "search/logrecords.h"
 #include "search/panelhost.h"
+#include "search/searchlog.h"
+#include "search/searchpanelswitch.h"
+#include "search/searchrequests.h"
+#include "search/searchtables.h"
+#include "search/searchtabs.h"
 #include "net/playstate.h"
 #include "net/searchrecords.h"
 #include "ui/skindialog.h"
@@ -113,8 +124,9 @@ class CRemoteSearchDlg : public CSkinDialog, public IPanelWindow {
   void SetChannelMask(uint32_t mask) { m_nChannelMask = mask; }
   int ChannelCount() const;
   int DateFormat() const;
-  const std::vector<MonthRecord>& MonthTable() const { return m_months; }
-  const std::vector<DayRecord>& DayTable() const { return m_days; }
+  // The month and day tables the recorder sent last.
+  CSearchTables& Tables() { return m_tables; }
+  const CSearchTables& Tables() const { return m_tables; }
   ISearchConnection* Connection() const;
   RemotePlayState PlayState() const;
   void ClearPlayState();
@@ -124,72 +136,22 @@ class CRemoteSearchDlg : public CSkinDialog, public IPanelWindow {
   // A local recording plays: the Play buttons look disabled.
   bool LocalPlayerRuns() const;
 
-  // ---- Tabs ----
-  void OnSearchTab();
-  void OnBackupTab();
-  void OnLogTab();
-  void OnInfoTab();
-  void OnRightTabs(int which);
-  SearchTab ShownTab() const;
-  CSkinButton* TabButton(SearchTab t) const { return m_tabs[size_t(t)]; }
-  CSearchStrip* Strip() const;
+  // ---- Tabs and their strips ----
+  CSearchTabs& Tabs() { return m_tabs; }
+  const CSearchTabs& Tabs() const { return m_tabs; }
 
   // ---- Panels ----
   CSkinPanel* Panel() const { return m_panels.Panel(); }
   int PanelTemplateShown() const { return m_panels.TemplateShown(); }
   void DestroyPanelsExcept(CSkinPanel* keep) { m_panels.DestroyExcept(keep); }
-  void ShowDateTimePanel();
-  void ShowChannelPanel();
-  void ShowEventIntervalPage();
-  void ShowBackupDateTimePanel();
-  void ShowBackupChannelPanel();
-  void ShowSystemInfoPanel();
-  void ShowTimeLinePanel(int year, int month, int day);
-  // The month calendar on the month table the window holds (no request).
-  void ShowCalendarPanel();
-  // The download calendar (shown again when it exists, else made anew) and
-  // the download time range of a day.
-  void ShowBackupCalendarPanel();
-  void ShowBackupTimeLinePanel(int year, int month, int day);
-  // A log list by kind 0-6 (All, Power, Record, Operation, Client, Event,
-  // Archive). It sends nothing: the All list is made by the log reply (or,
-  // during a playback, from the connection's copy), the Event list always
-  // lists the connection's copy, the others the window's table.
-  void ShowLogPanel(int kind);
-  // The operation-log views behind Details, and the way back from them: the
-  // record's number is selected again in the list it came from.
-  void ShowLogDetailPanel(const LogDetailOpen& open);
-  void ReturnFromLogDetail(const LogDetailOpen& open);
-  // The split log the panels list, the viewer they list it for, the log
-  // kind shown last (-1 none) and the number to select again.
-  const LogTable& LogRecords() const { return m_logTable; }
-  LogViewer LogView() const;
-  int LogKind() const { return m_nLogKind; }
-  std::optional<uint32_t> LogReturnNumber() const { return m_nLogReturnNumber; }
-  // Prints a log list on the default printer; a missing printer or a
-  // failed job is reported, an empty list prints nothing.
-  void PrintLog(const LogPrintJob& job);
-  // Where printing goes and how its failures are told (tests print to a
-  // file and collect the reports); by default the system's default printer
-  // and a skinned box.
-  using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
-  using PrintReporter = std::function<void(LogPrintResult)>;
-  void SetPrinterSource(PrinterSource source) { m_printerSource = std::move(source); }
-  void SetPrintReporter(PrintReporter reporter) { m_printReporter = std::move(reporter); }
-  void ShowEventList();
-  // Reopening during a playback: the saved tables come back.
-  void RestoreSavedTables(bool months);
+  // Which panel a strip button or a reply opens.
+  CSearchPanelSwitch& PanelSwitch() { return m_switch; }
+  // The log lists, their detail views and printing.
+  CSearchLog& Log() { return m_log; }
+  const CSearchLog& Log() const { return m_log; }
 
-  // ---- Requests (busy is set by the caller first) ----
-  void RequestPlayMonthInfo();
-  void RequestTransMonthInfo();
-  void RequestLogInfo();
-  void RequestStatusInfo();
-  // A request of a panel: PLAY_INFO_DAY_REQ and its kin.
-  bool SendRequest(uint16_t command, const uint8_t* body, size_t length, uint16_t awaited);
-  // Play: hands the request to the connection and closes the window.
-  void StartPlay(uint16_t command, const std::array<uint8_t, 24>& body, const RemotePlayState& state,
-                 bool saveTables);
+  // ---- Requests and their replies ----
+  CSearchRequests& Requests() { return m_requests; }
 
   // ---- Popups ----
   void OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at) override;
@@ -214,34 +176,27 @@ class CRemoteSearchDlg : public CSkinDialog, public IPanelWindow {
   void closeEvent(QCloseEvent* e) override;
 
  private:
-  void OnReply(const RecorderReply& reply);
-  void ShowStrip(SearchTab tab);
-  // Deletes the shown strip; the Backup strip takes the A-B range with it.
-  void CloseStrip();
-  template <class P, class... A>
-  P* OpenPanel(A&&... args);
+  friend class CSearchLog;
+  friend class CSearchTabs;
+  friend class CSearchRequests;
   void EndWindow();
 
   CReplyQueue m_replies;
   CReplyRegistration m_registration;
-  std::array<CSkinButton*, 4> m_tabs{};
   CSkinTextButton* m_btnCancel = nullptr;
   CSkinButton* m_btnClose = nullptr;
-  QPointer<CSearchStrip> m_pStrip;
+  CSearchTabs m_tabs{*this};
+  CSearchRequests m_requests{*this};
   // Replaced panels go at once.
   CPanelHost m_panels{this, CPanelHost::Retire::kNow};
-  std::vector<MonthRecord> m_months;
-  std::vector<DayRecord> m_days;
+  CSearchPanelSwitch m_switch{*this, m_panels};
+  CSearchTables m_tables{*this};
   bool m_bBusy = false;
   uint16_t m_nAwaited = 0;
   uint32_t m_nChannelMask = 0;
   bool m_bEnded = false;
   bool m_bInitDone = false;
-  LogTable m_logTable = MakeLogTable({});
-  int m_nLogKind = -1;
-  std::optional<uint32_t> m_nLogReturnNumber;
-  PrinterSource m_printerSource;
-  PrintReporter m_printReporter;
+  CSearchLog m_log{*this};
 };
 
 }  // namespace vidarc

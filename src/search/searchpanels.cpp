@@ -213,7 +213,7 @@ CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner) : CRemoteCalenda
 CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId)
     : CCalendarPanel(
           owner, templateId, kPanelSkinBitmap,
-          [owner](int year) { return MarksFromMonthRecords(owner->MonthTable(), year); }, 1100, 1200),
+          [owner](int year) { return MarksFromMonthRecords(owner->Tables().MonthTable(), year); }, 1100, 1200),
       m_pOwner(owner) {
   MutableModel().Open(PanelToday().year);
   Refresh();
@@ -230,7 +230,7 @@ void CRemoteCalendarDlg::ClickDay(int j) {
   // A new day: the playback state of an earlier one no longer applies.
   m_pOwner->ClearPlayState();
   const auto body = Model().DayRequest();
-  m_pOwner->SendRequest(PLAY_INFO_DAY_REQ, body.data(), body.size(), PLAY_INFO_DAY_ACK);
+  m_pOwner->Requests().SendRequest(PLAY_INFO_DAY_REQ, body.data(), body.size(), PLAY_INFO_DAY_ACK);
 }
 
 // ---- Day chart --------------------------------------------------------------------
@@ -412,7 +412,7 @@ void CDayTimeLinePanel::OnTimeSelected(int kind, int h, int m, int s) {
 
 CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day)
     : CDayTimeLinePanel(owner, kPanelTimeLine, kPanelSkinBitmap, year, month, day), m_pOwner(owner) {
-  m_sources = BarSourcesFromDayRecords(owner->DayTable(), owner->ChannelMask());
+  m_sources = BarSourcesFromDayRecords(owner->Tables().DayTable(), owner->ChannelMask());
   const RemotePlayState rp = owner->PlayState();
   if (rp.Active() && rp.kind == kPlayFromTimeLine) m_model.SetCursorFromPlayState(rp);
   CSkinTextButton* play = AddPrevAndPlay(483, 482, kPanelPlayBitmaps);
@@ -424,7 +424,7 @@ int CRemoteTimeLineDlg::DateFormat() const { return m_pOwner->DateFormat(); }
 void CRemoteTimeLineDlg::Play() {
   if (m_pOwner->Busy()) return;
   const PlayRequestPlan plan = m_model.PlayPlan(m_pOwner->ChannelMask());
-  m_pOwner->StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
+  m_pOwner->Requests().StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
 }
 
 void CRemoteTimeLineDlg::Prev() {
@@ -432,13 +432,13 @@ void CRemoteTimeLineDlg::Prev() {
   // The month table is still the window's: the calendar comes back without
   // asking the recorder again.
   m_pOwner->ClosePopups();
-  m_pOwner->ShowCalendarPanel();
+  m_pOwner->PanelSwitch().ShowCalendarPanel();
 }
 
 // ---- Event list ---------------------------------------------------------------------
 
 CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, kPanelEvent, kEventListSkin) {
-  m_model = std::make_unique<EventListModel>(owner->DayTable(), owner->ChannelMask(), owner->DateFormat());
+  m_model = std::make_unique<EventListModel>(owner->Tables().DayTable(), owner->ChannelMask(), owner->DateFormat());
   const RemotePlayState rp = owner->PlayState();
   const auto opening = m_model->Open(owner->Connection() ? &rp : nullptr);
   m_view = MakeEventListView(this, m_model.get(), [this](int row) {
@@ -452,7 +452,7 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
   m_btnPlay = MakeTextButton(482, Text(5563, "Play"), kPanelPlayRect, kPanelPlayBitmaps);
   QObject::connect(prev, &QAbstractButton::clicked, this, [this] {
     if (m_pOwner->Busy()) return;
-    m_pOwner->ShowEventIntervalPage();
+    m_pOwner->PanelSwitch().ShowEventIntervalPage();
   });
   QObject::connect(m_btnPlay, &QAbstractButton::clicked, this, [this] { Play(); });
   if (opening.resetRememberedRow && owner->Connection()) {
@@ -488,7 +488,7 @@ void CRemoteEventDlg::Play() {
   if (m_pOwner->Busy()) return;
   const auto plan = m_model->PlayPlan();
   if (!plan) return;
-  m_pOwner->StartPlay(plan->command, EncodeSearchRangeBody(plan->body), plan->state, plan->saveTables);
+  m_pOwner->Requests().StartPlay(plan->command, EncodeSearchRangeBody(plan->body), plan->state, plan->saveTables);
 }
 
 // ---- Channel selection ----------------------------------------------------------------
@@ -611,7 +611,7 @@ void CRemoteDateTimeDlg::OnTimeSelected(int kind, int h, int m, int s) {
 void CRemoteDateTimeDlg::Play() {
   if (m_pOwner->Busy()) return;
   const PlayRequestPlan plan = m_model.PlayPlan(m_pOwner->ChannelMask());
-  m_pOwner->StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
+  m_pOwner->Requests().StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
 }
 
 void CRemoteDateTimeDlg::PaintPanel(QPainter& p) {
@@ -677,7 +677,7 @@ CSearchStrip::CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab) : QWidget(own
   ISearchConnection* c = owner->Connection();
   if (tab == SearchTab::kBackup) {
     if (owner->m_byBackup == 1) {
-      for (SearchTab t : {SearchTab::kSearch, SearchTab::kLog, SearchTab::kInfo}) owner->TabButton(t)->EnableButton(false);
+      for (SearchTab t : {SearchTab::kSearch, SearchTab::kLog, SearchTab::kInfo}) owner->Tabs().TabButton(t)->EnableButton(false);
       m_buttons[1]->EnableButton(false);
       m_buttons[2]->EnableButton(false);
     } else if (c) {
@@ -728,31 +728,31 @@ void CSearchStrip::Press(int row) {
     case SearchTab::kSearch:
       if (o->Busy()) return;
       Mark(row);
-      if (row == 0) return o->ShowDateTimePanel();
+      if (row == 0) return o->PanelSwitch().ShowDateTimePanel();
       if (row == 1) return SearchEvent();
       if (row == 2) return SearchCalendar();
-      return o->ShowChannelPanel();
+      return o->PanelSwitch().ShowChannelPanel();
     case SearchTab::kBackup:
       if (o->Busy()) return;
       if ((row == 1 || row == 2) && o->m_byBackup == 1) return;
       Mark(row);
-      if (row == 0) return o->ShowBackupDateTimePanel();
+      if (row == 0) return o->PanelSwitch().ShowBackupDateTimePanel();
       if (row == 1) {
         o->SetBusy(true);
-        return o->ShowEventIntervalPage();
+        return o->PanelSwitch().ShowEventIntervalPage();
       }
       if (row == 2) {
         o->SetBusy(true);
-        return o->RequestTransMonthInfo();
+        return o->Requests().RequestTransMonthInfo();
       }
-      return o->ShowBackupChannelPanel();
+      return o->PanelSwitch().ShowBackupChannelPanel();
     case SearchTab::kLog:
       if (row == 0) {
         if (o->Busy()) return;
         Mark(row);
-        if (o->PlayState().Active()) return o->ShowLogPanel(0);
+        if (o->PlayState().Active()) return o->Log().ShowLogPanel(0);
         o->SetBusy(true);
-        return o->RequestLogInfo();
+        return o->Requests().RequestLogInfo();
       }
       // The Archive list needs the search or the backup right.
       if (row == 6 && o->Connection() && !o->m_pOwner->Session().HasRight(2) &&
@@ -761,13 +761,13 @@ void CSearchStrip::Press(int row) {
         return;
       }
       Mark(row);
-      return o->ShowLogPanel(row);
+      return o->Log().ShowLogPanel(row);
     case SearchTab::kInfo:
       // A second status request would go out while the first is awaited.
       if (row == 1 && o->Busy()) return;
       Mark(row);
-      if (row == 0) return o->ShowSystemInfoPanel();
-      return o->RequestStatusInfo();
+      if (row == 0) return o->PanelSwitch().ShowSystemInfoPanel();
+      return o->Requests().RequestStatusInfo();
     default:
       return;
   }
@@ -778,13 +778,13 @@ void CSearchStrip::SearchEvent() {
   if (!c) return;
   const RemotePlayState rp = c->Store().PlayState();
   if (rp.Active() && rp.kind == kPlayFromEvent) {
-    m_pOwner->RestoreSavedTables(false);
+    m_pOwner->Tables().RestoreSavedTables(false);
     m_pOwner->SetBusy(false);
-    return m_pOwner->ShowEventList();
+    return m_pOwner->PanelSwitch().ShowEventList();
   }
   if (rp.Active()) c->Store().ClearPlayState();
   m_pOwner->SetBusy(true);
-  m_pOwner->ShowEventIntervalPage();
+  m_pOwner->PanelSwitch().ShowEventIntervalPage();
 }
 
 void CSearchStrip::SearchCalendar() {
@@ -792,13 +792,13 @@ void CSearchStrip::SearchCalendar() {
   if (!c) return;
   const RemotePlayState rp = c->Store().PlayState();
   if (rp.Active() && rp.kind == kPlayFromTimeLine) {
-    m_pOwner->RestoreSavedTables(true);
+    m_pOwner->Tables().RestoreSavedTables(true);
     const DateTimeFields d = DateOfTime(int64_t(rp.startTime));
-    return m_pOwner->ShowTimeLinePanel(d.year, d.month, d.day);
+    return m_pOwner->PanelSwitch().ShowTimeLinePanel(d.year, d.month, d.day);
   }
   if (rp.Active()) c->Store().ClearPlayState();
   m_pOwner->SetBusy(true);
-  m_pOwner->RequestPlayMonthInfo();
+  m_pOwner->Requests().RequestPlayMonthInfo();
 }
 
 void CSearchStrip::paintEvent(QPaintEvent*) {

@@ -197,7 +197,7 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   ASSERT_TRUE(dlg->LocalPlay().OpenRecording(e));
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   EXPECT_GT(dlg->LocalPlayer()->FramesRead(), 0u);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() != 0; }, 30000)) << "pictures were shown";
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() != 0; }, 30000)) << "pictures were shown";
   // Decoded by the library the copy carries.
   const auto decoded = [&] {
     uint64_t n = 0;

@@ -152,9 +152,9 @@ class DownloadE2E : public test::RecorderFixture {
   // stretches on the channels of `mask` chosen. The stretch's bounds come
   // back in `range`.
   CBackupTimeLineDlg* TimeRange(CRemoteSearchDlg& w, uint32_t mask, int seconds, sim::DownloadRange* range) {
-    w.OnBackupTab();
+    w.Tabs().OnBackupTab();
     w.SetChannelMask(mask);  // as the channel panel leaves it
-    w.Strip()->Press(2);
+    w.Tabs().Strip()->Press(2);
     if (!WaitPanel(w, kPanelBackupCalendar)) return nullptr;
     auto* cal = dynamic_cast<CBackupCalendarDlg*>(w.Panel());
     const CalendarModel& m = cal->Model();
@@ -190,8 +190,8 @@ class DownloadE2E : public test::RecorderFixture {
 
   // The Backup strip with channel 1 alone chosen on its channel panel.
   void OnlyChannelOne(CRemoteSearchDlg& w) {
-    w.OnBackupTab();
-    w.Strip()->Press(3);
+    w.Tabs().OnBackupTab();
+    w.Tabs().Strip()->Press(3);
     auto* ch = dynamic_cast<CBackupChannelSelectDlg*>(w.Panel());
     ASSERT_NE(nullptr, ch);
     for (int r = 1; r < ch->Model().Rows(); ++r) ch->Off(r);
@@ -481,14 +481,14 @@ TEST_F(DownloadE2E, AnEventDownloadHoldsTheRecordersFramesOfTheEvent) {
 
   auto w = Open(0xFFFF);
   OnlyChannelOne(*w);
-  w->Strip()->Press(1);
+  w->Tabs().Strip()->Press(1);
   ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
   Shot(*w, "download-event-interval.png");
   // Until the interval page asks, the test asks for the events itself.
   SearchRangeBody ask;
   ask.channelMask = 0x1;
   const auto body = EncodeSearchRangeBody(ask);
-  ASSERT_TRUE(w->SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
+  ASSERT_TRUE(w->Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
   ASSERT_TRUE(WaitPanel(*w, kPanelBackupEvent));
   auto* ev = dynamic_cast<CBackupEventDlg*>(w->Panel());
   ASSERT_NE(nullptr, ev);
@@ -540,7 +540,7 @@ TEST_F(DownloadE2E, AnEventDownloadHoldsTheRecordersFramesOfTheEvent) {
 TEST_F(DownloadE2E, ADateAndTimeDownloadAcrossMidnight) {
   auto w = Open(0xFFFF);
   OnlyChannelOne(*w);
-  w->Strip()->Press(0);
+  w->Tabs().Strip()->Press(0);
   auto* dt = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
   ASSERT_NE(nullptr, dt);
   // The archive's stretch across midnight three days before today, on

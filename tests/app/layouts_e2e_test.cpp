@@ -212,7 +212,7 @@ TEST_F(LayoutsEndToEnd, LocalSetupOkAppliesAndSaves) {
   Click(IDC_CHANNEL_FIRST + 2);
   std::string line1, line2;
   ASSERT_TRUE(Pump([&] {
-    dlg->Display()->GetCaption(2, &line1, &line2, nullptr, nullptr);
+    dlg->Display()->Osd().GetCaption(2, &line1, &line2, nullptr, nullptr);
     return line1.find("Loading bay") != std::string::npos;
   })) << "caption of channel 2: " << line1;
 }

@@ -89,7 +89,7 @@ class LiveEndToEnd : public test::RecorderFixture {
   };
   Shown Picture(int c) {
     CScreenWnd* d = dlg->Display();
-    const VideoPicture& p = d->Picture(c);
+    const VideoPicture& p = d->Pictures().Picture(c);
     Shown s;
     s.valid = p.IsValid();
     if (!s.valid) return s;
@@ -102,7 +102,7 @@ class LiveEndToEnd : public test::RecorderFixture {
       s.planes.insert(s.planes.end(), p.PlaneU(), p.PlaneU() + ys / 4);
       s.planes.insert(s.planes.end(), p.PlaneV(), p.PlaneV() + ys / 4);
     } else {
-      s.rgb = d->RgbImage(c).copy();
+      s.rgb = d->Pictures().RgbImage(c).copy();
     }
     return s;
   }
@@ -165,7 +165,7 @@ class LiveEndToEnd : public test::RecorderFixture {
   void CheckPane(const QImage& shot, int c, const std::vector<uint8_t>& expect) {
     SCOPED_TRACE("pane of channel " + std::to_string(c));
     CScreenWnd* d = dlg->Display();
-    const PaneRect r = d->PositionRect(d->FindPanePosition(c));
+    const PaneRect r = d->Geometry().PositionRect(d->FindPanePosition(c));
     ASSERT_GT(r.Width(), 20);
     const Shown pic = Picture(c);
     const SourceRect src = pic.yuv ? YuvSourceRect(352, 240) : RgbSourceRect(352, 240);
@@ -219,11 +219,11 @@ TEST_F(LiveEndToEnd, SixteenPanesShowTheRecordersPictures) {
   // The stored picture size is the descriptor's and the decoder's 352 x 240;
   // the caption names the picture by its nominal size (352 wide is 360).
   for (int c = 0; c < 16; ++c) {
-    EXPECT_EQ(dlg->Display()->Picture(c).width, 352);
-    EXPECT_EQ(dlg->Display()->Picture(c).height, 240);
+    EXPECT_EQ(dlg->Display()->Pictures().Picture(c).width, 352);
+    EXPECT_EQ(dlg->Display()->Pictures().Picture(c).height, 240);
   }
   std::string line1, line2;
-  dlg->Display()->GetCaption(3, &line1, &line2, nullptr, nullptr);
+  dlg->Display()->Osd().GetCaption(3, &line1, &line2, nullptr, nullptr);
   EXPECT_EQ(line1.substr(line1.size() - 8), " 360x240") << line1;
   EXPECT_EQ(line2.rfind("LIVE", 0), 0u) << line2;
 }
@@ -487,7 +487,7 @@ TEST_F(LiveEndToEnd, LostAndCovertChannelsShowTheirPictures) {
 
   const QImage shot = dlg->Display()->RenderToImage();
   auto paneOf = [&](int c) {
-    const PaneRect r = dlg->Display()->PositionRect(dlg->Display()->FindPanePosition(c));
+    const PaneRect r = dlg->Display()->Geometry().PositionRect(dlg->Display()->FindPanePosition(c));
     return QRect(r.left, r.top, r.Width(), r.Height());
   };
   // Pure green marks the video-loss label (caption style 0: "CH6  Video Loss").

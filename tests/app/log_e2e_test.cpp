@@ -58,15 +58,15 @@ class LogE2E : public test::RecorderFixture {
   }
   // The Log strip's All list, fetched from the recorder.
   CRemoteLogPanel* AllLog(CRemoteSearchDlg& w) {
-    if (w.ShownTab() == SearchTab::kLog)
-      w.Strip()->Press(0);
+    if (w.Tabs().ShownTab() == SearchTab::kLog)
+      w.Tabs().Strip()->Press(0);
     else
-      w.OnLogTab();
+      w.Tabs().OnLogTab();
     if (!WaitPanel(w, kPanelAllLog)) return nullptr;
     return dynamic_cast<CRemoteLogPanel*>(w.Panel());
   }
   CRemoteLogPanel* LogPanel(CRemoteSearchDlg& w, int strip) {
-    w.Strip()->Press(strip);
+    w.Tabs().Strip()->Press(strip);
     return dynamic_cast<CRemoteLogPanel*>(w.Panel());
   }
   void Shot(QWidget& w, const char* name) {
@@ -123,7 +123,7 @@ TEST_F(LogE2E, EveryPanelListsTheRecordersLogForTheFirstAccount) {
   EXPECT_TRUE(m_sim.MessagesOf(LOG_INFO_REQ)[0].payload.empty());
   const LogViewer first = MakeLogViewer(true, true, 0);
   ASSERT_TRUE(dlg->Connection()->IsNewerFirmware()) << "the simulated recorder runs 2.3";
-  EXPECT_EQ(first.firstAccount, w->LogView().firstAccount);
+  EXPECT_EQ(first.firstAccount, w->Log().LogView().firstAccount);
   EXPECT_EQ(Expected(LogPanelKind::kAll, first), Shown(*all));
   EXPECT_EQ(-1, RowOf(*all, LogNoOf("op-09-backup"))) << "a backup entry is the Archive list's";
   EXPECT_NE(-1, RowOf(*all, LogNoOf("op-13-camera-name")));
@@ -187,7 +187,7 @@ TEST_F(LogE2E, TheRecordSizeComesFromTheReply) {
     auto w = Open();
     CRemoteLogPanel* all = AllLog(*w);
     ASSERT_NE(nullptr, all);
-    EXPECT_EQ(int(sim::SimLogRecords().size()), int(w->LogRecords()->size()));
+    EXPECT_EQ(int(sim::SimLogRecords().size()), int(w->Log().LogRecords()->size()));
     EXPECT_EQ(Expected(LogPanelKind::kAll, MakeLogViewer(true, true, 0), size), Shown(*all));
     if (size == 300) EXPECT_EQ(Expected(LogPanelKind::kAll, MakeLogViewer(true, true, 0)), Shown(*all));
   }
@@ -322,7 +322,7 @@ TEST_F(LogE2E, PlayFromAnEventEntryStartsPlaybackAndTheWindowReopensOnTheEventLi
   w.reset();
 
   auto again = Open();
-  EXPECT_EQ(SearchTab::kLog, again->ShownTab());
+  EXPECT_EQ(SearchTab::kLog, again->Tabs().ShownTab());
   ASSERT_EQ(kPanelEventLog, again->PanelTemplateShown()) << "the Event list, from the connection's copy";
   EXPECT_EQ(1u, Count(LOG_INFO_REQ));
   auto* ev2 = dynamic_cast<CRemoteLogPanel*>(again->Panel());
@@ -337,14 +337,14 @@ TEST_F(LogE2E, PrintingTheListToAFileAndTheReportsOfFailure) {
   CRemoteLogPanel* all = AllLog(*w);
   ASSERT_NE(nullptr, all);
   const QString pdf = QDir(m_dir.path()).filePath(QStringLiteral("all.pdf"));
-  w->SetPrinterSource([&] {
+  w->Log().SetPrinterSource([&] {
     auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
     p->setOutputFormat(QPrinter::PdfFormat);
     p->setOutputFileName(pdf);
     return p;
   });
   std::vector<LogPrintResult> reports;
-  w->SetPrintReporter([&](LogPrintResult r) { reports.push_back(r); });
+  w->Log().SetPrintReporter([&](LogPrintResult r) { reports.push_back(r); });
   all->PrintButton()->click();
   EXPECT_TRUE(reports.empty());
   const QString out = testutil::ToolText(QStringLiteral("pdfinfo"), {pdf});
@@ -363,7 +363,7 @@ TEST_F(LogE2E, PrintingTheListToAFileAndTheReportsOfFailure) {
   EXPECT_TRUE(packed.contains(QStringLiteral("-%1/%1-").arg(pages))) << words.toStdString();
 
   // No printer: a report of its own, no silence.
-  w->SetPrinterSource([] { return std::unique_ptr<QPrinter>(); });
+  w->Log().SetPrinterSource([] { return std::unique_ptr<QPrinter>(); });
   all->PrintButton()->click();
   ASSERT_EQ(1u, reports.size());
   EXPECT_EQ(LogPrintResult::kNoPrinter, reports[0]);
@@ -374,8 +374,8 @@ TEST_F(LogE2E, IntervalSearchOpensTheEventListOfEitherStrip) {
   auto w = Open();
   for (SearchTab tab : {SearchTab::kSearch, SearchTab::kBackup}) {
     SCOPED_TRACE(int(tab));
-    if (tab == SearchTab::kBackup) w->OnBackupTab();
-    w->Strip()->Press(1);
+    if (tab == SearchTab::kBackup) w->Tabs().OnBackupTab();
+    w->Tabs().Strip()->Press(1);
     ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
     EXPECT_FALSE(w->Busy()) << "the page clears busy";
     auto* page = dynamic_cast<CEventIntervalDlg*>(w->Panel());
@@ -399,7 +399,7 @@ TEST_F(LogE2E, IntervalSearchOpensTheEventListOfEitherStrip) {
     const uint8_t head[8] = {0x00, 0x00, 0xFF, 0xFF, 0x3F, 0, 0, 0};
     EXPECT_TRUE(std::equal(head, head + 8, body.begin()));
     EXPECT_TRUE(std::equal(want.begin(), want.end(), body.begin()));
-    EXPECT_GT(w->DayTable().size(), 0u) << "the recorder's events";
+    EXPECT_GT(w->Tables().DayTable().size(), 0u) << "the recorder's events";
   }
 }
 
@@ -412,9 +412,9 @@ TEST_F(LogE2E, StatusOfSixteenAndTwentyEightBytesAndAShortOne) {
       archive.script().statusExtraDisks = extra;
     }
     auto w = Open();
-    w->OnInfoTab();
+    w->Tabs().OnInfoTab();
     ASSERT_EQ(kPanelSystemInfo, w->PanelTemplateShown()) << "System Info first";
-    w->Strip()->Press(1);
+    w->Tabs().Strip()->Press(1);
     ASSERT_TRUE(WaitPanel(*w, kPanelStatusInfo));
     auto* st = dynamic_cast<CStatusInfoDlg*>(w->Panel());
     ASSERT_NE(nullptr, st);
@@ -435,8 +435,8 @@ TEST_F(LogE2E, StatusOfSixteenAndTwentyEightBytesAndAShortOne) {
   }
   const int boxes = m_boxesClosed;
   auto w = Open();
-  w->OnInfoTab();
-  w->Strip()->Press(1);
+  w->Tabs().OnInfoTab();
+  w->Tabs().Strip()->Press(1);
   ASSERT_TRUE(Pump([&] { return !w->Busy(); }));
   EXPECT_NE(kPanelStatusInfo, w->PanelTemplateShown());
   EXPECT_TRUE(Pump([&] { return m_boxesClosed > boxes; })) << "the no-data report";
@@ -445,7 +445,7 @@ TEST_F(LogE2E, StatusOfSixteenAndTwentyEightBytesAndAShortOne) {
 TEST_F(LogE2E, SystemInformationFromTheLoginAndTheHello) {
   Login();
   auto w = Open();
-  w->OnInfoTab();
+  w->Tabs().OnInfoTab();
   ASSERT_EQ(kPanelSystemInfo, w->PanelTemplateShown());
   auto* sys = dynamic_cast<CSystemInfoDlg*>(w->Panel());
   ASSERT_NE(nullptr, sys);

@@ -156,7 +156,7 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   ASSERT_TRUE(Pump([&] {
     WORD available = 0;
     dlg->Display()->GetAvailableMask(&available);
-    return (available & 0x0021) == 0x0021 && dlg->Display()->Picture(0).IsValid();
+    return (available & 0x0021) == 0x0021 && dlg->Display()->Pictures().Picture(0).IsValid();
   }));
   // The stream stops so that the picture stays the same while it is compared.
   m_sim.StopLiveStream();
@@ -166,7 +166,7 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   EXPECT_EQ(352, grid.m_nPicWidth);
   EXPECT_EQ(232, grid.m_nPicHeight);
   // The grid shows its own copy: the display's picture from line 8 down.
-  const QImage shown = dlg->Display()->RgbImage(0).copy();
+  const QImage shown = dlg->Display()->Pictures().RgbImage(0).copy();
   ASSERT_EQ(QSize(352, 240), shown.size());
   grid.resize(352, 232);
   const QImage kept = grid.grab().toImage();
@@ -191,12 +191,12 @@ TEST_F(Notifications, TheSearchWindowFollowsTheRightsLeft) {
   CRemoteSearchDlg w(dlg.get(), 255);
   w.OnInitDialog();
   w.show();
-  ASSERT_EQ(SearchTab::kSearch, w.ShownTab());
-  auto enabled = [&](SearchTab t) { return w.TabButton(t)->IsButtonEnabled(); };
+  ASSERT_EQ(SearchTab::kSearch, w.Tabs().ShownTab());
+  auto enabled = [&](SearchTab t) { return w.Tabs().TabButton(t)->IsButtonEnabled(); };
   // The search right goes: the Backup strip alone is left.
   m_sim.profile().accounts[0].rights[2] = 0;
   ASSERT_TRUE(m_sim.SendRightsNotice());
-  ASSERT_TRUE(Pump([&] { return !enabled(SearchTab::kSearch) && w.ShownTab() == SearchTab::kBackup; }));
+  ASSERT_TRUE(Pump([&] { return !enabled(SearchTab::kSearch) && w.Tabs().ShownTab() == SearchTab::kBackup; }));
   EXPECT_TRUE(enabled(SearchTab::kBackup));
   EXPECT_FALSE(enabled(SearchTab::kLog));
   // It comes back, and the download right goes: every tab but Backup.
@@ -204,7 +204,7 @@ TEST_F(Notifications, TheSearchWindowFollowsTheRightsLeft) {
   m_sim.profile().accounts[0].rights[3] = 0;
   ASSERT_TRUE(m_sim.SendRightsNotice());
   ASSERT_TRUE(Pump([&] { return !enabled(SearchTab::kBackup) && enabled(SearchTab::kSearch); }));
-  EXPECT_NE(SearchTab::kBackup, w.ShownTab());
+  EXPECT_NE(SearchTab::kBackup, w.Tabs().ShownTab());
   EXPECT_TRUE(enabled(SearchTab::kInfo));
 }
 

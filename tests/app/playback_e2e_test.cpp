@@ -74,16 +74,16 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   // (Live pictures from before the answer carry no name.)
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
-      if (std::string(dlg->Display()->Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
+      if (std::string(dlg->Display()->Pictures().Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
     return true;
   }, 60000));
   for (int c = 0; c < 16; ++c) {
-    const VideoPicture& p = dlg->Display()->Picture(c);
+    const VideoPicture& p = dlg->Display()->Pictures().Picture(c);
     EXPECT_STREQ(p.name, ("Archive " + std::to_string(c + 1)).c_str());
     EXPECT_GE(p.frameTime, Archive().start + 100) << c;
   }
-  EXPECT_GE(dlg->Display()->PictureTime(), Archive().start + 100);
-  EXPECT_LE(dlg->Display()->PictureTime(), Archive().start + 400);
+  EXPECT_GE(dlg->Display()->Pictures().PictureTime(), Archive().start + 100);
+  EXPECT_LE(dlg->Display()->Pictures().PictureTime(), Archive().start + 400);
   // The bar of a remote playback not from an event list: the A-B mark only.
   CPlaybackSubBarDlg* bar = dlg->SubBar();
   ASSERT_NE(bar, nullptr);
@@ -274,7 +274,7 @@ TEST_F(KestraPlaybackEndToEnd, PanesShowWhatFfmpegDecodesOfTheArchivesMpeg4Pictu
   }
   // The best likeness of a pane's picture among the loop of channel `of`.
   auto best = [&](int c, int of) {
-    const VideoPicture& p = dlg->Display()->Picture(c);
+    const VideoPicture& p = dlg->Display()->Pictures().Picture(c);
     if (p.width != kW || p.height != kH || std::string(p.name) != "Archive " + std::to_string(c + 1)) return 0.0;
     const auto planes = fakes::I420Of(p);
     double b = 0;
@@ -296,7 +296,7 @@ TEST_F(KestraPlaybackEndToEnd, PanesShowWhatFfmpegDecodesOfTheArchivesMpeg4Pictu
   Click(IDC_PLAY_PAUSE);
   ASSERT_TRUE(Pump([&] { return m_sim.playback().Paused(); }));
   for (int c = 0; c < 16; ++c) EXPECT_LT(best(c, (c + 1) % 16), 30.0) << "channel " << c + 1;
-  EXPECT_GE(dlg->Display()->PictureTime(), Archive().start + 100);
+  EXPECT_GE(dlg->Display()->Pictures().PictureTime(), Archive().start + 100);
 }
 
 }  // namespace

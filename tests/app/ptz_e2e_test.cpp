@@ -118,7 +118,7 @@ TEST_F(PtzEndToEnd, AClickOnAPaneAsksForItsCameraAndForgetsTheOldAnswer) {
   const int position = 1;
   const int channel = display->GetPaneChannel(position);
   ASSERT_NE(0, channel);
-  const PaneRect r = display->PositionRect(position);
+  const PaneRect r = display->Geometry().PositionRect(position);
   const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   QTest::mouseClick(display, Qt::LeftButton, {}, centre);
   ASSERT_TRUE(LogReaches(start + 1));

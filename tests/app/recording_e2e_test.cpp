@@ -392,7 +392,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
   // It plays to the end and pauses on every channel's last frame.
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   // The slider and the pause button follow through posted notes.
   EXPECT_TRUE(Pump([&] { return dlg->Skin().Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlayer()->RangeStart(); },
                    30000));
@@ -410,7 +410,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   // A slider release while paused steps onto the key frame of that second.
   const int32_t target = first + 1;
   SeekBySlider(target, false);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
   {
     const auto& list = frames.at(0);
@@ -484,7 +484,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   Post("kestra", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
     const CVideoThread* t = dlg->LocalPlay().LocalPlayHost()->Decoder(ch);
@@ -503,7 +503,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   // A seek while paused lands on the key frame of that second.
   const int32_t target = first + 1;
   SeekBySlider(target, true);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
   const auto& list = frames.at(0);
   auto it = std::find_if(list.begin(), list.end(), [&](const SentFrame& f) { return int32_t(f.time) == target && f.key; });
   ASSERT_NE(it, list.end());
@@ -566,7 +566,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
     const auto want = m_sim.LivePicture(ch, list.back().index);
@@ -631,7 +631,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   const int32_t mark = first + 2;
   SeekBySlider(mark, true);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(mark) && dlg->PlayBar().PlayBarTime() == mark; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(mark) && dlg->PlayBar().PlayBarTime() == mark; }, 30000));
   bar->OnButton(kBarBookmark);
   ASSERT_TRUE(bar->IsNaming());
   bar->NameEdit()->setText(QStringLiteral("door"));
@@ -645,7 +645,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   EXPECT_TRUE(std::filesystem::equivalent(table.Row(0).path, Download() + "/marked.vid")) << table.Row(0).path;
   // The player moves on to the end before the bookmark is played.
   SeekBySlider(last, true);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(last); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
 
   // Sub 05: the window opens on the bookmark panel, the rest switched off;
   // its Play plays the bookmark and closes it.
@@ -686,7 +686,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   FrameRecordHeader h;
   ASSERT_TRUE(set.ReadFrame(head->vidStart, &h));
   EXPECT_EQ(int32_t(h.time), mark);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() >= uint32_t(mark); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() >= uint32_t(mark); }, 30000));
   EXPECT_EQ(dlg->LocalPlay().PlayOrigin().panel, kPlayPanelBookmark);
   EXPECT_EQ(dlg->LocalPlay().PlayOrigin().listRow, 0);
   dlg->LocalPlay().StopLocalPlay(false);
@@ -839,7 +839,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   dlg->LocalPlayer()->SliderPressed();
   dlg->LocalPlayer()->SliderReleased(target - dlg->LocalPlayer()->RangeStart());
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == uint32_t(target); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
   const auto picture = m_sim.playback().Picture(0, int64_t(target % 86400));
   EXPECT_TRUE(Pump([&] { return Shows(0, picture); }, 30000));
 
@@ -933,7 +933,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->PictureTime() == last; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == last; }, 60000));
   const auto& list = frames.at(0);
   const auto want = Reference(0, list.back().index);
   double psnr = 0;

@@ -53,7 +53,7 @@ class SearchE2E : public test::RecorderFixture {
   }
   // Opens the calendar from the Search strip.
   CRemoteCalendarDlg* Calendar(CRemoteSearchDlg& w) {
-    w.Strip()->Press(2);
+    w.Tabs().Strip()->Press(2);
     if (!WaitPanel(w, kPanelCalendar)) return nullptr;
     return dynamic_cast<CRemoteCalendarDlg*>(w.Panel());
   }
@@ -76,11 +76,11 @@ class SearchE2E : public test::RecorderFixture {
   // Opens the event list of the strip shown, asking the recorder for the
   // events of every channel.
   CSkinPanel* Events(CRemoteSearchDlg& w, int panel) {
-    w.Strip()->Press(1);
+    w.Tabs().Strip()->Press(1);
     SearchRangeBody range;
     range.channelMask = 0xFFFF;
     const auto body = EncodeSearchRangeBody(range);
-    if (!w.SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK)) return nullptr;
+    if (!w.Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK)) return nullptr;
     if (!WaitPanel(w, panel)) return nullptr;
     return w.Panel();
   }
@@ -91,7 +91,7 @@ class SearchE2E : public test::RecorderFixture {
 
 TEST_F(SearchE2E, CalendarShowsTheRecordedDaysAndTheTimeLineTheRecordedHours) {
   auto w = Open();
-  ASSERT_EQ(SearchTab::kSearch, w->ShownTab());
+  ASSERT_EQ(SearchTab::kSearch, w->Tabs().ShownTab());
   EXPECT_EQ(kPanelDateTime, w->PanelTemplateShown()) << "no playback: the go-to panel first";
   CRemoteCalendarDlg* cal = Calendar(*w);
   ASSERT_NE(nullptr, cal);
@@ -197,13 +197,13 @@ TEST_F(SearchE2E, EmptyAndRefusedMonthsLeaveTheWindowUsable) {
   EXPECT_EQ(ResText(5069), boxes.back()[0]);
   boxes.clear();
   // A refusal: busy ends, no panel, a report.
-  w->Strip()->Press(0);
+  w->Tabs().Strip()->Press(0);
   {
     std::lock_guard<std::mutex> g(archive.lock());
     archive.script().empty.clear();
     archive.script().refuse[PLAY_INFO_MONTH_REQ] = 1;
   }
-  w->Strip()->Press(2);
+  w->Tabs().Strip()->Press(2);
   ASSERT_TRUE(Pump([&] { return !w->Busy(); }));
   EXPECT_EQ(0, w->PanelTemplateShown());
   // Reason 83 opens the calendar empty.
@@ -211,7 +211,7 @@ TEST_F(SearchE2E, EmptyAndRefusedMonthsLeaveTheWindowUsable) {
     std::lock_guard<std::mutex> g(archive.lock());
     archive.script().refuse[PLAY_INFO_MONTH_REQ] = 83;
   }
-  w->Strip()->Press(2);
+  w->Tabs().Strip()->Press(2);
   ASSERT_TRUE(WaitPanel(*w, kPanelCalendar));
   // A partial record after the records is ignored.
   {
@@ -219,11 +219,11 @@ TEST_F(SearchE2E, EmptyAndRefusedMonthsLeaveTheWindowUsable) {
     archive.script().refuse.clear();
     archive.script().partialBytes = 100;
   }
-  w->Strip()->Press(0);
+  w->Tabs().Strip()->Press(0);
   cal = Calendar(*w);
   ASSERT_NE(nullptr, cal);
   EXPECT_EQ(archive.options().year, cal->Model().ShownYear());
-  EXPECT_EQ(w->MonthTable().size(), archive.MonthReply().size() / 376);
+  EXPECT_EQ(w->Tables().MonthTable().size(), archive.MonthReply().size() / 376);
 }
 
 TEST_F(SearchE2E, ATabDoesNothingWhileARequestIsOutstandingAndCancelEndsIt) {
@@ -232,10 +232,10 @@ TEST_F(SearchE2E, ATabDoesNothingWhileARequestIsOutstandingAndCancelEndsIt) {
     archive.script().silent.insert(PLAY_INFO_MONTH_REQ);
   }
   auto w = Open();
-  w->Strip()->Press(2);
+  w->Tabs().Strip()->Press(2);
   EXPECT_TRUE(w->Busy());
-  w->OnLogTab();
-  EXPECT_EQ(SearchTab::kSearch, w->ShownTab());
+  w->Tabs().OnLogTab();
+  EXPECT_EQ(SearchTab::kSearch, w->Tabs().ShownTab());
   w->SetChannelMask(0x5);
   w->OnCancelButton();
   EXPECT_FALSE(w->isVisible());
@@ -250,7 +250,7 @@ TEST_F(SearchE2E, OnlyTheAwaitedReplyCounts) {
     archive.script().silent.insert(PLAY_INFO_MONTH_REQ);
   }
   auto w = Open();
-  w->Strip()->Press(2);
+  w->Tabs().Strip()->Press(2);
   ASSERT_TRUE(w->Busy());
   // Replies nobody asked for: a day table, the system record, a refusal of
   // another request.
@@ -259,14 +259,14 @@ TEST_F(SearchE2E, OnlyTheAwaitedReplyCounts) {
   m_sim.SendReason(EVENT_INFO_NACK, 1);
   m_sim.SendMessage(PLAY_INFO_MONTH_ACK, archive.MonthReply(), 0, true);
   ASSERT_TRUE(WaitPanel(*w, kPanelCalendar));
-  EXPECT_TRUE(w->DayTable().empty()) << "the stray day table was not taken";
+  EXPECT_TRUE(w->Tables().DayTable().empty()) << "the stray day table was not taken";
   // A late month reply after the calendar opened changes nothing.
   auto* cal = w->Panel();
   m_sim.SendMessage(PLAY_INFO_MONTH_ACK, {}, 0, true);
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Search().MonthCopy().empty(); }));
   QCoreApplication::processEvents();
   EXPECT_EQ(cal, w->Panel());
-  EXPECT_EQ(archive.MonthReply().size() / 376, w->MonthTable().size());
+  EXPECT_EQ(archive.MonthReply().size() / 376, w->Tables().MonthTable().size());
 }
 
 TEST_F(SearchE2E, RefusedLogOrStatusClosesTheWindow) {
@@ -277,10 +277,10 @@ TEST_F(SearchE2E, RefusedLogOrStatusClosesTheWindow) {
     }
     auto w = Open();
     if (request == LOG_INFO_REQ)
-      w->OnLogTab();
+      w->Tabs().OnLogTab();
     else {
-      w->OnInfoTab();
-      w->Strip()->Press(1);
+      w->Tabs().OnInfoTab();
+      w->Tabs().Strip()->Press(1);
     }
     ASSERT_TRUE(Pump([&] { return !w->isVisible(); })) << request;
   }
@@ -288,7 +288,7 @@ TEST_F(SearchE2E, RefusedLogOrStatusClosesTheWindow) {
 
 TEST_F(SearchE2E, PlayFromTheTimeLineOnTheChosenChannelsAndReopenWithoutARequest) {
   auto w = Open();
-  w->Strip()->Press(3);
+  w->Tabs().Strip()->Press(3);
   ASSERT_EQ(kPanelChannel, w->PanelTemplateShown());
   auto* ch = dynamic_cast<CRemoteChannelSelectDlg*>(w->Panel());
   ASSERT_NE(nullptr, ch);
@@ -325,7 +325,7 @@ TEST_F(SearchE2E, PlayFromTheTimeLineOnTheChosenChannelsAndReopenWithoutARequest
   EXPECT_EQ(10 * 3600 + 30 * 60 + 15, tl2->Model().Cursor());
   EXPECT_EQ(marked, tl2->Model().Day());
   EXPECT_EQ(0x1u, again->ChannelMask());
-  EXPECT_EQ(archive.DayRecords(o.year, o.month, marked + 1).size(), again->DayTable().size())
+  EXPECT_EQ(archive.DayRecords(o.year, o.month, marked + 1).size(), again->Tables().DayTable().size())
       << "the saved day table";
   EXPECT_EQ(months, Count(PLAY_INFO_MONTH_REQ));
   EXPECT_EQ(days, Count(PLAY_INFO_DAY_REQ));
@@ -334,13 +334,13 @@ TEST_F(SearchE2E, PlayFromTheTimeLineOnTheChosenChannelsAndReopenWithoutARequest
 TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
   auto w = Open();
   // Channels 1 and 3 on the channel panel.
-  w->Strip()->Press(3);
+  w->Tabs().Strip()->Press(3);
   auto* ch = dynamic_cast<CRemoteChannelSelectDlg*>(w->Panel());
   ASSERT_NE(nullptr, ch);
   for (int r = 0; r < 16; ++r)
     if (r != 0 && r != 2) ch->Off(r);
   ASSERT_EQ(0x5u, w->ChannelMask());
-  w->Strip()->Press(0);
+  w->Tabs().Strip()->Press(0);
   auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panel());
   ASSERT_NE(nullptr, go);
   go->OnListSelected(0, 2030 - kFirstYear);  // the year field comes first
@@ -422,13 +422,13 @@ TEST_F(SearchE2E, CloseAndCancelDuringPlaybackKeepItsPanel) {
 TEST_F(SearchE2E, EventsFromTheRecorderPlayWithTheirIds) {
   // Until the interval page exists the test asks for the events itself.
   auto w = Open();
-  w->Strip()->Press(1);
+  w->Tabs().Strip()->Press(1);
   ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
   EXPECT_FALSE(w->Busy()) << "the interval page clears busy";
   SearchRangeBody range;
   range.channelMask = 0xFFFF;
   const auto body = EncodeSearchRangeBody(range);
-  ASSERT_TRUE(w->SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
+  ASSERT_TRUE(w->Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
   ASSERT_TRUE(WaitPanel(*w, kPanelEvent));
   auto* ev = dynamic_cast<CRemoteEventDlg*>(w->Panel());
   ASSERT_NE(nullptr, ev);
@@ -459,7 +459,7 @@ TEST_F(SearchE2E, TheEventListsKindButtonsShowTheListedKind) {
   auto w = Open();
   for (const bool backup : {false, true}) {
     SCOPED_TRACE(backup ? "download" : "search");
-    if (backup) w->OnBackupTab();
+    if (backup) w->Tabs().OnBackupTab();
     CSkinPanel* panel = Events(*w, backup ? kPanelBackupEvent : kPanelEvent);
     ASSERT_NE(nullptr, panel);
     auto* remote = dynamic_cast<CRemoteEventDlg*>(panel);
@@ -489,9 +489,9 @@ TEST_F(SearchE2E, StatusInfoWaitsForTheAwaitedReply) {
     archive.script().silent.insert(STATUS_INFO_REQ);
   }
   auto w = Open();
-  w->OnInfoTab();
-  ASSERT_EQ(SearchTab::kInfo, w->ShownTab());
-  auto* status = w->Strip()->Button(1);
+  w->Tabs().OnInfoTab();
+  ASSERT_EQ(SearchTab::kInfo, w->Tabs().ShownTab());
+  auto* status = w->Tabs().Strip()->Button(1);
   ASSERT_NE(nullptr, status);
   QTest::mouseClick(status, Qt::LeftButton, {}, QPoint(10, 10));
   EXPECT_TRUE(w->Busy());
@@ -513,16 +513,16 @@ TEST_F(SearchE2E, LeavingTheBackupStripForgetsTheABRange) {
   w->m_nToTime = int32_t(to);
   w->OnInitDialog();
   w->show();
-  ASSERT_EQ(SearchTab::kBackup, w->ShownTab());
-  EXPECT_FALSE(w->Strip()->Button(2)->IsButtonEnabled());
+  ASSERT_EQ(SearchTab::kBackup, w->Tabs().ShownTab());
+  EXPECT_FALSE(w->Tabs().Strip()->Button(2)->IsButtonEnabled());
   auto* range = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
   ASSERT_NE(nullptr, range);
   EXPECT_EQ(from, range->Model().Range().StartTime());
-  w->OnSearchTab();
-  ASSERT_EQ(SearchTab::kSearch, w->ShownTab());
+  w->Tabs().OnSearchTab();
+  ASSERT_EQ(SearchTab::kSearch, w->Tabs().ShownTab());
   EXPECT_EQ(0, w->m_byBackup);
-  w->OnBackupTab();
-  EXPECT_TRUE(w->Strip()->Button(2)->IsButtonEnabled());
+  w->Tabs().OnBackupTab();
+  EXPECT_TRUE(w->Tabs().Strip()->Button(2)->IsButtonEnabled());
   range = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
   ASSERT_NE(nullptr, range);
   EXPECT_NE(from, range->Model().Range().StartTime()) << "today's whole day again";
@@ -548,10 +548,10 @@ class SearchVersions : public SearchE2E, public ::testing::WithParamInterface<Ve
 
 TEST_P(SearchVersions, TheArchiveLogButtonFollowsTheRecordersVersion) {
   auto w = Open();
-  w->OnLogTab();
-  ASSERT_EQ(SearchTab::kLog, w->ShownTab());
-  ASSERT_NE(nullptr, w->Strip()->Button(6));
-  EXPECT_EQ(GetParam().archive, w->Strip()->Button(6)->isVisibleTo(w->Strip()))
+  w->Tabs().OnLogTab();
+  ASSERT_EQ(SearchTab::kLog, w->Tabs().ShownTab());
+  ASSERT_NE(nullptr, w->Tabs().Strip()->Button(6));
+  EXPECT_EQ(GetParam().archive, w->Tabs().Strip()->Button(6)->isVisibleTo(w->Tabs().Strip()))
       << GetParam().major << "." << GetParam().minor;
 }
 
@@ -605,8 +605,8 @@ TEST_F(SearchE2E, TheLocalDateOrderOrdersThePanelsDates) {
     w->ClosePopups();
 
     // Both ends of the download range, in the same order.
-    w->OnBackupTab();
-    w->Strip()->Press(0);
+    w->Tabs().OnBackupTab();
+    w->Tabs().Strip()->Press(0);
     auto* range = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
     ASSERT_NE(nullptr, range);
     for (int i = 0; i < 3; ++i) {
@@ -616,12 +616,12 @@ TEST_F(SearchE2E, TheLocalDateOrderOrdersThePanelsDates) {
     if (c.format == 1) Shot(*w, "download-datetime-month-day-year.png");
 
     // The event list's start and end times.
-    w->OnSearchTab();
-    w->Strip()->Press(1);
+    w->Tabs().OnSearchTab();
+    w->Tabs().Strip()->Press(1);
     SearchRangeBody ask;
     ask.channelMask = 0xFFFF;
     const auto body = EncodeSearchRangeBody(ask);
-    ASSERT_TRUE(w->SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
+    ASSERT_TRUE(w->Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
     ASSERT_TRUE(WaitPanel(*w, kPanelEvent));
     auto* ev = dynamic_cast<CRemoteEventDlg*>(w->Panel());
     ASSERT_NE(nullptr, ev);

@@ -432,7 +432,7 @@ TEST_P(RecRegionE2E, BandsOverTheLivePictureAndTheWeekReachTheRecorder) {
   ASSERT_TRUE(Pump([&] {
     WORD available = 0;
     dlg->Display()->GetAvailableMask(&available);
-    return (available >> c.camera & 1) && dlg->Display()->Picture(c.camera).IsValid();
+    return (available >> c.camera & 1) && dlg->Display()->Pictures().Picture(c.camera).IsValid();
   }));
   // The picture stays the same while it is compared.
   m_sim.StopLiveStream();

@@ -249,7 +249,7 @@ TEST_F(SnapshotEndToEnd, ZoomFullScreenAndTheConnectionEndBringsItBack) {
       QApplication::sendEvent(d, &e);
     }
   };
-  const PaneRect r = d->PositionRect(2);
+  const PaneRect r = d->Geometry().PositionRect(2);
   doubleClick(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   EXPECT_TRUE(Pump([&] { return lastMask() == 0x4u; })) << std::hex << lastMask();
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 2), 1);

@@ -164,7 +164,7 @@ TEST_F(ModelTest, Defaults) {
   EXPECT_EQ(core.m_nPages[0], 16);
   for (int i = 0; i < 16; ++i) EXPECT_EQ(core.GetPaneChannel(i), i);
   EXPECT_EQ(core.FindPanePosition(16), -1);
-  EXPECT_EQ(core.PositionRect(0), (PaneRect{2, 2, 199, 149}));
+  EXPECT_EQ(core.Geometry().PositionRect(0), (PaneRect{2, 2, 199, 149}));
 }
 
 TEST_F(ModelTest, SetLayoutWithoutVideoChangesLayoutAndReturnsFalse) {
@@ -215,9 +215,9 @@ TEST_F(ModelTest, NinePanePageOneShowsSharedChannels) {
   EXPECT_EQ(page, 0xFF80);
   EXPECT_EQ(core.GetShownMask(), 0xFF80);
   // Position 7 sits at the top left on page 1.
-  EXPECT_EQ(core.PositionRect(7), core.PositionRect(0));
+  EXPECT_EQ(core.Geometry().PositionRect(7), core.Geometry().PositionRect(0));
   EXPECT_TRUE(core.SetLayoutPage(6, 0));
-  EXPECT_NE(core.PositionRect(7), core.PositionRect(0));
+  EXPECT_NE(core.Geometry().PositionRect(7), core.Geometry().PositionRect(0));
 }
 
 TEST_F(ModelTest, ShownMaskFollowsChannelsNotPositions) {
@@ -316,13 +316,13 @@ TEST_F(ModelTest, PtzChannelFollowsPage) {
 }
 
 TEST_F(ModelTest, PaneSizeOfChannel) {
-  core.PlacePanes(PaneRect{0, 0, 800, 600}, 1);
+  core.Geometry().PlacePanes(PaneRect{0, 0, 800, 600}, 1);
   core.SetAvailableMask(0xFFFF, false);
   core.SetLayout(1);
   int size[2];
-  core.GetPaneSize(5, size);
+  core.Geometry().GetPaneSize(5, size);
   EXPECT_EQ(size[0], 397);  // position 5 is the top right pane: 401 to 798
   EXPECT_EQ(size[1], 297);
-  core.GetPaneSize(17, size);
+  core.Geometry().GetPaneSize(17, size);
   EXPECT_EQ(size[0], 0);
 }

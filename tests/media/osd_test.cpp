@@ -231,8 +231,8 @@ class PaneCaptions : public testing::Test {
   void SetUp() override {
     owner.session = &session;
     owner.sound = true;
-    s.SetOsdFont(13, 700, "Arial");
-    s.PlacePanes(PaneRect{0, 0, 800, 600}, 1);
+    s.Osd().SetOsdFont(13, 700, "Arial");
+    s.Geometry().PlacePanes(PaneRect{0, 0, 800, 600}, 1);
     s.SetAvailableMask(0xFFFF, false);
     s.SetLayout(1);
   }
@@ -249,7 +249,7 @@ class PaneCaptions : public testing::Test {
   }
   std::pair<std::string, std::string> Caption(int c) {
     std::string l1, l2;
-    s.GetCaption(c, &l1, &l2, nullptr, nullptr);
+    s.Osd().GetCaption(c, &l1, &l2, nullptr, nullptr);
     return {l1, l2};
   }
   fakes::Session session;
@@ -273,9 +273,9 @@ TEST_F(PaneCaptions, NamesFromOperatorRecorderOrFrames) {
   Hand(2, 704, 480, "Yard");
   EXPECT_EQ(Caption(2), (std::pair<std::string, std::string>{"Yard 720x480", "R-PLAY  00"}));
   // The frame rate counts the pictures handed over in a period of 2 s.
-  s.OnFrameRateTimer();
+  s.Osd().OnFrameRateTimer();
   for (int i = 0; i < 60; ++i) Hand(2, 704, 480, "Yard");
-  s.OnFrameRateTimer();
+  s.Osd().OnFrameRateTimer();
   EXPECT_EQ(Caption(2).second, "R-PLAY  30");
 }
 
@@ -285,19 +285,19 @@ TEST_F(PaneCaptions, AudioMarkFollowsTheSession) {
   const QRect r(0, 0, 397, 297);
   session.audioMask = 0x3;
   session.audioChannel = 0;
-  PaneOsdInput in = s.OsdInput(0, r);
+  PaneOsdInput in = s.Osd().OsdInput(0, r);
   EXPECT_EQ(in.audioState, 0);                 // the selected audio channel
   EXPECT_EQ(in.audioMarkX, 8 * 10 + 45);       // 8 characters of 0.85 x 12 points = 10 pixels
   Hand(1, 352, 240);
-  EXPECT_EQ(s.OsdInput(1, r).audioState, 1);   // audio available
+  EXPECT_EQ(s.Osd().OsdInput(1, r).audioState, 1);   // audio available
   session.audioMask = 0;
-  EXPECT_EQ(s.OsdInput(0, r).audioState, -1);  // no sound in the block: no mark
+  EXPECT_EQ(s.Osd().OsdInput(0, r).audioState, -1);  // no sound in the block: no mark
   // Without a connection the mark stays as it was.
   session.audioMask = 0x3;
-  EXPECT_EQ(s.OsdInput(0, r).audioState, 0);
+  EXPECT_EQ(s.Osd().OsdInput(0, r).audioState, 0);
   session.connected = false;
   session.audioMask = 0;
-  EXPECT_EQ(s.OsdInput(0, r).audioState, 0);
+  EXPECT_EQ(s.Osd().OsdInput(0, r).audioState, 0);
 }
 
 TEST_F(PaneCaptions, AudioMarkInLocalPlaybackFollowsThePlayer) {
@@ -312,52 +312,52 @@ TEST_F(PaneCaptions, AudioMarkInLocalPlaybackFollowsThePlayer) {
   owner.localAudio.playMode = 3;  // playing forward
   owner.localAudio.speed = 1;
   owner.localAudioChannel = 1;
-  EXPECT_EQ(s.OsdInput(0, r).audioState, 1);  // sound there
-  EXPECT_EQ(s.OsdInput(1, r).audioState, 0);  // the channel heard
-  EXPECT_EQ(s.OsdInput(2, r).audioState, -1); // no sound on it: no mark
+  EXPECT_EQ(s.Osd().OsdInput(0, r).audioState, 1);  // sound there
+  EXPECT_EQ(s.Osd().OsdInput(1, r).audioState, 0);  // the channel heard
+  EXPECT_EQ(s.Osd().OsdInput(2, r).audioState, -1); // no sound on it: no mark
   // Any other speed, or a pause, takes the marks away.
   owner.localAudio.speed = 2;
-  EXPECT_EQ(s.OsdInput(0, r).audioState, -1);
+  EXPECT_EQ(s.Osd().OsdInput(0, r).audioState, -1);
   owner.localAudio.speed = 7;
   owner.localAudio.playMode = 4;  // paused
-  EXPECT_EQ(s.OsdInput(1, r).audioState, -1);
+  EXPECT_EQ(s.Osd().OsdInput(1, r).audioState, -1);
   // Without a player the marks stay as they were.
   owner.localAudio.playMode = 3;  // playing forward
   owner.localAudio.speed = 1;
-  EXPECT_EQ(s.OsdInput(1, r).audioState, 0);
+  EXPECT_EQ(s.Osd().OsdInput(1, r).audioState, 0);
   owner.localPlayer = false;
   owner.localAudio.speed = 2;
-  EXPECT_EQ(s.OsdInput(1, r).audioState, 0);
+  EXPECT_EQ(s.Osd().OsdInput(1, r).audioState, 0);
 }
 
 TEST_F(PaneCaptions, SpeedMarkKeepsTheLastSpeedWithoutAConnection) {
   s.m_nDisplayMode = kDisplayRemotePlay;
   Hand(0, 352, 240);
   session.playSpeed = 4;
-  EXPECT_EQ(s.OsdInput(0, QRect(0, 0, 397, 297)).speed, 4);
+  EXPECT_EQ(s.Osd().OsdInput(0, QRect(0, 0, 397, 297)).speed, 4);
   session.connected = false;
   session.playSpeed = 0;
-  EXPECT_EQ(s.OsdInput(0, QRect(0, 0, 397, 297)).speed, 4);
+  EXPECT_EQ(s.Osd().OsdInput(0, QRect(0, 0, 397, 297)).speed, 4);
 }
 
 TEST_F(PaneCaptions, CameraNamesShortenedForThePane) {
   char name[kCaptionSize] = {};
   std::strcpy(name, "Yard");
-  s.DrawChannelName(4, 400, name);
+  s.Osd().DrawChannelName(4, 400, name);
   EXPECT_STREQ(name, "Yard");  // fits: unchanged
   owner.SetCameraName("Yard");
-  s.DrawChannelName(4, 400, name);
+  s.Osd().DrawChannelName(4, 400, name);
   EXPECT_STREQ(name, "CH5 Yard");  // the operator's own name gets the channel
   owner.SetCameraName("");
   std::memset(name, 0, sizeof name);
   std::memset(name, 'W', 252);
-  s.DrawChannelName(4, 200, name);
+  s.Osd().DrawChannelName(4, 200, name);
   const std::string cut(name);
   ASSERT_GT(cut.size(), 3u);
   EXPECT_EQ(cut.substr(cut.size() - 3), "...");
   EXPECT_LT(cut.size(), 30u);
   // A pane narrower than the reserve leaves only the dots.
   std::strcpy(name, "Yard");
-  s.DrawChannelName(4, 50, name);
+  s.Osd().DrawChannelName(4, 50, name);
   EXPECT_STREQ(name, "...");
 }

@@ -233,7 +233,7 @@ class ScreenWindow : public testing::Test {
     }
   }
   QPoint Centre(int position) const {
-    const PaneRect r = wnd->PositionRect(position);
+    const PaneRect r = wnd->Geometry().PositionRect(position);
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   std::vector<int> Order() const {
@@ -275,19 +275,19 @@ TEST_F(ScreenWindow, DraggingAPaneOntoAnotherSwapsTheirChannels) {
     if (c.swapWith >= 0) std::swap(want[c.from], want[c.swapWith]);
     Drag(Centre(c.from), Centre(c.from) + c.delta);
     EXPECT_EQ(Order(), want) << "from " << c.from;
-    EXPECT_FALSE(wnd->IsDragging());
+    EXPECT_FALSE(wnd->Mouse().IsDragging());
   }
 }
 
 TEST_F(ScreenWindow, TheDragPictureIsPaintedByTheWindowUntilTheRelease) {
   const QPoint from = Centre(0);
   Press(wnd, from);
-  ASSERT_TRUE(wnd->IsDragging());
-  const QSize size = wnd->DragImageSize();
-  const PaneRect pane = wnd->PositionRect(0);
+  ASSERT_TRUE(wnd->Mouse().IsDragging());
+  const QSize size = wnd->Mouse().DragImageSize();
+  const PaneRect pane = wnd->Geometry().PositionRect(0);
   EXPECT_EQ(size, QSize(pane.Width() - 2, pane.Height() - 2));
   Move(wnd, from + QPoint(300, 220));
-  const QPoint at = wnd->DragImagePos();
+  const QPoint at = wnd->Mouse().DragImagePos();
   EXPECT_EQ(at, QPoint(pane.left + 1 + 300, pane.top + 1 + 220));
   // A new picture of the pane under the drag repaints it: the whole window
   // as painted now still shows the drag picture's frame and channel 0's
@@ -299,7 +299,7 @@ TEST_F(ScreenWindow, TheDragPictureIsPaintedByTheWindowUntilTheRelease) {
   EXPECT_EQ(shown.pixel(at), qRgb(0x96, 0x50, 0x50));
   const QImage before = shown.copy(QRect(at + QPoint(20, 20), QSize(10, 10)));
   Release(wnd, from + QPoint(300, 220));
-  EXPECT_FALSE(wnd->IsDragging());
+  EXPECT_FALSE(wnd->Mouse().IsDragging());
   const QImage after = wnd->RenderToImage();
   EXPECT_NE(after.pixel(at), qRgb(0x96, 0x50, 0x50));
   EXPECT_NE(after.copy(QRect(at + QPoint(20, 20), QSize(10, 10))), before);
@@ -324,13 +324,13 @@ TEST_F(ScreenWindow, NoDragInTheOnePaneLayoutOrWhileTheDomeMenuIsOpen) {
   owner.domeMenu = true;
   Drag(Centre(0), Centre(5));
   EXPECT_EQ(wnd->GetPaneChannel(0), 0);
-  EXPECT_EQ(wnd->DragSource(), -1);
+  EXPECT_EQ(wnd->Mouse().DragSource(), -1);
   DoubleClick(wnd, Centre(0));
   EXPECT_TRUE(owner.selected.empty());
   owner.domeMenu = false;
   wnd->SetLayout(0);
   Press(wnd, QPoint(400, 300));
-  EXPECT_FALSE(wnd->IsDragging());
+  EXPECT_FALSE(wnd->Mouse().IsDragging());
   Release(wnd, QPoint(400, 300));
   // A double click in the one-pane layout does nothing unless it undoes a zoom.
   DoubleClick(wnd, QPoint(400, 300));

@@ -117,22 +117,22 @@ TEST(Pictures, RgbImageFromEveryLayout) {
   };
   for (PlaneOrder order : {PlaneOrder::kI420, PlaneOrder::kYv12}) {
     Hand(s, twoTone(order));
-    const QImage& img = s.RgbImage(0);
+    const QImage& img = s.Pictures().RgbImage(0);
     ASSERT_EQ(img.size(), QSize(w, h));
     EXPECT_EQ(QColor(img.pixel(3, 0)), FromYuv(40, 128, 128));
     EXPECT_EQ(QColor(img.pixel(3, h - 1)), FromYuv(200, 128, 128));
   }
   for (PlaneOrder order : {PlaneOrder::kBgr24TopDown, PlaneOrder::kBgr24BottomUp}) {
     Hand(s, twoTone(order));
-    const QImage& img = s.RgbImage(0);
+    const QImage& img = s.Pictures().RgbImage(0);
     EXPECT_EQ(img.pixel(3, 0), qRgb(250, 20, 10));
     EXPECT_EQ(img.pixel(3, h - 1), qRgb(50, 40, 30));
   }
   // The chroma planes of a planar picture are told apart by its layout.
   Hand(s, Solid(0, w, h, PlaneOrder::kI420, 81, 90, 240));
-  const QColor i420(s.RgbImage(0).pixel(1, 1));
+  const QColor i420(s.Pictures().RgbImage(0).pixel(1, 1));
   Hand(s, Solid(0, w, h, PlaneOrder::kYv12, 81, 90, 240));
-  EXPECT_EQ(QColor(s.RgbImage(0).pixel(1, 1)), i420);
+  EXPECT_EQ(QColor(s.Pictures().RgbImage(0).pixel(1, 1)), i420);
   EXPECT_EQ(i420, FromYuv(81, 90, 240));
 }
 
@@ -141,17 +141,17 @@ TEST(Pictures, SizesABufferCannotHoldAreNeverHandedOver) {
   CScreenCore s(owner);
   s.CreateFrameBuffers(16);
   Hand(s, Solid(3, 352, 240, PlaneOrder::kI420, 1, 2, 3));
-  const uint64_t serial = s.Picture(3).serial;
+  const uint64_t serial = s.Pictures().Picture(3).serial;
   for (auto [w, h] : {std::pair{800, 600}, std::pair{0, 10}, std::pair{736, 576}, std::pair{351, 240}})
     Hand(s, Solid(3, w, h, PlaneOrder::kI420, 1, 2, 3));
-  EXPECT_EQ(s.Picture(3).serial, serial);
-  EXPECT_EQ(s.Picture(3).width, 352);
+  EXPECT_EQ(s.Pictures().Picture(3).serial, serial);
+  EXPECT_EQ(s.Pictures().Picture(3).width, 352);
   VideoPicture none;  // no buffer
   none.channel = 3;
   none.width = 352;
   none.height = 240;
   s.Publish(none);
-  EXPECT_EQ(s.Picture(3).serial, serial);
+  EXPECT_EQ(s.Pictures().Picture(3).serial, serial);
 }
 
 TEST(Pictures, HandOverRepaintsOnlyShownPanes) {
@@ -161,11 +161,11 @@ TEST(Pictures, HandOverRepaintsOnlyShownPanes) {
   s.SetLayout(1);  // positions 0-3
   Hand(s, Solid(5, 352, 240, PlaneOrder::kBgr24TopDown, 1, 2, 3));
   EXPECT_EQ(s.m_wChangedMask.load(), 0);       // not on the page: no repaint...
-  EXPECT_TRUE(s.Picture(5).IsValid());         // ...but kept for when its page shows
+  EXPECT_TRUE(s.Pictures().Picture(5).IsValid());         // ...but kept for when its page shows
   EXPECT_TRUE(s.m_wFrameMask & (1u << 5));     // and the channel has video
   Hand(s, Solid(2, 352, 240, PlaneOrder::kBgr24TopDown, 1, 2, 3));
   EXPECT_EQ(s.m_wChangedMask.load(), 1 << 2);
-  EXPECT_EQ(s.RgbImage(2).pixel(10, 10), qRgb(3, 2, 1));
+  EXPECT_EQ(s.Pictures().RgbImage(2).pixel(10, 10), qRgb(3, 2, 1));
 }
 
 TEST(PaintDecision, Table) {
@@ -232,11 +232,11 @@ TEST_F(WindowTest, PictureOfChannelAppearsInItsPane) {
   Hand(wnd, Solid(7, 704, 480, PlaneOrder::kBgr24BottomUp, 200, 40, 10));
   Hand(wnd, Solid(0, 352, 240, PlaneOrder::kBgr24TopDown, 0, 0, 250));
   const QImage img = wnd.RenderToImage();
-  EXPECT_EQ(Centre(img, ToQRect(wnd.PositionRect(2))), QColor(10, 40, 200));
-  EXPECT_EQ(Centre(img, ToQRect(wnd.PositionRect(0))), QColor(250, 0, 0));
+  EXPECT_EQ(Centre(img, ToQRect(wnd.Geometry().PositionRect(2))), QColor(10, 40, 200));
+  EXPECT_EQ(Centre(img, ToQRect(wnd.Geometry().PositionRect(0))), QColor(250, 0, 0));
   // A pane without a picture is not painted with either colour, and the
   // border between panes keeps the background grey.
-  const QColor other = Centre(img, ToQRect(wnd.PositionRect(3)));
+  const QColor other = Centre(img, ToQRect(wnd.Geometry().PositionRect(3)));
   EXPECT_NE(other, QColor(10, 40, 200));
   EXPECT_EQ(img.pixelColor(400, 300), QColor(0x96, 0x96, 0x96));
 }
@@ -256,13 +256,13 @@ TEST_F(WindowTest, YuvPictureAppearsInItsPane) {
     wnd.show();
     Pump(200);
     const QImage img = wnd.RenderToImage();
-    EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.PositionRect(9))), redC)) << Centre(img, ToQRect(wnd.PositionRect(9))).name().toStdString();
-    EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.PositionRect(4))), greenC));
+    EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Geometry().PositionRect(9))), redC)) << Centre(img, ToQRect(wnd.Geometry().PositionRect(9))).name().toStdString();
+    EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Geometry().PositionRect(4))), greenC));
   }
   wnd.SetDrawMode(false);
   const QImage img = wnd.RenderToImage();
-  EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.PositionRect(9))), redC));
-  EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.PositionRect(4))), greenC));
+  EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Geometry().PositionRect(9))), redC));
+  EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Geometry().PositionRect(4))), greenC));
 }
 
 TEST_F(WindowTest, WorkersMarkPanesAndRepaintsAreCoalesced) {
@@ -294,27 +294,27 @@ TEST_F(WindowTest, MissingPanesShowNoVideoUntilTheNextPicture) {
   wnd.PaintMissingPanes(1 << 2);  // only channel 2 has pictures
   EXPECT_EQ(wnd.m_wMissingMask.load(), (1 << 0) | (1 << 1) | (1 << 3));
   QImage img = wnd.RenderToImage();
-  EXPECT_NE(Centre(img, ToQRect(wnd.PositionRect(1))), QColor(0, 200, 0));
-  EXPECT_EQ(Centre(img, ToQRect(wnd.PositionRect(2))), QColor(0, 200, 0));
+  EXPECT_NE(Centre(img, ToQRect(wnd.Geometry().PositionRect(1))), QColor(0, 200, 0));
+  EXPECT_EQ(Centre(img, ToQRect(wnd.Geometry().PositionRect(2))), QColor(0, 200, 0));
   Hand(wnd, Solid(1, 352, 240, PlaneOrder::kBgr24TopDown, 0, 200, 0));
   img = wnd.RenderToImage();
-  EXPECT_EQ(Centre(img, ToQRect(wnd.PositionRect(1))), QColor(0, 200, 0));
+  EXPECT_EQ(Centre(img, ToQRect(wnd.Geometry().PositionRect(1))), QColor(0, 200, 0));
 }
 
 TEST_F(WindowTest, FrameRateTimerAndFont) {
   for (int i = 0; i < 59; ++i) Hand(wnd, Solid(3, 32, 32, PlaneOrder::kI420, 1, 2, 3));
   Hand(wnd, Solid(4, 32, 32, PlaneOrder::kI420, 1, 2, 3));
-  wnd.OnFrameRateTimer();
-  EXPECT_EQ(wnd.GetFps(3), 30);
-  EXPECT_EQ(wnd.GetFps(4), 1);
-  EXPECT_EQ(wnd.GetFps(5), 0);
-  wnd.OnFrameRateTimer();
-  EXPECT_EQ(wnd.GetFps(3), 0);
-  wnd.SetOsdFont(13, 700, "Arial");
-  EXPECT_EQ(wnd.m_nOsdFontHeight, -17);
+  wnd.Osd().OnFrameRateTimer();
+  EXPECT_EQ(wnd.Osd().GetFps(3), 30);
+  EXPECT_EQ(wnd.Osd().GetFps(4), 1);
+  EXPECT_EQ(wnd.Osd().GetFps(5), 0);
+  wnd.Osd().OnFrameRateTimer();
+  EXPECT_EQ(wnd.Osd().GetFps(3), 0);
+  wnd.Osd().SetOsdFont(13, 700, "Arial");
+  EXPECT_EQ(wnd.Osd().m_nOsdFontHeight, -17);
   int points = 0, weight = 0;
   char face[32];
-  wnd.GetOsdFont(&points, &weight, face);
+  wnd.Osd().GetOsdFont(&points, &weight, face);
   EXPECT_EQ(points, 12);
   EXPECT_EQ(weight, 700);
   EXPECT_STREQ(face, "Arial");
@@ -415,7 +415,7 @@ TEST(Screenshots, OneFourAndSixteenPanes) {
   wnd.CreateFrameBuffers(16);
   const bool gpu = wnd.IsYuvMode();
   wnd.PlaceWindow(0, 0, 1024, 768, 1, 0x969696);
-  wnd.SetOsdFont(13, 700, "Arial");
+  wnd.Osd().SetOsdFont(13, 700, "Arial");
   wnd.m_nDisplayMode = kDisplayLive;
   wnd.SetAvailableMask(0x7FFF, false);  // channel 15 has no video
   wnd.show();

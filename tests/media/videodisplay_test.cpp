@@ -65,7 +65,7 @@ TEST_F(VideoToDisplay, H264InYuvModeReachesThePaneExactly) {
   t->Append(fakes::Item(5, 0, 1, 352, 240, fixture::IdrPcm(pic)));
   t->Append(fakes::Item(5, 1, 1, 352, 240, fixture::SkipP(352, 240, 1, 2)));
   ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 2; }));
-  const vidarc::VideoPicture& p = core->Picture(5);
+  const vidarc::VideoPicture& p = core->Pictures().Picture(5);
   ASSERT_TRUE(p.IsValid());
   EXPECT_EQ(p.order, PlaneOrder::kI420);
   EXPECT_EQ(p.width, 352);
@@ -74,7 +74,7 @@ TEST_F(VideoToDisplay, H264InYuvModeReachesThePaneExactly) {
   EXPECT_EQ(fakes::I420Of(p), fixture::I420(pic));
   EXPECT_TRUE(core->m_wFrameMask & (1u << 5));
   std::string l1, l2;
-  core->GetCaption(5, &l1, &l2, nullptr, nullptr);
+  core->Osd().GetCaption(5, &l1, &l2, nullptr, nullptr);
   EXPECT_EQ(l1, "REC 360x240");
   EXPECT_EQ(l2, "LIVE  00");
 }
@@ -86,8 +86,8 @@ TEST_F(VideoToDisplay, H264InRgbModeIsUpright) {
   auto t = Thread(0);
   t->Append(fakes::Item(0, 0, 1, 352, 240, fixture::IdrPcm(pic)));
   ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 1; }));
-  EXPECT_EQ(core->Picture(0).order, PlaneOrder::kBgr24TopDown);
-  const QImage& img = core->RgbImage(0);
+  EXPECT_EQ(core->Pictures().Picture(0).order, PlaneOrder::kBgr24TopDown);
+  const QImage& img = core->Pictures().RgbImage(0);
   ASSERT_EQ(img.size(), QSize(352, 240));
   EXPECT_GE(qGray(img.pixel(10, 5)), 250);  // top: white
   EXPECT_LE(qGray(img.pixel(10, 230)), 3);  // bottom: black
@@ -105,7 +105,7 @@ TEST_F(VideoToDisplay, Mpeg4StreamWithoutHeadersReachesThePane) {
     auto item = fakes::Item(2, n % 6 == 0 ? 0 : 1, 1, w, h, fixture::StripHeaders(enc.packets[size_t(n)]));
     ASSERT_TRUE(t->Append(std::move(item)));
     ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == uint32_t(n + 1); })) << n;
-    const vidarc::VideoPicture& p = core->Picture(2);
+    const vidarc::VideoPicture& p = core->Pictures().Picture(2);
     ASSERT_TRUE(p.IsValid());
     // The decoder wrote V before U; the planes read out in I420 order all
     // the same.
@@ -125,9 +125,9 @@ TEST_F(VideoToDisplay, Mpeg4PictureForTheRgbPainter) {
   auto t = Thread(1, vidarc::kDecoderMpeg4);
   t->Append(fakes::Item(1, 0, 1, w, h, fixture::StripHeaders(enc.packets[0])));
   ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 1; }));
-  const QImage& img = core->RgbImage(1);
+  const QImage& img = core->Pictures().RgbImage(1);
   ASSERT_EQ(img.size(), QSize(w, h));
-  const auto planes = fakes::I420Of(core->Picture(1));
+  const auto planes = fakes::I420Of(core->Pictures().Picture(1));
   for (int y : {3, 100, 201})
     for (int x : {8, 170, 333}) {
       uint8_t bgr[3];

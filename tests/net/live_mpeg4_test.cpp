@@ -129,7 +129,7 @@ class LiveMpeg4 : public testing::Test {
     net.reset();
     if (recorder) recorder->Stop();
   }
-  const VideoPicture& Picture(int c) { return owner.core.Picture(c); }
+  const VideoPicture& Picture(int c) { return owner.core.Pictures().Picture(c); }
   std::vector<uint8_t> Planes(int c) { return fakes::I420Of(Picture(c)); }
   // FFmpeg's decode of the channel's frame `index` as the recorder sent it:
   // the pictures from the key frame before it, as the encoder wrote them.

@@ -166,8 +166,8 @@ class Live : public testing::Test {
   }
   // The newest picture of a channel as the display shows it (I420 planes;
   // empty while there is none).
-  std::vector<uint8_t> Planes(int c) { return fakes::I420Of(owner.core.Picture(c)); }
-  bool HasPicture(int c) { return owner.core.Picture(c).IsValid(); }
+  std::vector<uint8_t> Planes(int c) { return fakes::I420Of(owner.core.Pictures().Picture(c)); }
+  bool HasPicture(int c) { return owner.core.Pictures().Picture(c).IsValid(); }
 
   HMODULE h264 = LoadLibrary("H264_D1.dll");
   Owner owner;
@@ -208,7 +208,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   for (int c = 0; c < 16; ++c) {
     const auto expect = recorder.LivePicture(c, uint64_t(recorder.LiveLastIndex(c)));
     ASSERT_TRUE(Pump([&] { return Planes(c) == expect; }, 10000)) << "channel " << c;
-    EXPECT_EQ(owner.core.Picture(c).width, 176);
+    EXPECT_EQ(owner.core.Pictures().Picture(c).width, 176);
   }
   // Distinguishable: no two panes alike.
   for (int c = 1; c < 16; ++c) EXPECT_NE(Planes(c), Planes(0)) << c;
@@ -264,13 +264,13 @@ TEST_F(Live, DrawModeChangeRestartsTheDecoders) {
   recorder.live().fps = 10;
   recorder.live().keyInterval = 5;
   Login();
-  ASSERT_TRUE(Pump([&] { return HasPicture(0) && owner.core.Picture(0).order == PlaneOrder::kI420; }));
+  ASSERT_TRUE(Pump([&] { return HasPicture(0) && owner.core.Pictures().Picture(0).order == PlaneOrder::kI420; }));
   owner.core.SetDrawMode(false);
   EXPECT_EQ(owner.screenOwner.restarts.load(), 1);  // the display asks its owner...
   net->Live().RestartDecoders();                     // ...which has the connection do it
   for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Live().HasVideoThread(c)) << c;
-  ASSERT_TRUE(Pump([&] { return owner.core.Picture(0).order == PlaneOrder::kBgr24TopDown; }));
-  const QImage& img = owner.core.RgbImage(0);
+  ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).order == PlaneOrder::kBgr24TopDown; }));
+  const QImage& img = owner.core.Pictures().RgbImage(0);
   EXPECT_EQ(img.size(), QSize(176, 144));
 }
 
@@ -293,7 +293,7 @@ TEST_F(Live, DecodingThreadsRunOnTheThreadsTheyAreHanded) {
   EXPECT_EQ(16u, parked.ThreadCount());
   owner.core.SetDrawMode(false);
   net->Live().RestartDecoders();
-  ASSERT_TRUE(Pump([&] { return owner.core.Picture(0).order == PlaneOrder::kBgr24TopDown; }));
+  ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).order == PlaneOrder::kBgr24TopDown; }));
   EXPECT_EQ(16u, parked.ThreadCount());
   net->StopLive();
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c));
@@ -301,7 +301,7 @@ TEST_F(Live, DecodingThreadsRunOnTheThreadsTheyAreHanded) {
   net->SendLiveRequest();
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
-      if (owner.core.Picture(c).order != PlaneOrder::kI420) return false;
+      if (owner.core.Pictures().Picture(c).order != PlaneOrder::kI420) return false;
     return net->IsLiveOn();
   }));
   EXPECT_EQ(16u, parked.ThreadCount());

@@ -168,7 +168,7 @@ class RemotePlay : public testing::Test {
     recorder.Stop();
   }
   sim::PlayConfig& Archive() { return recorder.playback().config(); }
-  std::vector<uint8_t> Planes(int c) { return fakes::I420Of(owner.core.Picture(c)); }
+  std::vector<uint8_t> Planes(int c) { return fakes::I420Of(owner.core.Pictures().Picture(c)); }
   // The PLAY_CH_SET values the recorder received, in order.
   std::vector<uint32_t> Credits() {
     std::vector<uint32_t> v;
@@ -213,7 +213,7 @@ TEST_F(RemotePlay, SixteenPanesShowTheArchiveOfTheAskedTimePixelExact) {
   // (Live pictures from before the answer carry no name.)
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
-      if (std::string(owner.core.Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
+      if (std::string(owner.core.Pictures().Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
     return true;
   }, 60000));
   net->RemotePlayControl(kPlayPause);
@@ -227,7 +227,7 @@ TEST_F(RemotePlay, SixteenPanesShowTheArchiveOfTheAskedTimePixelExact) {
       for (int64_t k = first; k <= last + 1 && !found; ++k) found = planes == recorder.playback().Picture(c, k);
       return found;
     }, 10000)) << "channel " << c;
-    const VideoPicture& p = owner.core.Picture(c);
+    const VideoPicture& p = owner.core.Pictures().Picture(c);
     EXPECT_GE(p.frameTime, Archive().start + 100) << c;
     EXPECT_STREQ(p.name, ("Archive " + std::to_string(c + 1)).c_str());
   }

@@ -63,7 +63,7 @@ TEST(TransferProgress, ADraggedStripSnapsToTheDisplayArea) {
 TEST(DownloadPanels, TheTimeRangeOpensOnTheWholeDayReadyToCalculate) {
   CRemoteSearchDlg w{nullptr, 255};
   w.SetChannelMask(0x3);
-  w.ShowBackupTimeLinePanel(2009, 2, 27);
+  w.PanelSwitch().ShowBackupTimeLinePanel(2009, 2, 27);
   auto* tl = dynamic_cast<CBackupTimeLineDlg*>(w.Panel());
   ASSERT_NE(nullptr, tl);
   EXPECT_EQ(kPanelBackupTimeLine, tl->Template());
@@ -84,7 +84,7 @@ TEST(DownloadPanels, TheDateAndTimePanelShowsTheABRange) {
   w.m_byBackup = 1;
   w.m_nFromTime = 1236420000;  // 2009-03-07 10:00:00
   w.m_nToTime = 1236420300;
-  w.ShowBackupDateTimePanel();
+  w.PanelSwitch().ShowBackupDateTimePanel();
   auto* dt = dynamic_cast<CBackupDateTimeDlg*>(w.Panel());
   ASSERT_NE(nullptr, dt);
   EXPECT_EQ("10 : 00 : 00", dt->Model().Range().StartTimeLabel());
@@ -136,15 +136,15 @@ TEST_P(EventLists, ChooseOnlyBySelectionAndShowTheListedKind) {
   w.OnInitDialog();
   w.SetBusy(false);  // the first strip's request stays unanswered
   if (c.backup) {
-    w.OnBackupTab();
-    ASSERT_EQ(SearchTab::kBackup, w.ShownTab());
+    w.Tabs().OnBackupTab();
+    ASSERT_EQ(SearchTab::kBackup, w.Tabs().ShownTab());
   } else {
-    w.OnSearchTab();
-    ASSERT_EQ(SearchTab::kSearch, w.ShownTab());
+    w.Tabs().OnSearchTab();
+    ASSERT_EQ(SearchTab::kSearch, w.Tabs().ShownTab());
   }
   w.SetChannelMask(0x1);
   const std::vector<uint8_t> body(24, 0);
-  ASSERT_TRUE(w.SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
+  ASSERT_TRUE(w.Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
   ASSERT_NE(nullptr, owner.sink);
   // Three motion events on channel 1.
   auto reply = std::make_unique<RecorderReply>();

@@ -110,7 +110,7 @@ class Popups : public testing::Test {
  protected:
   void SetUp() override {
     w.OnInitDialog();
-    w.ShowDateTimePanel();
+    w.PanelSwitch().ShowDateTimePanel();
     panel = dynamic_cast<CRemoteDateTimeDlg*>(w.Panel());
     ASSERT_NE(nullptr, panel);
   }
@@ -199,7 +199,7 @@ TEST_F(Popups, TheSliderReportsOnClosingAndAReplacedPanelGetsNothing) {
   delete old;  // the panel goes while its popup is open
   EXPECT_EQ(nullptr, w.Panel());
   w.ClosePopups();
-  w.ShowDateTimePanel();
+  w.PanelSwitch().ShowDateTimePanel();
   auto* fresh = dynamic_cast<CRemoteDateTimeDlg*>(w.Panel());
   ASSERT_NE(nullptr, fresh);
   EXPECT_EQ(0, fresh->Model().Hour());
@@ -211,7 +211,7 @@ TEST_F(Popups, TheSliderReportsOnClosingAndAReplacedPanelGetsNothing) {
 TEST(SearchWindow, WithoutAConnectionNothingOpensAndRepliesAreIgnored) {
   CRemoteSearchDlg w(nullptr, 255);
   w.OnInitDialog();
-  EXPECT_EQ(N, w.ShownTab());
+  EXPECT_EQ(N, w.Tabs().ShownTab());
   EXPECT_EQ(0xFFFFu, w.ChannelMask()) << "all 16 channels";
   EXPECT_EQ(0u, w.Awaited());
   EXPECT_FALSE(w.Busy());

@@ -38,7 +38,7 @@ CScreenWnd::CScreenWnd(IScreenOwner& owner, QWidget* parent) : QWidget(parent), 
   m_imgNoVideo = LoadPicture("ComMark.bmp");
   m_imgVideoLoss = LoadPicture("VdoLoss.bmp");
   m_clock.start();
-  const PaneRect r = WindowRect();
+  const PaneRect r = Geometry().WindowRect();
   setGeometry(r.left, r.top, r.Width(), r.Height());
 }
 
@@ -104,7 +104,7 @@ void CScreenWnd::DrawModeChanged() {
 
 void CScreenWnd::PlaceWindow(int left, int top, int right, int bottom, int border, COLORREF background) {
   m_crBackground = background;
-  PlacePanes(PaneRect{left, top, right, bottom}, border);
+  Geometry().PlacePanes(PaneRect{left, top, right, bottom}, border);
   setGeometry(left, top, right - left, bottom - top);
   show();
   InvalidateWindow(true);
@@ -116,7 +116,7 @@ void CScreenWnd::resizeEvent(QResizeEvent*) {
 
 LRESULT CScreenWnd::OnMessage(UINT msg, WPARAM w, LPARAM) {
   if (msg == WM_TIMER && w == TIMER_FRAME_RATE) {
-    OnFrameRateTimer();
+    Osd().OnFrameRateTimer();
   } else if (msg == WM_DIVISION_SELECT) {
     OnDivisionSelect(int(w));
   } else if (msg == WM_SHOW_DIVISION_POPUP) {
@@ -166,7 +166,7 @@ void CScreenWnd::Invalidate(bool) {
 }
 
 QRect CScreenWnd::PaneQRect(int position) const {
-  const PaneRect r = PositionRect(position);
+  const PaneRect r = Geometry().PositionRect(position);
   return QRect(r.left, r.top, r.Width(), r.Height());
 }
 
@@ -211,7 +211,7 @@ void CScreenWnd::PaintPanes(QPainter& p, const QRegion& dirty, bool gl) {
       if (dirty.intersects(r)) PaintPicture(p, r, m_imgNoVideo, gl);
     }
   }
-  PaintDragAndOutlines(p);
+  m_mouse.PaintDragAndOutlines(p);
 }
 
 CScreenWnd::PaneKind CScreenWnd::DecidePosition(int position, int channel) const {
@@ -244,13 +244,13 @@ void CScreenWnd::PaintPosition(QPainter& p, int position, const QRegion& dirty, 
   switch (DecidePosition(position, c)) {
     case PaneKind::kFrame:
       PaintFrame(p, r, c, gl);
-      DrawPaneOsd(p, r, PlanPaneOsd(OsdInput(c, r)), OsdFont(), [this](int id) { return MarkImage(id); });
+      DrawPaneOsd(p, r, PlanPaneOsd(Osd().OsdInput(c, r)), Osd().OsdFont(), [this](int id) { return Osd().MarkImage(id); });
       break;
     case PaneKind::kVideoLoss: {
       PaintPicture(p, r, m_imgVideoLoss, gl);
-      const int style = m_nCaptionStyle;
+      const int style = Osd().m_nCaptionStyle;
       if ((style == 0 || style == 1) && Session().CameraInfo(c) == 1)
-        DrawVideoLossText(p, r, VideoLossText(c, style), OsdFont());
+        DrawVideoLossText(p, r, VideoLossText(c, style), Osd().OsdFont());
       break;
     }
     case PaneKind::kHidden:
@@ -281,12 +281,13 @@ void CScreenWnd::PaintPicture(QPainter& p, const QRect& r, const QImage& picture
 }
 
 void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
-  const VideoPicture& pic = Picture(c);
+  const VideoPicture& pic = Pictures().Picture(c);
   if (!pic.IsValid()) {
     p.fillRect(r, Qt::black);
     return;
   }
-  if (m_pPaneObserver) m_pPaneObserver(m_pPaneObserverContext, c, kPanePainted, pic.serial, pic.frameTime);
+  if (Pictures().m_pPaneObserver)
+    Pictures().m_pPaneObserver(Pictures().m_pPaneObserverContext, c, CScreenPictures::kPanePainted, pic.serial, pic.frameTime);
   const bool planar = IsPlanar(pic.order);
   const SourceRect s = planar ? YuvSourceRect(pic.width, pic.height) : RgbSourceRect(pic.width, pic.height);
   if (s.IsEmpty()) return;
@@ -296,7 +297,7 @@ void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
   }
   // The RGB painter (and the GPU view for a 24-bit picture left from before
   // a change of mode): the picture's 32-bit image, made once per picture.
-  const QImage& img = RgbImage(c);
+  const QImage& img = Pictures().RgbImage(c);
   if (img.isNull()) return;
   p.drawImage(r, img, QRect(s.x, s.y, s.width, s.height));
 }

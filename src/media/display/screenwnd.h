@@ -20,6 +20,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "media/display/panemouse.h"
 #include "media/display/screenwndcore.h"
 #include "media/display/screenwndgl.h"
 #include "platform/messages.h"
@@ -35,13 +36,9 @@ struct ShownPanesSave;
 //   top-level window over one monitor, with the layout popup at the bottom;
 //   Enter, Escape, a right click and the popup's escape button bring it back.
 //   A window-manager close of the full-screen window is ignored.
-// - A left press on a shown pane starts a drag: the window paints the
-//   pane's picture under the pointer itself (so repaints of the video never
-//   wipe it); the release swaps the two panes' channels, or, on the pane it
-//   started from, makes that pane the PTZ camera.
-// - A double click shows the pane's channel alone; the next one goes back.
+// - The mouse on the panes (drag and drop, the PTZ click, zoom by double
+//   click) is CPaneMouse's (panemouse.h).
 // - A right click outside full screen starts or stops the live backup.
-// While the PTZ panel drives the dome's menu the panes take no mouse input.
 class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   Q_OBJECT
  public:
@@ -73,11 +70,8 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   bool IsFullScreen() const { return m_bFullScreen; }
   CDivisionPopupDlg* DivisionPopup() const { return m_pDivisionPopup; }
 
-  // ---- Mouse state (tests look at it) ----
-  bool IsDragging() const { return m_bDragging; }
-  QPoint DragImagePos() const { return m_ptDragImage; }
-  QSize DragImageSize() const { return m_imgDrag.size(); }
-  int DragSource() const { return m_nDragSource; }
+  // ---- The mouse on the panes ----
+  const CPaneMouse& Mouse() const { return m_mouse; }
 
   // ---- Snapshots ----
   // Whether a position of the page shows a picture now (what a snapshot
@@ -121,6 +115,7 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
 
  private:
   friend class CScreenGlView;
+  friend class CPaneMouse;
   enum class PaneKind { kNone, kFrame, kNoVideo, kVideoLoss, kHidden };
   LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l);
   void FlushChanged();
@@ -130,14 +125,8 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   void PaintPicture(QPainter& p, const QRect& r, const QImage& picture, bool inset);
   void PaintFrame(QPainter& p, const QRect& r, int channel, bool gl);
   // Input (screenwndinput.cpp).
-  int PositionAt(const QPoint& pt) const;
-  void OnLeftDown(const QPoint& pt);
-  void OnLeftUp(const QPoint& pt);
-  void OnDoubleClick();
   void OnRightUp();
-  void EndDrag();
   void OnDivisionSelect(int id);
-  void PaintDragAndOutlines(QPainter& p);
   bool LeaveFullScreenKey(QKeyEvent* e);
 
   std::unique_ptr<CMsgPort> m_port;
@@ -160,16 +149,7 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   QRect m_rcPopup;
 
   // Dragging and zooming.
-  QPoint m_ptDown, m_ptLast;
-  bool m_bMoved = false;
-  int m_nDragSource = -1;
-  bool m_bDragging = false;
-  QPoint m_ptDragImage;
-  QPoint m_ptHotSpot;
-  QImage m_imgDrag;
-  bool m_bOutlines = false;  // the next paint draws the pane outlines
-  int m_nZoomLayout = 14;
-  int m_nZoomPage = 0;
+  CPaneMouse m_mouse{*this};
 };
 
 }  // namespace vidarc

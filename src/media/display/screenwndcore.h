@@ -1,7 +1,9 @@
 #pragma once
 // The display window's state without the window: the pane model (layouts,
-// pages, pane order, channel masks), the pictures handed over by the
-// decoding threads, and the on-screen display state. CScreenWnd
+// pages, pane order, channel masks). Its parts are classes of their own that
+// it owns: the pane rectangles (CPaneGeometry, panegeometry.h), the pictures
+// handed over by the decoding threads (CScreenPictures, screenpictures.h)
+// and the on-screen display state (CScreenOsd, screenosd.h). CScreenWnd
 // (screenwnd.h) is this plus the widget, so callers reach every member
 // through a CScreenWnd pointer; tests use the core alone.
 //
@@ -25,15 +27,14 @@
 #include "media/decode/videohost.h"
 #include "media/display/layout.h"
 #include "media/display/osd.h"
+#include "media/display/panegeometry.h"
+#include "media/display/screenosd.h"
+#include "media/display/screenpictures.h"
 #include "media/display/screenwndowner.h"
-#include "media/picturemailbox.h"
 
 namespace vidarc {
 
-using COLORREF = uint32_t;  // 0x00BBGGRR
 using WORD = uint16_t;
-
-constexpr int kCaptionSize = 260;
 
 class CScreenCore : public IVideoDisplay {
  public:
@@ -69,16 +70,12 @@ class CScreenCore : public IVideoDisplay {
   // A covert camera the account may not see, or a channel it may not watch
   // live (the session's fact).
   bool IsChannelHidden(int channel) const;
-  void GetPaneSize(int channel, int size[2]) const;
   // Recomputes the page mask from layout, page and channel count, moves the
   // nine-pane layout's shared positions, picks the PTZ channel and repaints.
   void UpdatePageMask();
-  // The rectangle of a position in the current layout.
-  PaneRect PositionRect(int position) const;
-  // Keeps the window rectangle (parent coordinates) and border and computes
-  // every pane rectangle from them.
-  void PlacePanes(const PaneRect& window, int border);
-  PaneRect WindowRect() const;
+  // The window and pane rectangles.
+  CPaneGeometry& Geometry() { return m_geometry; }
+  const CPaneGeometry& Geometry() const { return m_geometry; }
 
   // ---------------- pictures ----------------
   // Sets the channel count and page table and decides whether the YUV (GPU)
@@ -90,35 +87,14 @@ class CScreenCore : public IVideoDisplay {
   // IVideoDisplay (decoding threads).
   bool WantsPlanes() const override { return m_bYuvMode; }
   void Publish(VideoPicture& picture) override;
-  // The newest picture of a channel, taken from the hand-over first (an
-  // empty picture when none came yet). User-interface thread.
-  const VideoPicture& Picture(int channel);
-  // The channel's picture as a 32-bit image, top row first, for the RGB
-  // painter (made once per picture); null when there is none.
-  const QImage& RgbImage(int channel);
+  // The pictures handed over and their hand-over slots.
+  CScreenPictures& Pictures() { return m_pictures; }
   // Paints every shown position whose channel is not in mask as "no video".
   void PaintMissingPanes(WORD mask);
-  // The time of the newest picture handed over (the live clock shows it).
-  uint32_t PictureTime() const { return m_nPictureTime.load(); }
 
   // ---------------- on-screen display ----------------
-  void SetOsdFont(int points, int weight, const char* face);
-  void GetOsdFont(int* points, int* weight, char* face) const;  // face: 32 bytes
-  void GetCaptionStyle(int* style) const { *style = m_nCaptionStyle; }
-  void SetCaptionStyle(int style) { m_nCaptionStyle = style; InvalidateWindow(true); }
-  int GetFps(int channel) const;
-  // Shortens a camera name (a 260-byte buffer) for a pane of paneWidth.
-  void DrawChannelName(int channel, int paneWidth, char* name);
-  // The frame-rate period (timer 21026, every 2 s).
-  void OnFrameRateTimer();
-  // A channel's two caption lines and colours as its pane shows them now.
-  void GetCaption(int channel, std::string* line1, std::string* line2, COLORREF* c1, COLORREF* c2);
-  // The state a pane's on-screen display is drawn from, at r.
-  PaneOsdInput OsdInput(int channel, const QRect& r);
-  QFont OsdFont() const;  // a copy, taken under m_csOsd
-  // A mark bitmap pair (mask id, image id = mask id + 1) from the owner's
-  // resources, combined into one picture with alpha; null when missing.
-  QImage MarkImage(int maskId) const;
+  CScreenOsd& Osd() { return m_osd; }
+  const CScreenOsd& Osd() const { return m_osd; }
 
   // ---------------- members read by other parts ----------------
   std::atomic<int> m_nDisplayMode{kDisplayIdle};
@@ -126,7 +102,6 @@ class CScreenCore : public IVideoDisplay {
   std::atomic<int> m_nLayout{14};
   std::atomic<int> m_nPage{0};
   int m_nPages[kLayoutCount] = {};
-  int m_nBorder = 1;
   std::atomic<int> m_nPaneOrder[kMaxChannels];
   std::atomic<WORD> m_wPageMask{0};
   std::atomic<WORD> m_wAvailableMask{0};
@@ -137,29 +112,11 @@ class CScreenCore : public IVideoDisplay {
   bool m_bGpuOk = false;
   std::atomic<bool> m_bYuvMode{false};
 
-  // On-screen display.
-  int m_nOsdFontHeight = -17;
-  std::atomic<int> m_nCaptionStyle{0};
-  std::atomic<int> m_nFps[kMaxChannels];
-  std::atomic<int> m_nFrameCount[kMaxChannels];
-  std::atomic<uint32_t> m_nOsdTime[kMaxChannels];
-  int m_nAudioState[kMaxChannels];  // the audio mark last planned (PlanAudioMark)
-  int m_nSpeed = 0;                 // the speed mark last shown
-  std::atomic<int> m_nWatermarkState[kMaxChannels];
-
   // Channels changed by decoding threads and not yet repainted.
   std::atomic<WORD> m_wChangedMask{0};
   // Channels that PaintMissingPanes has put to "no video" until their next
   // picture or the next full repaint.
   std::atomic<WORD> m_wMissingMask{0};
-
-  // Observer of pictures handed over to a shown pane (Publish, on a decoding
-  // thread) and of pictures painted (user-interface thread); null by
-  // default. Set before pictures arrive; benchmarks time the path with it.
-  enum PaneEvent { kPaneHandedOver = 0, kPanePainted = 1 };
-  using PaneObserver = void (*)(void* context, int channel, int event, uint64_t serial, uint32_t frameTime);
-  PaneObserver m_pPaneObserver = nullptr;
-  void* m_pPaneObserverContext = nullptr;
 
  protected:
   // Repaint requests; the window implements them (no-ops in the bare core).
@@ -180,30 +137,12 @@ class CScreenCore : public IVideoDisplay {
  private:
   bool PageHasAvailable() const;
   void StepPage(int code);
-  void SetCode6Rects();
-  // The name a pane's caption starts with, shortened for its width (kept
-  // per channel until the name or the width changes).
-  const std::string& PreparedName(int channel, const std::string& source, int paneWidth);
-  int AudioChannelState(int mode, int channel) const;
 
+  friend class CScreenOsd;
   IScreenOwner& m_owner;
-  CPictureMailbox m_mailbox;
-  std::atomic<uint32_t> m_nPictureTime{0};
-  mutable std::mutex m_csRects;
-  PaneRect m_rcWindow{0, 0, 800, 600};
-  PaneRect m_rcPane[kLayoutCount][kMaxChannels];
-  mutable std::mutex m_csOsd;
-  QFont m_fontOsd;
-  mutable std::map<int, QImage> m_marks;  // under m_csOsd
-  std::string m_faceOsd;
-
-  // User-interface thread only.
-  VideoPicture m_shown[kMaxChannels];   // the newest picture taken of each channel
-  QImage m_rgb[kMaxChannels];           // its 32-bit image
-  uint64_t m_rgbSerial[kMaxChannels] = {};
-  std::string m_nameSource[kMaxChannels];
-  std::string m_namePrepared[kMaxChannels];
-  int m_nameWidth[kMaxChannels] = {};
+  CScreenOsd m_osd;
+  CScreenPictures m_pictures;
+  CPaneGeometry m_geometry;
 };
 
 }  // namespace vidarc

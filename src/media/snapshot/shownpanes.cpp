@@ -56,7 +56,7 @@ int CScreenWnd::SaveShownPanes(CSnapshotSlots* savers, const ShownPanesSave& how
     if (!CopyPicture(c, &copy)) continue;
     ChannelSnapshot shot;
     shot.channel = c;
-    shot.picture = SnapshotPictureOf(copy, SnapshotCaption(int32_t(m_nOsdTime[c].load()), how.dateFormat));
+    shot.picture = SnapshotPictureOf(copy, SnapshotCaption(int32_t(Osd().m_nOsdTime[c].load()), how.dateFormat));
     if (shot.picture.form != SnapshotPicture::Form::kNone) pictures.push_back(std::move(shot));
   }
   const std::optional<std::string> name = AskSnapshotName(this, how.promptAlpha);

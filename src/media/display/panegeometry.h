@@ -1,0 +1,43 @@
+#pragma once
+// The display's pane geometry: the window rectangle, the border between
+// panes and every pane rectangle of every layout, computed from them for
+// the current page. The display (CScreenCore) owns one and reads its layout
+// and page through it.
+//
+// Threads: the rectangles are under m_csRects, so that any thread may ask
+// for one; they are placed on the user-interface thread.
+#include <mutex>
+
+#include "media/display/layout.h"
+
+namespace vidarc {
+
+class CScreenCore;
+
+class CPaneGeometry {
+ public:
+  explicit CPaneGeometry(CScreenCore& core) : m_core(core) {}
+  CPaneGeometry(const CPaneGeometry&) = delete;
+  CPaneGeometry& operator=(const CPaneGeometry&) = delete;
+
+  // The rectangle of a position in the current layout.
+  PaneRect PositionRect(int position) const;
+  // Keeps the window rectangle (parent coordinates) and border and computes
+  // every pane rectangle from them.
+  void PlacePanes(const PaneRect& window, int border);
+  PaneRect WindowRect() const;
+  // The size of the pane that shows a channel now (0 x 0 when none does).
+  void GetPaneSize(int channel, int size[2]) const;
+  // The nine-pane layout's shared positions follow the page.
+  void SetCode6Rects();
+
+  int m_nBorder = 1;
+
+ private:
+  CScreenCore& m_core;
+  mutable std::mutex m_csRects;
+  PaneRect m_rcWindow{0, 0, 800, 600};
+  PaneRect m_rcPane[kLayoutCount][kMaxChannels];
+};
+
+}  // namespace vidarc

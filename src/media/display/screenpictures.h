@@ -1,0 +1,59 @@
+#pragma once
+// The pictures handed over to the display: each channel's one-slot
+// hand-over (CPictureMailbox), the newest picture taken of each channel and
+// its 32-bit image for the RGB painter, the time of the newest picture, and
+// the observer of panes handed over and painted. The display (CScreenCore)
+// owns one.
+//
+// Threads: Post is called by the decoding threads (through
+// CScreenCore::Publish): the picture goes into its channel's slot without a
+// copy. Picture and RgbImage belong to the user-interface thread, which takes
+// the newest picture of a pane when it repaints it and prepares it there.
+// PictureTime may be read from any thread.
+#include <QImage>
+#include <atomic>
+#include <cstdint>
+
+#include "media/display/layout.h"
+#include "media/picturemailbox.h"
+
+namespace vidarc {
+
+class CScreenPictures {
+ public:
+  CScreenPictures() = default;
+  CScreenPictures(const CScreenPictures&) = delete;
+  CScreenPictures& operator=(const CScreenPictures&) = delete;
+
+  // Decoding threads: puts the picture into its channel's slot (no copy;
+  // `picture` comes back holding the slot's previous buffer), keeps its time
+  // as the newest, and returns its serial.
+  uint64_t Post(VideoPicture& picture);
+  // The newest picture of a channel, taken from the hand-over first (an
+  // empty picture when none came yet). User-interface thread.
+  const VideoPicture& Picture(int channel);
+  // The channel's picture as a 32-bit image, top row first, for the RGB
+  // painter (made once per picture); null when there is none.
+  const QImage& RgbImage(int channel);
+  // The time of the newest picture handed over (the live clock shows it).
+  uint32_t PictureTime() const { return m_nPictureTime.load(); }
+
+  // Observer of pictures handed over to a shown pane (on a decoding thread)
+  // and of pictures painted (user-interface thread); null by default. Set
+  // before pictures arrive; benchmarks time the path with it.
+  enum PaneEvent { kPaneHandedOver = 0, kPanePainted = 1 };
+  using PaneObserver = void (*)(void* context, int channel, int event, uint64_t serial, uint32_t frameTime);
+  PaneObserver m_pPaneObserver = nullptr;
+  void* m_pPaneObserverContext = nullptr;
+
+ private:
+  CPictureMailbox m_mailbox;
+  std::atomic<uint32_t> m_nPictureTime{0};
+
+  // User-interface thread only.
+  VideoPicture m_shown[kMaxChannels];   // the newest picture taken of each channel
+  QImage m_rgb[kMaxChannels];           // its 32-bit image
+  uint64_t m_rgbSerial[kMaxChannels] = {};
+};
+
+}  // namespace vidarc

@@ -1,0 +1,49 @@
+#pragma once
+// The result panels of the remote search window's strips: which panel a
+// strip button or a reply opens, shown again when it is already the
+// window's panel, else made anew in place of the one before. The window
+// (CRemoteSearchDlg) owns one over its panel host.
+//
+// Threads: user-interface thread only.
+#include <utility>
+
+#include "search/panelhost.h"
+
+namespace vidarc {
+
+class CRemoteSearchDlg;
+
+class CSearchPanelSwitch {
+ public:
+  CSearchPanelSwitch(CRemoteSearchDlg& dlg, CPanelHost& panels) : m_dlg(dlg), m_panels(panels) {}
+  CSearchPanelSwitch(const CSearchPanelSwitch&) = delete;
+  CSearchPanelSwitch& operator=(const CSearchPanelSwitch&) = delete;
+
+  void ShowDateTimePanel();
+  void ShowChannelPanel();
+  void ShowEventIntervalPage();
+  void ShowBackupDateTimePanel();
+  void ShowBackupChannelPanel();
+  void ShowSystemInfoPanel();
+  void ShowTimeLinePanel(int year, int month, int day);
+  // The month calendar on the month table the window holds (no request).
+  void ShowCalendarPanel();
+  // The download calendar (shown again when it exists, else made anew) and
+  // the download time range of a day.
+  void ShowBackupCalendarPanel();
+  void ShowBackupTimeLinePanel(int year, int month, int day);
+  void ShowEventList();
+
+  // Shows the window's panel again when it is a P, else makes a P of the
+  // window (and args) in its place.
+  template <class P, class... A>
+  P* OpenPanel(A&&... args) {
+    return m_panels.Open<P>([&] { return new P(&m_dlg, std::forward<A>(args)...); });
+  }
+
+ private:
+  CRemoteSearchDlg& m_dlg;
+  CPanelHost& m_panels;
+};
+
+}  // namespace vidarc
