@@ -194,7 +194,7 @@ class RecordingE2E : public test::RecorderFixture {
   // The I420 picture a channel's pane holds (empty when none, or when the
   // display draws from RGB pictures).
   std::vector<uint8_t> Planes(int c) {
-    const VideoPicture& p = dlg->Display()->Picture(c);
+    const VideoPicture& p = dlg->Display()->Pictures().Picture(c);
     if (!p.IsValid() || !IsPlanar(p.order)) return {};
     const size_t ys = size_t(p.width) * p.height;
     std::vector<uint8_t> v(p.PlaneY(), p.PlaneY() + ys);
@@ -206,10 +206,10 @@ class RecordingE2E : public test::RecorderFixture {
   // display draws from planes, else through an independent BT.601
   // conversion (studio range) within 3 steps per colour.
   bool Shows(int c, const std::vector<uint8_t>& i420) {
-    const VideoPicture& p = dlg->Display()->Picture(c);
+    const VideoPicture& p = dlg->Display()->Pictures().Picture(c);
     if (!p.IsValid()) return false;
     if (IsPlanar(p.order)) return Planes(c) == i420;
-    const QImage rgb = dlg->Display()->RgbImage(c).copy();
+    const QImage rgb = dlg->Display()->Pictures().RgbImage(c).copy();
     const int w = 352, h = 240;
     if (rgb.size() != QSize(w, h) || i420.size() != size_t(w * h * 3 / 2)) return false;
     auto clip = [](double x) { return int(std::lround(std::clamp(x, 0.0, 255.0))); };
@@ -226,7 +226,7 @@ class RecordingE2E : public test::RecorderFixture {
     return true;
   }
   bool PlanarDisplay() {
-    const VideoPicture& p = dlg->Display()->Picture(0);
+    const VideoPicture& p = dlg->Display()->Pictures().Picture(0);
     return p.IsValid() && IsPlanar(p.order);
   }
   void Post(const char* name, int32_t from) {
@@ -470,7 +470,7 @@ class KestraRecordingE2E : public RecordingE2E {
     return pictures.size() == packets.size() ? pictures.back() : std::vector<uint8_t>{};
   }
   double Likeness(int c, const std::vector<uint8_t>& want) {
-    return fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Picture(c)), want, 352, 240);
+    return fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Pictures().Picture(c)), want, 352, 240);
   }
 };
 
@@ -496,7 +496,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
     EXPECT_TRUE(Pump([&] { return (psnr = Likeness(ch, want)) > 40.0; }, 30000))
         << "PSNR " << psnr << " dB against FFmpeg's decode of frame " << list.back().index;
     // Not the neighbouring channel's picture.
-    EXPECT_LT(fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Picture(ch)), Reference((ch + 1) % 16, list.back().index),
+    EXPECT_LT(fakes::PlanesPsnr(fakes::I420Of(dlg->Display()->Pictures().Picture(ch)), Reference((ch + 1) % 16, list.back().index),
                                 352, 240),
               30.0);
   }
