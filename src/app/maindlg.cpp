@@ -5,6 +5,8 @@
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
 #include "app/mainptz.h"
+#include "app/mainremoteplay.h"
+#include "app/mainstatus.h"
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
 #include "app/mainsnapshots.h"
@@ -46,7 +48,8 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainWidth, kMainHeight);
   m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
-  m_pSearchRelay = std::make_unique<CSearchPlayRelay>(*this);
+  m_remotePlay = std::make_unique<CMainRemotePlay>(*this);
+  m_status = std::make_unique<CMainStatus>(*this);
   m_snapshots = std::make_unique<CMainSnapshots>(*this);
   m_firmware = std::make_unique<CMainFirmware>(*this);
   m_ptz = std::make_unique<CMainPtz>(*this);
@@ -57,7 +60,8 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   AddRoutes();
   CreateControls();
   InitDefaults();
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainDlg::OnApplicationStateChanged);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) { m_status->NoteAppActive(state == Qt::ApplicationActive); });
 }
 
 CMainDlg::~CMainDlg() { DestroyWindow(); }
@@ -70,9 +74,8 @@ int CMainDlg::DoModal() {
 
 void CMainDlg::InitDefaults() {
   m_pLocalPlay = nullptr;
-  m_pMessageDlg = m_pLocalSetupDlg = m_pPasswordDlg = nullptr;
+  m_pLocalSetupDlg = nullptr;
   m_pLocalSearchDlg = nullptr;
-  m_pSubBarDlg = nullptr;
   ResetLocalSetup();
   m_nDrawModeInEffect = 0;
 
@@ -158,14 +161,14 @@ void CMainDlg::CreateDisplayWindow() {
   if (!m_pClock) {
     CClockWnd::OwnerState st;
     st.showsVideo = [this] { return m_pDisplay && m_pDisplay->m_nDisplayMode > 0; };
-    st.videoTime = [this] { return PlaybackClockTime(); };
+    st.videoTime = [this] { return m_remotePlay->PlaybackClockTime(); };
     st.hour24 = [this] { return m_nHourSystem != 0; };
     st.dateFormat = [this] { return m_nDateFormat; };
     m_pClock = new CClockWnd(this, 0, std::move(st));
   }
 
   ClearPlayList();
-  m_bAppActive = 0;
+  m_status->NoteAppActive(false);
   m_pBackupEntries.assign(kBackupEntrySlots, nullptr);
   m_pUsbBackup = nullptr;
 }
@@ -221,8 +224,8 @@ void CMainDlg::DestroyWindow() {
 void CMainDlg::ReleaseAll() {
   // Savers still writing are waited for (bounded) before the program ends.
   m_snapshots->WaitAll();
-  DestroySubBar();
-  DestroyPlayClock();
+  m_remotePlay->DestroySubBar();
+  m_remotePlay->DestroyPlayClock();
   if (m_pClock) {
     m_pClock->DestroyWindow();
     delete m_pClock;
@@ -265,6 +268,8 @@ void CMainDlg::AddRoutes() {
   m_sound->AddRoutes(m_router);
   m_setup->AddRoutes(m_router);
   m_layouts->AddRoutes(m_router);
+  m_remotePlay->AddRoutes(m_router);
+  m_status->AddRoutes(m_router);
   m_pDownloads->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
@@ -277,16 +282,13 @@ void CMainDlg::AddRoutes() {
   r.Add(WM_LIVE_VIEW, liveView);
   r.Add(WM_LIVE_VIEW, kLiveViewPlayStarting, [this, liveView](WPARAM w, LPARAM l) {
     liveView(w, l);
-    RemotePlayStarted();
+    m_remotePlay->RemotePlayStarted();
   });
   r.Add(WM_LIVE_VIEW, kLiveViewPlayEnded, [this, liveView](WPARAM w, LPARAM l) {
     liveView(w, l);
-    DestroySubBar();
-    DestroyPlayClock();
+    m_remotePlay->DestroySubBar();
+    m_remotePlay->DestroyPlayClock();
   });
-  r.Add(WM_SHOW_CLOCK, [this](WPARAM, LPARAM) { OnShowClock(); });
-  r.Add(WM_SHOW_SUBBAR, [this](WPARAM w, LPARAM) { ShowSubBar(w == 1); });
-  r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
   r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
     if (m_bPlayerMode == 1) OnLocalSearch();
     else CloseLeftOpenSets();
@@ -298,14 +300,9 @@ void CMainDlg::AddRoutes() {
     std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(l));
     OpenRecording(*entry);
   });
-  r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
   // The position slider's; the volume slider posts the same numbers.
   for (UINT msg : {WM_SLIDER_PRESS, WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
     r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });
-  // The connection's posted requests.
-  r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
-  r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
-  r.Add(WM_STATUS_BOX, [this](WPARAM w, LPARAM l) { OnStatusBox(w, l); });
 }
 
 void CMainDlg::OnCloseRequest() {
@@ -402,7 +399,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
   if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
-  if (m_pPlayClock) m_pPlayClock->Draw(dc);
+  if (CClockWnd* playClock = m_remotePlay->PlayClock()) playClock->Draw(dc);
 }
 
 QString CMainDlg::ToolTipText(int id) const {
@@ -430,33 +427,6 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   return CSkinDialog::eventFilter(watched, e);
-}
-
-void CMainDlg::OnApplicationStateChanged(Qt::ApplicationState state) {
-  m_bAppActive = state == Qt::ApplicationActive ? 1 : 0;
-}
-
-void CMainDlg::OnAlarmNotice() {
-  AlarmState st;
-  st.maxAlarm = m_nMaxAlarm;
-  st.minimised = isMinimized();
-  st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_snapshots->FileDialogOpen() || m_pMessageDlg ||
-                  (m_pScreenNet && m_pScreenNet->HasReplySink(ReplyWindow::kRemoteSearch)) ||
-                  QApplication::activeModalWidget();
-  st.fullScreen = m_pDisplay && m_pDisplay->isFullScreen();
-  st.appActive = m_bAppActive != 0;
-  switch (DecideAlarmNotice(st)) {
-    case AlarmAction::kRestore:
-      showNormal();
-      break;
-    case AlarmAction::kRaise:
-      // To the front once, without staying above other windows.
-      raise();
-      activateWindow();
-      break;
-    case AlarmAction::kNone:
-      break;
-  }
 }
 
 CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->CopyStrip(); }
@@ -548,18 +518,18 @@ void CMainDlg::OnControl(int id) {
     case IDC_PLAY_FIRST + 1:
     case IDC_PLAY_FIRST + 2:
     case IDC_PLAY_LAST:
-      OnPlayButton(id);
+      m_remotePlay->OnPlayButton(id);
       break;
     case IDC_PLAY_PAUSE:
       // Live view freezes the picture; playback pauses.
       if (m_pDisplay && (m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay ||
                          m_pDisplay->m_nDisplayMode.load() == kDisplayLocalPlay))
-        OnPlayButton(id);
+        m_remotePlay->OnPlayButton(id);
       else if (m_liveView)
         m_liveView->OnControl(id);
       break;
     case IDC_PLAY_FIRST + 5:
-      StopPlayback();
+      m_remotePlay->StopPlayback();
       break;
     default:
       if (!(m_liveView && m_liveView->OnControl(id))) OnToolbarControl(id);

@@ -7,7 +7,9 @@
 // its own: the live view (liveview.h), snapshots and the picture viewer
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
-// (mainsound.h) and the configuration exchange (mainsetup.h). The
+// (mainsound.h), the configuration exchange (mainsetup.h) and remote
+// playback with the sub-toolbar and the playback clock (mainremoteplay.h),
+// and the notices and status boxes (mainstatus.h). The
 // connection (net/screennet.h) holds the facts about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h): each
@@ -38,6 +40,8 @@
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
 #include "app/mainservices.h"
+#include "app/mainremoteplay.h"
+#include "app/mainstatus.h"
 #include "app/messagerouter.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
@@ -128,7 +132,7 @@ class CMainDlg : public CSkinDialog,
   int DateFormatSetting() const override { return m_nDateFormat; }
   LocalConnectionFacts ConnectionFacts() const override;
   const CPlayList* RunningPlayList() const override { return m_pLocalPlay ? &m_PlayNodes : nullptr; }
-  DisplayEventList& DisplayEvents() override { return m_DisplayEvents; }
+  DisplayEventList& DisplayEvents() override { return m_remotePlay->DisplayEvents(); }
   void ShowLocalStatus(int kind, int code) override { PostStatus(kind, code); }
   QWidget* MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) override;
   // Whether OnInitDialog logs in at once (tests turn it off first).
@@ -143,9 +147,6 @@ class CMainDlg : public CSkinDialog,
   CScreenNet* Connection() const { return m_pScreenNet.get(); }
   CLiveView& LiveView() { return *m_liveView; }
   CClockWnd* Clock() const { return m_pClock; }
-  // The playback clock of remote playback, under the position slider (null
-  // while none runs).
-  CClockWnd* PlayClock() const { return m_pPlayClock; }
   CLocalPlayThread* LocalPlayer() const override { return m_pLocalPlay; }
   // A local player started by the local search window (the main window
   // deletes it when playback stops).
@@ -190,10 +191,6 @@ class CMainDlg : public CSkinDialog,
   bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
   bool IsLocalPlayerPaused() const override;
   bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const override;
-  // The time the clock and the sub-toolbar show: the remote player's in
-  // remote playback, the local player's in local playback, else the time of
-  // the pictures on the screen.
-  int32_t PlaybackClockTime() const;
   bool GetLocalPlayerSpeed(int* speed) const override;
   // The PTZ questions go on to the PTZ capability (mainptz.h).
   bool IsPtzPanelLive() const override;
@@ -249,17 +246,12 @@ class CMainDlg : public CSkinDialog,
   void OnLocalSearch();
   // The local search window while it runs (null otherwise).
   CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
-  void OpenRemoteSearch(bool fromPlayBar, int from, int to);
   void OnFullScreen();
   void OnVersion();
   void OnMinimize();
   void OnTogDown();
   void OnTogUp();
   void OnSysOff();
-  void OnRelay();
-  void SetRelayButtonState(uint8_t state);
-  // The record button: switches the recorder's recording on or off.
-  void OnRecord();
 
   // ---- The recorder's configuration exchange (mainsetup.h) ----
   CMainSetup& RemoteSetup() { return *m_setup; }
@@ -274,15 +266,10 @@ class CMainDlg : public CSkinDialog,
   // Posts a status report to this window (any thread).
   void PostStatus(int kind, int code) override;
 
-  // ---- Status reports (statushost.cpp) ----
-  // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.
-  void OnStatusBox(WPARAM sender, LPARAM kindCode);
-  void ShowStatusBox(HWND sender, unsigned kind, unsigned code);
-  // Runs the skinned box standing over `over` (true for OK), and the
-  // password prompt (the typed text after OK).
+  // ---- Notices and status boxes (mainstatus.h) ----
+  CMainStatus& Status() { return *m_status; }
+  // The status box over `over` for the recorder's windows (IOwnerMessageBox).
   bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
-  virtual std::optional<QString> RunPasswordPrompt();
-  bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
   bool LocalSetupOpen() const { return m_pLocalSetupDlg != nullptr; }
   // The program's file version (four words).
   std::array<uint16_t, 4> FileVersion() const {
@@ -312,22 +299,10 @@ class CMainDlg : public CSkinDialog,
   void PlaybackEnded() override;
   void PlaybackCommandDone() override;
 
+  // ---- Remote playback, the sub-toolbar and the playback clock (mainremoteplay.h) ----
+  CMainRemotePlay& RemotePlay() { return *m_remotePlay; }
+
   // ---- Playback, record and sound commands (playback.cpp) ----
-  // The playback buttons 340-343 and 346 by the display's mode.
-  void OnPlayButton(int id);
-  // Stop (345) and WM_RIGHT_CLOSE_PLAY.
-  void StopPlayback();
-  // WM_SHOW_SUBBAR: a new sub-toolbar (wParam 1 local, 0 remote mode).
-  void ShowSubBar(bool local);
-  // The recorder answered a play request: the display's event list goes
-  // unless the playback came from the event list.
-  void RemotePlayStarted();
-  // WM_SHOW_CLOCK: remote playback started; its playback clock shows the
-  // connection's play time until playback or the connection ends.
-  void OnShowClock();
-  void DestroyPlayClock();
-  void DestroySubBar();
-  CPlaybackSubBarDlg* SubBar() const { return m_pSubBarDlg; }
   // The position slider released: a local player seeks there.
   void SeekLocal(int position);
   // A recording opened for playback whose set was closed by its writer and
@@ -338,10 +313,6 @@ class CMainDlg : public CSkinDialog,
   // press and the drag hold the player's slider updates back, the release
   // seeks.
   void OnPositionSlider(UINT msg, LPARAM pos);
-  // Whether the remote search window reopens after a stop (tests count it).
-  int RemoteSearchReopens() const { return m_nSearchReopens; }
-  // Sub 03's range as it went to the remote search window (tests).
-  std::pair<int32_t, int32_t> LastBackupRange() const { return m_lastBackupRange; }
 
   // ---- IPlayBarOwner ----
   int32_t PlayBarTime() const override;
@@ -349,7 +320,7 @@ class CMainDlg : public CSkinDialog,
   QPoint PlayBarOrigin() const override;
   QPixmap PlayBarBitmap(int id) const override;
   void OpenBackupRange(int32_t from, int32_t to) override;
-  const DisplayEventList& PlayBarEvents() const override { return m_DisplayEvents; }
+  const DisplayEventList& PlayBarEvents() const override { return m_remotePlay->DisplayEvents(); }
   void JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) override;
   void LocalPlayControl(int code) override;
   void OpenBookmarkList() override;
@@ -357,10 +328,6 @@ class CMainDlg : public CSkinDialog,
   std::string PlayingRecordingPath() const override;
   std::string LogFolder() const override;
   void PlayBarStatus(int kind, int code) override;
-  // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
-  // and the plain box (WM_PLAIN_MESSAGE_BOX).
-  void OnPostedButtonLook(int id, LPARAM look);
-  void OnPlainMessageBox(WPARAM which);
 
   // ---- PTZ (mainptz.h; the connection's questions go on to it) ----
   CMainPtz& Ptz() { return *m_ptz; }
@@ -441,8 +408,6 @@ class CMainDlg : public CSkinDialog,
   void OnCloseRequest();
   void CreateControls();
   void OnControl(int id);
-  void OnAlarmNotice();
-  void OnApplicationStateChanged(Qt::ApplicationState state);
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();
   // What the decoding threads take from the settings (libraries and the
@@ -457,10 +422,6 @@ class CMainDlg : public CSkinDialog,
   void ResetAfterLocalPlay(bool keepSubBar);
   // Stops the backup and tells what a failed writer kept (recmain.cpp).
   void OnRecWriterFailed();
-  // A status box of ready-made lines over the main window.
-  void ShowTextBox(const std::vector<std::string>& lines);
-  // A recorder time as the status boxes show it.
-  std::string FormatRecorderTime(uint32_t t) const;
 
   // The windows and workers the main window owns.
   CScreenWnd* m_pDisplay = nullptr;             // a child widget
@@ -468,14 +429,12 @@ class CMainDlg : public CSkinDialog,
   std::unique_ptr<CLiveView> m_liveView;
   CLocalPlayThread* m_pLocalPlay = nullptr;
   CClockWnd* m_pClock = nullptr;
-  CClockWnd* m_pPlayClock = nullptr;  // remote playback's
-  CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
+  std::unique_ptr<CMainRemotePlay> m_remotePlay;
   CUsbBackupThread* m_pUsbBackup = nullptr;
   std::unique_ptr<CMainDownloads> m_pDownloads;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
-  QDialog* m_pMessageDlg = nullptr;
   QDialog* m_pLocalSetupDlg = nullptr;
-  QDialog* m_pPasswordDlg = nullptr;
+  std::unique_ptr<CMainStatus> m_status;
 
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
   LocalSettings m_LocalSetupCopy{};
@@ -490,7 +449,6 @@ class CMainDlg : public CSkinDialog,
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;
   uint16_t m_wFileVersion[4] = {};
-  int m_bAppActive = 0;
   uint8_t m_bToolbarFolded = 0;
   uint8_t m_bPlayerMode = 0;
 
@@ -501,12 +459,6 @@ class CMainDlg : public CSkinDialog,
 
   std::unique_ptr<CMainSnapshots> m_snapshots;
   LocalPlayOrigin m_PlayOrigin;
-  // The display window's event list (the local event panel fills it).
-  DisplayEventList m_DisplayEvents;
-  // The connection as the search windows get it: an event list's Play also
-  // sets the display's event list (playback.cpp).
-  class CSearchPlayRelay;
-  std::unique_ptr<CSearchPlayRelay> m_pSearchRelay;
   // Sub 05: the local search window on its bookmark panel, run once the
   // bar's press has returned.
   void RunBookmarkList();
@@ -532,28 +484,9 @@ class CMainDlg : public CSkinDialog,
   QIcon m_icon;
   std::map<int, QWidget*> m_controls;
   CMessageRouter m_router;
-  int m_nSearchReopens = 0;
-  std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;
   bool m_bReleased = false;
-};
-
-// The connection as the main window hands it to the search windows. It adds
-// one step to a Play of the remote event list: the display's event list is
-// set to the played kind and row (with no entries: the recorder steps
-// through its own events), so the sub-toolbar offers Previous and Next.
-// User-interface thread.
-class CMainDlg::CSearchPlayRelay : public ISearchConnection {
- public:
-  explicit CSearchPlayRelay(CMainDlg& dlg) : m_dlg(dlg) {}
-  CSearchStore& Store() override;
-  void SetSearchChannelMask(uint32_t mask) override;
-  bool IsTransferOn() const override;
-  bool StartSearchPlay(const SearchPlayStart& start) override;
-
- private:
-  CMainDlg& m_dlg;
 };
 
 }  // namespace vidarc

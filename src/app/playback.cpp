@@ -1,12 +1,14 @@
-// The main window's playback, record and sound commands and its side of
-// remote playback: the playback buttons by the display's mode, Stop, the
-// position slider's seek, the sub-toolbar and what it asks of the window.
+// The main window's side of local playback: the position slider's seek and
+// what the sub-toolbar asks of the window (the playback buttons by the
+// display's mode, Stop and remote playback are mainremoteplay.cpp's).
 #include <QApplication>
 #include <QTimer>
 #include <filesystem>
 
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
+#include "app/mainremoteplay.h"
+#include "app/mainstatus.h"
 #include "app/playbardlg.h"
 #include "media/display/screenwnd.h"
 #include "net/playrules.h"
@@ -32,45 +34,6 @@ void CMainDlg::PlaybackStarting(int channelNum) {
 
 void CMainDlg::PlaybackEnded() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewPlayEnded, 0); }
 
-void CMainDlg::OnPlayButton(int id) {
-  PlayButtonFacts f;
-  f.displayMode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
-  if (m_pScreenNet) {
-    f.remoteOn = m_pScreenNet->IsRemotePlayOn();
-    f.stepMode = m_pScreenNet->IsPlayStepMode();
-    f.playMode = m_pScreenNet->PlayMode();
-  }
-  f.localPlayer = m_pLocalPlay != nullptr;
-  f.localState = m_pLocalPlay ? m_pLocalPlay->m_nState.load() : 0;
-  const int command = PlayButtonCommand(id, f);
-  if (command == 0) return;
-  if (f.displayMode == kDisplayRemotePlay)
-    m_pScreenNet->RemotePlayControl(command);
-  else if (f.displayMode == kDisplayLocalPlay)
-    LocalPlayControl(command);
-}
-
-void CMainDlg::StopPlayback() {
-  // The opened recordings' list goes with any stop, whatever played.
-  m_DisplayEvents.FreeFileEntries();
-  const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
-  if (mode == kDisplayRemotePlay) {
-    if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) {
-      const bool fromSearch = m_pScreenNet->PlayState().Active();
-      m_pScreenNet->StopRemotePlay();
-      // A playback started from the search window brings that window back.
-      if (fromSearch) {
-        ++m_nSearchReopens;
-        OpenRemoteSearch(false, 0, 0);
-      }
-    }
-    if (m_pScreenNet) m_pScreenNet->Live().ForgetAudioChannel();
-  } else if (mode == kDisplayLocalPlay) {
-    ClearPlayList();
-    StopLocalPlay(false);
-  }
-}
-
 void CMainDlg::SeekLocal(int position) {
   if (!m_pLocalPlay) return;
   // The player seeks from its range's start; a paused player shows one
@@ -87,9 +50,9 @@ void CMainDlg::ReportDamagedRecording() {
   const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
   const uint32_t whole = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.End());
   std::vector<std::string> lines{TextToBytes(ResText(5959)),
-                                 name + " " + TextToBytes(ResText(5957)) + " " + FormatRecorderTime(whole)};
+                                 name + " " + TextToBytes(ResText(5957)) + " " + m_status->FormatRecorderTime(whole)};
   // After the opening's own work: the box is modal.
-  QTimer::singleShot(0, this, [this, lines] { ShowTextBox(lines); });
+  QTimer::singleShot(0, this, [this, lines] { m_status->ShowTextBox(lines); });
 }
 
 void CMainDlg::OnPositionSlider(UINT msg, LPARAM pos) {
@@ -106,54 +69,9 @@ void CMainDlg::OnPositionSlider(UINT msg, LPARAM pos) {
   }
 }
 
-void CMainDlg::ShowSubBar(bool local) {
-  DestroySubBar();
-  m_pSubBarDlg = new CPlaybackSubBarDlg(*this, m_byOpacity[kOpacitySubBar], local, this);
-  m_pSubBarDlg->show();
-}
-
-void CMainDlg::RemotePlayStarted() {
-  // The display's event list belongs to an event playback only.
-  if (!m_pScreenNet || m_pScreenNet->PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
-}
-
-// ---- The search windows' connection ----------------------------------------
-
-CSearchStore& CMainDlg::CSearchPlayRelay::Store() { return m_dlg.m_pScreenNet->Store(); }
-
-void CMainDlg::CSearchPlayRelay::SetSearchChannelMask(uint32_t mask) {
-  m_dlg.m_pScreenNet->SetSearchChannelMask(mask);
-}
-
-bool CMainDlg::CSearchPlayRelay::IsTransferOn() const { return m_dlg.m_pScreenNet->IsTransferOn(); }
-
-bool CMainDlg::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& start) {
-  if (start.command == EVENT_PLAY_REQ) {
-    DisplayEventList& list = m_dlg.m_DisplayEvents;
-    list.FreeFileEntries();
-    list.on = true;
-    list.kind = uint8_t(EventKindFromPlayState(start.state.eventKind));
-    list.index = start.state.eventRow;
-  }
-  return m_dlg.m_pScreenNet->StartSearchPlay(start);
-}
-
-void CMainDlg::DestroySubBar() {
-  delete m_pSubBarDlg;
-  m_pSubBarDlg = nullptr;
-}
-
 // ---- What the sub-toolbar asks ----------------------------------------------
 
-int32_t CMainDlg::PlayBarTime() const { return PlaybackClockTime(); }
-
-int32_t CMainDlg::PlaybackClockTime() const {
-  const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
-  if (mode == kDisplayRemotePlay && m_pScreenNet && m_pScreenNet->IsRemotePlayOn())
-    return int32_t(m_pScreenNet->PlayTime());
-  if (mode == kDisplayLocalPlay && m_pLocalHost) return m_pLocalHost->PlayTimeNow();
-  return m_pDisplay ? int32_t(m_pDisplay->PictureTime()) : 0;
-}
+int32_t CMainDlg::PlayBarTime() const { return m_remotePlay->PlaybackClockTime(); }
 
 bool CMainDlg::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
   if (!m_pLocalPlay || !m_pLocalHost) return false;
@@ -178,18 +96,10 @@ QPoint CMainDlg::PlayBarOrigin() const { return mapToGlobal(QPoint(0, 0)); }
 
 QPixmap CMainDlg::PlayBarBitmap(int id) const { return ResBitmap(uint32_t(id)); }
 
-void CMainDlg::OpenBackupRange(int32_t from, int32_t to) {
-  m_lastBackupRange = {from, to};
-  OpenRemoteSearch(true, from, to);
-}
+void CMainDlg::OpenBackupRange(int32_t from, int32_t to) { m_remotePlay->OpenBackupRange(from, to); }
 
 void CMainDlg::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
-  if (!m_pScreenNet) return;
-  m_pScreenNet->RemotePlayControl(kPlayPause);
-  uint8_t id1[4], id2[4];
-  m_pScreenNet->Player().PlayEventIds(id1, id2);
-  const auto body = SegmentJumpBody(id1, id2, time, kind);
-  m_pScreenNet->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
+  m_remotePlay->JumpRemoteEvent(next, time, kind);
 }
 
 void CMainDlg::LocalPlayControl(int code) {
@@ -206,9 +116,9 @@ void CMainDlg::ApplyLocalLooks(const LocalControlLooks& l) {
   look(IDC_PLAY_FIRST + 1, l.lookBackward);
   look(IDC_PLAY_FIRST + 2, l.lookForward);
   look(IDC_PLAY_PAUSE, l.lookPause);
-  if (m_pSubBarDlg) {
-    if (l.slowBack >= 0) m_pSubBarDlg->Button(kBarSlowBack)->SetState(l.slowBack);
-    if (l.slowForward >= 0) m_pSubBarDlg->Button(kBarSlowForward)->SetState(l.slowForward);
+  if (CPlaybackSubBarDlg* bar = m_remotePlay->SubBar()) {
+    if (l.slowBack >= 0) bar->Button(kBarSlowBack)->SetState(l.slowBack);
+    if (l.slowForward >= 0) bar->Button(kBarSlowForward)->SetState(l.slowForward);
   }
   // A player that stops keeps its last pictures: the panes are painted
   // again once the decoders have them.

@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "app/maindlg.h"
+#include "app/mainremoteplay.h"
+#include "app/mainstatus.h"
 #include "app/mainsound.h"
 
 #include <QDir>
@@ -51,7 +53,7 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) m_pScreenNet->StopRemotePlay();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
-    DestroySubBar();
+    m_remotePlay->DestroySubBar();
     PostStatus(kStatusNoData, 0);
     return false;
   }
@@ -71,7 +73,7 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   player->SetPlayList(&m_PlayNodes);
   player->SetSink(m_pLocalHost.get());
   if (!player->Start()) {
-    DestroySubBar();
+    m_remotePlay->DestroySubBar();
     delete player;
     m_pLocalHost.reset();
     m_PlayNodes.FreePlayList();
@@ -87,7 +89,7 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   // The sub-toolbar in local mode, made anew for every playback. Made here
   // rather than posted, so that a player that ends at once leaves no bar
   // behind (no bar's own handler runs this: its presses post their work).
-  ShowSubBar(true);
+  m_remotePlay->ShowSubBar(true);
   update();
   ReportDamagedRecording();
   return true;
@@ -140,7 +142,7 @@ void CMainDlg::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 }
 
 void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
-  if (!keepSubBar) DestroySubBar();
+  if (!keepSubBar) m_remotePlay->DestroySubBar();
   // The end of a playback this window started goes into the local log.
   if (m_pLocalHost) WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
   if (!m_pDisplay) return;
@@ -160,7 +162,7 @@ void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
 std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::string& baseName) {
   if (!m_pScreenNet || !m_pScreenNet->IsLiveOn() || m_pScreenNet->Live().HasLiveBackup()) return nullptr;
   if (!baseName.empty() && !IsValidBaseName(baseName)) {
-    ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
+    m_status->ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
     return nullptr;
   }
   RecWriterSetup setup;
@@ -202,8 +204,8 @@ void CMainDlg::OnRecWriterFailed() {
   // The failed writer takes nothing more; stopping it closes what it kept.
   StopLiveBackup();
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
-  const auto time = [this](uint32_t t) { return FormatRecorderTime(t); };
-  for (const RecWriteFailure& f : failures) ShowTextBox(WriteFailureLines(f, false, text, time));
+  const auto time = [this](uint32_t t) { return m_status->FormatRecorderTime(t); };
+  for (const RecWriteFailure& f : failures) m_status->ShowTextBox(WriteFailureLines(f, false, text, time));
 }
 
 void CMainDlg::CloseLeftOpenSets() {
@@ -211,20 +213,8 @@ void CMainDlg::CloseLeftOpenSets() {
   const std::vector<RepairResult> results = CloseOpenSets(DownloadFolder(m_strLocation));
   if (results.empty()) return;
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
-  const auto time = [this](uint32_t t) { return FormatRecorderTime(t); };
-  ShowTextBox(RepairReportLines(results, text, time));
+  const auto time = [this](uint32_t t) { return m_status->FormatRecorderTime(t); };
+  m_status->ShowTextBox(RepairReportLines(results, text, time));
 }
-
-void CMainDlg::ShowTextBox(const std::vector<std::string>& lines) {
-  StatusBoxContent box;
-  for (const std::string& l : lines) {
-    if (box.lines.size() == 3) break;
-    box.lines.push_back(BytesToText(l));
-  }
-  if (box.lines.empty()) return;
-  RunStatusBox(this, box);
-}
-
-std::string CMainDlg::FormatRecorderTime(uint32_t t) const { return FormatDateTime(m_nDateFormat, t); }
 
 }  // namespace vidarc

@@ -9,6 +9,7 @@
 #include "app/maindlg.h"
 #include "app/mainfirmware.h"
 #include "app/mainptz.h"
+#include "app/mainremoteplay.h"
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
 #include "app/mainsnapshots.h"
@@ -36,9 +37,7 @@ const int kSecondSet[] = {IDC_SYSOFF, IDC_RELAYCTRL};
 
 }  // namespace
 
-void CMainDlg::PostStatus(int kind, int code) {
-  PostMessage(GetSafeHwnd(), WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kind, code));
-}
+void CMainDlg::PostStatus(int kind, int code) { m_status->PostStatus(kind, code); }
 
 // ---- Connect and disconnect ----
 
@@ -71,7 +70,7 @@ void CMainDlg::Disconnect() {
     if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
     net.reset();
-    DestroyPlayClock();
+    m_remotePlay->DestroyPlayClock();
     if (m_pDisplay) m_pDisplay->update();
   }
   SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
@@ -97,31 +96,9 @@ bool CMainDlg::Admitted(GuardedCommand cmd) {
   return false;
 }
 
-void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
-  if (!Admitted(GuardedCommand::kRemoteSearch)) return;
-  const HelloInfo h = m_pScreenNet->Hello();
-  // The window sends through the connection and takes its replies from the
-  // reply queue it registers there; it keeps no socket of its own.
-  auto dlg = std::make_unique<CRemoteSearchDlg>(this, m_byOpacity[kOpacityRemoteSearch]);
-  bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
-  if (after10 && fromPlayBar) {
-    dlg->m_byBackup = 1;
-    dlg->m_nFromTime = from;
-    dlg->m_nToTime = to;
-  }
-  dlg->DoModal();
-}
-
 void CMainDlg::OnSysOff() {
   if (m_pScreenNet) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
 }
-
-void CMainDlg::OnRelay() {
-  if (!Admitted(GuardedCommand::kRelay)) return;
-  m_pScreenNet->Config().ToggleRelay();
-}
-
-void CMainDlg::SetRelayButtonState(uint8_t state) { SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
 
 // ---- Local windows and tools ----
 
@@ -173,7 +150,7 @@ void CMainDlg::OnTogUp() {
 bool CMainDlg::OnToolbarControl(int id) {
   switch (id) {
     case IDC_BTN_CONNECT: OnConnect(); return true;
-    case IDC_RSEARCH: OpenRemoteSearch(false, 0, 0); return true;
+    case IDC_RSEARCH: m_remotePlay->OpenRemoteSearch(false, 0, 0); return true;
     case IDC_RSETUP: m_setup->OnRemoteSetup(); return true;
     case IDC_LSEARCH: OnLocalSearch(); return true;
     case IDC_SAVE: m_snapshots->OnSave(); return true;
@@ -190,17 +167,18 @@ bool CMainDlg::OnToolbarControl(int id) {
     case IDC_TOGDOWN: OnTogDown(); return true;
     case IDC_TOGUP: OnTogUp(); return true;
     case IDC_SYSOFF: OnSysOff(); return true;
-    case IDC_RELAYCTRL: OnRelay(); return true;
-    case IDC_PLAY_RECORD: OnRecord(); return true;
+    case IDC_RELAYCTRL: m_status->OnRelay(); return true;
+    case IDC_PLAY_RECORD: m_status->OnRecord(); return true;
     default: return false;
   }
 }
 
 // ---- The connection's side ----
 
-HWND CMainDlg::PasswordPromptWindow() const {
-  auto* prompt = qobject_cast<CSkinDialog*>(m_pPasswordDlg);
-  return prompt ? prompt->GetSafeHwnd() : kNoWindow;
+HWND CMainDlg::PasswordPromptWindow() const { return m_status->PasswordPromptWindow(); }
+void CMainDlg::ClosePasswordPrompt() { m_status->ClosePasswordPrompt(); }
+bool CMainDlg::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
+  return m_status->RunStatusBox(over, content);
 }
 
 void CMainDlg::LeaveFullScreen() {
@@ -229,26 +207,12 @@ void CMainDlg::AudioMaskChanged(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_L
 // The live audio thread comes with the sound output.
 
 INetSender* CMainDlg::Sender() { return m_pScreenNet.get(); }
-ISearchConnection* CMainDlg::SearchConnection() { return m_pScreenNet ? m_pSearchRelay.get() : nullptr; }
+ISearchConnection* CMainDlg::SearchConnection() { return m_remotePlay->SearchConnection(); }
 
 void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
   if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
 }
 
 IVideoDisplay* CMainDlg::LocalDisplay() { return m_pDisplay; }
-
-
-void CMainDlg::OnPostedButtonLook(int id, LPARAM look) {
-  // A look posted by a connection that has gone since does not bring the
-  // Live and Pause buttons back to life.
-  if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
-  SetButtonLook(id, ButtonLookFrom(look));
-}
-
-void CMainDlg::OnPlainMessageBox(WPARAM which) {
-  // A plain box asked for by the connection or a decoding thread.
-  if (const char* text = NetPlainBoxText(which) ? NetPlainBoxText(which) : VideoPlainBoxText(which))
-    QMessageBox::information(this, QString(), QString::fromLatin1(text));
-}
 
 }  // namespace vidarc
