@@ -58,6 +58,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_layouts = std::make_unique<CMainLayouts>(*this);
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
   AddRoutes();
+  AddControls();
   CreateControls();
   InitDefaults();
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -488,54 +489,6 @@ void CMainDlg::SetButtonLook(int id, ButtonLook look) {
   }
   if (!b->IsButtonEnabled()) b->EnableButton(true);
   b->SetState(int(look));
-}
-
-void CMainDlg::OnControl(int id) {
-  switch (id) {
-    case IDC_QUIT:
-      OnQuit();
-      done(IDOK);
-      break;
-    case IDC_BTN_CONNECT:
-      OnConnect();
-      break;
-    case IDC_LSEARCH:
-      OnLocalSearch();
-      break;
-    case IDC_LSETUP:
-      OnLocalSetup();
-      break;
-    case IDC_SSAVE:
-      m_layouts->Save();
-      break;
-    case IDC_SLOAD:
-      m_layouts->Load(false);
-      break;
-    case IDC_MIN:
-      showMinimized();
-      break;
-    case IDC_PLAY_FIRST:
-    case IDC_PLAY_FIRST + 1:
-    case IDC_PLAY_FIRST + 2:
-    case IDC_PLAY_LAST:
-      m_remotePlay->OnPlayButton(id);
-      break;
-    case IDC_PLAY_PAUSE:
-      // Live view freezes the picture; playback pauses.
-      if (m_pDisplay && (m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay ||
-                         m_pDisplay->m_nDisplayMode.load() == kDisplayLocalPlay))
-        m_remotePlay->OnPlayButton(id);
-      else if (m_liveView)
-        m_liveView->OnControl(id);
-      break;
-    case IDC_PLAY_FIRST + 5:
-      m_remotePlay->StopPlayback();
-      break;
-    default:
-      if (!(m_liveView && m_liveView->OnControl(id))) OnToolbarControl(id);
-      LocalShownChanged();
-      break;
-  }
 }
 
 // ---- Local settings ----

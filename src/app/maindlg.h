@@ -12,8 +12,9 @@
 // and the notices and status boxes (mainstatus.h). The
 // connection (net/screennet.h) holds the facts about the recorder.
 //
-// Window messages go through one routing table (messagerouter.h): each
-// capability registers the rows of the messages it takes. The interfaces
+// Window messages go through one routing table (messagerouter.h) and the
+// buttons through one command table (controltable.h): each capability
+// registers the rows of the messages and buttons it takes. The interfaces
 // the lower floors ask through (INetOwner, IScreenOwner, ...) stay on the
 // main window; where a capability owns the answer they pass the question on.
 //
@@ -35,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "app/controltable.h"
 #include "app/liveview.h"
 #include "app/locallog.h"
 #include "app/localsettings.h"
@@ -261,8 +263,6 @@ class CMainDlg : public CSkinDialog,
   // The rights gate of a command: false when the command is to do nothing; a
   // refused command also reports the missing right.
   bool Admitted(GuardedCommand cmd);
-  // Routes a toolbar button to its command; false for other controls.
-  bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
   void PostStatus(int kind, int code) override;
 
@@ -407,7 +407,13 @@ class CMainDlg : public CSkinDialog,
   // WM_CLOSE: ends the dialogs over the main window, then the window.
   void OnCloseRequest();
   void CreateControls();
+  // A button's click: the row of its id in the command table, else the live
+  // view's buttons (toolbar.cpp).
   void OnControl(int id);
+  // The command table's rows: each capability's buttons and the main
+  // window's own.
+  void AddControls();
+  CControlTable m_commands;
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();
   // What the decoding threads take from the settings (libraries and the

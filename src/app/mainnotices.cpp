@@ -10,6 +10,7 @@
 #include <QMetaObject>
 #include <memory>
 
+#include "app/controltable.h"
 #include "app/maindlg.h"
 #include "app/mainsnapshots.h"
 #include "app/messagerouter.h"
@@ -31,6 +32,11 @@ void CMainStatus::AddRoutes(CMessageRouter& r) {
   r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
   r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
   r.Add(WM_STATUS_BOX, [this](WPARAM w, LPARAM l) { OnStatusBox(w, l); });
+}
+
+void CMainStatus::AddControls(CControlTable& table) {
+  table.Add(IDC_RELAYCTRL, [this] { OnRelay(); }, CControlTable::After::kShownPanes);
+  table.Add(IDC_PLAY_RECORD, [this] { OnRecord(); }, CControlTable::After::kShownPanes);
 }
 
 void CMainStatus::PostStatus(int kind, int code) {

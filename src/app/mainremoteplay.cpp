@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/controltable.h"
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
 #include "app/messagerouter.h"
@@ -46,6 +47,13 @@ void CMainRemotePlay::AddRoutes(CMessageRouter& r) {
   r.Add(WM_SHOW_CLOCK, [this](WPARAM, LPARAM) { OnShowClock(); });
   r.Add(WM_SHOW_SUBBAR, [this](WPARAM w, LPARAM) { ShowSubBar(w == 1); });
   r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
+}
+
+void CMainRemotePlay::AddControls(CControlTable& table) {
+  table.Add(IDC_RSEARCH, [this] { OpenRemoteSearch(false, 0, 0); }, CControlTable::After::kShownPanes);
+  for (int id : {int(IDC_PLAY_FIRST), IDC_PLAY_FIRST + 1, IDC_PLAY_FIRST + 2, int(IDC_PLAY_LAST)})
+    table.Add(id, [this, id] { OnPlayButton(id); });
+  table.Add(IDC_PLAY_FIRST + 5, [this] { StopPlayback(); });
 }
 
 void CMainRemotePlay::OnPlayButton(int id) {

@@ -21,6 +21,7 @@ namespace vidarc {
 
 class CMainDlg;
 class CMessageRouter;
+class CControlTable;
 class CClockWnd;
 class CPlaybackSubBarDlg;
 class ISearchConnection;
@@ -32,6 +33,8 @@ class CMainRemotePlay {
 
   // WM_SHOW_CLOCK, WM_SHOW_SUBBAR and WM_RIGHT_CLOSE_PLAY.
   void AddRoutes(CMessageRouter& router);
+  // Remote Search, the playback buttons 340-343 and 346, and Stop (345).
+  void AddControls(CControlTable& table);
 
   // The playback buttons 340-343 and 346 by the display's mode.
   void OnPlayButton(int id);

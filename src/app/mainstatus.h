@@ -24,6 +24,7 @@ namespace vidarc {
 
 class CMainDlg;
 class CMessageRouter;
+class CControlTable;
 struct StatusBoxContent;
 
 class CMainStatus {
@@ -34,6 +35,8 @@ class CMainStatus {
   // WM_STATUS_BOX, WM_SET_BUTTON_LOOK, WM_PLAIN_MESSAGE_BOX and
   // WM_ALARM_NOTICE.
   void AddRoutes(CMessageRouter& router);
+  // The Relay and Record buttons.
+  void AddControls(CControlTable& table);
 
   // Posts a status report to the main window (any thread).
   void PostStatus(int kind, int code);

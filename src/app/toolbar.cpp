@@ -7,7 +7,9 @@
 #include <optional>
 
 #include "app/maindlg.h"
+#include "app/controltable.h"
 #include "app/mainfirmware.h"
+#include "app/mainlayouts.h"
 #include "app/mainptz.h"
 #include "app/mainremoteplay.h"
 #include "app/mainsetup.h"
@@ -147,30 +149,51 @@ void CMainDlg::OnTogUp() {
   update(QRect(0, 0, 928, 67));
 }
 
-bool CMainDlg::OnToolbarControl(int id) {
-  switch (id) {
-    case IDC_BTN_CONNECT: OnConnect(); return true;
-    case IDC_RSEARCH: m_remotePlay->OpenRemoteSearch(false, 0, 0); return true;
-    case IDC_RSETUP: m_setup->OnRemoteSetup(); return true;
-    case IDC_LSEARCH: OnLocalSearch(); return true;
-    case IDC_SAVE: m_snapshots->OnSave(); return true;
-    case IDC_LOAD: m_snapshots->OnLoad(); return true;
-    case IDC_FIRMUP: m_firmware->OnFirmware(); return true;
-    case IDC_FULL: OnFullScreen(); return true;
-    case IDC_VERINFO: OnVersion(); return true;
-    case IDC_MIN: OnMinimize(); return true;
-    case IDC_BTN_MIKE: m_sound->OnMike(); return true;
-    case IDC_SOUND: m_sound->OnSound(); return true;
-    case IDC_BTN_AUDIO: m_sound->OnAudio(); return true;
-    case IDC_PAN: m_ptz->OpenPan(); return true;
-    case IDC_ZOOM: m_ptz->OpenZoom(); return true;
-    case IDC_TOGDOWN: OnTogDown(); return true;
-    case IDC_TOGUP: OnTogUp(); return true;
-    case IDC_SYSOFF: OnSysOff(); return true;
-    case IDC_RELAYCTRL: m_status->OnRelay(); return true;
-    case IDC_PLAY_RECORD: m_status->OnRecord(); return true;
-    default: return false;
-  }
+// ---- The command table ----
+
+void CMainDlg::AddControls() {
+  CControlTable& t = m_commands;
+  m_snapshots->AddControls(t);
+  m_firmware->AddControls(t);
+  m_ptz->AddControls(t);
+  m_sound->AddControls(t);
+  m_setup->AddControls(t);
+  m_layouts->AddControls(t);
+  m_remotePlay->AddControls(t);
+  m_status->AddControls(t);
+  const auto shown = CControlTable::After::kShownPanes;
+  t.Add(IDC_QUIT, [this] {
+    OnQuit();
+    done(IDOK);
+  });
+  t.Add(IDC_BTN_CONNECT, [this] { OnConnect(); });
+  t.Add(IDC_LSEARCH, [this] { OnLocalSearch(); });
+  t.Add(IDC_LSETUP, [this] { OnLocalSetup(); });
+  t.Add(IDC_MIN, [this] { OnMinimize(); });
+  t.Add(IDC_PLAY_PAUSE, [this] {
+    // Live view freezes the picture; playback pauses.
+    if (m_pDisplay && (m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay ||
+                       m_pDisplay->m_nDisplayMode.load() == kDisplayLocalPlay))
+      m_remotePlay->OnPlayButton(IDC_PLAY_PAUSE);
+    else if (m_liveView)
+      m_liveView->OnControl(IDC_PLAY_PAUSE);
+  });
+  t.Add(IDC_FULL, [this] { OnFullScreen(); }, shown);
+  t.Add(IDC_VERINFO, [this] { OnVersion(); }, shown);
+  t.Add(IDC_TOGDOWN, [this] { OnTogDown(); }, shown);
+  t.Add(IDC_TOGUP, [this] { OnTogUp(); }, shown);
+  t.Add(IDC_SYSOFF, [this] { OnSysOff(); }, shown);
+}
+
+void CMainDlg::OnControl(int id) {
+  // The rights gate (Admitted) runs inside each guarded command, so that the
+  // same command reached from a status box or the sub-toolbar is gated too.
+  // A button with no row is the live view's (channels, splits, Live, OSD,
+  // Arrange, audio); like most toolbar commands, it may change the shown
+  // panes, which a local player then follows.
+  CControlTable::After after = CControlTable::After::kShownPanes;
+  if (!m_commands.Dispatch(id, &after) && m_liveView) m_liveView->OnControl(id);
+  if (after == CControlTable::After::kShownPanes) LocalShownChanged();
 }
 
 // ---- The connection's side ----
