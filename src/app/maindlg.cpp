@@ -9,6 +9,8 @@
 #include "app/mainlocalplay.h"
 #include "app/mainplaybar.h"
 #include "app/mainptz.h"
+#include "app/mainremoteplay.h"
+#include "app/mainstatus.h"
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
 #include "app/mainsnapshots.h"
@@ -49,7 +51,8 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainWidth, kMainHeight);
   m_skin = std::make_unique<CMainSkin>(*this);
-  m_pSearchRelay = std::make_unique<CSearchPlayRelay>(*this);
+  m_remotePlay = std::make_unique<CMainRemotePlay>(*this);
+  m_status = std::make_unique<CMainStatus>(*this);
   m_snapshots = std::make_unique<CMainSnapshots>(*this);
   m_firmware = std::make_unique<CMainFirmware>(*this);
   m_ptz = std::make_unique<CMainPtz>(*this);
@@ -62,9 +65,11 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_playBar = std::make_unique<CMainPlayBar>(*this);
   m_liveBackup = std::make_unique<CMainLiveBackup>(*this);
   AddRoutes();
+  AddControls();
   m_skin->CreateControls([this](int id) { OnControl(id); }, this);
   InitDefaults();
-  connect(qApp, &QGuiApplication::applicationStateChanged, this, &CMainDlg::OnApplicationStateChanged);
+  connect(qApp, &QGuiApplication::applicationStateChanged, this,
+          [this](Qt::ApplicationState state) { m_status->NoteAppActive(state == Qt::ApplicationActive); });
 }
 
 CMainDlg::~CMainDlg() { DestroyWindow(); }
@@ -76,9 +81,7 @@ int CMainDlg::DoModal() {
 }
 
 void CMainDlg::InitDefaults() {
-  m_pMessageDlg = m_pPasswordDlg = nullptr;
   m_pLocalSearchDlg = nullptr;
-  m_pSubBarDlg = nullptr;
   ResetLocalSetup();
   m_nDrawModeInEffect = 0;
 
@@ -161,14 +164,14 @@ void CMainDlg::CreateDisplayWindow() {
   if (!m_pClock) {
     CClockWnd::OwnerState st;
     st.showsVideo = [this] { return m_pDisplay && m_pDisplay->m_nDisplayMode > 0; };
-    st.videoTime = [this] { return PlaybackClockTime(); };
+    st.videoTime = [this] { return m_remotePlay->PlaybackClockTime(); };
     st.hour24 = [this] { return m_nHourSystem != 0; };
     st.dateFormat = [this] { return m_nDateFormat; };
     m_pClock = new CClockWnd(this, 0, std::move(st));
   }
 
   m_localPlay->ClearPlayList();
-  m_bAppActive = 0;
+  m_status->NoteAppActive(false);
   m_localPlay->InitBackupEntries();
 }
 
@@ -199,8 +202,8 @@ void CMainDlg::DestroyWindow() {
 void CMainDlg::ReleaseAll() {
   // Savers still writing are waited for (bounded) before the program ends.
   m_snapshots->WaitAll();
-  DestroySubBar();
-  DestroyPlayClock();
+  m_remotePlay->DestroySubBar();
+  m_remotePlay->DestroyPlayClock();
   if (m_pClock) {
     m_pClock->DestroyWindow();
     delete m_pClock;
@@ -240,6 +243,8 @@ void CMainDlg::AddRoutes() {
   m_sound->AddRoutes(m_router);
   m_setup->AddRoutes(m_router);
   m_layouts->AddRoutes(m_router);
+  m_remotePlay->AddRoutes(m_router);
+  m_status->AddRoutes(m_router);
   m_pDownloads->AddRoutes(m_router);
   m_localPlay->AddRoutes(m_router);
   m_liveBackup->AddRoutes(m_router);
@@ -254,25 +259,17 @@ void CMainDlg::AddRoutes() {
   r.Add(WM_LIVE_VIEW, liveView);
   r.Add(WM_LIVE_VIEW, kLiveViewPlayStarting, [this, liveView](WPARAM w, LPARAM l) {
     liveView(w, l);
-    RemotePlayStarted();
+    m_remotePlay->RemotePlayStarted();
   });
   r.Add(WM_LIVE_VIEW, kLiveViewPlayEnded, [this, liveView](WPARAM w, LPARAM l) {
     liveView(w, l);
-    DestroySubBar();
-    DestroyPlayClock();
+    m_remotePlay->DestroySubBar();
+    m_remotePlay->DestroyPlayClock();
   });
-  r.Add(WM_SHOW_CLOCK, [this](WPARAM, LPARAM) { OnShowClock(); });
-  r.Add(WM_SHOW_SUBBAR, [this](WPARAM w, LPARAM) { ShowSubBar(w == 1); });
-  r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
   r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
     if (m_bPlayerMode == 1) OnLocalSearch();
     else m_liveBackup->CloseLeftOpenSets();
   });
-  r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
-  // The connection's posted requests.
-  r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
-  r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
-  r.Add(WM_STATUS_BOX, [this](WPARAM w, LPARAM l) { OnStatusBox(w, l); });
 }
 
 void CMainDlg::OnCloseRequest() {
@@ -302,7 +299,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
   if (m_localPlay->LocalPlayer() || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
-  if (m_pPlayClock) m_pPlayClock->Draw(dc);
+  if (CClockWnd* playClock = m_remotePlay->PlayClock()) playClock->Draw(dc);
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
@@ -318,87 +315,11 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
   return CSkinDialog::eventFilter(watched, e);
 }
 
-void CMainDlg::OnApplicationStateChanged(Qt::ApplicationState state) {
-  m_bAppActive = state == Qt::ApplicationActive ? 1 : 0;
-}
-
-void CMainDlg::OnAlarmNotice() {
-  AlarmState st;
-  st.maxAlarm = m_nMaxAlarm;
-  st.minimised = isMinimized();
-  st.dialogOpen = m_pLocalSearchDlg || m_localSetup->LocalSetupOpen() || m_pPasswordDlg ||
-                  m_snapshots->FileDialogOpen() || m_pMessageDlg ||
-                  (m_pScreenNet && m_pScreenNet->HasReplySink(ReplyWindow::kRemoteSearch)) ||
-                  QApplication::activeModalWidget();
-  st.fullScreen = m_pDisplay && m_pDisplay->isFullScreen();
-  st.appActive = m_bAppActive != 0;
-  switch (DecideAlarmNotice(st)) {
-    case AlarmAction::kRestore:
-      showNormal();
-      break;
-    case AlarmAction::kRaise:
-      // To the front once, without staying above other windows.
-      raise();
-      activateWindow();
-      break;
-    case AlarmAction::kNone:
-      break;
-  }
-}
-
 CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->CopyStrip(); }
 
 IDownloadHost* CMainDlg::DownloadHost() { return m_pDownloads.get(); }
 
 void CMainDlg::SetButtonLook(int id, ButtonLook look) { m_skin->SetButtonLook(id, look); }
-
-void CMainDlg::OnControl(int id) {
-  switch (id) {
-    case IDC_QUIT:
-      OnQuit();
-      done(IDOK);
-      break;
-    case IDC_BTN_CONNECT:
-      OnConnect();
-      break;
-    case IDC_LSEARCH:
-      OnLocalSearch();
-      break;
-    case IDC_LSETUP:
-      m_localSetup->OnLocalSetup();
-      break;
-    case IDC_SSAVE:
-      m_layouts->Save();
-      break;
-    case IDC_SLOAD:
-      m_layouts->Load(false);
-      break;
-    case IDC_MIN:
-      showMinimized();
-      break;
-    case IDC_PLAY_FIRST:
-    case IDC_PLAY_FIRST + 1:
-    case IDC_PLAY_FIRST + 2:
-    case IDC_PLAY_LAST:
-      OnPlayButton(id);
-      break;
-    case IDC_PLAY_PAUSE:
-      // Live view freezes the picture; playback pauses.
-      if (m_pDisplay && (m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay ||
-                         m_pDisplay->m_nDisplayMode.load() == kDisplayLocalPlay))
-        OnPlayButton(id);
-      else if (m_liveView)
-        m_liveView->OnControl(id);
-      break;
-    case IDC_PLAY_FIRST + 5:
-      StopPlayback();
-      break;
-    default:
-      if (!(m_liveView && m_liveView->OnControl(id))) OnToolbarControl(id);
-      m_localPlay->LocalShownChanged();
-      break;
-  }
-}
 
 // ---- Local event log ----
 

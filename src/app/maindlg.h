@@ -10,12 +10,15 @@
 // (mainsound.h), the configuration exchange (mainsetup.h), the skin and
 // the controls (mainskin.h), the local settings (mainlocal.h), local
 // playback and the copy to removable media (mainlocalplay.h), the playback
-// sub-toolbar's questions (mainplaybar.h) and the live backup
-// (mainlivebackup.h). The connection (net/screennet.h) holds the facts
-// about the recorder.
+// sub-toolbar's questions (mainplaybar.h), the live backup
+// (mainlivebackup.h), remote playback with the sub-toolbar and the playback
+// clock (mainremoteplay.h), and the notices and status boxes
+// (mainstatus.h). The connection (net/screennet.h) holds the facts about
+// the recorder.
 //
-// Window messages go through one routing table (messagerouter.h): each
-// capability registers the rows of the messages it takes. The interfaces
+// Window messages go through one routing table (messagerouter.h) and the
+// buttons through one command table (controltable.h): each capability
+// registers the rows of the messages and buttons it takes. The interfaces
 // the lower floors ask through (INetOwner, IScreenOwner, ...) stay on the
 // main window; where a capability owns the answer they pass the question on.
 //
@@ -37,13 +40,16 @@
 #include <string>
 #include <vector>
 
+#include "app/controltable.h"
 #include "app/liveview.h"
 #include "app/locallog.h"
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
 #include "app/mainlocal.h"
 #include "app/mainservices.h"
+#include "app/mainremoteplay.h"
 #include "app/mainskin.h"
+#include "app/mainstatus.h"
 #include "app/messagerouter.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
@@ -120,7 +126,7 @@ class CMainDlg : public CSkinDialog,
   void DestroyWindow();
   void ReleaseAll();
   // The display window's event list (the local event panel fills it).
-  DisplayEventList& DisplayEvents() { return m_DisplayEvents; }
+  DisplayEventList& DisplayEvents() { return m_remotePlay->DisplayEvents(); }
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
@@ -133,9 +139,6 @@ class CMainDlg : public CSkinDialog,
   CScreenNet* Connection() const { return m_pScreenNet.get(); }
   CLiveView& LiveView() { return *m_liveView; }
   CClockWnd* Clock() const { return m_pClock; }
-  // The playback clock of remote playback, under the position slider (null
-  // while none runs).
-  CClockWnd* PlayClock() const { return m_pPlayClock; }
   CLocalPlayThread* LocalPlayer() const override;
   // The copy's progress strip (the downloads keep it).
   CTransferProgressDlg* CopyProgress() const;
@@ -162,10 +165,6 @@ class CMainDlg : public CSkinDialog,
   bool HasLocalPlayer() const override;
   bool IsLocalPlayerPaused() const override;
   bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const override;
-  // The time the clock and the sub-toolbar show: the remote player's in
-  // remote playback, the local player's in local playback, else the time of
-  // the pictures on the screen.
-  int32_t PlaybackClockTime() const;
   bool GetLocalPlayerSpeed(int* speed) const override;
   // The PTZ questions go on to the PTZ capability (mainptz.h).
   bool IsPtzPanelLive() const override;
@@ -204,17 +203,12 @@ class CMainDlg : public CSkinDialog,
   void OnLocalSearch();
   // The local search window while it runs (null otherwise).
   CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
-  void OpenRemoteSearch(bool fromPlayBar, int from, int to);
   void OnFullScreen();
   void OnVersion();
   void OnMinimize();
   void OnTogDown();
   void OnTogUp();
   void OnSysOff();
-  void OnRelay();
-  void SetRelayButtonState(uint8_t state);
-  // The record button: switches the recorder's recording on or off.
-  void OnRecord();
 
   // ---- The recorder's configuration exchange (mainsetup.h) ----
   CMainSetup& RemoteSetup() { return *m_setup; }
@@ -224,20 +218,13 @@ class CMainDlg : public CSkinDialog,
   // The rights gate of a command: false when the command is to do nothing; a
   // refused command also reports the missing right.
   bool Admitted(GuardedCommand cmd);
-  // Routes a toolbar button to its command; false for other controls.
-  bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
   void PostStatus(int kind, int code) override;
 
-  // ---- Status reports (statushost.cpp) ----
-  // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.
-  void OnStatusBox(WPARAM sender, LPARAM kindCode);
-  void ShowStatusBox(HWND sender, unsigned kind, unsigned code);
-  // Runs the skinned box standing over `over` (true for OK), and the
-  // password prompt (the typed text after OK).
+  // ---- Notices and status boxes (mainstatus.h) ----
+  CMainStatus& Status() { return *m_status; }
+  // The status box over `over` for the recorder's windows (IOwnerMessageBox).
   bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
-  virtual std::optional<QString> RunPasswordPrompt();
-  bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
   // The program's file version (four words).
   std::array<uint16_t, 4> FileVersion() const {
     return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
@@ -266,31 +253,11 @@ class CMainDlg : public CSkinDialog,
   void PlaybackEnded() override;
   void PlaybackCommandDone() override;
 
-  // ---- Playback, record and sound commands (playback.cpp) ----
-  // The playback buttons 340-343 and 346 by the display's mode.
-  void OnPlayButton(int id);
-  // Stop (345) and WM_RIGHT_CLOSE_PLAY.
-  void StopPlayback();
-  // WM_SHOW_SUBBAR: a new sub-toolbar (wParam 1 local, 0 remote mode).
-  void ShowSubBar(bool local);
-  // The recorder answered a play request: the display's event list goes
-  // unless the playback came from the event list.
-  void RemotePlayStarted();
-  // WM_SHOW_CLOCK: remote playback started; its playback clock shows the
-  // connection's play time until playback or the connection ends.
-  void OnShowClock();
-  void DestroyPlayClock();
-  void DestroySubBar();
-  CPlaybackSubBarDlg* SubBar() const { return m_pSubBarDlg; }
-  // Whether the remote search window reopens after a stop (tests count it).
-  int RemoteSearchReopens() const { return m_nSearchReopens; }
+  // ---- Remote playback, the sub-toolbar and the playback clock (mainremoteplay.h) ----
+  CMainRemotePlay& RemotePlay() { return *m_remotePlay; }
 
   // ---- What the playback sub-toolbar asks (mainplaybar.h) ----
   class CMainPlayBar& PlayBar() { return *m_playBar; }
-  // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
-  // and the plain box (WM_PLAIN_MESSAGE_BOX).
-  void OnPostedButtonLook(int id, LPARAM look);
-  void OnPlainMessageBox(WPARAM which);
 
   // ---- PTZ (mainptz.h; the connection's questions go on to it) ----
   CMainPtz& Ptz() { return *m_ptz; }
@@ -338,30 +305,28 @@ class CMainDlg : public CSkinDialog,
   void AddRoutes();
   // WM_CLOSE: ends the dialogs over the main window, then the window.
   void OnCloseRequest();
+  // A button's click: the row of its id in the command table, else the live
+  // view's buttons (toolbar.cpp).
   void OnControl(int id);
-  void OnAlarmNotice();
-  void OnApplicationStateChanged(Qt::ApplicationState state);
+  // The command table's rows: each capability's buttons and the main
+  // window's own.
+  void AddControls();
+  CControlTable m_commands;
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();
   // What the decoding threads take from the settings (libraries and the
   // deinterlace choices), handed to the connection.
   DecoderSettings MakeDecoderSettings() const;
-  // A status box of ready-made lines over the main window.
-  void ShowTextBox(const std::vector<std::string>& lines);
-  // A recorder time as the status boxes show it.
-  std::string FormatRecorderTime(uint32_t t) const;
 
   // The windows and workers the main window owns.
   CScreenWnd* m_pDisplay = nullptr;             // a child widget
   std::unique_ptr<CScreenNet> m_pScreenNet;     // null while disconnected
   std::unique_ptr<CLiveView> m_liveView;
   CClockWnd* m_pClock = nullptr;
-  CClockWnd* m_pPlayClock = nullptr;  // remote playback's
-  CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
+  std::unique_ptr<CMainRemotePlay> m_remotePlay;
   std::unique_ptr<CMainDownloads> m_pDownloads;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
-  QDialog* m_pMessageDlg = nullptr;
-  QDialog* m_pPasswordDlg = nullptr;
+  std::unique_ptr<CMainStatus> m_status;
 
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
   std::unique_ptr<CMainFirmware> m_firmware;
@@ -375,7 +340,6 @@ class CMainDlg : public CSkinDialog,
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;
   uint16_t m_wFileVersion[4] = {};
-  int m_bAppActive = 0;
   uint8_t m_bToolbarFolded = 0;
   uint8_t m_bPlayerMode = 0;
 
@@ -385,12 +349,6 @@ class CMainDlg : public CSkinDialog,
   HMODULE m_hH264 = nullptr;
 
   std::unique_ptr<CMainSnapshots> m_snapshots;
-  // The display window's event list (the local event panel fills it).
-  DisplayEventList m_DisplayEvents;
-  // The connection as the search windows get it: an event list's Play also
-  // sets the display's event list (playback.cpp).
-  class CSearchPlayRelay;
-  std::unique_ptr<CSearchPlayRelay> m_pSearchRelay;
   // Local playback (mainlocalplay.h).
   friend class CMainLocalPlay;
   std::unique_ptr<class CMainLocalPlay> m_localPlay;
@@ -405,27 +363,9 @@ class CMainDlg : public CSkinDialog,
 
   CLocalLog m_log;
   CMessageRouter m_router;
-  int m_nSearchReopens = 0;
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;
   bool m_bReleased = false;
-};
-
-// The connection as the main window hands it to the search windows. It adds
-// one step to a Play of the remote event list: the display's event list is
-// set to the played kind and row (with no entries: the recorder steps
-// through its own events), so the sub-toolbar offers Previous and Next.
-// User-interface thread.
-class CMainDlg::CSearchPlayRelay : public ISearchConnection {
- public:
-  explicit CSearchPlayRelay(CMainDlg& dlg) : m_dlg(dlg) {}
-  CSearchStore& Store() override;
-  void SetSearchChannelMask(uint32_t mask) override;
-  bool IsTransferOn() const override;
-  bool StartSearchPlay(const SearchPlayStart& start) override;
-
- private:
-  CMainDlg& m_dlg;
 };
 
 }  // namespace vidarc

@@ -8,6 +8,7 @@
 #include "app/maindlg.h"
 #include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
+#include "app/mainstatus.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
@@ -253,7 +254,7 @@ void CMainDownloads::OnDownloadEnd() {
     f.receivedBytes = facts->receivedBytes;
   }
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
-  const auto time = [this](uint32_t t) { return m_dlg.FormatRecorderTime(t); };
+  const auto time = [this](uint32_t t) { return m_dlg.Status().FormatRecorderTime(t); };
   if (std::optional<DownloadReport> r = PlanDownloadReport(f, text, time)) {
     m_reports.Push(std::move(*r));
     ShowReports();
@@ -262,7 +263,7 @@ void CMainDownloads::OnDownloadEnd() {
 
 void CMainDownloads::ShowReports() {
   // A report waits while another box (the recorder's refusal, say) is open.
-  while (std::optional<DownloadReport> r = m_reports.Next(m_dlg.StatusBoxOpen())) ShowBox(&m_dlg, r->lines);
+  while (std::optional<DownloadReport> r = m_reports.Next(m_dlg.Status().StatusBoxOpen())) ShowBox(&m_dlg, r->lines);
   if (m_reports.Empty())
     m_reportTimer.stop();
   else if (!m_reportTimer.isActive())

@@ -1,11 +1,16 @@
 #include "app/mainfirmware.h"
 
+#include "app/controltable.h"
 #include "app/fwupgradedlg.h"
 #include "app/maindlg.h"
 #include "net/screennet.h"
 #include "platform/paths.h"
 
 namespace vidarc {
+
+void CMainFirmware::AddControls(CControlTable& table) {
+  table.Add(IDC_FIRMUP, [this] { OnFirmware(); }, CControlTable::After::kShownPanes);
+}
 
 void CMainFirmware::OnFirmware() {
   if (!m_dlg.Admitted(GuardedCommand::kFirmware) || m_pDlg) return;

@@ -11,6 +11,7 @@ namespace vidarc {
 
 class CMainDlg;
 class CFwUpgradeDlg;
+class CControlTable;
 
 class CMainFirmware {
  public:
@@ -19,6 +20,8 @@ class CMainFirmware {
   CMainFirmware(const CMainFirmware&) = delete;
   CMainFirmware& operator=(const CMainFirmware&) = delete;
 
+  // The FirmUp button.
+  void AddControls(CControlTable& table);
   // FirmUp (IDC_FIRMUP); nothing while the dialog is already made.
   void OnFirmware();
   // The dialog made by FirmUp until the status box runs or deletes it.

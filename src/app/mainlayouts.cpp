@@ -1,6 +1,7 @@
 #include "app/mainlayouts.h"
 
 #include "app/layoutcmds.h"
+#include "app/controltable.h"
 #include "app/maindlg.h"
 #include "app/messagerouter.h"
 #include "net/screennet.h"
@@ -41,6 +42,11 @@ class CMainLayoutHost : public IScreenLayoutHost {
 };
 
 }  // namespace
+
+void CMainLayouts::AddControls(CControlTable& table) {
+  table.Add(IDC_SSAVE, [this] { Save(); });
+  table.Add(IDC_SLOAD, [this] { Load(false); });
+}
 
 void CMainLayouts::AddRoutes(CMessageRouter& router) {
   // The connection's threads ask for it; the layout is applied on this

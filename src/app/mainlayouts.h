@@ -9,12 +9,15 @@ namespace vidarc {
 
 class CMainDlg;
 class CMessageRouter;
+class CControlTable;
 
 class CMainLayouts {
  public:
   explicit CMainLayouts(CMainDlg& dlg) : m_dlg(dlg) {}
 
   void AddRoutes(CMessageRouter& router);
+  // The layout Save and Load buttons.
+  void AddControls(CControlTable& table);
   // S-Save (IDC_SSAVE).
   void Save();
   // S-Load (IDC_SLOAD); automatic: the most recently used one, no list.

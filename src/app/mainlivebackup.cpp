@@ -21,7 +21,7 @@ std::unique_ptr<ILiveBackupWriter> CMainLiveBackup::MakeLiveBackupWriter(const s
   CScreenNet* net = m_dlg.Connection();
   if (!net || !net->IsLiveOn() || net->Live().HasLiveBackup()) return nullptr;
   if (!baseName.empty() && !IsValidBaseName(baseName)) {
-    m_dlg.ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
+    m_dlg.Status().ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
     return nullptr;
   }
   RecWriterSetup setup;
@@ -85,8 +85,8 @@ void CMainLiveBackup::OnRecWriterFailed() {
   // The failed writer takes nothing more; stopping it closes what it kept.
   StopLiveBackup();
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
-  const auto time = [this](uint32_t t) { return m_dlg.FormatRecorderTime(t); };
-  for (const RecWriteFailure& f : failures) m_dlg.ShowTextBox(WriteFailureLines(f, false, text, time));
+  const auto time = [this](uint32_t t) { return m_dlg.Status().FormatRecorderTime(t); };
+  for (const RecWriteFailure& f : failures) m_dlg.Status().ShowTextBox(WriteFailureLines(f, false, text, time));
 }
 
 void CMainLiveBackup::CloseLeftOpenSets() {
@@ -94,8 +94,8 @@ void CMainLiveBackup::CloseLeftOpenSets() {
   const std::vector<RepairResult> results = CloseOpenSets(DownloadFolder(m_dlg.Settings().m_strLocation));
   if (results.empty()) return;
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
-  const auto time = [this](uint32_t t) { return m_dlg.FormatRecorderTime(t); };
-  m_dlg.ShowTextBox(RepairReportLines(results, text, time));
+  const auto time = [this](uint32_t t) { return m_dlg.Status().FormatRecorderTime(t); };
+  m_dlg.Status().ShowTextBox(RepairReportLines(results, text, time));
 }
 
 }  // namespace vidarc

@@ -104,7 +104,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   if (net && net->IsRemotePlayOn()) net->StopRemotePlay();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
-    m_dlg.DestroySubBar();
+    m_dlg.RemotePlay().DestroySubBar();
     m_dlg.PostStatus(kStatusNoData, 0);
     return false;
   }
@@ -126,7 +126,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   player->SetPlayList(&m_PlayNodes);
   player->SetSink(m_pLocalHost.get());
   if (!player->Start()) {
-    m_dlg.DestroySubBar();
+    m_dlg.RemotePlay().DestroySubBar();
     delete player;
     m_pLocalHost.reset();
     m_PlayNodes.FreePlayList();
@@ -142,7 +142,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   // The sub-toolbar in local mode, made anew for every playback. Made here
   // rather than posted, so that a player that ends at once leaves no bar
   // behind (no bar's own handler runs this: its presses post their work).
-  m_dlg.ShowSubBar(true);
+  m_dlg.RemotePlay().ShowSubBar(true);
   m_dlg.update();
   ReportDamagedRecording();
   return true;
@@ -196,7 +196,7 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 }
 
 void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
-  if (!keepSubBar) m_dlg.DestroySubBar();
+  if (!keepSubBar) m_dlg.RemotePlay().DestroySubBar();
   // The end of a playback this window started goes into the local log.
   if (m_pLocalHost) m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
   CScreenWnd* display = m_dlg.Display();
@@ -262,9 +262,9 @@ void CMainLocalPlay::ReportDamagedRecording() {
   const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
   const uint32_t whole = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.End());
   std::vector<std::string> lines{TextToBytes(ResText(5959)),
-                                 name + " " + TextToBytes(ResText(5957)) + " " + m_dlg.FormatRecorderTime(whole)};
+                                 name + " " + TextToBytes(ResText(5957)) + " " + m_dlg.Status().FormatRecorderTime(whole)};
   // After the opening's own work: the box is modal.
-  QTimer::singleShot(0, &m_dlg, [this, lines] { m_dlg.ShowTextBox(lines); });
+  QTimer::singleShot(0, &m_dlg, [this, lines] { m_dlg.Status().ShowTextBox(lines); });
 }
 
 void CMainLocalPlay::OnPositionSlider(UINT msg, LPARAM pos) {
@@ -295,7 +295,7 @@ void CMainLocalPlay::ApplyLocalLooks(const LocalControlLooks& l) {
   look(IDC_PLAY_FIRST + 1, l.lookBackward);
   look(IDC_PLAY_FIRST + 2, l.lookForward);
   look(IDC_PLAY_PAUSE, l.lookPause);
-  if (CPlaybackSubBarDlg* bar = m_dlg.SubBar()) {
+  if (CPlaybackSubBarDlg* bar = m_dlg.RemotePlay().SubBar()) {
     if (l.slowBack >= 0) bar->Button(kBarSlowBack)->SetState(l.slowBack);
     if (l.slowForward >= 0) bar->Button(kBarSlowForward)->SetState(l.slowForward);
   }

@@ -1,32 +1,128 @@
-// The main window's side of the recorder's notices and of the configuration
-// exchange: the record button, the setup frame over a record that arrived,
-// and what a withdrawn right closes.
+// The main window's side of the recorder's notices: status reports posted to
+// the window, the record and relay buttons, the password prompt the
+// connection closes, the connection's posted button looks and plain boxes,
+// and the alarm notice.
+#include "app/mainstatus.h"
+
+#include <QApplication>
 #include <QDialog>
+#include <QMessageBox>
 #include <QMetaObject>
 #include <memory>
 
+#include "app/controltable.h"
 #include "app/maindlg.h"
+#include "app/mainsnapshots.h"
+#include "app/messagerouter.h"
+#include "media/decode/videothread.h"
+#include "media/display/screenwnd.h"
+#include "net/noticerules.h"
+#include "net/rights.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
+#include "search/localsearchdlg.h"
 #include "ui/statusbox.h"
+#include "util/text.h"
 
 namespace vidarc {
 
-void CMainDlg::OnRecord() {
-  if (!Admitted(GuardedCommand::kRecord)) return;
-  if (m_pScreenNet->IsRecordOn())
-    m_pScreenNet->Recording().SendRecordOff();
-  else
-    m_pScreenNet->Recording().SendRecordOn();
+void CMainStatus::AddRoutes(CMessageRouter& r) {
+  r.Add(WM_ALARM_NOTICE, [this](WPARAM, LPARAM) { OnAlarmNotice(); });
+  // The connection's posted requests.
+  r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
+  r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
+  r.Add(WM_STATUS_BOX, [this](WPARAM w, LPARAM l) { OnStatusBox(w, l); });
 }
 
-void CMainDlg::ClosePasswordPrompt() {
+void CMainStatus::AddControls(CControlTable& table) {
+  table.Add(IDC_RELAYCTRL, [this] { OnRelay(); }, CControlTable::After::kShownPanes);
+  table.Add(IDC_PLAY_RECORD, [this] { OnRecord(); }, CControlTable::After::kShownPanes);
+}
+
+void CMainStatus::PostStatus(int kind, int code) {
+  PostMessage(m_dlg.GetSafeHwnd(), WM_STATUS_BOX, m_dlg.GetSafeHwnd(), MakeStatus(kind, code));
+}
+
+void CMainStatus::OnRecord() {
+  if (!m_dlg.Admitted(GuardedCommand::kRecord)) return;
+  CScreenNet* net = m_dlg.Connection();
+  if (net->IsRecordOn())
+    net->Recording().SendRecordOff();
+  else
+    net->Recording().SendRecordOn();
+}
+
+void CMainStatus::OnRelay() {
+  if (!m_dlg.Admitted(GuardedCommand::kRelay)) return;
+  m_dlg.Connection()->Config().ToggleRelay();
+}
+
+void CMainStatus::SetRelayButtonState(uint8_t state) { m_dlg.SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
+
+HWND CMainStatus::PasswordPromptWindow() const {
+  auto* prompt = qobject_cast<CSkinDialog*>(m_pPasswordDlg);
+  return prompt ? prompt->GetSafeHwnd() : kNoWindow;
+}
+
+void CMainStatus::ClosePasswordPrompt() {
   QMetaObject::invokeMethod(
-      this,
+      &m_dlg,
       [this] {
         if (m_pPasswordDlg) m_pPasswordDlg->reject();
       },
       Qt::QueuedConnection);
+}
+
+void CMainStatus::ShowTextBox(const std::vector<std::string>& lines) {
+  StatusBoxContent box;
+  for (const std::string& l : lines) {
+    if (box.lines.size() == 3) break;
+    box.lines.push_back(BytesToText(l));
+  }
+  if (box.lines.empty()) return;
+  RunStatusBox(&m_dlg, box);
+}
+
+std::string CMainStatus::FormatRecorderTime(uint32_t t) const {
+  return FormatDateTime(m_dlg.Settings().m_nDateFormat, t);
+}
+
+void CMainStatus::OnPostedButtonLook(int id, LPARAM look) {
+  // A look posted by a connection that has gone since does not bring the
+  // Live and Pause buttons back to life.
+  if (!m_dlg.Connection() && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
+  m_dlg.SetButtonLook(id, ButtonLookFrom(look));
+}
+
+void CMainStatus::OnPlainMessageBox(WPARAM which) {
+  // A plain box asked for by the connection or a decoding thread.
+  if (const char* text = NetPlainBoxText(which) ? NetPlainBoxText(which) : VideoPlainBoxText(which))
+    QMessageBox::information(&m_dlg, QString(), QString::fromLatin1(text));
+}
+
+void CMainStatus::OnAlarmNotice() {
+  CScreenNet* net = m_dlg.Connection();
+  CScreenWnd* display = m_dlg.Display();
+  AlarmState st;
+  st.maxAlarm = m_dlg.Settings().m_nMaxAlarm;
+  st.minimised = m_dlg.isMinimized();
+  st.dialogOpen = m_dlg.LocalSearchWindow() || m_dlg.LocalSetup().LocalSetupOpen() || m_pPasswordDlg ||
+                  m_dlg.Snapshots().FileDialogOpen() || m_pMessageDlg ||
+                  (net && net->HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
+  st.fullScreen = display && display->isFullScreen();
+  st.appActive = m_bAppActive != 0;
+  switch (DecideAlarmNotice(st)) {
+    case AlarmAction::kRestore:
+      m_dlg.showNormal();
+      break;
+    case AlarmAction::kRaise:
+      // To the front once, without staying above other windows.
+      m_dlg.raise();
+      m_dlg.activateWindow();
+      break;
+    case AlarmAction::kNone:
+      break;
+  }
 }
 
 }  // namespace vidarc

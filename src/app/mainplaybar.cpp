@@ -17,7 +17,7 @@
 
 namespace vidarc {
 
-int32_t CMainPlayBar::PlayBarTime() const { return m_dlg.PlaybackClockTime(); }
+int32_t CMainPlayBar::PlayBarTime() const { return m_dlg.RemotePlay().PlaybackClockTime(); }
 
 QRect CMainPlayBar::PlayBarArea() const {
   CScreenWnd* display = m_dlg.Display();
@@ -29,21 +29,12 @@ QPoint CMainPlayBar::PlayBarOrigin() const { return m_dlg.mapToGlobal(QPoint(0, 
 
 QPixmap CMainPlayBar::PlayBarBitmap(int id) const { return ResBitmap(uint32_t(id)); }
 
-void CMainPlayBar::OpenBackupRange(int32_t from, int32_t to) {
-  m_lastBackupRange = {from, to};
-  m_dlg.OpenRemoteSearch(true, from, to);
-}
+void CMainPlayBar::OpenBackupRange(int32_t from, int32_t to) { m_dlg.RemotePlay().OpenBackupRange(from, to); }
 
 const DisplayEventList& CMainPlayBar::PlayBarEvents() const { return m_dlg.DisplayEvents(); }
 
 void CMainPlayBar::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
-  CScreenNet* net = m_dlg.Connection();
-  if (!net) return;
-  net->RemotePlayControl(kPlayPause);
-  uint8_t id1[4], id2[4];
-  net->Player().PlayEventIds(id1, id2);
-  const auto body = SegmentJumpBody(id1, id2, time, kind);
-  net->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
+  m_dlg.RemotePlay().JumpRemoteEvent(next, time, kind);
 }
 
 void CMainPlayBar::LocalPlayControl(int code) { m_dlg.LocalPlay().LocalPlayControl(code); }

@@ -37,16 +37,12 @@ class CMainPlayBar : public IPlayBarOwner {
   std::string LogFolder() const override;
   void PlayBarStatus(int kind, int code) override;
 
-  // Sub 03's range as it went to the remote search window (tests).
-  std::pair<int32_t, int32_t> LastBackupRange() const { return m_lastBackupRange; }
-
  private:
   // Sub 05: the local search window on its bookmark panel, run once the
   // bar's press has returned.
   void RunBookmarkList();
 
   CMainDlg& m_dlg;
-  std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};
 };
 
 }  // namespace vidarc

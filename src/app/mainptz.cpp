@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "app/controltable.h"
 #include "app/maindlg.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
@@ -13,6 +14,11 @@
 #include "net/screennet.h"
 
 namespace vidarc {
+
+void CMainPtz::AddControls(CControlTable& table) {
+  table.Add(IDC_PAN, [this] { OpenPan(); }, CControlTable::After::kShownPanes);
+  table.Add(IDC_ZOOM, [this] { OpenZoom(); }, CControlTable::After::kShownPanes);
+}
 
 void CMainPtz::AddRoutes(CMessageRouter& router) {
   router.Add(WM_PTZ_STEP, [this](WPARAM w, LPARAM l) { OnStep(w, l); });

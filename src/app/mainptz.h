@@ -18,12 +18,15 @@ namespace vidarc {
 
 class CMainDlg;
 class CMessageRouter;
+class CControlTable;
 
 class CMainPtz : public IPtzPadOwner {
  public:
   explicit CMainPtz(CMainDlg& dlg) : m_dlg(dlg) {}
 
   void AddRoutes(CMessageRouter& router);
+  // The Pan and Zoom buttons.
+  void AddControls(CControlTable& table);
   // Pan (IDC_PAN) and Zoom (IDC_ZOOM): the panel in that mode, or closed
   // when it is open in that mode already.
   void OpenPan();

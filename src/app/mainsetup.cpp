@@ -1,5 +1,6 @@
 #include "app/mainsetup.h"
 
+#include "app/controltable.h"
 #include "app/maindlg.h"
 #include "app/messagerouter.h"
 #include "net/rights.h"
@@ -9,6 +10,10 @@
 #include "util/bytes.h"
 
 namespace vidarc {
+
+void CMainSetup::AddControls(CControlTable& table) {
+  table.Add(IDC_RSETUP, [this] { OnRemoteSetup(); }, CControlTable::After::kShownPanes);
+}
 
 void CMainSetup::AddRoutes(CMessageRouter& router) {
   router.Add(WM_DB_INFO_ACK, [this](WPARAM, LPARAM) { OnDbInfoAck(); });

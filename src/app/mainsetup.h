@@ -21,12 +21,15 @@ namespace vidarc {
 
 class CMainDlg;
 class CMessageRouter;
+class CControlTable;
 
 class CMainSetup {
  public:
   explicit CMainSetup(CMainDlg& dlg) : m_dlg(dlg) {}
 
   void AddRoutes(CMessageRouter& router);
+  // The Remote Setup button.
+  void AddControls(CControlTable& table);
   // RSetup (IDC_RSETUP): the recorder's answer opens the setup frame.
   void OnRemoteSetup();
   // WM_DB_INFO_ACK: takes the record the connection staged and runs the

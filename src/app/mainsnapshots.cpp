@@ -1,5 +1,6 @@
 #include "app/mainsnapshots.h"
 
+#include "app/controltable.h"
 #include "app/maindlg.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
@@ -10,6 +11,11 @@
 #include "util/text.h"
 
 namespace vidarc {
+
+void CMainSnapshots::AddControls(CControlTable& table) {
+  table.Add(IDC_SAVE, [this] { OnSave(); }, CControlTable::After::kShownPanes);
+  table.Add(IDC_LOAD, [this] { OnLoad(); }, CControlTable::After::kShownPanes);
+}
 
 void CMainSnapshots::AddRoutes(CMessageRouter& router) {
   router.Add(WM_TIMER, TIMER_SNAPSHOT_SAVERS, [this](WPARAM, LPARAM) { OnTimer(); });

@@ -17,12 +17,15 @@ namespace vidarc {
 
 class CMainDlg;
 class CMessageRouter;
+class CControlTable;
 
 class CMainSnapshots {
  public:
   explicit CMainSnapshots(CMainDlg& dlg) : m_dlg(dlg) {}
 
   void AddRoutes(CMessageRouter& router);
+  // The Save and Load buttons.
+  void AddControls(CControlTable& table);
   // Save (IDC_SAVE) and Load (IDC_LOAD).
   void OnSave();
   void OnLoad();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "app/controltable.h"
 #include "app/maindlg.h"
 #include "app/messagerouter.h"
 #include "media/audio/audiothread.h"
@@ -28,6 +29,12 @@ constexpr uint32_t kTextListenStopped = 6402;
 std::chrono::steady_clock::time_point g_lastListenRequest;
 bool g_listenRequested = false;
 }  // namespace
+
+void CMainSound::AddControls(CControlTable& table) {
+  table.Add(IDC_BTN_MIKE, [this] { OnMike(); }, CControlTable::After::kShownPanes);
+  table.Add(IDC_SOUND, [this] { OnSound(); }, CControlTable::After::kShownPanes);
+  table.Add(IDC_BTN_AUDIO, [this] { OnAudio(); }, CControlTable::After::kShownPanes);
+}
 
 void CMainSound::AddRoutes(CMessageRouter& router) {
   // The volume slider's; the position slider posts the same numbers.

@@ -20,12 +20,15 @@ namespace vidarc {
 
 class CMainDlg;
 class CMessageRouter;
+class CControlTable;
 
 class CMainSound : public IMikeHost {
  public:
   explicit CMainSound(CMainDlg& dlg) : m_dlg(dlg) {}
 
   void AddRoutes(CMessageRouter& router);
+  // The Mike, Sound and Audio buttons.
+  void AddControls(CControlTable& table);
 
   // Whether the machine has a sound output; tests on a machine without a
   // sound card stand a null device in (the mixer follows the device).

@@ -1,10 +1,13 @@
 // The main window's side of the status box: what the box reads of the main
-// window and its connection, and what a confirmed box does.
+// window and its connection, what a confirmed box does, and the box and
+// password prompt themselves.
 #include <QPointer>
 #include <cstring>
 
 #include "app/maindlg.h"
 #include "app/mainfirmware.h"
+#include "app/mainstatus.h"
+#include "app/mainremoteplay.h"
 #include "app/mainsetup.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
@@ -20,7 +23,7 @@ namespace {
 // may the connection, whose session is asked for each time.
 class CMainStatusHost : public IStatusHost {
  public:
-  CMainStatusHost(CMainDlg& dlg, HWND sender) : m_dlg(dlg), m_sender(sender) {}
+  CMainStatusHost(CMainDlg& dlg, CMainStatus& status, HWND sender) : m_dlg(dlg), m_status(status), m_sender(sender) {}
 
   QString Text(uint32_t id) const override { return ResText(id); }
   const IRecorderSession& Session() const override { return m_dlg.Session(); }
@@ -41,7 +44,7 @@ class CMainStatusHost : public IStatusHost {
   }
 
   void Disconnect() override { m_dlg.Disconnect(); }
-  void OpenRemoteSearch() override { m_dlg.OpenRemoteSearch(false, 0, 0); }
+  void OpenRemoteSearch() override { m_dlg.RemotePlay().OpenRemoteSearch(false, 0, 0); }
   void SendDbUpdate() override { m_dlg.RemoteSetup().ResendConfigRecord(); }
   void DropDbUpdate() override { m_dlg.RemoteSetup().DropConfigRecord(); }
   void SendReboot() override {
@@ -53,52 +56,53 @@ class CMainStatusHost : public IStatusHost {
   bool HasFirmwareDialog() const override { return m_dlg.Firmware().Dialog() != nullptr; }
   void RunFirmwareDialog() override { m_dlg.Firmware().RunDialog(); }
   void DeleteFirmwareDialog() override { m_dlg.Firmware().DeleteDialog(); }
-  void OnRelay() override { m_dlg.OnRelay(); }
-  void PostStatus(int kind, int code) override { m_dlg.PostStatus(kind, code); }
+  void OnRelay() override { m_status.OnRelay(); }
+  void PostStatus(int kind, int code) override { m_status.PostStatus(kind, code); }
 
-  bool BoxOpen() const override { return m_dlg.StatusBoxOpen(); }
+  bool BoxOpen() const override { return m_status.StatusBoxOpen(); }
   bool RunBox(const StatusBoxContent& box) override {
     // The box belongs to the main window, so that it never goes with the
     // window that asked for it; it only stands over that window while the
     // window is still there.
     QWidget* over = qobject_cast<QWidget*>(ObjectFromHandle(m_sender));
     if (!over || !over->isVisible()) over = &m_dlg;
-    return m_dlg.RunStatusBox(over, box);
+    return m_status.RunStatusBox(over, box);
   }
-  std::optional<QString> RunPasswordPrompt() override { return m_dlg.RunPasswordPrompt(); }
+  std::optional<QString> RunPasswordPrompt() override { return m_status.RunPasswordPrompt(); }
 
  private:
   CMainDlg& m_dlg;
+  CMainStatus& m_status;
   HWND m_sender;
 };
 
 }  // namespace
 
-void CMainDlg::OnStatusBox(WPARAM sender, LPARAM kindCode) {
+void CMainStatus::OnStatusBox(WPARAM sender, LPARAM kindCode) {
   ShowStatusBox(HWND(sender), unsigned(StatusKind(kindCode)), unsigned(StatusCode(kindCode)));
 }
 
-void CMainDlg::ShowStatusBox(HWND sender, unsigned kind, unsigned code) {
-  CMainStatusHost host(*this, sender);
+void CMainStatus::ShowStatusBox(HWND sender, unsigned kind, unsigned code) {
+  CMainStatusHost host(m_dlg, *this, sender);
   vidarc::ShowStatusBox(host, kind, code);
 }
 
-bool CMainDlg::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
-  CSkinMessageDlg box(this, m_byOpacity[kOpacityMessageBox]);
+bool CMainStatus::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
+  CSkinMessageDlg box(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityMessageBox]);
   box.SetContent(content);
-  if (over && over != this) box.move(over->window()->frameGeometry().center() - box.rect().center());
+  if (over && over != &m_dlg) box.move(over->window()->frameGeometry().center() - box.rect().center());
   m_pMessageDlg = &box;
   const bool ok = box.DoModal() == 1;
   m_pMessageDlg = nullptr;
   return ok;
 }
 
-std::optional<QString> CMainDlg::RunPasswordPrompt() {
-  CPasswordPromptDlg prompt(this, m_byOpacity[kOpacityLogin]);
+std::optional<QString> CMainStatus::RunPasswordPrompt() {
+  CPasswordPromptDlg prompt(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityLogin]);
   m_pPasswordDlg = &prompt;
   const bool ok = prompt.DoModal() == 1;
   m_pPasswordDlg = nullptr;
-  setEnabled(true);
+  m_dlg.setEnabled(true);
   if (!ok) return std::nullopt;
   return prompt.m_strPassword;
 }

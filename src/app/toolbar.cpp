@@ -8,8 +8,11 @@
 
 #include "app/maindlg.h"
 #include "app/mainlocalplay.h"
+#include "app/controltable.h"
 #include "app/mainfirmware.h"
+#include "app/mainlayouts.h"
 #include "app/mainptz.h"
+#include "app/mainremoteplay.h"
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
 #include "app/mainsnapshots.h"
@@ -37,9 +40,7 @@ const int kSecondSet[] = {IDC_SYSOFF, IDC_RELAYCTRL};
 
 }  // namespace
 
-void CMainDlg::PostStatus(int kind, int code) {
-  PostMessage(GetSafeHwnd(), WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kind, code));
-}
+void CMainDlg::PostStatus(int kind, int code) { m_status->PostStatus(kind, code); }
 
 // ---- Connect and disconnect ----
 
@@ -72,7 +73,7 @@ void CMainDlg::Disconnect() {
     if (m_liveView) m_liveView->SetConnection(nullptr);
     net->DestroyWindow();
     net.reset();
-    DestroyPlayClock();
+    m_remotePlay->DestroyPlayClock();
     if (m_pDisplay) m_pDisplay->update();
   }
   SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
@@ -98,31 +99,9 @@ bool CMainDlg::Admitted(GuardedCommand cmd) {
   return false;
 }
 
-void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
-  if (!Admitted(GuardedCommand::kRemoteSearch)) return;
-  const HelloInfo h = m_pScreenNet->Hello();
-  // The window sends through the connection and takes its replies from the
-  // reply queue it registers there; it keeps no socket of its own.
-  auto dlg = std::make_unique<CRemoteSearchDlg>(this, m_byOpacity[kOpacityRemoteSearch]);
-  bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
-  if (after10 && fromPlayBar) {
-    dlg->m_byBackup = 1;
-    dlg->m_nFromTime = from;
-    dlg->m_nToTime = to;
-  }
-  dlg->DoModal();
-}
-
 void CMainDlg::OnSysOff() {
   if (m_pScreenNet) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
 }
-
-void CMainDlg::OnRelay() {
-  if (!Admitted(GuardedCommand::kRelay)) return;
-  m_pScreenNet->Config().ToggleRelay();
-}
-
-void CMainDlg::SetRelayButtonState(uint8_t state) { SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
 
 // ---- Local windows and tools ----
 
@@ -171,37 +150,59 @@ void CMainDlg::OnTogUp() {
   update(QRect(0, 0, 928, 67));
 }
 
-bool CMainDlg::OnToolbarControl(int id) {
-  switch (id) {
-    case IDC_BTN_CONNECT: OnConnect(); return true;
-    case IDC_RSEARCH: OpenRemoteSearch(false, 0, 0); return true;
-    case IDC_RSETUP: m_setup->OnRemoteSetup(); return true;
-    case IDC_LSEARCH: OnLocalSearch(); return true;
-    case IDC_SAVE: m_snapshots->OnSave(); return true;
-    case IDC_LOAD: m_snapshots->OnLoad(); return true;
-    case IDC_FIRMUP: m_firmware->OnFirmware(); return true;
-    case IDC_FULL: OnFullScreen(); return true;
-    case IDC_VERINFO: OnVersion(); return true;
-    case IDC_MIN: OnMinimize(); return true;
-    case IDC_BTN_MIKE: m_sound->OnMike(); return true;
-    case IDC_SOUND: m_sound->OnSound(); return true;
-    case IDC_BTN_AUDIO: m_sound->OnAudio(); return true;
-    case IDC_PAN: m_ptz->OpenPan(); return true;
-    case IDC_ZOOM: m_ptz->OpenZoom(); return true;
-    case IDC_TOGDOWN: OnTogDown(); return true;
-    case IDC_TOGUP: OnTogUp(); return true;
-    case IDC_SYSOFF: OnSysOff(); return true;
-    case IDC_RELAYCTRL: OnRelay(); return true;
-    case IDC_PLAY_RECORD: OnRecord(); return true;
-    default: return false;
-  }
+// ---- The command table ----
+
+void CMainDlg::AddControls() {
+  CControlTable& t = m_commands;
+  m_snapshots->AddControls(t);
+  m_firmware->AddControls(t);
+  m_ptz->AddControls(t);
+  m_sound->AddControls(t);
+  m_setup->AddControls(t);
+  m_layouts->AddControls(t);
+  m_remotePlay->AddControls(t);
+  m_status->AddControls(t);
+  const auto shown = CControlTable::After::kShownPanes;
+  t.Add(IDC_QUIT, [this] {
+    OnQuit();
+    done(IDOK);
+  });
+  t.Add(IDC_BTN_CONNECT, [this] { OnConnect(); });
+  t.Add(IDC_LSEARCH, [this] { OnLocalSearch(); });
+  t.Add(IDC_LSETUP, [this] { m_localSetup->OnLocalSetup(); });
+  t.Add(IDC_MIN, [this] { OnMinimize(); });
+  t.Add(IDC_PLAY_PAUSE, [this] {
+    // Live view freezes the picture; playback pauses.
+    if (m_pDisplay && (m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay ||
+                       m_pDisplay->m_nDisplayMode.load() == kDisplayLocalPlay))
+      m_remotePlay->OnPlayButton(IDC_PLAY_PAUSE);
+    else if (m_liveView)
+      m_liveView->OnControl(IDC_PLAY_PAUSE);
+  });
+  t.Add(IDC_FULL, [this] { OnFullScreen(); }, shown);
+  t.Add(IDC_VERINFO, [this] { OnVersion(); }, shown);
+  t.Add(IDC_TOGDOWN, [this] { OnTogDown(); }, shown);
+  t.Add(IDC_TOGUP, [this] { OnTogUp(); }, shown);
+  t.Add(IDC_SYSOFF, [this] { OnSysOff(); }, shown);
+}
+
+void CMainDlg::OnControl(int id) {
+  // The rights gate (Admitted) runs inside each guarded command, so that the
+  // same command reached from a status box or the sub-toolbar is gated too.
+  // A button with no row is the live view's (channels, splits, Live, OSD,
+  // Arrange, audio); like most toolbar commands, it may change the shown
+  // panes, which a local player then follows.
+  CControlTable::After after = CControlTable::After::kShownPanes;
+  if (!m_commands.Dispatch(id, &after) && m_liveView) m_liveView->OnControl(id);
+  if (after == CControlTable::After::kShownPanes) m_localPlay->LocalShownChanged();
 }
 
 // ---- The connection's side ----
 
-HWND CMainDlg::PasswordPromptWindow() const {
-  auto* prompt = qobject_cast<CSkinDialog*>(m_pPasswordDlg);
-  return prompt ? prompt->GetSafeHwnd() : kNoWindow;
+HWND CMainDlg::PasswordPromptWindow() const { return m_status->PasswordPromptWindow(); }
+void CMainDlg::ClosePasswordPrompt() { m_status->ClosePasswordPrompt(); }
+bool CMainDlg::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
+  return m_status->RunStatusBox(over, content);
 }
 
 void CMainDlg::LeaveFullScreen() {
@@ -230,25 +231,11 @@ void CMainDlg::AudioMaskChanged(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_L
 // The live audio thread comes with the sound output.
 
 INetSender* CMainDlg::Sender() { return m_pScreenNet.get(); }
-ISearchConnection* CMainDlg::SearchConnection() { return m_pScreenNet ? m_pSearchRelay.get() : nullptr; }
+ISearchConnection* CMainDlg::SearchConnection() { return m_remotePlay->SearchConnection(); }
 
 void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
   if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
 }
 
-
-
-void CMainDlg::OnPostedButtonLook(int id, LPARAM look) {
-  // A look posted by a connection that has gone since does not bring the
-  // Live and Pause buttons back to life.
-  if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
-  SetButtonLook(id, ButtonLookFrom(look));
-}
-
-void CMainDlg::OnPlainMessageBox(WPARAM which) {
-  // A plain box asked for by the connection or a decoding thread.
-  if (const char* text = NetPlainBoxText(which) ? NetPlainBoxText(which) : VideoPlainBoxText(which))
-    QMessageBox::information(this, QString(), QString::fromLatin1(text));
-}
 
 }  // namespace vidarc

@@ -116,7 +116,7 @@ TEST_F(NoticesE2E, NoticesAtLoginAndTheRecordAndRelayButtons) {
   ASSERT_TRUE(Pump([&] { return net->IsRecordOn(); }));
 
   // The relay: the other state goes to the recorder, which reports it back.
-  dlg->OnRelay();
+  dlg->Status().OnRelay();
   ASSERT_TRUE(Pump([&] { return net->Config().RelayState() == 2 && !net->IsDbRequestPending(); }));
   ASSERT_TRUE(Pump([&] { return Look(IDC_RELAYCTRL) == int(ButtonLook::kLit); }));
   const auto set = m_sim.MessagesOf(SET_DB_UPDATABLE);
@@ -225,7 +225,7 @@ TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
         m_sim.CloseClient();
         // The connection's own box first, so that the next one is not
         // dropped behind it.
-        ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !boxLines.empty() && !dlg->StatusBoxOpen(); }));
+        ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !boxLines.empty() && !dlg->Status().StatusBoxOpen(); }));
       } else {
         m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 0; });
         ASSERT_TRUE(m_sim.SendRightsNotice());

@@ -44,11 +44,11 @@ class Notifications : public test::RecorderFixture {
 TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
   m_sim.playback().config().fps = 2;
   LiveIn();
-  EXPECT_EQ(nullptr, dlg->PlayClock());
+  EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
   Net()->Player().SetCommandPauses(0, 0, 10);
   ASSERT_TRUE(Net()->StartRemotePlay(0x0003, m_sim.playback().config().start + 60));
-  ASSERT_TRUE(Pump([&] { return dlg->PlayClock() != nullptr && Net()->PlayTime() != 0; }));
-  CClockWnd* clock = dlg->PlayClock();
+  ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().PlayClock() != nullptr && Net()->PlayTime() != 0; }));
+  CClockWnd* clock = dlg->RemotePlay().PlayClock();
   EXPECT_EQ(1, clock->m_mode);
   // It shows the time of the records played.
   ASSERT_TRUE(Pump([&] {
@@ -66,37 +66,37 @@ TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
   // A second notice keeps the clock there is.
   Post(WM_SHOW_CLOCK);
   Settle();
-  EXPECT_EQ(clock, dlg->PlayClock());
+  EXPECT_EQ(clock, dlg->RemotePlay().PlayClock());
 
   Click(IDC_PLAY_FIRST + 5);  // Stop
-  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && dlg->PlayClock() == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && dlg->RemotePlay().PlayClock() == nullptr; }));
   // Without a connection the notice makes no clock.
   dlg->Disconnect();
   Post(WM_SHOW_CLOCK);
   Settle();
-  EXPECT_EQ(nullptr, dlg->PlayClock());
+  EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
 }
 
 TEST_F(Notifications, TheConnectionsEndTakesThePlaybackClock) {
   LiveIn();
   Post(WM_SHOW_CLOCK);
-  ASSERT_TRUE(Pump([&] { return dlg->PlayClock() != nullptr; }));
+  ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().PlayClock() != nullptr; }));
   dlg->Disconnect();
-  EXPECT_EQ(nullptr, dlg->PlayClock());
+  EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
 }
 
 // A second WM_SHOW_SUBBAR replaces the bar, in the new mode.
 TEST_F(Notifications, ASecondSubBarNoticeReplacesTheBar) {
   Post(WM_SHOW_SUBBAR, 0);
-  ASSERT_TRUE(Pump([&] { return dlg->SubBar() != nullptr; }));
-  QPointer<CPlaybackSubBarDlg> remote = dlg->SubBar();
+  ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().SubBar() != nullptr; }));
+  QPointer<CPlaybackSubBarDlg> remote = dlg->RemotePlay().SubBar();
   EXPECT_FALSE(remote->IsLocal());
   EXPECT_TRUE(remote->isVisible());
   Post(WM_SHOW_SUBBAR, 1);
   ASSERT_TRUE(Pump([&] { return remote.isNull(); }));
-  ASSERT_NE(nullptr, dlg->SubBar());
-  EXPECT_TRUE(dlg->SubBar()->IsLocal());
-  EXPECT_TRUE(dlg->SubBar()->isVisible());
+  ASSERT_NE(nullptr, dlg->RemotePlay().SubBar());
+  EXPECT_TRUE(dlg->RemotePlay().SubBar()->IsLocal());
+  EXPECT_TRUE(dlg->RemotePlay().SubBar()->isVisible());
 }
 
 class TwoWayAudio : public Notifications {

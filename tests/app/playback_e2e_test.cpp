@@ -50,13 +50,13 @@ class PlaybackEndToEnd : public test::RecorderFixture {
     ASSERT_TRUE(Pump([&] { return Net()->IsLiveOn(); }));
     Net()->Player().SetCommandPauses(0, 0, 10);
     ASSERT_TRUE(Net()->StartRemotePlay(mask, Archive().start + seconds));
-    ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && Enabled(IDC_PLAY_FIRST) && dlg->SubBar(); }));
+    ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && Enabled(IDC_PLAY_FIRST) && dlg->RemotePlay().SubBar(); }));
   }
   void Shot(const char* name) {
     const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QImage shot = dlg->grab().toImage();
-    if (CPlaybackSubBarDlg* bar = dlg->SubBar()) {
+    if (CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar()) {
       QPainter p(&shot);
       p.drawPixmap(bar->pos() - dlg->mapToGlobal(QPoint(0, 0)), bar->grab());
     }
@@ -85,7 +85,7 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   EXPECT_GE(dlg->Display()->Pictures().PictureTime(), Archive().start + 100);
   EXPECT_LE(dlg->Display()->Pictures().PictureTime(), Archive().start + 400);
   // The bar of a remote playback not from an event list: the A-B mark only.
-  CPlaybackSubBarDlg* bar = dlg->SubBar();
+  CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_FALSE(bar->IsLocal());
   EXPECT_EQ(bar->width(), 55);
@@ -131,7 +131,7 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   // The play time is that of the last frame received; at a fast speed the
   // channels' frames may differ by a second or two, so the first mark is
   // near the time read before its press rather than equal to it.
-  const auto range = dlg->PlayBar().LastBackupRange();
+  const auto range = dlg->RemotePlay().LastBackupRange();
   EXPECT_LE(std::abs(range.first - std::min(a, range.second)), 3);
   EXPECT_GT(range.second, range.first);
 
@@ -139,9 +139,9 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   // gone, and the search window the playback came from opens again.
   Click(IDC_PLAY_FIRST + 5);
   EXPECT_EQ(m_sim.MessagesOf(RPLAY_STOP).size(), 1u);
-  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && !Enabled(IDC_PLAY_FIRST) && !dlg->SubBar(); }));
+  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && !Enabled(IDC_PLAY_FIRST) && !dlg->RemotePlay().SubBar(); }));
   EXPECT_TRUE(Enabled(IDC_PLAY_RECORD));
-  EXPECT_EQ(dlg->RemoteSearchReopens(), 1);
+  EXPECT_EQ(dlg->RemotePlay().RemoteSearchReopens(), 1);
   EXPECT_FALSE(Net()->IsRemotePlayOn());
 }
 
@@ -171,8 +171,8 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   EXPECT_EQ(dlg->DisplayEvents().kind, 2);
   EXPECT_EQ(dlg->DisplayEvents().index, 1);
   EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
-  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && dlg->SubBar(); }));
-  CPlaybackSubBarDlg* bar = dlg->SubBar();
+  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && dlg->RemotePlay().SubBar(); }));
+  CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 202);
   EXPECT_TRUE(bar->Button(kBarNext)->isVisibleTo(bar));
@@ -234,8 +234,8 @@ TEST_F(PlaybackEndToEnd, AnotherPlaybackEmptiesTheDisplaysEventList) {
   Play(0xFFFF, 100);
   EXPECT_FALSE(dlg->DisplayEvents().on);
   EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
-  EXPECT_FALSE(dlg->SubBar()->IsListPlay());
-  EXPECT_EQ(dlg->SubBar()->width(), 55);
+  EXPECT_FALSE(dlg->RemotePlay().SubBar()->IsListPlay());
+  EXPECT_EQ(dlg->RemotePlay().SubBar()->width(), 55);
 }
 
 // A Kestra recorder plays its archive back as MPEG-4: each pane shows what

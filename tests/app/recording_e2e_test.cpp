@@ -621,9 +621,9 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_EQ(frames.size(), 16u);
   ASSERT_GE(last - first, 3);
   Post("marked", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000))
-      << (dlg->LocalPlayer() != nullptr) << (dlg->SubBar() != nullptr) << " boxes " << m_boxes;
-  CPlaybackSubBarDlg* bar = dlg->SubBar();
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000))
+      << (dlg->LocalPlayer() != nullptr) << (dlg->RemotePlay().SubBar() != nullptr) << " boxes " << m_boxes;
+  CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsLocal());
   EXPECT_FALSE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 248);
@@ -677,7 +677,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_TRUE(Pump([&] { return seen && !dlg->LocalSearchWindow(); }, 30000));
   m_onDialog = nullptr;
   // The player starts at the bookmark's second, with a bar of its own.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
   const PlayNode* head = dlg->LocalPlay().PlayNodes().m_pPlayHead;
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->playFrom, mark);
@@ -690,7 +690,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   EXPECT_EQ(dlg->LocalPlay().PlayOrigin().panel, kPlayPanelBookmark);
   EXPECT_EQ(dlg->LocalPlay().PlayOrigin().listRow, 0);
   dlg->LocalPlay().StopLocalPlay(false);
-  EXPECT_EQ(dlg->SubBar(), nullptr);
+  EXPECT_EQ(dlg->RemotePlay().SubBar(), nullptr);
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -710,14 +710,14 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   ASSERT_TRUE(one.Open(Download() + "/one.idx"));
   ASSERT_FALSE(one.Segments().empty());
   Post("one", one.Segments().front().start);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->SubBar(); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
   dlg->LocalPlayer()->Control(LPLAY_PAUSE);
   auto playing = [&] {
     const PlayNode* n = dlg->LocalPlayer() ? dlg->LocalPlayer()->CurrentNode() : nullptr;
     return n ? std::filesystem::path(n->vidPath).stem().string() : std::string();
   };
   ASSERT_EQ(playing(), "one");
-  CPlaybackSubBarDlg* bar = dlg->SubBar();
+  CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 390);
   const CLocalPlayThread* before = dlg->LocalPlayer();
@@ -726,16 +726,16 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   EXPECT_EQ(dlg->LocalPlayer(), before) << "no recording before the first";
   bar->OnButton(kBarNext);
   EXPECT_EQ(dlg->LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->SubBar(), bar) << "the bar stays for the next recording";
-  ASSERT_TRUE(Pump([&] { return playing() == "two" && dlg->SubBar(); }, 30000));
-  EXPECT_TRUE(dlg->SubBar()->IsListPlay());
-  dlg->SubBar()->OnButton(kBarPrevious);
-  ASSERT_TRUE(Pump([&] { return playing() == "one" && dlg->SubBar(); }, 30000));
+  EXPECT_EQ(dlg->RemotePlay().SubBar(), bar) << "the bar stays for the next recording";
+  ASSERT_TRUE(Pump([&] { return playing() == "two" && dlg->RemotePlay().SubBar(); }, 30000));
+  EXPECT_TRUE(dlg->RemotePlay().SubBar()->IsListPlay());
+  dlg->RemotePlay().SubBar()->OnButton(kBarPrevious);
+  ASSERT_TRUE(Pump([&] { return playing() == "one" && dlg->RemotePlay().SubBar(); }, 30000));
   // Stop ends the playback and empties the display's list of what it played.
   dlg->DisplayEvents().entries.resize(2);
   Click(IDC_PLAY_FIRST + 5);
   EXPECT_EQ(dlg->LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->SubBar(), nullptr);
+  EXPECT_EQ(dlg->RemotePlay().SubBar(), nullptr);
   EXPECT_FALSE(dlg->DisplayEvents().on);
   EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
   EXPECT_EQ(m_boxes, 0);

@@ -553,7 +553,7 @@ class RecCopyRefusedE2E : public SetupPagesE2E {
   bool OnDialog(QDialog* d) override {
     auto* box = qobject_cast<CSkinMessageDlg*>(d);
     if (!box) return false;
-    boxOpenSeen = dlg->StatusBoxOpen();
+    boxOpenSeen = dlg->Status().StatusBoxOpen();
     lines.assign(box->m_szText.begin(), box->m_szText.begin() + box->m_nLines);
     opacity = box->windowOpacity();
     box->done(1);
@@ -586,7 +586,7 @@ TEST_F(RecCopyRefusedE2E, ShowsTheMainWindowsBox) {
     return false;
   });
   EXPECT_TRUE(boxOpenSeen);
-  EXPECT_FALSE(dlg->StatusBoxOpen());
+  EXPECT_FALSE(dlg->Status().StatusBoxOpen());
   EXPECT_EQ(lines, (std::vector<QString>{ResText(6126), ResText(6128), " " + ResText(6129)}));
   EXPECT_NEAR(opacity, dlg->Opacity(kOpacityMessageBox) / 255.0, 0.01);
   EXPECT_TRUE(stayed);

@@ -171,12 +171,12 @@ TEST_F(Toolbar, RecorderDroppingTheConnectionDisconnects) {
 }
 
 TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
-  dlg->OpenRemoteSearch(false, 0, 0);
+  dlg->RemotePlay().OpenRemoteSearch(false, 0, 0);
   dlg->RemoteSetup().OnRemoteSetup();
   dlg->Firmware().OnFirmware();
   dlg->Sound().OnMike();
   dlg->Ptz().OpenPan();
-  dlg->OnRelay();
+  dlg->Status().OnRelay();
   dlg->OnSysOff();
   EXPECT_EQ(nullptr, dlg->Connection());
 }
@@ -192,7 +192,7 @@ TEST_F(Toolbar, SetupTwiceSendsOneRequestAndMikeIsPaced) {
   dlg->Sound().OnMike();
   dlg->Sound().OnMike();
   dlg->Sound().OnMike();
-  dlg->OpenRemoteSearch(false, 0, 0);  // blocked while the setup exchange is pending
+  dlg->RemotePlay().OpenRemoteSearch(false, 0, 0);  // blocked while the setup exchange is pending
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(A_LISTEN_REQ).empty(); }));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(1u, m_sim.MessagesOf(DB_INFO_REQ).size());
@@ -238,25 +238,61 @@ TEST_F(Toolbar, RefusedByRightsSendsNothing) {
   EXPECT_TRUE(net->HasRight(kRightSearch));
   CScreenNetTestAccess::SetRelayState(*net, 1);
   dlg->RemoteSetup().OnRemoteSetup();
-  dlg->OnRelay();
+  dlg->Status().OnRelay();
   dlg->Firmware().OnFirmware();
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(m_sim.MessagesOf(DB_INFO_REQ).empty());
   EXPECT_TRUE(m_sim.MessagesOf(SET_DB_UPDATABLE).empty());
 }
 
+// The buttons as an operator clicks them reach their capabilities' commands,
+// the guarded ones through the rights gate.
+TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
+  LogIn();
+  ASSERT_TRUE(LoggedIn());
+  CScreenNet* net = dlg->Connection();
+
+  // Folding shows the second set, where Relay is.
+  dlg->Button(IDC_TOGDOWN)->click();
+  EXPECT_TRUE(dlg->IsToolbarFolded());
+  EXPECT_FALSE(dlg->Button(IDC_RELAYCTRL)->isHidden());
+  CScreenNetTestAccess::SetRelayState(*net, 1);
+  dlg->Status().SetRelayButtonState(1);
+  dlg->Button(IDC_RELAYCTRL)->click();
+  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(SET_DB_UPDATABLE).empty(); }));
+
+  // Record asks for the other recording state.
+  ASSERT_TRUE(Pump([&] { return dlg->Button(IDC_PLAY_RECORD)->isEnabled(); }));
+  const uint16_t ask = net->IsRecordOn() ? REC_OFF_REQ : REC_ON_REQ;
+  dlg->Button(IDC_PLAY_RECORD)->click();
+  ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(ask).empty(); }));
+
+  // Unfolded again, Remote Setup is refused by the rights gate once the
+  // setup right has gone.
+  m_sim.profile().accounts[0].rights[kRightSetup] = 0;
+  ASSERT_TRUE(m_sim.SendRightsNotice());
+  ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
+  dlg->Button(IDC_TOGUP)->click();
+  EXPECT_FALSE(dlg->IsToolbarFolded());
+  EXPECT_TRUE(dlg->Button(IDC_RELAYCTRL)->isHidden());
+  dlg->Button(IDC_RSETUP)->click();
+  std::this_thread::sleep_for(200ms);
+  EXPECT_TRUE(m_sim.MessagesOf(DB_INFO_REQ).empty());
+  EXPECT_NE(nullptr, dlg->Connection()) << "a refused command keeps the connection";
+}
+
 TEST_F(Toolbar, RelayAsksForTheOtherState) {
   LogIn();
   ASSERT_TRUE(LoggedIn());
   CScreenNetTestAccess::SetRelayState(*dlg->Connection(), 1);
-  dlg->OnRelay();
+  dlg->Status().OnRelay();
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(SET_DB_UPDATABLE).empty(); }));
   auto m = m_sim.MessagesOf(SET_DB_UPDATABLE)[0];
   ASSERT_EQ(8176u, m.payload.size());
   EXPECT_EQ(2, m.payload[0]);
-  dlg->SetRelayButtonState(0);
+  dlg->Status().SetRelayButtonState(0);
   EXPECT_FALSE(dlg->Skin().Button(IDC_RELAYCTRL)->isEnabled());
-  dlg->SetRelayButtonState(2);
+  dlg->Status().SetRelayButtonState(2);
   EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isEnabled());
 }
 

@@ -1,0 +1,212 @@
+// The main window's side of remote playback: the playback buttons by the
+// display's mode, Stop, the sub-toolbar, the playback clock, the remote
+// search window and the search windows' connection.
+#include "app/mainremoteplay.h"
+
+#include <memory>
+
+#include "app/controltable.h"
+#include "app/localplayhost.h"
+#include "app/maindlg.h"
+#include "app/mainlocalplay.h"
+#include "app/mainplaybar.h"
+#include "app/messagerouter.h"
+#include "app/playbardlg.h"
+#include "media/display/screenwnd.h"
+#include "net/playrules.h"
+#include "net/screennet.h"
+#include "recordings/localplay.h"
+#include "search/remotesearch.h"
+#include "ui/clockwnd.h"
+#include "util/bytes.h"
+
+namespace vidarc {
+
+// The connection as the main window hands it to the search windows. It adds
+// one step to a Play of the remote event list: the display's event list is
+// set to the played kind and row (with no entries: the recorder steps
+// through its own events), so the sub-toolbar offers Previous and Next.
+// User-interface thread.
+class CMainRemotePlay::CSearchPlayRelay : public ISearchConnection {
+ public:
+  explicit CSearchPlayRelay(CMainRemotePlay& play) : m_play(play) {}
+  CSearchStore& Store() override;
+  void SetSearchChannelMask(uint32_t mask) override;
+  bool IsTransferOn() const override;
+  bool StartSearchPlay(const SearchPlayStart& start) override;
+
+ private:
+  CScreenNet& Net() const { return *m_play.m_dlg.Connection(); }
+
+  CMainRemotePlay& m_play;
+};
+
+CMainRemotePlay::CMainRemotePlay(CMainDlg& dlg) : m_dlg(dlg), m_pSearchRelay(std::make_unique<CSearchPlayRelay>(*this)) {}
+
+CMainRemotePlay::~CMainRemotePlay() = default;
+
+void CMainRemotePlay::AddRoutes(CMessageRouter& r) {
+  r.Add(WM_SHOW_CLOCK, [this](WPARAM, LPARAM) { OnShowClock(); });
+  r.Add(WM_SHOW_SUBBAR, [this](WPARAM w, LPARAM) { ShowSubBar(w == 1); });
+  r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
+}
+
+void CMainRemotePlay::AddControls(CControlTable& table) {
+  table.Add(IDC_RSEARCH, [this] { OpenRemoteSearch(false, 0, 0); }, CControlTable::After::kShownPanes);
+  for (int id : {int(IDC_PLAY_FIRST), IDC_PLAY_FIRST + 1, IDC_PLAY_FIRST + 2, int(IDC_PLAY_LAST)})
+    table.Add(id, [this, id] { OnPlayButton(id); });
+  table.Add(IDC_PLAY_FIRST + 5, [this] { StopPlayback(); });
+}
+
+void CMainRemotePlay::OnPlayButton(int id) {
+  CScreenWnd* display = m_dlg.Display();
+  CScreenNet* net = m_dlg.Connection();
+  CLocalPlayThread* player = m_dlg.LocalPlayer();
+  PlayButtonFacts f;
+  f.displayMode = display ? display->m_nDisplayMode.load() : 0;
+  if (net) {
+    f.remoteOn = net->IsRemotePlayOn();
+    f.stepMode = net->IsPlayStepMode();
+    f.playMode = net->PlayMode();
+  }
+  f.localPlayer = player != nullptr;
+  f.localState = player ? player->m_nState.load() : 0;
+  const int command = PlayButtonCommand(id, f);
+  if (command == 0) return;
+  if (f.displayMode == kDisplayRemotePlay)
+    net->RemotePlayControl(command);
+  else if (f.displayMode == kDisplayLocalPlay)
+    m_dlg.LocalPlay().LocalPlayControl(command);
+}
+
+void CMainRemotePlay::StopPlayback() {
+  CScreenWnd* display = m_dlg.Display();
+  CScreenNet* net = m_dlg.Connection();
+  // The opened recordings' list goes with any stop, whatever played.
+  m_DisplayEvents.FreeFileEntries();
+  const int mode = display ? display->m_nDisplayMode.load() : 0;
+  if (mode == kDisplayRemotePlay) {
+    if (net && net->IsRemotePlayOn()) {
+      const bool fromSearch = net->PlayState().Active();
+      net->StopRemotePlay();
+      // A playback started from the search window brings that window back.
+      if (fromSearch) {
+        ++m_nSearchReopens;
+        OpenRemoteSearch(false, 0, 0);
+      }
+    }
+    // The search window may have ended the connection meanwhile.
+    if (CScreenNet* now = m_dlg.Connection()) now->Live().ForgetAudioChannel();
+  } else if (mode == kDisplayLocalPlay) {
+    m_dlg.LocalPlay().ClearPlayList();
+    m_dlg.LocalPlay().StopLocalPlay(false);
+  }
+}
+
+void CMainRemotePlay::ShowSubBar(bool local) {
+  DestroySubBar();
+  m_pSubBarDlg = new CPlaybackSubBarDlg(m_dlg.PlayBar(), m_dlg.Settings().m_byOpacity[kOpacitySubBar], local, &m_dlg);
+  m_pSubBarDlg->show();
+}
+
+void CMainRemotePlay::RemotePlayStarted() {
+  CScreenNet* net = m_dlg.Connection();
+  // The display's event list belongs to an event playback only.
+  if (!net || net->PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
+}
+
+// ---- The search windows' connection ----------------------------------------
+
+CSearchStore& CMainRemotePlay::CSearchPlayRelay::Store() { return Net().Store(); }
+
+void CMainRemotePlay::CSearchPlayRelay::SetSearchChannelMask(uint32_t mask) { Net().SetSearchChannelMask(mask); }
+
+bool CMainRemotePlay::CSearchPlayRelay::IsTransferOn() const { return Net().IsTransferOn(); }
+
+bool CMainRemotePlay::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& start) {
+  if (start.command == EVENT_PLAY_REQ) {
+    DisplayEventList& list = m_play.m_DisplayEvents;
+    list.FreeFileEntries();
+    list.on = true;
+    list.kind = uint8_t(EventKindFromPlayState(start.state.eventKind));
+    list.index = start.state.eventRow;
+  }
+  return Net().StartSearchPlay(start);
+}
+
+ISearchConnection* CMainRemotePlay::SearchConnection() {
+  return m_dlg.Connection() ? m_pSearchRelay.get() : nullptr;
+}
+
+void CMainRemotePlay::DestroySubBar() {
+  delete m_pSubBarDlg;
+  m_pSubBarDlg = nullptr;
+}
+
+// ---- The playback clock ------------------------------------------------------
+
+int32_t CMainRemotePlay::PlaybackClockTime() const {
+  CScreenWnd* display = m_dlg.Display();
+  CScreenNet* net = m_dlg.Connection();
+  CLocalPlayHost* host = m_dlg.LocalPlay().LocalPlayHost();
+  const int mode = display ? display->m_nDisplayMode.load() : 0;
+  if (mode == kDisplayRemotePlay && net && net->IsRemotePlayOn()) return int32_t(net->PlayTime());
+  if (mode == kDisplayLocalPlay && host) return host->PlayTimeNow();
+  return display ? int32_t(display->Pictures().PictureTime()) : 0;
+}
+
+void CMainRemotePlay::OnShowClock() {
+  if (!m_dlg.Connection() || m_pPlayClock) return;
+  CClockWnd::OwnerState st;
+  // The clock reads the play time the connection keeps from the records.
+  st.videoTime = [this] {
+    CScreenNet* net = m_dlg.Connection();
+    return net ? int32_t(net->PlayTime()) : 0;
+  };
+  st.hour24 = [this] { return m_dlg.Settings().m_nHourSystem != 0; };
+  st.dateFormat = [this] { return m_dlg.Settings().m_nDateFormat; };
+  m_pPlayClock = new CClockWnd(&m_dlg, 1, std::move(st));
+}
+
+void CMainRemotePlay::DestroyPlayClock() {
+  if (!m_pPlayClock) return;
+  const QRect area = m_pPlayClock->Area();
+  m_pPlayClock->DestroyWindow();
+  delete m_pPlayClock;
+  m_pPlayClock = nullptr;
+  m_dlg.update(area);
+}
+
+// ---- The remote search window and the sub-toolbar's requests ---------------
+
+void CMainRemotePlay::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
+  if (!m_dlg.Admitted(GuardedCommand::kRemoteSearch)) return;
+  const HelloInfo h = m_dlg.Connection()->Hello();
+  // The window sends through the connection and takes its replies from the
+  // reply queue it registers there; it keeps no socket of its own.
+  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityRemoteSearch]);
+  bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
+  if (after10 && fromPlayBar) {
+    dlg->m_byBackup = 1;
+    dlg->m_nFromTime = from;
+    dlg->m_nToTime = to;
+  }
+  dlg->DoModal();
+}
+
+void CMainRemotePlay::OpenBackupRange(int32_t from, int32_t to) {
+  m_lastBackupRange = {from, to};
+  OpenRemoteSearch(true, from, to);
+}
+
+void CMainRemotePlay::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
+  CScreenNet* net = m_dlg.Connection();
+  if (!net) return;
+  net->RemotePlayControl(kPlayPause);
+  uint8_t id1[4], id2[4];
+  net->Player().PlayEventIds(id1, id2);
+  const auto body = SegmentJumpBody(id1, id2, time, kind);
+  net->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
+}
+
+}  // namespace vidarc

@@ -1,0 +1,91 @@
+#pragma once
+// The main window's remote playback: the playback buttons and Stop by the
+// display's mode, the sub-toolbar (remote and local), the playback clock
+// under the position slider, the remote search window and what the
+// sub-toolbar's range and event jumps ask of it, and the display's event
+// list that an event playback steps through. It hands the search windows
+// the connection through a relay that sets that list when an event list's
+// Play starts a playback. The main window owns it, routes the playback
+// buttons and the playback messages to it, and passes what the sub-toolbar
+// and the local search window ask about remote playback on to it.
+//
+// User-interface thread only: the connection's threads reach it through
+// messages posted to the main window.
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "net/evententry.h"
+
+namespace vidarc {
+
+class CMainDlg;
+class CMessageRouter;
+class CControlTable;
+class CClockWnd;
+class CPlaybackSubBarDlg;
+class ISearchConnection;
+
+class CMainRemotePlay {
+ public:
+  explicit CMainRemotePlay(CMainDlg& dlg);
+  ~CMainRemotePlay();
+
+  // WM_SHOW_CLOCK, WM_SHOW_SUBBAR and WM_RIGHT_CLOSE_PLAY.
+  void AddRoutes(CMessageRouter& router);
+  // Remote Search, the playback buttons 340-343 and 346, and Stop (345).
+  void AddControls(CControlTable& table);
+
+  // The playback buttons 340-343 and 346 by the display's mode.
+  void OnPlayButton(int id);
+  // Stop (345) and WM_RIGHT_CLOSE_PLAY.
+  void StopPlayback();
+  // WM_SHOW_SUBBAR: a new sub-toolbar (wParam 1 local, 0 remote mode).
+  void ShowSubBar(bool local);
+  void DestroySubBar();
+  CPlaybackSubBarDlg* SubBar() const { return m_pSubBarDlg; }
+  // The recorder answered a play request: the display's event list goes
+  // unless the playback came from the event list.
+  void RemotePlayStarted();
+  // WM_SHOW_CLOCK: remote playback started; its playback clock shows the
+  // connection's play time until playback or the connection ends.
+  void OnShowClock();
+  void DestroyPlayClock();
+  // The playback clock under the position slider (null while none runs).
+  CClockWnd* PlayClock() const { return m_pPlayClock; }
+  // The time the clock and the sub-toolbar show: the remote player's in
+  // remote playback, the local player's in local playback, else the time of
+  // the pictures on the screen.
+  int32_t PlaybackClockTime() const;
+
+  // The remote search window (Remote Search, the status box's question and
+  // the sub-toolbar's range behind the rights gate).
+  void OpenRemoteSearch(bool fromPlayBar, int from, int to);
+  // The sub-toolbar's range (sub 03) and event jumps.
+  void OpenBackupRange(int32_t from, int32_t to);
+  void JumpRemoteEvent(bool next, uint32_t time, uint8_t kind);
+
+  // The display window's event list (the local event panel fills it too).
+  DisplayEventList& DisplayEvents() { return m_DisplayEvents; }
+  const DisplayEventList& DisplayEvents() const { return m_DisplayEvents; }
+  // The connection as the search windows get it (null while disconnected).
+  ISearchConnection* SearchConnection();
+
+  // Whether the remote search window reopens after a stop (tests count it).
+  int RemoteSearchReopens() const { return m_nSearchReopens; }
+  // Sub 03's range as it went to the remote search window (tests).
+  std::pair<int32_t, int32_t> LastBackupRange() const { return m_lastBackupRange; }
+
+ private:
+  class CSearchPlayRelay;
+
+  CMainDlg& m_dlg;
+  CClockWnd* m_pPlayClock = nullptr;
+  CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
+  DisplayEventList m_DisplayEvents;
+  std::unique_ptr<CSearchPlayRelay> m_pSearchRelay;
+  int m_nSearchReopens = 0;
+  std::pair<int32_t, int32_t> m_lastBackupRange{0, 0};
+};
+
+}  // namespace vidarc

@@ -1,0 +1,82 @@
+#pragma once
+// The main window's notices and status: status reports posted to the main
+// window and the skinned box that shows them (with the password prompt a
+// box may ask for), the plain boxes and button looks the connection posts,
+// the alarm notice that brings the window forward, and the recorder's
+// record and relay buttons. It keeps which box and which password prompt
+// are open. The main window owns it and routes these messages to it; what
+// the connection asks about the password prompt the main window passes on.
+//
+// User-interface thread only, except PostStatus (any thread: it posts).
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/messages.h"
+#include "platform/msgids.h"
+
+class QDialog;
+class QWidget;
+
+namespace vidarc {
+
+class CMainDlg;
+class CMessageRouter;
+class CControlTable;
+struct StatusBoxContent;
+
+class CMainStatus {
+ public:
+  explicit CMainStatus(CMainDlg& dlg) : m_dlg(dlg) {}
+  virtual ~CMainStatus() = default;
+
+  // WM_STATUS_BOX, WM_SET_BUTTON_LOOK, WM_PLAIN_MESSAGE_BOX and
+  // WM_ALARM_NOTICE.
+  void AddRoutes(CMessageRouter& router);
+  // The Relay and Record buttons.
+  void AddControls(CControlTable& table);
+
+  // Posts a status report to the main window (any thread).
+  void PostStatus(int kind, int code);
+  // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.
+  void OnStatusBox(WPARAM sender, LPARAM kindCode);
+  void ShowStatusBox(HWND sender, unsigned kind, unsigned code);
+  // Runs the skinned box standing over `over` (true for OK), and the
+  // password prompt (the typed text after OK).
+  bool RunStatusBox(QWidget* over, const StatusBoxContent& content);
+  virtual std::optional<QString> RunPasswordPrompt();
+  bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
+  // The password prompt while it is open (the connection closes it).
+  HWND PasswordPromptWindow() const;
+  void ClosePasswordPrompt();
+  // A status box of ready-made lines over the main window.
+  void ShowTextBox(const std::vector<std::string>& lines);
+  // A recorder time as the status boxes show it.
+  std::string FormatRecorderTime(uint32_t t) const;
+
+  // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
+  // and the plain box (WM_PLAIN_MESSAGE_BOX).
+  void OnPostedButtonLook(int id, LPARAM look);
+  void OnPlainMessageBox(WPARAM which);
+  // WM_ALARM_NOTICE: the window is restored or raised unless a dialog is
+  // open over it or the operator works elsewhere.
+  void OnAlarmNotice();
+  // Whether the program is the active application (the alarm notice asks).
+  void NoteAppActive(bool active) { m_bAppActive = active ? 1 : 0; }
+
+  // The record button: switches the recorder's recording on or off.
+  void OnRecord();
+  // The relay button and its look from the recorder's relay state.
+  void OnRelay();
+  void SetRelayButtonState(uint8_t state);
+
+ private:
+  CMainDlg& m_dlg;
+  QDialog* m_pMessageDlg = nullptr;
+  QDialog* m_pPasswordDlg = nullptr;
+  int m_bAppActive = 0;
+};
+
+}  // namespace vidarc
