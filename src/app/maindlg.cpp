@@ -1,6 +1,7 @@
 #include "app/maindlg.h"
 
 #include "app/localplayhost.h"
+#include "app/mainconnection.h"
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
@@ -54,6 +55,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_setup = std::make_unique<CMainSetup>(*this);
   m_layouts = std::make_unique<CMainLayouts>(*this);
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
+  m_connection = std::make_unique<CMainConnection>(*this);
   AddRoutes();
   CreateControls();
   InitDefaults();
@@ -101,7 +103,7 @@ bool CMainDlg::OnInitDialog() {
   resize(kMainWidth, kMainHeight);
   show();
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  if (m_bConnectAtStart) OnConnect();
+  if (m_bConnectAtStart) m_connection->OnConnect();
   return true;
 }
 
@@ -182,7 +184,7 @@ void CMainDlg::StopLocalPlay(bool keepSubBar) {
   // The decoding threads go after the player that fed them.
   m_pLocalHost.reset();
   m_PlayNodes.FreePlayList();
-  if (m_pScreenNet) m_pScreenNet->Live().ForgetAudioChannel();
+  if (Connection()) Connection()->Live().ForgetAudioChannel();
 }
 
 void CMainDlg::SetLocalPlayer(CLocalPlayThread* player) {
@@ -201,7 +203,7 @@ void CMainDlg::StopWorkers() {
   StopUsbBackup();
   // Destroying the connection stops its streams and threads, sends BYE and
   // writes the logout record.
-  if (m_pScreenNet) Disconnect();
+  if (Connection()) m_connection->Disconnect();
   // The display window stops painting; the object itself lives until the
   // main window goes.
   if (m_pDisplay) m_pDisplay->DestroyWindow();
@@ -266,6 +268,7 @@ void CMainDlg::AddRoutes() {
   m_setup->AddRoutes(m_router);
   m_layouts->AddRoutes(m_router);
   m_pDownloads->AddRoutes(m_router);
+  m_connection->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
   // The live view takes the connection's requests for the display window;
@@ -302,9 +305,6 @@ void CMainDlg::AddRoutes() {
   // The position slider's; the volume slider posts the same numbers.
   for (UINT msg : {WM_SLIDER_PRESS, WM_SLIDER_MOVE, WM_SLIDER_RELEASE})
     r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });
-  // The connection's posted requests.
-  r.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
-  r.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
   r.Add(WM_STATUS_BOX, [this](WPARAM w, LPARAM l) { OnStatusBox(w, l); });
 }
 
@@ -399,7 +399,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, m_bmpBottom, QRect(0, 661, 928, 66), false, 0);
   DrawSkinBitmap(&dc, m_bmpCentre, QRect(54, 67, 820, 594), true, 0);
   DrawSkinBitmap(&dc, m_bmpLogo, QRect(691, 15, 228, 53), false, 0);
-  const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
+  const bool remotePlay = Connection() && Connection()->IsRemotePlayOn();
   if (m_pLocalPlay || remotePlay) DrawSkinBitmap(&dc, m_bmpPlayBar, QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (m_pPlayClock) m_pPlayClock->Draw(dc);
@@ -407,9 +407,9 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
 
 QString CMainDlg::ToolTipText(int id) const {
   ToolTipState st;
-  st.connected = m_pScreenNet != nullptr;
-  st.loggedIn = m_pScreenNet && m_pScreenNet->IsLoggedIn();
-  st.recordOn = m_pScreenNet && m_pScreenNet->IsRecordOn();
+  st.connected = Connection() != nullptr;
+  st.loggedIn = Connection() && Connection()->IsLoggedIn();
+  st.recordOn = Connection() && Connection()->IsRecordOn();
   ToolTipSpec t = MainToolTip(id, st);
   QString text = t.textId ? ResText(uint32_t(t.textId)) : QString();
   text += QString::fromLatin1(t.suffix.c_str());
@@ -441,7 +441,7 @@ void CMainDlg::OnAlarmNotice() {
   st.maxAlarm = m_nMaxAlarm;
   st.minimised = isMinimized();
   st.dialogOpen = m_pLocalSearchDlg || m_pLocalSetupDlg || m_pPasswordDlg || m_snapshots->FileDialogOpen() || m_pMessageDlg ||
-                  (m_pScreenNet && m_pScreenNet->HasReplySink(ReplyWindow::kRemoteSearch)) ||
+                  (Connection() && Connection()->HasReplySink(ReplyWindow::kRemoteSearch)) ||
                   QApplication::activeModalWidget();
   st.fullScreen = m_pDisplay && m_pDisplay->isFullScreen();
   st.appActive = m_bAppActive != 0;
@@ -527,7 +527,7 @@ void CMainDlg::OnControl(int id) {
       done(IDOK);
       break;
     case IDC_BTN_CONNECT:
-      OnConnect();
+      m_connection->OnConnect();
       break;
     case IDC_LSEARCH:
       OnLocalSearch();
@@ -595,7 +595,7 @@ void CMainDlg::ApplyLocalSetupCopy() {
     if (m_pDisplay) m_pDisplay->SetDrawMode(m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, *this);
-  if (m_pScreenNet) m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
+  if (Connection()) Connection()->Live().SetDecoderSettings(m_connection->MakeDecoderSettings());
   m_log.SetFolder(m_strLocation);
   if (!m_bPlayerMode) {
     SaveLocalSetup();
@@ -608,7 +608,7 @@ void CMainDlg::ApplyLocalSetupCopy() {
 void CMainDlg::OnLocalSetup() {
   SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
   // Nothing opens while the recorder's configuration is on its way.
-  if (!(m_pScreenNet && m_pScreenNet->IsDbRequestPending())) {
+  if (!(Connection() && Connection()->IsDbRequestPending())) {
     if (RunLocalSetupDialog() == IDOK)
       ApplyLocalSetupCopy();
     else
@@ -627,8 +627,10 @@ void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event
 
 // ---- Owner services ----
 
+CScreenNet* CMainDlg::Connection() const { return m_connection ? m_connection->Net() : nullptr; }
+
 const IRecorderSession& CMainDlg::Session() const {
-  if (m_pScreenNet) return *m_pScreenNet;
+  if (Connection()) return *Connection();
   return NoSession();
 }
 
@@ -663,14 +665,11 @@ void CMainDlg::ZoomRestored(int code) {
 }
 
 bool CMainDlg::HasSoundDevice() const { return m_sound->HasDevice(); }
-std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool live) { return m_sound->MakeAudioThread(live); }
 bool CMainDlg::IsPtzDomeMenu() const { return m_ptz->DomeMenu(); }
 bool CMainDlg::IsPtzPanelLive() const { return m_ptz->PanelLive(); }
 int CMainDlg::PtzChannel() const { return m_ptz->Channel(); }
 int CMainDlg::PtzState() const { return m_ptz->State(); }
 void CMainDlg::SetPtzChannel(int channel) { m_ptz->SetChannel(channel); }
-PtzChannelInput CMainDlg::PtzPage() const { return m_ptz->Page(); }
-HWND CMainDlg::MakePtzPad(PtzPad pad, int mode) { return m_ptz->MakePad(pad, mode); }
 
 uint8_t CMainDlg::Opacity(int entry) const {
   return (entry >= 0 && entry < kOpacityCount) ? m_byOpacity[entry] : 255;
@@ -678,17 +677,17 @@ uint8_t CMainDlg::Opacity(int entry) const {
 
 LiveBackupFacts CMainDlg::LiveBackup() const {
   LiveBackupFacts f;
-  if (!m_pScreenNet) return f;
-  f.liveOn = m_pScreenNet->IsLiveOn();
-  f.running = m_pScreenNet->Live().HasLiveBackup();
-  f.transferOn = m_pScreenNet->IsTransferOn();
+  if (!Connection()) return f;
+  f.liveOn = Connection()->IsLiveOn();
+  f.running = Connection()->Live().HasLiveBackup();
+  f.transferOn = Connection()->IsTransferOn();
   f.writerAvailable = true;
   return f;
 }
 
 void CMainDlg::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
-  if (m_pScreenNet && writer && m_pScreenNet->IsLiveOn() && !m_pScreenNet->Live().HasLiveBackup())
-    m_pScreenNet->Live().SetLiveBackupWriter(std::move(writer));
+  if (Connection() && writer && Connection()->IsLiveOn() && !Connection()->Live().HasLiveBackup())
+    Connection()->Live().SetLiveBackupWriter(std::move(writer));
 }
 
 void CMainDlg::ShowSingleChannelButtons(int channel) {
@@ -696,19 +695,11 @@ void CMainDlg::ShowSingleChannelButtons(int channel) {
 }
 
 void CMainDlg::RestartDecoding() {
-  if (m_pScreenNet) m_pScreenNet->Live().RestartDecoders();
+  if (Connection()) Connection()->Live().RestartDecoders();
 }
 
 QImage CMainDlg::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }
 QString CMainDlg::ResourceText(int id) const { return id < 0 ? QString() : ResText(uint32_t(id)); }
-
-DecoderSettings CMainDlg::MakeDecoderSettings() const {
-  DecoderSettings s;
-  s.mpeg4 = m_hMp4Core;
-  s.h264 = m_hH264;
-  std::copy(std::begin(m_byDeinterlace), std::end(m_byDeinterlace), s.deinterlace);
-  return s;
-}
 
 void CMainDlg::SetUtcOffset(const UtcOffset& o) {
   m_nUtcOffsetH = o.h;

@@ -7,20 +7,24 @@
 // its own: the live view (liveview.h), snapshots and the picture viewer
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
-// (mainsound.h) and the configuration exchange (mainsetup.h). The
-// connection (net/screennet.h) holds the facts about the recorder.
+// (mainsound.h), the configuration exchange (mainsetup.h) and the
+// connection's life with what the connection asks of its owner
+// (mainconnection.h). The connection (net/screennet.h) holds the facts
+// about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h): each
 // capability registers the rows of the messages it takes. The interfaces
-// the lower floors ask through (INetOwner, IScreenOwner, ...) stay on the
-// main window; where a capability owns the answer they pass the question on.
+// the lower floors ask through (IScreenOwner, ...) stay on the main window;
+// where a capability owns the answer they pass the question on.
 //
 // Threads: every member belongs to the user-interface thread. The
 // connection and the decoding threads reach the main window only through
-// the methods of its interfaces marked "any thread" (INetOwner) and through
-// posted messages to GetSafeHwnd(); the decoding threads' host is the
-// connection's live receiver, so no worker reads a member of the main
-// window. The connection is owned here and changed only on the
+// the connection's owner (mainconnection.h: its methods marked "any
+// thread" reach here only the window handle, the local event log, whether
+// a local player runs, the display window and the sound capability) and
+// through posted messages to GetSafeHwnd(); the decoding threads' host is
+// the connection's live receiver, so no worker reads another member of the
+// main window. The connection is changed only on the
 // user-interface thread, which is the only thread that reads it from here.
 #include <QIcon>
 #include <array>
@@ -82,10 +86,10 @@ class CMainPtz;
 class CMainSound;
 class CMainSetup;
 class CMainLayouts;
+class CMainConnection;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
-                 public INetOwner,
                  public IScreenOwner,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
@@ -140,7 +144,7 @@ class CMainDlg : public CSkinDialog,
 
   // ---- What the main window holds ----
   CScreenWnd* Display() const { return m_pDisplay; }
-  CScreenNet* Connection() const { return m_pScreenNet.get(); }
+  CScreenNet* Connection() const;
   CLiveView& LiveView() { return *m_liveView; }
   CClockWnd* Clock() const { return m_pClock; }
   // The playback clock of remote playback, under the position slider (null
@@ -181,7 +185,7 @@ class CMainDlg : public CSkinDialog,
 
   // ---- Local event log (any thread) ----
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
-                     const char* text128) override;
+                     const char* text128);
 
   // ---- What the display window asks (IScreenOwner) ----
   const IRecorderSession& Session() const override;
@@ -244,8 +248,6 @@ class CMainDlg : public CSkinDialog,
   CMainLayouts& Layouts() { return *m_layouts; }
 
   // ---- Toolbar commands (toolbar.cpp) ----
-  void OnConnect();
-  void Disconnect();
   void OnLocalSearch();
   // The local search window while it runs (null otherwise).
   CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
@@ -289,28 +291,9 @@ class CMainDlg : public CSkinDialog,
     return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
   }
 
-  // ---- What the connection needs of the main window (toolbar.cpp) ----
-  HWND NetOwnerWindow() const override { return GetSafeHwnd(); }
-  HWND PasswordPromptWindow() const override;
-  void ClosePasswordPrompt() override;
-  void LeaveFullScreen() override;
-  IVideoDisplay* LiveDisplay() override;
-  uint16_t ShownChannelMask() const override;
-  void LiveStarting(int channelNum) override;
-  void LiveChannels(uint16_t mask) override;
-  void AudioMaskChanged(uint16_t mask) override;
-  void LiveEnded() override;
-  // Any thread: the saved screen layout goes on the display window (posted
-  // as WM_LIVE_VIEW, kLiveViewSavedLayout; mainlocal.cpp).
-  void ApplySavedLayout() override;
-  void HiddenChannelsChanged(bool resetAvailable) override;
-  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) override;
-  // The connection's posted requests (button looks, the plain box, PTZ
-  // and two-way audio).
-  // Remote playback's side of the display (any thread; playback.cpp).
-  void PlaybackStarting(int channelNum) override;
-  void PlaybackEnded() override;
-  void PlaybackCommandDone() override;
+  // ---- The connection: login, logout and what it asks (mainconnection.h) ----
+  friend class CMainConnection;
+  CMainConnection& MainConnection() { return *m_connection; }
 
   // ---- Playback, record and sound commands (playback.cpp) ----
   // The playback buttons 340-343 and 346 by the display's mode.
@@ -357,15 +340,9 @@ class CMainDlg : public CSkinDialog,
   std::string PlayingRecordingPath() const override;
   std::string LogFolder() const override;
   void PlayBarStatus(int kind, int code) override;
-  // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
-  // and the plain box (WM_PLAIN_MESSAGE_BOX).
-  void OnPostedButtonLook(int id, LPARAM look);
-  void OnPlainMessageBox(WPARAM which);
 
   // ---- PTZ (mainptz.h; the connection's questions go on to it) ----
   CMainPtz& Ptz() { return *m_ptz; }
-  PtzChannelInput PtzPage() const override;
-  HWND MakePtzPad(PtzPad pad, int mode) override;
 
   // ---- Sound, the recorder's audio and the microphone (mainsound.h) ----
   CMainSound& Sound() { return *m_sound; }
@@ -445,9 +422,6 @@ class CMainDlg : public CSkinDialog,
   void OnApplicationStateChanged(Qt::ApplicationState state);
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();
-  // What the decoding threads take from the settings (libraries and the
-  // deinterlace choices), handed to the connection.
-  DecoderSettings MakeDecoderSettings() const;
   // What the local player's reader reported (recmain.cpp).
   void OnLocalPlayerNote(WPARAM note, LPARAM value);
   void ApplyLocalLooks(const LocalControlLooks& looks);
@@ -464,7 +438,7 @@ class CMainDlg : public CSkinDialog,
 
   // The windows and workers the main window owns.
   CScreenWnd* m_pDisplay = nullptr;             // a child widget
-  std::unique_ptr<CScreenNet> m_pScreenNet;     // null while disconnected
+  std::unique_ptr<CMainConnection> m_connection;  // owns the connection
   std::unique_ptr<CLiveView> m_liveView;
   CLocalPlayThread* m_pLocalPlay = nullptr;
   CClockWnd* m_pClock = nullptr;

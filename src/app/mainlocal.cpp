@@ -34,10 +34,6 @@ class CMainLocalSetupHost : public ILocalSetupHost {
 
 }  // namespace
 
-// The connection's threads ask for it; the layout is applied on this
-// window's thread, after the live start that the connection posted before.
-void CMainDlg::ApplySavedLayout() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewSavedLayout, 0); }
-
 int CMainDlg::RunLocalSetupDialog() {
   CMainLocalSetupHost host(this);
   CLocalSetupDlg dlg(this, &host, &m_LocalSetupCopy, m_byOpacity[kOpacityLocalSetup]);

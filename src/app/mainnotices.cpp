@@ -14,19 +14,10 @@ namespace vidarc {
 
 void CMainDlg::OnRecord() {
   if (!Admitted(GuardedCommand::kRecord)) return;
-  if (m_pScreenNet->IsRecordOn())
-    m_pScreenNet->Recording().SendRecordOff();
+  if (Connection()->IsRecordOn())
+    Connection()->Recording().SendRecordOff();
   else
-    m_pScreenNet->Recording().SendRecordOn();
-}
-
-void CMainDlg::ClosePasswordPrompt() {
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        if (m_pPasswordDlg) m_pPasswordDlg->reject();
-      },
-      Qt::QueuedConnection);
+    Connection()->Recording().SendRecordOn();
 }
 
 }  // namespace vidarc

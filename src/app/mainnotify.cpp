@@ -11,10 +11,10 @@
 namespace vidarc {
 
 void CMainDlg::OnShowClock() {
-  if (!m_pScreenNet || m_pPlayClock) return;
+  if (!Connection() || m_pPlayClock) return;
   CClockWnd::OwnerState st;
   // The clock reads the play time the connection keeps from the records.
-  st.videoTime = [this] { return m_pScreenNet ? int32_t(m_pScreenNet->PlayTime()) : 0; };
+  st.videoTime = [this] { return Connection() ? int32_t(Connection()->PlayTime()) : 0; };
   st.hour24 = [this] { return m_nHourSystem != 0; };
   st.dateFormat = [this] { return m_nDateFormat; };
   m_pPlayClock = new CClockWnd(this, 1, std::move(st));

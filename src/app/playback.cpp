@@ -23,29 +23,20 @@
 
 namespace vidarc {
 
-void CMainDlg::PlaybackStarting(int channelNum) {
-  // The decoding threads made next see the playback mode at once; the
-  // layout and the buttons follow on this window's thread.
-  if (m_pDisplay) m_pDisplay->m_nDisplayMode = kDisplayRemotePlay;
-  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewPlayStarting, channelNum);
-}
-
-void CMainDlg::PlaybackEnded() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewPlayEnded, 0); }
-
 void CMainDlg::OnPlayButton(int id) {
   PlayButtonFacts f;
   f.displayMode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
-  if (m_pScreenNet) {
-    f.remoteOn = m_pScreenNet->IsRemotePlayOn();
-    f.stepMode = m_pScreenNet->IsPlayStepMode();
-    f.playMode = m_pScreenNet->PlayMode();
+  if (Connection()) {
+    f.remoteOn = Connection()->IsRemotePlayOn();
+    f.stepMode = Connection()->IsPlayStepMode();
+    f.playMode = Connection()->PlayMode();
   }
   f.localPlayer = m_pLocalPlay != nullptr;
   f.localState = m_pLocalPlay ? m_pLocalPlay->m_nState.load() : 0;
   const int command = PlayButtonCommand(id, f);
   if (command == 0) return;
   if (f.displayMode == kDisplayRemotePlay)
-    m_pScreenNet->RemotePlayControl(command);
+    Connection()->RemotePlayControl(command);
   else if (f.displayMode == kDisplayLocalPlay)
     LocalPlayControl(command);
 }
@@ -55,16 +46,16 @@ void CMainDlg::StopPlayback() {
   m_DisplayEvents.FreeFileEntries();
   const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
   if (mode == kDisplayRemotePlay) {
-    if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) {
-      const bool fromSearch = m_pScreenNet->PlayState().Active();
-      m_pScreenNet->StopRemotePlay();
+    if (Connection() && Connection()->IsRemotePlayOn()) {
+      const bool fromSearch = Connection()->PlayState().Active();
+      Connection()->StopRemotePlay();
       // A playback started from the search window brings that window back.
       if (fromSearch) {
         ++m_nSearchReopens;
         OpenRemoteSearch(false, 0, 0);
       }
     }
-    if (m_pScreenNet) m_pScreenNet->Live().ForgetAudioChannel();
+    if (Connection()) Connection()->Live().ForgetAudioChannel();
   } else if (mode == kDisplayLocalPlay) {
     ClearPlayList();
     StopLocalPlay(false);
@@ -114,18 +105,18 @@ void CMainDlg::ShowSubBar(bool local) {
 
 void CMainDlg::RemotePlayStarted() {
   // The display's event list belongs to an event playback only.
-  if (!m_pScreenNet || m_pScreenNet->PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
+  if (!Connection() || Connection()->PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
 }
 
 // ---- The search windows' connection ----------------------------------------
 
-CSearchStore& CMainDlg::CSearchPlayRelay::Store() { return m_dlg.m_pScreenNet->Store(); }
+CSearchStore& CMainDlg::CSearchPlayRelay::Store() { return m_dlg.Connection()->Store(); }
 
 void CMainDlg::CSearchPlayRelay::SetSearchChannelMask(uint32_t mask) {
-  m_dlg.m_pScreenNet->SetSearchChannelMask(mask);
+  m_dlg.Connection()->SetSearchChannelMask(mask);
 }
 
-bool CMainDlg::CSearchPlayRelay::IsTransferOn() const { return m_dlg.m_pScreenNet->IsTransferOn(); }
+bool CMainDlg::CSearchPlayRelay::IsTransferOn() const { return m_dlg.Connection()->IsTransferOn(); }
 
 bool CMainDlg::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& start) {
   if (start.command == EVENT_PLAY_REQ) {
@@ -135,7 +126,7 @@ bool CMainDlg::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& start) {
     list.kind = uint8_t(EventKindFromPlayState(start.state.eventKind));
     list.index = start.state.eventRow;
   }
-  return m_dlg.m_pScreenNet->StartSearchPlay(start);
+  return m_dlg.Connection()->StartSearchPlay(start);
 }
 
 void CMainDlg::DestroySubBar() {
@@ -149,8 +140,8 @@ int32_t CMainDlg::PlayBarTime() const { return PlaybackClockTime(); }
 
 int32_t CMainDlg::PlaybackClockTime() const {
   const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
-  if (mode == kDisplayRemotePlay && m_pScreenNet && m_pScreenNet->IsRemotePlayOn())
-    return int32_t(m_pScreenNet->PlayTime());
+  if (mode == kDisplayRemotePlay && Connection() && Connection()->IsRemotePlayOn())
+    return int32_t(Connection()->PlayTime());
   if (mode == kDisplayLocalPlay && m_pLocalHost) return m_pLocalHost->PlayTimeNow();
   return m_pDisplay ? int32_t(m_pDisplay->PictureTime()) : 0;
 }
@@ -184,12 +175,12 @@ void CMainDlg::OpenBackupRange(int32_t from, int32_t to) {
 }
 
 void CMainDlg::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
-  if (!m_pScreenNet) return;
-  m_pScreenNet->RemotePlayControl(kPlayPause);
+  if (!Connection()) return;
+  Connection()->RemotePlayControl(kPlayPause);
   uint8_t id1[4], id2[4];
-  m_pScreenNet->Player().PlayEventIds(id1, id2);
+  Connection()->Player().PlayEventIds(id1, id2);
   const auto body = SegmentJumpBody(id1, id2, time, kind);
-  m_pScreenNet->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
+  Connection()->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
 }
 
 void CMainDlg::LocalPlayControl(int code) {

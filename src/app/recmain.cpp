@@ -30,16 +30,16 @@ std::string CMainDlg::LocalSetsFolder() const {
 
 std::string CMainDlg::LocalLogFile() const { return LocalLogPath(m_strLocation); }
 
-bool CMainDlg::DownloadRunning() const { return m_pScreenNet && m_pScreenNet->IsTransferOn(); }
+bool CMainDlg::DownloadRunning() const { return Connection() && Connection()->IsTransferOn(); }
 
 LocalConnectionFacts CMainDlg::ConnectionFacts() const {
   LocalConnectionFacts f;
-  if (!m_pScreenNet) return f;
+  if (!Connection()) return f;
   f.connected = true;
-  f.helloOk = m_pScreenNet->IsHelloDone();
-  f.remotePlayOn = m_pScreenNet->IsRemotePlayOn();
-  f.liveRequested = m_pScreenNet->Live().IsLiveRequestPending();
-  f.playRequested = m_pScreenNet->IsPlayRequestPending();
+  f.helloOk = Connection()->IsHelloDone();
+  f.remotePlayOn = Connection()->IsRemotePlayOn();
+  f.liveRequested = Connection()->Live().IsLiveRequestPending();
+  f.playRequested = Connection()->IsPlayRequestPending();
   return f;
 }
 
@@ -47,8 +47,8 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   // One producer per picture hand-over: live video, remote playback and any
   // player stop first.
   StopLocalPlay(false);
-  if (m_pScreenNet && m_pScreenNet->IsLiveOn()) m_pScreenNet->StopLive();
-  if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) m_pScreenNet->StopRemotePlay();
+  if (Connection() && Connection()->IsLiveOn()) Connection()->StopLive();
+  if (Connection() && Connection()->IsRemotePlayOn()) Connection()->StopRemotePlay();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
     DestroySubBar();
@@ -158,7 +158,7 @@ void CMainDlg::ResetAfterLocalPlay(bool keepSubBar) {
 // ---- Live backup ----
 
 std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::string& baseName) {
-  if (!m_pScreenNet || !m_pScreenNet->IsLiveOn() || m_pScreenNet->Live().HasLiveBackup()) return nullptr;
+  if (!Connection() || !Connection()->IsLiveOn() || Connection()->Live().HasLiveBackup()) return nullptr;
   if (!baseName.empty() && !IsValidBaseName(baseName)) {
     ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
     return nullptr;
@@ -167,7 +167,7 @@ std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::str
   setup.folder = DownloadFolder(m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = baseName;
-  setup.codec = CodecOfFamily(m_pScreenNet->ModelFamily());
+  setup.codec = CodecOfFamily(Connection()->ModelFamily());
   return std::make_unique<CLiveBackupThread>(this, std::move(setup));
 }
 
@@ -179,10 +179,10 @@ bool CMainDlg::StartLiveBackup(const std::string& baseName) {
 }
 
 void CMainDlg::StopLiveBackup() {
-  if (m_pScreenNet) m_pScreenNet->StopLiveBackup();
+  if (Connection()) Connection()->StopLiveBackup();
 }
 
-bool CMainDlg::IsLiveBackupOn() const { return m_pScreenNet && m_pScreenNet->Live().HasLiveBackup(); }
+bool CMainDlg::IsLiveBackupOn() const { return Connection() && Connection()->Live().HasLiveBackup(); }
 
 void CMainDlg::RecWriterFailed(const RecWriteFailure& failure) {
   {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/maindlg.h"
+#include "app/mainconnection.h"
 #include "app/mainfirmware.h"
 #include "app/mainsetup.h"
 #include "net/screennet.h"
@@ -40,7 +41,7 @@ class CMainStatusHost : public IStatusHost {
     return net && net->PasswordMatches(TextToBytes(typed));
   }
 
-  void Disconnect() override { m_dlg.Disconnect(); }
+  void Disconnect() override { m_dlg.MainConnection().Disconnect(); }
   void OpenRemoteSearch() override { m_dlg.OpenRemoteSearch(false, 0, 0); }
   void SendDbUpdate() override { m_dlg.RemoteSetup().ResendConfigRecord(); }
   void DropDbUpdate() override { m_dlg.RemoteSetup().DropConfigRecord(); }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/maindlg.h"
+#include "app/mainconnection.h"
 #include "app/mainfirmware.h"
 #include "app/mainptz.h"
 #include "app/mainsetup.h"
@@ -40,51 +41,11 @@ void CMainDlg::PostStatus(int kind, int code) {
   PostMessage(GetSafeHwnd(), WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kind, code));
 }
 
-// ---- Connect and disconnect ----
-
-void CMainDlg::OnConnect() {
-  if (m_bPlayerMode) return;
-  if (m_pScreenNet) {
-    Disconnect();
-    return;
-  }
-  LoginChoice login;
-  if (!RunLoginDialog(this, m_byOpacity[kOpacityLogin], m_bSavePassword != 0, m_strLocation, login)) return;
-  if (m_pScreenNet) return;  // a connection came up meanwhile
-  m_pScreenNet = std::make_unique<CScreenNet>(this);
-  m_pScreenNet->SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
-                         login.description.c_str());
-  m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
-  if (m_liveView) m_liveView->SetConnection(m_pScreenNet.get());
-  m_pScreenNet->StartConnect();
-}
-
-void CMainDlg::Disconnect() {
-  if (m_pScreenNet) {
-    // Nothing reaches the connection while it goes: the live view and the
-    // display window see no session from here on.
-    // An upload sends through the connection: it ends first.
-    m_firmware->StopUpload();
-    // The microphone sends through the connection: it stops first.
-    m_sound->StopMike();
-    std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
-    if (m_liveView) m_liveView->SetConnection(nullptr);
-    net->DestroyWindow();
-    net.reset();
-    DestroyPlayClock();
-    if (m_pDisplay) m_pDisplay->update();
-  }
-  SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
-  SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
-  SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
-  SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
-}
-
 // ---- Windows of the recorder ----
 
 bool CMainDlg::Admitted(GuardedCommand cmd) {
   std::optional<CommandFacts> facts;
-  if (m_pScreenNet) facts = m_pScreenNet->CommandState();
+  if (Connection()) facts = Connection()->CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
     case Gate::kAllow:
       return true;
@@ -99,7 +60,7 @@ bool CMainDlg::Admitted(GuardedCommand cmd) {
 
 void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   if (!Admitted(GuardedCommand::kRemoteSearch)) return;
-  const HelloInfo h = m_pScreenNet->Hello();
+  const HelloInfo h = Connection()->Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
   auto dlg = std::make_unique<CRemoteSearchDlg>(this, m_byOpacity[kOpacityRemoteSearch]);
@@ -113,12 +74,12 @@ void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
 }
 
 void CMainDlg::OnSysOff() {
-  if (m_pScreenNet) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
+  if (Connection()) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
 }
 
 void CMainDlg::OnRelay() {
   if (!Admitted(GuardedCommand::kRelay)) return;
-  m_pScreenNet->Config().ToggleRelay();
+  Connection()->Config().ToggleRelay();
 }
 
 void CMainDlg::SetRelayButtonState(uint8_t state) { SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
@@ -126,7 +87,7 @@ void CMainDlg::SetRelayButtonState(uint8_t state) { SetButtonLook(IDC_RELAYCTRL,
 // ---- Local windows and tools ----
 
 void CMainDlg::OnLocalSearch() {
-  if (m_pScreenNet && m_pScreenNet->IsDbRequestPending()) return;
+  if (Connection() && Connection()->IsDbRequestPending()) return;
   SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
   m_pLocalSearchDlg = new CLocalSearchDlg(this, m_byOpacity[kOpacityLocalSearch]);
   m_pLocalSearchDlg->DoModal();
@@ -172,7 +133,7 @@ void CMainDlg::OnTogUp() {
 
 bool CMainDlg::OnToolbarControl(int id) {
   switch (id) {
-    case IDC_BTN_CONNECT: OnConnect(); return true;
+    case IDC_BTN_CONNECT: m_connection->OnConnect(); return true;
     case IDC_RSEARCH: OpenRemoteSearch(false, 0, 0); return true;
     case IDC_RSETUP: m_setup->OnRemoteSetup(); return true;
     case IDC_LSEARCH: OnLocalSearch(); return true;
@@ -196,59 +157,18 @@ bool CMainDlg::OnToolbarControl(int id) {
   }
 }
 
-// ---- The connection's side ----
-
-HWND CMainDlg::PasswordPromptWindow() const {
-  auto* prompt = qobject_cast<CSkinDialog*>(m_pPasswordDlg);
-  return prompt ? prompt->GetSafeHwnd() : kNoWindow;
-}
-
-void CMainDlg::LeaveFullScreen() {
-  if (m_pDisplay) m_pDisplay->ExitFullScreen();
-}
-
-IVideoDisplay* CMainDlg::LiveDisplay() { return m_pDisplay; }
-
-uint16_t CMainDlg::ShownChannelMask() const { return m_pDisplay ? m_pDisplay->GetShownMask() : 0; }
-
-// The connection calls these from its receive thread too: the display window
-// changes on the user-interface thread.
-void CMainDlg::LiveStarting(int channelNum) {
-  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewStarting, channelNum);
-}
-void CMainDlg::LiveChannels(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewChannels, mask); }
-void CMainDlg::LiveEnded() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewEnded, 0); }
-void CMainDlg::HiddenChannelsChanged(bool resetAvailable) {
-  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewHidden, resetAvailable ? 1 : 0);
-}
-void CMainDlg::PlaybackCommandDone() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewRepaint, 0); }
-void CMainDlg::AudioMaskChanged(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewAudioMask, mask); }
-
 // Saved screen layouts come with the layout store.
 
 // The live audio thread comes with the sound output.
 
-INetSender* CMainDlg::Sender() { return m_pScreenNet.get(); }
-ISearchConnection* CMainDlg::SearchConnection() { return m_pScreenNet ? m_pSearchRelay.get() : nullptr; }
+INetSender* CMainDlg::Sender() { return Connection(); }
+ISearchConnection* CMainDlg::SearchConnection() { return Connection() ? m_pSearchRelay.get() : nullptr; }
 
 void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
-  if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
+  if (Connection()) Connection()->SetReplySink(which, sink);
 }
 
 IVideoDisplay* CMainDlg::LocalDisplay() { return m_pDisplay; }
 
-
-void CMainDlg::OnPostedButtonLook(int id, LPARAM look) {
-  // A look posted by a connection that has gone since does not bring the
-  // Live and Pause buttons back to life.
-  if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
-  SetButtonLook(id, ButtonLookFrom(look));
-}
-
-void CMainDlg::OnPlainMessageBox(WPARAM which) {
-  // A plain box asked for by the connection or a decoding thread.
-  if (const char* text = NetPlainBoxText(which) ? NetPlainBoxText(which) : VideoPlainBoxText(which))
-    QMessageBox::information(this, QString(), QString::fromLatin1(text));
-}
 
 }  // namespace vidarc

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPointer>
 
+#include "app/mainconnection.h"
 #include "app/mainsound.h"
 #include "app/playbardlg.h"
 #include "media/audiofakes.h"
@@ -71,7 +72,7 @@ TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
   Click(IDC_PLAY_FIRST + 5);  // Stop
   ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && dlg->PlayClock() == nullptr; }));
   // Without a connection the notice makes no clock.
-  dlg->Disconnect();
+  dlg->MainConnection().Disconnect();
   Post(WM_SHOW_CLOCK);
   Settle();
   EXPECT_EQ(nullptr, dlg->PlayClock());
@@ -81,7 +82,7 @@ TEST_F(Notifications, TheConnectionsEndTakesThePlaybackClock) {
   LiveIn();
   Post(WM_SHOW_CLOCK);
   ASSERT_TRUE(Pump([&] { return dlg->PlayClock() != nullptr; }));
-  dlg->Disconnect();
+  dlg->MainConnection().Disconnect();
   EXPECT_EQ(nullptr, dlg->PlayClock());
 }
 
