@@ -2,6 +2,7 @@
 
 #include "app/localplayhost.h"
 #include "app/mainconnection.h"
+#include "app/maindisplayowner.h"
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
@@ -56,6 +57,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_layouts = std::make_unique<CMainLayouts>(*this);
   m_pDownloads = std::make_unique<CMainDownloads>(*this);
   m_connection = std::make_unique<CMainConnection>(*this);
+  m_displayOwner = std::make_unique<CMainDisplayOwner>(*this);
   AddRoutes();
   CreateControls();
   InitDefaults();
@@ -129,7 +131,7 @@ void CMainDlg::CreateDisplayWindow() {
   if (m_pDisplay) {
     m_pDisplay->setFocus();
   } else {
-    m_pDisplay = new CScreenWnd(*this, this);
+    m_pDisplay = new CScreenWnd(*m_displayOwner, this);
     m_pDisplay->CreateFrameBuffers(kMaxChannels);
     m_liveView = std::make_unique<CLiveView>(*this, *m_pDisplay);
   }
@@ -634,45 +636,12 @@ const IRecorderSession& CMainDlg::Session() const {
   return NoSession();
 }
 
-std::string CMainDlg::CameraName(int channel) const {
-  if (channel < 0 || channel >= kCameraCount) return {};
-  return m_strCameraName[channel];
-}
-
 bool CMainDlg::IsLocalPlayerPaused() const { return m_pLocalPlay && m_pLocalPlay->m_nState == LPLAY_PAUSE; }
 
 bool CMainDlg::GetLocalPlayerSpeed(int* speed) const {
   if (!m_pLocalPlay) return false;
   *speed = m_pLocalPlay->GetSpeed();
   return true;
-}
-
-// The PTZ panel comes with the PTZ pads: until then none is open.
-
-void CMainDlg::SetSplitMode(int code) {
-  if (m_liveView) m_liveView->SetSplitMode(code);
-  LocalShownChanged();
-}
-
-void CMainDlg::SelectChannel(int channel, bool fromDoubleClick) {
-  if (m_liveView) m_liveView->SelectChannel(channel, fromDoubleClick);
-  LocalShownChanged();
-}
-
-void CMainDlg::ZoomRestored(int code) {
-  if (m_liveView) m_liveView->ZoomRestored(code);
-  LocalShownChanged();
-}
-
-bool CMainDlg::HasSoundDevice() const { return m_sound->HasDevice(); }
-bool CMainDlg::IsPtzDomeMenu() const { return m_ptz->DomeMenu(); }
-bool CMainDlg::IsPtzPanelLive() const { return m_ptz->PanelLive(); }
-int CMainDlg::PtzChannel() const { return m_ptz->Channel(); }
-int CMainDlg::PtzState() const { return m_ptz->State(); }
-void CMainDlg::SetPtzChannel(int channel) { m_ptz->SetChannel(channel); }
-
-uint8_t CMainDlg::Opacity(int entry) const {
-  return (entry >= 0 && entry < kOpacityCount) ? m_byOpacity[entry] : 255;
 }
 
 LiveBackupFacts CMainDlg::LiveBackup() const {
@@ -689,17 +658,6 @@ void CMainDlg::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
   if (Connection() && writer && Connection()->IsLiveOn() && !Connection()->Live().HasLiveBackup())
     Connection()->Live().SetLiveBackupWriter(std::move(writer));
 }
-
-void CMainDlg::ShowSingleChannelButtons(int channel) {
-  if (m_liveView) m_liveView->ShowSingleChannelButtons(channel);
-}
-
-void CMainDlg::RestartDecoding() {
-  if (Connection()) Connection()->Live().RestartDecoders();
-}
-
-QImage CMainDlg::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }
-QString CMainDlg::ResourceText(int id) const { return id < 0 ? QString() : ResText(uint32_t(id)); }
 
 void CMainDlg::SetUtcOffset(const UtcOffset& o) {
   m_nUtcOffsetH = o.h;

@@ -9,13 +9,16 @@
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
 // (mainsound.h), the configuration exchange (mainsetup.h) and the
 // connection's life with what the connection asks of its owner
-// (mainconnection.h). The connection (net/screennet.h) holds the facts
+// (mainconnection.h), and the display window's questions
+// (maindisplayowner.h). The connection (net/screennet.h) holds the facts
 // about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h): each
-// capability registers the rows of the messages it takes. The interfaces
-// the lower floors ask through (IScreenOwner, ...) stay on the main window;
-// where a capability owns the answer they pass the question on.
+// capability registers the rows of the messages it takes. What the
+// connection and the display window ask goes to classes of their own
+// (mainconnection.h, maindisplayowner.h), which pass each question on to
+// the capability that owns the answer; the other interfaces the lower
+// floors ask through stay on the main window.
 //
 // Threads: every member belongs to the user-interface thread. The
 // connection and the decoding threads reach the main window only through
@@ -87,10 +90,10 @@ class CMainSound;
 class CMainSetup;
 class CMainLayouts;
 class CMainConnection;
+class CMainDisplayOwner;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
-                 public IScreenOwner,
                  public ILiveViewOwner,
                  public IRecorderWindowOwner,
                  public ILocalSearchOwner,
@@ -187,38 +190,24 @@ class CMainDlg : public CSkinDialog,
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
                      const char* text128);
 
-  // ---- What the display window asks (IScreenOwner) ----
+  // ---- What the display window asks (maindisplayowner.h) ----
+  friend class CMainDisplayOwner;
+  CMainDisplayOwner& DisplayOwner() { return *m_displayOwner; }
   const IRecorderSession& Session() const override;
-  bool HasSoundDevice() const override;
-  std::string CameraName(int channel) const override;
   bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
-  bool IsLocalPlayerPaused() const override;
-  bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const override;
+  bool IsLocalPlayerPaused() const;
+  bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const;
   // The time the clock and the sub-toolbar show: the remote player's in
   // remote playback, the local player's in local playback, else the time of
   // the pictures on the screen.
   int32_t PlaybackClockTime() const;
-  bool GetLocalPlayerSpeed(int* speed) const override;
-  // The PTZ questions go on to the PTZ capability (mainptz.h).
-  bool IsPtzPanelLive() const override;
-  int PtzChannel() const override;
-  int PtzState() const override;
-  void SetPtzChannel(int channel) override;
-  void ShowSingleChannelButtons(int channel) override;
-  void RestartDecoding() override;
-  QImage ResourceBitmap(int id) const override;
-  QString ResourceText(int id) const override;
-  void SetSplitMode(int code) override;
-  void SelectChannel(int channel, bool fromDoubleClick) override;
-  void ZoomRestored(int code) override;
-  bool IsPtzDomeMenu() const override;
-  uint8_t Opacity(int entry) const override;
-  LiveBackupFacts LiveBackup() const override;
+  bool GetLocalPlayerSpeed(int* speed) const;
+  LiveBackupFacts LiveBackup() const;
   // The live backup writer for a base name; null while this build has no
   // writer for live video (the right click then offers nothing).
-  std::unique_ptr<ILiveBackupWriter> MakeLiveBackupWriter(const std::string& baseName) override;
-  void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) override;
-  void StopLiveBackup() override;
+  std::unique_ptr<ILiveBackupWriter> MakeLiveBackupWriter(const std::string& baseName);
+  void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer);
+  void StopLiveBackup();
 
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
   CMainSnapshots& Snapshots() { return *m_snapshots; }
@@ -439,6 +428,7 @@ class CMainDlg : public CSkinDialog,
   // The windows and workers the main window owns.
   CScreenWnd* m_pDisplay = nullptr;             // a child widget
   std::unique_ptr<CMainConnection> m_connection;  // owns the connection
+  std::unique_ptr<CMainDisplayOwner> m_displayOwner;  // what the display window asks
   std::unique_ptr<CLiveView> m_liveView;
   CLocalPlayThread* m_pLocalPlay = nullptr;
   CClockWnd* m_pClock = nullptr;
