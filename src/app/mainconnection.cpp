@@ -7,8 +7,10 @@
 #include <algorithm>
 
 #include "app/maindlg.h"
+#include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainptz.h"
+#include "app/mainsnapshots.h"
 #include "app/mainsound.h"
 #include "app/messagerouter.h"
 #include "media/decode/videothread.h"
@@ -163,6 +165,37 @@ void CMainConnection::PlaybackCommandDone() { PostMessage(NetOwnerWindow(), WM_L
 bool CMainConnection::HasSoundDevice() const { return m_dlg.Sound().HasDevice(); }
 std::unique_ptr<ILiveAudioSink> CMainConnection::MakeAudioThread(bool live) {
   return m_dlg.Sound().MakeAudioThread(live);
+}
+
+// ---- What the windows of the recorder need ----
+
+INetSender* CMainConnection::Sender() { return m_pScreenNet.get(); }
+
+const IRecorderSession& CMainConnection::Session() const {
+  if (m_pScreenNet) return *m_pScreenNet;
+  return NoSession();
+}
+
+void CMainConnection::SetReplySink(ReplyWindow which, IReplySink* sink) {
+  if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
+}
+
+ISearchConnection* CMainConnection::SearchConnection() {
+  return m_pScreenNet ? m_dlg.m_pSearchRelay.get() : nullptr;
+}
+
+IDownloadHost* CMainConnection::DownloadHost() { return &m_dlg.Downloads(); }
+
+int CMainConnection::DateFormat() const { return m_dlg.Settings().m_nDateFormat; }
+
+void CMainConnection::PostStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
+
+bool CMainConnection::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
+  return m_dlg.Snapshots().GrabChannelImage(target, channel);
+}
+
+bool CMainConnection::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
+  return m_dlg.RunStatusBox(over, content);
 }
 
 }  // namespace vidarc

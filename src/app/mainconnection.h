@@ -5,11 +5,16 @@
 // asks of its owner (INetOwner). Where another capability owns an answer
 // (the PTZ pads, sound, the local player, the local event log) the question
 // goes on to it. It also takes the connection's posted requests for a
-// button's look and for the plain box.
+// button's look and for the plain box, and it is what the windows that
+// talk to the recorder (remote search, remote setup, firmware upgrade) own
+// as their owner (IRecorderWindowOwner): the connection to send through,
+// the session, the place of their reply sinks, and, passed on, the
+// downloads, the status reports, the channel stills and the owner's box.
 //
-// Threads: OnConnect, Disconnect, Net(), the message rows and the methods
-// INetOwner gives to the user-interface thread (PasswordPromptWindow,
-// LeaveFullScreen, PtzPage, MakePtzPad) run on the main window's thread,
+// Threads: OnConnect, Disconnect, Net(), the message rows, the recorder
+// windows' methods and the methods INetOwner gives to the user-interface
+// thread (PasswordPromptWindow, LeaveFullScreen, PtzPage, MakePtzPad) run
+// on the main window's thread (PostStatus on any),
 // which is the only thread that changes or reads the connection from here.
 // The connection's threads call the methods INetOwner marks "any thread"
 // and the live and playback ones (NetOwnerWindow, WriteLocalLog,
@@ -25,7 +30,10 @@
 
 #include "net/livereceiver.h"
 #include "net/netowner.h"
+#include "net/recorderwindow.h"
 #include "platform/messages.h"
+#include "setup/record/channelstill.h"
+#include "setup/record/ownerbox.h"
 
 namespace vidarc {
 
@@ -33,7 +41,7 @@ class CMainDlg;
 class CMessageRouter;
 class CScreenNet;
 
-class CMainConnection : public INetOwner {
+class CMainConnection : public INetOwner, public IRecorderWindowOwner, public IChannelStills, public IOwnerMessageBox {
  public:
   explicit CMainConnection(CMainDlg& dlg);
   ~CMainConnection() override;
@@ -86,6 +94,18 @@ class CMainConnection : public INetOwner {
   void PlaybackCommandDone() override;
   bool HasSoundDevice() const override;
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) override;
+
+  // ---- IRecorderWindowOwner (HasLocalPlayer above) ----
+  INetSender* Sender() override;
+  const IRecorderSession& Session() const override;
+  void SetReplySink(ReplyWindow which, IReplySink* sink) override;
+  ISearchConnection* SearchConnection() override;
+  IDownloadHost* DownloadHost() override;
+  int DateFormat() const override;
+  void PostStatus(int kind, int code) override;
+  // ---- IChannelStills (the snapshots') and IOwnerMessageBox (the main window's) ----
+  bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override;
+  bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
 
  private:
   CMainDlg& m_dlg;

@@ -1,6 +1,7 @@
 // The display window's questions, each to the capability that answers it.
 #include "app/maindisplayowner.h"
 
+#include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/mainptz.h"
 #include "app/mainsound.h"
@@ -9,7 +10,7 @@
 
 namespace vidarc {
 
-const IRecorderSession& CMainDisplayOwner::Session() const { return m_dlg.Session(); }
+const IRecorderSession& CMainDisplayOwner::Session() const { return m_dlg.MainConnection().Session(); }
 
 bool CMainDisplayOwner::HasSoundDevice() const { return m_dlg.Sound().HasDevice(); }
 

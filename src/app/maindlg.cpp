@@ -463,8 +463,6 @@ void CMainDlg::OnAlarmNotice() {
 
 CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->CopyStrip(); }
 
-IDownloadHost* CMainDlg::DownloadHost() { return m_pDownloads.get(); }
-
 bool CMainDlg::GetDiskSpaceMB(int* freeMB, int* totalMB) const {
   return vidarc::GetDiskSpaceMB(m_strLocation, freeMB, totalMB);
 }
@@ -630,11 +628,6 @@ void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event
 // ---- Owner services ----
 
 CScreenNet* CMainDlg::Connection() const { return m_connection ? m_connection->Net() : nullptr; }
-
-const IRecorderSession& CMainDlg::Session() const {
-  if (Connection()) return *Connection();
-  return NoSession();
-}
 
 bool CMainDlg::IsLocalPlayerPaused() const { return m_pLocalPlay && m_pLocalPlay->m_nState == LPLAY_PAUSE; }
 

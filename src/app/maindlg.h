@@ -95,11 +95,9 @@ class CMainDisplayOwner;
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
                  public ILiveViewOwner,
-                 public IRecorderWindowOwner,
                  public ILocalSearchOwner,
                  public IRecWriterOwner,
                  public IPlayBarOwner,
-                 public IChannelStills,
                  public IOwnerMessageBox {
   Q_OBJECT
 
@@ -193,8 +191,7 @@ class CMainDlg : public CSkinDialog,
   // ---- What the display window asks (maindisplayowner.h) ----
   friend class CMainDisplayOwner;
   CMainDisplayOwner& DisplayOwner() { return *m_displayOwner; }
-  const IRecorderSession& Session() const override;
-  bool HasLocalPlayer() const override { return m_pLocalPlay != nullptr; }
+  bool HasLocalPlayer() const { return m_pLocalPlay != nullptr; }
   bool IsLocalPlayerPaused() const;
   bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const;
   // The time the clock and the sub-toolbar show: the remote player's in
@@ -263,7 +260,7 @@ class CMainDlg : public CSkinDialog,
   // Routes a toolbar button to its command; false for other controls.
   bool OnToolbarControl(int id);
   // Posts a status report to this window (any thread).
-  void PostStatus(int kind, int code) override;
+  void PostStatus(int kind, int code);
 
   // ---- Status reports (statushost.cpp) ----
   // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.
@@ -337,11 +334,7 @@ class CMainDlg : public CSkinDialog,
   CMainSound& Sound() { return *m_sound; }
 
   // ---- What the windows of the recorder and the local player need ----
-  INetSender* Sender() override;
-  ISearchConnection* SearchConnection() override;
-  IDownloadHost* DownloadHost() override;
-  int DateFormat() const override { return m_nDateFormat; }
-  void SetReplySink(ReplyWindow which, IReplySink* sink) override;
+  // (The recorder's windows own the connection's side: mainconnection.h.)
   IVideoDisplay* LocalDisplay() override;
 
   // ---- Local playback (recmain.cpp) ----
@@ -370,11 +363,6 @@ class CMainDlg : public CSkinDialog,
   // Closes the sets of the Download folder that a dead program left open
   // and names them in one status box (not in player mode).
   void CloseLeftOpenSets();
-
-  // ---- Channel still pictures (IChannelStills) ----
-  // The newest picture of a channel shown now, without its top 8 lines,
-  // for the motion-region grid.
-  bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override;
 
   // ---- Controls ----
   CSkinButton* Button(int id) const;

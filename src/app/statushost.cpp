@@ -24,7 +24,7 @@ class CMainStatusHost : public IStatusHost {
   CMainStatusHost(CMainDlg& dlg, HWND sender) : m_dlg(dlg), m_sender(sender) {}
 
   QString Text(uint32_t id) const override { return ResText(id); }
-  const IRecorderSession& Session() const override { return m_dlg.Session(); }
+  const IRecorderSession& Session() const override { return m_dlg.MainConnection().Session(); }
   // Remote playback keeps no resumable state yet: the question of kind 4
   // comes with the remote search window's saved state.
   bool RemotePlayActive() const override { return false; }

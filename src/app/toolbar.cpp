@@ -63,7 +63,7 @@ void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   const HelloInfo h = Connection()->Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
-  auto dlg = std::make_unique<CRemoteSearchDlg>(this, m_byOpacity[kOpacityRemoteSearch]);
+  auto dlg = std::make_unique<CRemoteSearchDlg>(&MainConnection(), m_byOpacity[kOpacityRemoteSearch]);
   bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
   if (after10 && fromPlayBar) {
     dlg->m_byBackup = 1;
@@ -160,13 +160,6 @@ bool CMainDlg::OnToolbarControl(int id) {
 // Saved screen layouts come with the layout store.
 
 // The live audio thread comes with the sound output.
-
-INetSender* CMainDlg::Sender() { return Connection(); }
-ISearchConnection* CMainDlg::SearchConnection() { return Connection() ? m_pSearchRelay.get() : nullptr; }
-
-void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
-  if (Connection()) Connection()->SetReplySink(which, sink);
-}
 
 IVideoDisplay* CMainDlg::LocalDisplay() { return m_pDisplay; }
 

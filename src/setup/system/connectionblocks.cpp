@@ -2,7 +2,6 @@
 
 #include "net/recorderwindow.h"
 #include "net/screennet.h"
-#include "ui/skindialog.h"
 
 namespace vidarc {
 
@@ -66,10 +65,8 @@ bool SendWhileLoggedIn(IRecorderWindowOwner* owner, const uint8_t* bytes, size_t
 }
 
 HWND OwnerMainWindow(IRecorderWindowOwner* owner) {
-  // The owner is the main window itself; a stand-in that is no window has
-  // no handle.
-  auto* main = dynamic_cast<CSkinDialog*>(owner);
-  return main ? main->GetSafeHwnd() : kNoWindow;
+  auto* main = dynamic_cast<INetOwner*>(owner);
+  return main ? main->NetOwnerWindow() : kNoWindow;
 }
 
 }  // namespace vidarc
