@@ -1,6 +1,8 @@
 #include "app/maindlg.h"
 
 #include "app/localplayhost.h"
+#include "app/mainconnection.h"
+#include "app/maindisplayowner.h"
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
@@ -64,6 +66,8 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_localPlay = std::make_unique<CMainLocalPlay>(*this);
   m_playBar = std::make_unique<CMainPlayBar>(*this);
   m_liveBackup = std::make_unique<CMainLiveBackup>(*this);
+  m_connection = std::make_unique<CMainConnection>(*this);
+  m_displayOwner = std::make_unique<CMainDisplayOwner>(*this);
   AddRoutes();
   AddControls();
   m_skin->CreateControls([this](int id) { OnControl(id); }, this);
@@ -107,7 +111,7 @@ bool CMainDlg::OnInitDialog() {
   resize(kMainWidth, kMainHeight);
   show();
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  if (m_bConnectAtStart) OnConnect();
+  if (m_bConnectAtStart) m_connection->OnConnect();
   return true;
 }
 
@@ -133,7 +137,7 @@ void CMainDlg::CreateDisplayWindow() {
   if (m_pDisplay) {
     m_pDisplay->setFocus();
   } else {
-    m_pDisplay = new CScreenWnd(*this, this);
+    m_pDisplay = new CScreenWnd(*m_displayOwner, this);
     m_pDisplay->CreateFrameBuffers(kMaxChannels);
     m_liveView = std::make_unique<CLiveView>(*this, *m_pDisplay);
   }
@@ -182,7 +186,7 @@ void CMainDlg::StopWorkers() {
   m_localPlay->StopUsbBackup();
   // Destroying the connection stops its streams and threads, sends BYE and
   // writes the logout record.
-  if (m_pScreenNet) Disconnect();
+  if (Connection()) m_connection->Disconnect();
   // The display window stops painting; the object itself lives until the
   // main window goes.
   if (m_pDisplay) m_pDisplay->DestroyWindow();
@@ -248,6 +252,7 @@ void CMainDlg::AddRoutes() {
   m_pDownloads->AddRoutes(m_router);
   m_localPlay->AddRoutes(m_router);
   m_liveBackup->AddRoutes(m_router);
+  m_connection->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
   // The live view takes the connection's requests for the display window;
@@ -296,7 +301,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, skin.Bottom(), QRect(0, 661, 928, 66), false, 0);
   DrawSkinBitmap(&dc, skin.Centre(), QRect(54, 67, 820, 594), true, 0);
   DrawSkinBitmap(&dc, skin.Logo(), QRect(691, 15, 228, 53), false, 0);
-  const bool remotePlay = m_pScreenNet && m_pScreenNet->IsRemotePlayOn();
+  const bool remotePlay = Connection() && Connection()->IsRemotePlayOn();
   if (m_localPlay->LocalPlayer() || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (CClockWnd* playClock = m_remotePlay->PlayClock()) playClock->Draw(dc);
@@ -317,8 +322,6 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
 
 CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->CopyStrip(); }
 
-IDownloadHost* CMainDlg::DownloadHost() { return m_pDownloads.get(); }
-
 void CMainDlg::SetButtonLook(int id, ButtonLook look) { m_skin->SetButtonLook(id, look); }
 
 // ---- Local event log ----
@@ -331,15 +334,7 @@ void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event
 
 // ---- Owner services ----
 
-const IRecorderSession& CMainDlg::Session() const {
-  if (m_pScreenNet) return *m_pScreenNet;
-  return NoSession();
-}
-
-std::string CMainDlg::CameraName(int channel) const {
-  if (channel < 0 || channel >= kCameraCount) return {};
-  return m_strCameraName[channel];
-}
+CScreenNet* CMainDlg::Connection() const { return m_connection ? m_connection->Net() : nullptr; }
 
 bool CMainDlg::IsLocalPlayerPaused() const { return m_localPlay->IsPaused(); }
 
@@ -348,37 +343,6 @@ bool CMainDlg::GetLocalPlayerSpeed(int* speed) const { return m_localPlay->GetSp
 bool CMainDlg::HasLocalPlayer() const { return m_localPlay->LocalPlayer() != nullptr; }
 
 CLocalPlayThread* CMainDlg::LocalPlayer() const { return m_localPlay->LocalPlayer(); }
-
-// The PTZ panel comes with the PTZ pads: until then none is open.
-
-void CMainDlg::SetSplitMode(int code) {
-  if (m_liveView) m_liveView->SetSplitMode(code);
-  m_localPlay->LocalShownChanged();
-}
-
-void CMainDlg::SelectChannel(int channel, bool fromDoubleClick) {
-  if (m_liveView) m_liveView->SelectChannel(channel, fromDoubleClick);
-  m_localPlay->LocalShownChanged();
-}
-
-void CMainDlg::ZoomRestored(int code) {
-  if (m_liveView) m_liveView->ZoomRestored(code);
-  m_localPlay->LocalShownChanged();
-}
-
-bool CMainDlg::HasSoundDevice() const { return m_sound->HasDevice(); }
-std::unique_ptr<ILiveAudioSink> CMainDlg::MakeAudioThread(bool live) { return m_sound->MakeAudioThread(live); }
-bool CMainDlg::IsPtzDomeMenu() const { return m_ptz->DomeMenu(); }
-bool CMainDlg::IsPtzPanelLive() const { return m_ptz->PanelLive(); }
-int CMainDlg::PtzChannel() const { return m_ptz->Channel(); }
-int CMainDlg::PtzState() const { return m_ptz->State(); }
-void CMainDlg::SetPtzChannel(int channel) { m_ptz->SetChannel(channel); }
-PtzChannelInput CMainDlg::PtzPage() const { return m_ptz->Page(); }
-HWND CMainDlg::MakePtzPad(PtzPad pad, int mode) { return m_ptz->MakePad(pad, mode); }
-
-uint8_t CMainDlg::Opacity(int entry) const {
-  return (entry >= 0 && entry < kOpacityCount) ? m_byOpacity[entry] : 255;
-}
 
 LiveBackupFacts CMainDlg::LiveBackup() const { return m_liveBackup->Facts(); }
 
@@ -391,24 +355,5 @@ std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::str
 }
 
 void CMainDlg::StopLiveBackup() { m_liveBackup->StopLiveBackup(); }
-
-void CMainDlg::ShowSingleChannelButtons(int channel) {
-  if (m_liveView) m_liveView->ShowSingleChannelButtons(channel);
-}
-
-void CMainDlg::RestartDecoding() {
-  if (m_pScreenNet) m_pScreenNet->Live().RestartDecoders();
-}
-
-QImage CMainDlg::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }
-QString CMainDlg::ResourceText(int id) const { return id < 0 ? QString() : ResText(uint32_t(id)); }
-
-DecoderSettings CMainDlg::MakeDecoderSettings() const {
-  DecoderSettings s;
-  s.mpeg4 = m_hMp4Core;
-  s.h264 = m_hH264;
-  std::copy(std::begin(m_byDeinterlace), std::end(m_byDeinterlace), s.deinterlace);
-  return s;
-}
 
 }  // namespace vidarc

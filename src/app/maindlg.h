@@ -12,22 +12,27 @@
 // playback and the copy to removable media (mainlocalplay.h), the playback
 // sub-toolbar's questions (mainplaybar.h), the live backup
 // (mainlivebackup.h), remote playback with the sub-toolbar and the playback
-// clock (mainremoteplay.h), and the notices and status boxes
-// (mainstatus.h). The connection (net/screennet.h) holds the facts about
-// the recorder.
+// clock (mainremoteplay.h), the notices and status boxes (mainstatus.h),
+// the connection's life with what the connection asks of its owner
+// (mainconnection.h), and the display window's questions
+// (maindisplayowner.h). The connection (net/screennet.h) holds the facts
+// about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h) and the
 // buttons through one command table (controltable.h): each capability
-// registers the rows of the messages and buttons it takes. The interfaces
-// the lower floors ask through (INetOwner, IScreenOwner, ...) stay on the
-// main window; where a capability owns the answer they pass the question on.
+// registers the rows of the messages and buttons it takes. What the
+// connection and the display window ask goes to classes of their own
+// (mainconnection.h, maindisplayowner.h), which pass each question on to
+// the capability that owns the answer.
 //
 // Threads: every member belongs to the user-interface thread. The
 // connection and the decoding threads reach the main window only through
-// the methods of its interfaces marked "any thread" (INetOwner) and through
-// posted messages to GetSafeHwnd(); the decoding threads' host is the
-// connection's live receiver, so no worker reads a member of the main
-// window. The connection is owned here and changed only on the
+// the connection's owner (mainconnection.h: its methods marked "any
+// thread" reach here only the window handle, the local event log, whether
+// a local player runs, the display window and the sound capability) and
+// through posted messages to GetSafeHwnd(); the decoding threads' host is
+// the connection's live receiver, so no worker reads another member of the
+// main window. The connection is changed only on the
 // user-interface thread, which is the only thread that reads it from here.
 #include <QIcon>
 #include <array>
@@ -94,14 +99,12 @@ class CMainPtz;
 class CMainSound;
 class CMainSetup;
 class CMainLayouts;
+class CMainConnection;
+class CMainDisplayOwner;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
-                 public INetOwner,
-                 public IScreenOwner,
                  public ILiveViewOwner,
-                 public IRecorderWindowOwner,
-                 public IChannelStills,
                  public IOwnerMessageBox {
   Q_OBJECT
 
@@ -136,7 +139,7 @@ class CMainDlg : public CSkinDialog,
 
   // ---- What the main window holds ----
   CScreenWnd* Display() const { return m_pDisplay; }
-  CScreenNet* Connection() const { return m_pScreenNet.get(); }
+  CScreenNet* Connection() const;
   CLiveView& LiveView() { return *m_liveView; }
   CClockWnd* Clock() const { return m_pClock; }
   CLocalPlayThread* LocalPlayer() const override;
@@ -156,36 +159,21 @@ class CMainDlg : public CSkinDialog,
 
   // ---- Local event log (any thread) ----
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
-                     const char* text128) override;
+                     const char* text128);
 
-  // ---- What the display window asks (IScreenOwner) ----
-  const IRecorderSession& Session() const override;
-  bool HasSoundDevice() const override;
-  std::string CameraName(int channel) const override;
-  bool HasLocalPlayer() const override;
-  bool IsLocalPlayerPaused() const override;
-  bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const override;
-  bool GetLocalPlayerSpeed(int* speed) const override;
-  // The PTZ questions go on to the PTZ capability (mainptz.h).
-  bool IsPtzPanelLive() const override;
-  int PtzChannel() const override;
-  int PtzState() const override;
-  void SetPtzChannel(int channel) override;
-  void ShowSingleChannelButtons(int channel) override;
-  void RestartDecoding() override;
-  QImage ResourceBitmap(int id) const override;
-  QString ResourceText(int id) const override;
-  void SetSplitMode(int code) override;
-  void SelectChannel(int channel, bool fromDoubleClick) override;
-  void ZoomRestored(int code) override;
-  bool IsPtzDomeMenu() const override;
-  uint8_t Opacity(int entry) const override;
-  LiveBackupFacts LiveBackup() const override;
+  // ---- What the display window asks (maindisplayowner.h) ----
+  friend class CMainDisplayOwner;
+  CMainDisplayOwner& DisplayOwner() { return *m_displayOwner; }
+  bool HasLocalPlayer() const;
+  bool IsLocalPlayerPaused() const;
+  bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const;
+  bool GetLocalPlayerSpeed(int* speed) const;
+  LiveBackupFacts LiveBackup() const;
   // The live backup writer for a base name; null while this build has no
   // writer for live video (the right click then offers nothing).
-  std::unique_ptr<ILiveBackupWriter> MakeLiveBackupWriter(const std::string& baseName) override;
-  void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) override;
-  void StopLiveBackup() override;
+  std::unique_ptr<ILiveBackupWriter> MakeLiveBackupWriter(const std::string& baseName);
+  void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer);
+  void StopLiveBackup();
 
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
   CMainSnapshots& Snapshots() { return *m_snapshots; }
@@ -198,8 +186,6 @@ class CMainDlg : public CSkinDialog,
   CMainLayouts& Layouts() { return *m_layouts; }
 
   // ---- Toolbar commands (toolbar.cpp) ----
-  void OnConnect();
-  void Disconnect();
   void OnLocalSearch();
   // The local search window while it runs (null otherwise).
   CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
@@ -219,7 +205,7 @@ class CMainDlg : public CSkinDialog,
   // refused command also reports the missing right.
   bool Admitted(GuardedCommand cmd);
   // Posts a status report to this window (any thread).
-  void PostStatus(int kind, int code) override;
+  void PostStatus(int kind, int code);
 
   // ---- Notices and status boxes (mainstatus.h) ----
   CMainStatus& Status() { return *m_status; }
@@ -230,28 +216,9 @@ class CMainDlg : public CSkinDialog,
     return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
   }
 
-  // ---- What the connection needs of the main window (toolbar.cpp) ----
-  HWND NetOwnerWindow() const override { return GetSafeHwnd(); }
-  HWND PasswordPromptWindow() const override;
-  void ClosePasswordPrompt() override;
-  void LeaveFullScreen() override;
-  IVideoDisplay* LiveDisplay() override;
-  uint16_t ShownChannelMask() const override;
-  void LiveStarting(int channelNum) override;
-  void LiveChannels(uint16_t mask) override;
-  void AudioMaskChanged(uint16_t mask) override;
-  void LiveEnded() override;
-  // Any thread: the saved screen layout goes on the display window (posted
-  // as WM_LIVE_VIEW, kLiveViewSavedLayout; mainlocal.cpp).
-  void ApplySavedLayout() override;
-  void HiddenChannelsChanged(bool resetAvailable) override;
-  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) override;
-  // The connection's posted requests (button looks, the plain box, PTZ
-  // and two-way audio).
-  // Remote playback's side of the display (any thread; playback.cpp).
-  void PlaybackStarting(int channelNum) override;
-  void PlaybackEnded() override;
-  void PlaybackCommandDone() override;
+  // ---- The connection: login, logout and what it asks (mainconnection.h) ----
+  friend class CMainConnection;
+  CMainConnection& MainConnection() { return *m_connection; }
 
   // ---- Remote playback, the sub-toolbar and the playback clock (mainremoteplay.h) ----
   CMainRemotePlay& RemotePlay() { return *m_remotePlay; }
@@ -261,18 +228,12 @@ class CMainDlg : public CSkinDialog,
 
   // ---- PTZ (mainptz.h; the connection's questions go on to it) ----
   CMainPtz& Ptz() { return *m_ptz; }
-  PtzChannelInput PtzPage() const override;
-  HWND MakePtzPad(PtzPad pad, int mode) override;
 
   // ---- Sound, the recorder's audio and the microphone (mainsound.h) ----
   CMainSound& Sound() { return *m_sound; }
 
   // ---- What the windows of the recorder and the local player need ----
-  INetSender* Sender() override;
-  ISearchConnection* SearchConnection() override;
-  IDownloadHost* DownloadHost() override;
-  int DateFormat() const override { return m_nDateFormat; }
-  void SetReplySink(ReplyWindow which, IReplySink* sink) override;
+  // (The recorder's windows own the connection's side: mainconnection.h.)
 
   // ---- Local playback and the copy to removable media (mainlocalplay.h) ----
   class CMainLocalPlay& LocalPlay() { return *m_localPlay; }
@@ -280,11 +241,6 @@ class CMainDlg : public CSkinDialog,
 
   // ---- Live backup (mainlivebackup.h) ----
   class CMainLiveBackup& LiveBackups() { return *m_liveBackup; }
-
-  // ---- Channel still pictures (IChannelStills) ----
-  // The newest picture of a channel shown now, without its top 8 lines,
-  // for the motion-region grid.
-  bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override;
 
   // ---- Skin, controls and monitors (mainskin.h) ----
   CMainSkin& Skin() const { return *m_skin; }
@@ -314,13 +270,11 @@ class CMainDlg : public CSkinDialog,
   CControlTable m_commands;
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();
-  // What the decoding threads take from the settings (libraries and the
-  // deinterlace choices), handed to the connection.
-  DecoderSettings MakeDecoderSettings() const;
 
   // The windows and workers the main window owns.
   CScreenWnd* m_pDisplay = nullptr;             // a child widget
-  std::unique_ptr<CScreenNet> m_pScreenNet;     // null while disconnected
+  std::unique_ptr<CMainConnection> m_connection;  // owns the connection
+  std::unique_ptr<CMainDisplayOwner> m_displayOwner;  // what the display window asks
   std::unique_ptr<CLiveView> m_liveView;
   CClockWnd* m_pClock = nullptr;
   std::unique_ptr<CMainRemotePlay> m_remotePlay;

@@ -110,11 +110,11 @@ std::optional<uint64_t> CMainDownloads::DataFolderFreeBytes() const {
 bool CMainDownloads::LiveBackupRuns() const { return m_dlg.LiveBackups().IsLiveBackupOn(); }
 
 bool CMainDownloads::DownloadRuns() const {
-  return m_dlg.m_pScreenNet && m_dlg.m_pScreenNet->Transfer().HasTransferWriter();
+  return m_dlg.Connection() && m_dlg.Connection()->Transfer().HasTransferWriter();
 }
 
 void CMainDownloads::ReportNoRoom(const SpaceCheck& space) {
-  if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().SetSpaceReport(space.requiredMB, space.availableMB);
+  if (m_dlg.Connection()) m_dlg.Connection()->Transfer().SetSpaceReport(space.requiredMB, space.availableMB);
   m_dlg.PostStatus(int(kNoRoomStatusKind), 0);
 }
 
@@ -132,7 +132,7 @@ std::string CMainDownloads::AskBaseName(QWidget* over) {
 }
 
 bool CMainDownloads::StartDownload(const BackupStart& start) {
-  CScreenNet* net = m_dlg.m_pScreenNet.get();
+  CScreenNet* net = m_dlg.Connection();
   if (!start.start || !net || net->Transfer().HasTransferWriter()) return false;
   RecWriterSetup setup;
   setup.folder = DownloadFolder(m_dlg.m_strLocation);
@@ -150,7 +150,7 @@ bool CMainDownloads::StartDownload(const BackupStart& start) {
 
 void CMainDownloads::WatchData() {
   const std::shared_ptr<DownloadFacts> facts = m_facts;
-  CScreenNet* net = m_dlg.m_pScreenNet.get();
+  CScreenNet* net = m_dlg.Connection();
   if (!facts || !net || !net->Transfer().HasTransferWriter()) {
     m_dataTimer.stop();
     return;
@@ -174,8 +174,8 @@ void CMainDownloads::RecWriterFailed(const RecWriteFailure&) {
 
 CTransferProgressDlg* CMainDownloads::MakeStrip(TransferJob job, uint32_t totalKB) {
   auto stop = [this, job] {
-    const StripStop s = StopOfStrip(job, m_dlg.m_pScreenNet != nullptr);
-    if (s.stopTransfer && m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().StopTransfer(TransferEnd::kStopped);
+    const StripStop s = StopOfStrip(job, m_dlg.Connection() != nullptr);
+    if (s.stopTransfer && m_dlg.Connection()) m_dlg.Connection()->Transfer().StopTransfer(TransferEnd::kStopped);
     if (s.stopCopy) m_dlg.LocalPlay().StopUsbBackup();
   };
   auto place = [this]() -> std::optional<QRect> {
@@ -208,7 +208,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
     case WM_DOWNLOAD_BEGIN:
       // A new strip replaces one still shown; none while disconnected.
       CloseStrip(m_pDownloadStrip);
-      if (m_dlg.m_pScreenNet) m_pDownloadStrip = MakeStrip(TransferJob::kDownload, uint32_t(wParam));
+      if (m_dlg.Connection()) m_pDownloadStrip = MakeStrip(TransferJob::kDownload, uint32_t(wParam));
       return true;
     case WM_DOWNLOAD_POS:
       if (m_pDownloadStrip) m_pDownloadStrip->SetPos(uint32_t(wParam));
@@ -219,7 +219,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       OnDownloadEnd();
       return true;
     case WM_DOWNLOAD_WRITE_FAILED:
-      if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Transfer().StopTransfer(TransferEnd::kStopped);
+      if (m_dlg.Connection()) m_dlg.Connection()->Transfer().StopTransfer(TransferEnd::kStopped);
       return true;
     case WM_USBCOPY_BEGIN:
       CloseStrip(m_pCopyStrip);

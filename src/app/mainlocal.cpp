@@ -6,6 +6,8 @@
 
 #include "app/localsetupdlg.h"
 #include "app/maindlg.h"
+#include "app/mainconnection.h"
+#include "app/mainlocalplay.h"
 #include "net/screennet.h"
 #include "platform/paths.h"
 
@@ -37,10 +39,6 @@ class CMainLocalSetupHost : public ILocalSetupHost {
 
 }  // namespace
 
-// The connection's threads ask for it; the layout is applied on this
-// window's thread, after the live start that the connection posted before.
-void CMainDlg::ApplySavedLayout() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewSavedLayout, 0); }
-
 // ---- Local settings ----
 
 void CMainLocalSetup::LoadLocalSetup() {
@@ -71,7 +69,7 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
     if (m_dlg.m_pDisplay) m_dlg.m_pDisplay->SetDrawMode(s.m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_dlg.m_bPlayerMode != 0, s);
-  if (m_dlg.m_pScreenNet) m_dlg.m_pScreenNet->Live().SetDecoderSettings(m_dlg.MakeDecoderSettings());
+  if (m_dlg.Connection()) m_dlg.Connection()->Live().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
   m_dlg.m_log.SetFolder(s.m_strLocation);
   if (!m_dlg.m_bPlayerMode) {
     SaveLocalSetup();

@@ -8,6 +8,7 @@
 #include "app/controltable.h"
 #include "app/localplayhost.h"
 #include "app/maindlg.h"
+#include "app/mainconnection.h"
 #include "app/mainlocalplay.h"
 #include "app/mainplaybar.h"
 #include "app/messagerouter.h"
@@ -184,7 +185,7 @@ void CMainRemotePlay::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   const HelloInfo h = m_dlg.Connection()->Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
-  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityRemoteSearch]);
+  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_dlg.MainConnection(), m_dlg.Settings().m_byOpacity[kOpacityRemoteSearch]);
   bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
   if (after10 && fromPlayBar) {
     dlg->m_byBackup = 1;

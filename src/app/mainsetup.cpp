@@ -1,6 +1,7 @@
 #include "app/mainsetup.h"
 
 #include "app/controltable.h"
+#include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/messagerouter.h"
 #include "net/rights.h"
@@ -51,8 +52,8 @@ void CMainSetup::OnDbInfoAck() {
   const size_t length = net->Config().EditedRecordLength();
   const uint8_t alpha = m_dlg.Settings().m_byOpacity[kOpacityRemoteSetup];
   std::unique_ptr<CRemoteSetupDlg> frame = m_frameFactory
-                                               ? m_frameFactory(&m_dlg, m_configBuf, alpha, length)
-                                               : std::make_unique<CRemoteSetupDlg>(&m_dlg, m_configBuf, alpha, length);
+                                               ? m_frameFactory(&m_dlg.MainConnection(), m_configBuf, alpha, length)
+                                               : std::make_unique<CRemoteSetupDlg>(&m_dlg.MainConnection(), m_configBuf, alpha, length);
   m_pFrame = frame.get();
   frame->AddPageSource(RecordPageSource());
   frame->AddPageSource(SystemPageSource());

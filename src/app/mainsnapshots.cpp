@@ -3,11 +3,13 @@
 #include "app/controltable.h"
 #include "app/maindlg.h"
 #include "app/messagerouter.h"
+#include "app/stillpicture.h"
 #include "media/display/screenwnd.h"
 #include "media/snapshot/pictureview.h"
 #include "media/snapshot/snapshotprompt.h"
 #include "net/screennet.h"
 #include "platform/paths.h"
+#include "setup/record/gridctrl.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -52,6 +54,23 @@ void CMainSnapshots::OnLoad() {
   if (CScreenNet* net = m_dlg.Connection(); net && net->IsDbRequestPending()) return;
   RunPictureLoad(&m_dlg, BytesToText(JoinPath(m_dlg.Settings().m_strLocation, kSavedFolderName)), &m_pFileDlg,
                  &m_pPictureDlg);
+}
+
+bool CMainSnapshots::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
+  CScreenWnd* display = m_dlg.Display();
+  if (!target || !display) return false;
+  WORD available = 0;
+  display->GetAvailableMask(&available);
+  if (!StillChannelReady(display->m_nDisplayMode.load(), available, display->GetShownMask(), channel))
+    return false;
+  // The picture the display took is this thread's own: no decoding thread
+  // writes it any more, and it carries its size and chroma order.
+  const StillPicture still = MakeStillPicture(display->Pictures().Picture(channel));
+  if (still.Empty()) return false;
+  if (!target->SetPicture(&m_dlg, still.pixels.data(), display->IsYuvMode() ? 1 : 0, still.width, still.height))
+    return false;
+  target->m_bPictureReady = 1;
+  return true;
 }
 
 }  // namespace vidarc

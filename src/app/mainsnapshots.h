@@ -16,6 +16,7 @@ class QDialog;
 namespace vidarc {
 
 class CMainDlg;
+class CMotionAreaCtrl;
 class CMessageRouter;
 class CControlTable;
 
@@ -38,6 +39,10 @@ class CMainSnapshots {
   void WaitAll() { m_savers.WaitAll(); }
   // Whether Load's file dialog is open.
   bool FileDialogOpen() const { return m_pFileDlg != nullptr; }
+  // The newest picture of a channel shown now, without its top 8 lines,
+  // for the motion-region grid (false, the control unchanged, when the
+  // channel has none to give).
+  bool GrabChannelImage(CMotionAreaCtrl* target, int channel);
 
  private:
   // The box naming the snapshots that were not saved.

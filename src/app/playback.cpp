@@ -27,15 +27,6 @@
 
 namespace vidarc {
 
-void CMainDlg::PlaybackStarting(int channelNum) {
-  // The decoding threads made next see the playback mode at once; the
-  // layout and the buttons follow on this window's thread.
-  if (m_pDisplay) m_pDisplay->m_nDisplayMode = kDisplayRemotePlay;
-  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewPlayStarting, channelNum);
-}
-
-void CMainDlg::PlaybackEnded() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewPlayEnded, 0); }
-
 
 bool CMainDlg::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
   return m_localPlay->GetAudioFacts(channel, facts);

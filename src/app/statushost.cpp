@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/maindlg.h"
+#include "app/mainconnection.h"
 #include "app/mainfirmware.h"
 #include "app/mainstatus.h"
 #include "app/mainremoteplay.h"
@@ -26,7 +27,7 @@ class CMainStatusHost : public IStatusHost {
   CMainStatusHost(CMainDlg& dlg, CMainStatus& status, HWND sender) : m_dlg(dlg), m_status(status), m_sender(sender) {}
 
   QString Text(uint32_t id) const override { return ResText(id); }
-  const IRecorderSession& Session() const override { return m_dlg.Session(); }
+  const IRecorderSession& Session() const override { return m_dlg.MainConnection().Session(); }
   // Remote playback keeps no resumable state yet: the question of kind 4
   // comes with the remote search window's saved state.
   bool RemotePlayActive() const override { return false; }
@@ -43,7 +44,7 @@ class CMainStatusHost : public IStatusHost {
     return net && net->PasswordMatches(TextToBytes(typed));
   }
 
-  void Disconnect() override { m_dlg.Disconnect(); }
+  void Disconnect() override { m_dlg.MainConnection().Disconnect(); }
   void OpenRemoteSearch() override { m_dlg.RemotePlay().OpenRemoteSearch(false, 0, 0); }
   void SendDbUpdate() override { m_dlg.RemoteSetup().ResendConfigRecord(); }
   void DropDbUpdate() override { m_dlg.RemoteSetup().DropConfigRecord(); }

@@ -9,6 +9,7 @@
 #include "app/maindlg.h"
 #include "app/mainlocalplay.h"
 #include "app/controltable.h"
+#include "app/mainconnection.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
 #include "app/mainptz.h"
@@ -42,51 +43,11 @@ const int kSecondSet[] = {IDC_SYSOFF, IDC_RELAYCTRL};
 
 void CMainDlg::PostStatus(int kind, int code) { m_status->PostStatus(kind, code); }
 
-// ---- Connect and disconnect ----
-
-void CMainDlg::OnConnect() {
-  if (m_bPlayerMode) return;
-  if (m_pScreenNet) {
-    Disconnect();
-    return;
-  }
-  LoginChoice login;
-  if (!RunLoginDialog(this, m_byOpacity[kOpacityLogin], m_bSavePassword != 0, m_strLocation, login)) return;
-  if (m_pScreenNet) return;  // a connection came up meanwhile
-  m_pScreenNet = std::make_unique<CScreenNet>(this);
-  m_pScreenNet->SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
-                         login.description.c_str());
-  m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
-  if (m_liveView) m_liveView->SetConnection(m_pScreenNet.get());
-  m_pScreenNet->StartConnect();
-}
-
-void CMainDlg::Disconnect() {
-  if (m_pScreenNet) {
-    // Nothing reaches the connection while it goes: the live view and the
-    // display window see no session from here on.
-    // An upload sends through the connection: it ends first.
-    m_firmware->StopUpload();
-    // The microphone sends through the connection: it stops first.
-    m_sound->StopMike();
-    std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
-    if (m_liveView) m_liveView->SetConnection(nullptr);
-    net->DestroyWindow();
-    net.reset();
-    m_remotePlay->DestroyPlayClock();
-    if (m_pDisplay) m_pDisplay->update();
-  }
-  SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
-  SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
-  SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
-  SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
-}
-
 // ---- Windows of the recorder ----
 
 bool CMainDlg::Admitted(GuardedCommand cmd) {
   std::optional<CommandFacts> facts;
-  if (m_pScreenNet) facts = m_pScreenNet->CommandState();
+  if (Connection()) facts = Connection()->CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
     case Gate::kAllow:
       return true;
@@ -100,13 +61,13 @@ bool CMainDlg::Admitted(GuardedCommand cmd) {
 }
 
 void CMainDlg::OnSysOff() {
-  if (m_pScreenNet) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
+  if (Connection()) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
 }
 
 // ---- Local windows and tools ----
 
 void CMainDlg::OnLocalSearch() {
-  if (m_pScreenNet && m_pScreenNet->IsDbRequestPending()) return;
+  if (Connection() && Connection()->IsDbRequestPending()) return;
   SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
   m_pLocalSearchDlg = new CLocalSearchDlg(m_localPlay.get(), m_byOpacity[kOpacityLocalSearch]);
   m_pLocalSearchDlg->DoModal();
@@ -167,7 +128,7 @@ void CMainDlg::AddControls() {
     OnQuit();
     done(IDOK);
   });
-  t.Add(IDC_BTN_CONNECT, [this] { OnConnect(); });
+  t.Add(IDC_BTN_CONNECT, [this] { m_connection->OnConnect(); });
   t.Add(IDC_LSEARCH, [this] { OnLocalSearch(); });
   t.Add(IDC_LSETUP, [this] { m_localSetup->OnLocalSetup(); });
   t.Add(IDC_MIN, [this] { OnMinimize(); });
@@ -197,45 +158,16 @@ void CMainDlg::OnControl(int id) {
   if (after == CControlTable::After::kShownPanes) m_localPlay->LocalShownChanged();
 }
 
-// ---- The connection's side ----
+// ---- The recorder's windows' message boxes ----
 
-HWND CMainDlg::PasswordPromptWindow() const { return m_status->PasswordPromptWindow(); }
-void CMainDlg::ClosePasswordPrompt() { m_status->ClosePasswordPrompt(); }
 bool CMainDlg::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
   return m_status->RunStatusBox(over, content);
 }
-
-void CMainDlg::LeaveFullScreen() {
-  if (m_pDisplay) m_pDisplay->ExitFullScreen();
-}
-
-IVideoDisplay* CMainDlg::LiveDisplay() { return m_pDisplay; }
-
-uint16_t CMainDlg::ShownChannelMask() const { return m_pDisplay ? m_pDisplay->GetShownMask() : 0; }
-
-// The connection calls these from its receive thread too: the display window
-// changes on the user-interface thread.
-void CMainDlg::LiveStarting(int channelNum) {
-  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewStarting, channelNum);
-}
-void CMainDlg::LiveChannels(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewChannels, mask); }
-void CMainDlg::LiveEnded() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewEnded, 0); }
-void CMainDlg::HiddenChannelsChanged(bool resetAvailable) {
-  PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewHidden, resetAvailable ? 1 : 0);
-}
-void CMainDlg::PlaybackCommandDone() { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewRepaint, 0); }
-void CMainDlg::AudioMaskChanged(uint16_t mask) { PostMessage(GetSafeHwnd(), WM_LIVE_VIEW, kLiveViewAudioMask, mask); }
 
 // Saved screen layouts come with the layout store.
 
 // The live audio thread comes with the sound output.
 
-INetSender* CMainDlg::Sender() { return m_pScreenNet.get(); }
-ISearchConnection* CMainDlg::SearchConnection() { return m_remotePlay->SearchConnection(); }
-
-void CMainDlg::SetReplySink(ReplyWindow which, IReplySink* sink) {
-  if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
-}
 
 
 }  // namespace vidarc

@@ -30,6 +30,7 @@ extern "C" {
 #include "net/screennet.h"
 #include "play_sim.h"
 #include "pump.h"
+#include "app/mainconnection.h"
 #include "recorderfixture.h"
 #include "recordings/recfixture.h"
 #include "net/recformat.h"
@@ -125,7 +126,7 @@ class DownloadE2E : public test::RecorderFixture {
   }
   int rowsCut = 0;
   std::unique_ptr<CRemoteSearchDlg> Open(uint32_t mask) {
-    auto w = std::make_unique<CRemoteSearchDlg>(dlg.get(), 255);
+    auto w = std::make_unique<CRemoteSearchDlg>(&dlg->MainConnection(), 255);
     w->OnInitDialog();
     w->show();
     w->SetChannelMask(mask);

@@ -12,6 +12,7 @@
 #include "toolrun.h"
 #include "archive_sim.h"
 #include "log_sim.h"
+#include "app/mainconnection.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorderfixture.h"
@@ -48,7 +49,7 @@ class LogE2E : public test::RecorderFixture {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLoggedIn(); }));
   }
   std::unique_ptr<CRemoteSearchDlg> Open() {
-    auto w = std::make_unique<CRemoteSearchDlg>(dlg.get(), 255);
+    auto w = std::make_unique<CRemoteSearchDlg>(&dlg->MainConnection(), 255);
     w->OnInitDialog();
     w->show();
     return w;

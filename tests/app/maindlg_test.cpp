@@ -1,3 +1,4 @@
+#include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/mainlocalplay.h"
 #include "search/transferprogress.h"
@@ -257,7 +258,7 @@ TEST_F(MainDlg, LiveViewRequestsChangeTheDisplayOnTheInterfaceThread) {
   auto dlg = Start(false);
   dlg->Display()->SetAvailableMask(0xFFFF, false);
   dlg->Display()->m_bZoomed = true;
-  std::thread receive([&] { dlg->LiveStarting(8); });
+  std::thread receive([&] { dlg->MainConnection().LiveStarting(8); });
   receive.join();
   EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayIdle);  // not before the message is handled
   QCoreApplication::processEvents();
@@ -269,7 +270,7 @@ TEST_F(MainDlg, LiveViewRequestsChangeTheDisplayOnTheInterfaceThread) {
   WORD available = 1;
   dlg->Display()->GetAvailableMask(&available);
   EXPECT_EQ(available, 0);
-  std::thread ended([&] { dlg->LiveEnded(); });
+  std::thread ended([&] { dlg->MainConnection().LiveEnded(); });
   ended.join();
   QCoreApplication::processEvents();
   EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayIdle);

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QPointer>
 
+#include "app/mainconnection.h"
 #include "app/mainsound.h"
 #include "app/playbardlg.h"
 #include "media/audiofakes.h"
@@ -71,7 +72,7 @@ TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
   Click(IDC_PLAY_FIRST + 5);  // Stop
   ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && dlg->RemotePlay().PlayClock() == nullptr; }));
   // Without a connection the notice makes no clock.
-  dlg->Disconnect();
+  dlg->MainConnection().Disconnect();
   Post(WM_SHOW_CLOCK);
   Settle();
   EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
@@ -81,7 +82,7 @@ TEST_F(Notifications, TheConnectionsEndTakesThePlaybackClock) {
   LiveIn();
   Post(WM_SHOW_CLOCK);
   ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().PlayClock() != nullptr; }));
-  dlg->Disconnect();
+  dlg->MainConnection().Disconnect();
   EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
 }
 
@@ -151,7 +152,7 @@ TEST_F(TwoWayAudio, TheEndWithoutAConnectionStillDarkensMike) {
 // its top 8 lines; a channel off the page or no video gives nothing.
 TEST_F(Notifications, StillPictureOfALiveChannel) {
   CMotionAreaCtrl grid;
-  EXPECT_FALSE(dlg->GrabChannelImage(&grid, 0)) << "no video yet";
+  EXPECT_FALSE(dlg->MainConnection().GrabChannelImage(&grid, 0)) << "no video yet";
   LiveIn();
   ASSERT_TRUE(Pump([&] {
     WORD available = 0;
@@ -161,7 +162,7 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   // The stream stops so that the picture stays the same while it is compared.
   m_sim.StopLiveStream();
   Settle();
-  ASSERT_TRUE(dlg->GrabChannelImage(&grid, 0));
+  ASSERT_TRUE(dlg->MainConnection().GrabChannelImage(&grid, 0));
   EXPECT_EQ(1, grid.m_bPictureReady);
   EXPECT_EQ(352, grid.m_nPicWidth);
   EXPECT_EQ(232, grid.m_nPicHeight);
@@ -177,18 +178,18 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   dlg->Display()->ShowSingleChannel(0);
   ASSERT_EQ(0, dlg->Display()->GetShownMask() & 0x0020);
   CMotionAreaCtrl other;
-  EXPECT_FALSE(dlg->GrabChannelImage(&other, 5));
+  EXPECT_FALSE(dlg->MainConnection().GrabChannelImage(&other, 5));
   EXPECT_EQ(0, other.m_bPictureReady);
   EXPECT_EQ(0, other.m_nPicWidth);
-  EXPECT_FALSE(dlg->GrabChannelImage(nullptr, 0));
-  EXPECT_FALSE(dlg->GrabChannelImage(&other, 16));
+  EXPECT_FALSE(dlg->MainConnection().GrabChannelImage(nullptr, 0));
+  EXPECT_FALSE(dlg->MainConnection().GrabChannelImage(&other, 16));
 }
 
 // A rights notice tells the open search window which tabs it keeps.
 TEST_F(Notifications, TheSearchWindowFollowsTheRightsLeft) {
   LoadResourcePack();
   LiveIn();
-  CRemoteSearchDlg w(dlg.get(), 255);
+  CRemoteSearchDlg w(&dlg->MainConnection(), 255);
   w.OnInitDialog();
   w.show();
   ASSERT_EQ(SearchTab::kSearch, w.Tabs().ShownTab());

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/mainplaybar.h"
 #include "app/playbardlg.h"
@@ -164,8 +165,8 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   start.body = EncodeSearchRangeBody(plan.body);
   start.state = plan.state;
   start.saveTables = plan.saveTables;
-  ASSERT_NE(dlg->SearchConnection(), nullptr);
-  ASSERT_TRUE(dlg->SearchConnection()->StartSearchPlay(start));
+  ASSERT_NE(dlg->MainConnection().SearchConnection(), nullptr);
+  ASSERT_TRUE(dlg->MainConnection().SearchConnection()->StartSearchPlay(start));
   // The display's event list holds the played kind and row, no entries.
   EXPECT_TRUE(dlg->DisplayEvents().on);
   EXPECT_EQ(dlg->DisplayEvents().kind, 2);

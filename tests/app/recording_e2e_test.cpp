@@ -21,6 +21,7 @@
 #include "app/localbackupdlg.h"
 #include "app/locallogdlg.h"
 #include "app/localplayhost.h"
+#include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
@@ -298,7 +299,7 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
   dlg->StopLiveBackup();
-  dlg->Disconnect();
+  dlg->MainConnection().Disconnect();
   // The closed set damaged later: its .vid cut by 100 bytes.
   const std::string keptVid = Download() + "/kept.vid";
   std::filesystem::resize_file(keptVid, std::filesystem::file_size(keptVid) - 100);

@@ -20,6 +20,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "app/maindisplayowner.h"
 #include "app/mainsetup.h"
 #include "config_sim.h"
 #include "configfixtures.h"
@@ -588,7 +589,7 @@ TEST_F(RecCopyRefusedE2E, ShowsTheMainWindowsBox) {
   EXPECT_TRUE(boxOpenSeen);
   EXPECT_FALSE(dlg->Status().StatusBoxOpen());
   EXPECT_EQ(lines, (std::vector<QString>{ResText(6126), ResText(6128), " " + ResText(6129)}));
-  EXPECT_NEAR(opacity, dlg->Opacity(kOpacityMessageBox) / 255.0, 0.01);
+  EXPECT_NEAR(opacity, dlg->DisplayOwner().Opacity(kOpacityMessageBox) / 255.0, 0.01);
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(reopened);
   EXPECT_EQ(m_sim.MessagesOf(DB_UPDATE_REQ).size(), 0u);

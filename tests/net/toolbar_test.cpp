@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/mainsetup.h"
+#include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/mainsound.h"
 #include "app/mainfirmware.h"
@@ -85,7 +86,7 @@ class Toolbar : public ::testing::Test {
       Control<QLineEdit>(login, 382)->setText(pw);
       Control<QAbstractButton>(login, 1)->click();
     });
-    dlg->OnConnect();
+    dlg->MainConnection().OnConnect();
     ASSERT_NE(nullptr, dlg->Connection());
     dlg->Connection()->SetKeepAliveInterval(100);
   }
@@ -149,7 +150,7 @@ TEST_F(Toolbar, LoginFromTheDialogThenDisconnectCleanly) {
   // The Live button came alive through the connection's posted request.
   ASSERT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled(); }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.KeepAliveCount() >= 1; }));
-  dlg->OnConnect();  // the same button disconnects
+  dlg->MainConnection().OnConnect();  // the same button disconnects
   EXPECT_EQ(nullptr, dlg->Connection());
   EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(BYE48).empty(); }));
@@ -222,7 +223,7 @@ TEST_F(Toolbar, SetupRequestEndsWithTheRecordersAnswer) {
     ASSERT_TRUE(Pump([&] { return !net->IsDbRequestPending(); }));
     const CommandFacts f = net->CommandState();
     EXPECT_EQ(int(Gate::kAllow), int(CheckCommand(&f, GuardedCommand::kRemoteSearch)));
-    dlg->OnConnect();  // log out for the next round
+    dlg->MainConnection().OnConnect();  // log out for the next round
     ASSERT_EQ(nullptr, dlg->Connection());
     ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
   }

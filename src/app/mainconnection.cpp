@@ -1,0 +1,191 @@
+// The main window's connection: login and logout, and what the connection
+// asks of the main window.
+#include "app/mainconnection.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <algorithm>
+
+#include "app/maindlg.h"
+#include "app/mainstatus.h"
+#include "app/maindownload.h"
+#include "app/mainfirmware.h"
+#include "app/mainptz.h"
+#include "app/mainsnapshots.h"
+#include "app/mainsound.h"
+#include "app/messagerouter.h"
+#include "media/decode/videothread.h"
+#include "media/display/screenwnd.h"
+#include "net/logindialog.h"
+#include "net/screennet.h"
+
+namespace vidarc {
+
+CMainConnection::CMainConnection(CMainDlg& dlg) : m_dlg(dlg) {}
+
+CMainConnection::~CMainConnection() = default;
+
+void CMainConnection::AddRoutes(CMessageRouter& router) {
+  router.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
+  router.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
+}
+
+// ---- Connect and disconnect ----
+
+void CMainConnection::OnConnect() {
+  if (m_dlg.m_bPlayerMode) return;
+  if (m_pScreenNet) {
+    Disconnect();
+    return;
+  }
+  CLocalSetupMembers& settings = m_dlg.Settings();
+  LoginChoice login;
+  if (!RunLoginDialog(&m_dlg, settings.m_byOpacity[kOpacityLogin], m_dlg.m_bSavePassword != 0, settings.m_strLocation,
+                      login))
+    return;
+  if (m_pScreenNet) return;  // a connection came up meanwhile
+  m_pScreenNet = std::make_unique<CScreenNet>(this);
+  m_pScreenNet->SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
+                         login.description.c_str());
+  m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
+  if (m_dlg.m_liveView) m_dlg.m_liveView->SetConnection(m_pScreenNet.get());
+  m_pScreenNet->StartConnect();
+}
+
+void CMainConnection::Disconnect() {
+  if (m_pScreenNet) {
+    // Nothing reaches the connection while it goes: the live view and the
+    // display window see no session from here on.
+    // An upload sends through the connection: it ends first.
+    m_dlg.Firmware().StopUpload();
+    // The microphone sends through the connection: it stops first.
+    m_dlg.Sound().StopMike();
+    std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
+    if (m_dlg.m_liveView) m_dlg.m_liveView->SetConnection(nullptr);
+    net->DestroyWindow();
+    net.reset();
+    m_dlg.RemotePlay().DestroyPlayClock();
+    if (CScreenWnd* display = m_dlg.Display()) display->update();
+  }
+  m_dlg.SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  m_dlg.SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  m_dlg.SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  m_dlg.SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
+}
+
+DecoderSettings CMainConnection::MakeDecoderSettings() const {
+  DecoderSettings s;
+  s.mpeg4 = m_dlg.Mpeg4Library();
+  s.h264 = m_dlg.H264Library();
+  const CLocalSetupMembers& settings = m_dlg.Settings();
+  std::copy(std::begin(settings.m_byDeinterlace), std::end(settings.m_byDeinterlace), s.deinterlace);
+  return s;
+}
+
+// ---- The connection's posted requests ----
+
+void CMainConnection::OnPostedButtonLook(int id, LPARAM look) {
+  // A look posted by a connection that has gone since does not bring the
+  // Live and Pause buttons back to life.
+  if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
+  m_dlg.SetButtonLook(id, ButtonLookFrom(look));
+}
+
+void CMainConnection::OnPlainMessageBox(WPARAM which) {
+  // A plain box asked for by the connection or a decoding thread.
+  if (const char* text = NetPlainBoxText(which) ? NetPlainBoxText(which) : VideoPlainBoxText(which))
+    QMessageBox::information(&m_dlg, QString(), QString::fromLatin1(text));
+}
+
+// ---- What the connection asks ----
+
+HWND CMainConnection::NetOwnerWindow() const { return m_dlg.GetSafeHwnd(); }
+
+void CMainConnection::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
+                                    const char* text32, const char* text128) {
+  m_dlg.WriteLocalLog(recordSize, group, event, reserved, text32, text128);
+}
+
+bool CMainConnection::HasLocalPlayer() const { return m_dlg.HasLocalPlayer(); }
+
+void CMainConnection::ClosePasswordPrompt() { m_dlg.Status().ClosePasswordPrompt(); }
+
+HWND CMainConnection::PasswordPromptWindow() const { return m_dlg.Status().PasswordPromptWindow(); }
+
+void CMainConnection::LeaveFullScreen() {
+  if (CScreenWnd* display = m_dlg.Display()) display->ExitFullScreen();
+}
+
+IVideoDisplay* CMainConnection::LiveDisplay() { return m_dlg.Display(); }
+
+uint16_t CMainConnection::ShownChannelMask() const {
+  CScreenWnd* display = m_dlg.Display();
+  return display ? display->GetShownMask() : 0;
+}
+
+// The connection calls these from its receive thread too: the display window
+// changes on the user-interface thread.
+void CMainConnection::LiveStarting(int channelNum) {
+  PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewStarting, channelNum);
+}
+void CMainConnection::LiveChannels(uint16_t mask) {
+  PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewChannels, mask);
+}
+void CMainConnection::LiveEnded() { PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewEnded, 0); }
+void CMainConnection::ApplySavedLayout() { PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewSavedLayout, 0); }
+void CMainConnection::HiddenChannelsChanged(bool resetAvailable) {
+  PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewHidden, resetAvailable ? 1 : 0);
+}
+void CMainConnection::AudioMaskChanged(uint16_t mask) {
+  PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewAudioMask, mask);
+}
+
+PtzChannelInput CMainConnection::PtzPage() const { return m_dlg.Ptz().Page(); }
+HWND CMainConnection::MakePtzPad(PtzPad pad, int mode) { return m_dlg.Ptz().MakePad(pad, mode); }
+
+void CMainConnection::PlaybackStarting(int channelNum) {
+  // The decoding threads made next see the playback mode at once; the
+  // layout and the buttons follow on this window's thread.
+  if (CScreenWnd* display = m_dlg.Display()) display->m_nDisplayMode = kDisplayRemotePlay;
+  PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewPlayStarting, channelNum);
+}
+void CMainConnection::PlaybackEnded() { PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewPlayEnded, 0); }
+void CMainConnection::PlaybackCommandDone() { PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewRepaint, 0); }
+
+bool CMainConnection::HasSoundDevice() const { return m_dlg.Sound().HasDevice(); }
+std::unique_ptr<ILiveAudioSink> CMainConnection::MakeAudioThread(bool live) {
+  return m_dlg.Sound().MakeAudioThread(live);
+}
+
+// ---- What the windows of the recorder need ----
+
+INetSender* CMainConnection::Sender() { return m_pScreenNet.get(); }
+
+const IRecorderSession& CMainConnection::Session() const {
+  if (m_pScreenNet) return *m_pScreenNet;
+  return NoSession();
+}
+
+void CMainConnection::SetReplySink(ReplyWindow which, IReplySink* sink) {
+  if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
+}
+
+ISearchConnection* CMainConnection::SearchConnection() {
+  return m_pScreenNet ? m_dlg.RemotePlay().SearchConnection() : nullptr;
+}
+
+IDownloadHost* CMainConnection::DownloadHost() { return &m_dlg.Downloads(); }
+
+int CMainConnection::DateFormat() const { return m_dlg.Settings().m_nDateFormat; }
+
+void CMainConnection::PostStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
+
+bool CMainConnection::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
+  return m_dlg.Snapshots().GrabChannelImage(target, channel);
+}
+
+bool CMainConnection::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
+  return m_dlg.RunStatusBox(over, content);
+}
+
+}  // namespace vidarc

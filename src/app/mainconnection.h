@@ -1,0 +1,115 @@
+#pragma once
+// The main window's connection to the recorder: it makes the connection at
+// login (OnConnect), destroys it at logout (Disconnect), hands it what the
+// decoding threads take from the settings, and answers what the connection
+// asks of its owner (INetOwner). Where another capability owns an answer
+// (the PTZ pads, sound, the local player, the local event log) the question
+// goes on to it. It also takes the connection's posted requests for a
+// button's look and for the plain box, and it is what the windows that
+// talk to the recorder (remote search, remote setup, firmware upgrade) own
+// as their owner (IRecorderWindowOwner): the connection to send through,
+// the session, the place of their reply sinks, and, passed on, the
+// downloads, the status reports, the channel stills and the owner's box.
+//
+// Threads: OnConnect, Disconnect, Net(), the message rows, the recorder
+// windows' methods and the methods INetOwner gives to the user-interface
+// thread (PasswordPromptWindow, LeaveFullScreen, PtzPage, MakePtzPad) run
+// on the main window's thread (PostStatus on any),
+// which is the only thread that changes or reads the connection from here.
+// The connection's threads call the methods INetOwner marks "any thread"
+// and the live and playback ones (NetOwnerWindow, WriteLocalLog,
+// HasLocalPlayer, ClosePasswordPrompt, LiveDisplay, ShownChannelMask,
+// LiveStarting, LiveChannels, LiveEnded, ApplySavedLayout,
+// HiddenChannelsChanged, AudioMaskChanged, PlaybackStarting,
+// PlaybackEnded, PlaybackCommandDone): they read nothing here but the main
+// window and its display window, both made before any connection and gone
+// after it, and they change the windows only through posted messages
+// (PlaybackStarting also sets the display's atomic mode at once).
+#include <cstdint>
+#include <memory>
+
+#include "net/livereceiver.h"
+#include "net/netowner.h"
+#include "net/recorderwindow.h"
+#include "platform/messages.h"
+#include "setup/record/channelstill.h"
+#include "setup/record/ownerbox.h"
+
+namespace vidarc {
+
+class CMainDlg;
+class CMessageRouter;
+class CScreenNet;
+
+class CMainConnection : public INetOwner, public IRecorderWindowOwner, public IChannelStills, public IOwnerMessageBox {
+ public:
+  explicit CMainConnection(CMainDlg& dlg);
+  ~CMainConnection() override;
+
+  // The rows of the connection's posted requests (WM_SET_BUTTON_LOOK,
+  // WM_PLAIN_MESSAGE_BOX).
+  void AddRoutes(CMessageRouter& router);
+
+  // The connect button: logs in (the login dialog first), or out while a
+  // connection stands. Nothing in player mode.
+  void OnConnect();
+  // Destroys the connection (its streams and threads stop, BYE goes out,
+  // the logout record is written) after what sends through it has stopped;
+  // the buttons of a connection go back to their looks without one.
+  void Disconnect();
+  // The connection; null while disconnected.
+  CScreenNet* Net() const { return m_pScreenNet.get(); }
+  // What the decoding threads take from the settings (libraries and the
+  // deinterlace choices), handed to the connection.
+  DecoderSettings MakeDecoderSettings() const;
+
+  // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
+  // and the plain box (WM_PLAIN_MESSAGE_BOX).
+  void OnPostedButtonLook(int id, LPARAM look);
+  void OnPlainMessageBox(WPARAM which);
+
+  // ---- INetOwner ----
+  HWND NetOwnerWindow() const override;
+  void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
+                     const char* text128) override;
+  bool HasLocalPlayer() const override;
+  void ClosePasswordPrompt() override;
+  HWND PasswordPromptWindow() const override;
+  void LeaveFullScreen() override;
+  IVideoDisplay* LiveDisplay() override;
+  uint16_t ShownChannelMask() const override;
+  void LiveStarting(int channelNum) override;
+  void LiveChannels(uint16_t mask) override;
+  void LiveEnded() override;
+  // The saved screen layout goes on the display window (posted as
+  // WM_LIVE_VIEW, kLiveViewSavedLayout), after the live start that the
+  // connection posted before.
+  void ApplySavedLayout() override;
+  void HiddenChannelsChanged(bool resetAvailable) override;
+  void AudioMaskChanged(uint16_t mask) override;
+  PtzChannelInput PtzPage() const override;
+  HWND MakePtzPad(PtzPad pad, int mode) override;
+  void PlaybackStarting(int channelNum) override;
+  void PlaybackEnded() override;
+  void PlaybackCommandDone() override;
+  bool HasSoundDevice() const override;
+  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) override;
+
+  // ---- IRecorderWindowOwner (HasLocalPlayer above) ----
+  INetSender* Sender() override;
+  const IRecorderSession& Session() const override;
+  void SetReplySink(ReplyWindow which, IReplySink* sink) override;
+  ISearchConnection* SearchConnection() override;
+  IDownloadHost* DownloadHost() override;
+  int DateFormat() const override;
+  void PostStatus(int kind, int code) override;
+  // ---- IChannelStills (the snapshots') and IOwnerMessageBox (the main window's) ----
+  bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override;
+  bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
+
+ private:
+  CMainDlg& m_dlg;
+  std::unique_ptr<CScreenNet> m_pScreenNet;  // null while disconnected
+};
+
+}  // namespace vidarc

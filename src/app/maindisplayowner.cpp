@@ -1,0 +1,83 @@
+// The display window's questions, each to the capability that answers it.
+#include "app/maindisplayowner.h"
+
+#include "app/mainconnection.h"
+#include "app/maindlg.h"
+#include "app/mainlocalplay.h"
+#include "app/mainptz.h"
+#include "app/mainsound.h"
+#include "net/screennet.h"
+#include "ui/respack.h"
+
+namespace vidarc {
+
+const IRecorderSession& CMainDisplayOwner::Session() const { return m_dlg.MainConnection().Session(); }
+
+bool CMainDisplayOwner::HasSoundDevice() const { return m_dlg.Sound().HasDevice(); }
+
+std::string CMainDisplayOwner::CameraName(int channel) const {
+  if (channel < 0 || channel >= kCameraCount) return {};
+  return m_dlg.Settings().m_strCameraName[channel];
+}
+
+// ---- The local player and the live backup (the main window's local playback) ----
+
+bool CMainDisplayOwner::HasLocalPlayer() const { return m_dlg.HasLocalPlayer(); }
+bool CMainDisplayOwner::IsLocalPlayerPaused() const { return m_dlg.IsLocalPlayerPaused(); }
+bool CMainDisplayOwner::GetLocalPlayerSpeed(int* speed) const { return m_dlg.GetLocalPlayerSpeed(speed); }
+bool CMainDisplayOwner::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
+  return m_dlg.GetLocalAudioFacts(channel, facts);
+}
+
+LiveBackupFacts CMainDisplayOwner::LiveBackup() const { return m_dlg.LiveBackup(); }
+std::unique_ptr<ILiveBackupWriter> CMainDisplayOwner::MakeLiveBackupWriter(const std::string& baseName) {
+  return m_dlg.MakeLiveBackupWriter(baseName);
+}
+void CMainDisplayOwner::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
+  m_dlg.StartLiveBackup(std::move(writer));
+}
+void CMainDisplayOwner::StopLiveBackup() { m_dlg.StopLiveBackup(); }
+
+// ---- PTZ ----
+
+bool CMainDisplayOwner::IsPtzPanelLive() const { return m_dlg.Ptz().PanelLive(); }
+int CMainDisplayOwner::PtzChannel() const { return m_dlg.Ptz().Channel(); }
+int CMainDisplayOwner::PtzState() const { return m_dlg.Ptz().State(); }
+void CMainDisplayOwner::SetPtzChannel(int channel) { m_dlg.Ptz().SetChannel(channel); }
+bool CMainDisplayOwner::IsPtzDomeMenu() const { return m_dlg.Ptz().DomeMenu(); }
+
+// ---- The live view's commands ----
+
+void CMainDisplayOwner::SetSplitMode(int code) {
+  if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(code);
+  m_dlg.LocalPlay().LocalShownChanged();
+}
+
+void CMainDisplayOwner::SelectChannel(int channel, bool fromDoubleClick) {
+  if (m_dlg.m_liveView) m_dlg.m_liveView->SelectChannel(channel, fromDoubleClick);
+  m_dlg.LocalPlay().LocalShownChanged();
+}
+
+void CMainDisplayOwner::ZoomRestored(int code) {
+  if (m_dlg.m_liveView) m_dlg.m_liveView->ZoomRestored(code);
+  m_dlg.LocalPlay().LocalShownChanged();
+}
+
+void CMainDisplayOwner::ShowSingleChannelButtons(int channel) {
+  if (m_dlg.m_liveView) m_dlg.m_liveView->ShowSingleChannelButtons(channel);
+}
+
+void CMainDisplayOwner::RestartDecoding() {
+  if (CScreenNet* net = m_dlg.Connection()) net->Live().RestartDecoders();
+}
+
+// ---- Settings and resources ----
+
+uint8_t CMainDisplayOwner::Opacity(int entry) const {
+  return (entry >= 0 && entry < kOpacityCount) ? m_dlg.Settings().m_byOpacity[entry] : 255;
+}
+
+QImage CMainDisplayOwner::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }
+QString CMainDisplayOwner::ResourceText(int id) const { return id < 0 ? QString() : ResText(uint32_t(id)); }
+
+}  // namespace vidarc
