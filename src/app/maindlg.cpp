@@ -681,7 +681,7 @@ LiveBackupFacts CMainDlg::LiveBackup() const {
   if (!m_pScreenNet) return f;
   f.liveOn = m_pScreenNet->IsLiveOn();
   f.running = m_pScreenNet->Live().HasLiveBackup();
-  f.transferOn = m_pScreenNet->IsTransferOn();
+  f.transferOn = m_pScreenNet->Transfer().IsTransferOn();
   f.writerAvailable = true;
   return f;
 }

@@ -37,7 +37,7 @@ void CMainDlg::OnPlayButton(int id) {
   f.displayMode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
   if (m_pScreenNet) {
     f.remoteOn = m_pScreenNet->IsRemotePlayOn();
-    f.stepMode = m_pScreenNet->IsPlayStepMode();
+    f.stepMode = m_pScreenNet->Player().IsStepMode();
     f.playMode = m_pScreenNet->PlayMode();
   }
   f.localPlayer = m_pLocalPlay != nullptr;
@@ -45,7 +45,7 @@ void CMainDlg::OnPlayButton(int id) {
   const int command = PlayButtonCommand(id, f);
   if (command == 0) return;
   if (f.displayMode == kDisplayRemotePlay)
-    m_pScreenNet->RemotePlayControl(command);
+    m_pScreenNet->Player().Control(command);
   else if (f.displayMode == kDisplayLocalPlay)
     LocalPlayControl(command);
 }
@@ -56,8 +56,8 @@ void CMainDlg::StopPlayback() {
   const int mode = m_pDisplay ? m_pDisplay->m_nDisplayMode.load() : 0;
   if (mode == kDisplayRemotePlay) {
     if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) {
-      const bool fromSearch = m_pScreenNet->PlayState().Active();
-      m_pScreenNet->StopRemotePlay();
+      const bool fromSearch = m_pScreenNet->Search().PlayState().Active();
+      m_pScreenNet->Player().Stop();
       // A playback started from the search window brings that window back.
       if (fromSearch) {
         ++m_nSearchReopens;
@@ -114,18 +114,18 @@ void CMainDlg::ShowSubBar(bool local) {
 
 void CMainDlg::RemotePlayStarted() {
   // The display's event list belongs to an event playback only.
-  if (!m_pScreenNet || m_pScreenNet->PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
+  if (!m_pScreenNet || m_pScreenNet->Search().PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
 }
 
 // ---- The search windows' connection ----------------------------------------
 
-CSearchStore& CMainDlg::CSearchPlayRelay::Store() { return m_dlg.m_pScreenNet->Store(); }
+CSearchStore& CMainDlg::CSearchPlayRelay::Store() { return m_dlg.m_pScreenNet->Search(); }
 
 void CMainDlg::CSearchPlayRelay::SetSearchChannelMask(uint32_t mask) {
-  m_dlg.m_pScreenNet->SetSearchChannelMask(mask);
+  m_dlg.m_pScreenNet->SearchLink().SetSearchChannelMask(mask);
 }
 
-bool CMainDlg::CSearchPlayRelay::IsTransferOn() const { return m_dlg.m_pScreenNet->IsTransferOn(); }
+bool CMainDlg::CSearchPlayRelay::IsTransferOn() const { return m_dlg.m_pScreenNet->Transfer().IsTransferOn(); }
 
 bool CMainDlg::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& start) {
   if (start.command == EVENT_PLAY_REQ) {
@@ -135,7 +135,7 @@ bool CMainDlg::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& start) {
     list.kind = uint8_t(EventKindFromPlayState(start.state.eventKind));
     list.index = start.state.eventRow;
   }
-  return m_dlg.m_pScreenNet->StartSearchPlay(start);
+  return m_dlg.m_pScreenNet->SearchLink().StartSearchPlay(start);
 }
 
 void CMainDlg::DestroySubBar() {
@@ -185,7 +185,7 @@ void CMainDlg::OpenBackupRange(int32_t from, int32_t to) {
 
 void CMainDlg::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
   if (!m_pScreenNet) return;
-  m_pScreenNet->RemotePlayControl(kPlayPause);
+  m_pScreenNet->Player().Control(kPlayPause);
   uint8_t id1[4], id2[4];
   m_pScreenNet->Player().PlayEventIds(id1, id2);
   const auto body = SegmentJumpBody(id1, id2, time, kind);

@@ -30,7 +30,7 @@ std::string CMainDlg::LocalSetsFolder() const {
 
 std::string CMainDlg::LocalLogFile() const { return LocalLogPath(m_strLocation); }
 
-bool CMainDlg::DownloadRunning() const { return m_pScreenNet && m_pScreenNet->IsTransferOn(); }
+bool CMainDlg::DownloadRunning() const { return m_pScreenNet && m_pScreenNet->Transfer().IsTransferOn(); }
 
 LocalConnectionFacts CMainDlg::ConnectionFacts() const {
   LocalConnectionFacts f;
@@ -39,7 +39,7 @@ LocalConnectionFacts CMainDlg::ConnectionFacts() const {
   f.helloOk = m_pScreenNet->IsHelloDone();
   f.remotePlayOn = m_pScreenNet->IsRemotePlayOn();
   f.liveRequested = m_pScreenNet->Live().IsLiveRequestPending();
-  f.playRequested = m_pScreenNet->IsPlayRequestPending();
+  f.playRequested = m_pScreenNet->Player().IsRequestPending();
   return f;
 }
 
@@ -47,8 +47,8 @@ bool CMainDlg::OpenRecording(const RecordingEntry& entry) {
   // One producer per picture hand-over: live video, remote playback and any
   // player stop first.
   StopLocalPlay(false);
-  if (m_pScreenNet && m_pScreenNet->IsLiveOn()) m_pScreenNet->StopLive();
-  if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) m_pScreenNet->StopRemotePlay();
+  if (m_pScreenNet && m_pScreenNet->IsLiveOn()) m_pScreenNet->Live().StopLive();
+  if (m_pScreenNet && m_pScreenNet->IsRemotePlayOn()) m_pScreenNet->Player().Stop();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
     DestroySubBar();
@@ -179,7 +179,7 @@ bool CMainDlg::StartLiveBackup(const std::string& baseName) {
 }
 
 void CMainDlg::StopLiveBackup() {
-  if (m_pScreenNet) m_pScreenNet->StopLiveBackup();
+  if (m_pScreenNet) m_pScreenNet->Live().StopLiveBackup();
 }
 
 bool CMainDlg::IsLiveBackupOn() const { return m_pScreenNet && m_pScreenNet->Live().HasLiveBackup(); }

@@ -52,7 +52,7 @@ void CMainDlg::OnConnect() {
   if (!RunLoginDialog(this, m_byOpacity[kOpacityLogin], m_bSavePassword != 0, m_strLocation, login)) return;
   if (m_pScreenNet) return;  // a connection came up meanwhile
   m_pScreenNet = std::make_unique<CScreenNet>(this);
-  m_pScreenNet->SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
+  m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
                          login.description.c_str());
   m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
   if (m_liveView) m_liveView->SetConnection(m_pScreenNet.get());
@@ -99,7 +99,7 @@ bool CMainDlg::Admitted(GuardedCommand cmd) {
 
 void CMainDlg::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   if (!Admitted(GuardedCommand::kRemoteSearch)) return;
-  const HelloInfo h = m_pScreenNet->Hello();
+  const HelloInfo h = m_pScreenNet->Facts().Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
   auto dlg = std::make_unique<CRemoteSearchDlg>(this, m_byOpacity[kOpacityRemoteSearch]);

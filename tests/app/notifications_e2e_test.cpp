@@ -46,7 +46,7 @@ TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
   LiveIn();
   EXPECT_EQ(nullptr, dlg->PlayClock());
   Net()->Player().SetCommandPauses(0, 0, 10);
-  ASSERT_TRUE(Net()->StartRemotePlay(0x0003, m_sim.playback().config().start + 60));
+  ASSERT_TRUE(Net()->SearchLink().StartRemotePlay(0x0003, m_sim.playback().config().start + 60));
   ASSERT_TRUE(Pump([&] { return dlg->PlayClock() != nullptr && Net()->PlayTime() != 0; }));
   CClockWnd* clock = dlg->PlayClock();
   EXPECT_EQ(1, clock->m_mode);
