@@ -1,7 +1,15 @@
 #pragma once
 // The connection to one recorder: its socket, the connect, receive and
-// keep-alive threads, the handshake record, the recorder's notices and the
-// state that other windows read. Created by the main window on a confirmed
+// keep-alive threads, the hello and goodbye, the dispatch table from command
+// number to handler and the parts that own the rest, each registering its
+// own commands: the session's facts (CSessionFacts), the rights notices
+// (CRecorderRights), live video (CLiveReceiver), remote playback
+// (CRemotePlayer), the search windows' link (CSearchLink), search, log and
+// status replies (CSearchReplies), the download (CTransfer), the
+// configuration exchange (CConfigExchange), firmware (CFirmwareReplies),
+// recording (CRecordingState), PTZ (CPtzControl), two-way audio
+// (CTwoWayAudio) and the clock notices (CRecorderClock). Callers reach a
+// part through its accessor. Created by the main window on a confirmed
 // login, stopped by DestroyWindow and then deleted by its owner.
 //
 // Every message to the recorder goes through Send() and friends, which hold
@@ -14,8 +22,9 @@
 // user-interface thread calls the commands and the teardown. Everything the
 // threads share is private: flags and masks are atomics, the records from
 // the recorder (hello, rights, camera names, covert flags) sit under the
-// session facts' lock and are read through getters that copy them out. Readers see the
-// facts through IRecorderSession; writers call a command that owns its rule.
+// session facts' one lock and are read through getters that copy them out.
+// Readers see the facts through IRecorderSession; writers call a command
+// that owns its rule.
 #include <array>
 #include <atomic>
 #include <chrono>
