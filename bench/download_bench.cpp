@@ -113,7 +113,7 @@ struct Rig {
       streamBytes += rec.size();
     if (!recorder.Start()) return false;
     net = std::make_unique<CScreenNet>(&owner);
-    net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+    net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
     return net->StartConnect() && benchrig::Wait([&] { return net->IsLoggedIn(); }, 60000);
   }
   // Runs one download into `writer`; the seconds it took.

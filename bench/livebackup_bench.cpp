@@ -99,7 +99,7 @@ void BM_LiveBackup16D1(benchmark::State& state) {
   }
   benchrig::QuietNetOwner owner;
   auto net = std::make_unique<CScreenNet>(&owner);
-  net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+  net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   if (!net->StartConnect() ||
       !benchrig::Wait([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 64; }, 120000)) {
     net->DestroyWindow();
@@ -128,7 +128,7 @@ void BM_LiveBackup16D1(benchmark::State& state) {
     // The frames taken whole up to the stop; the stop drains the queue.
     received = net->Live().LiveFrames() - f0;
     writerCpu = ThreadCpuNamed(kBackupThreadName);
-    net->StopLiveBackup();  // deletes the writer: its counters are read below first
+    net->Live().StopLiveBackup();  // deletes the writer: its counters are read below first
     wall = std::chrono::duration<double>(Clock::now() - t0).count();
     state.SetIterationTime(wall);
   }

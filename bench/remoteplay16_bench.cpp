@@ -122,7 +122,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   DecoderSettings settings;
   settings.h264 = h264;
   net->Live().SetDecoderSettings(settings);
-  net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+  net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   auto finish = [&] {
     net->DestroyWindow();
     screenOwner.session = nullptr;
@@ -133,7 +133,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   const char* failed = nullptr;
   if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn(); }, 120000))
     failed = "no live video from the recorder";
-  else if (!net->StartRemotePlay(0xFFFF, kArchiveStart + 600))
+  else if (!net->SearchLink().StartRemotePlay(0xFFFF, kArchiveStart + 600))
     failed = "the play request could not be sent";
   else if (!WaitEvents([&] { return net->IsRemotePlayOn() && net->Player().FramesQueued() > 32; }, 120000))
     failed = "no playback from the recorder";
@@ -143,7 +143,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
     return;
   }
   for (int press = 1; press < step; ++press) {
-    net->RemotePlayControl(kPlayForward);
+    net->Player().Control(kPlayForward);
     RunEvents(200);
   }
   if (step > 1 && !WaitEvents([&] { return net->Player().SpeedStep() == step; }, 20000)) {

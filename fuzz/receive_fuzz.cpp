@@ -329,8 +329,8 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
   Owner owner(options, GetBE16(ctl + 2));
   {
     FuzzNet net(&owner);
-    net.SetLogin("127.0.0.1", 9010, kLoginUser, "1234", "");
-    net.SetStopPauses(0, 0);
+    net.Facts().SetLogin("127.0.0.1", 9010, kLoginUser, "1234", "");
+    net.Live().SetStopPauses(0, 0);
     net.Live().SetWorkerThreads(WorkerThreads());
     // Remote playback paces on a clock that moves only while it waits, and
     // its commands take no pauses: any frame times run at once.
@@ -338,7 +338,7 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     net.Player().SetClock(&clock);
     net.Player().SetCommandPauses(0, 0, 0);
     if (options & 0x04) net.Live().SetLiveBackupWriter(std::make_unique<BackupWriter>((options >> 3) & 3));
-    if (options & 0x20) net.PauseLive();
+    if (options & 0x20) net.Live().ToggleLivePause();
     // The selected audio channel: none yet, or one that has no sound yet
     // (chosen again with the first block).
     if (!(ctl[1] & 0x10)) net.Live().SelectAudioChannelOf(ctl[1] & 0x0F);
@@ -350,7 +350,7 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     Peer peer(data, size);
     const int s = peer.Take();
     if (!net.AdoptSocket(s)) Fail("socket not adopted");
-    if (options & 0x80) net.SendLiveRequest();
+    if (options & 0x80) net.Live().SendLiveRequest();
     if (ctl[4] & 0x01) {
       const uint8_t body[8] = {};
       if (!net.Transfer().StartTransfer(std::make_unique<DownloadWriter>(ctl[4] & 0x02), body, sizeof(body)))

@@ -12,7 +12,8 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/helloinfo.cpp
   ${src}/net/screennet.cpp
   ${src}/net/commandtable.cpp
-  ${src}/net/notices.cpp
+  ${src}/net/recorderrights.cpp
+  ${src}/net/sessionfacts.cpp
   ${src}/net/noticerules.cpp
   ${src}/net/configexchange.cpp
   ${src}/net/firmwarereplies.cpp
@@ -33,6 +34,7 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/replysink.cpp
   ${src}/net/rights.cpp
   ${src}/net/collector.cpp
+  ${src}/net/searchlink.cpp
   ${src}/net/searchreplies.cpp
   ${src}/net/transfer.cpp
   ${src}/net/searchstore.cpp

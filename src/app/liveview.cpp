@@ -135,14 +135,14 @@ void CLiveView::AfterShownChange(bool storeWhileStepping) {
   const int mode = m_net ? m_net->PlayMode() : 0;
   if (m_net && m_net->IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
     if (shown != m_nLastShownMask) {
-      m_net->StartNewPlaybackSegment();
+      m_net->Player().StartNewSegment();
       if (storeWhileStepping) m_nLastShownMask = shown;
     }
   } else if (LocalPlayerPaused() && shown != m_nLastShownMask) {
     m_owner.LocalPlayer()->m_byRefresh = 1;
     m_nLastShownMask = shown;
   }
-  if (m_net && m_net->IsLiveOn() && m_net->IsLivePaused()) m_display.update();
+  if (m_net && m_net->IsLiveOn() && m_net->Live().IsLivePaused()) m_display.update();
 }
 
 void CLiveView::SetSplitMode(int code) {
@@ -193,7 +193,7 @@ void CLiveView::OnPause() {
   switch (m_display.m_nDisplayMode.load()) {
     case kDisplayLive: {
       if (!m_net) return;
-      const bool paused = m_net->PauseLive();
+      const bool paused = m_net->Live().ToggleLivePause();
       m_owner.SetButtonLook(IDC_PLAY_PAUSE, paused ? ButtonLook::kLit : ButtonLook::kNormal);
       return;
     }
@@ -213,9 +213,9 @@ void CLiveView::OnPause() {
 void CLiveView::OnLive() {
   if (m_owner.LocalPlayer() || !m_net || m_net->IsRemotePlayOn()) return;
   if (m_net->IsLiveOn())
-    m_net->StopLive();
+    m_net->Live().StopLive();
   else
-    m_net->SendLiveRequest();
+    m_net->Live().SendLiveRequest();
 }
 
 void CLiveView::OnOsd() {

@@ -45,7 +45,7 @@ void CMainConnection::OnConnect() {
     return;
   if (m_pScreenNet) return;  // a connection came up meanwhile
   m_pScreenNet = std::make_unique<CScreenNet>(this);
-  m_pScreenNet->SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
+  m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
                          login.description.c_str());
   m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
   if (m_dlg.m_liveView) m_dlg.m_liveView->SetConnection(m_pScreenNet.get());

@@ -18,7 +18,7 @@ void CMainFirmware::OnFirmware() {
   // The dialog registers with the connection now, so that a second press
   // finds it open; the status box asks the operator and runs it.
   const CLocalSetupMembers& s = m_dlg.Settings();
-  m_pDlg = new CFwUpgradeDlg(&m_dlg.MainConnection(), m_dlg.GetSafeHwnd(), m_dlg.Connection()->Hello(), s.m_byOpacity[kOpacityFirmware],
+  m_pDlg = new CFwUpgradeDlg(&m_dlg.MainConnection(), m_dlg.GetSafeHwnd(), m_dlg.Connection()->Facts().Hello(), s.m_byOpacity[kOpacityFirmware],
                              &m_dlg);
   const int found = m_pDlg->ScanUpgradeFolder(JoinPath(s.m_strLocation, "Upgrade"));
   m_dlg.PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);

@@ -46,7 +46,7 @@ void CMainLiveBackup::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer)
 }
 
 void CMainLiveBackup::StopLiveBackup() {
-  if (CScreenNet* net = m_dlg.Connection()) net->StopLiveBackup();
+  if (CScreenNet* net = m_dlg.Connection()) net->Live().StopLiveBackup();
 }
 
 bool CMainLiveBackup::IsLiveBackupOn() const {
@@ -60,7 +60,7 @@ LiveBackupFacts CMainLiveBackup::Facts() const {
   if (!net) return f;
   f.liveOn = net->IsLiveOn();
   f.running = net->Live().HasLiveBackup();
-  f.transferOn = net->IsTransferOn();
+  f.transferOn = net->Transfer().IsTransferOn();
   f.writerAvailable = true;
   return f;
 }

@@ -69,7 +69,7 @@ std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_dlg.Set
 
 bool CMainLocalPlay::PlayerOnlyMode() const { return m_dlg.IsPlayerMode(); }
 
-bool CMainLocalPlay::DownloadRunning() const { return m_dlg.Connection() && m_dlg.Connection()->IsTransferOn(); }
+bool CMainLocalPlay::DownloadRunning() const { return m_dlg.Connection() && m_dlg.Connection()->Transfer().IsTransferOn(); }
 
 int CMainLocalPlay::DateFormatSetting() const { return m_dlg.Settings().m_nDateFormat; }
 
@@ -81,7 +81,7 @@ LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   f.helloOk = net->IsHelloDone();
   f.remotePlayOn = net->IsRemotePlayOn();
   f.liveRequested = net->Live().IsLiveRequestPending();
-  f.playRequested = net->IsPlayRequestPending();
+  f.playRequested = net->Player().IsRequestPending();
   return f;
 }
 
@@ -100,8 +100,8 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   // player stop first.
   StopLocalPlay(false);
   CScreenNet* net = m_dlg.Connection();
-  if (net && net->IsLiveOn()) net->StopLive();
-  if (net && net->IsRemotePlayOn()) net->StopRemotePlay();
+  if (net && net->IsLiveOn()) net->Live().StopLive();
+  if (net && net->IsRemotePlayOn()) net->Player().Stop();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
     m_dlg.RemotePlay().DestroySubBar();

@@ -67,7 +67,7 @@ void CMainRemotePlay::OnPlayButton(int id) {
   f.displayMode = display ? display->m_nDisplayMode.load() : 0;
   if (net) {
     f.remoteOn = net->IsRemotePlayOn();
-    f.stepMode = net->IsPlayStepMode();
+    f.stepMode = net->Player().IsStepMode();
     f.playMode = net->PlayMode();
   }
   f.localPlayer = player != nullptr;
@@ -75,7 +75,7 @@ void CMainRemotePlay::OnPlayButton(int id) {
   const int command = PlayButtonCommand(id, f);
   if (command == 0) return;
   if (f.displayMode == kDisplayRemotePlay)
-    net->RemotePlayControl(command);
+    net->Player().Control(command);
   else if (f.displayMode == kDisplayLocalPlay)
     m_dlg.LocalPlay().LocalPlayControl(command);
 }
@@ -88,8 +88,8 @@ void CMainRemotePlay::StopPlayback() {
   const int mode = display ? display->m_nDisplayMode.load() : 0;
   if (mode == kDisplayRemotePlay) {
     if (net && net->IsRemotePlayOn()) {
-      const bool fromSearch = net->PlayState().Active();
-      net->StopRemotePlay();
+      const bool fromSearch = net->Search().PlayState().Active();
+      net->Player().Stop();
       // A playback started from the search window brings that window back.
       if (fromSearch) {
         ++m_nSearchReopens;
@@ -113,16 +113,16 @@ void CMainRemotePlay::ShowSubBar(bool local) {
 void CMainRemotePlay::RemotePlayStarted() {
   CScreenNet* net = m_dlg.Connection();
   // The display's event list belongs to an event playback only.
-  if (!net || net->PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
+  if (!net || net->Search().PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
 }
 
 // ---- The search windows' connection ----------------------------------------
 
-CSearchStore& CMainRemotePlay::CSearchPlayRelay::Store() { return Net().Store(); }
+CSearchStore& CMainRemotePlay::CSearchPlayRelay::Store() { return Net().Search(); }
 
-void CMainRemotePlay::CSearchPlayRelay::SetSearchChannelMask(uint32_t mask) { Net().SetSearchChannelMask(mask); }
+void CMainRemotePlay::CSearchPlayRelay::SetSearchChannelMask(uint32_t mask) { Net().SearchLink().SetSearchChannelMask(mask); }
 
-bool CMainRemotePlay::CSearchPlayRelay::IsTransferOn() const { return Net().IsTransferOn(); }
+bool CMainRemotePlay::CSearchPlayRelay::IsTransferOn() const { return Net().Transfer().IsTransferOn(); }
 
 bool CMainRemotePlay::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& start) {
   if (start.command == EVENT_PLAY_REQ) {
@@ -132,7 +132,7 @@ bool CMainRemotePlay::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& s
     list.kind = uint8_t(EventKindFromPlayState(start.state.eventKind));
     list.index = start.state.eventRow;
   }
-  return Net().StartSearchPlay(start);
+  return Net().SearchLink().StartSearchPlay(start);
 }
 
 ISearchConnection* CMainRemotePlay::SearchConnection() {
@@ -182,7 +182,7 @@ void CMainRemotePlay::DestroyPlayClock() {
 
 void CMainRemotePlay::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   if (!m_dlg.Admitted(GuardedCommand::kRemoteSearch)) return;
-  const HelloInfo h = m_dlg.Connection()->Hello();
+  const HelloInfo h = m_dlg.Connection()->Facts().Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
   auto dlg = std::make_unique<CRemoteSearchDlg>(&m_dlg.MainConnection(), m_dlg.Settings().m_byOpacity[kOpacityRemoteSearch]);
@@ -203,7 +203,7 @@ void CMainRemotePlay::OpenBackupRange(int32_t from, int32_t to) {
 void CMainRemotePlay::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
   CScreenNet* net = m_dlg.Connection();
   if (!net) return;
-  net->RemotePlayControl(kPlayPause);
+  net->Player().Control(kPlayPause);
   uint8_t id1[4], id2[4];
   net->Player().PlayEventIds(id1, id2);
   const auto body = SegmentJumpBody(id1, id2, time, kind);

@@ -98,9 +98,9 @@ void CMainSound::OnAudio() {
   CScreenNet* net = m_dlg.Connection();
   if (!net || !(net->IsLiveOn() || net->IsRemotePlayOn())) return;
   if (net->IsAudioOn())
-    net->SendAudioOff();
+    net->Live().SendAudioOff();
   else
-    net->SendAudioOn();
+    net->Live().SendAudioOn();
 }
 
 void CMainSound::OnVolumeSlider(LPARAM pos) {

@@ -41,7 +41,7 @@ class CMainStatusHost : public IStatusHost {
   std::array<uint16_t, 4> FileVersion() const override { return m_dlg.FileVersion(); }
   bool PasswordMatches(const QString& typed) const override {
     CScreenNet* net = m_dlg.Connection();
-    return net && net->PasswordMatches(TextToBytes(typed));
+    return net && net->Facts().PasswordMatches(TextToBytes(typed));
   }
 
   void Disconnect() override { m_dlg.MainConnection().Disconnect(); }

@@ -102,7 +102,7 @@ void CLiveReceiver::SetDecoderSettings(const DecoderSettings& s) {
 // ---- Requests --------------------------------------------------------------
 
 void CLiveReceiver::SendLiveRequest() {
-  if (m_bLiveRequestPending || m_net.IsPlayRequestPending()) return;
+  if (m_bLiveRequestPending || m_net.Player().IsRequestPending()) return;
   m_bLiveRequestPending = true;
   if (m_owner->HasLocalPlayer()) return;
   m_nStreamSerial = 0;

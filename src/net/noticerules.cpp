@@ -1,5 +1,7 @@
 #include "net/noticerules.h"
 
+#include <cstring>
+
 #include "net/protocol.h"
 
 namespace vidarc {
@@ -57,6 +59,11 @@ bool FirmwareReplyHasReason(uint16_t command) {
 
 ButtonLook RelayButtonLook(uint8_t state) {
   return state == 0 ? ButtonLook::kDisabled : state == 2 ? ButtonLook::kLit : ButtonLook::kNormal;
+}
+
+void TakeBlock(uint8_t* block, size_t blockSize, const std::vector<uint8_t>& p) {
+  std::memset(block, 0, blockSize);
+  if (p.size() == blockSize) std::memcpy(block, p.data(), blockSize);
 }
 
 }  // namespace vidarc

@@ -5,6 +5,7 @@
 // relay. Plain data in, plain data out; the connection acts on the result.
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/messages.h"
 #include "resources/controlids.h"
@@ -36,6 +37,10 @@ struct SearchRightsActions {
   bool clearPlayState = false;       // the search window's saved play state and tables
 };
 SearchRightsActions PlanSearchRights(const SearchRightsFacts& f);
+
+// A fixed-size block that a notice replaces: zeroed, then filled only from
+// a notice of exactly its size.
+void TakeBlock(uint8_t* block, size_t blockSize, const std::vector<uint8_t>& p);
 
 // The window message of a firmware reply (0 for another command).
 UINT FirmwareReplyMessage(uint16_t command);

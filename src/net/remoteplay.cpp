@@ -117,7 +117,7 @@ void CRemotePlayer::RenewCredit() {
 
 uint32_t CRemotePlayer::ResumeChannels() const {
   uint32_t mask = m_nSearchChannelMask.load();
-  if (m_net.IsViewChSupported()) mask &= m_owner->ShownChannelMask();
+  if (m_net.Facts().IsViewChSupported()) mask &= m_owner->ShownChannelMask();
   return mask;
 }
 
@@ -211,7 +211,7 @@ void CRemotePlayer::Stop() {
   m_net.Send(RPLAY_STOP);
   // What the sound still holds of the playback is not played out.
   m_net.Live().PauseAudio(true);
-  m_net.StopAudioThread();
+  m_net.Live().StopAudioThread();
   m_net.Live().StopVideoThreads();
   for (int id = IDC_PLAY_FIRST + 1; id <= IDC_PLAY_PAUSE; ++id) m_net.PostButtonLook(id, ButtonLook::kNormal);
   for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
@@ -228,7 +228,7 @@ void CRemotePlayer::Shutdown() {
 
 void CRemotePlayer::OnAck() {
   m_bRequestPending = false;
-  if (m_net.IsLiveOn() || m_net.Live().IsLiveRequestPending()) m_net.StopLive();
+  if (m_net.IsLiveOn() || m_net.Live().IsLiveRequestPending()) m_net.Live().StopLive();
   m_nPlaySerial = 0;
   m_nResumeDirection = kResumeSame;
   m_bStepMode = false;
@@ -247,7 +247,7 @@ void CRemotePlayer::OnAck() {
   m_nPlayTime = 0;
   // The playback's sound thread is in place before the playback is seen as
   // on, so that whoever finds it on finds the playback's sound, not live's.
-  m_net.StartAudioThread(false);
+  m_net.Live().StartAudioThread(false);
   m_bOn = true;
   for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
     if (id != IDC_PLAY_RECORD) m_net.PostButtonLook(id, ButtonLook::kNormal);
@@ -432,9 +432,9 @@ void CRemotePlayer::OnFail(int reason) {
   Stop();
   StatusReport st;
   if (RefusalStatus(PLAY_ON_FAIL, reason, st)) m_net.PostStatus(st.kind, st.code);
-  m_net.StopAudioThread();
+  m_net.Live().StopAudioThread();
   std::this_thread::sleep_for(std::chrono::milliseconds(std::min(m_runPauseMs, 100)));
-  m_net.SendLiveRequest();
+  m_net.Live().SendLiveRequest();
 }
 
 void CRemotePlayer::OnAbsTime(const uint8_t* payload, size_t size) {

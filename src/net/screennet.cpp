@@ -50,9 +50,6 @@ int ConnectErrorCode(int err) {
 
 CScreenNet::CScreenNet(INetOwner* owner)
     : m_owner(owner), m_live(*this, owner), m_play(*this, owner) {
-  std::memset(m_byRights, 1, sizeof(m_byRights));
-  std::memset(m_byLiveRights, 1, sizeof(m_byLiveRights));
-  std::memset(m_PresetRights, 1, sizeof(m_PresetRights));
   m_commands.Register(HELLO48_ACK, Bind(&CScreenNet::RecvFn_Hello48Ack));
   m_commands.Register(BYE48, Bind(&CScreenNet::RecvFn_Bye48));
   m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK}, Bind(&CScreenNet::RecvFn_Ack));
@@ -61,10 +58,7 @@ CScreenNet::CScreenNet(INetOwner* owner)
   m_commands.Register(LIVE_NACK, Bind(&CScreenNet::RecvFn_LiveNack));
   m_commands.Register(LIVE_STOP_NACK, Bind(&CScreenNet::RecvFn_LiveStopNack));
   m_recording.Register(m_commands);
-  m_commands.Register(DB_CHANGE, Bind(&CScreenNet::RecvFn_DbChange));
-  m_commands.Register(RIGHT_CHANGE, Bind(&CScreenNet::RecvFn_RightChange));
-  m_commands.Register(RIGHT_CHANGE2, Bind(&CScreenNet::RecvFn_RightChange2));
-  m_commands.Register(NETLIVE_CH_CHANGE, Bind(&CScreenNet::RecvFn_NetLiveChChange));
+  m_rights.Register(m_commands);
   m_commands.Register(PLAY_ON_ACK, Bind(&CScreenNet::RecvFn_PlayOnAck));
   m_commands.Register(PLAY_ON_NACK, Bind(&CScreenNet::RecvFn_PlayRefused));
   m_commands.Register(PLAY_OFF_NACK, Bind(&CScreenNet::RecvFn_PlayRefused));
@@ -76,10 +70,7 @@ CScreenNet::CScreenNet(INetOwner* owner)
   m_commands.Register(PLAY_ABSTIME_CHANGE, Bind(&CScreenNet::RecvFn_PlayAbsTime));
   m_searchReplies.Register(m_commands);
   m_transfer.Register(m_commands);
-  m_commands.Register(ALARM_NOTICE, Bind(&CScreenNet::RecvFn_AlarmNotice));
-  m_commands.Register(RIGHT_PRESET_CHANGE, Bind(&CScreenNet::RecvFn_PresetRights));
-  m_commands.Register(SYS_ETC_INFO, Bind(&CScreenNet::RecvFn_SysEtcInfo));
-  m_commands.Register(SYS_ETC_INFO_EX, Bind(&CScreenNet::RecvFn_SysEtcInfoEx));
+  m_facts.Register(m_commands);
   m_config.Register(m_commands);
   m_firmware.Register(m_commands);
   m_ptz.Register(m_commands);
@@ -89,15 +80,6 @@ CScreenNet::CScreenNet(INetOwner* owner)
 }
 
 CScreenNet::~CScreenNet() { DestroyWindow(); }
-
-void CScreenNet::SetLogin(const char* address, uint16_t port, const char* userId, const char* password,
-                          const char* description) {
-  CopyToField(m_szAddress, sizeof(m_szAddress), address ? address : "");
-  m_nPort = port;
-  CopyToField(m_szUserID, sizeof(m_szUserID), userId ? userId : "");
-  CopyToField(m_szPassword, sizeof(m_szPassword), password ? password : "");
-  CopyToField(m_szDescription, sizeof(m_szDescription), description ? description : "");
-}
 
 // ---- Reports ---------------------------------------------------------------
 
@@ -113,8 +95,8 @@ void CScreenNet::PostButtonLook(int control, ButtonLook look) {
 void CScreenNet::WriteLog(unsigned event) {
   char id[32] = {};
   char address[128] = {};
-  std::memcpy(id, m_szUserID, sizeof(m_szUserID));
-  std::memcpy(address, m_szAddress, sizeof(m_szAddress));
+  std::memcpy(id, m_facts.UserId(), 16);
+  std::memcpy(address, m_facts.Address(), 128);
   m_owner->WriteLocalLog(kLogRecordSize, kLogGroupConnection, event, 0, id, address);
 }
 
@@ -184,14 +166,14 @@ void CScreenNet::ConnectThread() {
   setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof(interval));
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
 
-  std::string address(m_szAddress);
+  std::string address(m_facts.Address());
   NormalizeIp(address);  // a malformed address stays as it is and fails below
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
-  sa.sin_port = htons(m_nPort);
+  sa.sin_port = htons(m_facts.Port());
 
   uint8_t hello[kHelloPayloadSize];
-  BuildHelloPayload(m_szUserID, m_szPassword, hello);
+  BuildHelloPayload(m_facts.UserId(), m_facts.PasswordForHello(), hello);
 
   int err = 0;
   if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
@@ -226,7 +208,7 @@ void CScreenNet::ConnectThread() {
     PostStatus(kStatusConnectFailed, ConnectErrorCode(err));
     char id[32] = {};
     char addr[128] = {};
-    CopyToField(id, sizeof(id), AsciiLower(m_szUserID));
+    CopyToField(id, sizeof(id), AsciiLower(m_facts.UserId()));
     CopyToField(addr, sizeof(addr), address);
     m_owner->WriteLocalLog(kLogRecordSize, kLogGroupConnection, kLogConnectionFailed, 0, id, addr);
     return;
@@ -394,37 +376,24 @@ bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
   // The recorder took the login: whichever way the session ends now, the
   // teardown writes its logout record.
   m_bSessionOpen = true;
-  HelloInfo hello;
-  {
-    std::lock_guard<std::mutex> g(m_csFacts);
-    if (size == kHelloInfoSize) {
-      ParseHelloInfo(payload.data(), m_hello);
-      m_nModelFamily = ModelFamilyOf(m_hello.product_number);
-    } else {
-      Trace("connection: hello answer of %zu bytes\n", size);
-    }
-    hello = m_hello;
-  }
+  HelloInfo hello = m_facts.TakeHello(payload.data(), size);
   Trace("connection: protocol %u.%u, front %u\n", hello.protocol_major_ver, hello.protocol_minor_ver,
         hello.front_ver);
-  if (!IsAcceptedFamily(m_nModelFamily)) {
+  if (!IsAcceptedFamily(m_facts.ModelFamily())) {
     PostMessage(m_owner->NetOwnerWindow(), WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused, 0);
     PostStatus(kStatusConnectionLost, kLostReported);
     return true;
   }
   if (hello.channel_num != 4 && hello.channel_num != 8 && hello.channel_num != 16) {
     hello.channel_num = 16;
-    std::lock_guard<std::mutex> g(m_csFacts);
-    m_hello.channel_num = 16;
+    m_facts.SetChannelCount(16);
   }
-  m_bNewerFirmware = hello.product_major_ver > 1 || (hello.product_major_ver == 1 && hello.product_minor_ver > 1);
-  m_bViewChSupported = (hello.features >> 3) & 1;
-  m_nHelloFlag6 = (hello.features >> 6) & 1;
+  m_facts.TakeFeatures(hello);
   // Logged in only once the record is complete, so that no reader sees a
   // half-filled record.
   m_bLoggedIn = true;
   PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
-  if (!m_owner->HasLocalPlayer()) SendLiveRequest();
+  if (!m_owner->HasLocalPlayer()) m_live.SendLiveRequest();
   WriteLog(kLogLogin);
   StartKeepAlive();
   m_bHelloDone = true;
@@ -539,68 +508,23 @@ void CScreenNet::CloseSocket() {
 }
 
 void CScreenNet::WipePassword() {
-  std::lock_guard<std::mutex> g(m_csFacts);
-  SecureWipe(m_szPassword, sizeof(m_szPassword));
-  SecureWipe(m_szAccountPassword, sizeof(m_szAccountPassword));
-  SecureWipe(m_RightRecord, sizeof(m_RightRecord));
-  SecureWipe(m_RightRecord2, sizeof(m_RightRecord2));
-  SecureWipe(m_DbChange, sizeof(m_DbChange));
+  std::lock_guard<std::mutex> g(m_facts.Lock());
+  m_facts.WipePasswordLocked();
+  m_rights.WipeLocked();
 }
 
 // ---- Commands --------------------------------------------------------------
 // Live video, playback, download and two-way audio get their full behaviour
 // with their own work; these keep the connection's flags and messages right.
 
-void CScreenNet::StopRemotePlay() { m_play.Stop(); }
-
-bool CScreenNet::StartRemotePlay(uint32_t channels, uint32_t from) {
-  return StartRemotePlay(PlanGoToPlay(channels, from));
-}
-
-bool CScreenNet::StartRemotePlay(const PlayRequestPlan& plan) {
-  SearchPlayStart start;
-  start.command = plan.command;
-  start.body = EncodeSearchRangeBody(plan.body);
-  start.state = plan.state;
-  start.saveTables = plan.saveTables;
-  return StartSearchPlay(start);
-}
-
-bool CScreenNet::StartSearchPlay(const SearchPlayStart& start) {
-  if (start.saveTables) Search().SaveTables();
-  // The sub-toolbar sends an event's ids back as they came.
-  if (start.command == EVENT_PLAY_REQ) m_play.SetPlayEventIds(start.body.data() + 8, start.body.data() + 12);
-  return m_play.StartRequest(NetCommand(start.command), start.body.data(), start.state);
-}
-
-SystemInfoSource CScreenNet::SystemInfo() const {
-  return MakeSystemInfoSource(m_szAddress, sizeof m_szAddress, m_nPort, m_szDescription, sizeof m_szDescription,
-                              Hello());
-}
-
-uint8_t CScreenNet::ProductNumber() const {
-  std::lock_guard<std::mutex> g(m_csFacts);
-  return m_hello.product_number;
-}
-
-bool CScreenNet::HasPresetRight() const {
-  const int slot = m_nUserSlot.load();
-  if (slot < 0 || slot >= int(sizeof m_PresetRights)) return false;
-  std::lock_guard<std::mutex> g(m_csFacts);
-  return m_PresetRights[slot] != 0;
-}
-
-bool CScreenNet::PasswordMatches(const std::string& typed) const {
-  std::lock_guard<std::mutex> g(m_csFacts);
-  return typed == FieldToBytes(m_szPassword, sizeof m_szPassword);
-}
+uint8_t CScreenNet::ProductNumber() const { return m_facts.ProductNumber(); }
 
 void CScreenNet::AskForShownChannels(uint16_t shown) {
   uint8_t payload[4];
   if (IsLiveOn()) {
     PutBE32(payload, shown);
     Send(LIVE_REQ, payload, sizeof(payload));
-  } else if (m_bViewChSupported && m_play.IsOn()) {
+  } else if (m_facts.IsViewChSupported() && m_play.IsOn()) {
     // Only channels that both play back and are shown are asked for.
     PutBE32(payload, m_play.SearchChannelMask() & shown);
     Send(PLAY_VIEW_CH, payload, sizeof(payload));
@@ -655,29 +579,11 @@ void CScreenNet::NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) {
 
 // ---- Facts -------------------------------------------------------------------
 
-HelloInfo CScreenNet::Hello() const {
-  std::lock_guard<std::mutex> g(m_csFacts);
-  return m_hello;
-}
+int CScreenNet::ChannelCount() const { return m_facts.ChannelCount(); }
 
-int CScreenNet::ChannelCount() const {
-  std::lock_guard<std::mutex> g(m_csFacts);
-  const int n = m_hello.channel_num;
-  return n <= 0 || n > 16 ? 16 : n;
-}
+std::string CScreenNet::CameraName(int channel) const { return m_facts.CameraName(channel); }
 
-std::string CScreenNet::CameraName(int channel) const {
-  if (channel < 0 || channel > 15) return {};
-  std::lock_guard<std::mutex> g(m_csFacts);
-  return FieldToBytes(m_szCameraName[channel], 32);
-}
-
-bool CScreenNet::HasRight(int row) const {
-  const int slot = m_nUserSlot.load();
-  if (row < 0 || row >= kRightRows || slot < 0 || slot >= kRightSlots) return false;
-  std::lock_guard<std::mutex> g(m_csFacts);
-  return m_byRights[row][slot] != 0;
-}
+bool CScreenNet::HasRight(int row) const { return m_rights.HasRight(row); }
 
 CommandFacts CScreenNet::CommandState() const {
   CommandFacts f;
@@ -688,32 +594,13 @@ CommandFacts CScreenNet::CommandState() const {
   f.relayState = m_config.RelayState();
   f.searchWindowOpen = HasReplySink(ReplyWindow::kRemoteSearch);
   f.firmwareWindowOpen = HasReplySink(ReplyWindow::kFirmware);
-  const int slot = m_nUserSlot.load();
-  std::lock_guard<std::mutex> g(m_csFacts);
-  f.productMajor = m_hello.product_major_ver;
-  f.productMinor = m_hello.product_minor_ver;
-  f.account = m_hello.account;
-  for (int r = 0; r < kRightRows; ++r) f.rights[r] = slot >= 0 && slot < kRightSlots && m_byRights[r][slot] != 0;
+  std::lock_guard<std::mutex> g(m_facts.Lock());
+  const HelloInfo& hello = m_facts.HelloLocked();
+  f.productMajor = hello.product_major_ver;
+  f.productMinor = hello.product_minor_ver;
+  f.account = hello.account;
+  m_rights.FillRightsLocked(f);
   return f;
-}
-
-std::array<uint8_t, kSysEtcInfoSize> CScreenNet::SysEtcInfo() const {
-  std::array<uint8_t, kSysEtcInfoSize> r;
-  std::lock_guard<std::mutex> g(m_csFacts);
-  std::memcpy(r.data(), m_SysEtcInfo, r.size());
-  return r;
-}
-
-EtcInfo CScreenNet::SysEtcInfoEx() const {
-  std::lock_guard<std::mutex> g(m_csFacts);
-  return m_etcInfo;
-}
-
-std::array<uint8_t, kPresetRightsSize> CScreenNet::PresetRights() const {
-  std::array<uint8_t, kPresetRightsSize> r;
-  std::lock_guard<std::mutex> g(m_csFacts);
-  std::memcpy(r.data(), m_PresetRights, r.size());
-  return r;
 }
 
 // ---- Teardown --------------------------------------------------------------
@@ -732,12 +619,12 @@ void CScreenNet::DestroyWindow() {
 
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kNormal);
   // Every activity that runs is stopped, not only the first one found.
-  StopLive();
-  StopRemotePlay();
+  m_live.StopLive();
+  m_play.Stop();
   m_transfer.StopTransfer(TransferEnd::kConnectionLost);
   m_audio.Shutdown();
   PostMessage(m_owner->PasswordPromptWindow(), WM_CLOSE);
-  if (m_bNewerFirmware) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
+  if (m_facts.IsNewerFirmware()) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
   CloseWindow(ReplyWindow::kRemoteSearch);
   CloseWindow(ReplyWindow::kRemoteSetup);
   m_owner->LeaveFullScreen();

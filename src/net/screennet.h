@@ -1,7 +1,15 @@
 #pragma once
 // The connection to one recorder: its socket, the connect, receive and
-// keep-alive threads, the handshake record, the recorder's notices and the
-// state that other windows read. Created by the main window on a confirmed
+// keep-alive threads, the hello and goodbye, the dispatch table from command
+// number to handler and the parts that own the rest, each registering its
+// own commands: the session's facts (CSessionFacts), the rights notices
+// (CRecorderRights), live video (CLiveReceiver), remote playback
+// (CRemotePlayer), the search windows' link (CSearchLink), search, log and
+// status replies (CSearchReplies), the download (CTransfer), the
+// configuration exchange (CConfigExchange), firmware (CFirmwareReplies),
+// recording (CRecordingState), PTZ (CPtzControl), two-way audio
+// (CTwoWayAudio) and the clock notices (CRecorderClock). Callers reach a
+// part through its accessor. Created by the main window on a confirmed
 // login, stopped by DestroyWindow and then deleted by its owner.
 //
 // Every message to the recorder goes through Send() and friends, which hold
@@ -13,9 +21,10 @@
 // thread, which runs the handlers; the keep-alive thread only sends. The
 // user-interface thread calls the commands and the teardown. Everything the
 // threads share is private: flags and masks are atomics, the records from
-// the recorder (hello, rights, camera names, covert flags) sit under
-// m_csFacts and are read through getters that copy them out. Readers see the
-// facts through IRecorderSession; writers call a command that owns its rule.
+// the recorder (hello, rights, camera names, covert flags) sit under the
+// session facts' one lock and are read through getters that copy them out.
+// Readers see the facts through IRecorderSession; writers call a command
+// that owns its rule.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -40,43 +49,28 @@
 #include "net/ptzcontrol.h"
 #include "net/recorderclock.h"
 #include "net/recorderinfo.h"
+#include "net/recorderrights.h"
 #include "net/recordingstate.h"
 #include "net/remoteplay.h"
 #include "net/replysink.h"
 #include "net/requests.h"
 #include "net/rights.h"
+#include "net/searchlink.h"
 #include "net/searchreplies.h"
 #include "net/searchstore.h"
+#include "net/sessionfacts.h"
 #include "net/transfer.h"
 #include "net/twowayaudio.h"
 #include "util/session.h"
 
 namespace vidarc {
 
-constexpr int kRightSlots = 56;
-constexpr size_t kDbChangeSize = 596;
-constexpr size_t kLiveRightsSize = 928;
-constexpr size_t kPresetRightsSize = 58;
-
-// The second system-information block (SYS_ETC_INFO_EX) as the recorder
-// sent it; the System pages build their list positions from it
-// (setup/system/recorderinfo.h).
-struct EtcInfo {
-  bool valid = false;  // a block of the right size came
-  uint8_t block[kSysEtcInfoExSize] = {};
-};
-
-class CScreenNet : public INetLink, public IRecorderSession, public ISearchConnection {
+class CScreenNet : public INetLink, public IRecorderSession {
  public:
   explicit CScreenNet(INetOwner* owner);
   ~CScreenNet() override;
   CScreenNet(const CScreenNet&) = delete;
   CScreenNet& operator=(const CScreenNet&) = delete;
-
-  // Copies the login in, each cut to its field (address 127, ID and password
-  // 15, description 259 characters). Before StartConnect.
-  void SetLogin(const char* address, uint16_t port, const char* userId, const char* password,
-                const char* description);
 
   // Starts the connect thread.
   bool StartConnect();
@@ -89,22 +83,7 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool SendRaw(const uint8_t* buf, size_t length) override;
   bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0) override;
 
-  // ---- Commands of the toolbar and the status box ----
-  void StopRemotePlay();
-
-  // Whether a typed password is the account's stored one (exact).
-  bool PasswordMatches(const std::string& typed) const;
-
   // ---- Live video and audio (the live receiver) ----
-  void SendLiveRequest() { m_live.SendLiveRequest(); }
-  void StopLive() { m_live.StopLive(); }
-  void SendAudioOn() { m_live.SendAudioOn(); }
-  void SendAudioOff() { m_live.SendAudioOff(); }
-  void StartAudioThread(bool live) { m_live.StartAudioThread(live); }
-  void StopAudioThread() { m_live.StopAudioThread(); }
-  void StopLiveBackup() { m_live.StopLiveBackup(); }
-  // Freezes or unfreezes live video (the Pause button); true when frozen.
-  bool PauseLive() { return m_live.ToggleLivePause(); }
   CLiveReceiver& Live() { return m_live; }
   // The configuration exchange and the maintenance commands.
   CConfigExchange& Config() { return m_config; }
@@ -134,25 +113,8 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // recorder has confirmed live video: while the live request is still
   // unanswered the recorder is asked for the channels all the same.
   void AskForLayoutChannels(uint16_t shown);
-  // Remote stepping: the next frame starts a new segment, so that the panes
-  // get a key frame.
-  void StartNewPlaybackSegment() { m_play.StartNewSegment(); }
 
   // ---- Remote playback (the remote player) ----
-  // Asks the recorder to play back `channels` (bit n = channel n + 1) from
-  // `from` (recorder time), every record type, open end (the go-to form).
-  // False when nothing was sent (a local player runs, or a playback runs).
-  bool StartRemotePlay(uint32_t channels, uint32_t from);
-  // The same for any Play: the request, its body and the play state it
-  // leaves, as the search panels plan them (net/requests.h).
-  bool StartRemotePlay(const PlayRequestPlan& plan);
-  // The playback buttons and the sub-toolbar: 1 step back, 2 backward, 3
-  // forward, 4 pause, 7 step forward.
-  void RemotePlayControl(int mode) { m_play.Control(mode); }
-  // The step the display window shows (0 in step mode).
-  int GetPlayStep() const { return m_play.PlayStep(); }
-  bool IsPlayStepMode() const { return m_play.IsStepMode(); }
-  RemotePlayState PlayState() const { return Search().PlayState(); }
   CRemotePlayer& Player() { return m_play; }
   const CRemotePlayer& Player() const { return m_play; }
   // The receive thread is asked to end (the pacing wait gives up).
@@ -172,12 +134,8 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // What the connection keeps for it between openings (any thread).
   CSearchStore& Search() { return m_searchReplies.Store(); }
   const CSearchStore& Search() const { return m_searchReplies.Store(); }
-  // ---- ISearchConnection ----
-  CSearchStore& Store() override { return m_searchReplies.Store(); }
-  void SetSearchChannelMask(uint32_t mask) override { m_play.SetSearchChannelMask(mask); }
-  bool StartSearchPlay(const SearchPlayStart& start) override;
-  // The account's preset right (Set and Dome of the keypad).
-  bool HasPresetRight() const;
+  // What the search windows ask of the connection, and the Play requests.
+  CSearchLink& SearchLink() { return m_searchLink; }
 
   // ---- Intervals (tests shorten them) ----
   // A new keep-alive interval takes effect at once.
@@ -189,30 +147,17 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // How long nothing at all may arrive while live video or remote playback
   // is on before the connection counts as lost.
   void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
-  void SetStopPauses(int liveStopMs, int backupStopMs) { m_live.SetStopPauses(liveStopMs, backupStopMs); }
 
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
-  HelloInfo Hello() const;
   int ChannelCount() const override;
-  bool IsNewerFirmware() const { return m_bNewerFirmware.load(); }
-  bool IsViewChSupported() const { return m_bViewChSupported.load(); }
-  int HelloFlag6() const { return m_nHelloFlag6.load(); }
-  bool IsTransferOn() const override { return m_transfer.IsTransferOn(); }
   bool IsAudioOn() const { return m_bAudioOn.load(); }
-  bool IsPlayRequestPending() { return m_play.IsRequestPending(); }
-  bool IsLivePaused() const { return m_live.IsLivePaused(); }
-  bool IsNewSegment() const { return m_play.IsNewSegment(); }
-  // The recorder's blocks read by the setup pages and the PTZ pads.
-  std::array<uint8_t, kSysEtcInfoSize> SysEtcInfo() const;
-  EtcInfo SysEtcInfoEx() const;
-  std::array<uint8_t, kPresetRightsSize> PresetRights() const;
-  uint32_t StreamSerial() const { return m_live.StreamSerial(); }
-  uint32_t SearchChannelMask() const { return m_play.SearchChannelMask(); }
-  int UserSlot() const { return m_nUserSlot.load(); }
-  // The login's address, port and site description with the hello record,
-  // for the search window's system panel.
-  SystemInfoSource SystemInfo() const;
+  // The login, the hello record and the recorder's blocks (SetLogin before
+  // StartConnect).
+  CSessionFacts& Facts() { return m_facts; }
+  const CSessionFacts& Facts() const { return m_facts; }
+  // The account's rights, slot and the covert and hidden cameras.
+  const CRecorderRights& Rights() const { return m_rights; }
   // What the rights gate of the toolbar's commands reads (rights.h).
   CommandFacts CommandState() const;
 
@@ -225,15 +170,15 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool IsRecordOn() const override { return m_recording.IsRecordOn(); }
   bool IsDbRequestPending() const override { return m_config.IsDbRequestPending(); }
   uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
-  uint16_t CovertMask() const override { return m_wCovertMask.load(); }
-  uint16_t HiddenMask() const override { return m_wHiddenMask.load(); }
+  uint16_t CovertMask() const override { return m_rights.CovertMask(); }
+  uint16_t HiddenMask() const override { return m_rights.HiddenMask(); }
   uint32_t AudioMask() const override { return m_live.AudioMask(); }
   int AudioChannel() const override { return m_live.AudioChannel(); }
   std::string CameraName(int channel) const override;
   // CAM_INFO_CHANGE's byte of the channel (1 for every camera until the
   // recorder reports them).
   int CameraInfo(int channel) const override { return m_clock.CameraInfo(channel); }
-  int ModelFamily() const override { return m_nModelFamily.load(); }
+  int ModelFamily() const override { return m_facts.ModelFamily(); }
   uint8_t ProductNumber() const override;
   bool HasRight(int row) const override;
   int PlayMode() const override { return m_play.PlayMode(); }
@@ -266,14 +211,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   bool RecvFn_LiveData(const NetHeader& h);
   bool RecvFn_LiveNack(const NetHeader& h);
   bool RecvFn_LiveStopNack(const NetHeader& h);
-  bool RecvFn_DbChange(const NetHeader& h);
-  bool RecvFn_RightChange(const NetHeader& h);
-  bool RecvFn_RightChange2(const NetHeader& h);
-  bool RecvFn_NetLiveChChange(const NetHeader& h);
-  bool RecvFn_AlarmNotice(const NetHeader& h);
-  bool RecvFn_PresetRights(const NetHeader& h);
-  bool RecvFn_SysEtcInfo(const NetHeader& h);
-  bool RecvFn_SysEtcInfoEx(const NetHeader& h);
   bool RecvFn_PlayOnAck(const NetHeader& h);
   bool RecvFn_PlayRefused(const NetHeader& h);
   bool RecvFn_PlayChannelInfo(const NetHeader& h);
@@ -314,16 +251,6 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   void StopReceive();
   void CloseSocket();
   void WipePassword();
-  // The rights notices after their own layout was read: the account's slot
-  // among `names` (slot numbers from firstSlot; `usable` says which may log
-  // in), its password, and the covert channels it may not see. False when
-  // the account is gone: the connection ends.
-  bool ApplyRights(const char (*names)[32], const char (*passwords)[32], const bool* usable, int count,
-                   int firstSlot, uint16_t* lastCovert, bool olderRules);
-  // The hidden channels from the covert flags, the rights and the live rights
-  // (under m_csFacts).
-  uint16_t HiddenChannelsLocked(bool maySeeCovert) const;
-  bool MaySeeCovertLocked() const;
 
   INetOwner* m_owner;
   std::atomic<int> m_nSocket{-1};
@@ -355,49 +282,19 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   std::atomic<int> m_silenceLimitMs{60000};
   bool m_bDestroyed = false;
 
-  // The login (written before the connect thread starts; the password also
-  // by the rights notices, under m_csFacts).
-  char m_szAddress[128] = {};
-  uint16_t m_nPort = 0;
-  char m_szUserID[16] = {};
-  char m_szPassword[16] = {};
-  char m_szDescription[260] = {};
-
-  // The recorder's records, under m_csFacts.
-  mutable std::mutex m_csFacts;
-  HelloInfo m_hello;
-  uint8_t m_byRights[kRightRows][kRightSlots];  // every byte 1 until the recorder sends its own
-  char m_szAccountName[27][32] = {};
-  char m_szAccountPassword[27][32] = {};
-  uint8_t m_DbChange[kDbChangeSize] = {};
-  char m_szCameraName[16][32] = {};
-  uint8_t m_byLiveRights[kLiveRightsSize];     // every byte 1 until the recorder sends its own
-  uint8_t m_PresetRights[kPresetRightsSize];   // every byte 1 until the recorder sends its own
-  uint8_t m_SysEtcInfo[kSysEtcInfoSize] = {};
-  EtcInfo m_etcInfo;
-  uint8_t m_RightRecord[584] = {};
-  uint8_t m_RightRecord2[3650] = {};
-  bool m_bStoredHidden[16] = {};
-  uint16_t m_wCovertSeen = 0;   // the covert flags at the last RIGHT_CHANGE
-  uint16_t m_wCovertSeen2 = 0;  // and at the last RIGHT_CHANGE2
-  std::atomic<int> m_nUserSlot{0};
-  std::atomic<uint16_t> m_wCovertMask{0};
-  std::atomic<uint16_t> m_wHiddenMask{0};
-
   std::atomic<bool> m_bLoggedIn{false};
   // The recorder accepted the login and the session's logout record is
   // still to be written (by the teardown, however the session ended).
   std::atomic<bool> m_bSessionOpen{false};
   std::atomic<bool> m_bHelloDone{false};
   std::atomic<bool> m_bAudioOn{false};
-  std::atomic<bool> m_bNewerFirmware{false};
-  std::atomic<bool> m_bViewChSupported{false};
-  std::atomic<int> m_nHelloFlag6{0};
-  std::atomic<int> m_nModelFamily{kFamilyUnknown};
 
   // The windows the connection's replies reach.
   mutable std::mutex m_csSinks;
   std::array<IReplySink*, kReplyWindows> m_sinks{};
+
+  // The login and the recorder's records, under the facts' one lock.
+  CSessionFacts m_facts{*this};
 
   // Command number -> the handler of the capability that owns it.
   CCommandTable m_commands{[this](const NetHeader& h) { return RecvFn_Unknown(h); }};
@@ -414,6 +311,10 @@ class CScreenNet : public INetLink, public IRecorderSession, public ISearchConne
   // Remote playback hands its frames to the live half's decoding threads,
   // so it goes first.
   CRemotePlayer m_play;
+  CSearchLink m_searchLink{m_searchReplies.Store(), m_play, m_transfer};
+  // The notices about the account and its cameras; it stops and closes what
+  // the account may no longer do.
+  CRecorderRights m_rights{*this, m_facts, m_owner, {*this, m_transfer, m_ptz, m_live, m_searchReplies.Store()}};
 };
 
 // Connect errors as the status box shows them (kStatusConnectFailed):

@@ -140,14 +140,14 @@ std::optional<int> ConnectionChannels(CRemoteSearchDlg* owner) {
   if (!owner->m_pOwner || !owner->Connection()) return std::nullopt;
   const auto* net = dynamic_cast<const CScreenNet*>(&owner->m_pOwner->Session());
   if (!net) return std::nullopt;
-  return net->Hello().channel_num;
+  return net->Facts().Hello().channel_num;
 }
 
 std::vector<InfoRow> SystemRows(CRemoteSearchDlg* owner) {
   if (!owner->m_pOwner || !owner->Connection()) return {};
   const auto* net = dynamic_cast<const CScreenNet*>(&owner->m_pOwner->Session());
   if (!net) return {};
-  const SystemInfoSource source = net->SystemInfo();
+  const SystemInfoSource source = net->Facts().SystemInfo();
   return BuildSystemRows(&source, ResLookup());
 }
 

@@ -125,14 +125,14 @@ bool CRemoteSearchDlg::LocalPlayerRuns() const { return m_pOwner && m_pOwner->Ha
 bool CRemoteSearchDlg::NewerRecorder() const {
   if (!m_pOwner || !Connection()) return false;
   const auto* net = dynamic_cast<const CScreenNet*>(&m_pOwner->Session());
-  return net && net->IsNewerFirmware();
+  return net && net->Facts().IsNewerFirmware();
 }
 
 bool CRemoteSearchDlg::Newer() const {
   if (!m_pOwner || !Connection()) return false;
   const auto* net = dynamic_cast<const CScreenNet*>(&m_pOwner->Session());
   if (!net) return false;
-  const HelloInfo h = net->Hello();
+  const HelloInfo h = net->Facts().Hello();
   return h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
 }
 

@@ -91,7 +91,7 @@ void CSearchLog::ReturnFromLogDetail(const LogDetailOpen& open) {
 LogViewer CSearchLog::LogView() const {
   const auto* net = m_dlg.m_pOwner && m_dlg.Connection() ? dynamic_cast<const CScreenNet*>(&m_dlg.m_pOwner->Session()) : nullptr;
   if (!net) return MakeLogViewer(false, false, 0);
-  return MakeLogViewer(true, net->IsNewerFirmware(), net->UserSlot());
+  return MakeLogViewer(true, net->Facts().IsNewerFirmware(), net->Rights().UserSlot());
 }
 
 void CSearchLog::PrintLog(const LogPrintJob& job) {

@@ -135,15 +135,15 @@ TEST_F(LiveViewTest, RemoteSteppingStartsANewSegmentWhenTheChannelsChange) {
     CScreenNetTestAccess::SetNewSegment(*net, false);
     view.SetLastShownMask(0xFFFF);
     view.SetSplitMode(14);  // the same channels
-    EXPECT_FALSE(net->IsNewSegment());
+    EXPECT_FALSE(net->Player().IsNewSegment());
     view.SetSplitMode(1);
-    EXPECT_EQ(net->IsNewSegment(), c.stepping);
+    EXPECT_EQ(net->Player().IsNewSegment(), c.stepping);
     // The split command remembers the new channels while stepping; a channel
     // button compares without remembering.
     EXPECT_EQ(view.LastShownMask(), c.stepping ? 0x000F : 0xFFFF);
     CScreenNetTestAccess::SetNewSegment(*net, false);
     view.SelectChannel(6, false);
-    EXPECT_EQ(net->IsNewSegment(), c.stepping);
+    EXPECT_EQ(net->Player().IsNewSegment(), c.stepping);
     EXPECT_EQ(view.LastShownMask(), c.stepping ? 0x000F : 0xFFFF);
   }
   CScreenNetTestAccess::SetRemotePlay(*net, false);
@@ -153,12 +153,12 @@ TEST_F(LiveViewTest, PauseFreezesLiveVideoAndStartsANewSerial) {
   d.m_nDisplayMode = kDisplayLive;
   CScreenNetTestAccess::SetStreamSerial(*net, 5);
   view.OnPause();
-  EXPECT_TRUE(net->IsLivePaused());
-  EXPECT_EQ(net->StreamSerial(), 6u);
+  EXPECT_TRUE(net->Live().IsLivePaused());
+  EXPECT_EQ(net->Live().StreamSerial(), 6u);
   EXPECT_EQ(Look(IDC_PLAY_PAUSE), 1);
   EXPECT_TRUE(view.OnControl(IDC_PLAY_PAUSE));  // the button itself
-  EXPECT_FALSE(net->IsLivePaused());
-  EXPECT_EQ(net->StreamSerial(), 6u);
+  EXPECT_FALSE(net->Live().IsLivePaused());
+  EXPECT_EQ(net->Live().StreamSerial(), 6u);
   EXPECT_EQ(Look(IDC_PLAY_PAUSE), 0);
   // Local playback: only a playing player pauses.
   d.m_nDisplayMode = kDisplayLocalPlay;
@@ -168,7 +168,7 @@ TEST_F(LiveViewTest, PauseFreezesLiveVideoAndStartsANewSerial) {
     EXPECT_EQ(p->m_nState, state == 4 || state == 7 || state == 1 ? state : 4) << state;
   }
   owner.player.reset();
-  EXPECT_FALSE(net->IsLivePaused());
+  EXPECT_FALSE(net->Live().IsLivePaused());
 }
 
 TEST_F(LiveViewTest, AudioChannelFollowsTheShownChannels) {

@@ -123,7 +123,7 @@ TEST_F(LogE2E, EveryPanelListsTheRecordersLogForTheFirstAccount) {
   ASSERT_EQ(1u, Count(LOG_INFO_REQ));
   EXPECT_TRUE(m_sim.MessagesOf(LOG_INFO_REQ)[0].payload.empty());
   const LogViewer first = MakeLogViewer(true, true, 0);
-  ASSERT_TRUE(dlg->Connection()->IsNewerFirmware()) << "the simulated recorder runs 2.3";
+  ASSERT_TRUE(dlg->Connection()->Facts().IsNewerFirmware()) << "the simulated recorder runs 2.3";
   EXPECT_EQ(first.firstAccount, w->Log().LogView().firstAccount);
   EXPECT_EQ(Expected(LogPanelKind::kAll, first), Shown(*all));
   EXPECT_EQ(-1, RowOf(*all, LogNoOf("op-09-backup"))) << "a backup entry is the Archive list's";
@@ -157,7 +157,7 @@ TEST_F(LogE2E, EveryPanelListsTheRecordersLogForTheFirstAccount) {
 
 TEST_F(LogE2E, AnotherAccountSeesNoRecordEntriesNoBackupsAndNoCameraEntries) {
   Login("operator", "5678");
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->UserSlot() == 1; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Rights().UserSlot() == 1; }));
   auto w = Open();
   CRemoteLogPanel* all = AllLog(*w);
   ASSERT_NE(nullptr, all);
@@ -317,7 +317,7 @@ TEST_F(LogE2E, PlayFromAnEventEntryStartsPlaybackAndTheWindowReopensOnTheEventLi
   for (size_t i = 4; i < 24; ++i)
     if (i < 16 || i >= 20) EXPECT_EQ(0, body[i]) << i;
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsRemotePlayOn(); }, 60000)) << "playback starts";
-  const RemotePlayState rp = dlg->Connection()->Store().PlayState();
+  const RemotePlayState rp = dlg->Connection()->Search().PlayState();
   EXPECT_TRUE(rp.Active() && rp.fromLog);
   EXPECT_EQ(1, rp.logOrigin);
   w.reset();
@@ -450,7 +450,7 @@ TEST_F(LogE2E, SystemInformationFromTheLoginAndTheHello) {
   ASSERT_EQ(kPanelSystemInfo, w->PanelTemplateShown());
   auto* sys = dynamic_cast<CSystemInfoDlg*>(w->Panel());
   ASSERT_NE(nullptr, sys);
-  const SystemInfoSource src = dlg->Connection()->SystemInfo();
+  const SystemInfoSource src = dlg->Connection()->Facts().SystemInfo();
   EXPECT_EQ("127.0.0.1", src.address);
   EXPECT_EQ(BuildSystemRows(&src, Res()), sys->Rows());
   ASSERT_GE(sys->Rows().size(), 10u);

@@ -47,7 +47,7 @@ TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
   LiveIn();
   EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
   Net()->Player().SetCommandPauses(0, 0, 10);
-  ASSERT_TRUE(Net()->StartRemotePlay(0x0003, m_sim.playback().config().start + 60));
+  ASSERT_TRUE(Net()->SearchLink().StartRemotePlay(0x0003, m_sim.playback().config().start + 60));
   ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().PlayClock() != nullptr && Net()->PlayTime() != 0; }));
   CClockWnd* clock = dlg->RemotePlay().PlayClock();
   EXPECT_EQ(1, clock->m_mode);

@@ -50,7 +50,7 @@ class PlaybackEndToEnd : public test::RecorderFixture {
     LogIn();
     ASSERT_TRUE(Pump([&] { return Net()->IsLiveOn(); }));
     Net()->Player().SetCommandPauses(0, 0, 10);
-    ASSERT_TRUE(Net()->StartRemotePlay(mask, Archive().start + seconds));
+    ASSERT_TRUE(Net()->SearchLink().StartRemotePlay(mask, Archive().start + seconds));
     ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && Enabled(IDC_PLAY_FIRST) && dlg->RemotePlay().SubBar(); }));
   }
   void Shot(const char* name) {
@@ -197,7 +197,7 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   EXPECT_GE(GetBE32(body.data() + 8), t);
   EXPECT_EQ(body[12], 2);  // the motion kind byte of the display's list
   // The playback paused first; the recorder's new time arrives.
-  EXPECT_TRUE(Net()->IsPlayStepMode());
+  EXPECT_TRUE(Net()->Player().IsStepMode());
   uint8_t abs[8];
   ASSERT_TRUE(Pump([&] { return Net()->Player().AbsTime(abs) && GetBE32(abs) == Archive().start + 180; }));
   // Previous: back to the event before the play time the bar sent.

@@ -242,7 +242,7 @@ TEST_F(SearchE2E, ATabDoesNothingWhileARequestIsOutstandingAndCancelEndsIt) {
   EXPECT_FALSE(w->isVisible());
   ASSERT_TRUE(Pump([&] { return Count(CAPA_CAL_CANCEL) == 1; }));
   w.reset();
-  EXPECT_EQ(0x5u, dlg->Connection()->SearchChannelMask()) << "the mask is kept on closing";
+  EXPECT_EQ(0x5u, dlg->Connection()->Player().SearchChannelMask()) << "the mask is kept on closing";
 }
 
 TEST_F(SearchE2E, OnlyTheAwaitedReplyCounts) {
@@ -410,12 +410,12 @@ TEST_F(SearchE2E, CloseAndCancelDuringPlaybackKeepItsPanel) {
   again.reset();
 
   // Back to live: a Close forgets the playback's panel.
-  dlg->Connection()->StopRemotePlay();
+  dlg->Connection()->Player().Stop();
   ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsRemotePlayOn(); }));
   again = Open();
   again->OnClose();
   again.reset();
-  EXPECT_FALSE(dlg->Connection()->Store().PlayState().Active());
+  EXPECT_FALSE(dlg->Connection()->Search().PlayState().Active());
   again = Open();
   EXPECT_EQ(kPanelDateTime, again->PanelTemplateShown());
 }

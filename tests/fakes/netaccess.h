@@ -17,7 +17,7 @@ struct CScreenNetTestAccess {
   }
   static void SetTransfer(CScreenNet& n, bool on) { n.m_transfer.m_bTransferOn = on; }
   static void SetListen(CScreenNet& n, bool on) { n.m_audio.m_bListenOn = on; }
-  static void SetViewChSupported(CScreenNet& n, bool on) { n.m_bViewChSupported = on; }
+  static void SetViewChSupported(CScreenNet& n, bool on) { n.m_facts.m_bViewChSupported = on; }
   // Stands a panel in (its handle) as if the main window had made it.
   static void SetPtzPanel(CScreenNet& n, HWND panel) { n.m_ptz.m_hPtzPanel = panel; }
   static void SetSpaceReport(CScreenNet& n, int need, int free) {
@@ -34,10 +34,10 @@ struct CScreenNetTestAccess {
   static int RefusedCommands(const CScreenNet& n) { return n.m_commands.Refused(); }
   static bool IsRegistered(const CScreenNet& n, uint16_t command) { return n.m_commands.IsRegistered(command); }
   // The login as it was kept.
-  static std::string Address(const CScreenNet& n) { return FieldToBytes(n.m_szAddress, sizeof n.m_szAddress); }
-  static std::string UserId(const CScreenNet& n) { return FieldToBytes(n.m_szUserID, sizeof n.m_szUserID); }
+  static std::string Address(const CScreenNet& n) { return FieldToBytes(n.m_facts.m_szAddress, sizeof n.m_facts.m_szAddress); }
+  static std::string UserId(const CScreenNet& n) { return FieldToBytes(n.m_facts.m_szUserID, sizeof n.m_facts.m_szUserID); }
   static std::string Description(const CScreenNet& n) {
-    return FieldToBytes(n.m_szDescription, sizeof n.m_szDescription);
+    return FieldToBytes(n.m_facts.m_szDescription, sizeof n.m_facts.m_szDescription);
   }
 };
 

@@ -267,11 +267,11 @@ TEST(ConnectionLogin, FieldsAreCutToTheirSize) {
   fakes::NetOwner owner;
   CScreenNet net(&owner);
   std::string address(200, 'a');
-  net.SetLogin(address.c_str(), 2000, "abcdefghijklmnopq", "0123456789abcdefgh", std::string(300, 'd').c_str());
+  net.Facts().SetLogin(address.c_str(), 2000, "abcdefghijklmnopq", "0123456789abcdefgh", std::string(300, 'd').c_str());
   EXPECT_EQ(127u, CScreenNetTestAccess::Address(net).size());
   EXPECT_EQ("abcdefghijklmno", CScreenNetTestAccess::UserId(net));
-  EXPECT_TRUE(net.PasswordMatches("0123456789abcde"));  // 15 characters kept
-  EXPECT_FALSE(net.PasswordMatches("0123456789abcdefgh"));
+  EXPECT_TRUE(net.Facts().PasswordMatches("0123456789abcde"));  // 15 characters kept
+  EXPECT_FALSE(net.Facts().PasswordMatches("0123456789abcdefgh"));
   EXPECT_EQ(259u, CScreenNetTestAccess::Description(net).size());
 }
 

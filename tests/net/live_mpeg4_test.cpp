@@ -114,7 +114,7 @@ class LiveMpeg4 : public testing::Test {
     recorder->live() = live;
     EXPECT_TRUE(recorder->Start());
     net = std::make_unique<CScreenNet>(&owner);
-    net->SetLogin("127.0.0.1", recorder->Port(), "admin", "1234", "");
+    net->Facts().SetLogin("127.0.0.1", recorder->Port(), "admin", "1234", "");
     // Pictures stay as the decoder wrote them (no deinterlacing), so that
     // they compare with FFmpeg's.
     DecoderSettings settings;
@@ -258,7 +258,7 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
       if (!Picture(c).IsValid()) return false;
     return net->Live().LiveFrames() > 20;
   }));
-  net->StopLive();
+  net->Live().StopLive();
   EXPECT_FALSE(net->IsLiveOn());
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c));
   EXPECT_TRUE(owner.ended.load());
@@ -272,7 +272,7 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
   // new pictures over.
   uint64_t before[4];
   for (int c = 0; c < 4; ++c) before[c] = Picture(c).serial;
-  net->SendLiveRequest();
+  net->Live().SendLiveRequest();
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 4; ++c)
       if (Picture(c).serial <= before[c]) return false;

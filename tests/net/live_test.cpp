@@ -139,7 +139,7 @@ class Live : public testing::Test {
     ASSERT_TRUE(recorder.Start());
     net = std::make_unique<CScreenNet>(&owner);
     if (workerThreads) net->Live().SetWorkerThreads(*workerThreads);
-    net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+    net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
     DecoderSettings settings;
     settings.h264 = h264;
     std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
@@ -295,10 +295,10 @@ TEST_F(Live, DecodingThreadsRunOnTheThreadsTheyAreHanded) {
   net->Live().RestartDecoders();
   ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).order == PlaneOrder::kBgr24TopDown; }));
   EXPECT_EQ(16u, parked.ThreadCount());
-  net->StopLive();
+  net->Live().StopLive();
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c));
   owner.core.SetDrawMode(true);
-  net->SendLiveRequest();
+  net->Live().SendLiveRequest();
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
       if (owner.core.Pictures().Picture(c).order != PlaneOrder::kI420) return false;
@@ -315,7 +315,7 @@ TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
   recorder.live().fragmentsAfterStop = 4;
   Login();
   ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() > 20; }));
-  net->StopLive();
+  net->Live().StopLive();
   EXPECT_FALSE(net->IsLiveOn());
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c));
   EXPECT_TRUE(owner.ended.load());
@@ -326,7 +326,7 @@ TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
   EXPECT_EQ(net->Live().LiveFrames(), frames);
   EXPECT_TRUE(net->IsOpen());  // the late fragments were read, the stream stays aligned
   // Live again: a new request, a new stream.
-  net->SendLiveRequest();
+  net->Live().SendLiveRequest();
   ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() > frames + 5; }));
 }
 
@@ -406,7 +406,7 @@ TEST_F(Live, RefusedLiveRequestReportsAndLogsOut) {
   recorder.live().nackReason = 1;
   ASSERT_TRUE(recorder.Start());
   net = std::make_unique<CScreenNet>(&owner);
-  net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+  net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   ASSERT_TRUE(net->StartConnect());
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_REQ).empty(); }));
   ASSERT_TRUE(Pump([&] { return !net->IsLoggedIn() && net->IsHelloDone(); }));

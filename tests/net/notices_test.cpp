@@ -136,8 +136,8 @@ class Notices : public testing::Test {
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_sv));
     fcntl(m_sv[0], F_SETFL, fcntl(m_sv[0], F_GETFL) | O_NONBLOCK);
     net = std::make_unique<FeedNet>(&owner);
-    net->SetStopPauses(0, 0);
-    net->SetLogin("127.0.0.1", 2000, "admin", "1234", "");
+    net->Live().SetStopPauses(0, 0);
+    net->Facts().SetLogin("127.0.0.1", 2000, "admin", "1234", "");
     ASSERT_TRUE(net->AdoptSocket(m_sv[0]));
   }
   void TearDown() override {
@@ -184,10 +184,10 @@ TEST_F(Notices, CovertCamerasHiddenFromAnAccountWithoutTheRight) {
   ASSERT_TRUE(Read(3));
   // The account is found whatever the case of its name, in slot 1; its
   // password is the first eight bytes of the slot's.
-  EXPECT_EQ(net->UserSlot(), 1);
+  EXPECT_EQ(net->Rights().UserSlot(), 1);
   EXPECT_FALSE(net->HasRight(kRightCovert));
   EXPECT_TRUE(net->HasRight(kRightSetup));
-  EXPECT_TRUE(net->PasswordMatches("pw123456"));
+  EXPECT_TRUE(net->Facts().PasswordMatches("pw123456"));
   EXPECT_EQ(net->CovertMask(), 0x0088);
   EXPECT_EQ(net->HiddenMask(), 0x0088);
   EXPECT_EQ(net->CameraName(3), "Door");
@@ -206,18 +206,18 @@ TEST_F(Notices, CovertChangeStartsThePictureOver) {
   Feed(DbChange(0x0002, ""));
   Feed(RightChange({{"admin", "1234", "111110101"}}));
   ASSERT_TRUE(Read(3));
-  const uint32_t serial = net->StreamSerial();
+  const uint32_t serial = net->Live().StreamSerial();
   const int changes = owner.hiddenChanges;
   EXPECT_EQ(net->HiddenMask(), 0x0002);
   // The same rights again: the covert cameras are as they were.
   Feed(RightChange({{"admin", "1234", "111110101"}}));
   ASSERT_TRUE(Read(1));
-  EXPECT_EQ(net->StreamSerial(), serial);
+  EXPECT_EQ(net->Live().StreamSerial(), serial);
   // Another covert camera: a new stream, and the display starts over.
   Feed(DbChange(0x0006, ""));
   Feed(RightChange({{"admin", "1234", "111110101"}}));
   ASSERT_TRUE(Read(2));
-  EXPECT_EQ(net->StreamSerial(), serial + 1);
+  EXPECT_EQ(net->Live().StreamSerial(), serial + 1);
   EXPECT_GT(owner.hiddenChanges.load(), changes);
   EXPECT_EQ(net->HiddenMask(), 0x0006);
 }
@@ -266,11 +266,11 @@ TEST_F(Notices, SecondRightsNoticeCountsSlotsFromSix) {
   accounts[4] = {"Admin", "abcdefghij", "011110101"};  // no recording switch, no covert cameras
   Feed(RightChange2(accounts));
   ASSERT_TRUE(Read(2));
-  EXPECT_EQ(net->UserSlot(), 10);
+  EXPECT_EQ(net->Rights().UserSlot(), 10);
   EXPECT_FALSE(net->HasRight(kRightRecord));
   EXPECT_FALSE(net->HasRight(kRightCovert));
   EXPECT_TRUE(net->HasRight(kRightSearch));
-  EXPECT_TRUE(net->PasswordMatches("abcdefgh"));
+  EXPECT_TRUE(net->Facts().PasswordMatches("abcdefgh"));
 }
 
 TEST_F(Notices, RecordingStateAndNoticesOfTheWrongSize) {
@@ -408,7 +408,7 @@ TEST_F(Notices, AlarmNoticeWhateverItsSize) {
 
 TEST_F(Notices, BlocksAreTakenOnlyAtTheirSize) {
   // Allowed until the recorder says otherwise.
-  EXPECT_EQ(1, net->PresetRights()[57]);
+  EXPECT_EQ(1, net->Rights().PresetRights()[57]);
   Bytes ex(3200, 0);
   for (size_t at : {size_t(0), size_t(3), size_t(4)}) ex[1024 + at * 16] = 'C';
   ex[2112 + 2 * 16] = 'S';
@@ -418,22 +418,22 @@ TEST_F(Notices, BlocksAreTakenOnlyAtTheirSize) {
   Feed(Message(SYS_ETC_INFO, info));
   Feed(Message(RIGHT_PRESET_CHANGE, preset));
   ASSERT_TRUE(Read(3));
-  EtcInfo e = net->SysEtcInfoEx();
+  EtcInfo e = net->Facts().SysEtcInfoEx();
   EXPECT_TRUE(e.valid);
   EXPECT_EQ('C', e.block[1024 + 3 * 16]);
   EXPECT_EQ('S', e.block[2112 + 2 * 16]);
-  EXPECT_EQ(9, net->SysEtcInfo()[319]);
-  EXPECT_EQ(1, net->PresetRights()[5]);
-  EXPECT_EQ(0, net->PresetRights()[6]);
+  EXPECT_EQ(9, net->Facts().SysEtcInfo()[319]);
+  EXPECT_EQ(1, net->Rights().PresetRights()[5]);
+  EXPECT_EQ(0, net->Rights().PresetRights()[6]);
   // Another size empties each block; the stream stays in step.
   Feed(Message(SYS_ETC_INFO, Bytes(321, 9)));
   Feed(Message(RIGHT_PRESET_CHANGE, Bytes(57, 1)));
   Feed(Message(SYS_ETC_INFO_EX, Bytes(3199, 1)));
   ASSERT_TRUE(Read(3));
-  EXPECT_EQ(0, net->SysEtcInfo()[319]);
-  EXPECT_EQ(0, net->PresetRights()[5]);
-  EXPECT_EQ(0, net->SysEtcInfoEx().block[1024]);
-  EXPECT_FALSE(net->SysEtcInfoEx().valid);
+  EXPECT_EQ(0, net->Facts().SysEtcInfo()[319]);
+  EXPECT_EQ(0, net->Rights().PresetRights()[5]);
+  EXPECT_EQ(0, net->Facts().SysEtcInfoEx().block[1024]);
+  EXPECT_FALSE(net->Facts().SysEtcInfoEx().valid);
 }
 
 TEST_F(Notices, AnUncoveredCameraIsRepaintedToo) {
@@ -499,7 +499,7 @@ TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
   EXPECT_EQ(1, search.closes.load());
   EXPECT_EQ(1, prompt.closes.load());
   EXPECT_EQ(0, owner.promptCloses.load()) << "newer firmware: the window's own prompt only";
-  EXPECT_FALSE(net->IsTransferOn());
+  EXPECT_FALSE(net->Transfer().IsTransferOn());
   uint16_t sent = 0;
   for (int i = 0; i < 10 && sent != TRANS_OFF_REQ; ++i) sent = Sent().header.Command();  // after the login's
   EXPECT_EQ(TRANS_OFF_REQ, sent);

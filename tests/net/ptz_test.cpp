@@ -160,7 +160,7 @@ class PtzNet : public testing::Test {
     fcntl(m_sv[0], F_SETFL, fcntl(m_sv[0], F_GETFL) | O_NONBLOCK);
     owner.sound = true;
     net = std::make_unique<FeedNet>(&owner);
-    net->SetStopPauses(0, 0);
+    net->Live().SetStopPauses(0, 0);
     ASSERT_TRUE(net->AdoptSocket(m_sv[0]));
   }
   void TearDown() override {

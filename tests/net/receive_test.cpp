@@ -40,7 +40,7 @@ class Receive : public testing::Test {
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_sv));
     fcntl(m_sv[0], F_SETFL, fcntl(m_sv[0], F_GETFL) | O_NONBLOCK);
     net = std::make_unique<FeedNet>(&owner);
-    net->SetStopPauses(0, 0);
+    net->Live().SetStopPauses(0, 0);
     ASSERT_TRUE(net->AdoptSocket(m_sv[0]));
     EXPECT_FALSE(net->AdoptSocket(m_sv[0])) << "a second socket is refused";
   }

@@ -147,19 +147,19 @@ class RemotePlay : public testing::Test {
     ASSERT_NE(h264, nullptr) << "libH264_D1.so beside the test program";
     ASSERT_TRUE(recorder.Start());
     net = std::make_unique<CScreenNet>(&owner);
-    net->SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
+    net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
     DecoderSettings settings;
     settings.h264 = h264;
     std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
     net->Live().SetDecoderSettings(settings);
     net->Player().SetClock(&clock);
     net->Player().SetCommandPauses(0, 0, 0);
-    net->SetStopPauses(0, 0);
+    net->Live().SetStopPauses(0, 0);
     ASSERT_TRUE(net->StartConnect());
     ASSERT_TRUE(Pump([&] { return net->IsLoggedIn(); }));
   }
   void StartAt(uint32_t seconds, uint32_t mask = 0xFFFF) {
-    ASSERT_TRUE(net->StartRemotePlay(mask, Archive().start + seconds));
+    ASSERT_TRUE(net->SearchLink().StartRemotePlay(mask, Archive().start + seconds));
     ASSERT_TRUE(Pump([&] { return net->IsRemotePlayOn(); }));
   }
   void TearDown() override {
@@ -199,7 +199,7 @@ TEST_F(RemotePlay, SixteenPanesShowTheArchiveOfTheAskedTimePixelExact) {
   ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
   StartAt(100);
   EXPECT_FALSE(net->IsLiveOn());
-  EXPECT_FALSE(net->IsPlayRequestPending());
+  EXPECT_FALSE(net->Player().IsRequestPending());
   EXPECT_EQ(owner.playbackStarts, 16);
   EXPECT_EQ(owner.core.m_nDisplayMode.load(), kDisplayRemotePlay);
   auto req = recorder.MessagesOf(PLAY_ON_REQ);
@@ -216,7 +216,7 @@ TEST_F(RemotePlay, SixteenPanesShowTheArchiveOfTheAskedTimePixelExact) {
       if (std::string(owner.core.Pictures().Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
     return true;
   }, 60000));
-  net->RemotePlayControl(kPlayPause);
+  net->Player().Control(kPlayPause);
   ASSERT_TRUE(Pump([&] { return recorder.playback().Paused(); }));
   std::this_thread::sleep_for(300ms);
   const int64_t last = recorder.playback().Position();
@@ -256,7 +256,7 @@ TEST_F(RemotePlay, PacingFollowsTheFrameTimesOnTheClock) {
   Login();
   const int64_t began = clock.NowMs();
   StartAt(10, 0x0001);
-  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == 10 && net->IsPlayStepMode(); }, 60000));
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == 10 && net->Player().IsStepMode(); }, 60000));
   // The first frame waits 100 ms, the last 4,512 ms (sub-second 512 of the
   // 14th second) after it; nothing more once paused.
   EXPECT_EQ(clock.NowMs() - began, 100 + 4512);
@@ -293,7 +293,7 @@ std::vector<uint8_t> PlayFrameAt(uint32_t sec) {
 TEST(RemotePlayPacing, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
   fakes::NetOwner owner;
   HandNet net(&owner);
-  net.SetStopPauses(0, 0);
+  net.Live().SetStopPauses(0, 0);
   FakeClock clock;
   net.Player().SetClock(&clock);
   net.Player().SetCommandPauses(0, 0, 0);
@@ -342,7 +342,7 @@ std::vector<uint32_t> CreditsOnWire(int fd) {
 TEST(RemotePlayPacing, TheRunningCreditGoesOutWithoutHoldingTheReceiveThread) {
   fakes::NetOwner owner;
   HandNet net(&owner);
-  net.SetStopPauses(0, 0);
+  net.Live().SetStopPauses(0, 0);
   FakeClock clock;
   net.Player().SetClock(&clock);
   net.Player().SetCommandPauses(0, 0, 0);
@@ -377,14 +377,14 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   StartAt(20, 0x0001);
   ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() >= 3; }));
   EXPECT_EQ(net->PlayMode(), kPlayForward);
-  EXPECT_EQ(net->GetPlayStep(), 1);
+  EXPECT_EQ(net->Player().PlayStep(), 1);
 
   size_t mark = recorder.Messages().size();
   const int repaints = owner.playbackCommands.load();
-  net->RemotePlayControl(kPlayPause);
+  net->Player().Control(kPlayPause);
   EXPECT_EQ(repaints + 1, owner.playbackCommands.load()) << "the display paints again";
-  EXPECT_TRUE(net->IsPlayStepMode());
-  EXPECT_EQ(net->GetPlayStep(), 0);
+  EXPECT_TRUE(net->Player().IsStepMode());
+  EXPECT_EQ(net->Player().PlayStep(), 0);
   ASSERT_TRUE(Pump([&] { return recorder.playback().Paused(); }));
   EXPECT_EQ(PlayCommandsSince(mark), std::vector<uint16_t>{PLAY_PAUSE});
   // What was under way when the recorder paused arrives, and is dropped.
@@ -395,7 +395,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   mark = recorder.Messages().size();
   const uint32_t clockTime = net->PlayTime();
   const uint32_t queued = net->Player().FramesQueued();
-  net->RemotePlayControl(kPlayStepForward);
+  net->Player().Control(kPlayStepForward);
   ASSERT_TRUE(Pump([&] { return recorder.MessagesOf(PLAY_NEXT_STEP).size() == 1; })) << [&] {
     std::string s;
     for (auto c : PlayCommandsSince(mark)) s += std::to_string(c) + " ";
@@ -422,7 +422,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
       << net->Player().FramesReceived();
   // One step more: pause, next step, channels, one credit.
   mark = recorder.Messages().size();
-  net->RemotePlayControl(kPlayStepForward);
+  net->Player().Control(kPlayStepForward);
   ASSERT_TRUE(Pump([&] { return PlayCommandsSince(mark).size() >= 4; }));
   EXPECT_EQ(PlayCommandsSince(mark),
             (std::vector<uint16_t>{PLAY_PAUSE, PLAY_NEXT_STEP, PLAY_CH_CHANGE, PLAY_CH_SET}));
@@ -430,27 +430,27 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   EXPECT_FALSE(recorder.playback().CreditExceeded());
 
   // Forward leaves step mode; each further press the next speed.
-  net->RemotePlayControl(kPlayForward);
-  EXPECT_FALSE(net->IsPlayStepMode());
+  net->Player().Control(kPlayForward);
+  EXPECT_FALSE(net->Player().IsStepMode());
   ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 11 && !recorder.playback().Paused(); }));
-  net->RemotePlayControl(kPlayForward);
+  net->Player().Control(kPlayForward);
   ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 12; }));
   ASSERT_TRUE(Pump([&] { return net->Player().SpeedStep() == 2; }, 30000));
-  EXPECT_EQ(net->GetPlayStep(), 2);
+  EXPECT_EQ(net->Player().PlayStep(), 2);
   // Backward: the recorder turns, the step goes negative.
-  net->RemotePlayControl(kPlayBackward);
+  net->Player().Control(kPlayBackward);
   ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 9; }));
-  net->RemotePlayControl(kPlayBackward);
+  net->Player().Control(kPlayBackward);
   ASSERT_TRUE(Pump([&] { return net->Player().SpeedStep() == -2; }, 30000));
-  EXPECT_EQ(net->GetPlayStep(), -1);
+  EXPECT_EQ(net->Player().PlayStep(), -1);
 
   // Stop: RPLAY_STOP, the decoding threads gone, the display back.
-  net->StopRemotePlay();
+  net->Player().Stop();
   EXPECT_FALSE(net->IsRemotePlayOn());
   EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
   EXPECT_EQ(owner.playbackEnds, 1);
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c)) << c;
-  net->StopRemotePlay();
+  net->Player().Stop();
   EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
 }
 
@@ -465,7 +465,7 @@ TEST_F(RemotePlay, SoundPlaysAtNormalSpeedOnlyAndStopsWithTheCommands) {
   // Pause: the output stops and the sound holds; no block reaches it from
   // then on, not even those still on their way.
   const size_t before = log->Events().size();
-  net->RemotePlayControl(kPlayPause);
+  net->Player().Control(kPlayPause);
   std::string e = log->Events();
   const size_t stopped = e.find('b', before);
   ASSERT_NE(stopped, std::string::npos);
@@ -477,7 +477,7 @@ TEST_F(RemotePlay, SoundPlaysAtNormalSpeedOnlyAndStopsWithTheCommands) {
   EXPECT_EQ(e.find('a', paused), std::string::npos) << e.substr(paused);
   size_t mark = e.size();
   // Forward again: the frames at normal speed let the sound go on.
-  net->RemotePlayControl(kPlayForward);
+  net->Player().Control(kPlayForward);
   ASSERT_TRUE(Pump([&] {
     const std::string now = log->Events().substr(mark);
     const size_t r = now.find('r');
@@ -485,7 +485,7 @@ TEST_F(RemotePlay, SoundPlaysAtNormalSpeedOnlyAndStopsWithTheCommands) {
   })) << log->Events().substr(mark);
   // Twice the speed: the sound holds again once such frames come, and no
   // block goes to it meanwhile.
-  net->RemotePlayControl(kPlayForward);
+  net->Player().Control(kPlayForward);
   ASSERT_TRUE(Pump([&] { return net->Player().SpeedStep() == 2; }, 30000));
   e = log->Events();
   const size_t held = e.rfind('p');
@@ -496,7 +496,7 @@ TEST_F(RemotePlay, SoundPlaysAtNormalSpeedOnlyAndStopsWithTheCommands) {
   e = log->Events();
   EXPECT_EQ(e.find('a', held), std::string::npos) << e.substr(held);
   // Stop: held, then the thread ends.
-  net->StopRemotePlay();
+  net->Player().Stop();
   e = log->Events();
   ASSERT_FALSE(e.empty());
   EXPECT_EQ(e.back(), 's');
@@ -523,8 +523,8 @@ TEST_F(RemotePlay, RefusalsReportTheirReasons) {
       owner.statuses.clear();
     }
     Archive().nackReason = c.reason;
-    ASSERT_TRUE(net->StartRemotePlay(0xFFFF, Archive().start));
-    ASSERT_TRUE(Pump([&] { return !net->IsPlayRequestPending(); })) << c.reason;
+    ASSERT_TRUE(net->SearchLink().StartRemotePlay(0xFFFF, Archive().start));
+    ASSERT_TRUE(Pump([&] { return !net->Player().IsRequestPending(); })) << c.reason;
     EXPECT_EQ(recorder.MessagesOf(PLAY_ON_REQ).size(), ++requests);
     Pump([&] { return !owner.Statuses().empty(); }, c.status.empty() ? 300 : 10000);
     EXPECT_EQ(owner.Statuses(), c.status) << c.reason;
@@ -554,14 +554,14 @@ TEST_F(RemotePlay, AnUnansweredRequestIsDroppedAndLiveWorksAgain) {
   Login();
   ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
   net->Player().SetRequestTimeout(300);
-  net->StopLive();
-  ASSERT_TRUE(net->StartRemotePlay(0xFFFF, Archive().start));
-  EXPECT_TRUE(net->IsPlayRequestPending());
+  net->Live().StopLive();
+  ASSERT_TRUE(net->SearchLink().StartRemotePlay(0xFFFF, Archive().start));
+  EXPECT_TRUE(net->Player().IsRequestPending());
   const size_t liveRequests = recorder.MessagesOf(LIVE_REQ).size();
-  net->SendLiveRequest();  // held back while the request waits
+  net->Live().SendLiveRequest();  // held back while the request waits
   EXPECT_EQ(recorder.MessagesOf(LIVE_REQ).size(), liveRequests);
-  ASSERT_TRUE(Pump([&] { return !net->IsPlayRequestPending(); }));
-  net->SendLiveRequest();
+  ASSERT_TRUE(Pump([&] { return !net->Player().IsRequestPending(); }));
+  net->Live().SendLiveRequest();
   ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
 }
 

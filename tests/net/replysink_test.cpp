@@ -47,7 +47,7 @@ class Owner : public IRecorderWindowOwner {
   void SetReplySink(ReplyWindow which, IReplySink* sink) override {
     if (net) net->SetReplySink(which, sink);
   }
-  ISearchConnection* SearchConnection() override { return net; }
+  ISearchConnection* SearchConnection() override { return net ? &net->SearchLink() : nullptr; }
   IDownloadHost* DownloadHost() override { return nullptr; }
   bool HasLocalPlayer() const override { return localPlayer; }
   bool localPlayer = false;

@@ -95,7 +95,7 @@ class NetTest : public ::testing::Test {
   }
   std::unique_ptr<CScreenNet> Connect(const char* id = "Admin", const char* pw = "1234") {
     auto net = std::make_unique<CScreenNet>(&m_owner);
-    net->SetLogin("127.0.0.1", m_sim->Port(), id, pw, "test site");
+    net->Facts().SetLogin("127.0.0.1", m_sim->Port(), id, pw, "test site");
     net->SetKeepAliveInterval(100);
     EXPECT_TRUE(net->StartConnect());
     return net;
@@ -118,10 +118,10 @@ TEST_F(NetTest, LoginAcceptedForKestraAndMorvid) {
     ASSERT_TRUE(WaitLoggedIn(*net));
     EXPECT_TRUE(net->IsLoggedIn());
     EXPECT_EQ(number <= 1 ? 1 : 4, net->ModelFamily());
-    EXPECT_EQ(8, net->Hello().channel_num);
-    EXPECT_TRUE(net->IsNewerFirmware());  // version 2.3
-    EXPECT_TRUE(net->IsViewChSupported());
-    EXPECT_EQ(0, net->HelloFlag6());
+    EXPECT_EQ(8, net->Facts().Hello().channel_num);
+    EXPECT_TRUE(net->Facts().IsNewerFirmware());  // version 2.3
+    EXPECT_TRUE(net->Facts().IsViewChSupported());
+    EXPECT_EQ(0, net->Facts().HelloFlag6());
 
     // HELLO carries the lower-cased ID and the password, zero-padded.
     auto hello = m_sim->MessagesOf(HELLO);
@@ -150,7 +150,7 @@ TEST_F(NetTest, OtherFamiliesAreRefused) {
     StartSim(sim::MakeProfile(number, 16));
     FakeOwner owner;
     CScreenNet net(&owner);
-    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(2, 0); }));
     EXPECT_TRUE(owner.HasMessage(WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused));
@@ -171,7 +171,7 @@ TEST_F(NetTest, OddChannelCountIsStoredAsSixteen) {
   StartSim(sim::MakeProfile(8, 6));
   auto net = Connect();
   ASSERT_TRUE(WaitLoggedIn(*net));
-  EXPECT_EQ(16, net->Hello().channel_num);
+  EXPECT_EQ(16, net->Facts().Hello().channel_num);
 }
 
 TEST_F(NetTest, WrongPasswordAndUnknownUser) {
@@ -199,7 +199,7 @@ TEST_F(NetTest, GoodbyeReasonArrivesEvenWithTheClose) {
     m_sim->script().forceByeReason = reason;
     FakeOwner owner;
     CScreenNet net(&owner);
-    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(2, 0); }));
     owner.Settle(50);
@@ -221,7 +221,7 @@ TEST_F(NetTest, HelloTimeOut) {
   StartSim();
   m_sim->script().neverAnswerHello = true;
   auto net = std::make_unique<CScreenNet>(&m_owner);
-  net->SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+  net->Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
   net->SetHelloTimeout(300);
   net->StartConnect();
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(1, 4); }));
@@ -252,7 +252,7 @@ TEST_F(NetTest, JunkBeforeTheHelloAnswerKeepsTheHelloTimeOut) {
     m_sim->script().junkBeforeHello = c.junk;
     FakeOwner owner;
     CScreenNet net(&owner);
-    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
     net.SetHelloTimeout(500);
     const auto t0 = std::chrono::steady_clock::now();
     net.StartConnect();
@@ -303,7 +303,7 @@ TEST_F(NetTest, EverySessionEndIsLogged) {
     m_sim->SetHandler(LIVE_REQ, c.liveNack ? sim::CRecorderSim::Handler{} : [](sim::CRecorderSim&, const sim::Message&) {});
     FakeOwner owner;
     CScreenNet net(&owner);
-    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
     net.StartConnect();
     if (c.product == 11) {
       ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectionLost, kLostReported); }));
@@ -359,7 +359,7 @@ TEST_F(NetTest, ASilentRecorderIsNoticed) {
     if (!c.live) m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
     FakeOwner owner;
     CScreenNet net(&owner);
-    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
     net.SetKeepAliveInterval(100);
     net.SetSilenceLimit(1000);
     net.StartConnect();
@@ -406,7 +406,7 @@ TEST_F(NetTest, SilenceCountsFromTheStartOfPlayback) {
 TEST_F(NetTest, KeepAliveCadence) {
   StartSim();
   auto net = std::make_unique<CScreenNet>(&m_owner);
-  net->SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+  net->Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
   net->SetKeepAliveInterval(200);
   net->StartConnect();
   ASSERT_TRUE(WaitLoggedIn(*net));
@@ -444,7 +444,7 @@ TEST_F(NetTest, DisconnectOrderSeenByTheRecorder) {
   EXPECT_GE(closed, msgs.back().when);
   EXPECT_FALSE(net->IsOpen());
   // The password is gone with the connection and never reached the log.
-  EXPECT_FALSE(net->PasswordMatches("1234"));
+  EXPECT_FALSE(net->Facts().PasswordMatches("1234"));
   for (const LogRecord& r : m_owner.Logs()) {
     EXPECT_EQ(std::string::npos, r.text32.find("1234"));
     EXPECT_EQ(std::string::npos, r.text128.find("1234"));
@@ -478,9 +478,9 @@ TEST_F(NetTest, MessagesCutAtEveryByteBoundary) {
   auto net = Connect();
   ASSERT_TRUE(m_owner.Pump([&] { return net->IsHelloDone(); }, 30000));
   EXPECT_EQ(4, net->ModelFamily());
-  EXPECT_EQ(16, net->Hello().channel_num);
-  EXPECT_STREQ("rootfs", net->Hello().FirmName[3]);
-  EXPECT_EQ(1700000000u + 3 * 86400u, net->Hello().FirmVer[3]);
+  EXPECT_EQ(16, net->Facts().Hello().channel_num);
+  EXPECT_STREQ("rootfs", net->Facts().Hello().FirmName[3]);
+  EXPECT_EQ(1700000000u + 3 * 86400u, net->Facts().Hello().FirmVer[3]);
   // Still aligned: a goodbye in pieces is understood.
   ASSERT_TRUE(m_sim->SendReason(BYE48, 34));
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 4); }));
@@ -493,7 +493,7 @@ TEST_F(NetTest, OversizedHelloIsReadInFullAndRefused) {
     m_sim->script().helloPayloadSize = size;
     FakeOwner owner;
     CScreenNet net(&owner);
-    net.SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
+    net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return owner.HasMessage(WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused); }));
     EXPECT_EQ(0, net.ModelFamily());
@@ -510,7 +510,7 @@ TEST_F(NetTest, ConnectRefusedIsReportedAndLogged) {
   uint16_t port = m_sim->Port();
   m_sim.reset();  // nothing listens there any more
   CScreenNet net(&m_owner);
-  net.SetLogin("127.0.0.1", port, "ADMIN", "1234", "");
+  net.Facts().SetLogin("127.0.0.1", port, "ADMIN", "1234", "");
   net.StartConnect();
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(1, 1); }));
   EXPECT_TRUE(m_owner.HasStatus(2, 1));
@@ -536,7 +536,7 @@ TEST_F(NetTest, ConnectErrorCodes) {
 TEST_F(NetTest, DisconnectWhileConnectingIsQuick) {
   // 192.0.2.1 is reserved for documentation and never answers.
   CScreenNet net(&m_owner);
-  net.SetLogin("192.0.2.1", 2000, "admin", "1234", "");
+  net.Facts().SetLogin("192.0.2.1", 2000, "admin", "1234", "");
   net.StartConnect();
   std::this_thread::sleep_for(50ms);
   auto t0 = std::chrono::steady_clock::now();
@@ -584,10 +584,10 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   ASSERT_TRUE(WaitLoggedIn(*net));
   // While live runs without a backup writer the stream goes on as it was.
   CScreenNetTestAccess::SetLiveOn(*net, true);
-  const uint32_t serial = net->StreamSerial();
+  const uint32_t serial = net->Live().StreamSerial();
   ASSERT_TRUE(m_sim->SendMessage(300, {1, 2, 3}, kHeaderAudioBit));
   ASSERT_TRUE(m_owner.Pump([&] { return net->IsAudioOn(); }));
-  EXPECT_EQ(serial, net->StreamSerial());
+  EXPECT_EQ(serial, net->Live().StreamSerial());
   // With one, the change of sound starts a new stream; a clear bit also
   // forgets which channels carried sound.
   struct Writer : ILiveBackupWriter {
@@ -599,7 +599,7 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   CScreenNetTestAccess::SetAudioMask(*net, 0x5);
   ASSERT_TRUE(m_sim->SendMessage(REBOOT_ACK, {}, 0));
   ASSERT_TRUE(m_owner.Pump([&] { return !net->IsAudioOn(); }));
-  EXPECT_EQ(serial + 1, net->StreamSerial());
+  EXPECT_EQ(serial + 1, net->Live().StreamSerial());
   EXPECT_EQ(0u, net->AudioMask());
   CScreenNetTestAccess::SetLiveOn(*net, false);
 }
@@ -623,7 +623,7 @@ TEST_F(NetTest, TeardownStopsEveryRunningActivity) {
   // Not only the first activity found: all of them, then the goodbye. The
   // microphone sender goes without a stop request.
   EXPECT_EQ(std::vector<uint16_t>({LIVE_STOP, RPLAY_STOP, TRANS_OFF_REQ, BYE48}), order);
-  EXPECT_FALSE(net->IsLiveOn() || net->IsRemotePlayOn() || net->IsTransferOn() || net->TwoWayAudio().IsListenOn());
+  EXPECT_FALSE(net->IsLiveOn() || net->IsRemotePlayOn() || net->Transfer().IsTransferOn() || net->TwoWayAudio().IsListenOn());
 }
 
 // A recorder that stops reading: a message that cannot go out whole ends the

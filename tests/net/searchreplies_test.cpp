@@ -74,7 +74,7 @@ class SearchReplies : public testing::Test {
     ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, m_sv));
     owner.window = status.port.GetSafeHwnd();
     net = std::make_unique<FeedNet>(&owner);
-    net->SetStopPauses(0, 0);
+    net->Live().SetStopPauses(0, 0);
     ASSERT_TRUE(net->AdoptSocket(m_sv[0]));
     net->SetReplySink(ReplyWindow::kRemoteSearch, &sink);
   }
@@ -316,7 +316,7 @@ TEST_F(TransData, FragmentedRecordsReachTheWriterWholeAndTheSetReadsBack) {
   CTransferThread* raw = w.get();
   const Bytes body = Body();
   ASSERT_TRUE(net->Transfer().StartTransfer(std::move(w), body.data(), body.size()));
-  EXPECT_TRUE(net->IsTransferOn());
+  EXPECT_TRUE(net->Transfer().IsTransferOn());
   std::vector<Bytes> frames;
   Bytes s;
   for (uint32_t i = 0; i < 6; ++i) {
@@ -327,7 +327,7 @@ TEST_F(TransData, FragmentedRecordsReachTheWriterWholeAndTheSetReadsBack) {
   }
   Add2(s, Message(TRANS_ON_DONE, {}, true));
   Run(s);
-  EXPECT_FALSE(net->IsTransferOn());
+  EXPECT_FALSE(net->Transfer().IsTransferOn());
   EXPECT_FALSE(net->Transfer().HasTransferWriter()) << "TRANS_ON_DONE stops and frees the writer";
   (void)raw;
   ASSERT_TRUE(testutil::Pump([&] {
@@ -382,7 +382,7 @@ TEST_F(TransData, StopClosesTheSetWithWhatArrivedAndFreesTheWriter) {
   AddFragmented(s, kept, 60000);
   Run(s);
   net->Transfer().StopTransfer();
-  EXPECT_FALSE(net->IsTransferOn());
+  EXPECT_FALSE(net->Transfer().IsTransferOn());
   EXPECT_FALSE(net->Transfer().HasTransferWriter());
   CRecSet set;
   ASSERT_TRUE(set.Open(dir.File("dl.idx")));

@@ -254,18 +254,18 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
   CScreenNet* net = dlg->Connection();
 
   // Folding shows the second set, where Relay is.
-  dlg->Button(IDC_TOGDOWN)->click();
+  dlg->Skin().Button(IDC_TOGDOWN)->click();
   EXPECT_TRUE(dlg->IsToolbarFolded());
-  EXPECT_FALSE(dlg->Button(IDC_RELAYCTRL)->isHidden());
+  EXPECT_FALSE(dlg->Skin().Button(IDC_RELAYCTRL)->isHidden());
   CScreenNetTestAccess::SetRelayState(*net, 1);
   dlg->Status().SetRelayButtonState(1);
-  dlg->Button(IDC_RELAYCTRL)->click();
+  dlg->Skin().Button(IDC_RELAYCTRL)->click();
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(SET_DB_UPDATABLE).empty(); }));
 
   // Record asks for the other recording state.
-  ASSERT_TRUE(Pump([&] { return dlg->Button(IDC_PLAY_RECORD)->isEnabled(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_PLAY_RECORD)->isEnabled(); }));
   const uint16_t ask = net->IsRecordOn() ? REC_OFF_REQ : REC_ON_REQ;
-  dlg->Button(IDC_PLAY_RECORD)->click();
+  dlg->Skin().Button(IDC_PLAY_RECORD)->click();
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(ask).empty(); }));
 
   // Unfolded again, Remote Setup is refused by the rights gate once the
@@ -273,10 +273,10 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
   m_sim.profile().accounts[0].rights[kRightSetup] = 0;
   ASSERT_TRUE(m_sim.SendRightsNotice());
   ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
-  dlg->Button(IDC_TOGUP)->click();
+  dlg->Skin().Button(IDC_TOGUP)->click();
   EXPECT_FALSE(dlg->IsToolbarFolded());
-  EXPECT_TRUE(dlg->Button(IDC_RELAYCTRL)->isHidden());
-  dlg->Button(IDC_RSETUP)->click();
+  EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isHidden());
+  dlg->Skin().Button(IDC_RSETUP)->click();
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(m_sim.MessagesOf(DB_INFO_REQ).empty());
   EXPECT_NE(nullptr, dlg->Connection()) << "a refused command keeps the connection";

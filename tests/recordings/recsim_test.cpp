@@ -146,8 +146,8 @@ class SimBackup : public testing::Test {
     recorder->live() = live;
     ASSERT_TRUE(recorder->Start());
     net = std::make_unique<CScreenNet>(&owner);
-    net->SetStopPauses(0, 0);
-    net->SetLogin("127.0.0.1", recorder->Port(), "admin", "1234", "");
+    net->Live().SetStopPauses(0, 0);
+    net->Facts().SetLogin("127.0.0.1", recorder->Port(), "admin", "1234", "");
     ASSERT_TRUE(net->StartConnect());
     ASSERT_TRUE(Pump([&] { return net->IsLoggedIn() && net->IsLiveOn(); }));
     ASSERT_TRUE(Pump([&] { return net->IsAudioOn() == live.audioOn && net->Live().LiveFrames() > 16; }));
@@ -240,7 +240,7 @@ TEST_F(SimBackup, MorvidFramesDecodeToTheSentPicturesAndAudioToTheTones) {
   Login(8);
   StartBackup();
   Ticks(30);
-  net->StopLiveBackup();
+  net->Live().StopLiveBackup();
   EXPECT_EQ(writerOwner.failures, 0);
   const Contents c = ReadSets(dir.path(), recorder->LiveStartTime(), live.fps);
   EXPECT_EQ(c.codec, RecCodec::kH264);
@@ -275,7 +275,7 @@ TEST_F(SimBackup, KestraSetKeepsItsTagAndDecodesAsTheEncoderMadeIt) {
   ASSERT_EQ(net->ModelFamily(), kFamilyKestra);
   StartBackup();
   Ticks(25);
-  net->StopLiveBackup();
+  net->Live().StopLiveBackup();
   const Contents c = ReadSets(dir.path(), recorder->LiveStartTime(), live.fps);
   EXPECT_EQ(c.codec, RecCodec::kMpeg4);
   const Bytes idx = ReadFile(dir.File("sim.idx"));
@@ -313,11 +313,11 @@ TEST_F(SimBackup, LivePauseStartsASegmentAndLosesNoFrame) {
   Ticks(12);
   // The operator's pause, as the main window makes it: a new serial, the
   // decoders held back; the backup goes on.
-  ASSERT_TRUE(net->PauseLive());
+  ASSERT_TRUE(net->Live().ToggleLivePause());
   Ticks(12);
-  ASSERT_FALSE(net->PauseLive());
+  ASSERT_FALSE(net->Live().ToggleLivePause());
   Ticks(5);
-  net->StopLiveBackup();
+  net->Live().StopLiveBackup();
   const Contents c = ReadSets(dir.path(), recorder->LiveStartTime(), live.fps);
   EXPECT_EQ(c.segments, 2u);
   CheckFramesAsSent(c, 0);
@@ -339,7 +339,7 @@ TEST_F(SimBackup, OverflowPastAThousandRefusesFramesUntilTheQueueHasDrained) {
   w->SetPaused(false);
   ASSERT_TRUE(Pump([&] { return !net->Live().IsBackupOverflowing(); }, 60000));
   Ticks(20);
-  net->StopLiveBackup();
+  net->Live().StopLiveBackup();
   EXPECT_EQ(writerOwner.failures, 0);
   const Contents c = ReadSets(dir.path(), recorder->LiveStartTime(), live.fps);
   // What was queued is written whole; the refused stretch is one gap, after

@@ -250,7 +250,7 @@ void CPtzPresetDlg::SetValue(int) {
 
 void CPtzPresetDlg::Press(PtzKey key, int digit) {
   CScreenNet* net = m_pOwner->PtzConnection();
-  const PtzKeyResult r = PressPtzKey(m_state, key, digit, net && net->HasPresetRight());
+  const PtzKeyResult r = PressPtzKey(m_state, key, digit, net && net->Rights().HasPresetRight());
   if (!r.handled) return;
   if (r.send && net) {
     if (r.startsLearning) net->Ptz().StartLearningRun(r.number);

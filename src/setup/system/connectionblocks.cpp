@@ -26,14 +26,14 @@ void PutPoint(uint8_t* at, const DstPoint& p) {
 bool ReadConnectionBlocks(IRecorderWindowOwner* owner, ConnectionBlocks& out) {
   CScreenNet* net = ConnectionOf(owner);
   if (!net) return false;
-  const HelloInfo hello = net->Hello();
+  const HelloInfo hello = net->Facts().Hello();
   out.loggedIn = net->IsLoggedIn();
   out.channelNum = uint8_t(net->ChannelCount());
   out.productMinorVer = hello.product_minor_ver;
-  out.userSlot = net->UserSlot();
+  out.userSlot = net->Rights().UserSlot();
   out.freePasswords = (hello.features & kHelloFreePasswords) != 0;
-  out.info = net->SysEtcInfo();
-  const EtcInfo ex = net->SysEtcInfoEx();
+  out.info = net->Facts().SysEtcInfo();
+  const EtcInfo ex = net->Facts().SysEtcInfoEx();
   out.exValid = ex.valid;
   std::copy(std::begin(ex.block), std::end(ex.block), out.infoEx.begin());
   out.dst.fill(0xFF);

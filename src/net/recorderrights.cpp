@@ -1,15 +1,13 @@
-// The recorder's notices that the session's facts come from: the
-// configuration notice (camera names, covert cameras), the rights
-// notices (the account's rights and slot), the live-view and preset rights,
-// the system blocks and the alarm notice. Each handler reads its whole
-// payload first; a notice of the wrong size is read and dropped.
-#include <chrono>
+#include "net/recorderrights.h"
+
 #include <cstring>
-#include <thread>
 #include <vector>
 
+#include "net/livereceiver.h"
 #include "net/noticerules.h"
-#include "net/screennet.h"
+#include "net/ptzcontrol.h"
+#include "net/searchstore.h"
+#include "net/transfer.h"
 #include "platform/trace.h"
 #include "util/bytes.h"
 #include "util/text.h"
@@ -35,15 +33,66 @@ constexpr size_t kRightChange2Passwords = 2050;
 
 }  // namespace
 
-bool CScreenNet::MaySeeCovertLocked() const {
-  if (m_hello.product_major_ver == 0) return m_hello.account == 0;
+CRecorderRights::CRecorderRights(INetLink& link, CSessionFacts& facts, INetOwner* owner, const Parts& parts)
+    : m_link(link), m_facts(facts), m_owner(owner), m_parts(parts) {
+  std::memset(m_byRights, 1, sizeof(m_byRights));
+  std::memset(m_byLiveRights, 1, sizeof(m_byLiveRights));
+  std::memset(m_PresetRights, 1, sizeof(m_PresetRights));
+}
+
+void CRecorderRights::Register(CCommandTable& table) {
+  table.Register(DB_CHANGE, [this](const NetHeader& h) { return RecvFn_DbChange(h); });
+  table.Register(RIGHT_CHANGE, [this](const NetHeader& h) { return RecvFn_RightChange(h); });
+  table.Register(RIGHT_CHANGE2, [this](const NetHeader& h) { return RecvFn_RightChange2(h); });
+  table.Register(NETLIVE_CH_CHANGE, [this](const NetHeader& h) { return RecvFn_NetLiveChChange(h); });
+  table.Register(ALARM_NOTICE, [this](const NetHeader& h) { return RecvFn_AlarmNotice(h); });
+  table.Register(RIGHT_PRESET_CHANGE, [this](const NetHeader& h) { return RecvFn_PresetRights(h); });
+}
+
+bool CRecorderRights::HasRight(int row) const {
+  const int slot = m_nUserSlot.load();
+  if (row < 0 || row >= kRightRows || slot < 0 || slot >= kRightSlots) return false;
+  std::lock_guard<std::mutex> g(m_facts.Lock());
+  return m_byRights[row][slot] != 0;
+}
+
+bool CRecorderRights::HasPresetRight() const {
+  const int slot = m_nUserSlot.load();
+  if (slot < 0 || slot >= int(sizeof m_PresetRights)) return false;
+  std::lock_guard<std::mutex> g(m_facts.Lock());
+  return m_PresetRights[slot] != 0;
+}
+
+std::array<uint8_t, kPresetRightsSize> CRecorderRights::PresetRights() const {
+  std::array<uint8_t, kPresetRightsSize> r;
+  std::lock_guard<std::mutex> g(m_facts.Lock());
+  std::memcpy(r.data(), m_PresetRights, r.size());
+  return r;
+}
+
+void CRecorderRights::FillRightsLocked(CommandFacts& f) const {
+  const int slot = m_nUserSlot.load();
+  for (int r = 0; r < kRightRows; ++r) f.rights[r] = slot >= 0 && slot < kRightSlots && m_byRights[r][slot] != 0;
+}
+
+void CRecorderRights::WipeLocked() {
+  SecureWipe(m_szAccountPassword, sizeof(m_szAccountPassword));
+  SecureWipe(m_RightRecord, sizeof(m_RightRecord));
+  SecureWipe(m_RightRecord2, sizeof(m_RightRecord2));
+  SecureWipe(m_DbChange, sizeof(m_DbChange));
+}
+
+bool CRecorderRights::MaySeeCovertLocked() const {
+  const HelloInfo& hello = m_facts.HelloLocked();
+  if (hello.product_major_ver == 0) return hello.account == 0;
   const int slot = m_nUserSlot.load();
   return slot >= 0 && slot < kRightSlots && m_byRights[kRightCovert][slot] != 0;
 }
 
-uint16_t CScreenNet::HiddenChannelsLocked(bool maySeeCovert) const {
+uint16_t CRecorderRights::HiddenChannelsLocked(bool maySeeCovert) const {
+  const HelloInfo& hello = m_facts.HelloLocked();
   const int slot = m_nUserSlot.load();
-  const int channels = m_hello.channel_num > 0 && m_hello.channel_num <= 16 ? m_hello.channel_num : 16;
+  const int channels = hello.channel_num > 0 && hello.channel_num <= 16 ? hello.channel_num : 16;
   uint16_t hidden = m_wHiddenMask.load();
   for (int c = 0; c < channels; ++c) {
     const bool covert = m_DbChange[4 + c] == 1;
@@ -55,22 +104,23 @@ uint16_t CScreenNet::HiddenChannelsLocked(bool maySeeCovert) const {
   return hidden;
 }
 
-bool CScreenNet::RecvFn_DbChange(const NetHeader& h) {
+bool CRecorderRights::RecvFn_DbChange(const NetHeader& h) {
   const size_t size = h.PayloadSize();
   std::vector<uint8_t> p(size);
-  if (size && !ReadPayload(p.data(), size)) return false;
+  if (size && !m_link.ReadPayload(p.data(), size)) return false;
   if (size != kDbChangeSize) {
     Trace("connection: configuration notice of %zu bytes dropped\n", size);
     return true;
   }
   bool changed = false;
   {
-    std::lock_guard<std::mutex> g(m_csFacts);
+    std::lock_guard<std::mutex> g(m_facts.Lock());
+    const HelloInfo& hello = m_facts.HelloLocked();
     std::memcpy(m_DbChange, p.data(), kDbChangeSize);
     const uint32_t first = GetBE32(p.data());
     std::memcpy(m_DbChange, &first, 4);
-    const int channels = m_hello.channel_num > 0 && m_hello.channel_num <= 16 ? m_hello.channel_num : 16;
-    for (int c = 0; c < channels; ++c) std::memcpy(m_szCameraName[c], p.data() + 20 + 32 * size_t(c), 32);
+    const int channels = hello.channel_num > 0 && hello.channel_num <= 16 ? hello.channel_num : 16;
+    for (int c = 0; c < channels; ++c) m_facts.SetCameraNameLocked(c, p.data() + 20 + 32 * size_t(c));
     uint16_t covert = 0;
     for (int c = 0; c < 16; ++c)
       if (m_DbChange[4 + c] == 1) covert |= uint16_t(1u << c);
@@ -82,26 +132,23 @@ bool CScreenNet::RecvFn_DbChange(const NetHeader& h) {
     // The state just applied is what the next notice compares with, so that
     // a camera uncovered later is repainted too.
     for (int c = 0; c < channels; ++c) m_bStoredHidden[c] = (hidden >> c) & 1;
-    if (m_hello.product_major_ver == 0) {
-      std::memset(m_szPassword, 0, sizeof m_szPassword);
-      std::memcpy(m_szPassword, p.data() + 532, 8);
-    }
+    if (hello.product_major_ver == 0) m_facts.SetPasswordLocked(p.data() + 532);
   }
   SecureWipe(p.data(), p.size());
   if (changed) m_owner->HiddenChannelsChanged(false);
   return true;
 }
 
-bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32], const bool* usable, int count,
+bool CRecorderRights::ApplyRights(const char (*names)[32], const char (*passwords)[32], const bool* usable, int count,
                              int firstSlot, uint16_t* lastCovert, bool olderRules) {
   // The logged-in account: the first slot whose name is the login's, if
   // the account may log in at all.
-  const std::string user = AsciiLower(FieldToBytes(m_szUserID, sizeof m_szUserID));
+  const std::string user = AsciiLower(FieldToBytes(m_facts.UserId(), 16));
   int slot = -1;
   uint16_t covert = 0;
   bool covertChanged = false;
   {
-    std::lock_guard<std::mutex> g(m_csFacts);
+    std::lock_guard<std::mutex> g(m_facts.Lock());
     for (int i = 0; i < count; ++i) {
       if (AsciiLower(FieldToBytes(names[i], 32)) != user) continue;
       if (usable[i]) slot = firstSlot + i;
@@ -109,8 +156,7 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
     }
     if (slot >= 0) {
       m_nUserSlot = slot;
-      std::memset(m_szPassword, 0, sizeof m_szPassword);
-      std::memcpy(m_szPassword, passwords[slot - firstSlot], 8);
+      m_facts.SetPasswordLocked(passwords[slot - firstSlot]);
       if (m_byRights[kRightCovert][slot] == 0) {
         // Covert cameras go hidden; a change of them starts the picture over.
         for (int c = 0; c < 16; ++c)
@@ -123,50 +169,51 @@ bool CScreenNet::ApplyRights(const char (*names)[32], const char (*passwords)[32
   }
   if (slot < 0) {
     Trace("connection: the account is no longer on the recorder\n");
-    m_bRecvStop = true;  // the receive thread ends after this message and reports it
-    PostStatus(kStatusNoRight, 0);
+    m_link.StopReceiving();  // the receive thread ends after this message and reports it
+    m_link.PostStatus(kStatusNoRight, 0);
     return false;
   }
-  if (!HasRight(kRightSetup)) CloseWindow(ReplyWindow::kRemoteSetup);
+  if (!HasRight(kRightSetup)) m_link.CloseWindow(ReplyWindow::kRemoteSetup);
 
   // The search and download rights: what the account may no longer do is
   // closed or stopped.
   SearchRightsFacts f;
   {
-    std::lock_guard<std::mutex> g(m_csFacts);
-    f.olderRecorder = olderRules && (m_hello.product_major_ver < 1 ||
-                                     (m_hello.product_major_ver == 1 && m_hello.product_minor_ver == 0));
+    std::lock_guard<std::mutex> g(m_facts.Lock());
+    const HelloInfo& hello = m_facts.HelloLocked();
+    f.olderRecorder = olderRules && (hello.product_major_ver < 1 ||
+                                     (hello.product_major_ver == 1 && hello.product_minor_ver == 0));
   }
-  f.newerFirmware = m_bNewerFirmware;
+  f.newerFirmware = m_facts.IsNewerFirmware();
   f.search = HasRight(kRightSearch);
   f.download = HasRight(kRightBackup);
-  f.playbackRuns = IsRemotePlayOn();
-  f.downloadRuns = m_transfer.IsTransferOn();
+  f.playbackRuns = m_parts.session.IsRemotePlayOn();
+  f.downloadRuns = m_parts.transfer.IsTransferOn();
   const SearchRightsActions a = PlanSearchRights(f);
-  if (a.closeSearchPrompt) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
-  if (a.closeSearch) CloseWindow(ReplyWindow::kRemoteSearch);
+  if (a.closeSearchPrompt) m_link.CloseWindow(ReplyWindow::kRemoteSearchPrompt);
+  if (a.closeSearch) m_link.CloseWindow(ReplyWindow::kRemoteSearch);
   if (a.closePasswordPrompt) m_owner->ClosePasswordPrompt();
   if (a.stopPlayback) PostMessage(m_owner->NetOwnerWindow(), WM_RIGHT_CLOSE_PLAY, 0, 0);
-  if (a.stopTransfer) m_transfer.StopTransfer();
-  if (a.rightTabs >= 0) NotifyWindow(ReplyWindow::kRemoteSearch, WM_RIGHT_TABS, WPARAM(a.rightTabs));
+  if (a.stopTransfer) m_parts.transfer.StopTransfer();
+  if (a.rightTabs >= 0) m_link.NotifyWindow(ReplyWindow::kRemoteSearch, WM_RIGHT_TABS, WPARAM(a.rightTabs));
   // Without the search right nothing of a playback is kept to reopen.
-  if (a.clearPlayState) Search().ClearPlayState();
+  if (a.clearPlayState) m_parts.search.ClearPlayState();
 
   // Without the PTZ right the main window's PTZ command of the panel's mode
   // refuses and closes the pads.
-  if (!HasRight(kRightPtz) && IsWindow(m_ptz.PtzPanel()))
-    PostMessage(m_owner->NetOwnerWindow(), WM_COMMAND, WPARAM(m_ptz.PtzMode() == kPtzModeZoom ? IDC_ZOOM : IDC_PAN));
+  if (!HasRight(kRightPtz) && IsWindow(m_parts.ptz.PtzPanel()))
+    PostMessage(m_owner->NetOwnerWindow(), WM_COMMAND, WPARAM(m_parts.ptz.PtzMode() == kPtzModeZoom ? IDC_ZOOM : IDC_PAN));
   if (covertChanged) {
-    m_live.NewStreamSerial();
+    m_parts.live.NewStreamSerial();
     m_owner->HiddenChannelsChanged(true);
   }
   return true;
 }
 
-bool CScreenNet::RecvFn_RightChange(const NetHeader& h) {
+bool CRecorderRights::RecvFn_RightChange(const NetHeader& h) {
   const size_t size = h.PayloadSize();
   std::vector<uint8_t> p(size);
-  if (size && !ReadPayload(p.data(), size)) return false;
+  if (size && !m_link.ReadPayload(p.data(), size)) return false;
   if (size != kRightChangeSize) {
     Trace("connection: rights notice of %zu bytes dropped\n", size);
     return true;
@@ -175,7 +222,7 @@ bool CScreenNet::RecvFn_RightChange(const NetHeader& h) {
   std::memcpy(names, p.data() + kRightChangeNames, sizeof names);
   std::memcpy(passwords, p.data() + kRightChangePasswords, sizeof passwords);
   {
-    std::lock_guard<std::mutex> g(m_csFacts);
+    std::lock_guard<std::mutex> g(m_facts.Lock());
     for (int r = 0; r < kRightRows; ++r)
       for (int s = 0; s < kRightChangeCopied; ++s) m_byRights[r][s] = p[size_t(r) * kRightChangeSlots + size_t(s)];
     for (int s = 0; s < kRightChangeCopied; ++s) {
@@ -189,7 +236,7 @@ bool CScreenNet::RecvFn_RightChange(const NetHeader& h) {
     usable[s] = p[size_t(kRightUsable) * kRightChangeSlots + size_t(s)] != 0 &&
                 p[size_t(kRightUsable2) * kRightChangeSlots + size_t(s)] != 0;
   {
-    std::lock_guard<std::mutex> g(m_csFacts);
+    std::lock_guard<std::mutex> g(m_facts.Lock());
     std::memcpy(m_RightRecord, p.data(), sizeof m_RightRecord);
   }
   ApplyRights(names, passwords, usable, kRightChangeSlots, 0, &m_wCovertSeen, true);
@@ -198,10 +245,10 @@ bool CScreenNet::RecvFn_RightChange(const NetHeader& h) {
   return true;
 }
 
-bool CScreenNet::RecvFn_RightChange2(const NetHeader& h) {
+bool CRecorderRights::RecvFn_RightChange2(const NetHeader& h) {
   const size_t size = h.PayloadSize();
   std::vector<uint8_t> p(size);
-  if (size && !ReadPayload(p.data(), size)) return false;
+  if (size && !m_link.ReadPayload(p.data(), size)) return false;
   if (size != kRightChange2Size) {
     Trace("connection: rights notice of %zu bytes dropped\n", size);
     return true;
@@ -210,7 +257,7 @@ bool CScreenNet::RecvFn_RightChange2(const NetHeader& h) {
   std::memcpy(names, p.data() + kRightChange2Names, sizeof names);
   std::memcpy(passwords, p.data() + kRightChange2Passwords, sizeof passwords);
   {
-    std::lock_guard<std::mutex> g(m_csFacts);
+    std::lock_guard<std::mutex> g(m_facts.Lock());
     for (int r = 0; r < kRightRows; ++r)
       for (int i = 0; i < kRightChange2Slots; ++i)
         m_byRights[r][kRightChange2First + i] = p[size_t(r) * kRightChange2Row + size_t(i)];
@@ -224,7 +271,7 @@ bool CScreenNet::RecvFn_RightChange2(const NetHeader& h) {
     usable[i] = p[size_t(kRightUsable) * kRightChange2Row + size_t(i)] != 0 &&
                 p[size_t(kRightUsable2) * kRightChange2Row + size_t(i)] != 0;
   {
-    std::lock_guard<std::mutex> g(m_csFacts);
+    std::lock_guard<std::mutex> g(m_facts.Lock());
     std::memcpy(m_RightRecord2, p.data(), sizeof m_RightRecord2);
   }
   ApplyRights(names, passwords, usable, kRightChange2Slots, kRightChange2First, &m_wCovertSeen2, false);
@@ -233,55 +280,27 @@ bool CScreenNet::RecvFn_RightChange2(const NetHeader& h) {
   return true;
 }
 
-bool CScreenNet::RecvFn_NetLiveChChange(const NetHeader& h) {
+bool CRecorderRights::RecvFn_NetLiveChChange(const NetHeader& h) {
   const size_t size = h.PayloadSize();
   std::vector<uint8_t> p(size);
-  if (size && !ReadPayload(p.data(), size)) return false;
-  std::lock_guard<std::mutex> g(m_csFacts);
+  if (size && !m_link.ReadPayload(p.data(), size)) return false;
+  std::lock_guard<std::mutex> g(m_facts.Lock());
   std::memset(m_byLiveRights, 0, sizeof m_byLiveRights);
   if (size == kLiveRightsSize) std::memcpy(m_byLiveRights, p.data(), kLiveRightsSize);
   return true;
 }
 
-bool CScreenNet::RecvFn_AlarmNotice(const NetHeader& h) {
-  if (!DropPayload(h.PayloadSize())) return false;
+bool CRecorderRights::RecvFn_AlarmNotice(const NetHeader& h) {
+  if (!m_link.DropPayload(h.PayloadSize())) return false;
   PostMessage(m_owner->NetOwnerWindow(), WM_ALARM_NOTICE, 0, 0);
   return true;
 }
 
-namespace {
-
-// A fixed-size block that a notice replaces: zeroed, then filled only from
-// a notice of exactly its size.
-void TakeBlock(uint8_t* block, size_t blockSize, const std::vector<uint8_t>& p) {
-  std::memset(block, 0, blockSize);
-  if (p.size() == blockSize) std::memcpy(block, p.data(), blockSize);
-}
-
-}  // namespace
-
-bool CScreenNet::RecvFn_PresetRights(const NetHeader& h) {
+bool CRecorderRights::RecvFn_PresetRights(const NetHeader& h) {
   std::vector<uint8_t> p(h.PayloadSize());
-  if (!p.empty() && !ReadPayload(p.data(), p.size())) return false;
-  std::lock_guard<std::mutex> g(m_csFacts);
+  if (!p.empty() && !m_link.ReadPayload(p.data(), p.size())) return false;
+  std::lock_guard<std::mutex> g(m_facts.Lock());
   TakeBlock(m_PresetRights, sizeof m_PresetRights, p);
-  return true;
-}
-
-bool CScreenNet::RecvFn_SysEtcInfo(const NetHeader& h) {
-  std::vector<uint8_t> p(h.PayloadSize());
-  if (!p.empty() && !ReadPayload(p.data(), p.size())) return false;
-  std::lock_guard<std::mutex> g(m_csFacts);
-  TakeBlock(m_SysEtcInfo, sizeof m_SysEtcInfo, p);
-  return true;
-}
-
-bool CScreenNet::RecvFn_SysEtcInfoEx(const NetHeader& h) {
-  std::vector<uint8_t> p(h.PayloadSize());
-  if (!p.empty() && !ReadPayload(p.data(), p.size())) return false;
-  std::lock_guard<std::mutex> g(m_csFacts);
-  TakeBlock(m_etcInfo.block, sizeof m_etcInfo.block, p);
-  m_etcInfo.valid = p.size() == kSysEtcInfoExSize;
   return true;
 }
 
