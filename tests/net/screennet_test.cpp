@@ -585,8 +585,13 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   // While live runs without a backup writer the stream goes on as it was.
   CScreenNetTestAccess::SetLiveOn(*net, true);
   const uint32_t serial = net->Live().StreamSerial();
-  ASSERT_TRUE(m_sim->SendMessage(300, {1, 2, 3}, kHeaderAudioBit));
-  ASSERT_TRUE(m_owner.Pump([&] { return net->IsAudioOn(); }));
+  // The answers that follow the login carry a clear bit and may still be on
+  // their way, so the message goes again until its bit has been seen.
+  ASSERT_TRUE(m_owner.Pump([&] {
+    if (net->IsAudioOn()) return true;
+    m_sim->SendMessage(300, {1, 2, 3}, kHeaderAudioBit);
+    return false;
+  }));
   EXPECT_EQ(serial, net->Live().StreamSerial());
   // With one, the change of sound starts a new stream; a clear bit also
   // forgets which channels carried sound.
