@@ -155,23 +155,17 @@ bool CScreenCore::SetLayout(int code) {
   } else if (!m_bHoldPage) {
     StepPage(code);
   }
-  UpdatePageMask();
-  if (m_wAvailableMask == 0) return false;
-  for (int tries = 0; tries < 17; ++tries) {
-    if (PageHasAvailable()) return true;
-    StepPage(code);
-    UpdatePageMask();
-  }
-  if (PageHasAvailable()) return true;
-  m_nPage = 0;
-  UpdatePageMask();
-  return true;
+  return SettleOnAvailablePage(code);
 }
 
 bool CScreenCore::SetLayoutPage(int code, int page) {
   if (code < 0 || code >= kLayoutCount) return false;
   m_nPage = std::max(0, page);
   m_nLayout = code;
+  return SettleOnAvailablePage(code);
+}
+
+bool CScreenCore::SettleOnAvailablePage(int code) {
   UpdatePageMask();
   if (m_wAvailableMask == 0) return false;
   for (int tries = 0; tries < 17; ++tries) {

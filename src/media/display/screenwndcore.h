@@ -137,6 +137,10 @@ class CScreenCore : public IVideoDisplay {
  private:
   bool PageHasAvailable() const;
   void StepPage(int code);
+  // From the current page on, the first page of layout `code` that shows an
+  // available channel (the first page when none does); false when no
+  // channel is available at all.
+  bool SettleOnAvailablePage(int code);
 
   friend class CScreenOsd;
   IScreenOwner& m_owner;
