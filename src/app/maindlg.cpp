@@ -342,6 +342,10 @@ bool CMainDlg::GetLocalPlayerSpeed(int* speed) const { return m_localPlay->GetSp
 
 bool CMainDlg::HasLocalPlayer() const { return m_localPlay->LocalPlayer() != nullptr; }
 
+bool CMainDlg::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
+  return m_localPlay->GetAudioFacts(channel, facts);
+}
+
 CLocalPlayThread* CMainDlg::LocalPlayer() const { return m_localPlay->LocalPlayer(); }
 
 LiveBackupFacts CMainDlg::LiveBackup() const { return m_liveBackup->Facts(); }
