@@ -1,5 +1,5 @@
-// Toolbar commands of the main window, the rights checks in front of them,
-// and what the connection needs of the main window.
+// Toolbar commands of the main window, the rights gate they pass, and the
+// command table: each part's rows and the window's own.
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <chrono>
