@@ -18,9 +18,9 @@ if [ "${VIDARC_TSAN:-0}" = 1 ]; then
   SANITIZE=(-DVIDARC_SANITIZE=OFF -DVIDARC_TSAN=ON)
   export TSAN_OPTIONS=${TSAN_OPTIONS:-suppressions=$PWD/scripts/tsan.supp:second_deadlock_stack=1:print_suppressions=0}
   # Everything runs several times slower: the tests' waits (tests/timescale.h)
-  # and each test's limit stretch with it.
+  # and the limit of each test program (or shard) stretch with it.
   export VIDARC_TEST_TIME_SCALE=${VIDARC_TEST_TIME_SCALE:-10}
-  TEST_TIMEOUT=3000
+  TEST_TIMEOUT=6000
   VIDARC_FUZZ_SECONDS=0
 else
   BUILD=${VIDARC_TEST_BUILD:-build-test}
@@ -28,7 +28,7 @@ else
   export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
   export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
   export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-  TEST_TIMEOUT=300
+  TEST_TIMEOUT=900
 fi
 
 # Every include keeps to the floors of src/ (their order: src/CMakeLists.txt).
@@ -37,7 +37,11 @@ python3 scripts/check-floors.py
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${SANITIZE[@]}" -DVIDARC_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
 cd "$BUILD"
-ctest --output-on-failure -j "$JOBS" --timeout "$TEST_TIMEOUT"
+# Most tests wait on the recorder, timers and sound far more than they
+# compute, so twice as many run side by side as there are processors.
+rm -rf test-results
+ctest --output-on-failure -j "$((JOBS * 2))" --timeout "$TEST_TIMEOUT"
+python3 "$ROOT/scripts/test-summary.py" test-results
 
 # Bounded runs of the fuzzers (clang, their own build folder), each on a copy
 # of its seed corpus fuzz/corpus/NAME for the time and options that

@@ -77,13 +77,16 @@ class SnapshotEndToEnd : public test::RecorderFixture {
   // Live video with every channel's last picture held, on the 2 x 2 layout.
   void LiveOnFourPanes() {
     LogIn();
+    // Sixteen channels decoded under the sanitizers beside other test
+    // programs: the first pictures of all of them can take well over the
+    // usual wait.
     ASSERT_TRUE(Pump([&] {
       CScreenNet* net = dlg->Connection();
       if (!net || !net->IsLiveOn()) return false;
       for (int c = 0; c < 16; ++c)
         if (m_sim.LiveLastIndex(c) < 4) return false;
       return true;
-    }));
+    }, 90000));
     Click(IDC_SPLIT_FIRST + 1);
     m_sim.StopLiveStream();
     for (int c = 0; c < 4; ++c) {
