@@ -23,6 +23,8 @@ bool StillChannelReady(int displayMode, uint16_t availableMask, uint16_t shownMa
 StillPicture MakeStillPicture(const VideoPicture& picture) {
   StillPicture out;
   if (!picture.IsValid() || picture.height <= kStillSkippedLines) return out;
+  // A lent picture is read from a copy laid out as a buffer picture.
+  if (picture.IsLent()) return MakeStillPicture(picture.Copy());
   const int w = picture.width, h = picture.height;
   const size_t line = size_t(w) * 3;
   out.width = w;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace vidarc {
@@ -73,8 +74,31 @@ enum PictureFlag : uint32_t {
   kPictureLinesDoubled = 2,  // an interlaced picture shown from one field
 };
 
+// A picture that stays the decoder's: it lends the display its own planes
+// (Y, U, V, rows `stride` bytes apart) instead of copying them into a
+// buffer. The decoder writes nothing into them while the hold lives;
+// releasing the hold gives them back (any thread).
+struct ReleaseLoan {
+  void (*release)(void*) = nullptr;
+  void operator()(void* p) const {
+    if (release) release(p);
+  }
+};
+struct PictureLoan {
+  std::unique_ptr<void, ReleaseLoan> hold;
+  const uint8_t* plane[3] = {};
+  int32_t stride[3] = {};
+  explicit operator bool() const { return hold != nullptr; }
+};
+
 // One decoded picture as a decoding thread hands it to the display: a value
-// that owns its buffer. Moving it hands the buffer on; nothing is copied.
+// that owns its buffer, or holds the decoder's loan of the picture. Moving it
+// hands either on; nothing is copied.
+//
+// A lent picture is always kI420 and is left as the decoder made it: when it
+// is to be shown line-doubled (kPictureLinesDoubled) its odd lines are still
+// there, and Line() answers each odd line with the even line above it. A
+// picture in a buffer was doubled in place; Line() reads it as it stands.
 struct VideoPicture {
   int channel = -1;
   int width = 0, height = 0;
@@ -85,21 +109,75 @@ struct VideoPicture {
   uint64_t serial = 0;        // counts the channel's hand-overs (set by the hand-over)
   char name[32] = {};         // the camera name in the frame's descriptor
   PictureBuffer buffer;       // kFrameBufferBytes; null until first written
+  PictureLoan loan;           // when held, the picture is the decoder's planes (buffer unused)
 
-  // Whether the picture can be shown: a buffer and a size that fits it (even
-  // sides for a planar one, whose chroma planes are a quarter of Y).
+  bool IsLent() const { return bool(loan); }
+  // Whether the picture can be shown: a buffer or a loan and a size that
+  // fits (even sides for a planar one, whose chroma planes are a quarter of Y).
   bool IsValid() const {
-    return buffer && FitsFrameBuffer(width, height) && (!IsPlanar(order) || ((width | height) & 1) == 0);
+    if (IsLent() ? order != PlaneOrder::kI420 : !buffer) return false;
+    return FitsFrameBuffer(width, height) && (!IsPlanar(order) || ((width | height) & 1) == 0);
   }
-  // The three planes of a planar picture in Y, U, V order (null for a 24-bit one).
-  const uint8_t* PlaneY() const { return IsPlanar(order) ? buffer.get() : nullptr; }
-  const uint8_t* PlaneU() const { return Chroma(order == PlaneOrder::kI420 ? 0 : 1); }
-  const uint8_t* PlaneV() const { return Chroma(order == PlaneOrder::kI420 ? 1 : 0); }
+  // The three planes of a planar picture in Y, U, V order (null for a
+  // 24-bit one); their rows are Stride(0) and Stride(1) bytes apart.
+  const uint8_t* PlaneY() const { return Plane(0); }
+  const uint8_t* PlaneU() const { return Plane(1); }
+  const uint8_t* PlaneV() const { return Plane(2); }
+  const uint8_t* Plane(int k) const {
+    if (!IsPlanar(order) || k < 0 || k > 2) return nullptr;
+    if (IsLent()) return loan.plane[k];
+    if (k == 0) return buffer.get();
+    return Chroma(k == 1 ? (order == PlaneOrder::kI420 ? 0 : 1) : (order == PlaneOrder::kI420 ? 1 : 0));
+  }
+  int Stride(int k) const {
+    if (IsLent()) return k >= 0 && k <= 2 ? loan.stride[k] : 0;
+    return k == 0 ? width : width / 2;
+  }
+  // Line `row` of plane k (0 Y, 1 U, 2 V) as the picture is shown: a lent
+  // picture shown from one field gives each odd line as the even one above.
+  // Null outside the plane.
+  const uint8_t* Line(int k, int row) const {
+    const uint8_t* p = Plane(k);
+    const int rows = k == 0 ? height : height / 2;
+    if (!p || row < 0 || row >= rows) return nullptr;
+    if (IsLent() && (flags & kPictureLinesDoubled) && (row & 1)) --row;
+    return p + size_t(row) * size_t(Stride(k));
+  }
   // Line `row` of a 24-bit picture counted from the top (null for a planar one).
   const uint8_t* RgbLine(int row) const {
     if (IsPlanar(order) || !buffer || row < 0 || row >= height) return nullptr;
     const int stored = order == PlaneOrder::kBgr24TopDown ? row : height - 1 - row;
     return buffer.get() + size_t(stored) * size_t(width) * 3;
+  }
+
+  // A copy in a buffer of its own, laid out as a buffer picture is (planes
+  // packed, lines as shown); its serial and other fields as they are. An
+  // invalid picture gives an empty one.
+  VideoPicture Copy() const {
+    VideoPicture out;
+    if (!IsValid()) return out;
+    out.buffer = NewPictureBuffer();
+    if (!out.buffer) return out;
+    out.channel = channel;
+    out.width = width;
+    out.height = height;
+    out.order = order;
+    out.frameTime = frameTime;
+    out.streamSerial = streamSerial;
+    out.flags = flags;
+    out.serial = serial;
+    std::memcpy(out.name, name, sizeof out.name);
+    if (!IsLent()) {
+      std::memcpy(out.buffer.get(), buffer.get(), PictureBytes(order, width, height));
+      return out;
+    }
+    uint8_t* to = out.buffer.get();
+    for (int k = 0; k < 3; ++k) {
+      const size_t line = size_t(k ? width / 2 : width);
+      const int rows = k ? height / 2 : height;
+      for (int r = 0; r < rows; ++r, to += line) std::memcpy(to, Line(k, r), line);
+    }
+    return out;
   }
 
  private:

@@ -10,11 +10,14 @@ uint64_t CPictureMailbox::Post(VideoPicture& picture) {
   Slot& s = m_slot[c];
   std::lock_guard<std::mutex> g(s.lock);
   picture.serial = ++s.posts;
-  // Only the buffer goes back: the producer keeps the description of what
-  // it just posted (its channel above all) for what it does next.
+  // Only the buffer and the loan go back: the producer keeps the
+  // description of what it just posted (its channel above all) for what it
+  // does next, and gives the loan back to its decoder outside this lock.
   PictureBuffer previous = std::move(s.picture.buffer);
+  PictureLoan previousLoan = std::move(s.picture.loan);
   s.picture = std::move(picture);
   picture.buffer = std::move(previous);
+  picture.loan = std::move(previousLoan);
   s.fresh = true;
   return s.picture.serial;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The hand-over of decoded pictures to the display: one slot per channel.
 // A producer (a decoding thread, the local player) posts a whole picture by
-// swapping it into its channel's slot and gets back the buffer the slot held;
+// swapping it into its channel's slot and gets back the buffer (or the
+// decoder's loan, to be released) the slot held;
 // the display takes the newest picture by swapping the picture it shows for
 // it. Nothing is copied and, once three buffers per channel go round, nothing
 // is allocated; a picture the display never took is replaced by the next.
@@ -22,7 +23,8 @@ class CPictureMailbox {
 
   // Puts `picture` into its channel's slot and numbers it (picture.serial
   // counts the channel's posts from 1). `picture` comes back holding the
-  // slot's previous buffer, or none; its other fields are left as they came.
+  // slot's previous buffer and loan, or none; its other fields are left as
+  // they came. The display has let go of that loan: the producer releases it.
   // Returns the serial, 0 for a picture of no channel (nothing is posted).
   uint64_t Post(VideoPicture& picture);
 

@@ -18,6 +18,7 @@
 
 #include "app/maindlg.h"
 #include "fakes/netaccess.h"
+#include "fakes/video.h"
 #include "recorderfixture.h"
 #include "media/display/drawing.h"
 #include "net/connectdlg.h"
@@ -97,10 +98,7 @@ class LiveEndToEnd : public test::RecorderFixture {
     s.width = p.width;
     s.height = p.height;
     if (s.yuv) {
-      const size_t ys = size_t(p.width) * p.height;
-      s.planes.assign(p.PlaneY(), p.PlaneY() + ys);
-      s.planes.insert(s.planes.end(), p.PlaneU(), p.PlaneU() + ys / 4);
-      s.planes.insert(s.planes.end(), p.PlaneV(), p.PlaneV() + ys / 4);
+      s.planes = fakes::I420Of(p);
     } else {
       s.rgb = d->Pictures().RgbImage(c).copy();
     }

@@ -195,13 +195,7 @@ class RecordingE2E : public test::RecorderFixture {
   // The I420 picture a channel's pane holds (empty when none, or when the
   // display draws from RGB pictures).
   std::vector<uint8_t> Planes(int c) {
-    const VideoPicture& p = dlg->Display()->Pictures().Picture(c);
-    if (!p.IsValid() || !IsPlanar(p.order)) return {};
-    const size_t ys = size_t(p.width) * p.height;
-    std::vector<uint8_t> v(p.PlaneY(), p.PlaneY() + ys);
-    v.insert(v.end(), p.PlaneU(), p.PlaneU() + ys / 4);
-    v.insert(v.end(), p.PlaneV(), p.PlaneV() + ys / 4);
-    return v;
+    return fakes::I420Of(dlg->Display()->Pictures().Picture(c));
   }
   // Whether channel c's pane holds the I420 picture: exactly when the
   // display draws from planes, else through an independent BT.601

@@ -31,10 +31,12 @@ class Display : public vidarc::IVideoDisplay {
     ++flags[pic.flags & 3];
     std::swap(last[c], pic);
   }
-  // A copy of the last picture's bytes (in their stored order) and its fields.
+  // A copy of the last picture's bytes (in their stored order; a lent
+  // picture's planes packed, lines as shown) and its fields.
   std::vector<uint8_t> Bytes(int c) {
     std::lock_guard<std::mutex> g(m);
-    const vidarc::VideoPicture& p = last[c];
+    const vidarc::VideoPicture copy = last[c].IsLent() ? last[c].Copy() : vidarc::VideoPicture{};
+    const vidarc::VideoPicture& p = last[c].IsLent() ? copy : last[c];
     if (!p.buffer) return {};
     return std::vector<uint8_t>(p.buffer.get(), p.buffer.get() + vidarc::PictureBytes(p.order, p.width, p.height));
   }
@@ -129,10 +131,12 @@ class Decoder : public vidarc::IPictureDecoder {
   bool m_rgb;
 };
 
-// A planar picture's planes in I420 order (Y, U, V), whatever order they
-// were written in; empty for a 24-bit or empty picture.
-inline std::vector<uint8_t> I420Of(const vidarc::VideoPicture& p) {
-  if (!p.IsValid() || !vidarc::IsPlanar(p.order)) return {};
+// A planar picture's planes in I420 order (Y, U, V) as it is shown,
+// whatever order they were written in and whether the decoder lent them;
+// empty for a 24-bit or empty picture.
+inline std::vector<uint8_t> I420Of(const vidarc::VideoPicture& shown) {
+  if (!shown.IsValid() || !vidarc::IsPlanar(shown.order)) return {};
+  const vidarc::VideoPicture p = shown.Copy();
   const size_t y = size_t(p.width) * p.height, c = y / 4;
   std::vector<uint8_t> out(p.PlaneY(), p.PlaneY() + y);
   out.insert(out.end(), p.PlaneU(), p.PlaneU() + c);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 extern "C" {
@@ -214,6 +215,105 @@ TEST_F(H264Library, DecoderDoublesLinesAsItCopies) {
     const auto p = fixture::SkipP(w, h, 1, 2);
     ASSERT_TRUE(d.Decode(p.data(), p.size(), w, h, frame.data(), &order));
     EXPECT_TRUE(std::equal(plain.begin(), plain.end(), frame.begin()));
+  }
+}
+
+// The planes of a loan, packed.
+std::vector<uint8_t> PackedLoan(const vidarc::PictureLoan& loan, int w, int h) {
+  std::vector<uint8_t> out;
+  for (int p = 0; p < 3; ++p) {
+    const int pw = p ? w / 2 : w, ph = p ? h / 2 : h;
+    for (int r = 0; r < ph; ++r) {
+      const uint8_t* row = loan.plane[p] + size_t(r) * size_t(loan.stride[p]);
+      out.insert(out.end(), row, row + pw);
+    }
+  }
+  return out;
+}
+
+// A lent picture is the decoder's own picture, not a copy, and it stays as
+// it was decoded while the decoder goes on with the next pictures, also
+// after the decoder is closed. (The planes of a view do not: the decoder
+// writes later pictures into them, which is what a loan must prevent.)
+TEST_F(H264Library, LentPictureStaysWhileTheDecoderGoesOn) {
+  const int w = 352, h = 240;
+  auto f = vidarc::CH264Decoder::Lookup(m_module);
+  ASSERT_NE(f.getOneFrameRef, nullptr);
+  ASSERT_NE(f.releaseFrame, nullptr);
+  auto d = std::make_unique<vidarc::CH264Decoder>(f, false);
+  ASSERT_TRUE(d->Open());
+  std::vector<uint8_t> frame(vidarc::kFrameBufferBytes, 0xEE);
+  struct Kept {
+    vidarc::PictureLoan loan;
+    std::vector<uint8_t> expect;
+  };
+  std::vector<Kept> kept;
+  for (uint32_t k = 0; k < 8; ++k) {
+    SCOPED_TRACE(k);
+    const auto pic = fixture::RandomPicture(w, h, 100 + k);
+    const auto key = Cat(Headers(w, h), fixture::IdrPcm(pic));
+    vidarc::PictureLoan loan;
+    vidarc::PlaneOrder order{};
+    ASSERT_TRUE(d->DecodeOrLend(key.data(), key.size(), w, h, frame.data(), &order, &loan));
+    ASSERT_TRUE(loan);
+    EXPECT_EQ(order, vidarc::PlaneOrder::kI420);
+    EXPECT_EQ(frame[0], 0xEE) << "a lent picture is not copied";
+    EXPECT_EQ(PackedLoan(loan, w, h), fixture::I420(pic));
+    // A predicted picture lent and given back at once: its buffers go round
+    // inside the decoder again.
+    const auto p = fixture::SkipP(w, h, 1, 2);
+    vidarc::PictureLoan next;
+    ASSERT_TRUE(d->DecodeOrLend(p.data(), p.size(), w, h, frame.data(), &order, &next));
+    EXPECT_EQ(PackedLoan(next, w, h), fixture::I420(pic));
+    // Every other key picture is held on, as the display holds its newest.
+    if (k % 2 == 0) kept.push_back({std::move(loan), fixture::I420(pic)});
+  }
+  for (const Kept& k : kept) EXPECT_EQ(PackedLoan(k.loan, w, h), k.expect);
+  d.reset();
+  for (const Kept& k : kept) EXPECT_EQ(PackedLoan(k.loan, w, h), k.expect);
+  kept.clear();  // given back after the decoder has gone
+
+  // The view, for contrast: the first picture's planes are written over.
+  Open(kH264OutI420);
+  const auto first = fixture::RandomPicture(w, h, 1);
+  H264Planes v{};
+  ASSERT_EQ(View(Cat(Headers(w, h), fixture::IdrPcm(first)), &v), kH264Picture);
+  const H264Planes firstView = v;
+  bool overwritten = false;
+  for (uint32_t k = 2; k < 8 && !overwritten; ++k) {
+    ASSERT_EQ(View(Cat(Headers(w, h), fixture::IdrPcm(fixture::RandomPicture(w, h, k))), &v), kH264Picture);
+    overwritten = Packed(firstView) != fixture::I420(first);
+  }
+  EXPECT_TRUE(overwritten);
+}
+
+// A picture smaller than its frame said is copied rather than lent, so that
+// nothing reads beyond its planes; a decoder in 24-bit form never lends.
+TEST_F(H264Library, DecoderLendsOnlyWholePlanarPictures) {
+  const auto pic = fixture::RandomPicture(176, 144, 12);
+  const auto key = Cat(Headers(176, 144), fixture::IdrPcm(pic));
+  struct Case {
+    bool rgb;
+    int w, h;
+    bool lent;
+  };
+  for (const Case c : {Case{false, 176, 144, true}, Case{false, 160, 128, true}, Case{false, 352, 240, false},
+                       Case{false, 176, 160, false}, Case{true, 176, 144, false}}) {
+    SCOPED_TRACE(c.w * 1000 + c.h + c.rgb * 100000000);
+    vidarc::CH264Decoder d(vidarc::CH264Decoder::Lookup(m_module), c.rgb);
+    ASSERT_TRUE(d.Open());
+    std::vector<uint8_t> frame(vidarc::kFrameBufferBytes, 0xEE);
+    vidarc::PictureLoan loan;
+    vidarc::PlaneOrder order{};
+    ASSERT_TRUE(d.DecodeOrLend(key.data(), key.size(), c.w, c.h, frame.data(), &order, &loan));
+    EXPECT_EQ(bool(loan), c.lent);
+    if (c.lent) {
+      EXPECT_EQ(frame[0], 0xEE);
+      EXPECT_EQ(PackedLoan(loan, 176, 144), fixture::I420(pic));
+    } else if (!c.rgb) {
+      const auto expect = fixture::I420(pic);
+      EXPECT_TRUE(std::equal(expect.begin(), expect.end(), frame.begin()));
+    }
   }
 }
 

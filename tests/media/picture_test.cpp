@@ -2,7 +2,9 @@
 // one-slot mailbox between decoding threads and the display.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <set>
 #include <thread>
 #include <vector>
@@ -134,4 +136,92 @@ TEST(Mailbox, ProducerAndConsumerNeverShareABuffer) {
   EXPECT_EQ(last, uint32_t(kPictures));
   EXPECT_GT(taken, 0);
   EXPECT_LE(buffers.size(), 3u);
+}
+
+namespace {
+
+// A decoder's picture lent with rows wider than the picture: each plane's
+// rows hold their plane number and row number; the release is counted.
+std::atomic<int> g_released{0};
+void CountRelease(void*) { ++g_released; }
+
+struct LentPlanes {
+  std::vector<uint8_t> bytes[3];
+  VideoPicture Lend(int w, int h, uint32_t flags) {
+    VideoPicture p;
+    p.channel = 2;
+    p.width = w;
+    p.height = h;
+    p.flags = flags;
+    for (int k = 0; k < 3; ++k) {
+      const int stride = (k ? w / 2 : w) + 16, rows = k ? h / 2 : h;
+      bytes[k].assign(size_t(stride) * rows, 0xEE);
+      for (int r = 0; r < rows; ++r) std::memset(&bytes[k][size_t(r) * stride], (k << 6) | r, size_t(k ? w / 2 : w));
+      p.loan.plane[k] = bytes[k].data();
+      p.loan.stride[k] = stride;
+    }
+    p.loan.hold = std::unique_ptr<void, ReleaseLoan>(this, ReleaseLoan{CountRelease});
+    return p;
+  }
+};
+
+}  // namespace
+
+// A lent picture is read through its strides; shown from one field, each
+// odd line reads as the even line above it, in the planes as read and in a
+// copy; the loan is given back once, by whoever holds the picture last.
+TEST(Picture, LentPlanesAreReadAsShown) {
+  g_released = 0;
+  LentPlanes planes;
+  for (const uint32_t flags : {0u, uint32_t(kPictureLinesDoubled)}) {
+    SCOPED_TRACE(flags);
+    const int w = 32, h = 16;
+    VideoPicture p = planes.Lend(w, h, flags);
+    ASSERT_TRUE(p.IsLent());
+    ASSERT_TRUE(p.IsValid());
+    EXPECT_EQ(p.Stride(0), 48);
+    EXPECT_EQ(p.Stride(1), 32);
+    const bool doubled = flags != 0;
+    for (int k = 0; k < 3; ++k)
+      for (int r = 0; r < (k ? h / 2 : h); ++r) {
+        const int kept = doubled && (r & 1) ? r - 1 : r;
+        ASSERT_EQ(p.Line(k, r)[0], (k << 6) | kept) << k << "," << r;
+      }
+    EXPECT_EQ(p.Line(0, h), nullptr);
+    EXPECT_EQ(p.Line(1, h / 2), nullptr);
+    const VideoPicture c = p.Copy();
+    ASSERT_FALSE(c.IsLent());
+    ASSERT_TRUE(c.IsValid());
+    EXPECT_EQ(c.flags, flags);
+    for (int k = 0; k < 3; ++k)
+      for (int r = 0; r < (k ? h / 2 : h); ++r) {
+        const int cw = k ? w / 2 : w;
+        const uint8_t* row = c.Plane(k) + size_t(r) * size_t(cw);
+        const int kept = doubled && (r & 1) ? r - 1 : r;
+        ASSERT_EQ(std::count(row, row + cw, uint8_t((k << 6) | kept)), cw) << k << "," << r;
+      }
+    // Only kI420 pictures are lent.
+    p.order = PlaneOrder::kYv12;
+    EXPECT_FALSE(p.IsValid());
+  }
+  EXPECT_EQ(g_released.load(), 2);
+
+  // Through the hand-over: the producer gets back the loan the display let go.
+  CPictureMailbox box;
+  VideoPicture first = planes.Lend(32, 16, 0), second = planes.Lend(32, 16, 0);
+  g_released = 0;
+  box.Post(first);
+  EXPECT_FALSE(first.IsLent());
+  VideoPicture shown;
+  ASSERT_TRUE(box.Take(2, shown));
+  EXPECT_TRUE(shown.IsLent());
+  box.Post(second);
+  EXPECT_FALSE(second.IsLent()) << "the slot held no loan the display had not taken";
+  ASSERT_TRUE(box.Take(2, shown));
+  VideoPicture third = planes.Lend(32, 16, 0);
+  box.Post(third);
+  EXPECT_TRUE(third.IsLent()) << "the first picture's loan comes back to the producer";
+  EXPECT_EQ(g_released.load(), 0);
+  third = VideoPicture{};
+  EXPECT_EQ(g_released.load(), 1);
 }

@@ -115,6 +115,47 @@ TEST_F(VideoToDisplay, Mpeg4StreamWithoutHeadersReachesThePane) {
   }
 }
 
+// In YUV mode the H.264 decoder lends the display its own picture. An
+// interlaced one shown from one field is left as decoded and doubled as the
+// display reads it: the planes as shown and the RGB painter's image are
+// those of the picture the doubling copy used to hand over.
+TEST_F(VideoToDisplay, LentH264PictureIsShownAsTheCopyWas) {
+  Start(true);
+  constexpr int w = 704, h = 480;
+  const auto pic = fixture::RandomPicture(w, h, 31);
+  for (const uint8_t deinterlace : {0, 1}) {
+    SCOPED_TRACE(int(deinterlace));
+    host.deinterlace = deinterlace;
+    auto t = Thread(3);
+    t->Append(fakes::Item(3, 0, 1, w, h, fixture::IdrPcm(pic)));
+    ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 1; }));
+    const vidarc::VideoPicture& p = core->Pictures().Picture(3);
+    ASSERT_TRUE(p.IsValid());
+    ASSERT_TRUE(p.IsLent());
+    EXPECT_EQ(bool(p.flags & vidarc::kPictureLinesDoubled), deinterlace == 0);
+    // The loan holds the picture as decoded, odd lines and all.
+    EXPECT_EQ(std::memcmp(p.Plane(0) + p.Stride(0), &pic.y[w], w), 0);
+
+    // The old path's picture: the decoded planes in a buffer, doubled there.
+    auto copied = fixture::I420(pic);
+    if (deinterlace == 0) vidarc::DoubleLines(copied.data(), PlaneOrder::kI420, w, h);
+    EXPECT_EQ(fakes::I420Of(p), copied);
+    vidarc::VideoPicture old;
+    old.channel = 4;
+    old.width = w;
+    old.height = h;
+    old.flags = p.flags;
+    old.buffer = vidarc::NewPictureBuffer();
+    std::memcpy(old.buffer.get(), copied.data(), copied.size());
+    core->Publish(old);
+    const QImage lentImage = core->Pictures().RgbImage(3).copy();
+    const QImage copiedImage = core->Pictures().RgbImage(4).copy();
+    ASSERT_EQ(lentImage.size(), QSize(w, h));
+    EXPECT_TRUE(lentImage == copiedImage);
+    t->DestroyWindow();
+  }
+}
+
 // The same picture in either form gives the same colours through the RGB
 // painter's preparation.
 TEST_F(VideoToDisplay, Mpeg4PictureForTheRgbPainter) {

@@ -15,6 +15,10 @@ CH264Decoder::Functions CH264Decoder::Lookup(HMODULE library) {
   if (!f.init || !f.getOneFrame || !f.uninit) return Functions{};
   f.getOneFrameView =
       reinterpret_cast<PT_H264dec_GetOneFrameView_t>(GetProcAddress(library, "PT_H264dec_GetOneFrameView"));
+  f.getOneFrameRef =
+      reinterpret_cast<PT_H264dec_GetOneFrameRef_t>(GetProcAddress(library, "PT_H264dec_GetOneFrameRef"));
+  f.releaseFrame = reinterpret_cast<PT_H264dec_ReleaseFrame_t>(GetProcAddress(library, "PT_H264dec_ReleaseFrame"));
+  if (!f.getOneFrameRef || !f.releaseFrame) f.getOneFrameRef = nullptr, f.releaseFrame = nullptr;
   return f;
 }
 
@@ -23,10 +27,14 @@ CH264Decoder::CH264Decoder(const Functions& functions, bool rgb)
       m_getOneFrame(functions.getOneFrame),
       m_uninit(functions.uninit),
       m_view(functions.getOneFrameView),
+      m_ref(functions.getOneFrameRef),
+      m_release(functions.releaseFrame),
       m_order(rgb ? PlaneOrder::kBgr24TopDown : PlaneOrder::kI420) {
   if (!m_init || !m_getOneFrame || !m_uninit)
-    m_init = nullptr, m_getOneFrame = nullptr, m_uninit = nullptr, m_view = nullptr;
-  if (m_order != PlaneOrder::kI420) m_view = nullptr;  // 24-bit pictures are the library's to convert
+    m_init = nullptr, m_getOneFrame = nullptr, m_uninit = nullptr, m_view = nullptr, m_ref = nullptr;
+  // 24-bit pictures are the library's to convert.
+  if (m_order != PlaneOrder::kI420) m_view = nullptr, m_ref = nullptr;
+  if (!m_ref || !m_release) m_ref = nullptr, m_release = nullptr;
   std::memset(m_block, 0, sizeof m_block);
   const int32_t one = 1, format = rgb ? kH264OutBgr24 : kH264OutI420;
   std::memcpy(m_block + kH264BlockOneWord, &one, 4);
@@ -62,7 +70,13 @@ size_t CH264Decoder::StreamHeader(int width, int height, const uint8_t*, size_t,
 
 bool CH264Decoder::Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame,
                           PlaneOrder* order) {
+  return DecodeOrLend(buffer, n, width, height, frame, order, nullptr);
+}
+
+bool CH264Decoder::DecodeOrLend(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame,
+                                PlaneOrder* order, PictureLoan* loan) {
   if (order) *order = m_order;
+  if (loan) *loan = PictureLoan{};
   // Without the library the picture counts as decoded: the pane shows a
   // cleared picture with its captions.
   if (!m_getOneFrame) {
@@ -71,17 +85,33 @@ bool CH264Decoder::Decode(const uint8_t* buffer, size_t n, int width, int height
     return true;
   }
   if (!buffer || !frame || n == 0 || n > size_t(INT32_MAX)) return false;
+  const bool lend = loan && m_ref;
   int callAgain = 0, reopen = 0;
   for (;;) {
     H264Planes view{};
-    const int r = m_view ? m_view(m_block, buffer, int(n), &view) : m_getOneFrame(m_block, buffer, int(n), frame);
+    void* lent = nullptr;
+    const int r = lend     ? m_ref(m_block, buffer, int(n), &view, &lent)
+                  : m_view ? m_view(m_block, buffer, int(n), &view)
+                           : m_getOneFrame(m_block, buffer, int(n), frame);
     m_lastResult = r;
+    // Whatever is not handed on goes back to the library.
+    std::unique_ptr<void, ReleaseLoan> hold(lent, ReleaseLoan{m_release});
     if (r == kH264Picture || r == kH264PictureAlt) {
-      if (!m_view) return true;
+      if (!m_view && !lend) return true;
       // The planes as the library decoded them: the picture's own size,
       // which never exceeds the frame buffer.
       if (view.width <= 0 || view.height <= 0 || view.width > kH264MaxWidth || view.height > kH264MaxHeight)
         return false;
+      if (hold && view.width >= width && view.height >= height) {
+        loan->hold = std::move(hold);
+        for (int i = 0; i < 3; ++i) {
+          loan->plane[i] = view.plane[i];
+          loan->stride[i] = view.stride[i];
+        }
+        return true;
+      }
+      // A picture smaller than its frame said is copied, so that nothing
+      // reads beyond its planes.
       PackI420(view.plane, view.stride, view.width, view.height, m_doubleLines, frame);
       return true;
     }

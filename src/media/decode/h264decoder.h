@@ -26,6 +26,10 @@ class CH264Decoder : public IPictureDecoder {
     // Optional: the planes left in the library (our build has it); planar
     // pictures are then copied once, straight into the caller's layout.
     PT_H264dec_GetOneFrameView_t getOneFrameView = nullptr;
+    // Optional, both or neither: planar pictures lent by reference (our
+    // build has them), not copied at all.
+    PT_H264dec_GetOneFrameRef_t getOneFrameRef = nullptr;
+    PT_H264dec_ReleaseFrame_t releaseFrame = nullptr;
   };
   // The functions looked up by name in the library (none when it is null or
   // lacks one of the three it must have).
@@ -40,6 +44,10 @@ class CH264Decoder : public IPictureDecoder {
   bool Open() override;
   size_t StreamHeader(int width, int height, const uint8_t* data, size_t n, uint8_t* out, size_t capacity) override;
   bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, PlaneOrder* order) override;
+  // Planar pictures of at least width x height are lent where the library
+  // lends them; the rest are copied as Decode copies them.
+  bool DecodeOrLend(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, PlaneOrder* order,
+                    PictureLoan* loan) override;
   // Planar output from the library's planes doubles the lines as it copies.
   bool DoubleLinesOnOutput(bool wanted) override;
   void Close() override;
@@ -50,10 +58,16 @@ class CH264Decoder : public IPictureDecoder {
 
  private:
   int32_t Word(size_t at) const;
+  // One call of the library with its retries; `lent` receives the reference
+  // when the lending call is used.
+  bool Run(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, void** lent,
+           PictureLoan* loan);
   PT_H264dec_Init_t m_init = nullptr;
   PT_H264dec_GetOneFrame_t m_getOneFrame = nullptr;
   PT_H264dec_Uninit_t m_uninit = nullptr;
   PT_H264dec_GetOneFrameView_t m_view = nullptr;
+  PT_H264dec_GetOneFrameRef_t m_ref = nullptr;
+  PT_H264dec_ReleaseFrame_t m_release = nullptr;
   bool m_doubleLines = false;
   alignas(8) uint8_t m_block[kH264BlockSize];
   PlaneOrder m_order;

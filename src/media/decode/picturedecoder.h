@@ -1,7 +1,7 @@
 #pragma once
 // What a decoding thread needs of a decoder: set-up, the header put in front
-// of the key frame that starts a stream, one picture into an output buffer,
-// and the close.
+// of the key frame that starts a stream, one picture into an output buffer
+// (or lent by reference), and the close.
 #include <cstddef>
 #include <cstdint>
 
@@ -31,6 +31,16 @@ class IPictureDecoder {
   // height; false when the picture is to be dropped. *order receives the
   // layout the picture was written in.
   virtual bool Decode(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame, PlaneOrder* order) = 0;
+  // The same, but a decoder that can lend its own picture does so instead of
+  // writing `frame`: `loan` then holds the picture's planes (kI420, at least
+  // width x height, unchanged until the loan is released) and `frame` is
+  // left alone. Lent pictures are never doubled (the display doubles them
+  // as it reads them). Decoders that cannot lend write `frame`.
+  virtual bool DecodeOrLend(const uint8_t* buffer, size_t n, int width, int height, uint8_t* frame,
+                            PlaneOrder* order, PictureLoan* loan) {
+    (void)loan;
+    return Decode(buffer, n, width, height, frame, order);
+  }
   // Asks that the pictures of the next Decode calls come out as DoubleLines
   // would leave them (one field shown) when `wanted`; true when this decoder
   // writes them so itself, else the caller doubles the lines afterwards.

@@ -21,7 +21,8 @@ class IVideoDisplay {
   // decoders that can write 24-bit pictures do.
   virtual bool WantsPlanes() const = 0;
   // Hands one whole picture over. `picture` comes back holding a buffer for
-  // the next one (or none: the thread then makes one).
+  // the next one (or none: the thread then makes one), and maybe a loan the
+  // display no longer shows, which the thread releases.
   virtual void Publish(VideoPicture& picture) = 0;
 };
 

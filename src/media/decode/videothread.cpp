@@ -234,6 +234,8 @@ bool CVideoThread::DecodeOne(IPictureDecoder& decoder, VideoQueueItem& item, siz
   // `n` within the data are hidden from the decoder by the same padding.
   if (n < item.Size()) item.Truncate(n);
   VideoPicture& pic = m_picture;
+  // The loan the last hand-over gave back: the display has let go of it.
+  pic.loan = PictureLoan{};
   if (!pic.buffer) pic.buffer = NewPictureBuffer();
   if (!pic.buffer) return false;
   PlaneOrder order = PlaneOrder::kI420;
@@ -241,13 +243,16 @@ bool CVideoThread::DecodeOne(IPictureDecoder& decoder, VideoQueueItem& item, siz
   // A decoder that copies the picture out anyway doubles the lines as it
   // does, which spares a second pass over half the picture.
   const bool doubledOnOutput = decoder.DoubleLinesOnOutput(field && decoder.Kind() != kDecoderMpeg4);
-  if (!decoder.Decode(item.Data() - header, n + header, w, h, pic.buffer.get(), &order)) return false;
+  if (!decoder.DecodeOrLend(item.Data() - header, n + header, w, h, pic.buffer.get(), &order, &pic.loan))
+    return false;
   pic.flags = streamStart ? uint32_t(kPictureStreamStart) : 0u;
   if (field) {
     if (decoder.Kind() == kDecoderMpeg4) {
       DeinterlaceLuma(w, h, pic.buffer.get());
     } else {
-      if (!doubledOnOutput) DoubleLines(pic.buffer.get(), order, w, h);
+      // A lent picture stays as the decoder made it: the display doubles
+      // its lines as it converts or uploads it.
+      if (!doubledOnOutput && !pic.IsLent()) DoubleLines(pic.buffer.get(), order, w, h);
       pic.flags |= kPictureLinesDoubled;
     }
   }

@@ -1,9 +1,10 @@
 #pragma once
 // The decoding thread of one channel: takes the encoded pictures that a
 // producer queues, decodes them (MPEG-4 for the Kestra recorders, H.264 for
-// the others and for local playback) into buffers of its own and hands each
-// whole picture to the display (IVideoDisplay::Publish), which gives a
-// buffer back for the next one.
+// the others and for local playback) into buffers of its own, or has the
+// decoder lend its own picture, and hands each whole picture to the display
+// (IVideoDisplay::Publish), which gives a buffer (and a loan it has let go
+// of, released here) back for the next one.
 //
 // A turn has three steps: admission (the checks on untrusted items, the
 // drop of dropped channels, new-stream detection, the key-frame gate and the

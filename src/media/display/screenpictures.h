@@ -7,8 +7,13 @@
 //
 // Threads: Post is called by the decoding threads (through
 // CScreenCore::Publish): the picture goes into its channel's slot without a
-// copy. Picture and RgbImage belong to the user-interface thread, which takes
-// the newest picture of a pane when it repaints it and prepares it there.
+// copy, with the decoder's loan when the decoder lent its own picture.
+// Picture and RgbImage belong to the user-interface thread, which takes the
+// newest picture of a pane when it repaints it and prepares it there (a
+// lent picture shown from one field is doubled in that pass). A loan taken
+// is held until the channel's next picture is taken in its place; it then
+// waits in the slot and goes back with the decoding thread's next Post,
+// which releases it on that thread (or goes with this object).
 // PictureTime may be read from any thread.
 #include <QImage>
 #include <atomic>
@@ -26,8 +31,9 @@ class CScreenPictures {
   CScreenPictures& operator=(const CScreenPictures&) = delete;
 
   // Decoding threads: puts the picture into its channel's slot (no copy;
-  // `picture` comes back holding the slot's previous buffer), keeps its time
-  // as the newest, and returns its serial.
+  // `picture` comes back holding the slot's previous buffer and loan, which
+  // the display no longer shows), keeps its time as the newest, and returns
+  // its serial.
   uint64_t Post(VideoPicture& picture);
   // The newest picture of a channel, taken from the hand-over first (an
   // empty picture when none came yet). User-interface thread.

@@ -1,5 +1,6 @@
 #include "media/display/screenwndgl.h"
 
+#include <QOpenGLContext>
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 
@@ -84,23 +85,33 @@ void CScreenGlView::Upload(Textures& t, const VideoPicture& pic) {
   const int w = pic.width, h = pic.height;
   if (!t.id[0]) glGenTextures(3, t.id);
   const bool resize = t.width != w || t.height != h;
-  // Straight from the decoder's buffer, whichever order its chroma planes
-  // were written in.
-  const uint8_t* planes[3] = {pic.PlaneY(), pic.PlaneU(), pic.PlaneV()};
+  // Straight from the decoder's buffer or its lent planes, whichever order
+  // the chroma planes were written in. A lent picture shown from one field
+  // is laid out doubled first, in this pass (and any lent picture where the
+  // context reads no row length: OpenGL ES 2).
+  thread_local VideoPicture doubled;
+  const QOpenGLContext* gl = context();
+  const bool rowLength = gl && (!gl->isOpenGLES() || gl->format().majorVersion() >= 3);
+  const bool pack = pic.IsLent() && ((pic.flags & kPictureLinesDoubled) || !rowLength);
+  if (pack) doubled = pic.Copy();
+  const VideoPicture& from = pack ? doubled : pic;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (int i = 0; i < 3; ++i) {
     const int pw = i ? w / 2 : w, ph = i ? h / 2 : h;
+    const uint8_t* plane = from.Plane(i);
+    if (rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, from.Stride(i));
     glBindTexture(GL_TEXTURE_2D, t.id[i]);
     if (resize) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-      glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, pw, ph, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, planes[i]);
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, pw, ph, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, plane);
     } else {
-      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_LUMINANCE, GL_UNSIGNED_BYTE, planes[i]);
+      glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, pw, ph, GL_LUMINANCE, GL_UNSIGNED_BYTE, plane);
     }
   }
+  if (rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   t.width = w;
   t.height = h;
   t.serial = pic.serial;

@@ -203,19 +203,9 @@ bool CScreenWnd::PaneShowsPicture(int position) {
 bool CScreenWnd::CopyPicture(int channel, VideoPicture* out) {
   const VideoPicture& pic = Pictures().Picture(channel);
   if (!pic.IsValid() || !out) return false;
-  out->channel = pic.channel;
-  out->width = pic.width;
-  out->height = pic.height;
-  out->order = pic.order;
-  out->frameTime = pic.frameTime;
-  out->streamSerial = pic.streamSerial;
-  out->flags = pic.flags;
-  out->serial = pic.serial;
-  std::memcpy(out->name, pic.name, sizeof out->name);
-  out->buffer = NewPictureBuffer();
-  if (!out->buffer) return false;
-  std::memcpy(out->buffer.get(), pic.buffer.get(), PictureBytes(pic.order, pic.width, pic.height));
-  return true;
+  // A copy of its own, also of a lent picture (lines as shown).
+  *out = pic.Copy();
+  return out->IsValid();
 }
 
 }  // namespace vidarc

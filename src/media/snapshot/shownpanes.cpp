@@ -12,6 +12,8 @@ namespace vidarc {
 
 SnapshotPicture SnapshotPictureOf(const VideoPicture& pic, const std::string& caption) {
   if (!pic.IsValid()) return {};
+  // A lent picture is read from a copy laid out as a buffer picture.
+  if (pic.IsLent()) return SnapshotPictureOf(pic.Copy(), caption);
   const uint8_t* buf = pic.buffer.get();
   switch (pic.order) {
     case PlaneOrder::kI420:

@@ -1,7 +1,8 @@
 // The H.264 decoder library: one libavcodec decoder per caller's block, one
 // thread each, low delay so that a key frame yields its picture in the same
 // call. The picture goes into the caller's buffer in the format the block
-// names, or stays here for a view until the next call.
+// names, or stays here for a view until the next call, or is lent to the
+// caller until it gives the reference back.
 #include "h264dec.h"
 
 #include <climits>
@@ -197,11 +198,16 @@ H264_EXPORT int PT_H264dec_GetOneFrame(void* block, const uint8_t* data, int len
   return result;
 }
 
-H264_EXPORT int PT_H264dec_GetOneFrameView(void* block, const uint8_t* data, int length, H264Planes* view) {
+namespace {
+
+// Decodes `length` bytes into the picture a view shows: on kH264Picture
+// *out is the 4:2:0 frame (the decoder's own, or the library's conversion).
+// `room`: the caller gave somewhere to put the view.
+int DecodeForView(void* block, const uint8_t* data, int length, bool room, const AVFrame** out) {
   if (!block) return kH264BadData;
   Decoder* d = GetDecoder(block);
   if (!d || GetWord(block, kH264BlockOpenWord) == 0) return kH264Reopen;
-  if (!data || length <= 0 || !view) return kH264NoPicture;
+  if (!data || length <= 0 || !room) return kH264NoPicture;
   const int result = DecodeBytes(d, data, length);
   if (result != kH264Picture) return result;
   const AVFrame* f = d->frame;
@@ -218,19 +224,55 @@ H264_EXPORT int PT_H264dec_GetOneFrameView(void* block, const uint8_t* data, int
       d->planar->height = h;
       if (av_frame_get_buffer(d->planar, 0) < 0) return kH264BadData;
     }
+    // A caller may still hold the last conversion: the next one goes into
+    // a buffer of its own then.
+    if (av_frame_make_writable(d->planar) < 0) return kH264BadData;
     d->sws = sws_getCachedContext(d->sws, w, h, format, w, h, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
                                   nullptr);
     if (!d->sws || sws_scale(d->sws, f->data, f->linesize, 0, h, d->planar->data, d->planar->linesize) != h)
       return kH264BadData;
     f = d->planar;
   }
+  SetWord(block, kLastWidthWord, f->width);
+  SetWord(block, kLastHeightWord, f->height);
+  *out = f;
+  return kH264Picture;
+}
+
+void FillView(const AVFrame* f, H264Planes* view) {
   for (int i = 0; i < 3; ++i) {
     view->plane[i] = f->data[i];
     view->stride[i] = f->linesize[i];
   }
   view->width = f->width;
   view->height = f->height;
-  SetWord(block, kLastWidthWord, f->width);
-  SetWord(block, kLastHeightWord, f->height);
+}
+
+}  // namespace
+
+H264_EXPORT int PT_H264dec_GetOneFrameView(void* block, const uint8_t* data, int length, H264Planes* view) {
+  const AVFrame* f = nullptr;
+  const int result = DecodeForView(block, data, length, view != nullptr, &f);
+  if (result == kH264Picture) FillView(f, view);
+  return result;
+}
+
+H264_EXPORT int PT_H264dec_GetOneFrameRef(void* block, const uint8_t* data, int length, H264Planes* view,
+                                          void** frame) {
+  if (frame) *frame = nullptr;
+  const AVFrame* f = nullptr;
+  const int result = DecodeForView(block, data, length, view && frame, &f);
+  if (result != kH264Picture) return result;
+  // A reference of the caller's own: the decoder's pool hands the buffers
+  // out again only once every reference to them is gone.
+  AVFrame* lent = av_frame_clone(f);
+  if (!lent) return kH264BadData;
+  FillView(lent, view);
+  *frame = lent;
   return kH264Picture;
+}
+
+H264_EXPORT void PT_H264dec_ReleaseFrame(void* frame) {
+  AVFrame* f = static_cast<AVFrame*>(frame);
+  av_frame_free(&f);
 }

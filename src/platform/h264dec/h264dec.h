@@ -3,6 +3,7 @@
 // time ("H264_D1.dll" through the platform layer) and looks the three
 // functions up by name (and the view below, where the library has it); this
 // header gives their shape and the block layout both sides rely on.
+// (The view and the lent picture below are looked up the same way.)
 //
 // The block is 48 bytes that the caller owns, zeroes before the first call
 // and hands to every call. The caller writes two words; the rest is the
@@ -52,7 +53,16 @@ struct H264Planes {
   int32_t height;
 };
 
+// It also lends the picture itself: PT_H264dec_GetOneFrameRef decodes as the
+// view does and gives the caller, in *frame, a reference of its own to the
+// picture. Its planes then stay as they are, whatever the block decodes
+// next, until the caller hands the reference to PT_H264dec_ReleaseFrame
+// (from any thread, also after Uninit); the decoder writes its next
+// pictures elsewhere. *frame is null unless the result is kH264Picture.
 extern "C" {
+using PT_H264dec_GetOneFrameRef_t = int (*)(void* block, const uint8_t* data, int length, H264Planes* view,
+                                            void** frame);
+using PT_H264dec_ReleaseFrame_t = void (*)(void* frame);
 using PT_H264dec_GetOneFrameView_t = int (*)(void* block, const uint8_t* data, int length, H264Planes* view);
 using PT_H264dec_Init_t = int (*)(void* block);
 using PT_H264dec_GetOneFrame_t = int (*)(void* block, const uint8_t* data, int length, uint8_t* output);
