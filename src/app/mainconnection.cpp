@@ -10,6 +10,7 @@
 #include "app/mainstatus.h"
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
+#include "app/mainlocalplay.h"
 #include "app/mainptz.h"
 #include "app/mainsnapshots.h"
 #include "app/mainsound.h"
@@ -106,7 +107,7 @@ void CMainConnection::WriteLocalLog(unsigned recordSize, unsigned group, unsigne
   m_dlg.WriteLocalLog(recordSize, group, event, reserved, text32, text128);
 }
 
-bool CMainConnection::HasLocalPlayer() const { return m_dlg.HasLocalPlayer(); }
+bool CMainConnection::HasLocalPlayer() const { return m_dlg.LocalPlay().LocalPlayer() != nullptr; }
 
 void CMainConnection::ClosePasswordPrompt() { m_dlg.Status().ClosePasswordPrompt(); }
 
@@ -178,14 +179,14 @@ IDownloadHost* CMainConnection::DownloadHost() { return &m_dlg.Downloads(); }
 
 int CMainConnection::DateFormat() const { return m_dlg.Settings().m_nDateFormat; }
 
-void CMainConnection::PostStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
+void CMainConnection::PostStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 
 bool CMainConnection::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
   return m_dlg.Snapshots().GrabChannelImage(target, channel);
 }
 
 bool CMainConnection::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
-  return m_dlg.RunStatusBox(over, content);
+  return m_dlg.Status().RunStatusBox(over, content);
 }
 
 }  // namespace vidarc

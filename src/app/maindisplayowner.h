@@ -4,8 +4,8 @@
 // capability, the sound device by the sound capability, the split and
 // channel commands by the live view, the camera names and the dialogs'
 // opacity by the local settings, the resources by the resource pack, and
-// the local player's and the live backup's questions by the main window's
-// local playback. The main window owns it and hands it to the display
+// the local player's and the live backup's questions by the local playback
+// and the live backup. The main window owns it and hands it to the display
 // window it makes.
 //
 // User-interface thread only (as the display window calls it).

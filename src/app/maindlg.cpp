@@ -320,8 +320,6 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
   return CSkinDialog::eventFilter(watched, e);
 }
 
-CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->CopyStrip(); }
-
 void CMainDlg::SetButtonLook(int id, ButtonLook look) { m_skin->SetButtonLook(id, look); }
 
 // ---- Local event log ----
@@ -336,28 +334,6 @@ void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event
 
 CScreenNet* CMainDlg::Connection() const { return m_connection ? m_connection->Net() : nullptr; }
 
-bool CMainDlg::IsLocalPlayerPaused() const { return m_localPlay->IsPaused(); }
-
-bool CMainDlg::GetLocalPlayerSpeed(int* speed) const { return m_localPlay->GetSpeed(speed); }
-
-bool CMainDlg::HasLocalPlayer() const { return m_localPlay->LocalPlayer() != nullptr; }
-
-bool CMainDlg::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
-  return m_localPlay->GetAudioFacts(channel, facts);
-}
-
 CLocalPlayThread* CMainDlg::LocalPlayer() const { return m_localPlay->LocalPlayer(); }
-
-LiveBackupFacts CMainDlg::LiveBackup() const { return m_liveBackup->Facts(); }
-
-void CMainDlg::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
-  m_liveBackup->StartLiveBackup(std::move(writer));
-}
-
-std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::string& baseName) {
-  return m_liveBackup->MakeLiveBackupWriter(baseName);
-}
-
-void CMainDlg::StopLiveBackup() { m_liveBackup->StopLiveBackup(); }
 
 }  // namespace vidarc

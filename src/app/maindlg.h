@@ -104,8 +104,7 @@ class CMainDisplayOwner;
 
 class CMainDlg : public CSkinDialog,
                  protected CLocalSetupMembers,
-                 public ILiveViewOwner,
-                 public IOwnerMessageBox {
+                 public ILiveViewOwner {
   Q_OBJECT
 
   friend class CMainDownloads;
@@ -128,8 +127,6 @@ class CMainDlg : public CSkinDialog,
   // Releases everything (once); every way of closing the window ends here.
   void DestroyWindow();
   void ReleaseAll();
-  // The display window's event list (the local event panel fills it).
-  DisplayEventList& DisplayEvents() { return m_remotePlay->DisplayEvents(); }
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
@@ -143,8 +140,6 @@ class CMainDlg : public CSkinDialog,
   CLiveView& LiveView() { return *m_liveView; }
   CClockWnd* Clock() const { return m_pClock; }
   CLocalPlayThread* LocalPlayer() const override;
-  // The copy's progress strip (the downloads keep it).
-  CTransferProgressDlg* CopyProgress() const;
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_pDownloads; }
   CLocalSetupMembers& Settings() { return *this; }
@@ -164,16 +159,6 @@ class CMainDlg : public CSkinDialog,
   // ---- What the display window asks (maindisplayowner.h) ----
   friend class CMainDisplayOwner;
   CMainDisplayOwner& DisplayOwner() { return *m_displayOwner; }
-  bool HasLocalPlayer() const;
-  bool IsLocalPlayerPaused() const;
-  bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const;
-  bool GetLocalPlayerSpeed(int* speed) const;
-  LiveBackupFacts LiveBackup() const;
-  // The live backup writer for a base name; null while this build has no
-  // writer for live video (the right click then offers nothing).
-  std::unique_ptr<ILiveBackupWriter> MakeLiveBackupWriter(const std::string& baseName);
-  void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer);
-  void StopLiveBackup();
 
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
   CMainSnapshots& Snapshots() { return *m_snapshots; }
@@ -204,13 +189,9 @@ class CMainDlg : public CSkinDialog,
   // The rights gate of a command: false when the command is to do nothing; a
   // refused command also reports the missing right.
   bool Admitted(GuardedCommand cmd);
-  // Posts a status report to this window (any thread).
-  void PostStatus(int kind, int code);
 
   // ---- Notices and status boxes (mainstatus.h) ----
   CMainStatus& Status() { return *m_status; }
-  // The status box over `over` for the recorder's windows (IOwnerMessageBox).
-  bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
   // The program's file version (four words).
   std::array<uint16_t, 4> FileVersion() const {
     return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};

@@ -115,14 +115,14 @@ bool CMainDownloads::DownloadRuns() const {
 
 void CMainDownloads::ReportNoRoom(const SpaceCheck& space) {
   if (m_dlg.Connection()) m_dlg.Connection()->Transfer().SetSpaceReport(space.requiredMB, space.availableMB);
-  m_dlg.PostStatus(int(kNoRoomStatusKind), 0);
+  m_dlg.Status().PostStatus(int(kNoRoomStatusKind), 0);
 }
 
 void CMainDownloads::ShowBox(QWidget* over, const std::vector<std::string>& lines) {
   StatusBoxContent box;
   for (const std::string& l : lines)
     if (box.lines.size() < 3) box.lines.push_back(BytesToText(l));
-  if (!box.lines.empty()) m_dlg.RunStatusBox(over ? over : &m_dlg, box);
+  if (!box.lines.empty()) m_dlg.Status().RunStatusBox(over ? over : &m_dlg, box);
 }
 
 std::string CMainDownloads::AskBaseName(QWidget* over) {
@@ -232,7 +232,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       CloseStrip(m_pCopyStrip);
       m_dlg.LocalPlay().StopUsbBackup();
       // Anything but a whole copy says so (a stand-in worker posts 0).
-      if (wParam != 0) m_dlg.PostStatus(kStatusCopyEnded, int(wParam));
+      if (wParam != 0) m_dlg.Status().PostStatus(kStatusCopyEnded, int(wParam));
       return true;
     default:
       return false;

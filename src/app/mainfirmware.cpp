@@ -21,7 +21,7 @@ void CMainFirmware::OnFirmware() {
   m_pDlg = new CFwUpgradeDlg(&m_dlg.MainConnection(), m_dlg.GetSafeHwnd(), m_dlg.Connection()->Facts().Hello(), s.m_byOpacity[kOpacityFirmware],
                              &m_dlg);
   const int found = m_pDlg->ScanUpgradeFolder(JoinPath(s.m_strLocation, "Upgrade"));
-  m_dlg.PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
+  m_dlg.Status().PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
 }
 
 void CMainFirmware::RunDialog() {

@@ -30,7 +30,7 @@ class CMainLocalSetupHost : public ILocalSetupHost {
     StatusBoxContent box;
     box.lines = {line};
     box.buttons = StatusButtons::kOk;
-    m_dlg->RunStatusBox(owner, box);
+    m_dlg->Status().RunStatusBox(owner, box);
   }
 
  private:

@@ -85,9 +85,9 @@ LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   return f;
 }
 
-DisplayEventList& CMainLocalPlay::DisplayEvents() { return m_dlg.DisplayEvents(); }
+DisplayEventList& CMainLocalPlay::DisplayEvents() { return m_dlg.RemotePlay().DisplayEvents(); }
 
-void CMainLocalPlay::ShowLocalStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
+void CMainLocalPlay::ShowLocalStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 
 IVideoDisplay* CMainLocalPlay::LocalDisplay() { return m_dlg.Display(); }
 
@@ -105,7 +105,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
     m_dlg.RemotePlay().DestroySubBar();
-    m_dlg.PostStatus(kStatusNoData, 0);
+    m_dlg.Status().PostStatus(kStatusNoData, 0);
     return false;
   }
   CScreenWnd* display = m_dlg.Display();

@@ -57,7 +57,7 @@ void CMainPanelHost::PlayLocal(const LocalPlayAsk& ask) {
   if (m_close) m_close();
 }
 
-void CMainPanelHost::Report(int kind, int code) { m_dlg.PostStatus(kind, code); }
+void CMainPanelHost::Report(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 
 std::unique_ptr<QPrinter> CMainPanelHost::DefaultPrinter() { return OpenDefaultPrinter(); }
 

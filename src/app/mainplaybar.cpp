@@ -31,7 +31,7 @@ QPixmap CMainPlayBar::PlayBarBitmap(int id) const { return ResBitmap(uint32_t(id
 
 void CMainPlayBar::OpenBackupRange(int32_t from, int32_t to) { m_dlg.RemotePlay().OpenBackupRange(from, to); }
 
-const DisplayEventList& CMainPlayBar::PlayBarEvents() const { return m_dlg.DisplayEvents(); }
+const DisplayEventList& CMainPlayBar::PlayBarEvents() const { return m_dlg.RemotePlay().DisplayEvents(); }
 
 void CMainPlayBar::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
   m_dlg.RemotePlay().JumpRemoteEvent(next, time, kind);
@@ -74,6 +74,6 @@ std::string CMainPlayBar::PlayingRecordingPath() const {
 
 std::string CMainPlayBar::LogFolder() const { return JoinPath(m_dlg.Settings().m_strLocation, "Log"); }
 
-void CMainPlayBar::PlayBarStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
+void CMainPlayBar::PlayBarStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 
 }  // namespace vidarc

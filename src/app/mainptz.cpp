@@ -41,7 +41,7 @@ void CMainPtz::Open(int mode) {
       net->Ptz().ClosePtzPanel();
       m_dlg.SetButtonLook(IDC_PAN, ButtonLook::kNormal);
       m_dlg.SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
-      m_dlg.PostStatus(kStatusNoRight, 0);
+      m_dlg.Status().PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:
       if (net->Ptz().PtzPanel() && net->Ptz().PtzMode() == mode) {

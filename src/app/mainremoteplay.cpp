@@ -62,7 +62,7 @@ void CMainRemotePlay::AddControls(CControlTable& table) {
 void CMainRemotePlay::OnPlayButton(int id) {
   CScreenWnd* display = m_dlg.Display();
   CScreenNet* net = m_dlg.Connection();
-  CLocalPlayThread* player = m_dlg.LocalPlayer();
+  CLocalPlayThread* player = m_dlg.LocalPlay().LocalPlayer();
   PlayButtonFacts f;
   f.displayMode = display ? display->m_nDisplayMode.load() : 0;
   if (net) {

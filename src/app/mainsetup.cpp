@@ -66,7 +66,7 @@ void CMainSetup::OnDbInfoAck() {
     // A record it cannot send ends the exchange there, with its own box.
     net->Config().SendDbUpdate(m_configBuf);
   } else {
-    if (result == IDOK) m_dlg.PostStatus(kStatusSetupNotSent, kSetupConnectionOrRightGone);
+    if (result == IDOK) m_dlg.Status().PostStatus(kStatusSetupNotSent, kSetupConnectionOrRightGone);
     if (net) {
       net->Config().DropEditedRecord();
       net->Config().ClearDbRequest();

@@ -159,7 +159,7 @@ void CMainSound::OnListenStop(WPARAM why) {
   net->TwoWayAudio().StopListen();
   StatusBoxContent box;
   box.lines = {ResText(kTextMicrophoneFailed), ResText(kTextListenStopped)};
-  m_dlg.RunStatusBox(&m_dlg, box);
+  m_dlg.Status().RunStatusBox(&m_dlg, box);
 }
 
 }  // namespace vidarc

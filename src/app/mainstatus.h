@@ -16,6 +16,7 @@
 
 #include "platform/messages.h"
 #include "platform/msgids.h"
+#include "setup/record/ownerbox.h"
 
 class QDialog;
 class QWidget;
@@ -27,7 +28,7 @@ class CMessageRouter;
 class CControlTable;
 struct StatusBoxContent;
 
-class CMainStatus {
+class CMainStatus : public IOwnerMessageBox {
  public:
   explicit CMainStatus(CMainDlg& dlg) : m_dlg(dlg) {}
   virtual ~CMainStatus() = default;
@@ -45,7 +46,7 @@ class CMainStatus {
   void ShowStatusBox(HWND sender, unsigned kind, unsigned code);
   // Runs the skinned box standing over `over` (true for OK), and the
   // password prompt (the typed text after OK).
-  bool RunStatusBox(QWidget* over, const StatusBoxContent& content);
+  bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
   virtual std::optional<QString> RunPasswordPrompt();
   bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
   // The password prompt while it is open (the connection closes it).

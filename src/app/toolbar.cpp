@@ -41,8 +41,6 @@ const int kSecondSet[] = {IDC_SYSOFF, IDC_RELAYCTRL};
 
 }  // namespace
 
-void CMainDlg::PostStatus(int kind, int code) { m_status->PostStatus(kind, code); }
-
 // ---- Windows of the recorder ----
 
 bool CMainDlg::Admitted(GuardedCommand cmd) {
@@ -52,7 +50,7 @@ bool CMainDlg::Admitted(GuardedCommand cmd) {
     case Gate::kAllow:
       return true;
     case Gate::kRefuse:
-      PostStatus(kStatusNoRight, 0);
+      m_status->PostStatus(kStatusNoRight, 0);
       return false;
     case Gate::kNothing:
       return false;
@@ -61,7 +59,7 @@ bool CMainDlg::Admitted(GuardedCommand cmd) {
 }
 
 void CMainDlg::OnSysOff() {
-  if (Connection()) PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
+  if (Connection()) m_status->PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
 }
 
 // ---- Local windows and tools ----
@@ -83,7 +81,7 @@ void CMainDlg::OnFullScreen() {
   m_pDisplay->EnterFullScreen(MonitorUnder(m_skin->Monitors(), centre.x(), centre.y()));
 }
 
-void CMainDlg::OnVersion() { PostStatus(kStatusVersion, 0); }
+void CMainDlg::OnVersion() { m_status->PostStatus(kStatusVersion, 0); }
 
 void CMainDlg::OnMinimize() { showMinimized(); }
 
@@ -156,12 +154,6 @@ void CMainDlg::OnControl(int id) {
   CControlTable::After after = CControlTable::After::kShownPanes;
   if (!m_commands.Dispatch(id, &after) && m_liveView) m_liveView->OnControl(id);
   if (after == CControlTable::After::kShownPanes) m_localPlay->LocalShownChanged();
-}
-
-// ---- The recorder's windows' message boxes ----
-
-bool CMainDlg::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
-  return m_status->RunStatusBox(over, content);
 }
 
 // Saved screen layouts come with the layout store.

@@ -18,6 +18,7 @@
 #include "app/localplayhost.h"
 #include "media/decode/videothread.h"
 #include "app/maindlg.h"
+#include "app/maindownload.h"
 #include "app/mainlocalplay.h"
 #include "app/mainpanelhost.h"
 #include "archive_sim.h"
@@ -166,10 +167,10 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   panel->OnBackup();
   EXPECT_EQ(1, closes) << "Backup closes the local search window";
   ASSERT_NE(nullptr, dlg->LocalPlay().UsbBackup());
-  ASSERT_TRUE(Pump([&] { return dlg->CopyProgress() != nullptr || dlg->LocalPlay().UsbBackup() == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Downloads().CopyStrip() != nullptr || dlg->LocalPlay().UsbBackup() == nullptr; }));
   panel.reset();
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().UsbBackup() == nullptr; }, 120000));
-  EXPECT_EQ(nullptr, dlg->CopyProgress());
+  EXPECT_EQ(nullptr, dlg->Downloads().CopyStrip());
   EXPECT_EQ(0, boxes) << "a whole copy says nothing";
 
   for (const char* ext : {".idx", ".vid", ".aud"})

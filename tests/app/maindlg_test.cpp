@@ -1,5 +1,6 @@
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
+#include "app/maindownload.h"
 #include "app/mainlocalplay.h"
 #include "search/transferprogress.h"
 
@@ -336,17 +337,17 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   auto dlg = Start(false);
   PostMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 5);  // no strip: nothing
   QCoreApplication::processEvents();
-  EXPECT_EQ(dlg->CopyProgress(), nullptr);
+  EXPECT_EQ(dlg->Downloads().CopyStrip(), nullptr);
   dlg->LocalPlay().SetUsbBackup(new CUsbBackupThread);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_BEGIN, 100);
-  ASSERT_NE(dlg->CopyProgress(), nullptr);
-  EXPECT_EQ(dlg->CopyProgress()->State().TotalKB(), 100u);
-  EXPECT_EQ(dlg->CopyProgress()->State().Job(), TransferJob::kCopy);
+  ASSERT_NE(dlg->Downloads().CopyStrip(), nullptr);
+  EXPECT_EQ(dlg->Downloads().CopyStrip()->State().TotalKB(), 100u);
+  EXPECT_EQ(dlg->Downloads().CopyStrip()->State().Job(), TransferJob::kCopy);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 40);
-  EXPECT_EQ(dlg->CopyProgress()->State().DoneKB(), 40u);
-  EXPECT_EQ(dlg->CopyProgress()->PercentText(), QStringLiteral("40.0 %"));
+  EXPECT_EQ(dlg->Downloads().CopyStrip()->State().DoneKB(), 40u);
+  EXPECT_EQ(dlg->Downloads().CopyStrip()->PercentText(), QStringLiteral("40.0 %"));
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_END);
-  EXPECT_EQ(dlg->CopyProgress(), nullptr);
+  EXPECT_EQ(dlg->Downloads().CopyStrip(), nullptr);
   EXPECT_EQ(dlg->LocalPlay().UsbBackup(), nullptr);
 }
 

@@ -86,7 +86,7 @@ class RecordingE2E : public test::RecorderFixture {
     EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(name));  // one backup at a time
     const uint64_t until = m_sim.LiveFramesSent() + uint64_t(frames);
     ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
-    dlg->StopLiveBackup();
+    dlg->LiveBackups().StopLiveBackup();
     EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
   }
 
@@ -298,7 +298,7 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
     std::filesystem::copy_file(Download() + "/kept." + ext, Download() + "/left." + ext);
   until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
-  dlg->StopLiveBackup();
+  dlg->LiveBackups().StopLiveBackup();
   dlg->MainConnection().Disconnect();
   // The closed set damaged later: its .vid cut by 100 bytes.
   const std::string keptVid = Download() + "/kept.vid";
@@ -705,8 +705,8 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   RecordSome("one", 16 * 30);
   RecordSome("two", 16 * 6);
   // As the local event panel's Play leaves it.
-  dlg->DisplayEvents().on = true;
-  dlg->DisplayEvents().kind = 1;
+  dlg->RemotePlay().DisplayEvents().on = true;
+  dlg->RemotePlay().DisplayEvents().kind = 1;
   CRecSet one;
   ASSERT_TRUE(one.Open(Download() + "/one.idx"));
   ASSERT_FALSE(one.Segments().empty());
@@ -733,12 +733,12 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   dlg->RemotePlay().SubBar()->OnButton(kBarPrevious);
   ASSERT_TRUE(Pump([&] { return playing() == "one" && dlg->RemotePlay().SubBar(); }, 30000));
   // Stop ends the playback and empties the display's list of what it played.
-  dlg->DisplayEvents().entries.resize(2);
+  dlg->RemotePlay().DisplayEvents().entries.resize(2);
   Click(IDC_PLAY_FIRST + 5);
   EXPECT_EQ(dlg->LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->RemotePlay().SubBar(), nullptr);
-  EXPECT_FALSE(dlg->DisplayEvents().on);
-  EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
+  EXPECT_FALSE(dlg->RemotePlay().DisplayEvents().on);
+  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().entries.empty());
   EXPECT_EQ(m_boxes, 0);
 }
 

@@ -250,7 +250,7 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
     sink->Advance(10);
     return m_sim.LiveFramesSent() >= until;
   }, 120000));
-  dlg->StopLiveBackup();
+  dlg->LiveBackups().StopLiveBackup();
 
   auto sets = ScanRecordingSets(root + "/Vidarc/Download");
   ASSERT_EQ(1u, sets.size());

@@ -361,7 +361,7 @@ TEST_F(Toolbar, StatusBoxFollowUpsReachTheRecorder) {
       Operator op(&m_answering);
       op.ok = c.ok;
       op.password = QString::fromLatin1(c.password);
-      dlg->PostStatus(c.kind, c.code);
+      dlg->Status().PostStatus(c.kind, c.code);
       // Follow-up reports are posted, so they come after the first box: wait
       // for the boxes expected, then a little longer for any that should not
       // come.
@@ -390,9 +390,9 @@ TEST_F(Toolbar, StatusBoxShowsTheTableTextsAndKindTwoDisconnects) {
   ASSERT_TRUE(LoggedIn());
   Operator op(&m_answering);
   CScreenNetTestAccess::SetSpaceReport(*dlg->Connection(), 2047, 5000);
-  dlg->PostStatus(6, 5);
+  dlg->Status().PostStatus(6, 5);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
-  dlg->PostStatus(2, 0);
+  dlg->Status().PostStatus(2, 0);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 2; }));
   ASSERT_EQ(3, op.boxes[0].size());
   EXPECT_EQ(ResText(5052), op.boxes[0][0]);
@@ -403,8 +403,8 @@ TEST_F(Toolbar, StatusBoxShowsTheTableTextsAndKindTwoDisconnects) {
   EXPECT_EQ(QStringList{ResText(5079)}, op.boxes[1]);
   EXPECT_FALSE(ResText(5079).isEmpty());
   // Kinds and codes outside the table show nothing.
-  dlg->PostStatus(3, 8);
-  dlg->PostStatus(22, 0);
+  dlg->Status().PostStatus(3, 8);
+  dlg->Status().PostStatus(22, 0);
   Pump([&] { return false; }, 200);
   EXPECT_EQ(2u, op.boxes.size());
 }
@@ -417,11 +417,11 @@ TEST_F(Toolbar, AReportArrivingWhileABoxIsOpenIsDroppedButStillDisconnects) {
   op.holdUntil = [&] {
     if (!posted) {
       posted = true;
-      dlg->PostStatus(2, 0);  // handled inside the open box's loop
+      dlg->Status().PostStatus(2, 0);  // handled inside the open box's loop
     }
     return dlg->Connection() == nullptr;
   };
-  dlg->PostStatus(10, 0);
+  dlg->Status().PostStatus(10, 0);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
   EXPECT_EQ(nullptr, dlg->Connection());
   Pump([&] { return false; }, 200);
