@@ -68,10 +68,10 @@ void CMainConnection::Disconnect() {
     m_dlg.RemotePlay().DestroyPlayClock();
     if (CScreenWnd* display = m_dlg.Display()) display->update();
   }
-  m_dlg.SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
-  m_dlg.SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
-  m_dlg.SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
-  m_dlg.SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
+  m_dlg.Skin().SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  m_dlg.Skin().SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  m_dlg.Skin().SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  m_dlg.Skin().SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 }
 
 DecoderSettings CMainConnection::MakeDecoderSettings() const {
@@ -89,7 +89,7 @@ void CMainConnection::OnPostedButtonLook(int id, LPARAM look) {
   // A look posted by a connection that has gone since does not bring the
   // Live and Pause buttons back to life.
   if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
-  m_dlg.SetButtonLook(id, ButtonLookFrom(look));
+  m_dlg.Skin().SetButtonLook(id, ButtonLookFrom(look));
 }
 
 void CMainConnection::OnPlainMessageBox(WPARAM which) {

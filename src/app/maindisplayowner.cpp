@@ -81,4 +81,10 @@ uint8_t CMainDisplayOwner::Opacity(int entry) const {
 QImage CMainDisplayOwner::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }
 QString CMainDisplayOwner::ResourceText(int id) const { return id < 0 ? QString() : ResText(uint32_t(id)); }
 
+// ---- The live view's questions ----
+
+void CMainDisplayOwner::SetButtonLook(int id, ButtonLook look) { m_dlg.Skin().SetButtonLook(id, look); }
+
+CLocalPlayThread* CMainDisplayOwner::LocalPlayer() const { return m_dlg.LocalPlay().LocalPlayer(); }
+
 }  // namespace vidarc

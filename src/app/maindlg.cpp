@@ -139,7 +139,7 @@ void CMainDlg::CreateDisplayWindow() {
   } else {
     m_pDisplay = new CScreenWnd(*m_displayOwner, this);
     m_pDisplay->CreateFrameBuffers(kMaxChannels);
-    m_liveView = std::make_unique<CLiveView>(*this, *m_pDisplay);
+    m_liveView = std::make_unique<CLiveView>(*m_displayOwner, *m_pDisplay);
   }
   m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();
@@ -156,11 +156,11 @@ void CMainDlg::CreateDisplayWindow() {
   if (m_nDrawModeInEffect == 0) m_pDisplay->SetDrawMode(true);
   else if (m_nDrawModeInEffect == 1) m_pDisplay->SetDrawMode(false);
   m_pDisplay->SetLayout(kSplitLayoutCodes[8]);
-  SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
-  SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
-  SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
-  SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
-  SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
+  m_skin->SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
+  m_skin->SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  m_skin->SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  m_skin->SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  m_skin->SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 
   std::fill(std::begin(m_wFileVersion), std::end(m_wFileVersion), uint16_t(0));
   GetFileVersion(TextToBytes(QCoreApplication::applicationFilePath()), m_wFileVersion);
@@ -320,8 +320,6 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
   return CSkinDialog::eventFilter(watched, e);
 }
 
-void CMainDlg::SetButtonLook(int id, ButtonLook look) { m_skin->SetButtonLook(id, look); }
-
 // ---- Local event log ----
 
 void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
@@ -333,7 +331,5 @@ void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event
 // ---- Owner services ----
 
 CScreenNet* CMainDlg::Connection() const { return m_connection ? m_connection->Net() : nullptr; }
-
-CLocalPlayThread* CMainDlg::LocalPlayer() const { return m_localPlay->LocalPlayer(); }
 
 }  // namespace vidarc

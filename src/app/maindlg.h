@@ -14,16 +14,16 @@
 // (mainlivebackup.h), remote playback with the sub-toolbar and the playback
 // clock (mainremoteplay.h), the notices and status boxes (mainstatus.h),
 // the connection's life with what the connection asks of its owner
-// (mainconnection.h), and the display window's questions
-// (maindisplayowner.h). The connection (net/screennet.h) holds the facts
-// about the recorder.
+// (mainconnection.h), and the display window's and the live view's
+// questions (maindisplayowner.h). The connection (net/screennet.h) holds
+// the facts about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h) and the
 // buttons through one command table (controltable.h): each capability
 // registers the rows of the messages and buttons it takes. What the
-// connection and the display window ask goes to classes of their own
-// (mainconnection.h, maindisplayowner.h), which pass each question on to
-// the capability that owns the answer.
+// connection, the display window and the live view ask goes to classes of
+// their own (mainconnection.h, maindisplayowner.h), which pass each
+// question on to the capability that owns the answer.
 //
 // Threads: every member belongs to the user-interface thread. The
 // connection and the decoding threads reach the main window only through
@@ -103,8 +103,7 @@ class CMainConnection;
 class CMainDisplayOwner;
 
 class CMainDlg : public CSkinDialog,
-                 protected CLocalSetupMembers,
-                 public ILiveViewOwner {
+                 protected CLocalSetupMembers {
   Q_OBJECT
 
   friend class CMainDownloads;
@@ -139,7 +138,6 @@ class CMainDlg : public CSkinDialog,
   CScreenNet* Connection() const;
   CLiveView& LiveView() { return *m_liveView; }
   CClockWnd* Clock() const { return m_pClock; }
-  CLocalPlayThread* LocalPlayer() const override;
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_pDownloads; }
   CLocalSetupMembers& Settings() { return *this; }
@@ -156,7 +154,7 @@ class CMainDlg : public CSkinDialog,
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
                      const char* text128);
 
-  // ---- What the display window asks (maindisplayowner.h) ----
+  // ---- What the display window and the live view ask (maindisplayowner.h) ----
   friend class CMainDisplayOwner;
   CMainDisplayOwner& DisplayOwner() { return *m_displayOwner; }
 
@@ -225,7 +223,6 @@ class CMainDlg : public CSkinDialog,
 
   // ---- Skin, controls and monitors (mainskin.h) ----
   CMainSkin& Skin() const { return *m_skin; }
-  void SetButtonLook(int id, ButtonLook look) override;
 
 
  protected:

@@ -29,7 +29,7 @@ class CMainLayoutHost : public IScreenLayoutHost {
     if (CScreenNet* net = m_dlg->Connection(); net && m_dlg->Display())
       net->AskForLayoutChannels(m_dlg->Display()->GetShownMask());
   }
-  void SetButtonLook(int id, ButtonLook look) override { m_dlg->SetButtonLook(id, look); }
+  void SetButtonLook(int id, ButtonLook look) override { m_dlg->Skin().SetButtonLook(id, look); }
   void ChooseAudioChannel(bool force) override {
     if (CScreenNet* net = m_dlg->Connection()) net->Live().ChooseAudioChannel(force);
   }

@@ -80,7 +80,7 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
 }
 
 void CMainLocalSetup::OnLocalSetup() {
-  m_dlg.SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
+  m_dlg.Skin().SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
   // Nothing opens while the recorder's configuration is on its way.
   CScreenNet* net = m_dlg.Connection();
   if (!(net && net->IsDbRequestPending())) {
@@ -89,7 +89,7 @@ void CMainLocalSetup::OnLocalSetup() {
     else
       FillLocalSetupCopy();
   }
-  m_dlg.SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
+  m_dlg.Skin().SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
 }
 
 int CMainLocalSetup::RunLocalSetupDialog() {

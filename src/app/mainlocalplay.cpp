@@ -136,7 +136,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   m_pLocalPlay = player;
   m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
   for (int i = 0; i < 7; ++i)
-    if (i != 4) m_dlg.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
+    if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
   if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->show();
   player->Control(LPLAY_FORWARD);
   // The sub-toolbar in local mode, made anew for every playback. Made here
@@ -206,7 +206,7 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   display->m_nDisplayMode = kDisplayIdle;
   for (int c = 0; c < 16; ++c) display->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
-    if (i != 4) m_dlg.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
+    if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
   if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(14);
   if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->hide();
   m_dlg.update(251, 668, 427, 14);
@@ -290,7 +290,7 @@ void CMainLocalPlay::LocalPlayControl(int code) {
 void CMainLocalPlay::ApplyLocalLooks(const LocalControlLooks& l) {
   if (!l.known) return;
   const auto look = [this](int id, int v) {
-    if (v >= 0) m_dlg.SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
+    if (v >= 0) m_dlg.Skin().SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
   };
   look(IDC_PLAY_FIRST + 1, l.lookBackward);
   look(IDC_PLAY_FIRST + 2, l.lookForward);

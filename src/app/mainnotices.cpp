@@ -57,7 +57,7 @@ void CMainStatus::OnRelay() {
   m_dlg.Connection()->Config().ToggleRelay();
 }
 
-void CMainStatus::SetRelayButtonState(uint8_t state) { m_dlg.SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
+void CMainStatus::SetRelayButtonState(uint8_t state) { m_dlg.Skin().SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
 
 HWND CMainStatus::PasswordPromptWindow() const {
   auto* prompt = qobject_cast<CSkinDialog*>(m_pPasswordDlg);
@@ -91,7 +91,7 @@ void CMainStatus::OnPostedButtonLook(int id, LPARAM look) {
   // A look posted by a connection that has gone since does not bring the
   // Live and Pause buttons back to life.
   if (!m_dlg.Connection() && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
-  m_dlg.SetButtonLook(id, ButtonLookFrom(look));
+  m_dlg.Skin().SetButtonLook(id, ButtonLookFrom(look));
 }
 
 void CMainStatus::OnPlainMessageBox(WPARAM which) {

@@ -39,8 +39,8 @@ void CMainPtz::Open(int mode) {
       net->Ptz().ClosePtzController();
       net->Ptz().ClosePtzMenuPanel();
       net->Ptz().ClosePtzPanel();
-      m_dlg.SetButtonLook(IDC_PAN, ButtonLook::kNormal);
-      m_dlg.SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
+      m_dlg.Skin().SetButtonLook(IDC_PAN, ButtonLook::kNormal);
+      m_dlg.Skin().SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
       m_dlg.Status().PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:

@@ -148,7 +148,7 @@ void CMainSound::OnListenStop(WPARAM why) {
   StopMike();
   CScreenNet* net = m_dlg.Connection();
   if (!net) {
-    m_dlg.SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
+    m_dlg.Skin().SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
     return;
   }
   if (why != kListenStopMicrophone) {

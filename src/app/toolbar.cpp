@@ -66,12 +66,12 @@ void CMainDlg::OnSysOff() {
 
 void CMainDlg::OnLocalSearch() {
   if (Connection() && Connection()->IsDbRequestPending()) return;
-  SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
+  m_skin->SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
   m_pLocalSearchDlg = new CLocalSearchDlg(m_localPlay.get(), m_byOpacity[kOpacityLocalSearch]);
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;
-  SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
+  m_skin->SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
 }
 
 void CMainDlg::OnFullScreen() {

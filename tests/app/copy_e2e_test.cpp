@@ -196,8 +196,8 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   std::snprintf(e.baseName, sizeof e.baseName, "front");
   e.playFrom = int32_t(firstTime["front"]);
   ASSERT_TRUE(dlg->LocalPlay().OpenRecording(e));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  EXPECT_GT(dlg->LocalPlayer()->FramesRead(), 0u);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  EXPECT_GT(dlg->LocalPlay().LocalPlayer()->FramesRead(), 0u);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() != 0; }, 30000)) << "pictures were shown";
   // Decoded by the library the copy carries.
   const auto decoded = [&] {

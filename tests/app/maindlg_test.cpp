@@ -244,7 +244,7 @@ TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
   dlg->close();  // the window manager's close, not Quit
   EXPECT_TRUE(stopped);
   EXPECT_EQ(loaded, hadLibrary);
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   dlg->DestroyWindow();
   EXPECT_EQ(dlg->H264Library(), nullptr);
   EXPECT_EQ(dlg->Mpeg4Library(), nullptr);

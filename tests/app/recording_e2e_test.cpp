@@ -120,8 +120,8 @@ class RecordingE2E : public test::RecorderFixture {
     CSkinSlider* s = dlg->Skin().Slider(IDC_POS_SLIDER);
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->isVisible());
-    ASSERT_NE(dlg->LocalPlayer(), nullptr);
-    const int pos = second - dlg->LocalPlayer()->RangeStart();
+    ASSERT_NE(dlg->LocalPlay().LocalPlayer(), nullptr);
+    const int pos = second - dlg->LocalPlay().LocalPlayer()->RangeStart();
     ASSERT_TRUE(pos >= s->GetRangeMin() && pos <= s->GetRangeMax()) << pos;
     const int y = s->height() / 2;
     const QPoint to(s->PosToPixel(pos), y);
@@ -371,11 +371,11 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
     return false;
   };
   Post("left", closed.Start());
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   Post("kept", damaged.Start());
   ASSERT_TRUE(Pump([&] { return m_boxes == 2; }, 30000));
   m_onDialog = nullptr;
-  ASSERT_NE(dlg->LocalPlayer(), nullptr);
+  ASSERT_NE(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_NE(dlg->LocalPlay().PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_EQ(boxes[0].size(), 2u);
@@ -388,14 +388,14 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   const auto [frames, first, last] = LogInAndBackUp("play", 16 * 14);
   ASSERT_EQ(frames.size(), 16u);
   Post("play", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());  // live video stopped first
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
   // It plays to the end and pauses on every channel's last frame.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   // The slider and the pause button follow through posted notes.
-  EXPECT_TRUE(Pump([&] { return dlg->Skin().Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlayer()->RangeStart(); },
+  EXPECT_TRUE(Pump([&] { return dlg->Skin().Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlay().LocalPlayer()->RangeStart(); },
                    30000));
   EXPECT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_PLAY_PAUSE)->GetState() == int(ButtonLook::kLit); }, 30000));
   const bool planar = PlanarDisplay();
@@ -412,7 +412,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   const int32_t target = first + 1;
   SeekBySlider(target, false);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
   {
     const auto& list = frames.at(0);
     auto it = std::find_if(list.begin(), list.end(),
@@ -422,7 +422,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
     EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
   }
   dlg->LocalPlay().StopLocalPlay(false);
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
   EXPECT_EQ(m_boxes, 0);
@@ -431,7 +431,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
 TEST_F(RecordingE2E, NoMatchingRecordingGivesTheNoDataBox) {
   Post("none", 1000);
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
 }
 
@@ -483,8 +483,8 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   ASSERT_TRUE(m_sim.LiveIsMpeg4());
   ASSERT_EQ(frames.size(), 16u);
   Post("kestra", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
@@ -564,9 +564,9 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     dt->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
@@ -582,7 +582,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     fl->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   EXPECT_EQ(dlg->LocalPlay().PlayNodes().m_pPlayHead->playFrom, first);
   {
     CLocalSearchDlg w(&dlg->LocalPlay(), 255);
@@ -622,14 +622,14 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_EQ(frames.size(), 16u);
   ASSERT_GE(last - first, 3);
   Post("marked", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000))
-      << (dlg->LocalPlayer() != nullptr) << (dlg->RemotePlay().SubBar() != nullptr) << " boxes " << m_boxes;
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000))
+      << (dlg->LocalPlay().LocalPlayer() != nullptr) << (dlg->RemotePlay().SubBar() != nullptr) << " boxes " << m_boxes;
   CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsLocal());
   EXPECT_FALSE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 248);
   // Stand paused at a second inside the recording and mark it.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   const int32_t mark = first + 2;
   SeekBySlider(mark, true);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(mark) && dlg->PlayBar().PlayBarTime() == mark; }, 30000));
@@ -678,7 +678,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_TRUE(Pump([&] { return seen && !dlg->LocalSearchWindow(); }, 30000));
   m_onDialog = nullptr;
   // The player starts at the bookmark's second, with a bar of its own.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
   const PlayNode* head = dlg->LocalPlay().PlayNodes().m_pPlayHead;
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->playFrom, mark);
@@ -711,22 +711,22 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   ASSERT_TRUE(one.Open(Download() + "/one.idx"));
   ASSERT_FALSE(one.Segments().empty());
   Post("one", one.Segments().front().start);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
-  dlg->LocalPlayer()->Control(LPLAY_PAUSE);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
+  dlg->LocalPlay().LocalPlayer()->Control(LPLAY_PAUSE);
   auto playing = [&] {
-    const PlayNode* n = dlg->LocalPlayer() ? dlg->LocalPlayer()->CurrentNode() : nullptr;
+    const PlayNode* n = dlg->LocalPlay().LocalPlayer() ? dlg->LocalPlay().LocalPlayer()->CurrentNode() : nullptr;
     return n ? std::filesystem::path(n->vidPath).stem().string() : std::string();
   };
   ASSERT_EQ(playing(), "one");
   CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 390);
-  const CLocalPlayThread* before = dlg->LocalPlayer();
+  const CLocalPlayThread* before = dlg->LocalPlay().LocalPlayer();
   bar->OnButton(kBarPrevious);
   Pump([] { return false; }, 200);
-  EXPECT_EQ(dlg->LocalPlayer(), before) << "no recording before the first";
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), before) << "no recording before the first";
   bar->OnButton(kBarNext);
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->RemotePlay().SubBar(), bar) << "the bar stays for the next recording";
   ASSERT_TRUE(Pump([&] { return playing() == "two" && dlg->RemotePlay().SubBar(); }, 30000));
   EXPECT_TRUE(dlg->RemotePlay().SubBar()->IsListPlay());
@@ -735,7 +735,7 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   // Stop ends the playback and empties the display's list of what it played.
   dlg->RemotePlay().DisplayEvents().entries.resize(2);
   Click(IDC_PLAY_FIRST + 5);
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->RemotePlay().SubBar(), nullptr);
   EXPECT_FALSE(dlg->RemotePlay().DisplayEvents().on);
   EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().entries.empty());
@@ -795,7 +795,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   auto playsFrom = [&](const char* name, int32_t t) {
     return Pump([&] {
       const PlayNode* h = dlg->LocalPlay().PlayNodes().m_pPlayHead;
-      return dlg->LocalPlayer() && h && h->vidPath.find(name) != std::string::npos && h->playFrom == t;
+      return dlg->LocalPlay().LocalPlayer() && h && h->vidPath.find(name) != std::string::npos && h->playFrom == t;
     }, 30000);
   };
 
@@ -837,9 +837,9 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());
   // Played to the end and paused; a seek back shows the recorder's picture
   // of that second.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  dlg->LocalPlayer()->SliderPressed();
-  dlg->LocalPlayer()->SliderReleased(target - dlg->LocalPlayer()->RangeStart());
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  dlg->LocalPlay().LocalPlayer()->SliderPressed();
+  dlg->LocalPlay().LocalPlayer()->SliderReleased(target - dlg->LocalPlay().LocalPlayer()->RangeStart());
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
   const auto picture = m_sim.playback().Picture(0, int64_t(target % 86400));
   EXPECT_TRUE(Pump([&] { return Shows(0, picture); }, 30000));
@@ -933,7 +933,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
     fl->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == last; }, 60000));
   const auto& list = frames.at(0);
   const auto want = Reference(0, list.back().index);
