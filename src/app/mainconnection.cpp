@@ -39,7 +39,7 @@ void CMainConnection::OnConnect() {
     Disconnect();
     return;
   }
-  CLocalSetupMembers& settings = m_dlg.Settings();
+  CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   LoginChoice login;
   if (!RunLoginDialog(&m_dlg, settings.m_byOpacity[kOpacityLogin], m_dlg.m_bSavePassword != 0, settings.m_strLocation,
                       login))
@@ -78,7 +78,7 @@ DecoderSettings CMainConnection::MakeDecoderSettings() const {
   DecoderSettings s;
   s.mpeg4 = m_dlg.Mpeg4Library();
   s.h264 = m_dlg.H264Library();
-  const CLocalSetupMembers& settings = m_dlg.Settings();
+  const CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   std::copy(std::begin(settings.m_byDeinterlace), std::end(settings.m_byDeinterlace), s.deinterlace);
   return s;
 }
@@ -177,7 +177,7 @@ ISearchConnection* CMainConnection::SearchConnection() {
 
 IDownloadHost* CMainConnection::DownloadHost() { return &m_dlg.Downloads(); }
 
-int CMainConnection::DateFormat() const { return m_dlg.Settings().m_nDateFormat; }
+int CMainConnection::DateFormat() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
 
 void CMainConnection::PostStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 

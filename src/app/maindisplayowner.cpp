@@ -18,7 +18,7 @@ bool CMainDisplayOwner::HasSoundDevice() const { return m_dlg.Sound().HasDevice(
 
 std::string CMainDisplayOwner::CameraName(int channel) const {
   if (channel < 0 || channel >= kCameraCount) return {};
-  return m_dlg.Settings().m_strCameraName[channel];
+  return m_dlg.LocalSetup().Settings().m_strCameraName[channel];
 }
 
 // ---- The local player and the live backup ----
@@ -75,7 +75,7 @@ void CMainDisplayOwner::RestartDecoding() {
 // ---- Settings and resources ----
 
 uint8_t CMainDisplayOwner::Opacity(int entry) const {
-  return (entry >= 0 && entry < kOpacityCount) ? m_dlg.Settings().m_byOpacity[entry] : 255;
+  return (entry >= 0 && entry < kOpacityCount) ? m_dlg.LocalSetup().Settings().m_byOpacity[entry] : 255;
 }
 
 QImage CMainDisplayOwner::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }

@@ -86,7 +86,7 @@ int CMainDlg::DoModal() {
 
 void CMainDlg::InitDefaults() {
   m_pLocalSearchDlg = nullptr;
-  ResetLocalSetup();
+  m_localSetup->Settings().ResetLocalSetup();
   m_nDrawModeInEffect = 0;
 
   ProgramSettings ps;
@@ -146,10 +146,10 @@ void CMainDlg::CreateDisplayWindow() {
   m_skin->EnumMonitors();
 
   m_localSetup->LoadLocalSetup();
-  m_nDrawModeInEffect = m_nDrawMode;
+  m_nDrawModeInEffect = m_localSetup->Settings().m_nDrawMode;
   m_localSetup->FillLocalSetupCopy();
   if (!m_bPlayerMode) {
-    std::string upgrade = JoinPath(m_strLocation, "Upgrade");
+    std::string upgrade = JoinPath(m_localSetup->Settings().m_strLocation, "Upgrade");
     if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
   }
   // YUV drawing needs OpenGL; where it is missing the display stays on RGB.
@@ -169,8 +169,8 @@ void CMainDlg::CreateDisplayWindow() {
     CClockWnd::OwnerState st;
     st.showsVideo = [this] { return m_pDisplay && m_pDisplay->m_nDisplayMode > 0; };
     st.videoTime = [this] { return m_remotePlay->PlaybackClockTime(); };
-    st.hour24 = [this] { return m_nHourSystem != 0; };
-    st.dateFormat = [this] { return m_nDateFormat; };
+    st.hour24 = [this] { return m_localSetup->Settings().m_nHourSystem != 0; };
+    st.dateFormat = [this] { return m_localSetup->Settings().m_nDateFormat; };
     m_pClock = new CClockWnd(this, 0, std::move(st));
   }
 

@@ -8,9 +8,10 @@
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
 // (mainsound.h), the configuration exchange (mainsetup.h), the skin and
-// the controls (mainskin.h), the local settings (mainlocal.h), local
-// playback and the copy to removable media (mainlocalplay.h), the playback
-// sub-toolbar's questions (mainplaybar.h), the live backup
+// the controls (mainskin.h), the local settings and their dialog
+// (mainlocal.h), local playback and the copy to removable media
+// (mainlocalplay.h), the playback sub-toolbar's questions (mainplaybar.h),
+// the live backup
 // (mainlivebackup.h), remote playback with the sub-toolbar and the playback
 // clock (mainremoteplay.h), the notices and status boxes (mainstatus.h),
 // the connection's life with what the connection asks of its owner
@@ -102,8 +103,7 @@ class CMainLayouts;
 class CMainConnection;
 class CMainDisplayOwner;
 
-class CMainDlg : public CSkinDialog,
-                 protected CLocalSetupMembers {
+class CMainDlg : public CSkinDialog {
   Q_OBJECT
 
   friend class CMainDownloads;
@@ -140,7 +140,6 @@ class CMainDlg : public CSkinDialog,
   CClockWnd* Clock() const { return m_pClock; }
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_pDownloads; }
-  CLocalSetupMembers& Settings() { return *this; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
   bool IsToolbarFolded() const { return m_bToolbarFolded != 0; }
   bool IsResourcePackLoaded() const { return m_bResLoaded; }

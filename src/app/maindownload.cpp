@@ -93,7 +93,7 @@ CMainDownloads::~CMainDownloads() {
 
 std::optional<uint64_t> CMainDownloads::DataFolderFreeBytes() const {
   if (m_freeForTest) return *m_freeForTest;
-  const std::string& location = m_dlg.m_strLocation;
+  const std::string& location = m_dlg.LocalSetup().Settings().m_strLocation;
   if (location.empty() || location[0] != '/') return std::nullopt;
   // The data folder may not exist yet; its drive is that of its nearest
   // existing parent.
@@ -126,7 +126,8 @@ void CMainDownloads::ShowBox(QWidget* over, const std::vector<std::string>& line
 }
 
 std::string CMainDownloads::AskBaseName(QWidget* over) {
-  CTextPromptDlg prompt(over ? over : &m_dlg, m_dlg.m_byOpacity[kOpacityLogin], ResText(kTextBaseNamePrompt), false);
+  CTextPromptDlg prompt(over ? over : &m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLogin],
+                        ResText(kTextBaseNamePrompt), false);
   prompt.DoModal();
   return TextToBytes(prompt.m_strValue);
 }
@@ -135,7 +136,7 @@ bool CMainDownloads::StartDownload(const BackupStart& start) {
   CScreenNet* net = m_dlg.Connection();
   if (!start.start || !net || net->Transfer().HasTransferWriter()) return false;
   RecWriterSetup setup;
-  setup.folder = DownloadFolder(m_dlg.m_strLocation);
+  setup.folder = DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = start.baseName;
   setup.codec = CodecOfFamily(net->ModelFamily());

@@ -15,10 +15,10 @@ class CMainLayoutHost : public IScreenLayoutHost {
   explicit CMainLayoutHost(CMainDlg* dlg) : m_dlg(dlg) {}
 
   CScreenCore* LayoutDisplay() override { return m_dlg->Display(); }
-  std::string LayoutDataFolder() const override { return m_dlg->Settings().m_strLocation; }
-  int LayoutDateFormat() const override { return m_dlg->Settings().m_nDateFormat; }
+  std::string LayoutDataFolder() const override { return m_dlg->LocalSetup().Settings().m_strLocation; }
+  int LayoutDateFormat() const override { return m_dlg->LocalSetup().Settings().m_nDateFormat; }
   std::optional<std::string> AskLayoutName() override {
-    return RunLayoutNamePrompt(m_dlg, m_dlg->Settings().m_byOpacity[kOpacityLogin]);
+    return RunLayoutNamePrompt(m_dlg, m_dlg->LocalSetup().Settings().m_byOpacity[kOpacityLogin]);
   }
   std::optional<std::string> ChooseLayout(CScreenLayoutFile& file, std::vector<ScreenLayoutRecord>& table) override {
     return RunLayoutList(m_dlg, file, table);

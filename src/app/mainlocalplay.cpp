@@ -62,16 +62,16 @@ void CMainLocalPlay::FreeBackupEntries() {
 // ---- What the local search window asks ----
 
 std::string CMainLocalPlay::LocalSetsFolder() const {
-  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.Settings().m_strLocation);
+  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.LocalSetup().Settings().m_strLocation);
 }
 
-std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_dlg.Settings().m_strLocation); }
+std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_dlg.LocalSetup().Settings().m_strLocation); }
 
 bool CMainLocalPlay::PlayerOnlyMode() const { return m_dlg.IsPlayerMode(); }
 
 bool CMainLocalPlay::DownloadRunning() const { return m_dlg.Connection() && m_dlg.Connection()->Transfer().IsTransferOn(); }
 
-int CMainLocalPlay::DateFormatSetting() const { return m_dlg.Settings().m_nDateFormat; }
+int CMainLocalPlay::DateFormatSetting() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
 
 LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   LocalConnectionFacts f;
@@ -109,7 +109,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
     return false;
   }
   CScreenWnd* display = m_dlg.Display();
-  const CLocalSetupMembers& settings = m_dlg.Settings();
+  const CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   LocalPlayHostSetup hs;
   hs.window = m_dlg.GetSafeHwnd();
   hs.display = display;

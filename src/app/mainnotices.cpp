@@ -84,7 +84,7 @@ void CMainStatus::ShowTextBox(const std::vector<std::string>& lines) {
 }
 
 std::string CMainStatus::FormatRecorderTime(uint32_t t) const {
-  return FormatDateTime(m_dlg.Settings().m_nDateFormat, t);
+  return FormatDateTime(m_dlg.LocalSetup().Settings().m_nDateFormat, t);
 }
 
 void CMainStatus::OnPostedButtonLook(int id, LPARAM look) {
@@ -104,7 +104,7 @@ void CMainStatus::OnAlarmNotice() {
   CScreenNet* net = m_dlg.Connection();
   CScreenWnd* display = m_dlg.Display();
   AlarmState st;
-  st.maxAlarm = m_dlg.Settings().m_nMaxAlarm;
+  st.maxAlarm = m_dlg.LocalSetup().Settings().m_nMaxAlarm;
   st.minimised = m_dlg.isMinimized();
   st.dialogOpen = m_dlg.LocalSearchWindow() || m_dlg.LocalSetup().LocalSetupOpen() || m_pPasswordDlg ||
                   m_dlg.Snapshots().FileDialogOpen() || m_pMessageDlg ||

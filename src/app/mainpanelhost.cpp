@@ -21,14 +21,14 @@ namespace vidarc {
 CMainPanelHost::CMainPanelHost(CMainDlg& dlg, std::function<void()> closeWindow)
     : m_dlg(dlg), m_close(std::move(closeWindow)) {}
 
-std::string CMainPanelHost::DataFolder() const { return m_dlg.Settings().m_strLocation; }
+std::string CMainPanelHost::DataFolder() const { return m_dlg.LocalSetup().Settings().m_strLocation; }
 
 std::string CMainPanelHost::RecordingsFolder() const {
   // As the player opens them: a copied player plays the sets beside it.
-  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.Settings().m_strLocation);
+  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.LocalSetup().Settings().m_strLocation);
 }
 
-int CMainPanelHost::DateFormat() const { return m_dlg.Settings().m_nDateFormat; }
+int CMainPanelHost::DateFormat() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
 
 std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_dlg.FileVersion(); }
 

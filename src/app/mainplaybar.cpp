@@ -48,7 +48,7 @@ void CMainPlayBar::OpenBookmarkList() {
 void CMainPlayBar::RunBookmarkList() {
   // One local search window at a time.
   if (m_dlg.m_pLocalSearchDlg) return;
-  m_dlg.m_pLocalSearchDlg = new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.Settings().m_byOpacity[kOpacityLocalSearch]);
+  m_dlg.m_pLocalSearchDlg = new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
   m_dlg.m_pLocalSearchDlg->m_byBookmarkMode = 1;
   m_dlg.m_pLocalSearchDlg->DoModal();
   delete m_dlg.m_pLocalSearchDlg;
@@ -72,7 +72,7 @@ std::string CMainPlayBar::PlayingRecordingPath() const {
   return n ? n->vidPath : std::string();
 }
 
-std::string CMainPlayBar::LogFolder() const { return JoinPath(m_dlg.Settings().m_strLocation, "Log"); }
+std::string CMainPlayBar::LogFolder() const { return JoinPath(m_dlg.LocalSetup().Settings().m_strLocation, "Log"); }
 
 void CMainPlayBar::PlayBarStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 

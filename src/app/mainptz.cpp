@@ -70,7 +70,7 @@ PtzChannelInput CMainPtz::Page() const {
 }
 
 HWND CMainPtz::MakePad(PtzPad pad, int mode) {
-  const uint8_t alpha = m_dlg.Settings().m_byOpacity[kOpacitySubBar];
+  const uint8_t alpha = m_dlg.LocalSetup().Settings().m_byOpacity[kOpacitySubBar];
   CPtzPadBase* w = nullptr;
   QPoint at;
   switch (pad) {

@@ -50,7 +50,7 @@ void CMainSetup::OnDbInfoAck() {
   // The frame knows how much of the buffer the recorder sent, so that a
   // field past a short record cannot be edited only to be left behind.
   const size_t length = net->Config().EditedRecordLength();
-  const uint8_t alpha = m_dlg.Settings().m_byOpacity[kOpacityRemoteSetup];
+  const uint8_t alpha = m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityRemoteSetup];
   std::unique_ptr<CRemoteSetupDlg> frame = m_frameFactory
                                                ? m_frameFactory(&m_dlg.MainConnection(), m_configBuf, alpha, length)
                                                : std::make_unique<CRemoteSetupDlg>(&m_dlg.MainConnection(), m_configBuf, alpha, length);

@@ -52,12 +52,12 @@ void CMainSound::SetSoundFactories(OutputFactory output, CaptureFactory capture)
 std::unique_ptr<ILiveAudioSink> CMainSound::MakeAudioThread(bool live) {
   if (!m_bDevice) return nullptr;
   auto output = m_makeSoundOutput ? m_makeSoundOutput() : MakeSoundOutput();
-  return std::make_unique<CAudioThread>(m_dlg.Settings().m_byAudioBuf[live ? 0 : 1], live ? 0 : 1, std::move(output));
+  return std::make_unique<CAudioThread>(m_dlg.LocalSetup().Settings().m_byAudioBuf[live ? 0 : 1], live ? 0 : 1, std::move(output));
 }
 
 std::function<std::unique_ptr<ILiveAudioSink>()> CMainSound::LocalAudioMaker() const {
   if (!m_bDevice) return {};
-  const int buffer = m_dlg.Settings().m_byAudioBuf[2];
+  const int buffer = m_dlg.LocalSetup().Settings().m_byAudioBuf[2];
   const OutputFactory make = m_makeSoundOutput;
   return [buffer, make]() -> std::unique_ptr<ILiveAudioSink> {
     return std::make_unique<CAudioThread>(buffer, 0, make ? make() : MakeSoundOutput());

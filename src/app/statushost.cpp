@@ -89,7 +89,7 @@ void CMainStatus::ShowStatusBox(HWND sender, unsigned kind, unsigned code) {
 }
 
 bool CMainStatus::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
-  CSkinMessageDlg box(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityMessageBox]);
+  CSkinMessageDlg box(&m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityMessageBox]);
   box.SetContent(content);
   if (over && over != &m_dlg) box.move(over->window()->frameGeometry().center() - box.rect().center());
   m_pMessageDlg = &box;
@@ -99,7 +99,7 @@ bool CMainStatus::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
 }
 
 std::optional<QString> CMainStatus::RunPasswordPrompt() {
-  CPasswordPromptDlg prompt(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityLogin]);
+  CPasswordPromptDlg prompt(&m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLogin]);
   m_pPasswordDlg = &prompt;
   const bool ok = prompt.DoModal() == 1;
   m_pPasswordDlg = nullptr;

@@ -67,7 +67,7 @@ void CMainDlg::OnSysOff() {
 void CMainDlg::OnLocalSearch() {
   if (Connection() && Connection()->IsDbRequestPending()) return;
   m_skin->SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
-  m_pLocalSearchDlg = new CLocalSearchDlg(m_localPlay.get(), m_byOpacity[kOpacityLocalSearch]);
+  m_pLocalSearchDlg = new CLocalSearchDlg(m_localPlay.get(), m_localSetup->Settings().m_byOpacity[kOpacityLocalSearch]);
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;

@@ -87,7 +87,7 @@ class CopyE2E : public test::RecorderFixture {
     d->done(0);
     return true;
   }
-  std::string Download() const { return dlg->Settings().m_strLocation + "/Download"; }
+  std::string Download() const { return dlg->LocalSetup().Settings().m_strLocation + "/Download"; }
 
   // A set of `seconds` of the archive's stretch `which`, from the records
   // the recorder sends for a download.
@@ -216,7 +216,7 @@ TEST_F(CopyE2E, AFailedCopyIsReportedAndLeavesNoPartialSet) {
   job.programFolder = program;
   job.programName = "vidarc";
   job.sourceFolder = Download();
-  job.targetRoot = dlg->Settings().m_strLocation;
+  job.targetRoot = dlg->LocalSetup().Settings().m_strLocation;
   job.sets = {"front"};
   const auto before = fs::file_size(Download() + "/front.vid");
   host->StartCopy(job, 10);

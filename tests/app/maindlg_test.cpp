@@ -95,7 +95,7 @@ TEST_F(MainDlg, StartAndEndRecords) {
   EXPECT_EQ(int(dlg->IsPlayerMode()), 0);
   EXPECT_EQ(dlg->size(), QSize(928, 712));
   EXPECT_TRUE(dlg->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_EQ(dlg->Settings().m_strLocation, root + "/Vidarc");
+  EXPECT_EQ(dlg->LocalSetup().Settings().m_strLocation, root + "/Vidarc");
   EXPECT_TRUE(fs::is_directory(root + "/Vidarc/Upgrade"));
   auto recs = Log();
   ASSERT_EQ(recs.size(), 1u);
@@ -137,7 +137,7 @@ TEST_F(MainDlg, PlayerModeWritesNothing) {
   EXPECT_EQ(int(dlg->IsPlayerMode()), 1);
   dlg->LocalSetup().LocalSetupCopy().opacity[0] = 150;
   dlg->LocalSetup().ApplyLocalSetupCopy();  // the dialog's OK
-  EXPECT_EQ(dlg->Settings().m_byOpacity[0], 150);
+  EXPECT_EQ(dlg->LocalSetup().Settings().m_byOpacity[0], 150);
   dlg->DestroyWindow();
   EXPECT_FALSE(fs::exists(root + "/Vidarc"));
   EXPECT_FALSE(fs::exists(root + "/reg.conf"));
@@ -164,9 +164,9 @@ TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
   // A second start reads what was saved.
   dlg.reset();
   auto again = Start(false);
-  EXPECT_EQ(again->Settings().m_byOpacity[2], 140);
-  EXPECT_EQ(again->Settings().m_nHourSystem, 0);
-  EXPECT_EQ(again->Settings().m_strLocation, root + "/Other");
+  EXPECT_EQ(again->LocalSetup().Settings().m_byOpacity[2], 140);
+  EXPECT_EQ(again->LocalSetup().Settings().m_nHourSystem, 0);
+  EXPECT_EQ(again->LocalSetup().Settings().m_strLocation, root + "/Other");
 }
 
 TEST_F(MainDlg, CancelRestoresTheCopy) {
@@ -230,7 +230,7 @@ TEST_F(MainDlg, LocalSetupButtonRunsTheDialogInItsPlace) {
     EXPECT_EQ(dlg.answering->lookWhileOpen, int(ButtonLook::kLit));
     EXPECT_EQ(button->GetState(), int(ButtonLook::kNormal));
     // OK takes the edited copy; Cancel refills the copy from the settings.
-    EXPECT_EQ(dlg.Settings().m_byOpacity[3], answer == IDOK ? 120 : 255);
+    EXPECT_EQ(dlg.LocalSetup().Settings().m_byOpacity[3], answer == IDOK ? 120 : 255);
     EXPECT_EQ(dlg.LocalSetup().LocalSetupCopy().opacity[3], answer == IDOK ? 120 : 255);
     dlg.DestroyWindow();
   }
@@ -353,11 +353,11 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
 
 TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {
   auto dlg = Start(false);
-  dlg->Settings().m_nMaxAlarm = 0;
+  dlg->LocalSetup().Settings().m_nMaxAlarm = 0;
   dlg->showMinimized();
   SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
   EXPECT_TRUE(dlg->isMinimized());
-  dlg->Settings().m_nMaxAlarm = 1;
+  dlg->LocalSetup().Settings().m_nMaxAlarm = 1;
   SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
   EXPECT_FALSE(dlg->isMinimized());
 }
@@ -377,8 +377,8 @@ TEST_F(MainDlg, LiveClockShowsThePicturesTime) {
   auto dlg = Start(false);
   ASSERT_NE(nullptr, dlg->Clock());
   EXPECT_EQ(0, dlg->Clock()->m_mode);
-  dlg->Settings().m_nHourSystem = 1;
-  dlg->Settings().m_nDateFormat = 2;
+  dlg->LocalSetup().Settings().m_nHourSystem = 1;
+  dlg->LocalSetup().Settings().m_nDateFormat = 2;
   ASSERT_NE(nullptr, dlg->Display());
   dlg->Display()->m_nDisplayMode = 1;
 

@@ -155,7 +155,7 @@ TEST_F(Toolbar, LoginFromTheDialogThenDisconnectCleanly) {
   EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(BYE48).empty(); }));
   // The login went into the site list.
-  EXPECT_FALSE(LoadSites(SiteFilePath(dlg->Settings().m_strLocation)).empty());
+  EXPECT_FALSE(LoadSites(SiteFilePath(dlg->LocalSetup().Settings().m_strLocation)).empty());
 }
 
 TEST_F(Toolbar, WrongPasswordEndsTheConnection) {
