@@ -16,6 +16,7 @@
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
 #include "app/mainsnapshots.h"
+#include "app/mainwindowcmds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,6 +69,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_liveBackup = std::make_unique<CMainLiveBackup>(*this);
   m_connection = std::make_unique<CMainConnection>(*this);
   m_displayOwner = std::make_unique<CMainDisplayOwner>(*this);
+  m_windowCommands = std::make_unique<CMainWindowCommands>(*this);
   AddRoutes();
   AddControls();
   m_skin->CreateControls([this](int id) { OnControl(id); }, this);
@@ -85,7 +87,6 @@ int CMainDlg::DoModal() {
 }
 
 void CMainDlg::InitDefaults() {
-  m_pLocalSearchDlg = nullptr;
   m_localSetup->Settings().ResetLocalSetup();
   m_nDrawModeInEffect = 0;
 
@@ -128,9 +129,7 @@ void CMainDlg::InitWindow() {
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
   setWindowTitle(BytesToText(m_strTitle));
   PostMessage(GetSafeHwnd(), WM_PLAYER_AUTOSEARCH);
-  m_bToolbarFolded = 0;
-  if (auto* b = m_skin->Button(IDC_TOGDOWN)) b->setEnabled(true);
-  if (auto* b = m_skin->Button(IDC_TOGUP)) b->setEnabled(false);
+  m_windowCommands->ResetToolbar();
 }
 
 void CMainDlg::CreateDisplayWindow() {
@@ -272,7 +271,7 @@ void CMainDlg::AddRoutes() {
     m_remotePlay->DestroyPlayClock();
   });
   r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
-    if (m_bPlayerMode == 1) OnLocalSearch();
+    if (m_bPlayerMode == 1) m_windowCommands->OnLocalSearch();
     else m_liveBackup->CloseLeftOpenSets();
   });
 }
@@ -295,7 +294,7 @@ void CMainDlg::OnCloseRequest() {
 void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   dc.fillRect(rect(), Qt::black);
   const CMainSkin& skin = *m_skin;
-  DrawSkinBitmap(&dc, m_bToolbarFolded == 1 ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false, 0);
+  DrawSkinBitmap(&dc, m_windowCommands->IsToolbarFolded() ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false, 0);
   DrawSkinBitmap(&dc, skin.Left(), QRect(0, 67, 54, 594), false, 0);
   DrawSkinBitmap(&dc, skin.Right(), QRect(874, 67, 54, 594), false, 0);
   DrawSkinBitmap(&dc, skin.Bottom(), QRect(0, 661, 928, 66), false, 0);

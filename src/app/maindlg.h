@@ -11,13 +11,13 @@
 // the controls (mainskin.h), the local settings and their dialog
 // (mainlocal.h), local playback and the copy to removable media
 // (mainlocalplay.h), the playback sub-toolbar's questions (mainplaybar.h),
-// the live backup
-// (mainlivebackup.h), remote playback with the sub-toolbar and the playback
-// clock (mainremoteplay.h), the notices and status boxes (mainstatus.h),
-// the connection's life with what the connection asks of its owner
-// (mainconnection.h), and the display window's and the live view's
-// questions (maindisplayowner.h). The connection (net/screennet.h) holds
-// the facts about the recorder.
+// the live backup (mainlivebackup.h), remote playback with the sub-toolbar
+// and the playback clock (mainremoteplay.h), the notices and status boxes
+// (mainstatus.h), the window's own commands and the toolbar's fold
+// (mainwindowcmds.h), the connection's life with what the connection asks
+// of its owner (mainconnection.h), and the display window's and the live
+// view's questions (maindisplayowner.h). The connection (net/screennet.h)
+// holds the facts about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h) and the
 // buttons through one command table (controltable.h): each capability
@@ -102,6 +102,7 @@ class CMainSetup;
 class CMainLayouts;
 class CMainConnection;
 class CMainDisplayOwner;
+class CMainWindowCommands;
 
 class CMainDlg : public CSkinDialog {
   Q_OBJECT
@@ -141,7 +142,6 @@ class CMainDlg : public CSkinDialog {
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_pDownloads; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
-  bool IsToolbarFolded() const { return m_bToolbarFolded != 0; }
   bool IsResourcePackLoaded() const { return m_bResLoaded; }
   HMODULE Mpeg4Library() const { return m_hMp4Core; }
   HMODULE H264Library() const { return m_hH264; }
@@ -167,16 +167,8 @@ class CMainDlg : public CSkinDialog {
   // ---- Saved screen layouts (mainlayouts.h) ----
   CMainLayouts& Layouts() { return *m_layouts; }
 
-  // ---- Toolbar commands (toolbar.cpp) ----
-  void OnLocalSearch();
-  // The local search window while it runs (null otherwise).
-  CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
-  void OnFullScreen();
-  void OnVersion();
-  void OnMinimize();
-  void OnTogDown();
-  void OnTogUp();
-  void OnSysOff();
+  // ---- The window's own commands and the toolbar's fold (mainwindowcmds.h) ----
+  CMainWindowCommands& WindowCommands() { return *m_windowCommands; }
 
   // ---- The recorder's configuration exchange (mainsetup.h) ----
   CMainSetup& RemoteSetup() { return *m_setup; }
@@ -256,8 +248,8 @@ class CMainDlg : public CSkinDialog {
   CClockWnd* m_pClock = nullptr;
   std::unique_ptr<CMainRemotePlay> m_remotePlay;
   std::unique_ptr<CMainDownloads> m_pDownloads;
-  CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   std::unique_ptr<CMainStatus> m_status;
+  std::unique_ptr<CMainWindowCommands> m_windowCommands;
 
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
   std::unique_ptr<CMainFirmware> m_firmware;
@@ -271,7 +263,6 @@ class CMainDlg : public CSkinDialog {
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;
   uint16_t m_wFileVersion[4] = {};
-  uint8_t m_bToolbarFolded = 0;
   uint8_t m_bPlayerMode = 0;
 
   bool m_bConnectAtStart = true;

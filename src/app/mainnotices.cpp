@@ -12,6 +12,7 @@
 
 #include "app/controltable.h"
 #include "app/maindlg.h"
+#include "app/mainwindowcmds.h"
 #include "app/mainsnapshots.h"
 #include "app/messagerouter.h"
 #include "media/decode/videothread.h"
@@ -106,7 +107,7 @@ void CMainStatus::OnAlarmNotice() {
   AlarmState st;
   st.maxAlarm = m_dlg.LocalSetup().Settings().m_nMaxAlarm;
   st.minimised = m_dlg.isMinimized();
-  st.dialogOpen = m_dlg.LocalSearchWindow() || m_dlg.LocalSetup().LocalSetupOpen() || m_pPasswordDlg ||
+  st.dialogOpen = m_dlg.WindowCommands().LocalSearchWindow() || m_dlg.LocalSetup().LocalSetupOpen() || m_pPasswordDlg ||
                   m_dlg.Snapshots().FileDialogOpen() || m_pMessageDlg ||
                   (net && net->HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
   st.fullScreen = display && display->isFullScreen();

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/maindlg.h"
+#include "app/mainwindowcmds.h"
 #include "app/mainlocalplay.h"
 #include "media/display/screenwnd.h"
 #include "net/playrules.h"
@@ -47,12 +48,12 @@ void CMainPlayBar::OpenBookmarkList() {
 
 void CMainPlayBar::RunBookmarkList() {
   // One local search window at a time.
-  if (m_dlg.m_pLocalSearchDlg) return;
-  m_dlg.m_pLocalSearchDlg = new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
-  m_dlg.m_pLocalSearchDlg->m_byBookmarkMode = 1;
-  m_dlg.m_pLocalSearchDlg->DoModal();
-  delete m_dlg.m_pLocalSearchDlg;
-  m_dlg.m_pLocalSearchDlg = nullptr;
+  if (m_dlg.WindowCommands().m_pLocalSearchDlg) return;
+  m_dlg.WindowCommands().m_pLocalSearchDlg = new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
+  m_dlg.WindowCommands().m_pLocalSearchDlg->m_byBookmarkMode = 1;
+  m_dlg.WindowCommands().m_pLocalSearchDlg->DoModal();
+  delete m_dlg.WindowCommands().m_pLocalSearchDlg;
+  m_dlg.WindowCommands().m_pLocalSearchDlg = nullptr;
 }
 
 void CMainPlayBar::JumpLocalRecording(bool next) {

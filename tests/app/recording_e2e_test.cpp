@@ -23,6 +23,7 @@
 #include "app/localplayhost.h"
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
+#include "app/mainwindowcmds.h"
 #include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
 #include "app/mainplaybar.h"
@@ -655,7 +656,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
     auto* w = dynamic_cast<CLocalSearchDlg*>(d);
     if (!w || seen) return false;
     seen = true;
-    EXPECT_EQ(dlg->LocalSearchWindow(), w);
+    EXPECT_EQ(dlg->WindowCommands().LocalSearchWindow(), w);
     EXPECT_EQ(w->m_byBookmarkMode, 1);
     EXPECT_EQ(w->PanelTemplateShown(), kLocalBookmark);
     for (LocalTab t : {LocalTab::kLog, LocalTab::kInfo, LocalTab::kBackup})
@@ -675,7 +676,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
     return true;
   };
   bar->OnButton(kBarBookmarkList);
-  ASSERT_TRUE(Pump([&] { return seen && !dlg->LocalSearchWindow(); }, 30000));
+  ASSERT_TRUE(Pump([&] { return seen && !dlg->WindowCommands().LocalSearchWindow(); }, 30000));
   m_onDialog = nullptr;
   // The player starts at the bookmark's second, with a bar of its own.
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));

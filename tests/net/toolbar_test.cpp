@@ -13,6 +13,7 @@
 #include "app/mainsetup.h"
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
+#include "app/mainwindowcmds.h"
 #include "app/mainsound.h"
 #include "app/mainfirmware.h"
 #include "app/mainptz.h"
@@ -178,7 +179,7 @@ TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
   dlg->Sound().OnMike();
   dlg->Ptz().OpenPan();
   dlg->Status().OnRelay();
-  dlg->OnSysOff();
+  dlg->WindowCommands().OnSysOff();
   EXPECT_EQ(nullptr, dlg->Connection());
 }
 
@@ -255,7 +256,7 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
 
   // Folding shows the second set, where Relay is.
   dlg->Skin().Button(IDC_TOGDOWN)->click();
-  EXPECT_TRUE(dlg->IsToolbarFolded());
+  EXPECT_TRUE(dlg->WindowCommands().IsToolbarFolded());
   EXPECT_FALSE(dlg->Skin().Button(IDC_RELAYCTRL)->isHidden());
   CScreenNetTestAccess::SetRelayState(*net, 1);
   dlg->Status().SetRelayButtonState(1);
@@ -274,7 +275,7 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
   ASSERT_TRUE(m_sim.SendRightsNotice());
   ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
   dlg->Skin().Button(IDC_TOGUP)->click();
-  EXPECT_FALSE(dlg->IsToolbarFolded());
+  EXPECT_FALSE(dlg->WindowCommands().IsToolbarFolded());
   EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isHidden());
   dlg->Skin().Button(IDC_RSETUP)->click();
   std::this_thread::sleep_for(200ms);
@@ -301,17 +302,17 @@ TEST_F(Toolbar, FoldingSwapsTheButtonSets) {
   dlg->show();
   EXPECT_TRUE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
-  dlg->OnTogUp();  // not folded: nothing
-  EXPECT_EQ(0, int(dlg->IsToolbarFolded()));
-  dlg->OnTogDown();
-  EXPECT_EQ(1, int(dlg->IsToolbarFolded()));
+  dlg->WindowCommands().OnTogUp();  // not folded: nothing
+  EXPECT_EQ(0, int(dlg->WindowCommands().IsToolbarFolded()));
+  dlg->WindowCommands().OnTogDown();
+  EXPECT_EQ(1, int(dlg->WindowCommands().IsToolbarFolded()));
   EXPECT_FALSE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Skin().Button(IDC_FIRMUP)->isVisible());
   EXPECT_TRUE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
   EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isVisible());
   EXPECT_FALSE(dlg->Skin().Button(IDC_TOGDOWN)->isEnabled());
-  dlg->OnTogUp();
-  EXPECT_EQ(0, int(dlg->IsToolbarFolded()));
+  dlg->WindowCommands().OnTogUp();
+  EXPECT_EQ(0, int(dlg->WindowCommands().IsToolbarFolded()));
   EXPECT_TRUE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
 }
