@@ -162,7 +162,6 @@ class CMainDlg : public CSkinDialog {
 
   // ---- The standard-time offset and the conversions that use it ----
   CLocalTimeOffset& TimeOffset() { return m_time; }
-  const CLocalTimeOffset& TimeOffset() const { return m_time; }
 
   // ---- Saved screen layouts (mainlayouts.h) ----
   CMainLayouts& Layouts() { return *m_layouts; }
@@ -207,7 +206,6 @@ class CMainDlg : public CSkinDialog {
 
   // ---- Local playback and the copy to removable media (mainlocalplay.h) ----
   class CMainLocalPlay& LocalPlay() { return *m_localPlay; }
-  const class CMainLocalPlay& LocalPlay() const { return *m_localPlay; }
 
   // ---- Live backup (mainlivebackup.h) ----
   class CMainLiveBackup& LiveBackups() { return *m_liveBackup; }
