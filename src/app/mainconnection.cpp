@@ -76,8 +76,8 @@ void CMainConnection::Disconnect() {
 
 DecoderSettings CMainConnection::MakeDecoderSettings() const {
   DecoderSettings s;
-  s.mpeg4 = m_dlg.Mpeg4Library();
-  s.h264 = m_dlg.H264Library();
+  s.mpeg4 = m_dlg.Libraries().Mpeg4Library();
+  s.h264 = m_dlg.Libraries().H264Library();
   const CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   std::copy(std::begin(settings.m_byDeinterlace), std::end(settings.m_byDeinterlace), s.deinterlace);
   return s;

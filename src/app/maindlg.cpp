@@ -120,8 +120,7 @@ void CMainDlg::InitWindow() {
   ScreenSaverOff();
   m_sound->NoteDevice(!QMediaDevices::audioOutputs().isEmpty());
   // Missing libraries are tolerated: the decoder that needs one cannot start.
-  m_hMp4Core = LoadLibrary("mp4core.dll");
-  m_hH264 = LoadLibrary("H264_D1.dll");
+  m_libraries.Load();
   m_bResLoaded = LoadResourcePack();
   m_skin->LoadSkin();
   m_skin->LayoutControls();
@@ -213,10 +212,7 @@ void CMainDlg::ReleaseAll() {
     m_pClock = nullptr;
   }
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 2, 0, nullptr, nullptr);
-  FreeLibrary(m_hMp4Core);
-  m_hMp4Core = nullptr;
-  FreeLibrary(m_hH264);
-  m_hH264 = nullptr;
+  m_libraries.Free();
   ScreenSaverOn();
   m_firmware->Release();
   m_localPlay->ClearPlayList();

@@ -16,7 +16,8 @@
 // (mainstatus.h), the window's own commands and the toolbar's fold
 // (mainwindowcmds.h), the connection's life with what the connection asks
 // of its owner (mainconnection.h), and the display window's and the live
-// view's questions (maindisplayowner.h). The connection (net/screennet.h)
+// view's questions (maindisplayowner.h); the decoder libraries are loaded
+// and freed in one place (decoderlibs.h). The connection (net/screennet.h)
 // holds the facts about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h) and the
@@ -47,6 +48,7 @@
 #include <vector>
 
 #include "app/controltable.h"
+#include "app/decoderlibs.h"
 #include "app/liveview.h"
 #include "app/locallog.h"
 #include "app/localsettings.h"
@@ -143,8 +145,8 @@ class CMainDlg : public CSkinDialog {
   CMainDownloads& Downloads() const { return *m_pDownloads; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
   bool IsResourcePackLoaded() const { return m_bResLoaded; }
-  HMODULE Mpeg4Library() const { return m_hMp4Core; }
-  HMODULE H264Library() const { return m_hH264; }
+  // The decoder libraries (decoderlibs.h).
+  const CDecoderLibraries& Libraries() const { return m_libraries; }
 
   // ---- Local settings and the local setup dialog (mainlocal.h) ----
   CMainLocalSetup& LocalSetup() const { return *m_localSetup; }
@@ -265,8 +267,7 @@ class CMainDlg : public CSkinDialog {
 
   bool m_bConnectAtStart = true;
   bool m_bResLoaded = false;  // the resource pack was found
-  HMODULE m_hMp4Core = nullptr;
-  HMODULE m_hH264 = nullptr;
+  CDecoderLibraries m_libraries;
 
   std::unique_ptr<CMainSnapshots> m_snapshots;
   // Local playback (mainlocalplay.h).

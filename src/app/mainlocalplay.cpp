@@ -91,7 +91,7 @@ void CMainLocalPlay::ShowLocalStatus(int kind, int code) { m_dlg.Status().PostSt
 
 IVideoDisplay* CMainLocalPlay::LocalDisplay() { return m_dlg.Display(); }
 
-HMODULE CMainLocalPlay::H264Library() const { return m_dlg.H264Library(); }
+HMODULE CMainLocalPlay::H264Library() const { return m_dlg.Libraries().H264Library(); }
 
 // ---- Playing a recording ----
 
@@ -113,8 +113,8 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   LocalPlayHostSetup hs;
   hs.window = m_dlg.GetSafeHwnd();
   hs.display = display;
-  hs.h264 = m_dlg.H264Library();
-  hs.mpeg4 = m_dlg.Mpeg4Library();
+  hs.h264 = m_dlg.Libraries().H264Library();
+  hs.mpeg4 = m_dlg.Libraries().Mpeg4Library();
   for (size_t c = 0; c < hs.deinterlace.size(); ++c) hs.deinterlace[c] = settings.m_byDeinterlace[c];
   hs.watermark = settings.m_nWatermark == 1;
   hs.makeAudio = m_dlg.Sound().LocalAudioMaker();

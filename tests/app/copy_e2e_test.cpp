@@ -191,7 +191,7 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   dlg->SetConnectAtStart(false);
   dlg->OnInitDialog();
   ASSERT_TRUE(dlg->IsPlayerMode());
-  ASSERT_NE(nullptr, dlg->H264Library()) << "the decoder comes from beside the copied program";
+  ASSERT_NE(nullptr, dlg->Libraries().H264Library()) << "the decoder comes from beside the copied program";
   RecordingEntry e;
   std::snprintf(e.baseName, sizeof e.baseName, "front");
   e.playFrom = int32_t(firstTime["front"]);

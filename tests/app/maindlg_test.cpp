@@ -239,15 +239,15 @@ TEST_F(MainDlg, LocalSetupButtonRunsTheDialogInItsPlace) {
 TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
   auto dlg = Start(false);
   bool stopped = false, loaded = false;
-  bool hadLibrary = dlg->H264Library() != nullptr;
+  bool hadLibrary = dlg->Libraries().H264Library() != nullptr;
   dlg->LocalPlay().SetLocalPlayer(new FakePlayer(&dlg->LocalPlay(), &stopped, &loaded));
   dlg->close();  // the window manager's close, not Quit
   EXPECT_TRUE(stopped);
   EXPECT_EQ(loaded, hadLibrary);
   EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   dlg->DestroyWindow();
-  EXPECT_EQ(dlg->H264Library(), nullptr);
-  EXPECT_EQ(dlg->Mpeg4Library(), nullptr);
+  EXPECT_EQ(dlg->Libraries().H264Library(), nullptr);
+  EXPECT_EQ(dlg->Libraries().Mpeg4Library(), nullptr);
   auto recs = Log();
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[1].event, 2u);
