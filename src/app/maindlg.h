@@ -176,9 +176,6 @@ class CMainDlg : public CSkinDialog {
 
   // ---- The firmware upgrade (mainfirmware.h) ----
   CMainFirmware& Firmware() { return *m_firmware; }
-  // The rights gate of a command: false when the command is to do nothing; a
-  // refused command also reports the missing right.
-  bool Admitted(GuardedCommand cmd);
 
   // ---- Notices and status boxes (mainstatus.h) ----
   CMainStatus& Status() { return *m_status; }

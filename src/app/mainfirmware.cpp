@@ -14,7 +14,7 @@ void CMainFirmware::AddControls(CControlTable& table) {
 }
 
 void CMainFirmware::OnFirmware() {
-  if (!m_dlg.Admitted(GuardedCommand::kFirmware) || m_pDlg) return;
+  if (!m_dlg.Status().Admitted(GuardedCommand::kFirmware) || m_pDlg) return;
   // The dialog registers with the connection now, so that a second press
   // finds it open; the status box asks the operator and runs it.
   const CLocalSetupMembers& s = m_dlg.LocalSetup().Settings();

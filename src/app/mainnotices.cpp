@@ -40,12 +40,29 @@ void CMainStatus::AddControls(CControlTable& table) {
   table.Add(IDC_PLAY_RECORD, [this] { OnRecord(); }, CControlTable::After::kShownPanes);
 }
 
+// ---- The rights gate ----
+
+bool CMainStatus::Admitted(GuardedCommand cmd) {
+  std::optional<CommandFacts> facts;
+  if (CScreenNet* net = m_dlg.Connection()) facts = net->CommandState();
+  switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
+    case Gate::kAllow:
+      return true;
+    case Gate::kRefuse:
+      PostStatus(kStatusNoRight, 0);
+      return false;
+    case Gate::kNothing:
+      return false;
+  }
+  return false;
+}
+
 void CMainStatus::PostStatus(int kind, int code) {
   PostMessage(m_dlg.GetSafeHwnd(), WM_STATUS_BOX, m_dlg.GetSafeHwnd(), MakeStatus(kind, code));
 }
 
 void CMainStatus::OnRecord() {
-  if (!m_dlg.Admitted(GuardedCommand::kRecord)) return;
+  if (!Admitted(GuardedCommand::kRecord)) return;
   CScreenNet* net = m_dlg.Connection();
   if (net->IsRecordOn())
     net->Recording().SendRecordOff();
@@ -54,7 +71,7 @@ void CMainStatus::OnRecord() {
 }
 
 void CMainStatus::OnRelay() {
-  if (!m_dlg.Admitted(GuardedCommand::kRelay)) return;
+  if (!Admitted(GuardedCommand::kRelay)) return;
   m_dlg.Connection()->Config().ToggleRelay();
 }
 

@@ -181,7 +181,7 @@ void CMainRemotePlay::DestroyPlayClock() {
 // ---- The remote search window and the sub-toolbar's requests ---------------
 
 void CMainRemotePlay::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
-  if (!m_dlg.Admitted(GuardedCommand::kRemoteSearch)) return;
+  if (!m_dlg.Status().Admitted(GuardedCommand::kRemoteSearch)) return;
   const HelloInfo h = m_dlg.Connection()->Facts().Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.

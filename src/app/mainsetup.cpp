@@ -21,7 +21,7 @@ void CMainSetup::AddRoutes(CMessageRouter& router) {
 }
 
 void CMainSetup::OnRemoteSetup() {
-  if (!m_dlg.Admitted(GuardedCommand::kRemoteSetup)) return;
+  if (!m_dlg.Status().Admitted(GuardedCommand::kRemoteSetup)) return;
   // The recorder's answer opens the setup frame.
   m_dlg.Connection()->Config().SendDbInfoRequest();
 }

@@ -109,7 +109,7 @@ void CMainSound::OnVolumeSlider(LPARAM pos) {
 }
 
 void CMainSound::OnMike() {
-  if (!m_dlg.Admitted(GuardedCommand::kMike)) return;
+  if (!m_dlg.Status().Admitted(GuardedCommand::kMike)) return;
   CScreenNet* net = m_dlg.Connection();
   if (net->TwoWayAudio().IsListenOn()) {
     StopMike();  // nothing is sent after the stop request

@@ -1,6 +1,7 @@
 #pragma once
-// The main window's notices and status: status reports posted to the main
-// window and the skinned box that shows them (with the password prompt a
+// The main window's notices and status: the rights gate of the guarded
+// commands, status reports posted to the main window and the skinned box
+// that shows them (with the password prompt a
 // box may ask for), the plain boxes and button looks the connection posts,
 // the alarm notice that brings the window forward, and the recorder's
 // record and relay buttons. It keeps which box and which password prompt
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "net/rights.h"
 #include "platform/msgids.h"
 #include "setup/record/ownerbox.h"
 
@@ -39,6 +41,9 @@ class CMainStatus : public IOwnerMessageBox {
   // The Relay and Record buttons.
   void AddControls(CControlTable& table);
 
+  // The rights gate of a command: false when the command is to do nothing; a
+  // refused command also reports the missing right.
+  bool Admitted(GuardedCommand cmd);
   // Posts a status report to the main window (any thread).
   void PostStatus(int kind, int code);
   // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.

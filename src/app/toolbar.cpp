@@ -1,5 +1,4 @@
-// The rights gate the toolbar's commands pass, and the command table: each
-// part's rows and the window's own.
+// The command table: each part's rows and the window's own.
 #include <QAbstractButton>
 #include <QMessageBox>
 #include <chrono>
@@ -33,23 +32,6 @@
 #include "ui/respack.h"
 
 namespace vidarc {
-// ---- Windows of the recorder ----
-
-bool CMainDlg::Admitted(GuardedCommand cmd) {
-  std::optional<CommandFacts> facts;
-  if (Connection()) facts = Connection()->CommandState();
-  switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
-    case Gate::kAllow:
-      return true;
-    case Gate::kRefuse:
-      m_status->PostStatus(kStatusNoRight, 0);
-      return false;
-    case Gate::kNothing:
-      return false;
-  }
-  return false;
-}
-
 // ---- The command table ----
 
 void CMainDlg::AddControls() {
