@@ -160,8 +160,7 @@ void CMainDlg::CreateDisplayWindow() {
   m_skin->SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
   m_skin->SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 
-  std::fill(std::begin(m_wFileVersion), std::end(m_wFileVersion), uint16_t(0));
-  GetFileVersion(TextToBytes(QCoreApplication::applicationFilePath()), m_wFileVersion);
+  m_status->ReadFileVersion();
 
   if (!m_pClock) {
     CClockWnd::OwnerState st;

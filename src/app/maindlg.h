@@ -179,10 +179,6 @@ class CMainDlg : public CSkinDialog {
 
   // ---- Notices and status boxes (mainstatus.h) ----
   CMainStatus& Status() { return *m_status; }
-  // The program's file version (four words).
-  std::array<uint16_t, 4> FileVersion() const {
-    return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
-  }
 
   // ---- The connection: login, logout and what it asks (mainconnection.h) ----
   friend class CMainConnection;
@@ -259,7 +255,6 @@ class CMainDlg : public CSkinDialog {
 
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;
-  uint16_t m_wFileVersion[4] = {};
   uint8_t m_bPlayerMode = 0;
 
   bool m_bConnectAtStart = true;

@@ -5,9 +5,11 @@
 #include "app/mainstatus.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <algorithm>
 #include <memory>
 
 #include "app/controltable.h"
@@ -20,6 +22,7 @@
 #include "net/noticerules.h"
 #include "net/rights.h"
 #include "net/screennet.h"
+#include "platform/osinfo.h"
 #include "platform/trace.h"
 #include "search/localsearchdlg.h"
 #include "ui/statusbox.h"
@@ -38,6 +41,11 @@ void CMainStatus::AddRoutes(CMessageRouter& r) {
 void CMainStatus::AddControls(CControlTable& table) {
   table.Add(IDC_RELAYCTRL, [this] { OnRelay(); }, CControlTable::After::kShownPanes);
   table.Add(IDC_PLAY_RECORD, [this] { OnRecord(); }, CControlTable::After::kShownPanes);
+}
+
+void CMainStatus::ReadFileVersion() {
+  std::fill(std::begin(m_wFileVersion), std::end(m_wFileVersion), uint16_t(0));
+  GetFileVersion(TextToBytes(QCoreApplication::applicationFilePath()), m_wFileVersion);
 }
 
 // ---- The rights gate ----

@@ -30,7 +30,7 @@ std::string CMainPanelHost::RecordingsFolder() const {
 
 int CMainPanelHost::DateFormat() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
 
-std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_dlg.FileVersion(); }
+std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_dlg.Status().FileVersion(); }
 
 int CMainPanelHost::BookmarkPlayRow() const {
   const LocalPlayOrigin& o = m_dlg.LocalPlay().PlayOrigin();

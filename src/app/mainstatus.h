@@ -10,6 +10,7 @@
 //
 // User-interface thread only, except PostStatus (any thread: it posts).
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -61,6 +62,12 @@ class CMainStatus : public IOwnerMessageBox {
   void ShowTextBox(const std::vector<std::string>& lines);
   // A recorder time as the status boxes show it.
   std::string FormatRecorderTime(uint32_t t) const;
+  // The program's file version (four words), read when the display window
+  // is made; the version box and the local log's printout show it.
+  void ReadFileVersion();
+  std::array<uint16_t, 4> FileVersion() const {
+    return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
+  }
 
   // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
   // and the plain box (WM_PLAIN_MESSAGE_BOX).
@@ -80,6 +87,7 @@ class CMainStatus : public IOwnerMessageBox {
 
  private:
   CMainDlg& m_dlg;
+  uint16_t m_wFileVersion[4] = {};
   QDialog* m_pMessageDlg = nullptr;
   QDialog* m_pPasswordDlg = nullptr;
   int m_bAppActive = 0;

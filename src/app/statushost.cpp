@@ -38,7 +38,7 @@ class CMainStatusHost : public IStatusHost {
     const SpaceReport r = net->Transfer().TakeSpaceReport();
     return {r.need, r.free};
   }
-  std::array<uint16_t, 4> FileVersion() const override { return m_dlg.FileVersion(); }
+  std::array<uint16_t, 4> FileVersion() const override { return m_status.FileVersion(); }
   bool PasswordMatches(const QString& typed) const override {
     CScreenNet* net = m_dlg.Connection();
     return net && net->Facts().PasswordMatches(TextToBytes(typed));
