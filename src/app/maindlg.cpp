@@ -121,7 +121,7 @@ void CMainDlg::InitWindow() {
   m_sound->NoteDevice(!QMediaDevices::audioOutputs().isEmpty());
   // Missing libraries are tolerated: the decoder that needs one cannot start.
   m_libraries.Load();
-  m_bResLoaded = LoadResourcePack();
+  m_skin->LoadResourcePack();
   m_skin->LoadSkin();
   m_skin->LayoutControls();
   CreateDisplayWindow();

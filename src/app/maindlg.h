@@ -144,7 +144,6 @@ class CMainDlg : public CSkinDialog {
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_pDownloads; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
-  bool IsResourcePackLoaded() const { return m_bResLoaded; }
   // The decoder libraries (decoderlibs.h).
   const CDecoderLibraries& Libraries() const { return m_libraries; }
 
@@ -258,7 +257,6 @@ class CMainDlg : public CSkinDialog {
   uint8_t m_bPlayerMode = 0;
 
   bool m_bConnectAtStart = true;
-  bool m_bResLoaded = false;  // the resource pack was found
   CDecoderLibraries m_libraries;
 
   std::unique_ptr<CMainSnapshots> m_snapshots;

@@ -305,7 +305,7 @@ TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
 
 TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
   auto dlg = Start(false);
-  ASSERT_TRUE(dlg->IsResourcePackLoaded());
+  ASSERT_TRUE(dlg->Skin().IsResourcePackLoaded());
   QImage shot = dlg->grab().toImage();
   QImage top = ResImage(1504), left = ResImage(1501);
   ASSERT_FALSE(top.isNull());
