@@ -289,7 +289,8 @@ void CMainDlg::OnCloseRequest() {
 void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   dc.fillRect(rect(), Qt::black);
   const CMainSkin& skin = *m_skin;
-  DrawSkinBitmap(&dc, m_windowCommands->IsToolbarFolded() ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false, 0);
+  DrawSkinBitmap(&dc, m_windowCommands->IsToolbarFolded() ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false,
+                 0);
   DrawSkinBitmap(&dc, skin.Left(), QRect(0, 67, 54, 594), false, 0);
   DrawSkinBitmap(&dc, skin.Right(), QRect(874, 67, 54, 594), false, 0);
   DrawSkinBitmap(&dc, skin.Bottom(), QRect(0, 661, 928, 66), false, 0);

@@ -62,7 +62,8 @@ void CMainLocalPlay::FreeBackupEntries() {
 // ---- What the local search window asks ----
 
 std::string CMainLocalPlay::LocalSetsFolder() const {
-  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.LocalSetup().Settings().m_strLocation);
+  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath())
+                                             : m_dlg.LocalSetup().Settings().m_strLocation);
 }
 
 std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_dlg.LocalSetup().Settings().m_strLocation); }

@@ -83,7 +83,9 @@ void CMainStatus::OnRelay() {
   m_dlg.Connection()->Config().ToggleRelay();
 }
 
-void CMainStatus::SetRelayButtonState(uint8_t state) { m_dlg.Skin().SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
+void CMainStatus::SetRelayButtonState(uint8_t state) {
+  m_dlg.Skin().SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state));
+}
 
 HWND CMainStatus::PasswordPromptWindow() const {
   auto* prompt = qobject_cast<CSkinDialog*>(m_pPasswordDlg);

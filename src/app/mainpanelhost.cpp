@@ -25,7 +25,8 @@ std::string CMainPanelHost::DataFolder() const { return m_dlg.LocalSetup().Setti
 
 std::string CMainPanelHost::RecordingsFolder() const {
   // As the player opens them: a copied player plays the sets beside it.
-  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.LocalSetup().Settings().m_strLocation);
+  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath())
+                                             : m_dlg.LocalSetup().Settings().m_strLocation);
 }
 
 int CMainPanelHost::DateFormat() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }

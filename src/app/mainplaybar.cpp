@@ -49,7 +49,8 @@ void CMainPlayBar::OpenBookmarkList() {
 void CMainPlayBar::RunBookmarkList() {
   // One local search window at a time.
   if (m_dlg.WindowCommands().m_pLocalSearchDlg) return;
-  m_dlg.WindowCommands().m_pLocalSearchDlg = new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
+  m_dlg.WindowCommands().m_pLocalSearchDlg =
+      new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
   m_dlg.WindowCommands().m_pLocalSearchDlg->m_byBookmarkMode = 1;
   m_dlg.WindowCommands().m_pLocalSearchDlg->DoModal();
   delete m_dlg.WindowCommands().m_pLocalSearchDlg;

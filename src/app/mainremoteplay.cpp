@@ -106,7 +106,8 @@ void CMainRemotePlay::StopPlayback() {
 
 void CMainRemotePlay::ShowSubBar(bool local) {
   DestroySubBar();
-  m_pSubBarDlg = new CPlaybackSubBarDlg(m_dlg.PlayBar(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacitySubBar], local, &m_dlg);
+  m_pSubBarDlg =
+      new CPlaybackSubBarDlg(m_dlg.PlayBar(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacitySubBar], local, &m_dlg);
   m_pSubBarDlg->show();
 }
 
@@ -185,7 +186,8 @@ void CMainRemotePlay::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   const HelloInfo h = m_dlg.Connection()->Facts().Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
-  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_dlg.MainConnection(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityRemoteSearch]);
+  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_dlg.MainConnection(),
+                                                m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityRemoteSearch]);
   bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
   if (after10 && fromPlayBar) {
     dlg->m_byBackup = 1;

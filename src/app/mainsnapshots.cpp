@@ -52,8 +52,8 @@ void CMainSnapshots::ReportFailures(const std::vector<SnapshotOutcome>& failed) 
 
 void CMainSnapshots::OnLoad() {
   if (CScreenNet* net = m_dlg.Connection(); net && net->IsDbRequestPending()) return;
-  RunPictureLoad(&m_dlg, BytesToText(JoinPath(m_dlg.LocalSetup().Settings().m_strLocation, kSavedFolderName)), &m_pFileDlg,
-                 &m_pPictureDlg);
+  RunPictureLoad(&m_dlg, BytesToText(JoinPath(m_dlg.LocalSetup().Settings().m_strLocation, kSavedFolderName)),
+                 &m_pFileDlg, &m_pPictureDlg);
 }
 
 bool CMainSnapshots::GrabChannelImage(CMotionAreaCtrl* target, int channel) {

@@ -52,7 +52,8 @@ void CMainSound::SetSoundFactories(OutputFactory output, CaptureFactory capture)
 std::unique_ptr<ILiveAudioSink> CMainSound::MakeAudioThread(bool live) {
   if (!m_bDevice) return nullptr;
   auto output = m_makeSoundOutput ? m_makeSoundOutput() : MakeSoundOutput();
-  return std::make_unique<CAudioThread>(m_dlg.LocalSetup().Settings().m_byAudioBuf[live ? 0 : 1], live ? 0 : 1, std::move(output));
+  return std::make_unique<CAudioThread>(m_dlg.LocalSetup().Settings().m_byAudioBuf[live ? 0 : 1], live ? 0 : 1,
+                                        std::move(output));
 }
 
 std::function<std::unique_ptr<ILiveAudioSink>()> CMainSound::LocalAudioMaker() const {

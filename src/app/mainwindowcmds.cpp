@@ -32,7 +32,8 @@ void CMainWindowCommands::AddControls(CControlTable& t) {
 }
 
 void CMainWindowCommands::OnSysOff() {
-  if (m_dlg.Connection()) m_dlg.Status().PostStatus(kStatusSystemOff, 0);  // the box asks for the password, then reboots
+  // The box asks for the password, then reboots.
+  if (m_dlg.Connection()) m_dlg.Status().PostStatus(kStatusSystemOff, 0);
 }
 
 // ---- Local windows and tools ----
