@@ -4,7 +4,7 @@
 // send; and the display window's side of live video that the connection
 // asks for (WM_LIVE_VIEW). It holds its own state and is handed the display
 // window, the connection (none while disconnected) and its owner, which
-// keeps the buttons and the local player.
+// answers for the buttons and the local player.
 //
 // User-interface thread only.
 #include <cstdint>

@@ -38,8 +38,9 @@ struct LocalSettings {
   char cameraName[kCameraCount][kNameFieldSize];
 };
 
-// The settings as members of the main window. Worker threads read them
-// without a lock; the user-interface thread changes them.
+// The settings in effect, as the main window's local setup holds them.
+// Worker threads read them without a lock; the user-interface thread
+// changes them.
 class CLocalSetupMembers {
  public:
   CLocalSetupMembers() { ResetLocalSetup(); }

@@ -10,6 +10,7 @@
 #include "app/mainstatus.h"
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
+#include "app/mainlocalplay.h"
 #include "app/mainptz.h"
 #include "app/mainsnapshots.h"
 #include "app/mainsound.h"
@@ -38,7 +39,7 @@ void CMainConnection::OnConnect() {
     Disconnect();
     return;
   }
-  CLocalSetupMembers& settings = m_dlg.Settings();
+  CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   LoginChoice login;
   if (!RunLoginDialog(&m_dlg, settings.m_byOpacity[kOpacityLogin], m_dlg.m_bSavePassword != 0, settings.m_strLocation,
                       login))
@@ -67,17 +68,17 @@ void CMainConnection::Disconnect() {
     m_dlg.RemotePlay().DestroyPlayClock();
     if (CScreenWnd* display = m_dlg.Display()) display->update();
   }
-  m_dlg.SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
-  m_dlg.SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
-  m_dlg.SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
-  m_dlg.SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
+  m_dlg.Skin().SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  m_dlg.Skin().SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  m_dlg.Skin().SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  m_dlg.Skin().SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 }
 
 DecoderSettings CMainConnection::MakeDecoderSettings() const {
   DecoderSettings s;
-  s.mpeg4 = m_dlg.Mpeg4Library();
-  s.h264 = m_dlg.H264Library();
-  const CLocalSetupMembers& settings = m_dlg.Settings();
+  s.mpeg4 = m_dlg.Libraries().Mpeg4Library();
+  s.h264 = m_dlg.Libraries().H264Library();
+  const CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   std::copy(std::begin(settings.m_byDeinterlace), std::end(settings.m_byDeinterlace), s.deinterlace);
   return s;
 }
@@ -88,7 +89,7 @@ void CMainConnection::OnPostedButtonLook(int id, LPARAM look) {
   // A look posted by a connection that has gone since does not bring the
   // Live and Pause buttons back to life.
   if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
-  m_dlg.SetButtonLook(id, ButtonLookFrom(look));
+  m_dlg.Skin().SetButtonLook(id, ButtonLookFrom(look));
 }
 
 void CMainConnection::OnPlainMessageBox(WPARAM which) {
@@ -106,7 +107,7 @@ void CMainConnection::WriteLocalLog(unsigned recordSize, unsigned group, unsigne
   m_dlg.WriteLocalLog(recordSize, group, event, reserved, text32, text128);
 }
 
-bool CMainConnection::HasLocalPlayer() const { return m_dlg.HasLocalPlayer(); }
+bool CMainConnection::HasLocalPlayer() const { return m_dlg.LocalPlay().LocalPlayer() != nullptr; }
 
 void CMainConnection::ClosePasswordPrompt() { m_dlg.Status().ClosePasswordPrompt(); }
 
@@ -176,16 +177,16 @@ ISearchConnection* CMainConnection::SearchConnection() {
 
 IDownloadHost* CMainConnection::DownloadHost() { return &m_dlg.Downloads(); }
 
-int CMainConnection::DateFormat() const { return m_dlg.Settings().m_nDateFormat; }
+int CMainConnection::DateFormat() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
 
-void CMainConnection::PostStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
+void CMainConnection::PostStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 
 bool CMainConnection::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
   return m_dlg.Snapshots().GrabChannelImage(target, channel);
 }
 
 bool CMainConnection::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
-  return m_dlg.RunStatusBox(over, content);
+  return m_dlg.Status().RunStatusBox(over, content);
 }
 
 }  // namespace vidarc

@@ -3,6 +3,7 @@
 
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
+#include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
 #include "app/mainptz.h"
 #include "app/mainsound.h"
@@ -17,26 +18,26 @@ bool CMainDisplayOwner::HasSoundDevice() const { return m_dlg.Sound().HasDevice(
 
 std::string CMainDisplayOwner::CameraName(int channel) const {
   if (channel < 0 || channel >= kCameraCount) return {};
-  return m_dlg.Settings().m_strCameraName[channel];
+  return m_dlg.LocalSetup().Settings().m_strCameraName[channel];
 }
 
-// ---- The local player and the live backup (the main window's local playback) ----
+// ---- The local player and the live backup ----
 
-bool CMainDisplayOwner::HasLocalPlayer() const { return m_dlg.HasLocalPlayer(); }
-bool CMainDisplayOwner::IsLocalPlayerPaused() const { return m_dlg.IsLocalPlayerPaused(); }
-bool CMainDisplayOwner::GetLocalPlayerSpeed(int* speed) const { return m_dlg.GetLocalPlayerSpeed(speed); }
+bool CMainDisplayOwner::HasLocalPlayer() const { return m_dlg.LocalPlay().LocalPlayer() != nullptr; }
+bool CMainDisplayOwner::IsLocalPlayerPaused() const { return m_dlg.LocalPlay().IsPaused(); }
+bool CMainDisplayOwner::GetLocalPlayerSpeed(int* speed) const { return m_dlg.LocalPlay().GetSpeed(speed); }
 bool CMainDisplayOwner::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
-  return m_dlg.GetLocalAudioFacts(channel, facts);
+  return m_dlg.LocalPlay().GetAudioFacts(channel, facts);
 }
 
-LiveBackupFacts CMainDisplayOwner::LiveBackup() const { return m_dlg.LiveBackup(); }
+LiveBackupFacts CMainDisplayOwner::LiveBackup() const { return m_dlg.LiveBackups().Facts(); }
 std::unique_ptr<ILiveBackupWriter> CMainDisplayOwner::MakeLiveBackupWriter(const std::string& baseName) {
-  return m_dlg.MakeLiveBackupWriter(baseName);
+  return m_dlg.LiveBackups().MakeLiveBackupWriter(baseName);
 }
 void CMainDisplayOwner::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
-  m_dlg.StartLiveBackup(std::move(writer));
+  m_dlg.LiveBackups().StartLiveBackup(std::move(writer));
 }
-void CMainDisplayOwner::StopLiveBackup() { m_dlg.StopLiveBackup(); }
+void CMainDisplayOwner::StopLiveBackup() { m_dlg.LiveBackups().StopLiveBackup(); }
 
 // ---- PTZ ----
 
@@ -74,10 +75,16 @@ void CMainDisplayOwner::RestartDecoding() {
 // ---- Settings and resources ----
 
 uint8_t CMainDisplayOwner::Opacity(int entry) const {
-  return (entry >= 0 && entry < kOpacityCount) ? m_dlg.Settings().m_byOpacity[entry] : 255;
+  return (entry >= 0 && entry < kOpacityCount) ? m_dlg.LocalSetup().Settings().m_byOpacity[entry] : 255;
 }
 
 QImage CMainDisplayOwner::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }
 QString CMainDisplayOwner::ResourceText(int id) const { return id < 0 ? QString() : ResText(uint32_t(id)); }
+
+// ---- The live view's questions ----
+
+void CMainDisplayOwner::SetButtonLook(int id, ButtonLook look) { m_dlg.Skin().SetButtonLook(id, look); }
+
+CLocalPlayThread* CMainDisplayOwner::LocalPlayer() const { return m_dlg.LocalPlay().LocalPlayer(); }
 
 }  // namespace vidarc

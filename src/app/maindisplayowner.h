@@ -4,9 +4,11 @@
 // capability, the sound device by the sound capability, the split and
 // channel commands by the live view, the camera names and the dialogs'
 // opacity by the local settings, the resources by the resource pack, and
-// the local player's and the live backup's questions by the main window's
-// local playback. The main window owns it and hands it to the display
-// window it makes.
+// the local player's and the live backup's questions by the local playback
+// and the live backup. It also answers what the live view asks (the
+// buttons' looks by the skin, the local player by the local playback). The
+// main window owns it and hands it to the display window and the live view
+// it makes.
 //
 // User-interface thread only (as the display window calls it).
 #include <QImage>
@@ -15,13 +17,14 @@
 #include <memory>
 #include <string>
 
+#include "app/liveview.h"
 #include "media/display/screenwndowner.h"
 
 namespace vidarc {
 
 class CMainDlg;
 
-class CMainDisplayOwner : public IScreenOwner {
+class CMainDisplayOwner : public IScreenOwner, public ILiveViewOwner {
  public:
   explicit CMainDisplayOwner(CMainDlg& dlg) : m_dlg(dlg) {}
 
@@ -51,6 +54,10 @@ class CMainDisplayOwner : public IScreenOwner {
   void StopLiveBackup() override;
   QImage ResourceBitmap(int id) const override;
   QString ResourceText(int id) const override;
+
+  // ---- What the live view asks ----
+  void SetButtonLook(int id, ButtonLook look) override;
+  CLocalPlayThread* LocalPlayer() const override;
 
  private:
   CMainDlg& m_dlg;

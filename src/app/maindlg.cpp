@@ -16,6 +16,7 @@
 #include "app/mainsetup.h"
 #include "app/mainsound.h"
 #include "app/mainsnapshots.h"
+#include "app/mainwindowcmds.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -68,6 +69,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   m_liveBackup = std::make_unique<CMainLiveBackup>(*this);
   m_connection = std::make_unique<CMainConnection>(*this);
   m_displayOwner = std::make_unique<CMainDisplayOwner>(*this);
+  m_windowCommands = std::make_unique<CMainWindowCommands>(*this);
   AddRoutes();
   AddControls();
   m_skin->CreateControls([this](int id) { OnControl(id); }, this);
@@ -85,8 +87,7 @@ int CMainDlg::DoModal() {
 }
 
 void CMainDlg::InitDefaults() {
-  m_pLocalSearchDlg = nullptr;
-  ResetLocalSetup();
+  m_localSetup->Settings().ResetLocalSetup();
   m_nDrawModeInEffect = 0;
 
   ProgramSettings ps;
@@ -119,18 +120,15 @@ void CMainDlg::InitWindow() {
   ScreenSaverOff();
   m_sound->NoteDevice(!QMediaDevices::audioOutputs().isEmpty());
   // Missing libraries are tolerated: the decoder that needs one cannot start.
-  m_hMp4Core = LoadLibrary("mp4core.dll");
-  m_hH264 = LoadLibrary("H264_D1.dll");
-  m_bResLoaded = LoadResourcePack();
+  m_libraries.Load();
+  m_skin->LoadResourcePack();
   m_skin->LoadSkin();
   m_skin->LayoutControls();
   CreateDisplayWindow();
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
   setWindowTitle(BytesToText(m_strTitle));
   PostMessage(GetSafeHwnd(), WM_PLAYER_AUTOSEARCH);
-  m_bToolbarFolded = 0;
-  if (auto* b = m_skin->Button(IDC_TOGDOWN)) b->setEnabled(true);
-  if (auto* b = m_skin->Button(IDC_TOGUP)) b->setEnabled(false);
+  m_windowCommands->ResetToolbar();
 }
 
 void CMainDlg::CreateDisplayWindow() {
@@ -139,38 +137,37 @@ void CMainDlg::CreateDisplayWindow() {
   } else {
     m_pDisplay = new CScreenWnd(*m_displayOwner, this);
     m_pDisplay->CreateFrameBuffers(kMaxChannels);
-    m_liveView = std::make_unique<CLiveView>(*this, *m_pDisplay);
+    m_liveView = std::make_unique<CLiveView>(*m_displayOwner, *m_pDisplay);
   }
   m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();
   m_skin->EnumMonitors();
 
   m_localSetup->LoadLocalSetup();
-  m_nDrawModeInEffect = m_nDrawMode;
+  m_nDrawModeInEffect = m_localSetup->Settings().m_nDrawMode;
   m_localSetup->FillLocalSetupCopy();
   if (!m_bPlayerMode) {
-    std::string upgrade = JoinPath(m_strLocation, "Upgrade");
+    std::string upgrade = JoinPath(m_localSetup->Settings().m_strLocation, "Upgrade");
     if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
   }
   // YUV drawing needs OpenGL; where it is missing the display stays on RGB.
   if (m_nDrawModeInEffect == 0) m_pDisplay->SetDrawMode(true);
   else if (m_nDrawModeInEffect == 1) m_pDisplay->SetDrawMode(false);
   m_pDisplay->SetLayout(kSplitLayoutCodes[8]);
-  SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
-  SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
-  SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
-  SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
-  SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
+  m_skin->SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
+  m_skin->SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  m_skin->SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  m_skin->SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  m_skin->SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 
-  std::fill(std::begin(m_wFileVersion), std::end(m_wFileVersion), uint16_t(0));
-  GetFileVersion(TextToBytes(QCoreApplication::applicationFilePath()), m_wFileVersion);
+  m_status->ReadFileVersion();
 
   if (!m_pClock) {
     CClockWnd::OwnerState st;
     st.showsVideo = [this] { return m_pDisplay && m_pDisplay->m_nDisplayMode > 0; };
     st.videoTime = [this] { return m_remotePlay->PlaybackClockTime(); };
-    st.hour24 = [this] { return m_nHourSystem != 0; };
-    st.dateFormat = [this] { return m_nDateFormat; };
+    st.hour24 = [this] { return m_localSetup->Settings().m_nHourSystem != 0; };
+    st.dateFormat = [this] { return m_localSetup->Settings().m_nDateFormat; };
     m_pClock = new CClockWnd(this, 0, std::move(st));
   }
 
@@ -214,10 +211,7 @@ void CMainDlg::ReleaseAll() {
     m_pClock = nullptr;
   }
   WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 2, 0, nullptr, nullptr);
-  FreeLibrary(m_hMp4Core);
-  m_hMp4Core = nullptr;
-  FreeLibrary(m_hH264);
-  m_hH264 = nullptr;
+  m_libraries.Free();
   ScreenSaverOn();
   m_firmware->Release();
   m_localPlay->ClearPlayList();
@@ -272,7 +266,7 @@ void CMainDlg::AddRoutes() {
     m_remotePlay->DestroyPlayClock();
   });
   r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
-    if (m_bPlayerMode == 1) OnLocalSearch();
+    if (m_bPlayerMode == 1) m_windowCommands->OnLocalSearch();
     else m_liveBackup->CloseLeftOpenSets();
   });
 }
@@ -295,7 +289,8 @@ void CMainDlg::OnCloseRequest() {
 void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   dc.fillRect(rect(), Qt::black);
   const CMainSkin& skin = *m_skin;
-  DrawSkinBitmap(&dc, m_bToolbarFolded == 1 ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false, 0);
+  DrawSkinBitmap(&dc, m_windowCommands->IsToolbarFolded() ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false,
+                 0);
   DrawSkinBitmap(&dc, skin.Left(), QRect(0, 67, 54, 594), false, 0);
   DrawSkinBitmap(&dc, skin.Right(), QRect(874, 67, 54, 594), false, 0);
   DrawSkinBitmap(&dc, skin.Bottom(), QRect(0, 661, 928, 66), false, 0);
@@ -320,10 +315,6 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
   return CSkinDialog::eventFilter(watched, e);
 }
 
-CTransferProgressDlg* CMainDlg::CopyProgress() const { return m_pDownloads->CopyStrip(); }
-
-void CMainDlg::SetButtonLook(int id, ButtonLook look) { m_skin->SetButtonLook(id, look); }
-
 // ---- Local event log ----
 
 void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
@@ -335,29 +326,5 @@ void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event
 // ---- Owner services ----
 
 CScreenNet* CMainDlg::Connection() const { return m_connection ? m_connection->Net() : nullptr; }
-
-bool CMainDlg::IsLocalPlayerPaused() const { return m_localPlay->IsPaused(); }
-
-bool CMainDlg::GetLocalPlayerSpeed(int* speed) const { return m_localPlay->GetSpeed(speed); }
-
-bool CMainDlg::HasLocalPlayer() const { return m_localPlay->LocalPlayer() != nullptr; }
-
-bool CMainDlg::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
-  return m_localPlay->GetAudioFacts(channel, facts);
-}
-
-CLocalPlayThread* CMainDlg::LocalPlayer() const { return m_localPlay->LocalPlayer(); }
-
-LiveBackupFacts CMainDlg::LiveBackup() const { return m_liveBackup->Facts(); }
-
-void CMainDlg::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
-  m_liveBackup->StartLiveBackup(std::move(writer));
-}
-
-std::unique_ptr<ILiveBackupWriter> CMainDlg::MakeLiveBackupWriter(const std::string& baseName) {
-  return m_liveBackup->MakeLiveBackupWriter(baseName);
-}
-
-void CMainDlg::StopLiveBackup() { m_liveBackup->StopLiveBackup(); }
 
 }  // namespace vidarc

@@ -8,22 +8,24 @@
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
 // (mainsound.h), the configuration exchange (mainsetup.h), the skin and
-// the controls (mainskin.h), the local settings (mainlocal.h), local
-// playback and the copy to removable media (mainlocalplay.h), the playback
-// sub-toolbar's questions (mainplaybar.h), the live backup
-// (mainlivebackup.h), remote playback with the sub-toolbar and the playback
-// clock (mainremoteplay.h), the notices and status boxes (mainstatus.h),
-// the connection's life with what the connection asks of its owner
-// (mainconnection.h), and the display window's questions
-// (maindisplayowner.h). The connection (net/screennet.h) holds the facts
-// about the recorder.
+// the controls (mainskin.h), the local settings and their dialog
+// (mainlocal.h), local playback and the copy to removable media
+// (mainlocalplay.h), the playback sub-toolbar's questions (mainplaybar.h),
+// the live backup (mainlivebackup.h), remote playback with the sub-toolbar
+// and the playback clock (mainremoteplay.h), the notices and status boxes
+// (mainstatus.h), the window's own commands and the toolbar's fold
+// (mainwindowcmds.h), the connection's life with what the connection asks
+// of its owner (mainconnection.h), and the display window's and the live
+// view's questions (maindisplayowner.h); the decoder libraries are loaded
+// and freed in one place (decoderlibs.h). The connection (net/screennet.h)
+// holds the facts about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h) and the
 // buttons through one command table (controltable.h): each capability
 // registers the rows of the messages and buttons it takes. What the
-// connection and the display window ask goes to classes of their own
-// (mainconnection.h, maindisplayowner.h), which pass each question on to
-// the capability that owns the answer.
+// connection, the display window and the live view ask goes to classes of
+// their own (mainconnection.h, maindisplayowner.h), which pass each
+// question on to the capability that owns the answer.
 //
 // Threads: every member belongs to the user-interface thread. The
 // connection and the decoding threads reach the main window only through
@@ -46,6 +48,7 @@
 #include <vector>
 
 #include "app/controltable.h"
+#include "app/decoderlibs.h"
 #include "app/liveview.h"
 #include "app/locallog.h"
 #include "app/localsettings.h"
@@ -101,11 +104,9 @@ class CMainSetup;
 class CMainLayouts;
 class CMainConnection;
 class CMainDisplayOwner;
+class CMainWindowCommands;
 
-class CMainDlg : public CSkinDialog,
-                 protected CLocalSetupMembers,
-                 public ILiveViewOwner,
-                 public IOwnerMessageBox {
+class CMainDlg : public CSkinDialog {
   Q_OBJECT
 
   friend class CMainDownloads;
@@ -128,8 +129,6 @@ class CMainDlg : public CSkinDialog,
   // Releases everything (once); every way of closing the window ends here.
   void DestroyWindow();
   void ReleaseAll();
-  // The display window's event list (the local event panel fills it).
-  DisplayEventList& DisplayEvents() { return m_remotePlay->DisplayEvents(); }
   // Whether OnInitDialog logs in at once (tests turn it off first).
   void SetConnectAtStart(bool on) { m_bConnectAtStart = on; }
 
@@ -142,17 +141,11 @@ class CMainDlg : public CSkinDialog,
   CScreenNet* Connection() const;
   CLiveView& LiveView() { return *m_liveView; }
   CClockWnd* Clock() const { return m_pClock; }
-  CLocalPlayThread* LocalPlayer() const override;
-  // The copy's progress strip (the downloads keep it).
-  CTransferProgressDlg* CopyProgress() const;
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_pDownloads; }
-  CLocalSetupMembers& Settings() { return *this; }
   bool IsPlayerMode() const { return m_bPlayerMode != 0; }
-  bool IsToolbarFolded() const { return m_bToolbarFolded != 0; }
-  bool IsResourcePackLoaded() const { return m_bResLoaded; }
-  HMODULE Mpeg4Library() const { return m_hMp4Core; }
-  HMODULE H264Library() const { return m_hH264; }
+  // The decoder libraries (decoderlibs.h).
+  const CDecoderLibraries& Libraries() const { return m_libraries; }
 
   // ---- Local settings and the local setup dialog (mainlocal.h) ----
   CMainLocalSetup& LocalSetup() const { return *m_localSetup; }
@@ -161,60 +154,30 @@ class CMainDlg : public CSkinDialog,
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
                      const char* text128);
 
-  // ---- What the display window asks (maindisplayowner.h) ----
+  // ---- What the display window and the live view ask (maindisplayowner.h) ----
   friend class CMainDisplayOwner;
   CMainDisplayOwner& DisplayOwner() { return *m_displayOwner; }
-  bool HasLocalPlayer() const;
-  bool IsLocalPlayerPaused() const;
-  bool GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const;
-  bool GetLocalPlayerSpeed(int* speed) const;
-  LiveBackupFacts LiveBackup() const;
-  // The live backup writer for a base name; null while this build has no
-  // writer for live video (the right click then offers nothing).
-  std::unique_ptr<ILiveBackupWriter> MakeLiveBackupWriter(const std::string& baseName);
-  void StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer);
-  void StopLiveBackup();
 
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
   CMainSnapshots& Snapshots() { return *m_snapshots; }
 
   // ---- The standard-time offset and the conversions that use it ----
   CLocalTimeOffset& TimeOffset() { return m_time; }
-  const CLocalTimeOffset& TimeOffset() const { return m_time; }
 
   // ---- Saved screen layouts (mainlayouts.h) ----
   CMainLayouts& Layouts() { return *m_layouts; }
 
-  // ---- Toolbar commands (toolbar.cpp) ----
-  void OnLocalSearch();
-  // The local search window while it runs (null otherwise).
-  CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
-  void OnFullScreen();
-  void OnVersion();
-  void OnMinimize();
-  void OnTogDown();
-  void OnTogUp();
-  void OnSysOff();
+  // ---- The window's own commands and the toolbar's fold (mainwindowcmds.h) ----
+  CMainWindowCommands& WindowCommands() { return *m_windowCommands; }
 
   // ---- The recorder's configuration exchange (mainsetup.h) ----
   CMainSetup& RemoteSetup() { return *m_setup; }
 
   // ---- The firmware upgrade (mainfirmware.h) ----
   CMainFirmware& Firmware() { return *m_firmware; }
-  // The rights gate of a command: false when the command is to do nothing; a
-  // refused command also reports the missing right.
-  bool Admitted(GuardedCommand cmd);
-  // Posts a status report to this window (any thread).
-  void PostStatus(int kind, int code);
 
   // ---- Notices and status boxes (mainstatus.h) ----
   CMainStatus& Status() { return *m_status; }
-  // The status box over `over` for the recorder's windows (IOwnerMessageBox).
-  bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
-  // The program's file version (four words).
-  std::array<uint16_t, 4> FileVersion() const {
-    return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
-  }
 
   // ---- The connection: login, logout and what it asks (mainconnection.h) ----
   friend class CMainConnection;
@@ -237,14 +200,12 @@ class CMainDlg : public CSkinDialog,
 
   // ---- Local playback and the copy to removable media (mainlocalplay.h) ----
   class CMainLocalPlay& LocalPlay() { return *m_localPlay; }
-  const class CMainLocalPlay& LocalPlay() const { return *m_localPlay; }
 
   // ---- Live backup (mainlivebackup.h) ----
   class CMainLiveBackup& LiveBackups() { return *m_liveBackup; }
 
   // ---- Skin, controls and monitors (mainskin.h) ----
   CMainSkin& Skin() const { return *m_skin; }
-  void SetButtonLook(int id, ButtonLook look) override;
 
 
  protected:
@@ -279,8 +240,8 @@ class CMainDlg : public CSkinDialog,
   CClockWnd* m_pClock = nullptr;
   std::unique_ptr<CMainRemotePlay> m_remotePlay;
   std::unique_ptr<CMainDownloads> m_pDownloads;
-  CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   std::unique_ptr<CMainStatus> m_status;
+  std::unique_ptr<CMainWindowCommands> m_windowCommands;
 
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
   std::unique_ptr<CMainFirmware> m_firmware;
@@ -293,14 +254,10 @@ class CMainDlg : public CSkinDialog,
 
   std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
   uint8_t m_bSavePassword = 1;
-  uint16_t m_wFileVersion[4] = {};
-  uint8_t m_bToolbarFolded = 0;
   uint8_t m_bPlayerMode = 0;
 
   bool m_bConnectAtStart = true;
-  bool m_bResLoaded = false;  // the resource pack was found
-  HMODULE m_hMp4Core = nullptr;
-  HMODULE m_hH264 = nullptr;
+  CDecoderLibraries m_libraries;
 
   std::unique_ptr<CMainSnapshots> m_snapshots;
   // Local playback (mainlocalplay.h).

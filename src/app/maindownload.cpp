@@ -93,7 +93,7 @@ CMainDownloads::~CMainDownloads() {
 
 std::optional<uint64_t> CMainDownloads::DataFolderFreeBytes() const {
   if (m_freeForTest) return *m_freeForTest;
-  const std::string& location = m_dlg.m_strLocation;
+  const std::string& location = m_dlg.LocalSetup().Settings().m_strLocation;
   if (location.empty() || location[0] != '/') return std::nullopt;
   // The data folder may not exist yet; its drive is that of its nearest
   // existing parent.
@@ -115,18 +115,19 @@ bool CMainDownloads::DownloadRuns() const {
 
 void CMainDownloads::ReportNoRoom(const SpaceCheck& space) {
   if (m_dlg.Connection()) m_dlg.Connection()->Transfer().SetSpaceReport(space.requiredMB, space.availableMB);
-  m_dlg.PostStatus(int(kNoRoomStatusKind), 0);
+  m_dlg.Status().PostStatus(int(kNoRoomStatusKind), 0);
 }
 
 void CMainDownloads::ShowBox(QWidget* over, const std::vector<std::string>& lines) {
   StatusBoxContent box;
   for (const std::string& l : lines)
     if (box.lines.size() < 3) box.lines.push_back(BytesToText(l));
-  if (!box.lines.empty()) m_dlg.RunStatusBox(over ? over : &m_dlg, box);
+  if (!box.lines.empty()) m_dlg.Status().RunStatusBox(over ? over : &m_dlg, box);
 }
 
 std::string CMainDownloads::AskBaseName(QWidget* over) {
-  CTextPromptDlg prompt(over ? over : &m_dlg, m_dlg.m_byOpacity[kOpacityLogin], ResText(kTextBaseNamePrompt), false);
+  CTextPromptDlg prompt(over ? over : &m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLogin],
+                        ResText(kTextBaseNamePrompt), false);
   prompt.DoModal();
   return TextToBytes(prompt.m_strValue);
 }
@@ -135,7 +136,7 @@ bool CMainDownloads::StartDownload(const BackupStart& start) {
   CScreenNet* net = m_dlg.Connection();
   if (!start.start || !net || net->Transfer().HasTransferWriter()) return false;
   RecWriterSetup setup;
-  setup.folder = DownloadFolder(m_dlg.m_strLocation);
+  setup.folder = DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = start.baseName;
   setup.codec = CodecOfFamily(net->ModelFamily());
@@ -232,7 +233,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       CloseStrip(m_pCopyStrip);
       m_dlg.LocalPlay().StopUsbBackup();
       // Anything but a whole copy says so (a stand-in worker posts 0).
-      if (wParam != 0) m_dlg.PostStatus(kStatusCopyEnded, int(wParam));
+      if (wParam != 0) m_dlg.Status().PostStatus(kStatusCopyEnded, int(wParam));
       return true;
     default:
       return false;

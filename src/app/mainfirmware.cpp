@@ -14,14 +14,14 @@ void CMainFirmware::AddControls(CControlTable& table) {
 }
 
 void CMainFirmware::OnFirmware() {
-  if (!m_dlg.Admitted(GuardedCommand::kFirmware) || m_pDlg) return;
+  if (!m_dlg.Status().Admitted(GuardedCommand::kFirmware) || m_pDlg) return;
   // The dialog registers with the connection now, so that a second press
   // finds it open; the status box asks the operator and runs it.
-  const CLocalSetupMembers& s = m_dlg.Settings();
+  const CLocalSetupMembers& s = m_dlg.LocalSetup().Settings();
   m_pDlg = new CFwUpgradeDlg(&m_dlg.MainConnection(), m_dlg.GetSafeHwnd(), m_dlg.Connection()->Facts().Hello(), s.m_byOpacity[kOpacityFirmware],
                              &m_dlg);
   const int found = m_pDlg->ScanUpgradeFolder(JoinPath(s.m_strLocation, "Upgrade"));
-  m_dlg.PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
+  m_dlg.Status().PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
 }
 
 void CMainFirmware::RunDialog() {

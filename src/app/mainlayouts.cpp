@@ -15,10 +15,10 @@ class CMainLayoutHost : public IScreenLayoutHost {
   explicit CMainLayoutHost(CMainDlg* dlg) : m_dlg(dlg) {}
 
   CScreenCore* LayoutDisplay() override { return m_dlg->Display(); }
-  std::string LayoutDataFolder() const override { return m_dlg->Settings().m_strLocation; }
-  int LayoutDateFormat() const override { return m_dlg->Settings().m_nDateFormat; }
+  std::string LayoutDataFolder() const override { return m_dlg->LocalSetup().Settings().m_strLocation; }
+  int LayoutDateFormat() const override { return m_dlg->LocalSetup().Settings().m_nDateFormat; }
   std::optional<std::string> AskLayoutName() override {
-    return RunLayoutNamePrompt(m_dlg, m_dlg->Settings().m_byOpacity[kOpacityLogin]);
+    return RunLayoutNamePrompt(m_dlg, m_dlg->LocalSetup().Settings().m_byOpacity[kOpacityLogin]);
   }
   std::optional<std::string> ChooseLayout(CScreenLayoutFile& file, std::vector<ScreenLayoutRecord>& table) override {
     return RunLayoutList(m_dlg, file, table);
@@ -29,7 +29,7 @@ class CMainLayoutHost : public IScreenLayoutHost {
     if (CScreenNet* net = m_dlg->Connection(); net && m_dlg->Display())
       net->AskForLayoutChannels(m_dlg->Display()->GetShownMask());
   }
-  void SetButtonLook(int id, ButtonLook look) override { m_dlg->SetButtonLook(id, look); }
+  void SetButtonLook(int id, ButtonLook look) override { m_dlg->Skin().SetButtonLook(id, look); }
   void ChooseAudioChannel(bool force) override {
     if (CScreenNet* net = m_dlg->Connection()) net->Live().ChooseAudioChannel(force);
   }

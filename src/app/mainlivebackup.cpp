@@ -25,7 +25,7 @@ std::unique_ptr<ILiveBackupWriter> CMainLiveBackup::MakeLiveBackupWriter(const s
     return nullptr;
   }
   RecWriterSetup setup;
-  setup.folder = DownloadFolder(m_dlg.Settings().m_strLocation);
+  setup.folder = DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = baseName;
   setup.codec = CodecOfFamily(net->ModelFamily());
@@ -91,7 +91,7 @@ void CMainLiveBackup::OnRecWriterFailed() {
 
 void CMainLiveBackup::CloseLeftOpenSets() {
   if (m_dlg.IsPlayerMode()) return;
-  const std::vector<RepairResult> results = CloseOpenSets(DownloadFolder(m_dlg.Settings().m_strLocation));
+  const std::vector<RepairResult> results = CloseOpenSets(DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation));
   if (results.empty()) return;
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
   const auto time = [this](uint32_t t) { return m_dlg.Status().FormatRecorderTime(t); };

@@ -30,7 +30,7 @@ class CMainLocalSetupHost : public ILocalSetupHost {
     StatusBoxContent box;
     box.lines = {line};
     box.buttons = StatusButtons::kOk;
-    m_dlg->RunStatusBox(owner, box);
+    m_dlg->Status().RunStatusBox(owner, box);
   }
 
  private:
@@ -46,21 +46,21 @@ void CMainLocalSetup::LoadLocalSetup() {
   d.drawMode = DrawModeFromText(m_dlg.m_strDrawModeText);
   d.dateFormat = DateFormatFromText(m_dlg.m_strDateFormatText);
   d.location = DataFolder(m_dlg.m_strDefFolder);
-  vidarc::LoadLocalSetup(m_dlg.Settings(), d);
-  m_dlg.m_log.SetFolder(m_dlg.Settings().m_strLocation);
+  vidarc::LoadLocalSetup(m_settings, d);
+  m_dlg.m_log.SetFolder(m_settings.m_strLocation);
 }
 
 void CMainLocalSetup::SaveLocalSetup() {
   if (m_dlg.m_bPlayerMode) return;
-  vidarc::SaveLocalSetup(m_dlg.Settings());
+  vidarc::SaveLocalSetup(m_settings);
 }
 
 void CMainLocalSetup::FillLocalSetupCopy() {
-  vidarc::FillLocalSetupCopy(m_dlg.Settings(), m_dlg.m_bPlayerMode != 0, &m_LocalSetupCopy);
+  vidarc::FillLocalSetupCopy(m_settings, m_dlg.m_bPlayerMode != 0, &m_LocalSetupCopy);
 }
 
 void CMainLocalSetup::ApplyLocalSetupCopy() {
-  CLocalSetupMembers& s = m_dlg.Settings();
+  CLocalSetupMembers& s = m_settings;
   if (m_LocalSetupCopy.drawMode <= 1 && m_LocalSetupCopy.drawMode != s.m_nDrawMode) {
     s.m_nDrawMode = m_LocalSetupCopy.drawMode;
     m_dlg.m_nDrawModeInEffect = s.m_nDrawMode;
@@ -80,7 +80,7 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
 }
 
 void CMainLocalSetup::OnLocalSetup() {
-  m_dlg.SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
+  m_dlg.Skin().SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
   // Nothing opens while the recorder's configuration is on its way.
   CScreenNet* net = m_dlg.Connection();
   if (!(net && net->IsDbRequestPending())) {
@@ -89,12 +89,12 @@ void CMainLocalSetup::OnLocalSetup() {
     else
       FillLocalSetupCopy();
   }
-  m_dlg.SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
+  m_dlg.Skin().SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
 }
 
 int CMainLocalSetup::RunLocalSetupDialog() {
   CMainLocalSetupHost host(&m_dlg);
-  CLocalSetupDlg dlg(&m_dlg, &host, &m_LocalSetupCopy, m_dlg.Settings().m_byOpacity[kOpacityLocalSetup]);
+  CLocalSetupDlg dlg(&m_dlg, &host, &m_LocalSetupCopy, m_settings.m_byOpacity[kOpacityLocalSetup]);
   m_pLocalSetupDlg = &dlg;
   const int result = dlg.DoModal();
   m_pLocalSetupDlg = nullptr;
@@ -102,7 +102,7 @@ int CMainLocalSetup::RunLocalSetupDialog() {
 }
 
 bool CMainLocalSetup::GetDiskSpaceMB(int* freeMB, int* totalMB) const {
-  return vidarc::GetDiskSpaceMB(m_dlg.Settings().m_strLocation, freeMB, totalMB);
+  return vidarc::GetDiskSpaceMB(m_settings.m_strLocation, freeMB, totalMB);
 }
 
 }  // namespace vidarc

@@ -2,9 +2,8 @@
 // The main window's local settings: loading and saving the client's own
 // settings (localsettings.h), the working copy the local setup dialog edits,
 // the dialog itself (IDC_LSETUP) and taking its choices back, and the free
-// space of the data folder's drive. The settings themselves stay members of
-// the main window, where the other capabilities read them. The main window
-// owns it.
+// space of the data folder's drive. It holds the settings themselves, which
+// the other capabilities read through Settings(). The main window owns it.
 //
 // User-interface thread only.
 #include <QDialog>
@@ -32,6 +31,9 @@ class CMainLocalSetup {
   void ApplyLocalSetupCopy();
   LocalSettings& LocalSetupCopy() { return m_LocalSetupCopy; }
   bool LocalSetupOpen() const { return m_pLocalSetupDlg != nullptr; }
+  // The settings in effect (worker threads read them without a lock; the
+  // user-interface thread changes them).
+  CLocalSetupMembers& Settings() { return m_settings; }
 
   // Free and total space of the data folder's drive in units of 1,024,000
   // bytes; false (outputs untouched) on an optical disc or when unreadable.
@@ -41,6 +43,7 @@ class CMainLocalSetup {
   CMainDlg& m_dlg;
 
  private:
+  CLocalSetupMembers m_settings;
   LocalSettings m_LocalSetupCopy{};
   QDialog* m_pLocalSetupDlg = nullptr;
 };

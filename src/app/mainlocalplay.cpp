@@ -62,16 +62,17 @@ void CMainLocalPlay::FreeBackupEntries() {
 // ---- What the local search window asks ----
 
 std::string CMainLocalPlay::LocalSetsFolder() const {
-  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.Settings().m_strLocation);
+  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath())
+                                             : m_dlg.LocalSetup().Settings().m_strLocation);
 }
 
-std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_dlg.Settings().m_strLocation); }
+std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_dlg.LocalSetup().Settings().m_strLocation); }
 
 bool CMainLocalPlay::PlayerOnlyMode() const { return m_dlg.IsPlayerMode(); }
 
 bool CMainLocalPlay::DownloadRunning() const { return m_dlg.Connection() && m_dlg.Connection()->Transfer().IsTransferOn(); }
 
-int CMainLocalPlay::DateFormatSetting() const { return m_dlg.Settings().m_nDateFormat; }
+int CMainLocalPlay::DateFormatSetting() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
 
 LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   LocalConnectionFacts f;
@@ -85,13 +86,13 @@ LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   return f;
 }
 
-DisplayEventList& CMainLocalPlay::DisplayEvents() { return m_dlg.DisplayEvents(); }
+DisplayEventList& CMainLocalPlay::DisplayEvents() { return m_dlg.RemotePlay().DisplayEvents(); }
 
-void CMainLocalPlay::ShowLocalStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
+void CMainLocalPlay::ShowLocalStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 
 IVideoDisplay* CMainLocalPlay::LocalDisplay() { return m_dlg.Display(); }
 
-HMODULE CMainLocalPlay::H264Library() const { return m_dlg.H264Library(); }
+HMODULE CMainLocalPlay::H264Library() const { return m_dlg.Libraries().H264Library(); }
 
 // ---- Playing a recording ----
 
@@ -105,16 +106,16 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
     m_dlg.RemotePlay().DestroySubBar();
-    m_dlg.PostStatus(kStatusNoData, 0);
+    m_dlg.Status().PostStatus(kStatusNoData, 0);
     return false;
   }
   CScreenWnd* display = m_dlg.Display();
-  const CLocalSetupMembers& settings = m_dlg.Settings();
+  const CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   LocalPlayHostSetup hs;
   hs.window = m_dlg.GetSafeHwnd();
   hs.display = display;
-  hs.h264 = m_dlg.H264Library();
-  hs.mpeg4 = m_dlg.Mpeg4Library();
+  hs.h264 = m_dlg.Libraries().H264Library();
+  hs.mpeg4 = m_dlg.Libraries().Mpeg4Library();
   for (size_t c = 0; c < hs.deinterlace.size(); ++c) hs.deinterlace[c] = settings.m_byDeinterlace[c];
   hs.watermark = settings.m_nWatermark == 1;
   hs.makeAudio = m_dlg.Sound().LocalAudioMaker();
@@ -136,7 +137,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   m_pLocalPlay = player;
   m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
   for (int i = 0; i < 7; ++i)
-    if (i != 4) m_dlg.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
+    if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
   if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->show();
   player->Control(LPLAY_FORWARD);
   // The sub-toolbar in local mode, made anew for every playback. Made here
@@ -206,7 +207,7 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   display->m_nDisplayMode = kDisplayIdle;
   for (int c = 0; c < 16; ++c) display->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
-    if (i != 4) m_dlg.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
+    if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
   if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(14);
   if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->hide();
   m_dlg.update(251, 668, 427, 14);
@@ -290,7 +291,7 @@ void CMainLocalPlay::LocalPlayControl(int code) {
 void CMainLocalPlay::ApplyLocalLooks(const LocalControlLooks& l) {
   if (!l.known) return;
   const auto look = [this](int id, int v) {
-    if (v >= 0) m_dlg.SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
+    if (v >= 0) m_dlg.Skin().SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
   };
   look(IDC_PLAY_FIRST + 1, l.lookBackward);
   look(IDC_PLAY_FIRST + 2, l.lookForward);

@@ -5,13 +5,16 @@
 #include "app/mainstatus.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <algorithm>
 #include <memory>
 
 #include "app/controltable.h"
 #include "app/maindlg.h"
+#include "app/mainwindowcmds.h"
 #include "app/mainsnapshots.h"
 #include "app/messagerouter.h"
 #include "media/decode/videothread.h"
@@ -19,6 +22,7 @@
 #include "net/noticerules.h"
 #include "net/rights.h"
 #include "net/screennet.h"
+#include "platform/osinfo.h"
 #include "platform/trace.h"
 #include "search/localsearchdlg.h"
 #include "ui/statusbox.h"
@@ -39,12 +43,34 @@ void CMainStatus::AddControls(CControlTable& table) {
   table.Add(IDC_PLAY_RECORD, [this] { OnRecord(); }, CControlTable::After::kShownPanes);
 }
 
+void CMainStatus::ReadFileVersion() {
+  std::fill(std::begin(m_wFileVersion), std::end(m_wFileVersion), uint16_t(0));
+  GetFileVersion(TextToBytes(QCoreApplication::applicationFilePath()), m_wFileVersion);
+}
+
+// ---- The rights gate ----
+
+bool CMainStatus::Admitted(GuardedCommand cmd) {
+  std::optional<CommandFacts> facts;
+  if (CScreenNet* net = m_dlg.Connection()) facts = net->CommandState();
+  switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
+    case Gate::kAllow:
+      return true;
+    case Gate::kRefuse:
+      PostStatus(kStatusNoRight, 0);
+      return false;
+    case Gate::kNothing:
+      return false;
+  }
+  return false;
+}
+
 void CMainStatus::PostStatus(int kind, int code) {
   PostMessage(m_dlg.GetSafeHwnd(), WM_STATUS_BOX, m_dlg.GetSafeHwnd(), MakeStatus(kind, code));
 }
 
 void CMainStatus::OnRecord() {
-  if (!m_dlg.Admitted(GuardedCommand::kRecord)) return;
+  if (!Admitted(GuardedCommand::kRecord)) return;
   CScreenNet* net = m_dlg.Connection();
   if (net->IsRecordOn())
     net->Recording().SendRecordOff();
@@ -53,11 +79,13 @@ void CMainStatus::OnRecord() {
 }
 
 void CMainStatus::OnRelay() {
-  if (!m_dlg.Admitted(GuardedCommand::kRelay)) return;
+  if (!Admitted(GuardedCommand::kRelay)) return;
   m_dlg.Connection()->Config().ToggleRelay();
 }
 
-void CMainStatus::SetRelayButtonState(uint8_t state) { m_dlg.SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state)); }
+void CMainStatus::SetRelayButtonState(uint8_t state) {
+  m_dlg.Skin().SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state));
+}
 
 HWND CMainStatus::PasswordPromptWindow() const {
   auto* prompt = qobject_cast<CSkinDialog*>(m_pPasswordDlg);
@@ -84,14 +112,14 @@ void CMainStatus::ShowTextBox(const std::vector<std::string>& lines) {
 }
 
 std::string CMainStatus::FormatRecorderTime(uint32_t t) const {
-  return FormatDateTime(m_dlg.Settings().m_nDateFormat, t);
+  return FormatDateTime(m_dlg.LocalSetup().Settings().m_nDateFormat, t);
 }
 
 void CMainStatus::OnPostedButtonLook(int id, LPARAM look) {
   // A look posted by a connection that has gone since does not bring the
   // Live and Pause buttons back to life.
   if (!m_dlg.Connection() && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
-  m_dlg.SetButtonLook(id, ButtonLookFrom(look));
+  m_dlg.Skin().SetButtonLook(id, ButtonLookFrom(look));
 }
 
 void CMainStatus::OnPlainMessageBox(WPARAM which) {
@@ -104,9 +132,9 @@ void CMainStatus::OnAlarmNotice() {
   CScreenNet* net = m_dlg.Connection();
   CScreenWnd* display = m_dlg.Display();
   AlarmState st;
-  st.maxAlarm = m_dlg.Settings().m_nMaxAlarm;
+  st.maxAlarm = m_dlg.LocalSetup().Settings().m_nMaxAlarm;
   st.minimised = m_dlg.isMinimized();
-  st.dialogOpen = m_dlg.LocalSearchWindow() || m_dlg.LocalSetup().LocalSetupOpen() || m_pPasswordDlg ||
+  st.dialogOpen = m_dlg.WindowCommands().LocalSearchWindow() || m_dlg.LocalSetup().LocalSetupOpen() || m_pPasswordDlg ||
                   m_dlg.Snapshots().FileDialogOpen() || m_pMessageDlg ||
                   (net && net->HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
   st.fullScreen = display && display->isFullScreen();

@@ -21,16 +21,17 @@ namespace vidarc {
 CMainPanelHost::CMainPanelHost(CMainDlg& dlg, std::function<void()> closeWindow)
     : m_dlg(dlg), m_close(std::move(closeWindow)) {}
 
-std::string CMainPanelHost::DataFolder() const { return m_dlg.Settings().m_strLocation; }
+std::string CMainPanelHost::DataFolder() const { return m_dlg.LocalSetup().Settings().m_strLocation; }
 
 std::string CMainPanelHost::RecordingsFolder() const {
   // As the player opens them: a copied player plays the sets beside it.
-  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath()) : m_dlg.Settings().m_strLocation);
+  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath())
+                                             : m_dlg.LocalSetup().Settings().m_strLocation);
 }
 
-int CMainPanelHost::DateFormat() const { return m_dlg.Settings().m_nDateFormat; }
+int CMainPanelHost::DateFormat() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
 
-std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_dlg.FileVersion(); }
+std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_dlg.Status().FileVersion(); }
 
 int CMainPanelHost::BookmarkPlayRow() const {
   const LocalPlayOrigin& o = m_dlg.LocalPlay().PlayOrigin();
@@ -57,7 +58,7 @@ void CMainPanelHost::PlayLocal(const LocalPlayAsk& ask) {
   if (m_close) m_close();
 }
 
-void CMainPanelHost::Report(int kind, int code) { m_dlg.PostStatus(kind, code); }
+void CMainPanelHost::Report(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 
 std::unique_ptr<QPrinter> CMainPanelHost::DefaultPrinter() { return OpenDefaultPrinter(); }
 

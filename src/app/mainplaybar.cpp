@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/maindlg.h"
+#include "app/mainwindowcmds.h"
 #include "app/mainlocalplay.h"
 #include "media/display/screenwnd.h"
 #include "net/playrules.h"
@@ -31,7 +32,7 @@ QPixmap CMainPlayBar::PlayBarBitmap(int id) const { return ResBitmap(uint32_t(id
 
 void CMainPlayBar::OpenBackupRange(int32_t from, int32_t to) { m_dlg.RemotePlay().OpenBackupRange(from, to); }
 
-const DisplayEventList& CMainPlayBar::PlayBarEvents() const { return m_dlg.DisplayEvents(); }
+const DisplayEventList& CMainPlayBar::PlayBarEvents() const { return m_dlg.RemotePlay().DisplayEvents(); }
 
 void CMainPlayBar::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
   m_dlg.RemotePlay().JumpRemoteEvent(next, time, kind);
@@ -47,12 +48,13 @@ void CMainPlayBar::OpenBookmarkList() {
 
 void CMainPlayBar::RunBookmarkList() {
   // One local search window at a time.
-  if (m_dlg.m_pLocalSearchDlg) return;
-  m_dlg.m_pLocalSearchDlg = new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.Settings().m_byOpacity[kOpacityLocalSearch]);
-  m_dlg.m_pLocalSearchDlg->m_byBookmarkMode = 1;
-  m_dlg.m_pLocalSearchDlg->DoModal();
-  delete m_dlg.m_pLocalSearchDlg;
-  m_dlg.m_pLocalSearchDlg = nullptr;
+  if (m_dlg.WindowCommands().m_pLocalSearchDlg) return;
+  m_dlg.WindowCommands().m_pLocalSearchDlg =
+      new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
+  m_dlg.WindowCommands().m_pLocalSearchDlg->m_byBookmarkMode = 1;
+  m_dlg.WindowCommands().m_pLocalSearchDlg->DoModal();
+  delete m_dlg.WindowCommands().m_pLocalSearchDlg;
+  m_dlg.WindowCommands().m_pLocalSearchDlg = nullptr;
 }
 
 void CMainPlayBar::JumpLocalRecording(bool next) {
@@ -72,8 +74,8 @@ std::string CMainPlayBar::PlayingRecordingPath() const {
   return n ? n->vidPath : std::string();
 }
 
-std::string CMainPlayBar::LogFolder() const { return JoinPath(m_dlg.Settings().m_strLocation, "Log"); }
+std::string CMainPlayBar::LogFolder() const { return JoinPath(m_dlg.LocalSetup().Settings().m_strLocation, "Log"); }
 
-void CMainPlayBar::PlayBarStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
+void CMainPlayBar::PlayBarStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
 
 }  // namespace vidarc

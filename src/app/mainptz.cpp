@@ -39,9 +39,9 @@ void CMainPtz::Open(int mode) {
       net->Ptz().ClosePtzController();
       net->Ptz().ClosePtzMenuPanel();
       net->Ptz().ClosePtzPanel();
-      m_dlg.SetButtonLook(IDC_PAN, ButtonLook::kNormal);
-      m_dlg.SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
-      m_dlg.PostStatus(kStatusNoRight, 0);
+      m_dlg.Skin().SetButtonLook(IDC_PAN, ButtonLook::kNormal);
+      m_dlg.Skin().SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
+      m_dlg.Status().PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:
       if (net->Ptz().PtzPanel() && net->Ptz().PtzMode() == mode) {
@@ -70,7 +70,7 @@ PtzChannelInput CMainPtz::Page() const {
 }
 
 HWND CMainPtz::MakePad(PtzPad pad, int mode) {
-  const uint8_t alpha = m_dlg.Settings().m_byOpacity[kOpacitySubBar];
+  const uint8_t alpha = m_dlg.LocalSetup().Settings().m_byOpacity[kOpacitySubBar];
   CPtzPadBase* w = nullptr;
   QPoint at;
   switch (pad) {

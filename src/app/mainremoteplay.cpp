@@ -62,7 +62,7 @@ void CMainRemotePlay::AddControls(CControlTable& table) {
 void CMainRemotePlay::OnPlayButton(int id) {
   CScreenWnd* display = m_dlg.Display();
   CScreenNet* net = m_dlg.Connection();
-  CLocalPlayThread* player = m_dlg.LocalPlayer();
+  CLocalPlayThread* player = m_dlg.LocalPlay().LocalPlayer();
   PlayButtonFacts f;
   f.displayMode = display ? display->m_nDisplayMode.load() : 0;
   if (net) {
@@ -106,7 +106,8 @@ void CMainRemotePlay::StopPlayback() {
 
 void CMainRemotePlay::ShowSubBar(bool local) {
   DestroySubBar();
-  m_pSubBarDlg = new CPlaybackSubBarDlg(m_dlg.PlayBar(), m_dlg.Settings().m_byOpacity[kOpacitySubBar], local, &m_dlg);
+  m_pSubBarDlg =
+      new CPlaybackSubBarDlg(m_dlg.PlayBar(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacitySubBar], local, &m_dlg);
   m_pSubBarDlg->show();
 }
 
@@ -164,8 +165,8 @@ void CMainRemotePlay::OnShowClock() {
     CScreenNet* net = m_dlg.Connection();
     return net ? int32_t(net->PlayTime()) : 0;
   };
-  st.hour24 = [this] { return m_dlg.Settings().m_nHourSystem != 0; };
-  st.dateFormat = [this] { return m_dlg.Settings().m_nDateFormat; };
+  st.hour24 = [this] { return m_dlg.LocalSetup().Settings().m_nHourSystem != 0; };
+  st.dateFormat = [this] { return m_dlg.LocalSetup().Settings().m_nDateFormat; };
   m_pPlayClock = new CClockWnd(&m_dlg, 1, std::move(st));
 }
 
@@ -181,11 +182,12 @@ void CMainRemotePlay::DestroyPlayClock() {
 // ---- The remote search window and the sub-toolbar's requests ---------------
 
 void CMainRemotePlay::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
-  if (!m_dlg.Admitted(GuardedCommand::kRemoteSearch)) return;
+  if (!m_dlg.Status().Admitted(GuardedCommand::kRemoteSearch)) return;
   const HelloInfo h = m_dlg.Connection()->Facts().Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
-  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_dlg.MainConnection(), m_dlg.Settings().m_byOpacity[kOpacityRemoteSearch]);
+  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_dlg.MainConnection(),
+                                                m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityRemoteSearch]);
   bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
   if (after10 && fromPlayBar) {
     dlg->m_byBackup = 1;

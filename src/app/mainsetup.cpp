@@ -21,7 +21,7 @@ void CMainSetup::AddRoutes(CMessageRouter& router) {
 }
 
 void CMainSetup::OnRemoteSetup() {
-  if (!m_dlg.Admitted(GuardedCommand::kRemoteSetup)) return;
+  if (!m_dlg.Status().Admitted(GuardedCommand::kRemoteSetup)) return;
   // The recorder's answer opens the setup frame.
   m_dlg.Connection()->Config().SendDbInfoRequest();
 }
@@ -50,7 +50,7 @@ void CMainSetup::OnDbInfoAck() {
   // The frame knows how much of the buffer the recorder sent, so that a
   // field past a short record cannot be edited only to be left behind.
   const size_t length = net->Config().EditedRecordLength();
-  const uint8_t alpha = m_dlg.Settings().m_byOpacity[kOpacityRemoteSetup];
+  const uint8_t alpha = m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityRemoteSetup];
   std::unique_ptr<CRemoteSetupDlg> frame = m_frameFactory
                                                ? m_frameFactory(&m_dlg.MainConnection(), m_configBuf, alpha, length)
                                                : std::make_unique<CRemoteSetupDlg>(&m_dlg.MainConnection(), m_configBuf, alpha, length);
@@ -66,7 +66,7 @@ void CMainSetup::OnDbInfoAck() {
     // A record it cannot send ends the exchange there, with its own box.
     net->Config().SendDbUpdate(m_configBuf);
   } else {
-    if (result == IDOK) m_dlg.PostStatus(kStatusSetupNotSent, kSetupConnectionOrRightGone);
+    if (result == IDOK) m_dlg.Status().PostStatus(kStatusSetupNotSent, kSetupConnectionOrRightGone);
     if (net) {
       net->Config().DropEditedRecord();
       net->Config().ClearDbRequest();

@@ -45,6 +45,8 @@ void CMainSkin::CreateControls(std::function<void(int)> onControl, QObject* filt
   if (auto* w = m_controls[IDC_RELAYCTRL]) w->hide();
 }
 
+void CMainSkin::LoadResourcePack() { m_bResLoaded = vidarc::LoadResourcePack(); }
+
 void CMainSkin::LoadSkin() {
   m_bmpTop = ResBitmap(1504);
   m_bmpTopFolded = ResBitmap(1505);

@@ -1,6 +1,6 @@
 #pragma once
-// The main window's skin and controls: the skin pieces it draws its
-// background from (OnEraseBkgnd stays the window's), the program icon, the
+// The main window's skin and controls: the resource pack, the skin pieces it
+// draws its background from (OnEraseBkgnd stays the window's), the program icon, the
 // buttons and sliders made from the control table (mainlayout.h) with their
 // tables by id, the looks the connection and the commands set on them, the
 // tooltips that follow the connection's state, and the list of monitors the
@@ -33,6 +33,9 @@ class CMainSkin {
   // Makes every control of the table on the main window; a button's click
   // goes to `onControl`, and `filter` sees each control's events (tooltips).
   void CreateControls(std::function<void(int)> onControl, QObject* filter);
+  // Opens the resource pack the skin, the texts and the bitmaps come from.
+  void LoadResourcePack();
+  bool IsResourcePackLoaded() const { return m_bResLoaded; }
   // The skin pieces from the resource pack, and the site's logo.
   void LoadSkin();
   // The controls' pictures, ranges and places, as at start.
@@ -65,6 +68,7 @@ class CMainSkin {
 
  private:
   CMainDlg& m_dlg;
+  bool m_bResLoaded = false;  // the resource pack was found
 
   // Tables of the channel, split and playback buttons in id order.
   std::array<CSkinButton*, 16> m_pChannelButtons{};

@@ -26,7 +26,7 @@ void CMainSnapshots::AddRoutes(CMessageRouter& router) {
 void CMainSnapshots::OnSave() {
   CScreenWnd* display = m_dlg.Display();
   if (!display || display->m_nDisplayMode == kDisplayIdle) return;
-  const CLocalSetupMembers& s = m_dlg.Settings();
+  const CLocalSetupMembers& s = m_dlg.LocalSetup().Settings();
   ShownPanesSave how;
   how.format = s.m_nSaveFormat;
   how.folder = JoinPath(s.m_strLocation, kSavedFolderName);
@@ -47,13 +47,13 @@ void CMainSnapshots::OnTimer() {
 }
 
 void CMainSnapshots::ReportFailures(const std::vector<SnapshotOutcome>& failed) {
-  RunSnapshotFailureBox(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityMessageBox], failed);
+  RunSnapshotFailureBox(&m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityMessageBox], failed);
 }
 
 void CMainSnapshots::OnLoad() {
   if (CScreenNet* net = m_dlg.Connection(); net && net->IsDbRequestPending()) return;
-  RunPictureLoad(&m_dlg, BytesToText(JoinPath(m_dlg.Settings().m_strLocation, kSavedFolderName)), &m_pFileDlg,
-                 &m_pPictureDlg);
+  RunPictureLoad(&m_dlg, BytesToText(JoinPath(m_dlg.LocalSetup().Settings().m_strLocation, kSavedFolderName)),
+                 &m_pFileDlg, &m_pPictureDlg);
 }
 
 bool CMainSnapshots::GrabChannelImage(CMotionAreaCtrl* target, int channel) {

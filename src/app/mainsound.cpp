@@ -52,12 +52,13 @@ void CMainSound::SetSoundFactories(OutputFactory output, CaptureFactory capture)
 std::unique_ptr<ILiveAudioSink> CMainSound::MakeAudioThread(bool live) {
   if (!m_bDevice) return nullptr;
   auto output = m_makeSoundOutput ? m_makeSoundOutput() : MakeSoundOutput();
-  return std::make_unique<CAudioThread>(m_dlg.Settings().m_byAudioBuf[live ? 0 : 1], live ? 0 : 1, std::move(output));
+  return std::make_unique<CAudioThread>(m_dlg.LocalSetup().Settings().m_byAudioBuf[live ? 0 : 1], live ? 0 : 1,
+                                        std::move(output));
 }
 
 std::function<std::unique_ptr<ILiveAudioSink>()> CMainSound::LocalAudioMaker() const {
   if (!m_bDevice) return {};
-  const int buffer = m_dlg.Settings().m_byAudioBuf[2];
+  const int buffer = m_dlg.LocalSetup().Settings().m_byAudioBuf[2];
   const OutputFactory make = m_makeSoundOutput;
   return [buffer, make]() -> std::unique_ptr<ILiveAudioSink> {
     return std::make_unique<CAudioThread>(buffer, 0, make ? make() : MakeSoundOutput());
@@ -109,7 +110,7 @@ void CMainSound::OnVolumeSlider(LPARAM pos) {
 }
 
 void CMainSound::OnMike() {
-  if (!m_dlg.Admitted(GuardedCommand::kMike)) return;
+  if (!m_dlg.Status().Admitted(GuardedCommand::kMike)) return;
   CScreenNet* net = m_dlg.Connection();
   if (net->TwoWayAudio().IsListenOn()) {
     StopMike();  // nothing is sent after the stop request
@@ -148,7 +149,7 @@ void CMainSound::OnListenStop(WPARAM why) {
   StopMike();
   CScreenNet* net = m_dlg.Connection();
   if (!net) {
-    m_dlg.SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
+    m_dlg.Skin().SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
     return;
   }
   if (why != kListenStopMicrophone) {
@@ -159,7 +160,7 @@ void CMainSound::OnListenStop(WPARAM why) {
   net->TwoWayAudio().StopListen();
   StatusBoxContent box;
   box.lines = {ResText(kTextMicrophoneFailed), ResText(kTextListenStopped)};
-  m_dlg.RunStatusBox(&m_dlg, box);
+  m_dlg.Status().RunStatusBox(&m_dlg, box);
 }
 
 }  // namespace vidarc

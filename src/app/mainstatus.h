@@ -1,6 +1,7 @@
 #pragma once
-// The main window's notices and status: status reports posted to the main
-// window and the skinned box that shows them (with the password prompt a
+// The main window's notices and status: the rights gate of the guarded
+// commands, status reports posted to the main window and the skinned box
+// that shows them (with the password prompt a
 // box may ask for), the plain boxes and button looks the connection posts,
 // the alarm notice that brings the window forward, and the recorder's
 // record and relay buttons. It keeps which box and which password prompt
@@ -9,13 +10,16 @@
 //
 // User-interface thread only, except PostStatus (any thread: it posts).
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/messages.h"
+#include "net/rights.h"
 #include "platform/msgids.h"
+#include "setup/record/ownerbox.h"
 
 class QDialog;
 class QWidget;
@@ -27,7 +31,7 @@ class CMessageRouter;
 class CControlTable;
 struct StatusBoxContent;
 
-class CMainStatus {
+class CMainStatus : public IOwnerMessageBox {
  public:
   explicit CMainStatus(CMainDlg& dlg) : m_dlg(dlg) {}
   virtual ~CMainStatus() = default;
@@ -38,6 +42,9 @@ class CMainStatus {
   // The Relay and Record buttons.
   void AddControls(CControlTable& table);
 
+  // The rights gate of a command: false when the command is to do nothing; a
+  // refused command also reports the missing right.
+  bool Admitted(GuardedCommand cmd);
   // Posts a status report to the main window (any thread).
   void PostStatus(int kind, int code);
   // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.
@@ -45,7 +52,7 @@ class CMainStatus {
   void ShowStatusBox(HWND sender, unsigned kind, unsigned code);
   // Runs the skinned box standing over `over` (true for OK), and the
   // password prompt (the typed text after OK).
-  bool RunStatusBox(QWidget* over, const StatusBoxContent& content);
+  bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
   virtual std::optional<QString> RunPasswordPrompt();
   bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
   // The password prompt while it is open (the connection closes it).
@@ -55,6 +62,12 @@ class CMainStatus {
   void ShowTextBox(const std::vector<std::string>& lines);
   // A recorder time as the status boxes show it.
   std::string FormatRecorderTime(uint32_t t) const;
+  // The program's file version (four words), read when the display window
+  // is made; the version box and the local log's printout show it.
+  void ReadFileVersion();
+  std::array<uint16_t, 4> FileVersion() const {
+    return {m_wFileVersion[0], m_wFileVersion[1], m_wFileVersion[2], m_wFileVersion[3]};
+  }
 
   // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
   // and the plain box (WM_PLAIN_MESSAGE_BOX).
@@ -74,6 +87,7 @@ class CMainStatus {
 
  private:
   CMainDlg& m_dlg;
+  uint16_t m_wFileVersion[4] = {};
   QDialog* m_pMessageDlg = nullptr;
   QDialog* m_pPasswordDlg = nullptr;
   int m_bAppActive = 0;

@@ -38,7 +38,7 @@ class CMainStatusHost : public IStatusHost {
     const SpaceReport r = net->Transfer().TakeSpaceReport();
     return {r.need, r.free};
   }
-  std::array<uint16_t, 4> FileVersion() const override { return m_dlg.FileVersion(); }
+  std::array<uint16_t, 4> FileVersion() const override { return m_status.FileVersion(); }
   bool PasswordMatches(const QString& typed) const override {
     CScreenNet* net = m_dlg.Connection();
     return net && net->Facts().PasswordMatches(TextToBytes(typed));
@@ -89,7 +89,7 @@ void CMainStatus::ShowStatusBox(HWND sender, unsigned kind, unsigned code) {
 }
 
 bool CMainStatus::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
-  CSkinMessageDlg box(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityMessageBox]);
+  CSkinMessageDlg box(&m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityMessageBox]);
   box.SetContent(content);
   if (over && over != &m_dlg) box.move(over->window()->frameGeometry().center() - box.rect().center());
   m_pMessageDlg = &box;
@@ -99,7 +99,7 @@ bool CMainStatus::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
 }
 
 std::optional<QString> CMainStatus::RunPasswordPrompt() {
-  CPasswordPromptDlg prompt(&m_dlg, m_dlg.Settings().m_byOpacity[kOpacityLogin]);
+  CPasswordPromptDlg prompt(&m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLogin]);
   m_pPasswordDlg = &prompt;
   const bool ok = prompt.DoModal() == 1;
   m_pPasswordDlg = nullptr;

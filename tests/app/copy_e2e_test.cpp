@@ -18,6 +18,7 @@
 #include "app/localplayhost.h"
 #include "media/decode/videothread.h"
 #include "app/maindlg.h"
+#include "app/maindownload.h"
 #include "app/mainlocalplay.h"
 #include "app/mainpanelhost.h"
 #include "archive_sim.h"
@@ -86,7 +87,7 @@ class CopyE2E : public test::RecorderFixture {
     d->done(0);
     return true;
   }
-  std::string Download() const { return dlg->Settings().m_strLocation + "/Download"; }
+  std::string Download() const { return dlg->LocalSetup().Settings().m_strLocation + "/Download"; }
 
   // A set of `seconds` of the archive's stretch `which`, from the records
   // the recorder sends for a download.
@@ -166,10 +167,10 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   panel->OnBackup();
   EXPECT_EQ(1, closes) << "Backup closes the local search window";
   ASSERT_NE(nullptr, dlg->LocalPlay().UsbBackup());
-  ASSERT_TRUE(Pump([&] { return dlg->CopyProgress() != nullptr || dlg->LocalPlay().UsbBackup() == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Downloads().CopyStrip() != nullptr || dlg->LocalPlay().UsbBackup() == nullptr; }));
   panel.reset();
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().UsbBackup() == nullptr; }, 120000));
-  EXPECT_EQ(nullptr, dlg->CopyProgress());
+  EXPECT_EQ(nullptr, dlg->Downloads().CopyStrip());
   EXPECT_EQ(0, boxes) << "a whole copy says nothing";
 
   for (const char* ext : {".idx", ".vid", ".aud"})
@@ -190,13 +191,13 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   dlg->SetConnectAtStart(false);
   dlg->OnInitDialog();
   ASSERT_TRUE(dlg->IsPlayerMode());
-  ASSERT_NE(nullptr, dlg->H264Library()) << "the decoder comes from beside the copied program";
+  ASSERT_NE(nullptr, dlg->Libraries().H264Library()) << "the decoder comes from beside the copied program";
   RecordingEntry e;
   std::snprintf(e.baseName, sizeof e.baseName, "front");
   e.playFrom = int32_t(firstTime["front"]);
   ASSERT_TRUE(dlg->LocalPlay().OpenRecording(e));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  EXPECT_GT(dlg->LocalPlayer()->FramesRead(), 0u);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  EXPECT_GT(dlg->LocalPlay().LocalPlayer()->FramesRead(), 0u);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() != 0; }, 30000)) << "pictures were shown";
   // Decoded by the library the copy carries.
   const auto decoded = [&] {
@@ -215,7 +216,7 @@ TEST_F(CopyE2E, AFailedCopyIsReportedAndLeavesNoPartialSet) {
   job.programFolder = program;
   job.programName = "vidarc";
   job.sourceFolder = Download();
-  job.targetRoot = dlg->Settings().m_strLocation;
+  job.targetRoot = dlg->LocalSetup().Settings().m_strLocation;
   job.sets = {"front"};
   const auto before = fs::file_size(Download() + "/front.vid");
   host->StartCopy(job, 10);

@@ -185,7 +185,7 @@ class LiveEndToEnd : public test::RecorderFixture {
 };
 
 TEST_F(LiveEndToEnd, SixteenPanesShowTheRecordersPictures) {
-  ASSERT_NE(nullptr, dlg->H264Library()) << "libH264_D1.so beside the test program";
+  ASSERT_NE(nullptr, dlg->Libraries().H264Library()) << "libH264_D1.so beside the test program";
   LogIn();
   ASSERT_TRUE(LiveRunning());
   EXPECT_EQ(LastLiveRequestMask(), 0x0000FFFFu);

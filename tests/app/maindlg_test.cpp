@@ -1,5 +1,6 @@
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
+#include "app/maindownload.h"
 #include "app/mainlocalplay.h"
 #include "search/transferprogress.h"
 
@@ -94,7 +95,7 @@ TEST_F(MainDlg, StartAndEndRecords) {
   EXPECT_EQ(int(dlg->IsPlayerMode()), 0);
   EXPECT_EQ(dlg->size(), QSize(928, 712));
   EXPECT_TRUE(dlg->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_EQ(dlg->Settings().m_strLocation, root + "/Vidarc");
+  EXPECT_EQ(dlg->LocalSetup().Settings().m_strLocation, root + "/Vidarc");
   EXPECT_TRUE(fs::is_directory(root + "/Vidarc/Upgrade"));
   auto recs = Log();
   ASSERT_EQ(recs.size(), 1u);
@@ -136,7 +137,7 @@ TEST_F(MainDlg, PlayerModeWritesNothing) {
   EXPECT_EQ(int(dlg->IsPlayerMode()), 1);
   dlg->LocalSetup().LocalSetupCopy().opacity[0] = 150;
   dlg->LocalSetup().ApplyLocalSetupCopy();  // the dialog's OK
-  EXPECT_EQ(dlg->Settings().m_byOpacity[0], 150);
+  EXPECT_EQ(dlg->LocalSetup().Settings().m_byOpacity[0], 150);
   dlg->DestroyWindow();
   EXPECT_FALSE(fs::exists(root + "/Vidarc"));
   EXPECT_FALSE(fs::exists(root + "/reg.conf"));
@@ -163,9 +164,9 @@ TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
   // A second start reads what was saved.
   dlg.reset();
   auto again = Start(false);
-  EXPECT_EQ(again->Settings().m_byOpacity[2], 140);
-  EXPECT_EQ(again->Settings().m_nHourSystem, 0);
-  EXPECT_EQ(again->Settings().m_strLocation, root + "/Other");
+  EXPECT_EQ(again->LocalSetup().Settings().m_byOpacity[2], 140);
+  EXPECT_EQ(again->LocalSetup().Settings().m_nHourSystem, 0);
+  EXPECT_EQ(again->LocalSetup().Settings().m_strLocation, root + "/Other");
 }
 
 TEST_F(MainDlg, CancelRestoresTheCopy) {
@@ -229,7 +230,7 @@ TEST_F(MainDlg, LocalSetupButtonRunsTheDialogInItsPlace) {
     EXPECT_EQ(dlg.answering->lookWhileOpen, int(ButtonLook::kLit));
     EXPECT_EQ(button->GetState(), int(ButtonLook::kNormal));
     // OK takes the edited copy; Cancel refills the copy from the settings.
-    EXPECT_EQ(dlg.Settings().m_byOpacity[3], answer == IDOK ? 120 : 255);
+    EXPECT_EQ(dlg.LocalSetup().Settings().m_byOpacity[3], answer == IDOK ? 120 : 255);
     EXPECT_EQ(dlg.LocalSetup().LocalSetupCopy().opacity[3], answer == IDOK ? 120 : 255);
     dlg.DestroyWindow();
   }
@@ -238,15 +239,15 @@ TEST_F(MainDlg, LocalSetupButtonRunsTheDialogInItsPlace) {
 TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
   auto dlg = Start(false);
   bool stopped = false, loaded = false;
-  bool hadLibrary = dlg->H264Library() != nullptr;
+  bool hadLibrary = dlg->Libraries().H264Library() != nullptr;
   dlg->LocalPlay().SetLocalPlayer(new FakePlayer(&dlg->LocalPlay(), &stopped, &loaded));
   dlg->close();  // the window manager's close, not Quit
   EXPECT_TRUE(stopped);
   EXPECT_EQ(loaded, hadLibrary);
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   dlg->DestroyWindow();
-  EXPECT_EQ(dlg->H264Library(), nullptr);
-  EXPECT_EQ(dlg->Mpeg4Library(), nullptr);
+  EXPECT_EQ(dlg->Libraries().H264Library(), nullptr);
+  EXPECT_EQ(dlg->Libraries().Mpeg4Library(), nullptr);
   auto recs = Log();
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[1].event, 2u);
@@ -304,7 +305,7 @@ TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
 
 TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
   auto dlg = Start(false);
-  ASSERT_TRUE(dlg->IsResourcePackLoaded());
+  ASSERT_TRUE(dlg->Skin().IsResourcePackLoaded());
   QImage shot = dlg->grab().toImage();
   QImage top = ResImage(1504), left = ResImage(1501);
   ASSERT_FALSE(top.isNull());
@@ -336,27 +337,27 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   auto dlg = Start(false);
   PostMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 5);  // no strip: nothing
   QCoreApplication::processEvents();
-  EXPECT_EQ(dlg->CopyProgress(), nullptr);
+  EXPECT_EQ(dlg->Downloads().CopyStrip(), nullptr);
   dlg->LocalPlay().SetUsbBackup(new CUsbBackupThread);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_BEGIN, 100);
-  ASSERT_NE(dlg->CopyProgress(), nullptr);
-  EXPECT_EQ(dlg->CopyProgress()->State().TotalKB(), 100u);
-  EXPECT_EQ(dlg->CopyProgress()->State().Job(), TransferJob::kCopy);
+  ASSERT_NE(dlg->Downloads().CopyStrip(), nullptr);
+  EXPECT_EQ(dlg->Downloads().CopyStrip()->State().TotalKB(), 100u);
+  EXPECT_EQ(dlg->Downloads().CopyStrip()->State().Job(), TransferJob::kCopy);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 40);
-  EXPECT_EQ(dlg->CopyProgress()->State().DoneKB(), 40u);
-  EXPECT_EQ(dlg->CopyProgress()->PercentText(), QStringLiteral("40.0 %"));
+  EXPECT_EQ(dlg->Downloads().CopyStrip()->State().DoneKB(), 40u);
+  EXPECT_EQ(dlg->Downloads().CopyStrip()->PercentText(), QStringLiteral("40.0 %"));
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_END);
-  EXPECT_EQ(dlg->CopyProgress(), nullptr);
+  EXPECT_EQ(dlg->Downloads().CopyStrip(), nullptr);
   EXPECT_EQ(dlg->LocalPlay().UsbBackup(), nullptr);
 }
 
 TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {
   auto dlg = Start(false);
-  dlg->Settings().m_nMaxAlarm = 0;
+  dlg->LocalSetup().Settings().m_nMaxAlarm = 0;
   dlg->showMinimized();
   SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
   EXPECT_TRUE(dlg->isMinimized());
-  dlg->Settings().m_nMaxAlarm = 1;
+  dlg->LocalSetup().Settings().m_nMaxAlarm = 1;
   SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
   EXPECT_FALSE(dlg->isMinimized());
 }
@@ -376,8 +377,8 @@ TEST_F(MainDlg, LiveClockShowsThePicturesTime) {
   auto dlg = Start(false);
   ASSERT_NE(nullptr, dlg->Clock());
   EXPECT_EQ(0, dlg->Clock()->m_mode);
-  dlg->Settings().m_nHourSystem = 1;
-  dlg->Settings().m_nDateFormat = 2;
+  dlg->LocalSetup().Settings().m_nHourSystem = 1;
+  dlg->LocalSetup().Settings().m_nDateFormat = 2;
   ASSERT_NE(nullptr, dlg->Display());
   dlg->Display()->m_nDisplayMode = 1;
 

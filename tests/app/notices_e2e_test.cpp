@@ -353,7 +353,7 @@ class FirmwareE2E : public NoticesE2E {
  protected:
   void SetUp() override {
     NoticesE2E::SetUp();
-    upgrade = dlg->Settings().m_strLocation + "/Upgrade";
+    upgrade = dlg->LocalSetup().Settings().m_strLocation + "/Upgrade";
     QDir().mkpath(QString::fromStdString(upgrade));
   }
   // The boxes: the first (newer images found) is confirmed, any later one

@@ -142,7 +142,7 @@ TEST_F(TwoWayAudio, ARefusalLeavesMikeDark) {
 
 // The end of two-way audio gives Mike its normal look, connection or not.
 TEST_F(TwoWayAudio, TheEndWithoutAConnectionStillDarkensMike) {
-  dlg->SetButtonLook(IDC_BTN_MIKE, ButtonLook::kLit);
+  dlg->Skin().SetButtonLook(IDC_BTN_MIKE, ButtonLook::kLit);
   Post(WM_A_LISTEN_STOP);
   ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 0; }));
   EXPECT_EQ(nullptr, dlg->Sound().Mike());

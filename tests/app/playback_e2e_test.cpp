@@ -168,16 +168,16 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   ASSERT_NE(dlg->MainConnection().SearchConnection(), nullptr);
   ASSERT_TRUE(dlg->MainConnection().SearchConnection()->StartSearchPlay(start));
   // The display's event list holds the played kind and row, no entries.
-  EXPECT_TRUE(dlg->DisplayEvents().on);
-  EXPECT_EQ(dlg->DisplayEvents().kind, 2);
-  EXPECT_EQ(dlg->DisplayEvents().index, 1);
-  EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
+  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().on);
+  EXPECT_EQ(dlg->RemotePlay().DisplayEvents().kind, 2);
+  EXPECT_EQ(dlg->RemotePlay().DisplayEvents().index, 1);
+  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().entries.empty());
   ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && dlg->RemotePlay().SubBar(); }));
   CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 202);
   EXPECT_TRUE(bar->Button(kBarNext)->isVisibleTo(bar));
-  EXPECT_TRUE(dlg->DisplayEvents().on) << "the recorder's answer keeps an event playback's list";
+  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().on) << "the recorder's answer keeps an event playback's list";
   auto req = m_sim.MessagesOf(EVENT_PLAY_REQ);
   ASSERT_EQ(req.size(), 1u);
   EXPECT_EQ(req[0].payload[4], 0x04);  // the motion type
@@ -213,12 +213,12 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
 
   // The bar sends the kind the display's list holds as it stands: a list
   // that says audio is not the recorder's motion playback.
-  dlg->DisplayEvents().kind = 4;
+  dlg->RemotePlay().DisplayEvents().kind = 4;
   bar->OnButton(kBarNext);
   ASSERT_TRUE(Pump([&] { return m_sim.playback().JumpsIgnored() == 1; }));
   EXPECT_EQ(m_sim.MessagesOf(RPLAY_FORWARD_MODE).back().payload[12], 4);
   // An emptied list: Previous and Next send nothing.
-  dlg->DisplayEvents().FreeFileEntries();
+  dlg->RemotePlay().DisplayEvents().FreeFileEntries();
   bar->OnButton(kBarNext);
   bar->OnButton(kBarPrevious);
   Pump([] { return false; }, 300);
@@ -229,12 +229,12 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
 // A playback that is not from the event list empties the display's event
 // list when the recorder answers, and its bar has no jumps.
 TEST_F(PlaybackEndToEnd, AnotherPlaybackEmptiesTheDisplaysEventList) {
-  dlg->DisplayEvents().on = true;
-  dlg->DisplayEvents().kind = 1;
-  dlg->DisplayEvents().entries.resize(3);
+  dlg->RemotePlay().DisplayEvents().on = true;
+  dlg->RemotePlay().DisplayEvents().kind = 1;
+  dlg->RemotePlay().DisplayEvents().entries.resize(3);
   Play(0xFFFF, 100);
-  EXPECT_FALSE(dlg->DisplayEvents().on);
-  EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
+  EXPECT_FALSE(dlg->RemotePlay().DisplayEvents().on);
+  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().entries.empty());
   EXPECT_FALSE(dlg->RemotePlay().SubBar()->IsListPlay());
   EXPECT_EQ(dlg->RemotePlay().SubBar()->width(), 55);
 }

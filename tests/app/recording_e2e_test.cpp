@@ -23,6 +23,7 @@
 #include "app/localplayhost.h"
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
+#include "app/mainwindowcmds.h"
 #include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
 #include "app/mainplaybar.h"
@@ -86,7 +87,7 @@ class RecordingE2E : public test::RecorderFixture {
     EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(name));  // one backup at a time
     const uint64_t until = m_sim.LiveFramesSent() + uint64_t(frames);
     ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
-    dlg->StopLiveBackup();
+    dlg->LiveBackups().StopLiveBackup();
     EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
   }
 
@@ -120,8 +121,8 @@ class RecordingE2E : public test::RecorderFixture {
     CSkinSlider* s = dlg->Skin().Slider(IDC_POS_SLIDER);
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->isVisible());
-    ASSERT_NE(dlg->LocalPlayer(), nullptr);
-    const int pos = second - dlg->LocalPlayer()->RangeStart();
+    ASSERT_NE(dlg->LocalPlay().LocalPlayer(), nullptr);
+    const int pos = second - dlg->LocalPlay().LocalPlayer()->RangeStart();
     ASSERT_TRUE(pos >= s->GetRangeMin() && pos <= s->GetRangeMax()) << pos;
     const int y = s->height() / 2;
     const QPoint to(s->PosToPixel(pos), y);
@@ -292,7 +293,7 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
     std::filesystem::copy_file(Download() + "/kept." + ext, Download() + "/left." + ext);
   until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
-  dlg->StopLiveBackup();
+  dlg->LiveBackups().StopLiveBackup();
   dlg->MainConnection().Disconnect();
   // The closed set damaged later: its .vid cut by 100 bytes.
   const std::string keptVid = Download() + "/kept.vid";
@@ -365,11 +366,11 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
     return false;
   };
   Post("left", closed.Start());
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   Post("kept", damaged.Start());
   ASSERT_TRUE(Pump([&] { return m_boxes == 2; }, 30000));
   m_onDialog = nullptr;
-  ASSERT_NE(dlg->LocalPlayer(), nullptr);
+  ASSERT_NE(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_NE(dlg->LocalPlay().PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_EQ(boxes[0].size(), 2u);
@@ -382,14 +383,14 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   const auto [frames, first, last] = LogInAndBackUp("play", 16 * 14);
   ASSERT_EQ(frames.size(), 16u);
   Post("play", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());  // live video stopped first
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
   // It plays to the end and pauses on every channel's last frame.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   // The slider and the pause button follow through posted notes.
-  EXPECT_TRUE(Pump([&] { return dlg->Skin().Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlayer()->RangeStart(); },
+  EXPECT_TRUE(Pump([&] { return dlg->Skin().Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlay().LocalPlayer()->RangeStart(); },
                    30000));
   EXPECT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_PLAY_PAUSE)->GetState() == int(ButtonLook::kLit); }, 30000));
   const bool planar = PlanarDisplay();
@@ -406,7 +407,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   const int32_t target = first + 1;
   SeekBySlider(target, false);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
   {
     const auto& list = frames.at(0);
     auto it = std::find_if(list.begin(), list.end(),
@@ -416,7 +417,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
     EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
   }
   dlg->LocalPlay().StopLocalPlay(false);
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
   EXPECT_EQ(m_boxes, 0);
@@ -425,7 +426,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
 TEST_F(RecordingE2E, NoMatchingRecordingGivesTheNoDataBox) {
   Post("none", 1000);
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
 }
 
@@ -477,8 +478,8 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   ASSERT_TRUE(m_sim.LiveIsMpeg4());
   ASSERT_EQ(frames.size(), 16u);
   Post("kestra", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
@@ -558,9 +559,9 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     dt->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
@@ -576,7 +577,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     fl->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   EXPECT_EQ(dlg->LocalPlay().PlayNodes().m_pPlayHead->playFrom, first);
   {
     CLocalSearchDlg w(&dlg->LocalPlay(), 255);
@@ -616,14 +617,14 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_EQ(frames.size(), 16u);
   ASSERT_GE(last - first, 3);
   Post("marked", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000))
-      << (dlg->LocalPlayer() != nullptr) << (dlg->RemotePlay().SubBar() != nullptr) << " boxes " << m_boxes;
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000))
+      << (dlg->LocalPlay().LocalPlayer() != nullptr) << (dlg->RemotePlay().SubBar() != nullptr) << " boxes " << m_boxes;
   CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsLocal());
   EXPECT_FALSE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 248);
   // Stand paused at a second inside the recording and mark it.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   const int32_t mark = first + 2;
   SeekBySlider(mark, true);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(mark) && dlg->PlayBar().PlayBarTime() == mark; }, 30000));
@@ -649,7 +650,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
     auto* w = dynamic_cast<CLocalSearchDlg*>(d);
     if (!w || seen) return false;
     seen = true;
-    EXPECT_EQ(dlg->LocalSearchWindow(), w);
+    EXPECT_EQ(dlg->WindowCommands().LocalSearchWindow(), w);
     EXPECT_EQ(w->m_byBookmarkMode, 1);
     EXPECT_EQ(w->PanelTemplateShown(), kLocalBookmark);
     for (LocalTab t : {LocalTab::kLog, LocalTab::kInfo, LocalTab::kBackup})
@@ -669,10 +670,10 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
     return true;
   };
   bar->OnButton(kBarBookmarkList);
-  ASSERT_TRUE(Pump([&] { return seen && !dlg->LocalSearchWindow(); }, 30000));
+  ASSERT_TRUE(Pump([&] { return seen && !dlg->WindowCommands().LocalSearchWindow(); }, 30000));
   m_onDialog = nullptr;
   // The player starts at the bookmark's second, with a bar of its own.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
   const PlayNode* head = dlg->LocalPlay().PlayNodes().m_pPlayHead;
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->playFrom, mark);
@@ -699,40 +700,40 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   RecordSome("one", 16 * 30);
   RecordSome("two", 16 * 6);
   // As the local event panel's Play leaves it.
-  dlg->DisplayEvents().on = true;
-  dlg->DisplayEvents().kind = 1;
+  dlg->RemotePlay().DisplayEvents().on = true;
+  dlg->RemotePlay().DisplayEvents().kind = 1;
   CRecSet one;
   ASSERT_TRUE(one.Open(Download() + "/one.idx"));
   ASSERT_FALSE(one.Segments().empty());
   Post("one", one.Segments().front().start);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
-  dlg->LocalPlayer()->Control(LPLAY_PAUSE);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
+  dlg->LocalPlay().LocalPlayer()->Control(LPLAY_PAUSE);
   auto playing = [&] {
-    const PlayNode* n = dlg->LocalPlayer() ? dlg->LocalPlayer()->CurrentNode() : nullptr;
+    const PlayNode* n = dlg->LocalPlay().LocalPlayer() ? dlg->LocalPlay().LocalPlayer()->CurrentNode() : nullptr;
     return n ? std::filesystem::path(n->vidPath).stem().string() : std::string();
   };
   ASSERT_EQ(playing(), "one");
   CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 390);
-  const CLocalPlayThread* before = dlg->LocalPlayer();
+  const CLocalPlayThread* before = dlg->LocalPlay().LocalPlayer();
   bar->OnButton(kBarPrevious);
   Pump([] { return false; }, 200);
-  EXPECT_EQ(dlg->LocalPlayer(), before) << "no recording before the first";
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), before) << "no recording before the first";
   bar->OnButton(kBarNext);
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->RemotePlay().SubBar(), bar) << "the bar stays for the next recording";
   ASSERT_TRUE(Pump([&] { return playing() == "two" && dlg->RemotePlay().SubBar(); }, 30000));
   EXPECT_TRUE(dlg->RemotePlay().SubBar()->IsListPlay());
   dlg->RemotePlay().SubBar()->OnButton(kBarPrevious);
   ASSERT_TRUE(Pump([&] { return playing() == "one" && dlg->RemotePlay().SubBar(); }, 30000));
   // Stop ends the playback and empties the display's list of what it played.
-  dlg->DisplayEvents().entries.resize(2);
+  dlg->RemotePlay().DisplayEvents().entries.resize(2);
   Click(IDC_PLAY_FIRST + 5);
-  EXPECT_EQ(dlg->LocalPlayer(), nullptr);
+  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->RemotePlay().SubBar(), nullptr);
-  EXPECT_FALSE(dlg->DisplayEvents().on);
-  EXPECT_TRUE(dlg->DisplayEvents().entries.empty());
+  EXPECT_FALSE(dlg->RemotePlay().DisplayEvents().on);
+  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().entries.empty());
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -789,7 +790,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   auto playsFrom = [&](const char* name, int32_t t) {
     return Pump([&] {
       const PlayNode* h = dlg->LocalPlay().PlayNodes().m_pPlayHead;
-      return dlg->LocalPlayer() && h && h->vidPath.find(name) != std::string::npos && h->playFrom == t;
+      return dlg->LocalPlay().LocalPlayer() && h && h->vidPath.find(name) != std::string::npos && h->playFrom == t;
     }, 30000);
   };
 
@@ -831,9 +832,9 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   EXPECT_FALSE(dlg->Connection()->IsLiveOn());
   // Played to the end and paused; a seek back shows the recorder's picture
   // of that second.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() && dlg->LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  dlg->LocalPlayer()->SliderPressed();
-  dlg->LocalPlayer()->SliderReleased(target - dlg->LocalPlayer()->RangeStart());
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  dlg->LocalPlay().LocalPlayer()->SliderPressed();
+  dlg->LocalPlay().LocalPlayer()->SliderReleased(target - dlg->LocalPlay().LocalPlayer()->RangeStart());
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
   const auto picture = m_sim.playback().Picture(0, int64_t(target % 86400));
   EXPECT_TRUE(Pump([&] { return Shows(0, picture); }, 30000));
@@ -927,7 +928,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
     fl->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == last; }, 60000));
   const auto& list = frames.at(0);
   const auto want = Reference(0, list.back().index);

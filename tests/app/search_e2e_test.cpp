@@ -591,7 +591,7 @@ TEST_F(SearchE2E, TheLocalDateOrderOrdersThePanelsDates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("date order " + std::to_string(c.format));
-    dlg->Settings().m_nDateFormat = c.format;
+    dlg->LocalSetup().Settings().m_nDateFormat = c.format;
     auto w = Open();
     EXPECT_EQ(c.format, w->DateFormat());
     auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panel());

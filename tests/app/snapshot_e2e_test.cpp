@@ -72,7 +72,7 @@ class SnapshotEndToEnd : public test::RecorderFixture {
     return false;
   }
 
-  QString Saved() const { return QString::fromStdString(JoinPath(dlg->Settings().m_strLocation, "Saved")); }
+  QString Saved() const { return QString::fromStdString(JoinPath(dlg->LocalSetup().Settings().m_strLocation, "Saved")); }
 
   // Live video with every channel's last picture held, on the 2 x 2 layout.
   void LiveOnFourPanes() {
@@ -154,7 +154,7 @@ TEST_F(SnapshotEndToEnd, SavesTheShownPanesInEachFormat) {
   };
   for (const Format& f : formats) {
     SCOPED_TRACE(f.ext);
-    dlg->Settings().m_nSaveFormat = f.format;
+    dlg->LocalSetup().Settings().m_nSaveFormat = f.format;
     m_name = QStringLiteral("gate%1").arg(f.format);
     ASSERT_TRUE(SaveAndWait());
     // One file per shown pane with video, named by the name and the channel.
@@ -209,7 +209,7 @@ TEST_F(SnapshotEndToEnd, SavesTheShownPanesInEachFormat) {
 
 TEST_F(SnapshotEndToEnd, CancelWritesNothingAndAnUnwritableFolderIsReported) {
   ASSERT_NO_FATAL_FAILURE(LiveOnFourPanes());
-  dlg->Settings().m_nSaveFormat = 1;
+  dlg->LocalSetup().Settings().m_nSaveFormat = 1;
   m_cancel = true;
   ASSERT_TRUE(SaveAndWait());
   EXPECT_EQ(m_prompts, 1);

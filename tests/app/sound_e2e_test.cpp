@@ -250,7 +250,7 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
     sink->Advance(10);
     return m_sim.LiveFramesSent() >= until;
   }, 120000));
-  dlg->StopLiveBackup();
+  dlg->LiveBackups().StopLiveBackup();
 
   auto sets = ScanRecordingSets(root + "/Vidarc/Download");
   ASSERT_EQ(1u, sets.size());
@@ -271,11 +271,11 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   std::snprintf(entry->baseName, sizeof entry->baseName, "%s", "sound");
   entry->playFrom = from;
   ASSERT_TRUE(PostMessage(dlg->GetSafeHwnd(), WM_OPEN_RECORDING, 0, LPARAM(entry)));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlayer() != nullptr; }));
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }));
   // It plays to the end and pauses; the sound reader has ended by then.
   ASSERT_TRUE(Pump([&] {
     local->Advance(10);
-    return dlg->LocalPlayer()->m_nState == LPLAY_PAUSE && !dlg->LocalPlayer()->AudioRunning();
+    return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE && !dlg->LocalPlay().LocalPlayer()->AudioRunning();
   }, 120000));
   EXPECT_EQ(8000, local->Format().sampleRate);
   EXPECT_EQ(2, local->Format().channels);

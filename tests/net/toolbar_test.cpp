@@ -13,6 +13,7 @@
 #include "app/mainsetup.h"
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
+#include "app/mainwindowcmds.h"
 #include "app/mainsound.h"
 #include "app/mainfirmware.h"
 #include "app/mainptz.h"
@@ -155,7 +156,7 @@ TEST_F(Toolbar, LoginFromTheDialogThenDisconnectCleanly) {
   EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(BYE48).empty(); }));
   // The login went into the site list.
-  EXPECT_FALSE(LoadSites(SiteFilePath(dlg->Settings().m_strLocation)).empty());
+  EXPECT_FALSE(LoadSites(SiteFilePath(dlg->LocalSetup().Settings().m_strLocation)).empty());
 }
 
 TEST_F(Toolbar, WrongPasswordEndsTheConnection) {
@@ -178,7 +179,7 @@ TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
   dlg->Sound().OnMike();
   dlg->Ptz().OpenPan();
   dlg->Status().OnRelay();
-  dlg->OnSysOff();
+  dlg->WindowCommands().OnSysOff();
   EXPECT_EQ(nullptr, dlg->Connection());
 }
 
@@ -255,7 +256,7 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
 
   // Folding shows the second set, where Relay is.
   dlg->Skin().Button(IDC_TOGDOWN)->click();
-  EXPECT_TRUE(dlg->IsToolbarFolded());
+  EXPECT_TRUE(dlg->WindowCommands().IsToolbarFolded());
   EXPECT_FALSE(dlg->Skin().Button(IDC_RELAYCTRL)->isHidden());
   CScreenNetTestAccess::SetRelayState(*net, 1);
   dlg->Status().SetRelayButtonState(1);
@@ -274,7 +275,7 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
   ASSERT_TRUE(m_sim.SendRightsNotice());
   ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
   dlg->Skin().Button(IDC_TOGUP)->click();
-  EXPECT_FALSE(dlg->IsToolbarFolded());
+  EXPECT_FALSE(dlg->WindowCommands().IsToolbarFolded());
   EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isHidden());
   dlg->Skin().Button(IDC_RSETUP)->click();
   std::this_thread::sleep_for(200ms);
@@ -301,17 +302,17 @@ TEST_F(Toolbar, FoldingSwapsTheButtonSets) {
   dlg->show();
   EXPECT_TRUE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
-  dlg->OnTogUp();  // not folded: nothing
-  EXPECT_EQ(0, int(dlg->IsToolbarFolded()));
-  dlg->OnTogDown();
-  EXPECT_EQ(1, int(dlg->IsToolbarFolded()));
+  dlg->WindowCommands().OnTogUp();  // not folded: nothing
+  EXPECT_EQ(0, int(dlg->WindowCommands().IsToolbarFolded()));
+  dlg->WindowCommands().OnTogDown();
+  EXPECT_EQ(1, int(dlg->WindowCommands().IsToolbarFolded()));
   EXPECT_FALSE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Skin().Button(IDC_FIRMUP)->isVisible());
   EXPECT_TRUE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
   EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isVisible());
   EXPECT_FALSE(dlg->Skin().Button(IDC_TOGDOWN)->isEnabled());
-  dlg->OnTogUp();
-  EXPECT_EQ(0, int(dlg->IsToolbarFolded()));
+  dlg->WindowCommands().OnTogUp();
+  EXPECT_EQ(0, int(dlg->WindowCommands().IsToolbarFolded()));
   EXPECT_TRUE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
   EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
 }
@@ -361,7 +362,7 @@ TEST_F(Toolbar, StatusBoxFollowUpsReachTheRecorder) {
       Operator op(&m_answering);
       op.ok = c.ok;
       op.password = QString::fromLatin1(c.password);
-      dlg->PostStatus(c.kind, c.code);
+      dlg->Status().PostStatus(c.kind, c.code);
       // Follow-up reports are posted, so they come after the first box: wait
       // for the boxes expected, then a little longer for any that should not
       // come.
@@ -390,9 +391,9 @@ TEST_F(Toolbar, StatusBoxShowsTheTableTextsAndKindTwoDisconnects) {
   ASSERT_TRUE(LoggedIn());
   Operator op(&m_answering);
   CScreenNetTestAccess::SetSpaceReport(*dlg->Connection(), 2047, 5000);
-  dlg->PostStatus(6, 5);
+  dlg->Status().PostStatus(6, 5);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
-  dlg->PostStatus(2, 0);
+  dlg->Status().PostStatus(2, 0);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 2; }));
   ASSERT_EQ(3, op.boxes[0].size());
   EXPECT_EQ(ResText(5052), op.boxes[0][0]);
@@ -403,8 +404,8 @@ TEST_F(Toolbar, StatusBoxShowsTheTableTextsAndKindTwoDisconnects) {
   EXPECT_EQ(QStringList{ResText(5079)}, op.boxes[1]);
   EXPECT_FALSE(ResText(5079).isEmpty());
   // Kinds and codes outside the table show nothing.
-  dlg->PostStatus(3, 8);
-  dlg->PostStatus(22, 0);
+  dlg->Status().PostStatus(3, 8);
+  dlg->Status().PostStatus(22, 0);
   Pump([&] { return false; }, 200);
   EXPECT_EQ(2u, op.boxes.size());
 }
@@ -417,11 +418,11 @@ TEST_F(Toolbar, AReportArrivingWhileABoxIsOpenIsDroppedButStillDisconnects) {
   op.holdUntil = [&] {
     if (!posted) {
       posted = true;
-      dlg->PostStatus(2, 0);  // handled inside the open box's loop
+      dlg->Status().PostStatus(2, 0);  // handled inside the open box's loop
     }
     return dlg->Connection() == nullptr;
   };
-  dlg->PostStatus(10, 0);
+  dlg->Status().PostStatus(10, 0);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
   EXPECT_EQ(nullptr, dlg->Connection());
   Pump([&] { return false; }, 200);

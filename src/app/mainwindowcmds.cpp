@@ -1,0 +1,98 @@
+// The main window's own commands and the toolbar's fold.
+#include "app/mainwindowcmds.h"
+
+#include <QAbstractButton>
+
+#include "app/controltable.h"
+#include "app/maindlg.h"
+#include "app/mainlocalplay.h"
+#include "media/display/screenwnd.h"
+#include "net/screennet.h"
+#include "search/localsearchdlg.h"
+
+namespace vidarc {
+namespace {
+
+// The first set of toolbar buttons and the second.
+const int kFirstSet[] = {IDC_RSEARCH, IDC_RSETUP, IDC_LSEARCH, IDC_LSETUP, IDC_PAN,
+                         IDC_ZOOM,    IDC_SSAVE,  IDC_SLOAD,   IDC_FIRMUP};
+const int kSecondSet[] = {IDC_SYSOFF, IDC_RELAYCTRL};
+
+}  // namespace
+
+void CMainWindowCommands::AddControls(CControlTable& t) {
+  const auto shown = CControlTable::After::kShownPanes;
+  t.Add(IDC_LSEARCH, [this] { OnLocalSearch(); });
+  t.Add(IDC_MIN, [this] { OnMinimize(); });
+  t.Add(IDC_FULL, [this] { OnFullScreen(); }, shown);
+  t.Add(IDC_VERINFO, [this] { OnVersion(); }, shown);
+  t.Add(IDC_TOGDOWN, [this] { OnTogDown(); }, shown);
+  t.Add(IDC_TOGUP, [this] { OnTogUp(); }, shown);
+  t.Add(IDC_SYSOFF, [this] { OnSysOff(); }, shown);
+}
+
+void CMainWindowCommands::OnSysOff() {
+  // The box asks for the password, then reboots.
+  if (m_dlg.Connection()) m_dlg.Status().PostStatus(kStatusSystemOff, 0);
+}
+
+// ---- Local windows and tools ----
+
+void CMainWindowCommands::OnLocalSearch() {
+  if (m_dlg.Connection() && m_dlg.Connection()->IsDbRequestPending()) return;
+  m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
+  m_pLocalSearchDlg =
+      new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
+  m_pLocalSearchDlg->DoModal();
+  delete m_pLocalSearchDlg;
+  m_pLocalSearchDlg = nullptr;
+  m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
+}
+
+void CMainWindowCommands::OnFullScreen() {
+  CScreenWnd* display = m_dlg.Display();
+  if (!display) return;
+  m_dlg.Skin().EnumMonitors();
+  const QPoint centre = m_dlg.frameGeometry().center();
+  display->EnterFullScreen(MonitorUnder(m_dlg.Skin().Monitors(), centre.x(), centre.y()));
+}
+
+void CMainWindowCommands::OnVersion() { m_dlg.Status().PostStatus(kStatusVersion, 0); }
+
+void CMainWindowCommands::OnMinimize() { m_dlg.showMinimized(); }
+
+// ---- The toolbar's fold ----
+
+void CMainWindowCommands::ResetToolbar() {
+  m_bToolbarFolded = 0;
+  if (auto* b = m_dlg.Skin().Button(IDC_TOGDOWN)) b->setEnabled(true);
+  if (auto* b = m_dlg.Skin().Button(IDC_TOGUP)) b->setEnabled(false);
+}
+
+void CMainWindowCommands::OnTogDown() {
+  if (m_bToolbarFolded == 1) return;
+  CMainSkin& skin = m_dlg.Skin();
+  if (auto* b = skin.Button(IDC_TOGDOWN)) b->setEnabled(false);
+  if (auto* b = skin.Button(IDC_TOGUP)) b->setEnabled(true);
+  for (int id : kFirstSet)
+    if (auto* b = skin.Button(id)) b->hide();
+  for (int id : kSecondSet)
+    if (auto* b = skin.Button(id)) b->show();
+  m_bToolbarFolded = 1;
+  m_dlg.update(QRect(0, 0, 928, 67));
+}
+
+void CMainWindowCommands::OnTogUp() {
+  if (m_bToolbarFolded != 1) return;
+  CMainSkin& skin = m_dlg.Skin();
+  if (auto* b = skin.Button(IDC_TOGDOWN)) b->setEnabled(true);
+  if (auto* b = skin.Button(IDC_TOGUP)) b->setEnabled(false);
+  for (int id : kSecondSet)
+    if (auto* b = skin.Button(id)) b->hide();
+  for (int id : kFirstSet)
+    if (auto* b = skin.Button(id)) b->show();
+  m_bToolbarFolded = 0;
+  m_dlg.update(QRect(0, 0, 928, 67));
+}
+
+}  // namespace vidarc
