@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VIDARC_ASAN 1
@@ -19,7 +20,8 @@
 
 #include "media/decode/videothread.h"
 #include "net/audiochannel.h"
-#include "net/screennet.h"
+#include "net/ptzcontrol.h"
+#include "net/remoteplay.h"
 #include "platform/trace.h"
 #include "net/transrecord.h"
 #include "util/bytes.h"
@@ -76,8 +78,16 @@ void HeaderWithChannel(const NetHeader& h, int channel, uint8_t out[16]) {
 
 }  // namespace
 
-CLiveReceiver::CLiveReceiver(CScreenNet& net, INetOwner* owner) : m_net(net), m_owner(owner) {
+CLiveReceiver::CLiveReceiver(INetLink& link, const IRecorderSession& session, INetOwner* owner, const Parts& parts)
+    : m_link(link), m_session(session), m_owner(owner), m_play(parts.play), m_ptz(parts.ptz) {
   for (auto& d : m_deinterlace) d = 0;
+}
+
+void CLiveReceiver::Register(CCommandTable& table) {
+  table.Register(LIVE_CHANNEL_INFO, [this](const NetHeader& h) { return RecvFn_LiveChannelInfo(h); });
+  table.Register(LIVE_DATA, [this](const NetHeader& h) { return RecvFn_LiveData(h); });
+  table.Register(LIVE_NACK, [this](const NetHeader& h) { return RecvFn_LiveNack(h); });
+  table.Register(LIVE_STOP_NACK, [this](const NetHeader& h) { return RecvFn_LiveStopNack(h); });
 }
 
 CLiveReceiver::~CLiveReceiver() { Shutdown(); }
@@ -102,19 +112,19 @@ void CLiveReceiver::SetDecoderSettings(const DecoderSettings& s) {
 // ---- Requests --------------------------------------------------------------
 
 void CLiveReceiver::SendLiveRequest() {
-  if (m_bLiveRequestPending || m_net.Player().IsRequestPending()) return;
+  if (m_bLiveRequestPending || m_play.IsRequestPending()) return;
   m_bLiveRequestPending = true;
   if (m_owner->HasLocalPlayer()) return;
   m_nStreamSerial = 0;
-  const int channels = m_net.ChannelCount();
+  const int channels = m_session.ChannelCount();
   m_owner->LiveStarting(channels);
   MakeVideoThreads(channels, kDisplayLive);
   uint8_t mask[4];
   PutBE32(mask, 0x0000FFFF);
-  m_net.Send(LIVE_REQ, mask, sizeof(mask));
-  m_net.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kLit);
+  m_link.Send(LIVE_REQ, mask, sizeof(mask));
+  m_link.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kLit);
   StartAudioThread(true);
-  m_net.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kNormal);
+  m_link.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kNormal);
   m_bLivePaused = false;
   m_owner->ApplySavedLayout();
 }
@@ -122,7 +132,7 @@ void CLiveReceiver::SendLiveRequest() {
 void CLiveReceiver::MakeVideoThreads(int channels, DisplayMode mode) {
   IVideoDisplay* display = m_owner->LiveDisplay();
   if (!display) return;
-  const int kind = DecoderKindFor(mode, true, m_net.ModelFamily());
+  const int kind = DecoderKindFor(mode, true, m_session.ModelFamily());
   if (kind == 0) return;
   std::lock_guard<std::mutex> g(m_csVideo);
   for (int c = 0; c < channels && c < 16; ++c)
@@ -155,10 +165,10 @@ void CLiveReceiver::StopLive() {
   const bool wasPending = m_bLiveRequestPending.exchange(false);
   m_nStreamSerial = 0;
   if (wasOn || wasPending) {
-    m_net.Send(LIVE_STOP);
+    m_link.Send(LIVE_STOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(m_liveStopPauseMs));
   }
-  m_net.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kDisabled);
+  m_link.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kDisabled);
   m_bLivePaused = false;
   {
     std::unique_ptr<ILiveAudioSink> audio;
@@ -168,9 +178,9 @@ void CLiveReceiver::StopLive() {
     }
     if (audio) audio->Stop(true);
   }
-  m_net.Ptz().ClosePtzPads();
+  m_ptz.ClosePtzPads();
   StopVideoThreads();
-  m_net.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
+  m_link.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   m_wLiveDropMask = 0;
   m_owner->LiveEnded();
 }
@@ -207,7 +217,7 @@ void CLiveReceiver::RestartDecoders() {
   for (auto& t : gone)
     if (t) t->DestroyWindow(false);
   IVideoDisplay* display = m_owner->LiveDisplay();
-  const int kind = DecoderKindFor(kDisplayLive, true, m_net.ModelFamily());
+  const int kind = DecoderKindFor(kDisplayLive, true, m_session.ModelFamily());
   if (!display || kind == 0) return;
   std::lock_guard<std::mutex> g(m_csVideo);
   for (int c = 0; c < 16; ++c)
@@ -235,12 +245,12 @@ bool CLiveReceiver::ToggleLivePause() {
 
 void CLiveReceiver::SendAudioOn() {
   if (!m_owner->HasSoundDevice()) return;
-  m_net.Send(AUDIO_ONOFF_REQ, nullptr, 0, kHeaderAudioBit);
+  m_link.Send(AUDIO_ONOFF_REQ, nullptr, 0, kHeaderAudioBit);
 }
 
 void CLiveReceiver::SendAudioOff() {
   if (!m_owner->HasSoundDevice()) return;
-  m_net.Send(AUDIO_ONOFF_REQ);
+  m_link.Send(AUDIO_ONOFF_REQ);
 }
 
 void CLiveReceiver::StartAudioThread(bool live) {
@@ -337,6 +347,32 @@ void CLiveReceiver::SelectNextAudioChannel() {
 
 // ---- Receive thread ----------------------------------------------------------
 
+bool CLiveReceiver::RecvFn_LiveChannelInfo(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> payload(size);
+  if (size && !m_link.ReadPayload(payload.data(), size)) return false;
+  OnChannelInfo(payload.data(), size);
+  return true;
+}
+
+bool CLiveReceiver::RecvFn_LiveNack(const NetHeader& h) {
+  m_link.EndLogin();
+  const int reason = m_link.ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  StatusReport st;
+  if (RefusalStatus(LIVE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  OnLiveRefused();
+  return true;
+}
+
+bool CLiveReceiver::RecvFn_LiveStopNack(const NetHeader& h) {
+  const int reason = m_link.ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  StatusReport st;
+  if (RefusalStatus(LIVE_STOP_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  return true;
+}
+
 void CLiveReceiver::OnChannelInfo(const uint8_t* payload, size_t size) {
   if (size < 4) {
     Trace("connection: live channel info of %zu bytes\n", size);
@@ -345,7 +381,7 @@ void CLiveReceiver::OnChannelInfo(const uint8_t* payload, size_t size) {
   uint32_t mask = GetBE32(payload);
   ++m_nStreamSerial;
   m_collector.Reset();
-  mask &= ~uint32_t(m_net.HiddenMask());
+  mask &= ~uint32_t(m_session.HiddenMask());
   uint16_t drop = 0;
   {
     std::lock_guard<std::mutex> g(m_csVideo);
@@ -361,8 +397,8 @@ void CLiveReceiver::OnChannelInfo(const uint8_t* payload, size_t size) {
   m_nBackupAudioMask = m_owner->ShownChannelMask();
 }
 
-bool CLiveReceiver::TakeLiveData(int sock, const NetHeader& h, const std::atomic<bool>* stop) {
-  const CCollector::Result r = m_collector.Take(sock, h, stop);
+bool CLiveReceiver::RecvFn_LiveData(const NetHeader& h) {
+  const CCollector::Result r = m_link.Collect(m_collector, h);
   switch (r) {
     case CCollector::kReadFailed:
       return false;
@@ -410,7 +446,7 @@ void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size
     if (m_pLiveBackup && !m_bBackupStopping && !m_bBackupOverflow) {
       size_t size = 0;
       auto rec = BuildLiveAudioRecord(
-          {h.word, h.word[3], buf, length, m_nStreamSerial, m_nBackupAudioMask, m_net.IsAudioOn()}, &size);
+          {h.word, h.word[3], buf, length, m_nStreamSerial, m_nBackupAudioMask, m_link.IsAudioOn()}, &size);
       if (rec) {
         m_pLiveBackup->Append(std::move(rec), size);
         std::this_thread::yield();
@@ -464,7 +500,7 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
       }
       if (admit) {
         char name[32];
-        const std::string camera = m_net.CameraName(channel);
+        const std::string camera = m_session.CameraName(channel);
         std::memset(name, 0, sizeof name);
         std::memcpy(name, camera.data(), std::min(camera.size(), sizeof name));
         uint32_t words[4];
@@ -472,7 +508,7 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
         size_t size = 0;
         auto rec = BuildLiveFrameRecord({words, h.word[3], buf + kDescriptorOffset, info.timeSec, info.subSec,
                                          buf + kFrameOffset, n, info.streamSerial, name,
-                                         CodecOfFamily(m_net.ModelFamily())},
+                                         CodecOfFamily(m_session.ModelFamily())},
                                         &size);
         m_pLiveBackup->Append(std::move(rec), size);
       }
@@ -490,10 +526,10 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
 
 // ---- The decoding threads' host ------------------------------------------------
 
-bool CLiveReceiver::IsDropped(int channel) { return IsLiveFrameDropped(m_net, channel); }
+bool CLiveReceiver::IsDropped(int channel) { return IsLiveFrameDropped(m_session, channel); }
 
 bool CLiveReceiver::PlaybackTime(uint32_t* time) {
-  *time = m_net.PlayTime();
+  *time = m_session.PlayTime();
   return true;
 }
 

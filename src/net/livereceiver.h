@@ -7,9 +7,12 @@
 // session answers with: live on, the drop mask, the audio mask and the
 // selected audio channel, and the stream serial that pictures carry.
 //
+// It registers and answers the live commands (LIVE_CHANNEL_INFO, LIVE_DATA,
+// LIVE_NACK, LIVE_STOP_NACK).
+//
 // Threads:
-//  - the receive thread calls OnChannelInfo, TakeLiveData, OnLiveRefused and
-//    OnAudioBit, and SendLiveRequest right after the login;
+//  - the receive thread runs the RecvFn_ handlers and calls OnAudioBit, and
+//    SendLiveRequest right after the login;
 //  - the user-interface thread calls the other commands; the selected audio
 //    channel is its alone: the receive thread only reads it (for the record
 //    of each audio block) and posts a changed audio mask through the owner
@@ -30,13 +33,17 @@
 #include "media/decode/videohost.h"
 #include "media/decode/workerthreads.h"
 #include "net/collector.h"
+#include "net/commandtable.h"
+#include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
 #include "util/frameinfo.h"
+#include "util/session.h"
 
 namespace vidarc {
 
-class CScreenNet;
+class CPtzControl;
+class CRemotePlayer;
 class CVideoThread;
 
 // The collecting buffer of live data: a whole frame message fits a frame
@@ -52,10 +59,17 @@ struct DecoderSettings {
 
 class CLiveReceiver : public IVideoHost {
  public:
-  CLiveReceiver(CScreenNet& net, INetOwner* owner);
+  // What live video waits for or closes besides its own state.
+  struct Parts {
+    CRemotePlayer& play;
+    CPtzControl& ptz;
+  };
+  CLiveReceiver(INetLink& link, const IRecorderSession& session, INetOwner* owner, const Parts& parts);
   ~CLiveReceiver() override;
   CLiveReceiver(const CLiveReceiver&) = delete;
   CLiveReceiver& operator=(const CLiveReceiver&) = delete;
+
+  void Register(CCommandTable& table);
 
   // ---- Commands ----
   void SendLiveRequest();
@@ -116,13 +130,6 @@ class CLiveReceiver : public IVideoHost {
   void NewStreamSerial() { ++m_nStreamSerial; }
 
   // ---- Receive thread ----
-  // LIVE_CHANNEL_INFO: the recorder's channels and the lost ones.
-  void OnChannelInfo(const uint8_t* payload, size_t size);
-  // LIVE_DATA: reads the fragment into the collecting buffer and handles a
-  // whole message; false when the read failed.
-  bool TakeLiveData(int sock, const NetHeader& h, const std::atomic<bool>* stop);
-  // LIVE_NACK after its reason was reported.
-  void OnLiveRefused() { StopAudioThread(); }
   // The audio bit of a message header changed to `on`.
   void OnAudioBit(bool on);
   // The teardown: nothing of live video keeps running.
@@ -166,13 +173,28 @@ class CLiveReceiver : public IVideoHost {
 
  private:
   friend struct CScreenNetTestAccess;
+  // Receive handlers: each reads its whole payload and returns false only
+  // when a read failed.
+  bool RecvFn_LiveChannelInfo(const NetHeader& h);
+  // Reads the fragment into the collecting buffer and handles a whole
+  // message.
+  bool RecvFn_LiveData(const NetHeader& h);
+  bool RecvFn_LiveNack(const NetHeader& h);
+  bool RecvFn_LiveStopNack(const NetHeader& h);
+  // LIVE_CHANNEL_INFO: the recorder's channels and the lost ones.
+  void OnChannelInfo(const uint8_t* payload, size_t size);
+  // LIVE_NACK after its reason was reported.
+  void OnLiveRefused() { StopAudioThread(); }
   // A whole message in the collecting buffer.
   void HandleLiveMessage(const NetHeader& h, const uint8_t* buf, size_t length);
   void HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size_t length, uint32_t mask);
   void HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size_t length);
 
-  CScreenNet& m_net;
+  INetLink& m_link;
+  const IRecorderSession& m_session;
   INetOwner* m_owner;
+  CRemotePlayer& m_play;
+  CPtzControl& m_ptz;
 
   std::atomic<bool> m_bLiveOn{false};
   std::atomic<bool> m_bLiveRequestPending{false};

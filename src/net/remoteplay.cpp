@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "net/playrules.h"
-#include "net/screennet.h"
+#include "net/livereceiver.h"
+#include "net/searchstore.h"
+#include "net/sessionfacts.h"
 #include "platform/trace.h"
 #include "net/recformat.h"
 #include "util/bytes.h"
@@ -42,19 +45,38 @@ IRemotePlayClock& SystemPlayClock() {
   return clock;
 }
 
-CRemotePlayer::CRemotePlayer(CScreenNet& net, INetOwner* owner)
-    : m_net(net), m_owner(owner), m_clock(&SystemPlayClock()), m_collector(kPlayCollectBytes) {}
+CRemotePlayer::CRemotePlayer(INetLink& link, const IRecorderSession& session, INetOwner* owner, const Parts& parts)
+    : m_link(link),
+      m_session(session),
+      m_owner(owner),
+      m_live(parts.live),
+      m_search(parts.search),
+      m_facts(parts.facts),
+      m_clock(&SystemPlayClock()),
+      m_collector(kPlayCollectBytes) {}
+
+void CRemotePlayer::Register(CCommandTable& table) {
+  table.Register(PLAY_ON_ACK, [this](const NetHeader& h) { return RecvFn_PlayOnAck(h); });
+  table.Register(PLAY_ON_NACK, [this](const NetHeader& h) { return RecvFn_PlayRefused(h); });
+  table.Register(PLAY_OFF_NACK, [this](const NetHeader& h) { return RecvFn_PlayRefused(h); });
+  table.Register(PLAY_CHANNEL_INFO, [this](const NetHeader& h) { return RecvFn_PlayChannelInfo(h); });
+  table.Register(PLAY_DATA, [this](const NetHeader& h) { return RecvFn_PlayData(h); });
+  table.Register(PLAY_DATA_FINISH, [this](const NetHeader& h) { return RecvFn_PlayDataFinish(h); });
+  table.Register(PLAY_ON_DONE, [this](const NetHeader& h) { return RecvFn_PlayDone(h); });
+  table.Register(PLAY_ON_FAIL, [this](const NetHeader& h) { return RecvFn_PlayFail(h); });
+  table.Register(PLAY_ABSTIME_CHANGE, [this](const NetHeader& h) { return RecvFn_PlayAbsTime(h); });
+}
 
 // ---- Start -----------------------------------------------------------------
 
 bool CRemotePlayer::StartRequest(NetCommand command, const uint8_t body[24], const RemotePlayState& state) {
   if (m_owner->HasLocalPlayer()) return false;
-  m_net.Search().SetPlayState(state);
+  m_search.SetPlayState(state);
   m_nSearchChannelMask = GetBE32(body);
   // Everything the answer reads is written before the request goes out.
   m_requestAt = SteadyMs();
   m_bRequestPending = true;
-  if (!m_net.Send(command, body, 24)) {
+  if (!m_link.Send(command, body, 24)) {
     m_bRequestPending = false;
     return false;
   }
@@ -92,7 +114,7 @@ int CRemotePlayer::PlayStep() const { return PlayStepShown(m_nSpeedStep.load(), 
 // ---- Sending ---------------------------------------------------------------
 
 uint32_t CRemotePlayer::SendPlay(uint16_t command, const void* payload, size_t length) {
-  m_net.Send(command, payload, length);
+  m_link.Send(command, payload, length);
   if (m_sendPauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_sendPauseMs));
   return command == PLAY_CH_SET && length == 4 ? GetBE32(static_cast<const uint8_t*>(payload)) : 0;
 }
@@ -112,12 +134,12 @@ void CRemotePlayer::RenewCredit() {
   // restarts would make playback at normal speed run slow.
   uint8_t b[4];
   PutBE32(b, kCreditRun);
-  m_net.Send(PLAY_CH_SET, b, 4);
+  m_link.Send(PLAY_CH_SET, b, 4);
 }
 
 uint32_t CRemotePlayer::ResumeChannels() const {
   uint32_t mask = m_nSearchChannelMask.load();
-  if (m_net.Facts().IsViewChSupported()) mask &= m_owner->ShownChannelMask();
+  if (m_facts.IsViewChSupported()) mask &= m_owner->ShownChannelMask();
   return mask;
 }
 
@@ -133,12 +155,12 @@ void CRemotePlayer::MuteAudio() {
   // Sound plays at normal forward speed only: the audio thread drops what
   // it holds and what comes (nothing is queued at other steps either).
   m_bSoundHeld = true;
-  m_net.Live().PauseAudio(true);
+  m_live.PauseAudio(true);
 }
 
 void CRemotePlayer::Control(int mode) {
   m_bRestartClock = true;
-  m_net.Live().StopAudioBuffer();
+  m_live.StopAudioBuffer();
   const bool paused = m_nPlayState.load() == kPlayPaused;
   const ControlPlan plan = PlanControl(mode, paused);
   if (plan.known) {
@@ -183,7 +205,7 @@ void CRemotePlayer::Control(int mode) {
         case PlaySend::kCreditOne: SendCredit(kCreditStep); break;
         case PlaySend::kCreditStart: SendCredit(kCreditStart); break;
         case PlaySend::kCreditChannels: {
-          const int n = m_net.ChannelCount();
+          const int n = m_session.ChannelCount();
           m_nResumeCountdown = n;
           SendCredit(uint32_t(n));
           break;
@@ -192,9 +214,9 @@ void CRemotePlayer::Control(int mode) {
     }
     if (plan.lookBackward >= 0) {
       auto look = [](int v) { return v ? ButtonLook::kLit : ButtonLook::kNormal; };
-      m_net.PostButtonLook(IDC_PLAY_FIRST + 1, look(plan.lookBackward));
-      m_net.PostButtonLook(IDC_PLAY_FIRST + 2, look(plan.lookForward));
-      m_net.PostButtonLook(IDC_PLAY_PAUSE, look(plan.lookPause));
+      m_link.PostButtonLook(IDC_PLAY_FIRST + 1, look(plan.lookBackward));
+      m_link.PostButtonLook(IDC_PLAY_FIRST + 2, look(plan.lookForward));
+      m_link.PostButtonLook(IDC_PLAY_PAUSE, look(plan.lookPause));
     }
   }
   const int last = m_nPlayMode.load();
@@ -208,14 +230,14 @@ void CRemotePlayer::Stop() {
   if (!m_bOn.load()) return;
   m_nPlaySerial = 0;
   m_bOn = false;
-  m_net.Send(RPLAY_STOP);
+  m_link.Send(RPLAY_STOP);
   // What the sound still holds of the playback is not played out.
-  m_net.Live().PauseAudio(true);
-  m_net.Live().StopAudioThread();
-  m_net.Live().StopVideoThreads();
-  for (int id = IDC_PLAY_FIRST + 1; id <= IDC_PLAY_PAUSE; ++id) m_net.PostButtonLook(id, ButtonLook::kNormal);
+  m_live.PauseAudio(true);
+  m_live.StopAudioThread();
+  m_live.StopVideoThreads();
+  for (int id = IDC_PLAY_FIRST + 1; id <= IDC_PLAY_PAUSE; ++id) m_link.PostButtonLook(id, ButtonLook::kNormal);
   for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
-    if (id != IDC_PLAY_RECORD) m_net.PostButtonLook(id, ButtonLook::kDisabled);
+    if (id != IDC_PLAY_RECORD) m_link.PostButtonLook(id, ButtonLook::kDisabled);
   m_owner->PlaybackEnded();
 }
 
@@ -226,18 +248,71 @@ void CRemotePlayer::Shutdown() {
 
 // ---- Receive thread --------------------------------------------------------
 
+bool CRemotePlayer::RecvFn_PlayOnAck(const NetHeader& h) {
+  if (!m_link.DropPayload(h.PayloadSize())) return false;
+  OnAck();
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayRefused(const NetHeader& h) {
+  const int reason = m_link.ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  if (h.Command() == PLAY_ON_NACK) {
+    OnRefused(reason);
+  } else {
+    StatusReport st;
+    if (RefusalStatus(h.Command(), reason, st)) m_link.PostStatus(st.kind, st.code);
+  }
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayChannelInfo(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> payload(size);
+  if (size && !m_link.ReadPayload(payload.data(), size)) return false;
+  OnChannelInfo(payload.data(), size);
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayDataFinish(const NetHeader& h) {
+  if (!m_link.DropPayload(h.PayloadSize())) return false;
+  OnDataFinish();
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayDone(const NetHeader& h) {
+  if (!m_link.DropPayload(h.PayloadSize())) return false;
+  OnDone();
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayFail(const NetHeader& h) {
+  const int reason = m_link.ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  OnFail(reason);
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayAbsTime(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> payload(size);
+  if (size && !m_link.ReadPayload(payload.data(), size)) return false;
+  OnAbsTime(payload.data(), size);
+  return true;
+}
+
 void CRemotePlayer::OnAck() {
   m_bRequestPending = false;
-  if (m_net.IsLiveOn() || m_net.Live().IsLiveRequestPending()) m_net.Live().StopLive();
+  if (m_session.IsLiveOn() || m_live.IsLiveRequestPending()) m_live.StopLive();
   m_nPlaySerial = 0;
   m_nResumeDirection = kResumeSame;
   m_bStepMode = false;
   m_lastFrameMs = 0;
   m_collector.Reset();
-  const int channels = m_net.ChannelCount();
+  const int channels = m_session.ChannelCount();
   // The display is in playback mode before the decoding threads start.
   m_owner->PlaybackStarting(channels);
-  m_net.Live().MakeVideoThreads(channels, kDisplayRemotePlay);
+  m_live.MakeVideoThreads(channels, kDisplayRemotePlay);
   SendCredit(kCreditStart);
   m_bNewSegment = true;
   m_bRestartClock = true;
@@ -247,11 +322,11 @@ void CRemotePlayer::OnAck() {
   m_nPlayTime = 0;
   // The playback's sound thread is in place before the playback is seen as
   // on, so that whoever finds it on finds the playback's sound, not live's.
-  m_net.Live().StartAudioThread(false);
+  m_live.StartAudioThread(false);
   m_bOn = true;
   for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
-    if (id != IDC_PLAY_RECORD) m_net.PostButtonLook(id, ButtonLook::kNormal);
-  m_net.PostButtonLook(IDC_PLAY_FIRST + 2, ButtonLook::kLit);
+    if (id != IDC_PLAY_RECORD) m_link.PostButtonLook(id, ButtonLook::kNormal);
+  m_link.PostButtonLook(IDC_PLAY_FIRST + 2, ButtonLook::kLit);
   PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_CLOCK, 0, 0);
   m_paceStartMs = m_paceStartTick = m_paceDelay = 0;
   m_nPrevCode = -1;
@@ -259,13 +334,13 @@ void CRemotePlayer::OnAck() {
   m_nSpeedCode = 0;
   m_nSpeedStep = 0;
   PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_SUBBAR, 0, 0);
-  m_net.Live().ForgetAudioChannel();
+  m_live.ForgetAudioChannel();
 }
 
 void CRemotePlayer::OnRefused(int reason) {
   m_bRequestPending = false;
   StatusReport st;
-  if (RefusalStatus(PLAY_ON_NACK, reason, st)) m_net.PostStatus(st.kind, st.code);
+  if (RefusalStatus(PLAY_ON_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
 }
 
 void CRemotePlayer::OnChannelInfo(const uint8_t* payload, size_t size) {
@@ -275,8 +350,8 @@ void CRemotePlayer::OnChannelInfo(const uint8_t* payload, size_t size) {
   m_owner->LiveChannels(uint16_t(GetBE32(payload) & 0xFFFF));
 }
 
-bool CRemotePlayer::TakeData(int sock, const NetHeader& h, const std::atomic<bool>* stop) {
-  switch (m_collector.Take(sock, h, stop)) {
+bool CRemotePlayer::RecvFn_PlayData(const NetHeader& h) {
+  switch (m_link.Collect(m_collector, h)) {
     case CCollector::kReadFailed:
       return false;
     case CCollector::kDropped:
@@ -298,7 +373,7 @@ void CRemotePlayer::HandleMessage(const NetHeader& h, const uint8_t* buf, size_t
     // Sound plays only at normal forward speed, and not from blocks still on
     // their way when the playback paused or began to resume.
     if (m_nSpeedStep.load() == 1 && m_nPlayState.load() == kPlayPlaying) {
-      if (!m_net.Live().TakeAudioBlock(h, buf, length)) ++m_nDropped;
+      if (!m_live.TakeAudioBlock(h, buf, length)) ++m_nDropped;
     }
     return;
   }
@@ -325,7 +400,7 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
   // The sound goes on once frames of normal forward speed are played again
   // (not while paused frames are still on their way, nor while resuming).
   if (m_nSpeedStep.load() == 1 && m_nPlayState.load() == kPlayPlaying && m_bSoundHeld.exchange(false))
-    m_net.Live().PauseAudio(false);
+    m_live.PauseAudio(false);
   if (!m_bStepMode.load()) {
     if (m_nCreditCount.load() >= int(kCreditRun)) {
       m_nCreditCount = 0;
@@ -362,7 +437,7 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
         m_nPlayState = kPlayPlaying;
         if (a.stepAfter) StepAfterResume(a.stepForward);
       } else if (a.askAgain) {
-        const int channels = m_net.ChannelCount();
+        const int channels = m_session.ChannelCount();
         m_nResumeCountdown = channels;
         SendCredit(uint32_t(channels));
       }
@@ -390,7 +465,7 @@ void CRemotePlayer::QueueFrame(const FrameInfo& in, const NetHeader& h, const ui
   info.streamSerial = m_nPlaySerial.load();
   m_lastFrameMs = t;
   m_nPlayTime = recordTime;
-  if (m_net.Live().QueueFrame(info, h, frame, n)) {
+  if (m_live.QueueFrame(info, h, frame, n)) {
     ++m_nFramesQueued;
     std::this_thread::yield();
   }
@@ -407,7 +482,7 @@ void CRemotePlayer::Pace(int64_t t) {
   // longer than the restart allows (the clock then restarts at it), so a
   // wrong time stamp cannot hold the receive thread.
   while (now - m_paceStartTick < m_paceDelay && !PaceClockRestarts(now - begin, 0)) {
-    if (m_net.IsReceiveStopping() || m_nSpeedStep.load() != step || m_bStepMode.load()) return;
+    if (m_link.IsReceiveStopping() || m_nSpeedStep.load() != step || m_bStepMode.load()) return;
     m_clock->SleepOneMs();
     now = m_clock->NowMs();
   }
@@ -431,10 +506,10 @@ void CRemotePlayer::OnDone() {
 void CRemotePlayer::OnFail(int reason) {
   Stop();
   StatusReport st;
-  if (RefusalStatus(PLAY_ON_FAIL, reason, st)) m_net.PostStatus(st.kind, st.code);
-  m_net.Live().StopAudioThread();
+  if (RefusalStatus(PLAY_ON_FAIL, reason, st)) m_link.PostStatus(st.kind, st.code);
+  m_live.StopAudioThread();
   std::this_thread::sleep_for(std::chrono::milliseconds(std::min(m_runPauseMs, 100)));
-  m_net.Live().SendLiveRequest();
+  m_live.SendLiveRequest();
 }
 
 void CRemotePlayer::OnAbsTime(const uint8_t* payload, size_t size) {

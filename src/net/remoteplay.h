@@ -9,9 +9,12 @@
 // decoding threads and the audio thread are the live receiver's, which this
 // hands frames to.
 //
+// It registers and answers the playback commands (PLAY_ON_ACK, PLAY_ON_NACK,
+// PLAY_OFF_NACK, PLAY_CHANNEL_INFO, PLAY_DATA, PLAY_DATA_FINISH,
+// PLAY_ON_DONE, PLAY_ON_FAIL, PLAY_ABSTIME_CHANGE).
+//
 // Threads:
-//  - the receive thread calls the On*/Take* handlers and runs the pacing
-//    wait;
+//  - the receive thread runs the RecvFn_ handlers and the pacing wait;
 //  - the user-interface thread calls Start, Control and Stop;
 //  - the decoding threads read the play time (through the live receiver);
 //  - every member shared between them is an atomic, the last PLAY_ABSTIME
@@ -26,14 +29,19 @@
 #include <mutex>
 
 #include "net/collector.h"
+#include "net/commandtable.h"
+#include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
 #include "net/playstate.h"
 #include "util/frameinfo.h"
+#include "util/session.h"
 
 namespace vidarc {
 
-class CScreenNet;
+class CLiveReceiver;
+class CSearchStore;
+class CSessionFacts;
 
 // The clock the pacing waits on; tests give a fake one that moves only when
 // waited on.
@@ -52,9 +60,18 @@ constexpr size_t kPlayRecordHeaderSize = 192;
 
 class CRemotePlayer {
  public:
-  CRemotePlayer(CScreenNet& net, INetOwner* owner);
+  // What playback hands its frames and sound to, keeps its state in and
+  // asks of the session's records.
+  struct Parts {
+    CLiveReceiver& live;
+    CSearchStore& search;
+    const CSessionFacts& facts;
+  };
+  CRemotePlayer(INetLink& link, const IRecorderSession& session, INetOwner* owner, const Parts& parts);
   CRemotePlayer(const CRemotePlayer&) = delete;
   CRemotePlayer& operator=(const CRemotePlayer&) = delete;
+
+  void Register(CCommandTable& table);
 
   // ---- User-interface thread ----
   // Asks the recorder to play back (PLAY_ON_REQ or EVENT_PLAY_REQ with its
@@ -68,15 +85,6 @@ class CRemotePlayer {
   // Ends a running playback (RPLAY_STOP); nothing when none runs.
   void Stop();
 
-  // ---- Receive thread ----
-  void OnAck();
-  void OnRefused(int reason);
-  void OnChannelInfo(const uint8_t* payload, size_t size);
-  bool TakeData(int sock, const NetHeader& h, const std::atomic<bool>* stop);
-  void OnDataFinish();
-  void OnDone();
-  void OnFail(int reason);
-  void OnAbsTime(const uint8_t* payload, size_t size);
   // The teardown: nothing of playback keeps running, no request stays
   // pending.
   void Shutdown();
@@ -122,6 +130,23 @@ class CRemotePlayer {
 
  private:
   friend struct CScreenNetTestAccess;
+  // Receive handlers: each reads its whole payload and returns false only
+  // when a read failed.
+  bool RecvFn_PlayOnAck(const NetHeader& h);
+  bool RecvFn_PlayRefused(const NetHeader& h);
+  bool RecvFn_PlayChannelInfo(const NetHeader& h);
+  bool RecvFn_PlayData(const NetHeader& h);
+  bool RecvFn_PlayDataFinish(const NetHeader& h);
+  bool RecvFn_PlayDone(const NetHeader& h);
+  bool RecvFn_PlayFail(const NetHeader& h);
+  bool RecvFn_PlayAbsTime(const NetHeader& h);
+  void OnAck();
+  void OnRefused(int reason);
+  void OnChannelInfo(const uint8_t* payload, size_t size);
+  void OnDataFinish();
+  void OnDone();
+  void OnFail(int reason);
+  void OnAbsTime(const uint8_t* payload, size_t size);
   uint32_t SendPlay(uint16_t command, const void* payload = nullptr, size_t length = 0);
   void SendCredit(uint32_t frames);
   // The credit of 48 that continuous play renews, sent without a pause.
@@ -135,8 +160,12 @@ class CRemotePlayer {
   void StepAfterResume(bool forward);
   void MuteAudio();
 
-  CScreenNet& m_net;
+  INetLink& m_link;
+  const IRecorderSession& m_session;
   INetOwner* m_owner;
+  CLiveReceiver& m_live;
+  CSearchStore& m_search;
+  const CSessionFacts& m_facts;
   IRemotePlayClock* m_clock;
 
   std::atomic<bool> m_bOn{false};

@@ -118,7 +118,7 @@ class CScreenNet : public INetLink, public IRecorderSession {
   CRemotePlayer& Player() { return m_play; }
   const CRemotePlayer& Player() const { return m_play; }
   // The receive thread is asked to end (the pacing wait gives up).
-  bool IsReceiveStopping() const { return m_bRecvStop.load(); }
+  bool IsReceiveStopping() const override { return m_bRecvStop.load(); }
 
   // ---- Windows of the recorder ----
   // Registers (or, with null, unregisters) the sink of a window; the
@@ -151,7 +151,7 @@ class CScreenNet : public INetLink, public IRecorderSession {
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
   int ChannelCount() const override;
-  bool IsAudioOn() const { return m_bAudioOn.load(); }
+  bool IsAudioOn() const override { return m_bAudioOn.load(); }
   // The login, the hello record and the recorder's blocks (SetLogin before
   // StartConnect).
   CSessionFacts& Facts() { return m_facts; }
@@ -197,8 +197,6 @@ class CScreenNet : public INetLink, public IRecorderSession {
   bool AdoptSocket(int s);
 
  private:
-  friend class CLiveReceiver;
-  friend class CRemotePlayer;
   friend struct CScreenNetTestAccess;  // tests put the connection in states no recorder reply makes yet
 
   // Receive handlers: each reads its whole payload and returns false only
@@ -207,18 +205,6 @@ class CScreenNet : public INetLink, public IRecorderSession {
   bool RecvFn_Ack(const NetHeader& h);
   bool RecvFn_Hello48Ack(const NetHeader& h);
   bool RecvFn_Bye48(const NetHeader& h);
-  bool RecvFn_LiveChannelInfo(const NetHeader& h);
-  bool RecvFn_LiveData(const NetHeader& h);
-  bool RecvFn_LiveNack(const NetHeader& h);
-  bool RecvFn_LiveStopNack(const NetHeader& h);
-  bool RecvFn_PlayOnAck(const NetHeader& h);
-  bool RecvFn_PlayRefused(const NetHeader& h);
-  bool RecvFn_PlayChannelInfo(const NetHeader& h);
-  bool RecvFn_PlayData(const NetHeader& h);
-  bool RecvFn_PlayDataFinish(const NetHeader& h);
-  bool RecvFn_PlayDone(const NetHeader& h);
-  bool RecvFn_PlayFail(const NetHeader& h);
-  bool RecvFn_PlayAbsTime(const NetHeader& h);
 
   // Reads payload bytes on the receive thread. Until the hello is answered
   // every read ends at the hello deadline.
@@ -231,6 +217,7 @@ class CScreenNet : public INetLink, public IRecorderSession {
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
   CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
   void StopReceiving() override { m_bRecvStop = true; }
+  void EndLogin() override { m_bLoggedIn = false; }
   bool PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) override;
   // The table's entry of one of the connection's own handlers.
   RecvHandler Bind(Handler fn);
@@ -307,10 +294,10 @@ class CScreenNet : public INetLink, public IRecorderSession {
   CRecorderClock m_clock{*this, *this, m_owner};
   CPtzControl m_ptz{*this, *this, m_owner};
   // The live half; made after everything else but the remote player.
-  CLiveReceiver m_live;
+  CLiveReceiver m_live{*this, *this, m_owner, {m_play, m_ptz}};
   // Remote playback hands its frames to the live half's decoding threads,
   // so it goes first.
-  CRemotePlayer m_play;
+  CRemotePlayer m_play{*this, *this, m_owner, {m_live, m_searchReplies.Store(), m_facts}};
   CSearchLink m_searchLink{m_searchReplies.Store(), m_play, m_transfer};
   // The notices about the account and its cameras; it stops and closes what
   // the account may no longer do.
