@@ -18,8 +18,6 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "media/decode/videothread.h"
-#include "net/audiochannel.h"
 #include "net/ptzcontrol.h"
 #include "net/remoteplay.h"
 #include "platform/trace.h"
@@ -68,20 +66,16 @@ class MessageTailGuard {
 #endif
 };
 
-// The header as queued with a frame: host-order words, the frame's channel
-// in bits 6-9 of the fragment word.
-void HeaderWithChannel(const NetHeader& h, int channel, uint8_t out[16]) {
-  uint32_t w[4] = {h.word[0], h.word[1], h.word[2], h.word[3]};
-  w[1] = (w[1] & ~(0xFu << 22)) | (uint32_t(channel & 15) << 22);
-  std::memcpy(out, w, 16);
-}
-
 }  // namespace
 
 CLiveReceiver::CLiveReceiver(INetLink& link, const IRecorderSession& session, INetOwner* owner, const Parts& parts)
-    : m_link(link), m_session(session), m_owner(owner), m_play(parts.play), m_ptz(parts.ptz) {
-  for (auto& d : m_deinterlace) d = 0;
-}
+    : m_link(link),
+      m_session(session),
+      m_owner(owner),
+      m_play(parts.play),
+      m_ptz(parts.ptz),
+      m_decoders(session, owner),
+      m_audio(link, owner) {}
 
 void CLiveReceiver::Register(CCommandTable& table) {
   table.Register(LIVE_CHANNEL_INFO, [this](const NetHeader& h) { return RecvFn_LiveChannelInfo(h); });
@@ -93,8 +87,8 @@ void CLiveReceiver::Register(CCommandTable& table) {
 CLiveReceiver::~CLiveReceiver() { Shutdown(); }
 
 void CLiveReceiver::Shutdown() {
-  StopVideoThreads();
-  StopAudioThread();
+  m_decoders.StopVideoThreads();
+  m_audio.StopAudioThread();
   std::unique_ptr<ILiveBackupWriter> writer;
   {
     std::lock_guard<std::mutex> g(m_csBackup);
@@ -103,53 +97,24 @@ void CLiveReceiver::Shutdown() {
   if (writer) writer->Stop();
 }
 
-void CLiveReceiver::SetDecoderSettings(const DecoderSettings& s) {
-  m_mpeg4 = s.mpeg4;
-  m_h264 = s.h264;
-  for (int c = 0; c < 16; ++c) m_deinterlace[c] = s.deinterlace[c];
-}
-
 // ---- Requests --------------------------------------------------------------
 
 void CLiveReceiver::SendLiveRequest() {
-  if (m_bLiveRequestPending || m_play.IsRequestPending()) return;
+  if (m_bLiveRequestPending || m_play.Request().IsRequestPending()) return;
   m_bLiveRequestPending = true;
   if (m_owner->HasLocalPlayer()) return;
   m_nStreamSerial = 0;
   const int channels = m_session.ChannelCount();
   m_owner->LiveStarting(channels);
-  MakeVideoThreads(channels, kDisplayLive);
+  m_decoders.MakeVideoThreads(channels, kDisplayLive);
   uint8_t mask[4];
   PutBE32(mask, 0x0000FFFF);
   m_link.Send(LIVE_REQ, mask, sizeof(mask));
   m_link.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kLit);
-  StartAudioThread(true);
+  m_audio.StartAudioThread(true);
   m_link.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kNormal);
   m_bLivePaused = false;
   m_owner->ApplySavedLayout();
-}
-
-void CLiveReceiver::MakeVideoThreads(int channels, DisplayMode mode) {
-  IVideoDisplay* display = m_owner->LiveDisplay();
-  if (!display) return;
-  const int kind = DecoderKindFor(mode, true, m_session.ModelFamily());
-  if (kind == 0) return;
-  std::lock_guard<std::mutex> g(m_csVideo);
-  for (int c = 0; c < channels && c < 16; ++c)
-    if (!m_pVideoThread[c])
-      m_pVideoThread[c] = std::make_unique<CVideoThread>(this, display, c, mode, DecoderKind(kind),
-                                                            CVideoThread::DecoderFactory{}, *m_pWorkerThreads);
-}
-
-bool CLiveReceiver::QueueFrame(const FrameInfo& info, const NetHeader& h, const uint8_t* frame, size_t n) {
-  const int channel = info.channel & 15;
-  uint8_t hdr[16];
-  HeaderWithChannel(h, channel, hdr);
-  std::lock_guard<std::mutex> g(m_csVideo);
-  CVideoThread* t = m_pVideoThread[channel].get();
-  if (!t) return false;
-  t->Append(t->MakeItem(info, hdr, frame, n));
-  return true;
 }
 
 bool CLiveReceiver::TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_t length) {
@@ -157,6 +122,11 @@ bool CLiveReceiver::TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_
   const uint32_t before = m_nLiveDropped.load();
   HandleLiveAudio(h, buf, length, GetBE32(buf + 36));
   return m_nLiveDropped.load() == before;
+}
+
+void CLiveReceiver::RestartDecoders() {
+  if (!m_bLiveOn && !m_bLiveRequestPending) return;
+  m_decoders.RestartDecoders();
 }
 
 void CLiveReceiver::StopLive() {
@@ -170,66 +140,12 @@ void CLiveReceiver::StopLive() {
   }
   m_link.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kDisabled);
   m_bLivePaused = false;
-  {
-    std::unique_ptr<ILiveAudioSink> audio;
-    {
-      std::lock_guard<std::mutex> g(m_csAudio);
-      audio = std::move(m_pAudioThread);
-    }
-    if (audio) audio->Stop(true);
-  }
+  m_audio.StopAudioThread(true);
   m_ptz.ClosePtzPads();
-  StopVideoThreads();
+  m_decoders.StopVideoThreads();
   m_link.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   m_wLiveDropMask = 0;
   m_owner->LiveEnded();
-}
-
-void CLiveReceiver::StopVideoThreads() {
-  std::unique_ptr<CVideoThread> gone[16];
-  {
-    std::lock_guard<std::mutex> g(m_csVideo);
-    for (int c = 0; c < 16; ++c) gone[c] = std::move(m_pVideoThread[c]);
-  }
-  // Outside the lock: the receive thread finds no thread any more and
-  // queues nothing, while these drain and end, all at the same time.
-  for (auto& t : gone)
-    if (t) t->WaitDrained();
-  for (auto& t : gone)
-    if (t) t->RequestStop();
-  for (auto& t : gone)
-    if (t) t->DestroyWindow(false);
-}
-
-void CLiveReceiver::RestartDecoders() {
-  if (!m_bLiveOn && !m_bLiveRequestPending) return;
-  bool had[16] = {};
-  std::unique_ptr<CVideoThread> gone[16];
-  {
-    std::lock_guard<std::mutex> g(m_csVideo);
-    for (int c = 0; c < 16; ++c) {
-      had[c] = m_pVideoThread[c] != nullptr;
-      gone[c] = std::move(m_pVideoThread[c]);
-    }
-  }
-  for (auto& t : gone)
-    if (t) t->RequestStop();
-  for (auto& t : gone)
-    if (t) t->DestroyWindow(false);
-  IVideoDisplay* display = m_owner->LiveDisplay();
-  const int kind = DecoderKindFor(kDisplayLive, true, m_session.ModelFamily());
-  if (!display || kind == 0) return;
-  std::lock_guard<std::mutex> g(m_csVideo);
-  for (int c = 0; c < 16; ++c)
-    if (had[c] && !m_pVideoThread[c])
-      m_pVideoThread[c] = std::make_unique<CVideoThread>(this, display, c, kDisplayLive, DecoderKind(kind),
-                                                            CVideoThread::DecoderFactory{}, *m_pWorkerThreads);
-}
-
-bool CLiveReceiver::HasVideoThread(int channel) {
-  if (channel < 0 || channel > 15) return false;
-  std::lock_guard<std::mutex> g(m_csVideo);
-  return m_pVideoThread[channel] != nullptr;
 }
 
 bool CLiveReceiver::ToggleLivePause() {
@@ -241,47 +157,6 @@ bool CLiveReceiver::ToggleLivePause() {
     m_bLivePaused = false;
   }
   return m_bLivePaused;
-}
-
-void CLiveReceiver::SendAudioOn() {
-  if (!m_owner->HasSoundDevice()) return;
-  m_link.Send(AUDIO_ONOFF_REQ, nullptr, 0, kHeaderAudioBit);
-}
-
-void CLiveReceiver::SendAudioOff() {
-  if (!m_owner->HasSoundDevice()) return;
-  m_link.Send(AUDIO_ONOFF_REQ);
-}
-
-void CLiveReceiver::StartAudioThread(bool live) {
-  // The audio channel is chosen again with the next block.
-  m_nLastAudioMask = 0;
-  m_nPostedAudioMask = -1;
-  m_nAudioMask = 0;
-  StopAudioThread();
-  if (!m_owner->HasSoundDevice()) return;
-  auto sink = m_owner->MakeAudioThread(live);
-  std::lock_guard<std::mutex> g(m_csAudio);
-  m_pAudioThread = std::move(sink);
-}
-
-void CLiveReceiver::PauseAudio(bool pause) {
-  std::lock_guard<std::mutex> g(m_csAudio);
-  if (m_pAudioThread) m_pAudioThread->SetPause(pause);
-}
-
-void CLiveReceiver::StopAudioBuffer() {
-  std::lock_guard<std::mutex> g(m_csAudio);
-  if (m_pAudioThread) m_pAudioThread->StopBuffer();
-}
-
-void CLiveReceiver::StopAudioThread() {
-  std::unique_ptr<ILiveAudioSink> audio;
-  {
-    std::lock_guard<std::mutex> g(m_csAudio);
-    audio = std::move(m_pAudioThread);
-  }
-  if (audio) audio->Stop(false);
 }
 
 void CLiveReceiver::SetLiveBackupWriter(std::unique_ptr<ILiveBackupWriter> writer) {
@@ -316,33 +191,7 @@ void CLiveReceiver::OnAudioBit(bool on) {
   // A live backup starts a new stream where the sound comes or goes.
   if (m_bLiveOn && HasLiveBackup()) ++m_nStreamSerial;
   // A clear bit also forgets which channels carried sound.
-  if (!on) m_nAudioMask = 0;
-}
-
-// ---- The selected audio channel ---------------------------------------------
-
-void CLiveReceiver::ChooseAudioChannel(bool force) {
-  const int mask = int(m_nAudioMask.load() & 0xFFFF);
-  if (!force && mask == m_nLastAudioMask) return;
-  m_nAudioChannel = vidarc::ChooseAudioChannel(m_nAudioChannel, uint16_t(mask), m_owner->ShownChannelMask());
-  m_nLastAudioMask = mask;
-}
-
-void CLiveReceiver::OnAudioMask(uint16_t mask) {
-  if (mask == m_nLastAudioMask) return;
-  m_nAudioChannel = vidarc::ChooseAudioChannel(m_nAudioChannel, mask, m_owner->ShownChannelMask());
-  m_nLastAudioMask = mask;
-}
-
-void CLiveReceiver::SelectAudioChannelOf(int channel) {
-  if (channel < 0 || channel > 15) return;
-  if ((m_nAudioMask.load() >> channel) & 1) m_nAudioChannel = channel;
-}
-
-void CLiveReceiver::SelectNextAudioChannel() {
-  const uint16_t mask = uint16_t(m_nAudioMask.load() & 0xFFFF);
-  if (mask == 0) return;
-  m_nAudioChannel = NextAudioChannel(m_nAudioChannel, mask, m_owner->ShownChannelMask());
+  if (!on) m_audio.SetAudioMask(0);
 }
 
 // ---- Receive thread ----------------------------------------------------------
@@ -382,13 +231,7 @@ void CLiveReceiver::OnChannelInfo(const uint8_t* payload, size_t size) {
   ++m_nStreamSerial;
   m_collector.Reset();
   mask &= ~uint32_t(m_session.HiddenMask());
-  uint16_t drop = 0;
-  {
-    std::lock_guard<std::mutex> g(m_csVideo);
-    for (int c = 0; c < 16; ++c)
-      if (((mask >> (16 + c)) & 1) && m_pVideoThread[c]) drop |= uint16_t(1u << c);
-  }
-  m_wLiveDropMask = drop;
+  m_wLiveDropMask = m_decoders.LostWithThreads(mask);
   m_owner->LiveChannels(uint16_t(mask & 0xFFFF));
   // On before no longer pending: the user-interface thread, which asks the
   // recorder for other channels while either holds, never sees a gap.
@@ -439,7 +282,7 @@ void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size
     ++m_nLiveDropped;
     return;
   }
-  m_nAudioMask = mask;
+  m_audio.SetAudioMask(mask);
 
   {
     std::lock_guard<std::mutex> g(m_csBackup);
@@ -457,14 +300,7 @@ void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size
   // The choice itself is the user-interface thread's: it hears of a new
   // mask, and this block plays the channel selected now (with none yet, the
   // block's first channel).
-  const int m = int(mask & 0xFFFF);
-  if (m_nPostedAudioMask.exchange(m) != m) m_owner->AudioMaskChanged(uint16_t(m));
-  int selected = m_nAudioChannel.load();
-  const int index = AudioRecordOrdinal(&selected, mask);
-  if (index >= 0 && index < records) {  // else the selected channel has no record here
-    std::lock_guard<std::mutex> g(m_csAudio);
-    if (m_pAudioThread) m_pAudioThread->AppendRecord(buf + kLiveHeadSize + kAudioRecordSize * size_t(index));
-  }
+  m_audio.PlayRecord(mask, buf + kLiveHeadSize, records);
   ++m_nLiveAudioBlocks;  // counted once every hand-over is done
 }
 
@@ -516,27 +352,8 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
   }
 
   if (m_pFrameObserver) m_pFrameObserver(m_pFrameContext, channel, h.word[3]);
-  if (!m_bLivePaused) {
-    std::lock_guard<std::mutex> g(m_csVideo);
-    if (CVideoThread* t = m_pVideoThread[channel].get())
-      t->Append(t->MakeItem(info, hdr, buf + kFrameOffset, n));
-  }
+  if (!m_bLivePaused) m_decoders.QueueFrame(info, h, buf + kFrameOffset, n);
   ++m_nLiveFrames;  // counted once every hand-over is done
-}
-
-// ---- The decoding threads' host ------------------------------------------------
-
-bool CLiveReceiver::IsDropped(int channel) { return IsLiveFrameDropped(m_session, channel); }
-
-bool CLiveReceiver::PlaybackTime(uint32_t* time) {
-  *time = m_session.PlayTime();
-  return true;
-}
-
-uint8_t CLiveReceiver::DeinterlaceSetting(int channel) { return m_deinterlace[channel & 15].load(); }
-
-void CLiveReceiver::PostPlainMessage(WPARAM which) {
-  PostMessage(m_owner->NetOwnerWindow(), WM_PLAIN_MESSAGE_BOX, which);
 }
 
 }  // namespace vidarc

@@ -483,9 +483,9 @@ void CScreenNet::AskForShownChannels(uint16_t shown) {
   if (IsLiveOn()) {
     PutBE32(payload, shown);
     Send(LIVE_REQ, payload, sizeof(payload));
-  } else if (m_facts.IsViewChSupported() && m_play.IsOn()) {
+  } else if (m_facts.IsViewChSupported() && m_play.Progress().IsOn()) {
     // Only channels that both play back and are shown are asked for.
-    PutBE32(payload, m_play.SearchChannelMask() & shown);
+    PutBE32(payload, m_play.Request().SearchChannelMask() & shown);
     Send(PLAY_VIEW_CH, payload, sizeof(payload));
   }
 }

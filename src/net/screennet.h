@@ -166,14 +166,14 @@ class CScreenNet : public INetLink, public IRecorderSession {
   bool IsLoggedIn() const override { return m_bLoggedIn.load(); }
   bool IsHelloDone() const override { return m_bHelloDone.load(); }
   bool IsLiveOn() const override { return m_live.IsLiveOn(); }
-  bool IsRemotePlayOn() const override { return m_play.IsOn(); }
+  bool IsRemotePlayOn() const override { return m_play.Progress().IsOn(); }
   bool IsRecordOn() const override { return m_recording.IsRecordOn(); }
   bool IsDbRequestPending() const override { return m_config.IsDbRequestPending(); }
   uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
   uint16_t CovertMask() const override { return m_rights.CovertMask(); }
   uint16_t HiddenMask() const override { return m_rights.HiddenMask(); }
-  uint32_t AudioMask() const override { return m_live.AudioMask(); }
-  int AudioChannel() const override { return m_live.AudioChannel(); }
+  uint32_t AudioMask() const override { return m_live.Audio().AudioMask(); }
+  int AudioChannel() const override { return m_live.Audio().AudioChannel(); }
   std::string CameraName(int channel) const override;
   // CAM_INFO_CHANGE's byte of the channel (1 for every camera until the
   // recorder reports them).
@@ -181,9 +181,9 @@ class CScreenNet : public INetLink, public IRecorderSession {
   int ModelFamily() const override { return m_facts.ModelFamily(); }
   uint8_t ProductNumber() const override;
   bool HasRight(int row) const override;
-  int PlayMode() const override { return m_play.PlayMode(); }
-  int PlaySpeed() const override { return m_play.PlayStep(); }
-  uint32_t PlayTime() const override { return m_play.PlayTime(); }
+  int PlayMode() const override { return m_play.Progress().PlayMode(); }
+  int PlaySpeed() const override { return m_play.Progress().PlayStep(); }
+  uint32_t PlayTime() const override { return m_play.Progress().PlayTime(); }
 
  protected:
   using Handler = bool (CScreenNet::*)(const NetHeader&);
