@@ -121,7 +121,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   screenOwner.session = net.get();
   DecoderSettings settings;
   settings.h264 = h264;
-  net->Live().SetDecoderSettings(settings);
+  net->Live().Decoders().SetDecoderSettings(settings);
   net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   auto finish = [&] {
     net->DestroyWindow();
@@ -146,7 +146,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
     net->Player().Control(kPlayForward);
     RunEvents(200);
   }
-  if (step > 1 && !WaitEvents([&] { return net->Player().SpeedStep() == step; }, 20000)) {
+  if (step > 1 && !WaitEvents([&] { return net->Player().Progress().SpeedStep() == step; }, 20000)) {
     finish();
     state.SkipWithError("the recorder did not take the speed");
     return;

@@ -27,6 +27,9 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/config/setupslots.cpp
   ${src}/net/livereceiver.cpp
   ${src}/net/remoteplay.cpp
+  ${src}/net/livedecoders.cpp
+  ${src}/net/liveaudio.cpp
+  ${src}/net/playrequest.cpp
   ${src}/net/playrules.cpp
   ${src}/net/requests.cpp
   ${src}/net/playstate.cpp

@@ -75,7 +75,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       d->update();
       break;
     case kLiveViewAudioMask:
-      if (m_net) m_net->Live().OnAudioMask(uint16_t(arg));
+      if (m_net) m_net->Live().Audio().OnAudioMask(uint16_t(arg));
       break;
     default:
       break;
@@ -135,7 +135,7 @@ void CLiveView::AfterShownChange(bool storeWhileStepping) {
   const int mode = m_net ? m_net->PlayMode() : 0;
   if (m_net && m_net->IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
     if (shown != m_nLastShownMask) {
-      m_net->Player().StartNewSegment();
+      m_net->Player().Progress().StartNewSegment();
       if (storeWhileStepping) m_nLastShownMask = shown;
     }
   } else if (LocalPlayerPaused() && shown != m_nLastShownMask) {
@@ -160,7 +160,7 @@ void CLiveView::SetSplitMode(int code) {
     const int c = m_display.GetPaneChannel(m_display.GetLayoutPage());
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
-  if (m_net) m_net->Live().ChooseAudioChannel(true);
+  if (m_net) m_net->Live().Audio().ChooseAudioChannel(true);
   AfterShownChange(true);
 }
 
@@ -185,7 +185,7 @@ void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
   // The display window lights the channel's buttons through its owner.
   m_display.ShowSingleChannel(channel);
   SendViewMask();
-  if (m_net) m_net->Live().SelectAudioChannelOf(channel);
+  if (m_net) m_net->Live().Audio().SelectAudioChannelOf(channel);
   AfterShownChange(false);
 }
 
@@ -237,11 +237,11 @@ void CLiveView::OnArrange() {
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   m_display.update();
-  if (m_net) m_net->Live().ChooseAudioChannel(true);
+  if (m_net) m_net->Live().Audio().ChooseAudioChannel(true);
 }
 
 void CLiveView::OnSelAudio() {
-  if (m_net) m_net->Live().SelectNextAudioChannel();
+  if (m_net) m_net->Live().Audio().SelectNextAudioChannel();
 }
 
 }  // namespace vidarc

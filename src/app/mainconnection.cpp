@@ -48,7 +48,7 @@ void CMainConnection::OnConnect() {
   m_pScreenNet = std::make_unique<CScreenNet>(this);
   m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
                          login.description.c_str());
-  m_pScreenNet->Live().SetDecoderSettings(MakeDecoderSettings());
+  m_pScreenNet->Live().Decoders().SetDecoderSettings(MakeDecoderSettings());
   if (m_dlg.m_liveView) m_dlg.m_liveView->SetConnection(m_pScreenNet.get());
   m_pScreenNet->StartConnect();
 }

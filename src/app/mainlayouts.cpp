@@ -31,7 +31,7 @@ class CMainLayoutHost : public IScreenLayoutHost {
   }
   void SetButtonLook(int id, ButtonLook look) override { m_dlg->Skin().SetButtonLook(id, look); }
   void ChooseAudioChannel(bool force) override {
-    if (CScreenNet* net = m_dlg->Connection()) net->Live().ChooseAudioChannel(force);
+    if (CScreenNet* net = m_dlg->Connection()) net->Live().Audio().ChooseAudioChannel(force);
   }
   void RepaintDisplay() override {
     if (m_dlg->Display()) m_dlg->Display()->update();

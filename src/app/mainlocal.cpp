@@ -69,7 +69,7 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
     if (m_dlg.m_pDisplay) m_dlg.m_pDisplay->SetDrawMode(s.m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_dlg.m_bPlayerMode != 0, s);
-  if (m_dlg.Connection()) m_dlg.Connection()->Live().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
+  if (m_dlg.Connection()) m_dlg.Connection()->Live().Decoders().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
   m_dlg.m_log.SetFolder(s.m_strLocation);
   if (!m_dlg.m_bPlayerMode) {
     SaveLocalSetup();

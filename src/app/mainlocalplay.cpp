@@ -82,7 +82,7 @@ LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   f.helloOk = net->IsHelloDone();
   f.remotePlayOn = net->IsRemotePlayOn();
   f.liveRequested = net->Live().IsLiveRequestPending();
-  f.playRequested = net->Player().IsRequestPending();
+  f.playRequested = net->Player().Request().IsRequestPending();
   return f;
 }
 
@@ -225,7 +225,7 @@ void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
   // The decoding threads go after the player that fed them.
   m_pLocalHost.reset();
   m_PlayNodes.FreePlayList();
-  if (CScreenNet* net = m_dlg.Connection()) net->Live().ForgetAudioChannel();
+  if (CScreenNet* net = m_dlg.Connection()) net->Live().Audio().ForgetAudioChannel();
 }
 
 void CMainLocalPlay::SetLocalPlayer(CLocalPlayThread* player) {

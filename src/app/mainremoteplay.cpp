@@ -67,7 +67,7 @@ void CMainRemotePlay::OnPlayButton(int id) {
   f.displayMode = display ? display->m_nDisplayMode.load() : 0;
   if (net) {
     f.remoteOn = net->IsRemotePlayOn();
-    f.stepMode = net->Player().IsStepMode();
+    f.stepMode = net->Player().Progress().IsStepMode();
     f.playMode = net->PlayMode();
   }
   f.localPlayer = player != nullptr;
@@ -97,7 +97,7 @@ void CMainRemotePlay::StopPlayback() {
       }
     }
     // The search window may have ended the connection meanwhile.
-    if (CScreenNet* now = m_dlg.Connection()) now->Live().ForgetAudioChannel();
+    if (CScreenNet* now = m_dlg.Connection()) now->Live().Audio().ForgetAudioChannel();
   } else if (mode == kDisplayLocalPlay) {
     m_dlg.LocalPlay().ClearPlayList();
     m_dlg.LocalPlay().StopLocalPlay(false);
@@ -207,7 +207,7 @@ void CMainRemotePlay::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
   if (!net) return;
   net->Player().Control(kPlayPause);
   uint8_t id1[4], id2[4];
-  net->Player().PlayEventIds(id1, id2);
+  net->Player().Request().PlayEventIds(id1, id2);
   const auto body = SegmentJumpBody(id1, id2, time, kind);
   net->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
 }

@@ -99,9 +99,9 @@ void CMainSound::OnAudio() {
   CScreenNet* net = m_dlg.Connection();
   if (!net || !(net->IsLiveOn() || net->IsRemotePlayOn())) return;
   if (net->IsAudioOn())
-    net->Live().SendAudioOff();
+    net->Live().Audio().SendAudioOff();
   else
-    net->Live().SendAudioOn();
+    net->Live().Audio().SendAudioOn();
 }
 
 void CMainSound::OnVolumeSlider(LPARAM pos) {

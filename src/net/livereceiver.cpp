@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define VIDARC_ASAN 1
@@ -17,9 +18,8 @@
 #include <sanitizer/asan_interface.h>
 #endif
 
-#include "media/decode/videothread.h"
-#include "net/audiochannel.h"
-#include "net/screennet.h"
+#include "net/ptzcontrol.h"
+#include "net/remoteplay.h"
 #include "platform/trace.h"
 #include "net/transrecord.h"
 #include "util/bytes.h"
@@ -66,25 +66,29 @@ class MessageTailGuard {
 #endif
 };
 
-// The header as queued with a frame: host-order words, the frame's channel
-// in bits 6-9 of the fragment word.
-void HeaderWithChannel(const NetHeader& h, int channel, uint8_t out[16]) {
-  uint32_t w[4] = {h.word[0], h.word[1], h.word[2], h.word[3]};
-  w[1] = (w[1] & ~(0xFu << 22)) | (uint32_t(channel & 15) << 22);
-  std::memcpy(out, w, 16);
-}
-
 }  // namespace
 
-CLiveReceiver::CLiveReceiver(CScreenNet& net, INetOwner* owner) : m_net(net), m_owner(owner) {
-  for (auto& d : m_deinterlace) d = 0;
+CLiveReceiver::CLiveReceiver(INetLink& link, const IRecorderSession& session, INetOwner* owner, const Parts& parts)
+    : m_link(link),
+      m_session(session),
+      m_owner(owner),
+      m_play(parts.play),
+      m_ptz(parts.ptz),
+      m_decoders(session, owner),
+      m_audio(link, owner) {}
+
+void CLiveReceiver::Register(CCommandTable& table) {
+  table.Register(LIVE_CHANNEL_INFO, [this](const NetHeader& h) { return RecvFn_LiveChannelInfo(h); });
+  table.Register(LIVE_DATA, [this](const NetHeader& h) { return RecvFn_LiveData(h); });
+  table.Register(LIVE_NACK, [this](const NetHeader& h) { return RecvFn_LiveNack(h); });
+  table.Register(LIVE_STOP_NACK, [this](const NetHeader& h) { return RecvFn_LiveStopNack(h); });
 }
 
 CLiveReceiver::~CLiveReceiver() { Shutdown(); }
 
 void CLiveReceiver::Shutdown() {
-  StopVideoThreads();
-  StopAudioThread();
+  m_decoders.StopVideoThreads();
+  m_audio.StopAudioThread();
   std::unique_ptr<ILiveBackupWriter> writer;
   {
     std::lock_guard<std::mutex> g(m_csBackup);
@@ -93,53 +97,24 @@ void CLiveReceiver::Shutdown() {
   if (writer) writer->Stop();
 }
 
-void CLiveReceiver::SetDecoderSettings(const DecoderSettings& s) {
-  m_mpeg4 = s.mpeg4;
-  m_h264 = s.h264;
-  for (int c = 0; c < 16; ++c) m_deinterlace[c] = s.deinterlace[c];
-}
-
 // ---- Requests --------------------------------------------------------------
 
 void CLiveReceiver::SendLiveRequest() {
-  if (m_bLiveRequestPending || m_net.Player().IsRequestPending()) return;
+  if (m_bLiveRequestPending || m_play.Request().IsRequestPending()) return;
   m_bLiveRequestPending = true;
   if (m_owner->HasLocalPlayer()) return;
   m_nStreamSerial = 0;
-  const int channels = m_net.ChannelCount();
+  const int channels = m_session.ChannelCount();
   m_owner->LiveStarting(channels);
-  MakeVideoThreads(channels, kDisplayLive);
+  m_decoders.MakeVideoThreads(channels, kDisplayLive);
   uint8_t mask[4];
   PutBE32(mask, 0x0000FFFF);
-  m_net.Send(LIVE_REQ, mask, sizeof(mask));
-  m_net.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kLit);
-  StartAudioThread(true);
-  m_net.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kNormal);
+  m_link.Send(LIVE_REQ, mask, sizeof(mask));
+  m_link.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kLit);
+  m_audio.StartAudioThread(true);
+  m_link.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kNormal);
   m_bLivePaused = false;
   m_owner->ApplySavedLayout();
-}
-
-void CLiveReceiver::MakeVideoThreads(int channels, DisplayMode mode) {
-  IVideoDisplay* display = m_owner->LiveDisplay();
-  if (!display) return;
-  const int kind = DecoderKindFor(mode, true, m_net.ModelFamily());
-  if (kind == 0) return;
-  std::lock_guard<std::mutex> g(m_csVideo);
-  for (int c = 0; c < channels && c < 16; ++c)
-    if (!m_pVideoThread[c])
-      m_pVideoThread[c] = std::make_unique<CVideoThread>(this, display, c, mode, DecoderKind(kind),
-                                                            CVideoThread::DecoderFactory{}, *m_pWorkerThreads);
-}
-
-bool CLiveReceiver::QueueFrame(const FrameInfo& info, const NetHeader& h, const uint8_t* frame, size_t n) {
-  const int channel = info.channel & 15;
-  uint8_t hdr[16];
-  HeaderWithChannel(h, channel, hdr);
-  std::lock_guard<std::mutex> g(m_csVideo);
-  CVideoThread* t = m_pVideoThread[channel].get();
-  if (!t) return false;
-  t->Append(t->MakeItem(info, hdr, frame, n));
-  return true;
 }
 
 bool CLiveReceiver::TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_t length) {
@@ -149,77 +124,28 @@ bool CLiveReceiver::TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_
   return m_nLiveDropped.load() == before;
 }
 
+void CLiveReceiver::RestartDecoders() {
+  if (!m_bLiveOn && !m_bLiveRequestPending) return;
+  m_decoders.RestartDecoders();
+}
+
 void CLiveReceiver::StopLive() {
   StopLiveBackup();
   const bool wasOn = m_bLiveOn.exchange(false);
   const bool wasPending = m_bLiveRequestPending.exchange(false);
   m_nStreamSerial = 0;
   if (wasOn || wasPending) {
-    m_net.Send(LIVE_STOP);
+    m_link.Send(LIVE_STOP);
     std::this_thread::sleep_for(std::chrono::milliseconds(m_liveStopPauseMs));
   }
-  m_net.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kDisabled);
+  m_link.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kDisabled);
   m_bLivePaused = false;
-  {
-    std::unique_ptr<ILiveAudioSink> audio;
-    {
-      std::lock_guard<std::mutex> g(m_csAudio);
-      audio = std::move(m_pAudioThread);
-    }
-    if (audio) audio->Stop(true);
-  }
-  m_net.Ptz().ClosePtzPads();
-  StopVideoThreads();
-  m_net.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
+  m_audio.StopAudioThread(true);
+  m_ptz.ClosePtzPads();
+  m_decoders.StopVideoThreads();
+  m_link.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   m_wLiveDropMask = 0;
   m_owner->LiveEnded();
-}
-
-void CLiveReceiver::StopVideoThreads() {
-  std::unique_ptr<CVideoThread> gone[16];
-  {
-    std::lock_guard<std::mutex> g(m_csVideo);
-    for (int c = 0; c < 16; ++c) gone[c] = std::move(m_pVideoThread[c]);
-  }
-  // Outside the lock: the receive thread finds no thread any more and
-  // queues nothing, while these drain and end, all at the same time.
-  for (auto& t : gone)
-    if (t) t->WaitDrained();
-  for (auto& t : gone)
-    if (t) t->RequestStop();
-  for (auto& t : gone)
-    if (t) t->DestroyWindow(false);
-}
-
-void CLiveReceiver::RestartDecoders() {
-  if (!m_bLiveOn && !m_bLiveRequestPending) return;
-  bool had[16] = {};
-  std::unique_ptr<CVideoThread> gone[16];
-  {
-    std::lock_guard<std::mutex> g(m_csVideo);
-    for (int c = 0; c < 16; ++c) {
-      had[c] = m_pVideoThread[c] != nullptr;
-      gone[c] = std::move(m_pVideoThread[c]);
-    }
-  }
-  for (auto& t : gone)
-    if (t) t->RequestStop();
-  for (auto& t : gone)
-    if (t) t->DestroyWindow(false);
-  IVideoDisplay* display = m_owner->LiveDisplay();
-  const int kind = DecoderKindFor(kDisplayLive, true, m_net.ModelFamily());
-  if (!display || kind == 0) return;
-  std::lock_guard<std::mutex> g(m_csVideo);
-  for (int c = 0; c < 16; ++c)
-    if (had[c] && !m_pVideoThread[c])
-      m_pVideoThread[c] = std::make_unique<CVideoThread>(this, display, c, kDisplayLive, DecoderKind(kind),
-                                                            CVideoThread::DecoderFactory{}, *m_pWorkerThreads);
-}
-
-bool CLiveReceiver::HasVideoThread(int channel) {
-  if (channel < 0 || channel > 15) return false;
-  std::lock_guard<std::mutex> g(m_csVideo);
-  return m_pVideoThread[channel] != nullptr;
 }
 
 bool CLiveReceiver::ToggleLivePause() {
@@ -231,47 +157,6 @@ bool CLiveReceiver::ToggleLivePause() {
     m_bLivePaused = false;
   }
   return m_bLivePaused;
-}
-
-void CLiveReceiver::SendAudioOn() {
-  if (!m_owner->HasSoundDevice()) return;
-  m_net.Send(AUDIO_ONOFF_REQ, nullptr, 0, kHeaderAudioBit);
-}
-
-void CLiveReceiver::SendAudioOff() {
-  if (!m_owner->HasSoundDevice()) return;
-  m_net.Send(AUDIO_ONOFF_REQ);
-}
-
-void CLiveReceiver::StartAudioThread(bool live) {
-  // The audio channel is chosen again with the next block.
-  m_nLastAudioMask = 0;
-  m_nPostedAudioMask = -1;
-  m_nAudioMask = 0;
-  StopAudioThread();
-  if (!m_owner->HasSoundDevice()) return;
-  auto sink = m_owner->MakeAudioThread(live);
-  std::lock_guard<std::mutex> g(m_csAudio);
-  m_pAudioThread = std::move(sink);
-}
-
-void CLiveReceiver::PauseAudio(bool pause) {
-  std::lock_guard<std::mutex> g(m_csAudio);
-  if (m_pAudioThread) m_pAudioThread->SetPause(pause);
-}
-
-void CLiveReceiver::StopAudioBuffer() {
-  std::lock_guard<std::mutex> g(m_csAudio);
-  if (m_pAudioThread) m_pAudioThread->StopBuffer();
-}
-
-void CLiveReceiver::StopAudioThread() {
-  std::unique_ptr<ILiveAudioSink> audio;
-  {
-    std::lock_guard<std::mutex> g(m_csAudio);
-    audio = std::move(m_pAudioThread);
-  }
-  if (audio) audio->Stop(false);
 }
 
 void CLiveReceiver::SetLiveBackupWriter(std::unique_ptr<ILiveBackupWriter> writer) {
@@ -306,36 +191,36 @@ void CLiveReceiver::OnAudioBit(bool on) {
   // A live backup starts a new stream where the sound comes or goes.
   if (m_bLiveOn && HasLiveBackup()) ++m_nStreamSerial;
   // A clear bit also forgets which channels carried sound.
-  if (!on) m_nAudioMask = 0;
-}
-
-// ---- The selected audio channel ---------------------------------------------
-
-void CLiveReceiver::ChooseAudioChannel(bool force) {
-  const int mask = int(m_nAudioMask.load() & 0xFFFF);
-  if (!force && mask == m_nLastAudioMask) return;
-  m_nAudioChannel = vidarc::ChooseAudioChannel(m_nAudioChannel, uint16_t(mask), m_owner->ShownChannelMask());
-  m_nLastAudioMask = mask;
-}
-
-void CLiveReceiver::OnAudioMask(uint16_t mask) {
-  if (mask == m_nLastAudioMask) return;
-  m_nAudioChannel = vidarc::ChooseAudioChannel(m_nAudioChannel, mask, m_owner->ShownChannelMask());
-  m_nLastAudioMask = mask;
-}
-
-void CLiveReceiver::SelectAudioChannelOf(int channel) {
-  if (channel < 0 || channel > 15) return;
-  if ((m_nAudioMask.load() >> channel) & 1) m_nAudioChannel = channel;
-}
-
-void CLiveReceiver::SelectNextAudioChannel() {
-  const uint16_t mask = uint16_t(m_nAudioMask.load() & 0xFFFF);
-  if (mask == 0) return;
-  m_nAudioChannel = NextAudioChannel(m_nAudioChannel, mask, m_owner->ShownChannelMask());
+  if (!on) m_audio.SetAudioMask(0);
 }
 
 // ---- Receive thread ----------------------------------------------------------
+
+bool CLiveReceiver::RecvFn_LiveChannelInfo(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> payload(size);
+  if (size && !m_link.ReadPayload(payload.data(), size)) return false;
+  OnChannelInfo(payload.data(), size);
+  return true;
+}
+
+bool CLiveReceiver::RecvFn_LiveNack(const NetHeader& h) {
+  m_link.EndLogin();
+  const int reason = m_link.ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  StatusReport st;
+  if (RefusalStatus(LIVE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  OnLiveRefused();
+  return true;
+}
+
+bool CLiveReceiver::RecvFn_LiveStopNack(const NetHeader& h) {
+  const int reason = m_link.ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  StatusReport st;
+  if (RefusalStatus(LIVE_STOP_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  return true;
+}
 
 void CLiveReceiver::OnChannelInfo(const uint8_t* payload, size_t size) {
   if (size < 4) {
@@ -345,14 +230,8 @@ void CLiveReceiver::OnChannelInfo(const uint8_t* payload, size_t size) {
   uint32_t mask = GetBE32(payload);
   ++m_nStreamSerial;
   m_collector.Reset();
-  mask &= ~uint32_t(m_net.HiddenMask());
-  uint16_t drop = 0;
-  {
-    std::lock_guard<std::mutex> g(m_csVideo);
-    for (int c = 0; c < 16; ++c)
-      if (((mask >> (16 + c)) & 1) && m_pVideoThread[c]) drop |= uint16_t(1u << c);
-  }
-  m_wLiveDropMask = drop;
+  mask &= ~uint32_t(m_session.HiddenMask());
+  m_wLiveDropMask = m_decoders.LostWithThreads(mask);
   m_owner->LiveChannels(uint16_t(mask & 0xFFFF));
   // On before no longer pending: the user-interface thread, which asks the
   // recorder for other channels while either holds, never sees a gap.
@@ -361,8 +240,8 @@ void CLiveReceiver::OnChannelInfo(const uint8_t* payload, size_t size) {
   m_nBackupAudioMask = m_owner->ShownChannelMask();
 }
 
-bool CLiveReceiver::TakeLiveData(int sock, const NetHeader& h, const std::atomic<bool>* stop) {
-  const CCollector::Result r = m_collector.Take(sock, h, stop);
+bool CLiveReceiver::RecvFn_LiveData(const NetHeader& h) {
+  const CCollector::Result r = m_link.Collect(m_collector, h);
   switch (r) {
     case CCollector::kReadFailed:
       return false;
@@ -403,14 +282,14 @@ void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size
     ++m_nLiveDropped;
     return;
   }
-  m_nAudioMask = mask;
+  m_audio.SetAudioMask(mask);
 
   {
     std::lock_guard<std::mutex> g(m_csBackup);
     if (m_pLiveBackup && !m_bBackupStopping && !m_bBackupOverflow) {
       size_t size = 0;
       auto rec = BuildLiveAudioRecord(
-          {h.word, h.word[3], buf, length, m_nStreamSerial, m_nBackupAudioMask, m_net.IsAudioOn()}, &size);
+          {h.word, h.word[3], buf, length, m_nStreamSerial, m_nBackupAudioMask, m_link.IsAudioOn()}, &size);
       if (rec) {
         m_pLiveBackup->Append(std::move(rec), size);
         std::this_thread::yield();
@@ -421,14 +300,7 @@ void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size
   // The choice itself is the user-interface thread's: it hears of a new
   // mask, and this block plays the channel selected now (with none yet, the
   // block's first channel).
-  const int m = int(mask & 0xFFFF);
-  if (m_nPostedAudioMask.exchange(m) != m) m_owner->AudioMaskChanged(uint16_t(m));
-  int selected = m_nAudioChannel.load();
-  const int index = AudioRecordOrdinal(&selected, mask);
-  if (index >= 0 && index < records) {  // else the selected channel has no record here
-    std::lock_guard<std::mutex> g(m_csAudio);
-    if (m_pAudioThread) m_pAudioThread->AppendRecord(buf + kLiveHeadSize + kAudioRecordSize * size_t(index));
-  }
+  m_audio.PlayRecord(mask, buf + kLiveHeadSize, records);
   ++m_nLiveAudioBlocks;  // counted once every hand-over is done
 }
 
@@ -464,7 +336,7 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
       }
       if (admit) {
         char name[32];
-        const std::string camera = m_net.CameraName(channel);
+        const std::string camera = m_session.CameraName(channel);
         std::memset(name, 0, sizeof name);
         std::memcpy(name, camera.data(), std::min(camera.size(), sizeof name));
         uint32_t words[4];
@@ -472,7 +344,7 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
         size_t size = 0;
         auto rec = BuildLiveFrameRecord({words, h.word[3], buf + kDescriptorOffset, info.timeSec, info.subSec,
                                          buf + kFrameOffset, n, info.streamSerial, name,
-                                         CodecOfFamily(m_net.ModelFamily())},
+                                         CodecOfFamily(m_session.ModelFamily())},
                                         &size);
         m_pLiveBackup->Append(std::move(rec), size);
       }
@@ -480,27 +352,8 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
   }
 
   if (m_pFrameObserver) m_pFrameObserver(m_pFrameContext, channel, h.word[3]);
-  if (!m_bLivePaused) {
-    std::lock_guard<std::mutex> g(m_csVideo);
-    if (CVideoThread* t = m_pVideoThread[channel].get())
-      t->Append(t->MakeItem(info, hdr, buf + kFrameOffset, n));
-  }
+  if (!m_bLivePaused) m_decoders.QueueFrame(info, h, buf + kFrameOffset, n);
   ++m_nLiveFrames;  // counted once every hand-over is done
-}
-
-// ---- The decoding threads' host ------------------------------------------------
-
-bool CLiveReceiver::IsDropped(int channel) { return IsLiveFrameDropped(m_net, channel); }
-
-bool CLiveReceiver::PlaybackTime(uint32_t* time) {
-  *time = m_net.PlayTime();
-  return true;
-}
-
-uint8_t CLiveReceiver::DeinterlaceSetting(int channel) { return m_deinterlace[channel & 15].load(); }
-
-void CLiveReceiver::PostPlainMessage(WPARAM which) {
-  PostMessage(m_owner->NetOwnerWindow(), WM_PLAIN_MESSAGE_BOX, which);
 }
 
 }  // namespace vidarc

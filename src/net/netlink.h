@@ -32,6 +32,12 @@ class INetLink : public INetSender {
   virtual CCollector::Result Collect(CCollector& collector, const NetHeader& h) = 0;
   // The receive thread is to end after this message.
   virtual void StopReceiving() = 0;
+  // The receive thread is asked to end: a wait inside a handler gives up.
+  virtual bool IsReceiveStopping() const = 0;
+  // The audio bit of the last message header (any thread).
+  virtual bool IsAudioOn() const = 0;
+  // The recorder refused the session: the login no longer holds.
+  virtual void EndLogin() = 0;
 
   // ---- Reports to the main window ----
   virtual void PostStatus(int kind, int code) = 0;

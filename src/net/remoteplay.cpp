@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "net/playrules.h"
-#include "net/screennet.h"
+#include "net/livereceiver.h"
+#include "net/sessionfacts.h"
 #include "platform/trace.h"
 #include "net/recformat.h"
 #include "util/bytes.h"
@@ -30,11 +32,6 @@ class SteadyPlayClock : public IRemotePlayClock {
   void SleepOneMs() override { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 };
 
-int64_t SteadyMs() {
-  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 IRemotePlayClock& SystemPlayClock() {
@@ -42,57 +39,34 @@ IRemotePlayClock& SystemPlayClock() {
   return clock;
 }
 
-CRemotePlayer::CRemotePlayer(CScreenNet& net, INetOwner* owner)
-    : m_net(net), m_owner(owner), m_clock(&SystemPlayClock()), m_collector(kPlayCollectBytes) {}
+CRemotePlayer::CRemotePlayer(INetLink& link, const IRecorderSession& session, INetOwner* owner, const Parts& parts)
+    : m_link(link),
+      m_session(session),
+      m_owner(owner),
+      m_live(parts.live),
+      m_facts(parts.facts),
+      m_request(link, owner, parts.search),
+      m_clock(&SystemPlayClock()),
+      m_collector(kPlayCollectBytes) {}
+
+void CRemotePlayer::Register(CCommandTable& table) {
+  m_request.Register(table);
+  table.Register(PLAY_ON_ACK, [this](const NetHeader& h) { return RecvFn_PlayOnAck(h); });
+  table.Register(PLAY_CHANNEL_INFO, [this](const NetHeader& h) { return RecvFn_PlayChannelInfo(h); });
+  table.Register(PLAY_DATA, [this](const NetHeader& h) { return RecvFn_PlayData(h); });
+  table.Register(PLAY_DATA_FINISH, [this](const NetHeader& h) { return RecvFn_PlayDataFinish(h); });
+  table.Register(PLAY_ON_DONE, [this](const NetHeader& h) { return RecvFn_PlayDone(h); });
+  table.Register(PLAY_ON_FAIL, [this](const NetHeader& h) { return RecvFn_PlayFail(h); });
+}
 
 // ---- Start -----------------------------------------------------------------
 
-bool CRemotePlayer::StartRequest(NetCommand command, const uint8_t body[24], const RemotePlayState& state) {
-  if (m_owner->HasLocalPlayer()) return false;
-  m_net.Search().SetPlayState(state);
-  m_nSearchChannelMask = GetBE32(body);
-  // Everything the answer reads is written before the request goes out.
-  m_requestAt = SteadyMs();
-  m_bRequestPending = true;
-  if (!m_net.Send(command, body, 24)) {
-    m_bRequestPending = false;
-    return false;
-  }
-  return true;
-}
-
-bool CRemotePlayer::IsRequestPending() {
-  if (!m_bRequestPending.load()) return false;
-  if (SteadyMs() - m_requestAt.load() < m_requestTimeoutMs) return true;
-  // The recorder never answered: the request is forgotten.
-  if (m_bRequestPending.exchange(false)) Trace("connection: play request unanswered, dropped\n");
-  return false;
-}
-
-bool CRemotePlayer::AbsTime(uint8_t out[8]) const {
-  std::lock_guard<std::mutex> g(m_csAbsTime);
-  std::memcpy(out, m_PlayAbsTime, 8);
-  return m_bAbsTimeValid;
-}
-
-void CRemotePlayer::SetPlayEventIds(const uint8_t id1[4], const uint8_t id2[4]) {
-  std::lock_guard<std::mutex> g(m_csAbsTime);
-  std::memcpy(m_playEventId1, id1, 4);
-  std::memcpy(m_playEventId2, id2, 4);
-}
-
-void CRemotePlayer::PlayEventIds(uint8_t id1[4], uint8_t id2[4]) const {
-  std::lock_guard<std::mutex> g(m_csAbsTime);
-  std::memcpy(id1, m_playEventId1, 4);
-  std::memcpy(id2, m_playEventId2, 4);
-}
-
-int CRemotePlayer::PlayStep() const { return PlayStepShown(m_nSpeedStep.load(), m_bStepMode.load()); }
+int CPlayProgress::PlayStep() const { return PlayStepShown(m_nSpeedStep.load(), m_bStepMode.load()); }
 
 // ---- Sending ---------------------------------------------------------------
 
 uint32_t CRemotePlayer::SendPlay(uint16_t command, const void* payload, size_t length) {
-  m_net.Send(command, payload, length);
+  m_link.Send(command, payload, length);
   if (m_sendPauseMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(m_sendPauseMs));
   return command == PLAY_CH_SET && length == 4 ? GetBE32(static_cast<const uint8_t*>(payload)) : 0;
 }
@@ -112,18 +86,18 @@ void CRemotePlayer::RenewCredit() {
   // restarts would make playback at normal speed run slow.
   uint8_t b[4];
   PutBE32(b, kCreditRun);
-  m_net.Send(PLAY_CH_SET, b, 4);
+  m_link.Send(PLAY_CH_SET, b, 4);
 }
 
 uint32_t CRemotePlayer::ResumeChannels() const {
-  uint32_t mask = m_nSearchChannelMask.load();
-  if (m_net.Facts().IsViewChSupported()) mask &= m_owner->ShownChannelMask();
+  uint32_t mask = m_request.SearchChannelMask();
+  if (m_facts.IsViewChSupported()) mask &= m_owner->ShownChannelMask();
   return mask;
 }
 
 void CRemotePlayer::SendChannels() {
   uint8_t b[4];
-  PutBE32(b, m_nSearchChannelMask.load() & m_owner->ShownChannelMask());
+  PutBE32(b, m_request.SearchChannelMask() & m_owner->ShownChannelMask());
   SendPlay(PLAY_CH_CHANGE, b, 4);
 }
 
@@ -133,31 +107,31 @@ void CRemotePlayer::MuteAudio() {
   // Sound plays at normal forward speed only: the audio thread drops what
   // it holds and what comes (nothing is queued at other steps either).
   m_bSoundHeld = true;
-  m_net.Live().PauseAudio(true);
+  m_live.Audio().PauseAudio(true);
 }
 
 void CRemotePlayer::Control(int mode) {
   m_bRestartClock = true;
-  m_net.Live().StopAudioBuffer();
-  const bool paused = m_nPlayState.load() == kPlayPaused;
+  m_live.Audio().StopAudioBuffer();
+  const bool paused = m_progress.m_nPlayState.load() == kPlayPaused;
   const ControlPlan plan = PlanControl(mode, paused);
   if (plan.known) {
     if (mode != kPlayPause) {
-      const DirectionChange d = DirectionFor(mode, m_nPlayMode.load());
+      const DirectionChange d = DirectionFor(mode, m_progress.m_nPlayMode.load());
       m_nResumeDirection = d.direction;
-      if (d.newSegment) m_bNewSegment = true;
-      m_nPlayMode = mode;
+      if (d.newSegment) m_progress.m_bNewSegment = true;
+      m_progress.m_nPlayMode = mode;
     }
     // The step mode first: a pacing wait under way gives up at once.
-    m_bStepMode = plan.stepMode;
-    if (plan.zeroStep) m_nSpeedStep = 0;
-    if (plan.clearCode) m_nSpeedCode = 0;
+    m_progress.m_bStepMode = plan.stepMode;
+    if (plan.zeroStep) m_progress.m_nSpeedStep = 0;
+    if (plan.clearCode) m_progress.m_nSpeedCode = 0;
     if (plan.forgetCode) m_nPrevCode = -1;
     // A resume looks for the frame at the clock's time (1 s later going back).
     // The state is set once, before the sends: the receive thread may leave
     // the resume as soon as the recorder answers, and is not overruled.
-    const uint32_t clock = m_nPlayTime.load();
-    if (plan.newState >= 0) m_nPlayState = plan.newState;
+    const uint32_t clock = m_progress.m_nPlayTime.load();
+    if (plan.newState >= 0) m_progress.m_nPlayState = plan.newState;
     // The sound is held only after the new step and state are set: a frame
     // of normal speed still on its way then finds the playback paused or
     // stepping, and cannot let the sound go on again behind the command.
@@ -183,7 +157,7 @@ void CRemotePlayer::Control(int mode) {
         case PlaySend::kCreditOne: SendCredit(kCreditStep); break;
         case PlaySend::kCreditStart: SendCredit(kCreditStart); break;
         case PlaySend::kCreditChannels: {
-          const int n = m_net.ChannelCount();
+          const int n = m_session.ChannelCount();
           m_nResumeCountdown = n;
           SendCredit(uint32_t(n));
           break;
@@ -192,12 +166,12 @@ void CRemotePlayer::Control(int mode) {
     }
     if (plan.lookBackward >= 0) {
       auto look = [](int v) { return v ? ButtonLook::kLit : ButtonLook::kNormal; };
-      m_net.PostButtonLook(IDC_PLAY_FIRST + 1, look(plan.lookBackward));
-      m_net.PostButtonLook(IDC_PLAY_FIRST + 2, look(plan.lookForward));
-      m_net.PostButtonLook(IDC_PLAY_PAUSE, look(plan.lookPause));
+      m_link.PostButtonLook(IDC_PLAY_FIRST + 1, look(plan.lookBackward));
+      m_link.PostButtonLook(IDC_PLAY_FIRST + 2, look(plan.lookForward));
+      m_link.PostButtonLook(IDC_PLAY_PAUSE, look(plan.lookPause));
     }
   }
-  const int last = m_nPlayMode.load();
+  const int last = m_progress.m_nPlayMode.load();
   const int pause = (last == kPlayBackward || last == kPlayForward) ? m_runPauseMs : m_stepPauseMs;
   if (pause > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pause));
   // The panes show what the command left them (a paused or stepped picture).
@@ -205,90 +179,117 @@ void CRemotePlayer::Control(int mode) {
 }
 
 void CRemotePlayer::Stop() {
-  if (!m_bOn.load()) return;
-  m_nPlaySerial = 0;
-  m_bOn = false;
-  m_net.Send(RPLAY_STOP);
+  if (!m_progress.m_bOn.load()) return;
+  m_progress.m_nPlaySerial = 0;
+  m_progress.m_bOn = false;
+  m_link.Send(RPLAY_STOP);
   // What the sound still holds of the playback is not played out.
-  m_net.Live().PauseAudio(true);
-  m_net.Live().StopAudioThread();
-  m_net.Live().StopVideoThreads();
-  for (int id = IDC_PLAY_FIRST + 1; id <= IDC_PLAY_PAUSE; ++id) m_net.PostButtonLook(id, ButtonLook::kNormal);
+  m_live.Audio().PauseAudio(true);
+  m_live.Audio().StopAudioThread();
+  m_live.Decoders().StopVideoThreads();
+  for (int id = IDC_PLAY_FIRST + 1; id <= IDC_PLAY_PAUSE; ++id) m_link.PostButtonLook(id, ButtonLook::kNormal);
   for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
-    if (id != IDC_PLAY_RECORD) m_net.PostButtonLook(id, ButtonLook::kDisabled);
+    if (id != IDC_PLAY_RECORD) m_link.PostButtonLook(id, ButtonLook::kDisabled);
   m_owner->PlaybackEnded();
 }
 
 void CRemotePlayer::Shutdown() {
   Stop();
-  m_bRequestPending = false;
+  m_request.Answered();
 }
 
 // ---- Receive thread --------------------------------------------------------
 
+bool CRemotePlayer::RecvFn_PlayOnAck(const NetHeader& h) {
+  if (!m_link.DropPayload(h.PayloadSize())) return false;
+  OnAck();
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayChannelInfo(const NetHeader& h) {
+  const size_t size = h.PayloadSize();
+  std::vector<uint8_t> payload(size);
+  if (size && !m_link.ReadPayload(payload.data(), size)) return false;
+  OnChannelInfo(payload.data(), size);
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayDataFinish(const NetHeader& h) {
+  if (!m_link.DropPayload(h.PayloadSize())) return false;
+  OnDataFinish();
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayDone(const NetHeader& h) {
+  if (!m_link.DropPayload(h.PayloadSize())) return false;
+  OnDone();
+  return true;
+}
+
+bool CRemotePlayer::RecvFn_PlayFail(const NetHeader& h) {
+  const int reason = m_link.ReadReason(h);
+  if (reason == kReasonReadFailed) return false;
+  OnFail(reason);
+  return true;
+}
+
 void CRemotePlayer::OnAck() {
-  m_bRequestPending = false;
-  if (m_net.IsLiveOn() || m_net.Live().IsLiveRequestPending()) m_net.Live().StopLive();
-  m_nPlaySerial = 0;
+  m_request.Answered();
+  if (m_session.IsLiveOn() || m_live.IsLiveRequestPending()) m_live.StopLive();
+  m_progress.m_nPlaySerial = 0;
   m_nResumeDirection = kResumeSame;
-  m_bStepMode = false;
+  m_progress.m_bStepMode = false;
   m_lastFrameMs = 0;
   m_collector.Reset();
-  const int channels = m_net.ChannelCount();
+  const int channels = m_session.ChannelCount();
   // The display is in playback mode before the decoding threads start.
   m_owner->PlaybackStarting(channels);
-  m_net.Live().MakeVideoThreads(channels, kDisplayRemotePlay);
+  m_live.Decoders().MakeVideoThreads(channels, kDisplayRemotePlay);
   SendCredit(kCreditStart);
-  m_bNewSegment = true;
+  m_progress.m_bNewSegment = true;
   m_bRestartClock = true;
   m_nCreditCount = 0;
-  m_nPlayMode = kPlayForward;
-  m_nPlayState = kPlayPlaying;
-  m_nPlayTime = 0;
+  m_progress.m_nPlayMode = kPlayForward;
+  m_progress.m_nPlayState = kPlayPlaying;
+  m_progress.m_nPlayTime = 0;
   // The playback's sound thread is in place before the playback is seen as
   // on, so that whoever finds it on finds the playback's sound, not live's.
-  m_net.Live().StartAudioThread(false);
-  m_bOn = true;
+  m_live.Audio().StartAudioThread(false);
+  m_progress.m_bOn = true;
   for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
-    if (id != IDC_PLAY_RECORD) m_net.PostButtonLook(id, ButtonLook::kNormal);
-  m_net.PostButtonLook(IDC_PLAY_FIRST + 2, ButtonLook::kLit);
+    if (id != IDC_PLAY_RECORD) m_link.PostButtonLook(id, ButtonLook::kNormal);
+  m_link.PostButtonLook(IDC_PLAY_FIRST + 2, ButtonLook::kLit);
   PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_CLOCK, 0, 0);
   m_paceStartMs = m_paceStartTick = m_paceDelay = 0;
   m_nPrevCode = -1;
   m_bSoundHeld = false;
-  m_nSpeedCode = 0;
-  m_nSpeedStep = 0;
+  m_progress.m_nSpeedCode = 0;
+  m_progress.m_nSpeedStep = 0;
   PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_SUBBAR, 0, 0);
-  m_net.Live().ForgetAudioChannel();
-}
-
-void CRemotePlayer::OnRefused(int reason) {
-  m_bRequestPending = false;
-  StatusReport st;
-  if (RefusalStatus(PLAY_ON_NACK, reason, st)) m_net.PostStatus(st.kind, st.code);
+  m_live.Audio().ForgetAudioChannel();
 }
 
 void CRemotePlayer::OnChannelInfo(const uint8_t* payload, size_t size) {
-  ++m_nPlaySerial;
+  ++m_progress.m_nPlaySerial;
   m_collector.Reset();
   if (size < 4) return;
   m_owner->LiveChannels(uint16_t(GetBE32(payload) & 0xFFFF));
 }
 
-bool CRemotePlayer::TakeData(int sock, const NetHeader& h, const std::atomic<bool>* stop) {
-  switch (m_collector.Take(sock, h, stop)) {
+bool CRemotePlayer::RecvFn_PlayData(const NetHeader& h) {
+  switch (m_link.Collect(m_collector, h)) {
     case CCollector::kReadFailed:
       return false;
     case CCollector::kDropped:
       ++m_nDropped;
       return true;
     case CCollector::kMore:
-      if (!m_bOn) m_collector.Reset();
+      if (!m_progress.m_bOn) m_collector.Reset();
       return true;
     case CCollector::kComplete:
       break;
   }
-  if (m_bOn) HandleMessage(h, m_collector.Data(), m_collector.Size());
+  if (m_progress.m_bOn) HandleMessage(h, m_collector.Data(), m_collector.Size());
   m_collector.Reset();
   return true;
 }
@@ -297,8 +298,8 @@ void CRemotePlayer::HandleMessage(const NetHeader& h, const uint8_t* buf, size_t
   if (length >= kAudioHeadSize && GetBE32(buf + 16) == kAudioMarker) {
     // Sound plays only at normal forward speed, and not from blocks still on
     // their way when the playback paused or began to resume.
-    if (m_nSpeedStep.load() == 1 && m_nPlayState.load() == kPlayPlaying) {
-      if (!m_net.Live().TakeAudioBlock(h, buf, length)) ++m_nDropped;
+    if (m_progress.m_nSpeedStep.load() == 1 && m_progress.m_nPlayState.load() == kPlayPlaying) {
+      if (!m_live.TakeAudioBlock(h, buf, length)) ++m_nDropped;
     }
     return;
   }
@@ -313,20 +314,20 @@ void CRemotePlayer::HandleMessage(const NetHeader& h, const uint8_t* buf, size_t
 void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t length) {
   ++m_nFramesReceived;
   const int code = int(h.word[0] & kPlaySpeedMask);
-  m_nSpeedCode = code;
+  m_progress.m_nSpeedCode = code;
   if (code != m_nPrevCode.load()) {
     // The sound is held before the new step is published, so that whoever
     // reads a step other than 1 finds the sound already held.
     const int step = SpeedStepOf(code);
     if (step != 1) MuteAudio();
-    m_nSpeedStep = step;
+    m_progress.m_nSpeedStep = step;
     m_nPrevCode = code;
   }
   // The sound goes on once frames of normal forward speed are played again
   // (not while paused frames are still on their way, nor while resuming).
-  if (m_nSpeedStep.load() == 1 && m_nPlayState.load() == kPlayPlaying && m_bSoundHeld.exchange(false))
-    m_net.Live().PauseAudio(false);
-  if (!m_bStepMode.load()) {
+  if (m_progress.m_nSpeedStep.load() == 1 && m_progress.m_nPlayState.load() == kPlayPlaying && m_bSoundHeld.exchange(false))
+    m_live.Audio().PauseAudio(false);
+  if (!m_progress.m_bStepMode.load()) {
     if (m_nCreditCount.load() >= int(kCreditRun)) {
       m_nCreditCount = 0;
       RenewCredit();
@@ -345,7 +346,7 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
   std::memset(info.channelName, 0, sizeof info.channelName);
   std::memcpy(info.channelName, name.data(), std::min(name.size(), sizeof info.channelName));
 
-  switch (m_nPlayState.load()) {
+  switch (m_progress.m_nPlayState.load()) {
     case kPlayPlaying:
       QueueFrame(info, h, buf + kPlayRecordHeaderSize, n, rec.time);
       break;
@@ -354,15 +355,15 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
       break;
     default: {
       const int countdown = --m_nResumeCountdown;
-      const int mode = m_nPlayMode.load();
+      const int mode = m_progress.m_nPlayMode.load();
       const ResumeAction a = CheckResume(m_nResumeDirection.load(), mode, int64_t(FrameTimeMs(info)),
                                          m_lastFrameMs.load(), countdown);
       if (a.resume) {
-        if (a.newSegment) m_bNewSegment = true;
-        m_nPlayState = kPlayPlaying;
+        if (a.newSegment) m_progress.m_bNewSegment = true;
+        m_progress.m_nPlayState = kPlayPlaying;
         if (a.stepAfter) StepAfterResume(a.stepForward);
       } else if (a.askAgain) {
-        const int channels = m_net.ChannelCount();
+        const int channels = m_session.ChannelCount();
         m_nResumeCountdown = channels;
         SendCredit(uint32_t(channels));
       }
@@ -386,11 +387,11 @@ void CRemotePlayer::QueueFrame(const FrameInfo& in, const NetHeader& h, const ui
     m_paceStartMs = t - 100;
     m_paceStartTick = m_clock->NowMs();
   }
-  if (m_bNewSegment.exchange(false)) ++m_nPlaySerial;
-  info.streamSerial = m_nPlaySerial.load();
+  if (m_progress.m_bNewSegment.exchange(false)) ++m_progress.m_nPlaySerial;
+  info.streamSerial = m_progress.m_nPlaySerial.load();
   m_lastFrameMs = t;
-  m_nPlayTime = recordTime;
-  if (m_net.Live().QueueFrame(info, h, frame, n)) {
+  m_progress.m_nPlayTime = recordTime;
+  if (m_live.Decoders().QueueFrame(info, h, frame, n)) {
     ++m_nFramesQueued;
     std::this_thread::yield();
   }
@@ -398,7 +399,7 @@ void CRemotePlayer::QueueFrame(const FrameInfo& in, const NetHeader& h, const ui
 }
 
 void CRemotePlayer::Pace(int64_t t) {
-  const int step = m_nSpeedStep.load();
+  const int step = m_progress.m_nSpeedStep.load();
   m_paceDelay = PaceDelayMs(step, t, m_paceStartMs, m_paceDelay);
   const int64_t begin = m_clock->NowMs();
   int64_t now = begin;
@@ -407,7 +408,7 @@ void CRemotePlayer::Pace(int64_t t) {
   // longer than the restart allows (the clock then restarts at it), so a
   // wrong time stamp cannot hold the receive thread.
   while (now - m_paceStartTick < m_paceDelay && !PaceClockRestarts(now - begin, 0)) {
-    if (m_net.IsReceiveStopping() || m_nSpeedStep.load() != step || m_bStepMode.load()) return;
+    if (m_link.IsReceiveStopping() || m_progress.m_nSpeedStep.load() != step || m_progress.m_bStepMode.load()) return;
     m_clock->SleepOneMs();
     now = m_clock->NowMs();
   }
@@ -420,28 +421,21 @@ void CRemotePlayer::Pace(int64_t t) {
 }
 
 void CRemotePlayer::OnDataFinish() {
-  if (m_nPlayState.load() == kPlayResuming) SendCredit(kCreditStep);
+  if (m_progress.m_nPlayState.load() == kPlayResuming) SendCredit(kCreditStep);
 }
 
 void CRemotePlayer::OnDone() {
   Control(kPlayPause);
-  m_nPlayState = kPlayPlaying;
+  m_progress.m_nPlayState = kPlayPlaying;
 }
 
 void CRemotePlayer::OnFail(int reason) {
   Stop();
   StatusReport st;
-  if (RefusalStatus(PLAY_ON_FAIL, reason, st)) m_net.PostStatus(st.kind, st.code);
-  m_net.Live().StopAudioThread();
+  if (RefusalStatus(PLAY_ON_FAIL, reason, st)) m_link.PostStatus(st.kind, st.code);
+  m_live.Audio().StopAudioThread();
   std::this_thread::sleep_for(std::chrono::milliseconds(std::min(m_runPauseMs, 100)));
-  m_net.Live().SendLiveRequest();
-}
-
-void CRemotePlayer::OnAbsTime(const uint8_t* payload, size_t size) {
-  if (size != 8) return;
-  std::lock_guard<std::mutex> g(m_csAbsTime);
-  std::memcpy(m_PlayAbsTime, payload, 8);
-  m_bAbsTimeValid = true;
+  m_live.SendLiveRequest();
 }
 
 }  // namespace vidarc

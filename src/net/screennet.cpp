@@ -49,25 +49,14 @@ int ConnectErrorCode(int err) {
 }
 
 CScreenNet::CScreenNet(INetOwner* owner)
-    : m_owner(owner), m_live(*this, owner), m_play(*this, owner) {
+    : m_owner(owner) {
   m_commands.Register(HELLO48_ACK, Bind(&CScreenNet::RecvFn_Hello48Ack));
   m_commands.Register(BYE48, Bind(&CScreenNet::RecvFn_Bye48));
   m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK}, Bind(&CScreenNet::RecvFn_Ack));
-  m_commands.Register(LIVE_CHANNEL_INFO, Bind(&CScreenNet::RecvFn_LiveChannelInfo));
-  m_commands.Register(LIVE_DATA, Bind(&CScreenNet::RecvFn_LiveData));
-  m_commands.Register(LIVE_NACK, Bind(&CScreenNet::RecvFn_LiveNack));
-  m_commands.Register(LIVE_STOP_NACK, Bind(&CScreenNet::RecvFn_LiveStopNack));
+  m_live.Register(m_commands);
   m_recording.Register(m_commands);
   m_rights.Register(m_commands);
-  m_commands.Register(PLAY_ON_ACK, Bind(&CScreenNet::RecvFn_PlayOnAck));
-  m_commands.Register(PLAY_ON_NACK, Bind(&CScreenNet::RecvFn_PlayRefused));
-  m_commands.Register(PLAY_OFF_NACK, Bind(&CScreenNet::RecvFn_PlayRefused));
-  m_commands.Register(PLAY_CHANNEL_INFO, Bind(&CScreenNet::RecvFn_PlayChannelInfo));
-  m_commands.Register(PLAY_DATA, Bind(&CScreenNet::RecvFn_PlayData));
-  m_commands.Register(PLAY_DATA_FINISH, Bind(&CScreenNet::RecvFn_PlayDataFinish));
-  m_commands.Register(PLAY_ON_DONE, Bind(&CScreenNet::RecvFn_PlayDone));
-  m_commands.Register(PLAY_ON_FAIL, Bind(&CScreenNet::RecvFn_PlayFail));
-  m_commands.Register(PLAY_ABSTIME_CHANGE, Bind(&CScreenNet::RecvFn_PlayAbsTime));
+  m_play.Register(m_commands);
   m_searchReplies.Register(m_commands);
   m_transfer.Register(m_commands);
   m_facts.Register(m_commands);
@@ -414,36 +403,6 @@ bool CScreenNet::RecvFn_Bye48(const NetHeader& h) {
   return true;
 }
 
-// ---- Live video (the live receiver does the work) -------------------------
-
-bool CScreenNet::RecvFn_LiveChannelInfo(const NetHeader& h) {
-  const size_t size = h.PayloadSize();
-  std::vector<uint8_t> payload(size);
-  if (size && !ReadPayload(payload.data(), size)) return false;
-  m_live.OnChannelInfo(payload.data(), size);
-  return true;
-}
-
-bool CScreenNet::RecvFn_LiveData(const NetHeader& h) { return m_live.TakeLiveData(m_nSocket.load(), h, &m_bRecvStop); }
-
-bool CScreenNet::RecvFn_LiveNack(const NetHeader& h) {
-  m_bLoggedIn = false;
-  const int reason = ReadReason(h);
-  if (reason == kReasonReadFailed) return false;
-  StatusReport st;
-  if (RefusalStatus(LIVE_NACK, reason, st)) PostStatus(st.kind, st.code);
-  m_live.OnLiveRefused();
-  return true;
-}
-
-bool CScreenNet::RecvFn_LiveStopNack(const NetHeader& h) {
-  const int reason = ReadReason(h);
-  if (reason == kReasonReadFailed) return false;
-  StatusReport st;
-  if (RefusalStatus(LIVE_STOP_NACK, reason, st)) PostStatus(st.kind, st.code);
-  return true;
-}
-
 // ---- Keep-alive ------------------------------------------------------------
 
 void CScreenNet::StartKeepAlive() {
@@ -524,9 +483,9 @@ void CScreenNet::AskForShownChannels(uint16_t shown) {
   if (IsLiveOn()) {
     PutBE32(payload, shown);
     Send(LIVE_REQ, payload, sizeof(payload));
-  } else if (m_facts.IsViewChSupported() && m_play.IsOn()) {
+  } else if (m_facts.IsViewChSupported() && m_play.Progress().IsOn()) {
     // Only channels that both play back and are shown are asked for.
-    PutBE32(payload, m_play.SearchChannelMask() & shown);
+    PutBE32(payload, m_play.Request().SearchChannelMask() & shown);
     Send(PLAY_VIEW_CH, payload, sizeof(payload));
   }
 }
@@ -651,63 +610,6 @@ void CScreenNet::DestroyWindow() {
   m_bLoggedIn = false;
   if (m_bSessionOpen.exchange(false)) WriteLog(kLogLogout);
   WipePassword();
-}
-
-// ---- Remote playback's replies (the remote player does the work) -----------
-
-bool CScreenNet::RecvFn_PlayOnAck(const NetHeader& h) {
-  if (!DropPayload(h.PayloadSize())) return false;
-  m_play.OnAck();
-  return true;
-}
-
-bool CScreenNet::RecvFn_PlayRefused(const NetHeader& h) {
-  const int reason = ReadReason(h);
-  if (reason == kReasonReadFailed) return false;
-  if (h.Command() == PLAY_ON_NACK) {
-    m_play.OnRefused(reason);
-  } else {
-    StatusReport st;
-    if (RefusalStatus(h.Command(), reason, st)) PostStatus(st.kind, st.code);
-  }
-  return true;
-}
-
-bool CScreenNet::RecvFn_PlayChannelInfo(const NetHeader& h) {
-  const size_t size = h.PayloadSize();
-  std::vector<uint8_t> payload(size);
-  if (size && !ReadPayload(payload.data(), size)) return false;
-  m_play.OnChannelInfo(payload.data(), size);
-  return true;
-}
-
-bool CScreenNet::RecvFn_PlayData(const NetHeader& h) { return m_play.TakeData(m_nSocket.load(), h, &m_bRecvStop); }
-
-bool CScreenNet::RecvFn_PlayDataFinish(const NetHeader& h) {
-  if (!DropPayload(h.PayloadSize())) return false;
-  m_play.OnDataFinish();
-  return true;
-}
-
-bool CScreenNet::RecvFn_PlayDone(const NetHeader& h) {
-  if (!DropPayload(h.PayloadSize())) return false;
-  m_play.OnDone();
-  return true;
-}
-
-bool CScreenNet::RecvFn_PlayFail(const NetHeader& h) {
-  const int reason = ReadReason(h);
-  if (reason == kReasonReadFailed) return false;
-  m_play.OnFail(reason);
-  return true;
-}
-
-bool CScreenNet::RecvFn_PlayAbsTime(const NetHeader& h) {
-  const size_t size = h.PayloadSize();
-  std::vector<uint8_t> payload(size);
-  if (size && !ReadPayload(payload.data(), size)) return false;
-  m_play.OnAbsTime(payload.data(), size);
-  return true;
 }
 
 }  // namespace vidarc

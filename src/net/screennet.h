@@ -118,7 +118,7 @@ class CScreenNet : public INetLink, public IRecorderSession {
   CRemotePlayer& Player() { return m_play; }
   const CRemotePlayer& Player() const { return m_play; }
   // The receive thread is asked to end (the pacing wait gives up).
-  bool IsReceiveStopping() const { return m_bRecvStop.load(); }
+  bool IsReceiveStopping() const override { return m_bRecvStop.load(); }
 
   // ---- Windows of the recorder ----
   // Registers (or, with null, unregisters) the sink of a window; the
@@ -151,7 +151,7 @@ class CScreenNet : public INetLink, public IRecorderSession {
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
   int ChannelCount() const override;
-  bool IsAudioOn() const { return m_bAudioOn.load(); }
+  bool IsAudioOn() const override { return m_bAudioOn.load(); }
   // The login, the hello record and the recorder's blocks (SetLogin before
   // StartConnect).
   CSessionFacts& Facts() { return m_facts; }
@@ -166,14 +166,14 @@ class CScreenNet : public INetLink, public IRecorderSession {
   bool IsLoggedIn() const override { return m_bLoggedIn.load(); }
   bool IsHelloDone() const override { return m_bHelloDone.load(); }
   bool IsLiveOn() const override { return m_live.IsLiveOn(); }
-  bool IsRemotePlayOn() const override { return m_play.IsOn(); }
+  bool IsRemotePlayOn() const override { return m_play.Progress().IsOn(); }
   bool IsRecordOn() const override { return m_recording.IsRecordOn(); }
   bool IsDbRequestPending() const override { return m_config.IsDbRequestPending(); }
   uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
   uint16_t CovertMask() const override { return m_rights.CovertMask(); }
   uint16_t HiddenMask() const override { return m_rights.HiddenMask(); }
-  uint32_t AudioMask() const override { return m_live.AudioMask(); }
-  int AudioChannel() const override { return m_live.AudioChannel(); }
+  uint32_t AudioMask() const override { return m_live.Audio().AudioMask(); }
+  int AudioChannel() const override { return m_live.Audio().AudioChannel(); }
   std::string CameraName(int channel) const override;
   // CAM_INFO_CHANGE's byte of the channel (1 for every camera until the
   // recorder reports them).
@@ -181,9 +181,9 @@ class CScreenNet : public INetLink, public IRecorderSession {
   int ModelFamily() const override { return m_facts.ModelFamily(); }
   uint8_t ProductNumber() const override;
   bool HasRight(int row) const override;
-  int PlayMode() const override { return m_play.PlayMode(); }
-  int PlaySpeed() const override { return m_play.PlayStep(); }
-  uint32_t PlayTime() const override { return m_play.PlayTime(); }
+  int PlayMode() const override { return m_play.Progress().PlayMode(); }
+  int PlaySpeed() const override { return m_play.Progress().PlayStep(); }
+  uint32_t PlayTime() const override { return m_play.Progress().PlayTime(); }
 
  protected:
   using Handler = bool (CScreenNet::*)(const NetHeader&);
@@ -197,8 +197,6 @@ class CScreenNet : public INetLink, public IRecorderSession {
   bool AdoptSocket(int s);
 
  private:
-  friend class CLiveReceiver;
-  friend class CRemotePlayer;
   friend struct CScreenNetTestAccess;  // tests put the connection in states no recorder reply makes yet
 
   // Receive handlers: each reads its whole payload and returns false only
@@ -207,18 +205,6 @@ class CScreenNet : public INetLink, public IRecorderSession {
   bool RecvFn_Ack(const NetHeader& h);
   bool RecvFn_Hello48Ack(const NetHeader& h);
   bool RecvFn_Bye48(const NetHeader& h);
-  bool RecvFn_LiveChannelInfo(const NetHeader& h);
-  bool RecvFn_LiveData(const NetHeader& h);
-  bool RecvFn_LiveNack(const NetHeader& h);
-  bool RecvFn_LiveStopNack(const NetHeader& h);
-  bool RecvFn_PlayOnAck(const NetHeader& h);
-  bool RecvFn_PlayRefused(const NetHeader& h);
-  bool RecvFn_PlayChannelInfo(const NetHeader& h);
-  bool RecvFn_PlayData(const NetHeader& h);
-  bool RecvFn_PlayDataFinish(const NetHeader& h);
-  bool RecvFn_PlayDone(const NetHeader& h);
-  bool RecvFn_PlayFail(const NetHeader& h);
-  bool RecvFn_PlayAbsTime(const NetHeader& h);
 
   // Reads payload bytes on the receive thread. Until the hello is answered
   // every read ends at the hello deadline.
@@ -231,6 +217,7 @@ class CScreenNet : public INetLink, public IRecorderSession {
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
   CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
   void StopReceiving() override { m_bRecvStop = true; }
+  void EndLogin() override { m_bLoggedIn = false; }
   bool PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) override;
   // The table's entry of one of the connection's own handlers.
   RecvHandler Bind(Handler fn);
@@ -307,10 +294,10 @@ class CScreenNet : public INetLink, public IRecorderSession {
   CRecorderClock m_clock{*this, *this, m_owner};
   CPtzControl m_ptz{*this, *this, m_owner};
   // The live half; made after everything else but the remote player.
-  CLiveReceiver m_live;
+  CLiveReceiver m_live{*this, *this, m_owner, {m_play, m_ptz}};
   // Remote playback hands its frames to the live half's decoding threads,
   // so it goes first.
-  CRemotePlayer m_play;
+  CRemotePlayer m_play{*this, *this, m_owner, {m_live, m_searchReplies.Store(), m_facts}};
   CSearchLink m_searchLink{m_searchReplies.Store(), m_play, m_transfer};
   // The notices about the account and its cameras; it stops and closes what
   // the account may no longer do.

@@ -18,8 +18,8 @@ bool CSearchLink::StartRemotePlay(const PlayRequestPlan& plan) {
 bool CSearchLink::StartSearchPlay(const SearchPlayStart& start) {
   if (start.saveTables) m_store.SaveTables();
   // The sub-toolbar sends an event's ids back as they came.
-  if (start.command == EVENT_PLAY_REQ) m_play.SetPlayEventIds(start.body.data() + 8, start.body.data() + 12);
-  return m_play.StartRequest(NetCommand(start.command), start.body.data(), start.state);
+  if (start.command == EVENT_PLAY_REQ) m_play.Request().SetPlayEventIds(start.body.data() + 8, start.body.data() + 12);
+  return m_play.Request().StartRequest(NetCommand(start.command), start.body.data(), start.state);
 }
 
 }  // namespace vidarc

@@ -23,7 +23,7 @@ class CSearchLink final : public ISearchConnection {
   CSearchLink& operator=(const CSearchLink&) = delete;
 
   CSearchStore& Store() override { return m_store; }
-  void SetSearchChannelMask(uint32_t mask) override { m_play.SetSearchChannelMask(mask); }
+  void SetSearchChannelMask(uint32_t mask) override { m_play.Request().SetSearchChannelMask(mask); }
   bool IsTransferOn() const override { return m_transfer.IsTransferOn(); }
   bool StartSearchPlay(const SearchPlayStart& start) override;
 

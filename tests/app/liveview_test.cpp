@@ -135,15 +135,15 @@ TEST_F(LiveViewTest, RemoteSteppingStartsANewSegmentWhenTheChannelsChange) {
     CScreenNetTestAccess::SetNewSegment(*net, false);
     view.SetLastShownMask(0xFFFF);
     view.SetSplitMode(14);  // the same channels
-    EXPECT_FALSE(net->Player().IsNewSegment());
+    EXPECT_FALSE(net->Player().Progress().IsNewSegment());
     view.SetSplitMode(1);
-    EXPECT_EQ(net->Player().IsNewSegment(), c.stepping);
+    EXPECT_EQ(net->Player().Progress().IsNewSegment(), c.stepping);
     // The split command remembers the new channels while stepping; a channel
     // button compares without remembering.
     EXPECT_EQ(view.LastShownMask(), c.stepping ? 0x000F : 0xFFFF);
     CScreenNetTestAccess::SetNewSegment(*net, false);
     view.SelectChannel(6, false);
-    EXPECT_EQ(net->Player().IsNewSegment(), c.stepping);
+    EXPECT_EQ(net->Player().Progress().IsNewSegment(), c.stepping);
     EXPECT_EQ(view.LastShownMask(), c.stepping ? 0x000F : 0xFFFF);
   }
   CScreenNetTestAccess::SetRemotePlay(*net, false);
@@ -173,7 +173,7 @@ TEST_F(LiveViewTest, PauseFreezesLiveVideoAndStartsANewSerial) {
 
 TEST_F(LiveViewTest, AudioChannelFollowsTheShownChannels) {
   CScreenNetTestAccess::SetAudioMask(*net, 0x0024);  // channels 2 and 5
-  CLiveReceiver& live = net->Live();
+  CLiveAudio& live = net->Live().Audio();
   view.SetSplitMode(1);  // channels 0-3 shown
   live.SelectAudioChannelOf(5);
   live.ChooseAudioChannel(true);
@@ -209,7 +209,7 @@ TEST_F(LiveViewTest, PostedAudioMaskChoosesOnTheInterfaceThread) {
   view.OnLiveView(kLiveViewAudioMask, 0x0024);
   EXPECT_EQ(net->AudioChannel(), 2);
   view.SetSplitMode(14);
-  net->Live().SelectAudioChannelOf(5);
+  net->Live().Audio().SelectAudioChannelOf(5);
   view.OnLiveView(kLiveViewAudioMask, 0x0024);
   EXPECT_EQ(net->AudioChannel(), 5);
   view.OnLiveView(kLiveViewAudioMask, 0x0004);

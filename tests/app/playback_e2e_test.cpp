@@ -197,9 +197,9 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   EXPECT_GE(GetBE32(body.data() + 8), t);
   EXPECT_EQ(body[12], 2);  // the motion kind byte of the display's list
   // The playback paused first; the recorder's new time arrives.
-  EXPECT_TRUE(Net()->Player().IsStepMode());
+  EXPECT_TRUE(Net()->Player().Progress().IsStepMode());
   uint8_t abs[8];
-  ASSERT_TRUE(Pump([&] { return Net()->Player().AbsTime(abs) && GetBE32(abs) == Archive().start + 180; }));
+  ASSERT_TRUE(Pump([&] { return Net()->Player().Request().AbsTime(abs) && GetBE32(abs) == Archive().start + 180; }));
   // Previous: back to the event before the play time the bar sent.
   bar->OnButton(kBarPrevious);
   ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(RPLAY_BACKWARD_MODE).size() == 1; }));
@@ -208,7 +208,7 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   EXPECT_EQ(back[12], 2);
   const uint32_t rel = GetBE32(back.data() + 8) - Archive().start;
   const uint32_t want = Archive().start + (rel >= 60 ? (rel / 60 - 1) * 60 : 0);
-  ASSERT_TRUE(Pump([&] { return Net()->Player().AbsTime(abs) && GetBE32(abs) == want; }));
+  ASSERT_TRUE(Pump([&] { return Net()->Player().Request().AbsTime(abs) && GetBE32(abs) == want; }));
   EXPECT_EQ(m_sim.playback().JumpsIgnored(), 0u);
 
   // The bar sends the kind the display's list holds as it stands: a list

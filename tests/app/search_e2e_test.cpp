@@ -242,7 +242,7 @@ TEST_F(SearchE2E, ATabDoesNothingWhileARequestIsOutstandingAndCancelEndsIt) {
   EXPECT_FALSE(w->isVisible());
   ASSERT_TRUE(Pump([&] { return Count(CAPA_CAL_CANCEL) == 1; }));
   w.reset();
-  EXPECT_EQ(0x5u, dlg->Connection()->Player().SearchChannelMask()) << "the mask is kept on closing";
+  EXPECT_EQ(0x5u, dlg->Connection()->Player().Request().SearchChannelMask()) << "the mask is kept on closing";
 }
 
 TEST_F(SearchE2E, OnlyTheAwaitedReplyCounts) {

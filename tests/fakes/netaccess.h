@@ -11,9 +11,9 @@ namespace vidarc {
 
 struct CScreenNetTestAccess {
   static void SetRemotePlay(CScreenNet& n, bool on, int playMode = 0, uint32_t searchMask = 0) {
-    n.m_play.m_bOn = on;
-    n.m_play.m_nPlayMode = playMode;
-    n.m_play.m_nSearchChannelMask = searchMask;
+    n.m_play.m_progress.m_bOn = on;
+    n.m_play.m_progress.m_nPlayMode = playMode;
+    n.m_play.m_request.m_nSearchChannelMask = searchMask;
   }
   static void SetTransfer(CScreenNet& n, bool on) { n.m_transfer.m_bTransferOn = on; }
   static void SetListen(CScreenNet& n, bool on) { n.m_audio.m_bListenOn = on; }
@@ -25,10 +25,10 @@ struct CScreenNetTestAccess {
     n.m_transfer.m_nFreeSpace = free;
   }
   static void SetRelayState(CScreenNet& n, uint8_t state) { n.m_config.m_nRelayState = state; }
-  static void SetNewSegment(CScreenNet& n, bool on) { n.m_play.m_bNewSegment = on; }
+  static void SetNewSegment(CScreenNet& n, bool on) { n.m_play.m_progress.m_bNewSegment = on; }
   // Live video as if the recorder had reported its channels.
   static void SetLiveOn(CScreenNet& n, bool on) { n.m_live.m_bLiveOn = on; }
-  static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_live.m_nAudioMask = mask; }
+  static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_live.m_audio.m_nAudioMask = mask; }
   static void SetStreamSerial(CScreenNet& n, uint32_t serial) { n.m_live.m_nStreamSerial = serial; }
   // The receive dispatch's registrations.
   static int RefusedCommands(const CScreenNet& n) { return n.m_commands.Refused(); }

@@ -151,7 +151,7 @@ class RemotePlay : public testing::Test {
     DecoderSettings settings;
     settings.h264 = h264;
     std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
-    net->Live().SetDecoderSettings(settings);
+    net->Live().Decoders().SetDecoderSettings(settings);
     net->Player().SetClock(&clock);
     net->Player().SetCommandPauses(0, 0, 0);
     net->Live().SetStopPauses(0, 0);
@@ -199,7 +199,7 @@ TEST_F(RemotePlay, SixteenPanesShowTheArchiveOfTheAskedTimePixelExact) {
   ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
   StartAt(100);
   EXPECT_FALSE(net->IsLiveOn());
-  EXPECT_FALSE(net->Player().IsRequestPending());
+  EXPECT_FALSE(net->Player().Request().IsRequestPending());
   EXPECT_EQ(owner.playbackStarts, 16);
   EXPECT_EQ(owner.core.m_nDisplayMode.load(), kDisplayRemotePlay);
   auto req = recorder.MessagesOf(PLAY_ON_REQ);
@@ -256,7 +256,7 @@ TEST_F(RemotePlay, PacingFollowsTheFrameTimesOnTheClock) {
   Login();
   const int64_t began = clock.NowMs();
   StartAt(10, 0x0001);
-  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == 10 && net->Player().IsStepMode(); }, 60000));
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == 10 && net->Player().Progress().IsStepMode(); }, 60000));
   // The first frame waits 100 ms, the last 4,512 ms (sub-second 512 of the
   // 14th second) after it; nothing more once paused.
   EXPECT_EQ(clock.NowMs() - began, 100 + 4512);
@@ -377,14 +377,14 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   StartAt(20, 0x0001);
   ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() >= 3; }));
   EXPECT_EQ(net->PlayMode(), kPlayForward);
-  EXPECT_EQ(net->Player().PlayStep(), 1);
+  EXPECT_EQ(net->Player().Progress().PlayStep(), 1);
 
   size_t mark = recorder.Messages().size();
   const int repaints = owner.playbackCommands.load();
   net->Player().Control(kPlayPause);
   EXPECT_EQ(repaints + 1, owner.playbackCommands.load()) << "the display paints again";
-  EXPECT_TRUE(net->Player().IsStepMode());
-  EXPECT_EQ(net->Player().PlayStep(), 0);
+  EXPECT_TRUE(net->Player().Progress().IsStepMode());
+  EXPECT_EQ(net->Player().Progress().PlayStep(), 0);
   ASSERT_TRUE(Pump([&] { return recorder.playback().Paused(); }));
   EXPECT_EQ(PlayCommandsSince(mark), std::vector<uint16_t>{PLAY_PAUSE});
   // What was under way when the recorder paused arrives, and is dropped.
@@ -399,7 +399,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   ASSERT_TRUE(Pump([&] { return recorder.MessagesOf(PLAY_NEXT_STEP).size() == 1; })) << [&] {
     std::string s;
     for (auto c : PlayCommandsSince(mark)) s += std::to_string(c) + " ";
-    return s + " state " + std::to_string(net->Player().State()) + " pos " +
+    return s + " state " + std::to_string(net->Player().Progress().State()) + " pos " +
            std::to_string(recorder.playback().Position()) + " mask " + std::to_string(recorder.playback().Mask()) +
            " sent " + std::to_string(recorder.playback().FramesSent()) + " paused " +
            std::to_string(recorder.playback().Paused()) + " clock " + std::to_string(clockTime - Archive().start);
@@ -416,7 +416,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   EXPECT_EQ(std::vector<uint16_t>(sent.end() - 4, sent.end()),
             (std::vector<uint16_t>{PLAY_PAUSE, PLAY_NEXT_STEP, PLAY_CH_CHANGE, PLAY_CH_SET}));
   ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == queued + 1; }))
-      << net->Player().FramesQueued() << " " << queued << " state " << net->Player().State() << " pos "
+      << net->Player().FramesQueued() << " " << queued << " state " << net->Player().Progress().State() << " pos "
       << recorder.playback().Position() << " mask " << recorder.playback().Mask() << " sent "
       << recorder.playback().FramesSent() << " granted " << recorder.playback().FramesGranted() << " received "
       << net->Player().FramesReceived();
@@ -431,25 +431,25 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
 
   // Forward leaves step mode; each further press the next speed.
   net->Player().Control(kPlayForward);
-  EXPECT_FALSE(net->Player().IsStepMode());
+  EXPECT_FALSE(net->Player().Progress().IsStepMode());
   ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 11 && !recorder.playback().Paused(); }));
   net->Player().Control(kPlayForward);
   ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 12; }));
-  ASSERT_TRUE(Pump([&] { return net->Player().SpeedStep() == 2; }, 30000));
-  EXPECT_EQ(net->Player().PlayStep(), 2);
+  ASSERT_TRUE(Pump([&] { return net->Player().Progress().SpeedStep() == 2; }, 30000));
+  EXPECT_EQ(net->Player().Progress().PlayStep(), 2);
   // Backward: the recorder turns, the step goes negative.
   net->Player().Control(kPlayBackward);
   ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 9; }));
   net->Player().Control(kPlayBackward);
-  ASSERT_TRUE(Pump([&] { return net->Player().SpeedStep() == -2; }, 30000));
-  EXPECT_EQ(net->Player().PlayStep(), -1);
+  ASSERT_TRUE(Pump([&] { return net->Player().Progress().SpeedStep() == -2; }, 30000));
+  EXPECT_EQ(net->Player().Progress().PlayStep(), -1);
 
   // Stop: RPLAY_STOP, the decoding threads gone, the display back.
   net->Player().Stop();
   EXPECT_FALSE(net->IsRemotePlayOn());
   EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
   EXPECT_EQ(owner.playbackEnds, 1);
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().HasVideoThread(c)) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c)) << c;
   net->Player().Stop();
   EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
 }
@@ -486,7 +486,7 @@ TEST_F(RemotePlay, SoundPlaysAtNormalSpeedOnlyAndStopsWithTheCommands) {
   // Twice the speed: the sound holds again once such frames come, and no
   // block goes to it meanwhile.
   net->Player().Control(kPlayForward);
-  ASSERT_TRUE(Pump([&] { return net->Player().SpeedStep() == 2; }, 30000));
+  ASSERT_TRUE(Pump([&] { return net->Player().Progress().SpeedStep() == 2; }, 30000));
   e = log->Events();
   const size_t held = e.rfind('p');
   ASSERT_NE(held, std::string::npos);
@@ -524,7 +524,7 @@ TEST_F(RemotePlay, RefusalsReportTheirReasons) {
     }
     Archive().nackReason = c.reason;
     ASSERT_TRUE(net->SearchLink().StartRemotePlay(0xFFFF, Archive().start));
-    ASSERT_TRUE(Pump([&] { return !net->Player().IsRequestPending(); })) << c.reason;
+    ASSERT_TRUE(Pump([&] { return !net->Player().Request().IsRequestPending(); })) << c.reason;
     EXPECT_EQ(recorder.MessagesOf(PLAY_ON_REQ).size(), ++requests);
     Pump([&] { return !owner.Statuses().empty(); }, c.status.empty() ? 300 : 10000);
     EXPECT_EQ(owner.Statuses(), c.status) << c.reason;
@@ -553,14 +553,14 @@ TEST_F(RemotePlay, AnUnansweredRequestIsDroppedAndLiveWorksAgain) {
   Archive().silent = true;
   Login();
   ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
-  net->Player().SetRequestTimeout(300);
+  net->Player().Request().SetRequestTimeout(300);
   net->Live().StopLive();
   ASSERT_TRUE(net->SearchLink().StartRemotePlay(0xFFFF, Archive().start));
-  EXPECT_TRUE(net->Player().IsRequestPending());
+  EXPECT_TRUE(net->Player().Request().IsRequestPending());
   const size_t liveRequests = recorder.MessagesOf(LIVE_REQ).size();
   net->Live().SendLiveRequest();  // held back while the request waits
   EXPECT_EQ(recorder.MessagesOf(LIVE_REQ).size(), liveRequests);
-  ASSERT_TRUE(Pump([&] { return !net->Player().IsRequestPending(); }));
+  ASSERT_TRUE(Pump([&] { return !net->Player().Request().IsRequestPending(); }));
   net->Live().SendLiveRequest();
   ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
 }
@@ -581,7 +581,7 @@ TEST_F(RemotePlay, AbsoluteTimeIsKeptAsReceived) {
   Login();
   StartAt(30, 0x0001);
   uint8_t abs[8];
-  ASSERT_TRUE(Pump([&] { return net->Player().AbsTime(abs); }));
+  ASSERT_TRUE(Pump([&] { return net->Player().Request().AbsTime(abs); }));
   EXPECT_EQ(GetBE32(abs), Archive().start + 30);
 }
 
