@@ -47,7 +47,8 @@
 // VIDARC_LIVE_ROUNDS for this program alone) after a warm-up of two
 // seconds: each round the client's share of VIDARC_LIVE_SECONDS (default 10)
 // then libavcodec's on as many frames, on a thread of its own while live
-// video goes on unmeasured, so that both see the same load. Every round
+// video is paused (the decoders idle), so that both see the same load and
+// neither competes with the other. Every round
 // prints a line, the run a "summary" line. VIDARC_LIVE_FRAGMENT sets the
 // recorder's fragment size and VIDARC_LIVE_DUMP=1 prints each channel's
 // counts and each thread's processor time. The recorder's stream is
@@ -443,10 +444,14 @@ void BM_Live16D1(benchmark::State& state) {
       clientCpuAll += clientCpu;
       recorderCpu += ProcessCpuOf(recorder.Pid()) - r0;
       wall += std::chrono::duration<double>(w1 - w0).count();
+      // The frames taken whole at the end of the client's share are handed
+      // over; then live video is paused (the Pause button: the decoders get
+      // nothing, so that they do not compete with the reference) for
       // libavcodec's turn on the same bytes, on a thread of its own (its
-      // processor time is that thread's) while live video goes on
-      // unmeasured; the frames taken whole at the end of the client's share
-      // are handed over meanwhile.
+      // processor time is that thread's), the events moving meanwhile.
+      RunEvents(300);
+      const size_t handed = probe.Collect().handed - handed0;
+      const bool paused = net->Live().ToggleLivePause();
       int64_t refFrames = 0;
       double refPerFrame = 0;
       std::atomic<bool> done{false};
@@ -456,8 +461,10 @@ void BM_Live16D1(benchmark::State& state) {
       });
       WaitEvents([&] { return done.load(); }, 600000);
       ref.join();
-      RunEvents(1000);  // settles again before the next share is measured
-      const size_t handed = probe.Collect().handed - handed0;
+      if (paused) net->Live().ToggleLivePause();
+      // The decoders start again at a key frame (one a second) and settle
+      // before the next share is measured.
+      RunEvents(2500);
       log.Add(clientCpu, double(handed), refPerFrame * double(refFrames), double(refFrames));
     }
     state.SetIterationTime(wall);

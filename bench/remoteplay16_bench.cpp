@@ -24,8 +24,9 @@
 // The measured time is cut into VIDARC_ROUNDS rounds (default 5;
 // VIDARC_PLAY_ROUNDS for this program alone), each the client's share
 // (VIDARC_PLAY_SECONDS) then libavcodec's on as many frames, on a thread of
-// its own while playback goes on unmeasured (then two seconds to settle),
-// so that both see the same load. The figures are the medians of the
+// its own while playback is paused (then resumed at the speed, two seconds
+// to settle), so that both see the same load and neither competes with the
+// other. The figures are the medians of the
 // rounds; cpu_ratio_min, _max and _iqr and wall_min and _max give the
 // spread, load_start and load_end the machine's load. Every round prints a
 // line, the run a "summary" line.
@@ -146,11 +147,22 @@ void BM_RemotePlay16D1(benchmark::State& state) {
     state.SkipWithError(failed);
     return;
   }
-  for (int press = 1; press < step; ++press) {
+  // Forward pressed until the speed is reached (from a pause the first press
+  // resumes at normal speed).
+  auto pressUpTo = [&](int from) {
+    for (int press = from; press < step; ++press) {
+      net->Player().Control(kPlayForward);
+      RunEvents(200);
+    }
+    return step == 1 || WaitEvents([&] { return net->Player().SpeedStep() == step; }, 20000);
+  };
+  auto resume = [&] {
+    const uint64_t r0 = net->Player().FramesReceived();
     net->Player().Control(kPlayForward);
     RunEvents(200);
-  }
-  if (step > 1 && !WaitEvents([&] { return net->Player().SpeedStep() == step; }, 20000)) {
+    return pressUpTo(1) && WaitEvents([&] { return net->Player().FramesReceived() > r0 + 32; }, 20000);
+  };
+  if (step > 1 && !pressUpTo(1)) {
     finish();
     state.SkipWithError("the recorder did not take the speed");
     return;
@@ -161,7 +173,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   uint64_t received = 0, handedAll = 0;
   double wallAll = 0;
   for (auto _ : state) {
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && !failed; ++round) {
       const uint64_t r0 = net->Player().FramesReceived();
       const uint64_t h0 = shown.handed.load();
       const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -176,7 +188,9 @@ void BM_RemotePlay16D1(benchmark::State& state) {
       handedAll += handed;
       wallAll += wall;
       // libavcodec's turn, on a thread of its own (its processor time is
-      // that thread's); the events keep moving meanwhile.
+      // that thread's), with playback paused (the decoders idle, so that
+      // neither competes with the other); the events keep moving meanwhile.
+      net->Player().Control(kPlayPause);
       double lavc = 0;
       std::atomic<bool> done{false};
       const int refFrames = seconds * kFps;
@@ -186,8 +200,12 @@ void BM_RemotePlay16D1(benchmark::State& state) {
       });
       WaitEvents([&] { return done.load(); }, 600000);
       ref.join();
-      // Playback settles again before the next round is measured (frames
-      // held up meanwhile are shown late, in a burst).
+      // Out of the pause at normal speed, each further press the next speed;
+      // playback settles again before the next round is measured.
+      if (!resume()) {
+        failed = "playback did not resume after the pause";
+        break;
+      }
       RunEvents(2000);
       // The pictures shown cover handed / 16 / fps seconds of the recording.
       const double recorded = double(handed) / 16.0 / kFps;
@@ -199,6 +217,10 @@ void BM_RemotePlay16D1(benchmark::State& state) {
     state.SetIterationTime(wallAll);
   }
   finish();
+  if (failed) {
+    state.SkipWithError(failed);
+    return;
+  }
   const double handed = double(handedAll);
   state.counters["frames_recv_per_ch"] = double(received) / 16.0;
   state.counters["frames_shown_per_ch"] = handed / 16.0;
