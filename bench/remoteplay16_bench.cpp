@@ -26,10 +26,9 @@
 // (VIDARC_PLAY_SECONDS) then libavcodec's on as many frames, on a thread of
 // its own while playback is paused (then resumed at the speed, two seconds
 // to settle), so that both see the same load and neither competes with the
-// other. The figures are the medians of the
-// rounds; cpu_ratio_min, _max and _iqr and wall_min and _max give the
-// spread, load_start and load_end the machine's load. Every round prints a
-// line, the run a "summary" line.
+// other. The figures are the medians of the rounds; cpu_ratio_min, _max and
+// _iqr and wall_min and _max give the spread, load_start and load_end the
+// machine's load. Every round prints a line, the run a "summary" line.
 //
 //   bench_remoteplay16   (from the build's bin folder)
 #include <benchmark/benchmark.h>
@@ -156,11 +155,27 @@ void BM_RemotePlay16D1(benchmark::State& state) {
     }
     return step == 1 || WaitEvents([&] { return net->Player().SpeedStep() == step; }, 20000);
   };
+  // Out of the pause: resumed once pictures are shown again at the speed. A
+  // resume that shows nothing for 15 s is paused and asked again (at most
+  // three times); `tries` counts the requests.
+  int tries = 0;
   auto resume = [&] {
-    const uint64_t r0 = net->Player().FramesReceived();
-    net->Player().Control(kPlayForward);
-    RunEvents(200);
-    return pressUpTo(1) && WaitEvents([&] { return net->Player().FramesReceived() > r0 + 32; }, 20000);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ++tries;
+      if (attempt > 0) {
+        net->Player().Control(kPlayPause);
+        RunEvents(500);
+      }
+      net->Player().Control(kPlayForward);
+      RunEvents(200);
+      if (!pressUpTo(1)) continue;
+      const uint64_t h0 = shown.handed.load();
+      shown.counting = true;
+      const bool flowing = WaitEvents([&] { return shown.handed.load() >= h0 + 64; }, 15000);
+      shown.counting = false;
+      if (flowing) return true;
+    }
+    return false;
   };
   if (step > 1 && !pressUpTo(1)) {
     finish();
@@ -210,8 +225,11 @@ void BM_RemotePlay16D1(benchmark::State& state) {
       // The pictures shown cover handed / 16 / fps seconds of the recording.
       const double recorded = double(handed) / 16.0 / kFps;
       walls.push_back(recorded > 0 ? wall / recorded : 0);
-      char note[64] = "";
+      char note[96] = "";
       if (step == 1) std::snprintf(note, sizeof note, "wall over recorded %.3f", walls.back());
+      if (tries > round + 1)
+        std::snprintf(note + std::strlen(note), sizeof note - std::strlen(note), "%sresume asked %d times so far",
+                      step == 1 ? ", " : "", tries);
       log.Add(clientCpu, double(handed), lavc * 16.0 * refFrames, 16.0 * refFrames, note);
     }
     state.SetIterationTime(wallAll);

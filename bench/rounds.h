@@ -96,17 +96,28 @@ class Rounds {
     const double client = clientFrames > 0 ? clientSeconds / clientFrames : 0;
     const double ref = refFrames > 0 ? refSeconds / refFrames : 0;
     const double ratio = ref > 0 && client > 0 ? client / ref : 0;
+    if (ratio <= 0) {
+      // A round without frames on either side has no ratio: it is told,
+      // and left out of the figures.
+      ++m_empty;
+      std::printf("round %zu %s: no ratio (client %.0f frames, libavcodec %.0f frames)%s%s\n",
+                  m_ratio.size() + m_empty, m_name.c_str(), clientFrames, refFrames, note.empty() ? "" : ", ",
+                  note.c_str());
+      std::fflush(stdout);
+      return;
+    }
     m_client.push_back(client);
     m_ref.push_back(ref);
     m_ratio.push_back(ratio);
     std::printf("round %zu %s: client %.1f us/frame (%.0f frames), libavcodec %.1f us/frame (%.0f frames), "
                 "ratio %.3f, load %.2f%s%s\n",
-                m_ratio.size(), m_name.c_str(), client * 1e6, clientFrames, ref * 1e6, refFrames, ratio,
+                m_ratio.size() + m_empty, m_name.c_str(), client * 1e6, clientFrames, ref * 1e6, refFrames, ratio,
                 LoadNow().one, note.empty() ? "" : ", ", note.c_str());
     std::fflush(stdout);
   }
 
   size_t Count() const { return m_ratio.size(); }
+  size_t Empty() const { return m_empty; }
   Spread Ratio() const { return SpreadOf(m_ratio); }
   Spread Client() const { return SpreadOf(m_client); }
   Spread Reference() const { return SpreadOf(m_ref); }
@@ -118,6 +129,7 @@ class Rounds {
     const Loads end = LoadNow();
     const Spread r = Ratio(), c = Client(), f = Reference();
     state.counters["rounds"] = double(r.n);
+    if (m_empty) state.counters["rounds_without_frames"] = double(m_empty);
     state.counters["cpu_ratio"] = r.median;
     state.counters["cpu_ratio_min"] = r.min;
     state.counters["cpu_ratio_max"] = r.max;
@@ -127,9 +139,10 @@ class Rounds {
     state.counters["load_start"] = m_start.one;
     state.counters["load_end"] = end.one;
     std::printf("summary %s: ratio median %.3f min %.3f q1 %.3f q3 %.3f max %.3f iqr %.3f over %zu rounds; "
-                "client %.1f us/frame, libavcodec %.1f us/frame; load %.2f %.2f %.2f -> %.2f %.2f %.2f%s%s\n",
+                "client %.1f us/frame, libavcodec %.1f us/frame; load %.2f %.2f %.2f -> %.2f %.2f %.2f%s%s%s\n",
                 m_name.c_str(), r.median, r.min, r.q1, r.q3, r.max, r.Iqr(), r.n, c.median * 1e6, f.median * 1e6,
                 m_start.one, m_start.five, m_start.fifteen, end.one, end.five, end.fifteen,
+                m_empty ? ("; " + std::to_string(m_empty) + " rounds without frames left out").c_str() : "",
                 extra.empty() ? "" : "; ", extra.c_str());
     std::fflush(stdout);
   }
@@ -138,6 +151,7 @@ class Rounds {
   std::string m_name;
   Loads m_start;
   std::vector<double> m_client, m_ref, m_ratio;
+  size_t m_empty = 0;
 };
 
 }  // namespace benchrig

@@ -43,7 +43,7 @@ status=0
 for b in "${benches[@]}"; do
   echo "== $b ($(date -u +%H:%M:%S) UTC, load $(cut -d' ' -f1-3 /proc/loadavg))"
   # The benchmark finds recorder-sim and the decoder library beside itself.
-  if ! (cd "$build/bin" && "./$b" --benchmark_filter="$(filter_of "$b")") 2>&1 | tee "$logs/$b.log"; then
+  if ! (cd "$build/bin" && "./$b" --benchmark_color=false --benchmark_filter="$(filter_of "$b")") 2>&1 | tee "$logs/$b.log"; then
     echo "$b failed" >&2
     status=1
   fi
