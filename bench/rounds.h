@@ -116,8 +116,6 @@ class Rounds {
     std::fflush(stdout);
   }
 
-  size_t Count() const { return m_ratio.size(); }
-  size_t Empty() const { return m_empty; }
   Spread Ratio() const { return SpreadOf(m_ratio); }
   Spread Client() const { return SpreadOf(m_client); }
   Spread Reference() const { return SpreadOf(m_ref); }
