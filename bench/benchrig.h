@@ -35,6 +35,7 @@
 
 #include "media/display/screenwndcore.h"
 #include "recordings/recwriters.h"
+#include "rounds.h"
 #include "tests/fakes/owners.h"
 
 extern char** environ;
@@ -47,11 +48,7 @@ inline double LoadAverage() {
   return getloadavg(l, 1) == 1 ? l[0] : -1;
 }
 
-inline double Median(std::vector<double> v) {
-  if (v.empty()) return 0;
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
-}
+inline double Median(std::vector<double> v) { return SpreadOf(std::move(v)).median; }
 
 // The folder of the running benchmark (recorder-sim is built beside it).
 inline std::string SelfFolder() {

@@ -1,8 +1,18 @@
 // Our whole H.264 decode path per frame against libavcodec alone, on the same
 // D1 stream (720 x 576, 60 frames, a key frame every 30, made by libx264):
 // items queued to a decoding thread, the decoder library, the thread's own
-// picture buffers and the hand-over to the display. The
-// figure that counts is ratio_to_libavcodec (goal at most 1.10 in YUV mode).
+// picture buffers and the hand-over to the display.
+//
+// The figure that counts is BM_PairedRatio's cpu_ratio (goal at most 1.10 in
+// YUV mode): the median over VIDARC_ROUNDS rounds (default 5;
+// VIDARC_DECODE_ROUNDS for this program alone) of our processor time per
+// frame over libavcodec's, each round our path then libavcodec on the same
+// packets VIDARC_DECODE_PASSES times over the stream (default 20), with
+// cpu_ratio_min, _max and _iqr for the spread and the load average at the
+// start and the end; every round prints a line, the run a "summary" line.
+// The other benchmarks run one after the other and print
+// ratio_to_libavcodec against BM_LibavcodecAlone at the end: a single run
+// each, for looking into the parts of the path.
 //
 // Times are the processor time of the whole process (all its threads), so
 // that our two threads are counted in full and a machine busy with other
@@ -14,7 +24,9 @@
 #include <chrono>
 #include <ctime>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -29,6 +41,7 @@ extern "C" {
 #include "media/decode/videothread.h"
 #include "media/display/screenwndcore.h"
 #include "platform/library.h"
+#include "rounds.h"
 #include "tests/fakes/owners.h"
 
 using namespace vidarc;
@@ -115,6 +128,13 @@ double ProcessCpuSeconds() {
 }
 
 size_t DataSize(const std::vector<uint8_t>& padded) { return padded.size() - AV_INPUT_BUFFER_PADDING_SIZE; }
+
+// Passes over the stream per side and round of the paired benchmark.
+int EnvPassCount() {
+  const char* v = std::getenv("VIDARC_DECODE_PASSES");
+  const int n = v ? std::atoi(v) : 0;
+  return n > 0 ? n : 20;
+}
 
 
 // libavcodec alone: one context, one thread, low delay, every picture taken.
@@ -345,33 +365,48 @@ void BM_OurDecodePath(benchmark::State& state) {
       benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// Both paths in turn within every iteration, so that a machine whose load
-// changes while the benchmark runs affects both alike; the counter ratio is
-// ours / libavcodec over all passes. The iteration time is ours.
+// Both paths in rounds: each round our path over the stream VIDARC_DECODE_PASSES
+// times (default 20), then libavcodec alone over the same packets as often,
+// so that a machine whose load changes while the benchmark runs affects
+// both alike. The figure is the median of the rounds' ratios of processor
+// time per frame (ours / libavcodec), with its spread and the load average;
+// the iteration time is ours.
 void BM_PairedRatio(benchmark::State& state) {
   const Stream& s = D1Stream();
   if (s.packets.empty()) {
     state.SkipWithError("libx264 is not available");
     return;
   }
+  const bool yuv = state.range(0) != 0;
   Reference ref;
-  OurPath ours(state.range(0) != 0);
+  OurPath ours(yuv);
   if (!ours.Ok()) {
     state.SkipWithError("libH264_D1.so not beside the benchmark");
     return;
   }
-  double refSeconds = 0, ourSeconds = 0;
+  const int passes = EnvPassCount();
+  const int rounds = benchrig::RoundCount("VIDARC_DECODE_ROUNDS");
+  benchrig::Rounds log(std::string("decode yuv:") + (yuv ? "1" : "0"));
   for (auto _ : state) {
-    double t0 = ProcessCpuSeconds();
-    ref.Pass(s);
-    double t1 = ProcessCpuSeconds();
-    ours.Pass(s);
-    double t2 = ProcessCpuSeconds();
-    refSeconds += t1 - t0;
-    ourSeconds += t2 - t1;
-    state.SetIterationTime(t2 - t1);
+    double ourAll = 0;
+    for (int round = 0; round < rounds; ++round) {
+      int64_t ourFrames = 0, refFrames = 0;
+      const double t0 = ProcessCpuSeconds();
+      for (int p = 0; p < passes; ++p) ourFrames += ours.Pass(s);
+      const double t1 = ProcessCpuSeconds();
+      for (int p = 0; p < passes; ++p) refFrames += ref.Pass(s);
+      const double t2 = ProcessCpuSeconds();
+      ourAll += t1 - t0;
+      log.Add(t1 - t0, double(ourFrames), t2 - t1, double(refFrames));
+    }
+    state.SetIterationTime(ourAll);
   }
-  state.counters["ratio"] = refSeconds > 0 ? ourSeconds / refSeconds : 0;
+  if (ours.Refused()) {
+    state.SkipWithError("pictures were refused");
+    return;
+  }
+  log.Report(state);
+  state.counters["ratio"] = log.Ratio().median;
 }
 
 // The ratio is computed after both ran; see main.
@@ -385,8 +420,8 @@ BENCHMARK(BM_CopyOut)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
-BENCHMARK(BM_PairedRatio)->Arg(1)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
-BENCHMARK(BM_PairedRatio)->Arg(0)->ArgName("yuv")->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(4.0);
+BENCHMARK(BM_PairedRatio)->Arg(1)->ArgName("yuv")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PairedRatio)->Arg(0)->ArgName("yuv")->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // Prints every run as usual and then the ratio of each of our runs to the
 // libavcodec run, per frame.

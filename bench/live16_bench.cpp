@@ -23,14 +23,18 @@
 //   frames_shown_per_ch  of these, frames handed over (display:0) or painted
 //                        (display:1); shown_ratio = shown / received (goal 1)
 //   client_us_per_frame  processor time of this process (all its threads)
-//                        per frame handed over
+//                        per frame handed over (median of the rounds)
 //   lavc_us_per_frame    libavcodec alone decoding the same bytes, one thread,
 //                        the same settings as the decoder library, the
-//                        sixteen streams interleaved as they arrive (mean of
-//                        a run before and one after the client's)
-//   lavc_seq_us_per_frame  the same, channel after channel (warm caches)
-//   cpu_ratio            client / libavcodec interleaved (goal at most 1.10);
-//                        cpu_ratio_seq against channel after channel
+//                        sixteen streams interleaved as they arrive (median
+//                        of the rounds)
+//   cpu_ratio            client / libavcodec per frame, the median of the
+//                        rounds' ratios (goal at most 1.10); cpu_ratio_min,
+//                        _max and _iqr their spread, load_start and load_end
+//                        the load average
+//   lavc_seq_us_per_frame  libavcodec channel after channel (warm caches),
+//                        before and after the rounds; cpu_ratio_seq the
+//                        client's median against it
 //   lat_*_ms             from a frame taken whole (its last fragment read) to
 //                        its hand-over and, for the window, its paint: median
 //                        and 95th percentile (goal: median under 33 ms)
@@ -39,13 +43,19 @@
 //                        processor time per such paint (preparation and
 //                        drawing), beside client_us_per_frame
 //
-// The measured time is VIDARC_LIVE_SECONDS (default 10) after a warm-up of
-// two seconds; VIDARC_LIVE_FRAGMENT sets the recorder's fragment size and
-// VIDARC_LIVE_DUMP=1 prints each channel's counts and each thread's
-// processor time. The recorder's stream is lossless I_PCM/P-skip H.264: key
-// frames of about 510 KB every 30 frames, P frames of a few KB between, so
-// that decoding is cheap and the path's fixed cost per frame weighs more
-// than with a camera's stream (bench_decode measures one of those).
+// The measurement is cut into VIDARC_ROUNDS rounds (default 5;
+// VIDARC_LIVE_ROUNDS for this program alone) after a warm-up of two
+// seconds: each round the client's share of VIDARC_LIVE_SECONDS (default 10)
+// then libavcodec's on as many frames, on a thread of its own while live
+// video is paused (the decoders idle), so that both see the same load and
+// neither competes with the other. Every round
+// prints a line, the run a "summary" line. VIDARC_LIVE_FRAGMENT sets the
+// recorder's fragment size and VIDARC_LIVE_DUMP=1 prints each channel's
+// counts and each thread's processor time. The recorder's stream is
+// lossless I_PCM/P-skip H.264: key frames of about 510 KB every 30 frames,
+// P frames of a few KB between, so that decoding is cheap and the path's
+// fixed cost per frame weighs more than with a camera's stream
+// (bench_decode measures one of those).
 // VIDARC_LIVE_CAMERA=1 has the recorder send camera-like H.264 instead
 // (libx264, baseline, about 1.5 Mbit/s per channel).
 //
@@ -344,12 +354,15 @@ void BM_Live16D1(benchmark::State& state) {
     state.SkipWithError("libH264_D1.so not beside the benchmark");
     return;
   }
-  double load[3] = {0, 0, 0};
-  getloadavg(load, 3);
 
-  // libavcodec alone on the same bytes, on this thread, before the client
-  // runs and again after it (the mean of both: the machine's load drifts).
-  const double lavcBefore = LibavcodecPerFrame(2, true), lavcSeqBefore = LibavcodecPerFrame(2, false);
+  // libavcodec channel after channel, before the client runs and again
+  // after it (an aside: the rounds' reference is interleaved).
+  const double lavcSeqBefore = LibavcodecPerFrame(2, false);
+  const int rounds = benchrig::RoundCount("VIDARC_LIVE_ROUNDS");
+  // The reference's passes over the loops per round: as many frames as the
+  // client's share of a round brings.
+  const int passes = std::max(1, seconds * kFps / kLoop);
+  benchrig::Rounds log(std::string("live16 window:") + (window ? "1" : "0") + (CameraStream() ? " camera" : ""));
 
   benchrig::RecorderProcess recorder;
   std::vector<std::string> options = {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--fps",
@@ -400,36 +413,61 @@ void BM_Live16D1(benchmark::State& state) {
   }
   RunEvents(2000);  // warm-up: every thread running, first key frames decoded
 
-  double clientCpu = 0, recorderCpu = 0, wall = 0, uiCpu = 0;
+  double clientCpuAll = 0, recorderCpu = 0, wall = 0, uiCpu = 0;
   for (auto _ : state) {
-    const double r0 = ProcessCpuOf(recorder.Pid());
-    const auto w0 = Clock::now();
-    const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    const double u0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-    if (std::getenv("VIDARC_LIVE_DUMP")) std::fprintf(stderr, "live: measuring for %d s\n", seconds);
-    const auto threads0 = ThreadCpu();
-    probe.Start();
-    RunEvents(seconds * 1000);
-    probe.Stop();
-    const double c1 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-    uiCpu = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - u0;
-    if (std::getenv("VIDARC_LIVE_DUMP")) {
-      // Per thread, to see where the time goes (the first is this thread).
-      std::vector<std::pair<double, int>> by;
-      for (const auto& [tid, cpu] : ThreadCpu()) {
-        auto it = threads0.find(tid);
-        by.emplace_back(cpu - (it == threads0.end() ? 0 : it->second), tid);
+    for (int round = 0; round < rounds; ++round) {
+      const size_t handed0 = probe.Collect().handed;
+      const double r0 = ProcessCpuOf(recorder.Pid());
+      const auto w0 = Clock::now();
+      const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+      const double u0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+      if (std::getenv("VIDARC_LIVE_DUMP")) std::fprintf(stderr, "live: measuring for %d s\n", seconds);
+      const auto threads0 = ThreadCpu();
+      probe.Start();
+      RunEvents(seconds * 1000);
+      probe.Stop();
+      const double c1 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+      uiCpu += CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - u0;
+      if (std::getenv("VIDARC_LIVE_DUMP")) {
+        // Per thread, to see where the time goes (the first is this thread).
+        std::vector<std::pair<double, int>> by;
+        for (const auto& [tid, cpu] : ThreadCpu()) {
+          auto it = threads0.find(tid);
+          by.emplace_back(cpu - (it == threads0.end() ? 0 : it->second), tid);
+        }
+        std::sort(by.rbegin(), by.rend());
+        for (const auto& [cpu, tid] : by)
+          std::fprintf(stderr, "thread %d%s: %.3f s\n", tid, tid == getpid() ? " (user interface)" : "", cpu);
       }
-      std::sort(by.rbegin(), by.rend());
-      for (const auto& [cpu, tid] : by)
-        std::fprintf(stderr, "thread %d%s: %.3f s\n", tid, tid == getpid() ? " (user interface)" : "", cpu);
+      const auto w1 = Clock::now();
+      const double clientCpu = c1 - c0;
+      clientCpuAll += clientCpu;
+      recorderCpu += ProcessCpuOf(recorder.Pid()) - r0;
+      wall += std::chrono::duration<double>(w1 - w0).count();
+      // The frames taken whole at the end of the client's share are handed
+      // over; then live video is paused (the Pause button: the decoders get
+      // nothing, so that they do not compete with the reference) for
+      // libavcodec's turn on the same bytes, on a thread of its own (its
+      // processor time is that thread's), the events moving meanwhile.
+      RunEvents(300);
+      const size_t handed = probe.Collect().handed - handed0;
+      const bool paused = net->Live().ToggleLivePause();
+      int64_t refFrames = 0;
+      double refPerFrame = 0;
+      std::atomic<bool> done{false};
+      std::thread ref([&] {
+        refPerFrame = LibavcodecPerFrame(passes, true, &refFrames);
+        done = true;
+      });
+      WaitEvents([&] { return done.load(); }, 600000);
+      ref.join();
+      if (paused) net->Live().ToggleLivePause();
+      // The decoders start again at a key frame (one a second) and settle
+      // before the next share is measured.
+      RunEvents(2500);
+      log.Add(clientCpu, double(handed), refPerFrame * double(refFrames), double(refFrames));
     }
-    const auto w1 = Clock::now();
-    clientCpu = c1 - c0;
-    recorderCpu = ProcessCpuOf(recorder.Pid()) - r0;
-    wall = std::chrono::duration<double>(w1 - w0).count();
     state.SetIterationTime(wall);
-    RunEvents(1000);  // frames taken whole at the end are still shown
   }
   const Probe::Totals t = probe.Collect();
   if (std::getenv("VIDARC_LIVE_DUMP")) probe.Dump(stderr);
@@ -438,7 +476,6 @@ void BM_Live16D1(benchmark::State& state) {
   core->Pictures().m_pPaneObserver = nullptr;
   net.reset();
 
-  const double lavcPerFrame = (lavcBefore + LibavcodecPerFrame(2, true)) / 2;
   const double lavcSeqPerFrame = (lavcSeqBefore + LibavcodecPerFrame(2, false)) / 2;
   const double shown = double(window ? t.painted : t.handed);
   state.counters["frames_expected_per_ch"] = wall * kFps;
@@ -446,13 +483,10 @@ void BM_Live16D1(benchmark::State& state) {
   state.counters["frames_handed_per_ch"] = double(t.handed) / 16.0;
   state.counters["frames_shown_per_ch"] = shown / 16.0;
   state.counters["shown_ratio"] = t.received ? shown / double(t.received) : 0;
-  const double clientPerFrame = t.handed ? clientCpu / double(t.handed) : 0;
-  state.counters["client_us_per_frame"] = clientPerFrame * 1e6;
-  state.counters["lavc_us_per_frame"] = lavcPerFrame * 1e6;
+  const double clientPerFrame = log.Client().median;
   state.counters["lavc_seq_us_per_frame"] = lavcSeqPerFrame * 1e6;
-  state.counters["cpu_ratio"] = lavcPerFrame > 0 ? clientPerFrame / lavcPerFrame : 0;
   state.counters["cpu_ratio_seq"] = lavcSeqPerFrame > 0 ? clientPerFrame / lavcSeqPerFrame : 0;
-  state.counters["client_cpu_share"] = wall > 0 ? clientCpu / wall : 0;        // cores busy
+  state.counters["client_cpu_share"] = wall > 0 ? clientCpuAll / wall : 0;     // cores busy
   state.counters["recorder_cpu_share"] = wall > 0 ? recorderCpu / wall : 0;    // not counted above
   state.counters["lat_hand_med_ms"] = Percentile(t.handedLatency, 0.5);
   state.counters["lat_hand_p95_ms"] = Percentile(t.handedLatency, 0.95);
@@ -462,7 +496,9 @@ void BM_Live16D1(benchmark::State& state) {
     state.counters["paints_per_s"] = wall > 0 ? double(t.painted) / wall : 0;
     state.counters["ui_us_per_paint"] = t.painted ? uiCpu / double(t.painted) * 1e6 : 0;
   }
-  state.counters["loadavg_1min"] = load[0];
+  char extra[96];
+  std::snprintf(extra, sizeof extra, "shown %.3f of received", t.received ? shown / double(t.received) : 0);
+  log.Report(state, extra);
 }
 BENCHMARK(BM_Live16D1)->ArgName("window")->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -13,18 +13,27 @@
 // Counters: seek_med_ms, seek_p95_ms, pread_med_ms, pread_p95_ms (goal:
 // seek under 50 ms), and the recording's frames, megabytes and sets.
 //
-// BM_LocalPlay16D1: 16 channels of camera-like D1 H.264 (libx264, 30 fps, a
-// key frame a second) recorded for VIDARC_PLAY_SECONDS (default 10), played
-// at normal speed by the player through the local playback host's sixteen
-// decoding threads (H264_D1) into the display core's YUV hand-over. Counters:
-// client_us_per_frame (processor time of this process per decoded frame),
-// lavc_us_per_frame (libavcodec alone on the same packets, one thread,
+// BM_LocalPlay16D1/step:1|6: 16 channels of camera-like D1 H.264 (libx264,
+// 30 fps, a key frame a second) recorded into /tmp, played by the player
+// through the local playback host's sixteen decoding threads (H264_D1) into
+// the display core's YUV hand-over: step:1 at normal speed
+// (VIDARC_PLAY_SECONDS recorded, default 10), step:6 at the fastest forward
+// speed, six presses of forward (VIDARC_FAST_SECONDS recorded, default 120;
+// it shows key frames only). The measurement is cut into VIDARC_ROUNDS
+// rounds (default 5; VIDARC_PLAY_ROUNDS for this program alone), each the
+// player over the whole recording, then libavcodec alone (one thread,
 // channels interleaved as they are played, its sixteen decoders opened in
-// the measured time as the player's are), cpu_ratio (goal at most 1.10),
-// frames_per_ch, wall_over_recorded (the pacing: 1 is real time). The
-// reference and the player take VIDARC_PLAY_ROUNDS turns (default 3); the
-// figures are the medians, cpu_ratio_min and _max the spread, load_avg the
-// machine's load.
+// the measured time as the player's are) on as many of the same packets:
+// every frame at normal speed, the key frames in turn at the fastest.
+// Counters: cpu_ratio (processor time of this process per picture shown
+// over libavcodec's per frame: the median of the rounds, goal at most 1.10;
+// cpu_ratio_min, _max and _iqr the spread), client_us_per_frame and
+// lavc_us_per_frame (medians), frames_shown_per_ch (pictures handed over to
+// the panes); at normal speed all_shown (1: every recorded frame of every
+// round was shown) and wall_over_recorded (the time from the first picture
+// shown to the last over the recorded time between them: the pacing, goal
+// within 1 % of 1; wall_min and _max the spread); load_start and load_end
+// the load average. Every round prints a line, the run a "summary" line.
 //
 //   bench_localplay   (from the build's bin folder)
 #include <benchmark/benchmark.h>
@@ -320,11 +329,64 @@ void BM_LocalSeek(benchmark::State& state) {
 }
 BENCHMARK(BM_LocalSeek)->ArgName("cold")->Arg(1)->Arg(0)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// ---- 16 x D1 camera-like H.264 at normal speed ----
+// ---- 16 x D1 camera-like H.264 at normal and the fastest forward speed ----
 
 using namespace playbench;
 
+// Pictures handed over to the panes while counting: how many, and when the
+// first and the last were.
+struct Shown {
+  std::atomic<bool> counting{false};
+  std::atomic<uint64_t> handed{0};
+  std::mutex lock;
+  std::optional<Clock::time_point> first;
+  Clock::time_point last;
+  static void OnPane(void* ctx, int, int event, uint64_t, uint32_t) {
+    auto* s = static_cast<Shown*>(ctx);
+    if (event != CScreenPictures::kPaneHandedOver || !s->counting.load()) return;
+    const auto now = Clock::now();
+    std::lock_guard<std::mutex> g(s->lock);
+    ++s->handed;
+    if (!s->first) s->first = now;
+    s->last = now;
+  }
+  void Reset() {
+    std::lock_guard<std::mutex> g(lock);
+    handed = 0;
+    first.reset();
+  }
+  // Seconds from the first picture to the last.
+  double Span() {
+    std::lock_guard<std::mutex> g(lock);
+    return first ? std::chrono::duration<double>(last - *first).count() : 0;
+  }
+};
+
+// `seconds` of the sixteen channels' loops, recorded into a set in a new
+// folder of /tmp; empty if it could not be written.
+std::string WriteCameraRecording(int seconds) {
+  const auto& loops = CameraLoops();
+  char tmpl[] = "/tmp/vidarc-localplay-XXXXXX";
+  if (!::mkdtemp(tmpl)) return {};
+  const std::string folder = tmpl;
+  SetWriter w(folder, "d1");
+  for (int i = 0; i < seconds * kFps; ++i)
+    for (int c = 0; c < 16; ++c) {
+      const auto& p = loops[size_t(c)];
+      const auto& f = p.frames[size_t(i % kLoop)];
+      if (!w.Put(FrameRecord(c, kDayStart + uint32_t(i / kFps), uint32_t(i % kFps) * (1000000u / kFps),
+                             p.key[size_t(i % kLoop)], kW, kH, f.data(), f.size() - AV_INPUT_BUFFER_PADDING_SIZE))) {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+        return {};
+      }
+    }
+  w.Close();
+  return folder;
+}
+
 void BM_LocalPlay16D1(benchmark::State& state) {
+  const int step = int(state.range(0));  // forward presses: 1 normal speed, 6 the fastest
   HMODULE h264 = LoadLibrary("H264_D1.dll");
   if (!h264) {
     state.SkipWithError("libH264_D1.so not beside the benchmark");
@@ -335,20 +397,12 @@ void BM_LocalPlay16D1(benchmark::State& state) {
     state.SkipWithError("libx264 is not there to make camera-like streams");
     return;
   }
-  const int seconds = EnvInt("VIDARC_PLAY_SECONDS", 10);
+  const int seconds = step == 1 ? EnvInt("VIDARC_PLAY_SECONDS", 10) : EnvInt("VIDARC_FAST_SECONDS", 120);
   const int frames = seconds * kFps;
-  char tmpl[] = "/tmp/vidarc-localplay-XXXXXX";
-  const std::string folder = ::mkdtemp(tmpl);
-  {
-    SetWriter w(folder, "d1");
-    for (int i = 0; i < frames; ++i)
-      for (int c = 0; c < 16; ++c) {
-        const auto& p = loops[size_t(c)];
-        const auto& f = p.frames[size_t(i % kLoop)];
-        w.Put(FrameRecord(c, kDayStart + uint32_t(i / kFps), uint32_t(i % kFps) * (1000000u / kFps),
-                          p.key[size_t(i % kLoop)], kW, kH, f.data(), f.size() - AV_INPUT_BUFFER_PADDING_SIZE));
-      }
-    w.Close();
+  const std::string folder = WriteCameraRecording(seconds);
+  if (folder.empty()) {
+    state.SkipWithError("the recording could not be written");
+    return;
   }
   fakes::ScreenOwner screenOwner;
   YuvCore core(screenOwner);
@@ -357,16 +411,18 @@ void BM_LocalPlay16D1(benchmark::State& state) {
   core.SetLayout(14);
   core.SetAvailableMask(0xFFFF, false);
   core.m_nDisplayMode = kDisplayLocalPlay;
-  // Rounds of libavcodec alone then the player, each ratio against the
-  // reference measured just before it, so that both see the same load.
-  const int rounds = EnvInt("VIDARC_PLAY_ROUNDS", 3);
-  std::vector<double> ratios, clients, lavcs;
-  double wall = 0;
-  uint64_t decoded = 0;
+  Shown shown;
+  core.Pictures().m_pPaneObserverContext = &shown;
+  core.Pictures().m_pPaneObserver = &Shown::OnPane;
+  // Rounds of the player then libavcodec alone on the packets it showed,
+  // so that both see the same load.
+  const int rounds = benchrig::RoundCount("VIDARC_PLAY_ROUNDS");
+  benchrig::Rounds log("localplay16 " + std::string(step == 1 ? "x1" : "fastest"));
+  std::vector<double> walls, shownPerCh;
+  const char* failed = nullptr;
   for (auto _ : state) {
     double totalWall = 0;
-    for (int round = 0; round < rounds; ++round) {
-      const double lavc = LibavcodecPerFrame(frames, true);
+    for (int round = 0; round < rounds && !failed; ++round) {
       LocalPlayHostSetup hs;
       hs.display = &core;
       hs.h264 = h264;
@@ -376,55 +432,97 @@ void BM_LocalPlay16D1(benchmark::State& state) {
       RecordingEntry entry;
       entry.playFrom = int32_t(kDayStart);
       if (!BuildPlayList(folder, entry, &list)) {
-        std::error_code ec;
-        std::filesystem::remove_all(folder, ec);
-        state.SkipWithError("no play list");
-        return;
+        failed = "no play list";
+        break;
       }
       CLocalPlayThread player(nullptr);
       player.SetPlayList(&list);
       player.SetSink(host.get());
+      shown.Reset();
+      shown.counting = true;
       const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
       const auto w0 = Clock::now();
       player.Start();
-      player.Control(LPLAY_FORWARD);
+      for (int press = 0; press < step; ++press) player.Control(LPLAY_FORWARD);
       // It pauses by itself at the end of the recording.
-      while (player.m_nState != LPLAY_PAUSE) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      auto done = [&] {
-        uint64_t n = 0;
-        for (int c = 0; c < 16; ++c)
-          n += host->Decoder(c)->Stats().decoded.load() + host->Decoder(c)->Stats().skipped.load();
-        return n;
-      };
-      for (int i = 0; i < 2000 && done() < uint64_t(frames) * 16; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      wall = std::chrono::duration<double>(Clock::now() - w0).count();
+      const auto limit = w0 + std::chrono::seconds(3 * seconds + 120);
+      while (player.m_nState != LPLAY_PAUSE && Clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      if (player.m_nState != LPLAY_PAUSE) failed = "the player did not reach the end of the recording";
+      // Then the decoders finish what was queued: at normal speed every
+      // frame; off it, until the queues are empty and no picture came for
+      // a tenth of a second.
+      const uint64_t expected = uint64_t(frames) * 16;
+      uint64_t seen = shown.handed.load();
+      auto quietSince = Clock::now();
+      while (!failed && Clock::now() < limit) {
+        const uint64_t n = shown.handed.load();
+        if (step == 1 && n >= expected) break;
+        if (n != seen) {
+          seen = n;
+          quietSince = Clock::now();
+        }
+        bool empty = true;
+        for (int c = 0; c < 16; ++c) empty = empty && host->QueuedFrames(c) == 0;
+        if (empty && Clock::now() - quietSince > std::chrono::milliseconds(step == 1 ? 2000 : 100)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      const double wall = std::chrono::duration<double>(Clock::now() - w0).count();
       const double clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
-      decoded = 0;
-      for (int c = 0; c < 16; ++c) decoded += host->Decoder(c)->Stats().decoded.load();
+      shown.counting = false;
+      const uint64_t handed = shown.handed.load();
+      // The pacing: the pictures shown span the recorded time between the
+      // first frame and the last.
+      const double span = shown.Span();
       player.Stop(false);
       host.reset();
       totalWall += wall;
-      const double client = decoded ? clientCpu / double(decoded) : 0;
-      clients.push_back(client);
-      lavcs.push_back(lavc);
-      ratios.push_back(lavc > 0 ? client / lavc : 0);
+      shownPerCh.push_back(double(handed) / 16.0);
+      // libavcodec alone on as many of the same packets: every frame at
+      // normal speed, the key frames in turn off it; its sixteen decoders
+      // opened in the measured time, as the player's are.
+      const int refPerCh = std::max(1, int((handed + 15) / 16));
+      const double lavc = LibavcodecPerFrame(refPerCh, true, step != 1);
+      const double refFrames = 16.0 * refPerCh;
+      char note[96] = "";
+      if (step == 1) {
+        walls.push_back(frames > 1 ? span / (double(frames - 1) / kFps) : 0);
+        std::snprintf(note, sizeof note, "shown %llu of %llu, wall over recorded %.4f", (unsigned long long)handed,
+                      (unsigned long long)expected, walls.back());
+      } else {
+        std::snprintf(note, sizeof note, "shown %.1f per channel in %.2f s", double(handed) / 16.0, wall);
+      }
+      log.Add(clientCpu, double(handed), lavc * refFrames, refFrames, note);
     }
     state.SetIterationTime(totalWall);
   }
-  state.counters["frames_per_ch"] = double(decoded) / 16.0;
-  state.counters["frames_recorded_per_ch"] = frames;
-  state.counters["client_us_per_frame"] = benchrig::Median(clients) * 1e6;
-  state.counters["lavc_us_per_frame"] = benchrig::Median(lavcs) * 1e6;
-  state.counters["cpu_ratio"] = benchrig::Median(ratios);
-  state.counters["cpu_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-  state.counters["cpu_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-  state.counters["wall_over_recorded"] = wall / double(seconds);
-  state.counters["load_avg"] = benchrig::LoadAverage();
+  core.Pictures().m_pPaneObserver = nullptr;
   std::error_code ec;
   std::filesystem::remove_all(folder, ec);
+  if (failed) {
+    state.SkipWithError(failed);
+    return;
+  }
+  const benchrig::Spread sp = benchrig::SpreadOf(shownPerCh);
+  state.counters["frames_recorded_per_ch"] = frames;
+  state.counters["frames_shown_per_ch"] = sp.median;
+  state.counters["frames_shown_min_per_ch"] = sp.min;
+  char extra[160];
+  if (step == 1) {
+    const benchrig::Spread w = benchrig::SpreadOf(walls);
+    state.counters["all_shown"] = sp.min >= frames ? 1 : 0;
+    state.counters["wall_over_recorded"] = w.median;
+    state.counters["wall_min"] = w.min;
+    state.counters["wall_max"] = w.max;
+    std::snprintf(extra, sizeof extra, "shown per channel %.0f-%.0f of %d%s; wall over recorded median %.4f (%.4f-%.4f)",
+                  sp.min, sp.max, frames, sp.min >= frames ? " (all)" : " (NOT all)", w.median, w.min, w.max);
+  } else {
+    std::snprintf(extra, sizeof extra, "shown per channel median %.1f (%.0f-%.0f) of %d recorded", sp.median, sp.min,
+                  sp.max, frames);
+  }
+  log.Report(state, extra);
 }
-BENCHMARK(BM_LocalPlay16D1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LocalPlay16D1)->ArgName("step")->Arg(1)->Arg(6)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

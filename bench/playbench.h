@@ -60,13 +60,20 @@ inline const std::vector<Loop>& CameraLoops() {
 // the decoder library's settings (one thread, low delay), the channels
 // interleaved as they are played: processor seconds per frame. With
 // `countOpening` the opening of the sixteen decoders counts too (for a
-// client whose measured time includes opening its own).
-inline double LibavcodecPerFrame(int frames, bool countOpening) {
+// client whose measured time includes opening its own). With `keysOnly`
+// each channel's frames are its loop's key frames in turn (what the fast
+// forward speeds show).
+inline double LibavcodecPerFrame(int frames, bool countOpening, bool keysOnly = false) {
   const auto& loops = CameraLoops();
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   std::vector<AVCodecContext*> ctx(16);
+  // Each channel's frames in the order they are decoded (loop indices).
+  std::vector<std::vector<size_t>> order(16);
+  for (size_t c = 0; c < 16; ++c)
+    for (size_t i = 0; i < loops[c].frames.size(); ++i)
+      if (!keysOnly || loops[c].key[i]) order[c].push_back(i);
   double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   for (auto& c : ctx) {
     c = avcodec_alloc_context3(codec);
@@ -77,14 +84,13 @@ inline double LibavcodecPerFrame(int frames, bool countOpening) {
   if (!countOpening) t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   int64_t decoded = 0;
   for (int i = 0; i < frames; ++i)
-    for (int c = 0; c < 16; ++c) {
-      const auto& loop = loops[size_t(c)].frames;
-      if (loop.empty()) continue;
-      const auto& d = loop[size_t(i) % loop.size()];
+    for (size_t c = 0; c < 16; ++c) {
+      if (order[c].empty()) continue;
+      const auto& d = loops[c].frames[order[c][size_t(i) % order[c].size()]];
       packet->data = const_cast<uint8_t*>(d.data());
       packet->size = int(d.size() - AV_INPUT_BUFFER_PADDING_SIZE);
-      avcodec_send_packet(ctx[size_t(c)], packet);
-      while (avcodec_receive_frame(ctx[size_t(c)], frame) == 0) {
+      avcodec_send_packet(ctx[c], packet);
+      while (avcodec_receive_frame(ctx[c], frame) == 0) {
         benchmark::DoNotOptimize(frame->data[0]);
         ++decoded;
         av_frame_unref(frame);

@@ -16,16 +16,19 @@
 //                        shown_ratio = shown / received (goal 1)
 //   client_us_per_frame  processor time of this process per picture shown
 //   lavc_us_per_frame    libavcodec alone on the same bytes, one thread, the
-//                        channels interleaved; cpu_ratio = client / lavc
-//                        (goal at most 1.10)
+//                        channels interleaved; cpu_ratio = client / lavc per
+//                        frame (goal at most 1.10)
 //   wall_over_recorded   at speed 1: the measured wall time over the recorded
 //                        time the shown frames cover (goal 0.99-1.01)
 //
-// The measured time is cut into VIDARC_PLAY_ROUNDS rounds (default 3), each
-// the client's share (VIDARC_PLAY_SECONDS) then libavcodec's on a thread of
-// its own while playback goes on unmeasured (then two seconds to settle),
-// so that both see the same load. The figures are the medians of the rounds; cpu_ratio_min and _max
-// and wall_min and _max give the spread, load_avg the machine's load.
+// The measured time is cut into VIDARC_ROUNDS rounds (default 5;
+// VIDARC_PLAY_ROUNDS for this program alone), each the client's share
+// (VIDARC_PLAY_SECONDS) then libavcodec's on as many frames, on a thread of
+// its own while playback is paused (then resumed at the speed, two seconds
+// to settle), so that both see the same load and neither competes with the
+// other. The figures are the medians of the rounds; cpu_ratio_min, _max and
+// _iqr and wall_min and _max give the spread, load_start and load_end the
+// machine's load. Every round prints a line, the run a "summary" line.
 //
 //   bench_remoteplay16   (from the build's bin folder)
 #include <benchmark/benchmark.h>
@@ -95,7 +98,8 @@ using benchrig::WaitEvents;
 void BM_RemotePlay16D1(benchmark::State& state) {
   const int step = int(state.range(0));
   const int seconds = EnvPositive("VIDARC_PLAY_SECONDS", 10);
-  const int rounds = EnvPositive("VIDARC_PLAY_ROUNDS", 3);
+  const int rounds = benchrig::RoundCount("VIDARC_PLAY_ROUNDS");
+  benchrig::Rounds log("remoteplay16 step:" + std::to_string(step));
   HMODULE h264 = LoadLibrary("H264_D1.dll");
   if (!h264) {
     state.SkipWithError("libH264_D1.so not beside the benchmark");
@@ -142,22 +146,49 @@ void BM_RemotePlay16D1(benchmark::State& state) {
     state.SkipWithError(failed);
     return;
   }
-  for (int press = 1; press < step; ++press) {
-    net->Player().Control(kPlayForward);
-    RunEvents(200);
-  }
-  if (step > 1 && !WaitEvents([&] { return net->Player().Progress().SpeedStep() == step; }, 20000)) {
+  // Forward pressed until the speed is reached (from a pause the first press
+  // resumes at normal speed).
+  auto pressUpTo = [&](int from) {
+    for (int press = from; press < step; ++press) {
+      net->Player().Control(kPlayForward);
+      RunEvents(200);
+    }
+    return step == 1 || WaitEvents([&] { return net->Player().Progress().SpeedStep() == step; }, 20000);
+  };
+  // Out of the pause: resumed once pictures are shown again at the speed. A
+  // resume that shows nothing for 15 s is paused and asked again (at most
+  // three times); `tries` counts the requests.
+  int tries = 0;
+  auto resume = [&] {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      ++tries;
+      if (attempt > 0) {
+        net->Player().Control(kPlayPause);
+        RunEvents(500);
+      }
+      net->Player().Control(kPlayForward);
+      RunEvents(200);
+      if (!pressUpTo(1)) continue;
+      const uint64_t h0 = shown.handed.load();
+      shown.counting = true;
+      const bool flowing = WaitEvents([&] { return shown.handed.load() >= h0 + 64; }, 15000);
+      shown.counting = false;
+      if (flowing) return true;
+    }
+    return false;
+  };
+  if (step > 1 && !pressUpTo(1)) {
     finish();
     state.SkipWithError("the recorder did not take the speed");
     return;
   }
   RunEvents(2000);  // warm-up: every thread running, first key frames decoded
 
-  std::vector<double> clients, lavcs, ratios, walls;
+  std::vector<double> walls;
   uint64_t received = 0, handedAll = 0;
   double wallAll = 0;
   for (auto _ : state) {
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < rounds && !failed; ++round) {
       const uint64_t r0 = net->Player().FramesReceived();
       const uint64_t h0 = shown.handed.load();
       const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
@@ -172,44 +203,59 @@ void BM_RemotePlay16D1(benchmark::State& state) {
       handedAll += handed;
       wallAll += wall;
       // libavcodec's turn, on a thread of its own (its processor time is
-      // that thread's); the events keep moving meanwhile.
+      // that thread's), with playback paused (the decoders idle, so that
+      // neither competes with the other); the events keep moving meanwhile.
+      net->Player().Control(kPlayPause);
       double lavc = 0;
       std::atomic<bool> done{false};
+      const int refFrames = seconds * kFps;
       std::thread ref([&] {
-        lavc = LibavcodecPerFrame(seconds * kFps, false);
+        lavc = LibavcodecPerFrame(refFrames, false);
         done = true;
       });
       WaitEvents([&] { return done.load(); }, 600000);
       ref.join();
-      // Playback settles again before the next round is measured (frames
-      // held up meanwhile are shown late, in a burst).
+      // Out of the pause at normal speed, each further press the next speed;
+      // playback settles again before the next round is measured.
+      if (!resume()) {
+        failed = "playback did not resume after the pause";
+        break;
+      }
       RunEvents(2000);
-      const double client = handed > 0 ? clientCpu / double(handed) : 0;
-      clients.push_back(client);
-      lavcs.push_back(lavc);
-      ratios.push_back(lavc > 0 ? client / lavc : 0);
       // The pictures shown cover handed / 16 / fps seconds of the recording.
       const double recorded = double(handed) / 16.0 / kFps;
       walls.push_back(recorded > 0 ? wall / recorded : 0);
+      char note[96] = "";
+      if (step == 1) std::snprintf(note, sizeof note, "wall over recorded %.3f", walls.back());
+      if (tries > round + 1)
+        std::snprintf(note + std::strlen(note), sizeof note - std::strlen(note), "%sresume asked %d times so far",
+                      step == 1 ? ", " : "", tries);
+      log.Add(clientCpu, double(handed), lavc * 16.0 * refFrames, 16.0 * refFrames, note);
     }
     state.SetIterationTime(wallAll);
   }
   finish();
+  if (failed) {
+    state.SkipWithError(failed);
+    return;
+  }
   const double handed = double(handedAll);
   state.counters["frames_recv_per_ch"] = double(received) / 16.0;
   state.counters["frames_shown_per_ch"] = handed / 16.0;
   state.counters["shown_ratio"] = received ? handed / double(received) : 0;
-  state.counters["client_us_per_frame"] = benchrig::Median(clients) * 1e6;
-  state.counters["lavc_us_per_frame"] = benchrig::Median(lavcs) * 1e6;
-  state.counters["cpu_ratio"] = benchrig::Median(ratios);
-  state.counters["cpu_ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-  state.counters["cpu_ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
-  state.counters["load_avg"] = benchrig::LoadAverage();
+  char shownText[64];
+  std::snprintf(shownText, sizeof shownText, "shown %.3f of received", received ? handed / double(received) : 0);
+  std::string extra = shownText;
   if (step == 1) {
-    state.counters["wall_over_recorded"] = benchrig::Median(walls);
-    state.counters["wall_min"] = *std::min_element(walls.begin(), walls.end());
-    state.counters["wall_max"] = *std::max_element(walls.begin(), walls.end());
+    const benchrig::Spread w = benchrig::SpreadOf(walls);
+    state.counters["wall_over_recorded"] = w.median;
+    state.counters["wall_min"] = w.min;
+    state.counters["wall_max"] = w.max;
+    char text[96];
+    std::snprintf(text, sizeof text, "; wall over recorded median %.3f (%.3f-%.3f)", w.median, w.min, w.max);
+    extra += text;
   }
+  log.Report(state, extra);
 }
 BENCHMARK(BM_RemotePlay16D1)->ArgName("step")->Arg(1)->Arg(6)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
