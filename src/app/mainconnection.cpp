@@ -176,6 +176,12 @@ ISearchConnection* CMainConnection::SearchConnection() {
 
 IDownloadHost* CMainConnection::DownloadHost() { return &m_dlg.Downloads(); }
 
+const CSessionFacts* CMainConnection::Facts() const { return m_pScreenNet ? &m_pScreenNet->Facts() : nullptr; }
+
+const CRecorderRights* CMainConnection::Rights() const { return m_pScreenNet ? &m_pScreenNet->Rights() : nullptr; }
+
+CRecorderClock* CMainConnection::Clock() { return m_pScreenNet ? &m_pScreenNet->Clock() : nullptr; }
+
 int CMainConnection::DateFormat() const { return m_dlg.Settings().m_nDateFormat; }
 
 void CMainConnection::PostStatus(int kind, int code) { m_dlg.PostStatus(kind, code); }
