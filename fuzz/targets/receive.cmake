@@ -14,6 +14,7 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/commandtable.cpp
   ${src}/net/recorderrights.cpp
   ${src}/net/sessionfacts.cpp
+  ${src}/net/sessionview.cpp
   ${src}/net/noticerules.cpp
   ${src}/net/configexchange.cpp
   ${src}/net/firmwarereplies.cpp

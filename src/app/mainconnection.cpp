@@ -162,7 +162,7 @@ std::unique_ptr<ILiveAudioSink> CMainConnection::MakeAudioThread(bool live) {
 INetSender* CMainConnection::Sender() { return m_pScreenNet.get(); }
 
 const IRecorderSession& CMainConnection::Session() const {
-  if (m_pScreenNet) return *m_pScreenNet;
+  if (m_pScreenNet) return m_pScreenNet->Session();
   return NoSession();
 }
 

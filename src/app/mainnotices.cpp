@@ -46,7 +46,7 @@ void CMainStatus::PostStatus(int kind, int code) {
 void CMainStatus::OnRecord() {
   if (!m_dlg.Admitted(GuardedCommand::kRecord)) return;
   CScreenNet* net = m_dlg.Connection();
-  if (net->IsRecordOn())
+  if (net->Session().IsRecordOn())
     net->Recording().SendRecordOff();
   else
     net->Recording().SendRecordOn();

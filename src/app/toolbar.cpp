@@ -67,7 +67,7 @@ void CMainDlg::OnSysOff() {
 // ---- Local windows and tools ----
 
 void CMainDlg::OnLocalSearch() {
-  if (Connection() && Connection()->IsDbRequestPending()) return;
+  if (Connection() && Connection()->Session().IsDbRequestPending()) return;
   SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
   m_pLocalSearchDlg = new CLocalSearchDlg(m_localPlay.get(), m_byOpacity[kOpacityLocalSearch]);
   m_pLocalSearchDlg->DoModal();

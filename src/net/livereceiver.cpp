@@ -106,7 +106,7 @@ void CLiveReceiver::SendLiveRequest() {
   m_bLiveRequestPending = true;
   if (m_owner->HasLocalPlayer()) return;
   m_nStreamSerial = 0;
-  const int channels = m_net.ChannelCount();
+  const int channels = m_net.Session().ChannelCount();
   m_owner->LiveStarting(channels);
   MakeVideoThreads(channels, kDisplayLive);
   uint8_t mask[4];
@@ -122,7 +122,7 @@ void CLiveReceiver::SendLiveRequest() {
 void CLiveReceiver::MakeVideoThreads(int channels, DisplayMode mode) {
   IVideoDisplay* display = m_owner->LiveDisplay();
   if (!display) return;
-  const int kind = DecoderKindFor(mode, true, m_net.ModelFamily());
+  const int kind = DecoderKindFor(mode, true, m_net.Session().ModelFamily());
   if (kind == 0) return;
   std::lock_guard<std::mutex> g(m_csVideo);
   for (int c = 0; c < channels && c < 16; ++c)
@@ -207,7 +207,7 @@ void CLiveReceiver::RestartDecoders() {
   for (auto& t : gone)
     if (t) t->DestroyWindow(false);
   IVideoDisplay* display = m_owner->LiveDisplay();
-  const int kind = DecoderKindFor(kDisplayLive, true, m_net.ModelFamily());
+  const int kind = DecoderKindFor(kDisplayLive, true, m_net.Session().ModelFamily());
   if (!display || kind == 0) return;
   std::lock_guard<std::mutex> g(m_csVideo);
   for (int c = 0; c < 16; ++c)
@@ -345,7 +345,7 @@ void CLiveReceiver::OnChannelInfo(const uint8_t* payload, size_t size) {
   uint32_t mask = GetBE32(payload);
   ++m_nStreamSerial;
   m_collector.Reset();
-  mask &= ~uint32_t(m_net.HiddenMask());
+  mask &= ~uint32_t(m_net.Session().HiddenMask());
   uint16_t drop = 0;
   {
     std::lock_guard<std::mutex> g(m_csVideo);
@@ -464,7 +464,7 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
       }
       if (admit) {
         char name[32];
-        const std::string camera = m_net.CameraName(channel);
+        const std::string camera = m_net.Session().CameraName(channel);
         std::memset(name, 0, sizeof name);
         std::memcpy(name, camera.data(), std::min(camera.size(), sizeof name));
         uint32_t words[4];
@@ -472,7 +472,7 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
         size_t size = 0;
         auto rec = BuildLiveFrameRecord({words, h.word[3], buf + kDescriptorOffset, info.timeSec, info.subSec,
                                          buf + kFrameOffset, n, info.streamSerial, name,
-                                         CodecOfFamily(m_net.ModelFamily())},
+                                         CodecOfFamily(m_net.Session().ModelFamily())},
                                         &size);
         m_pLiveBackup->Append(std::move(rec), size);
       }
@@ -490,10 +490,10 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
 
 // ---- The decoding threads' host ------------------------------------------------
 
-bool CLiveReceiver::IsDropped(int channel) { return IsLiveFrameDropped(m_net, channel); }
+bool CLiveReceiver::IsDropped(int channel) { return IsLiveFrameDropped(m_net.Session(), channel); }
 
 bool CLiveReceiver::PlaybackTime(uint32_t* time) {
-  *time = m_net.PlayTime();
+  *time = m_net.Session().PlayTime();
   return true;
 }
 

@@ -183,7 +183,7 @@ void CRemotePlayer::Control(int mode) {
         case PlaySend::kCreditOne: SendCredit(kCreditStep); break;
         case PlaySend::kCreditStart: SendCredit(kCreditStart); break;
         case PlaySend::kCreditChannels: {
-          const int n = m_net.ChannelCount();
+          const int n = m_net.Session().ChannelCount();
           m_nResumeCountdown = n;
           SendCredit(uint32_t(n));
           break;
@@ -228,13 +228,13 @@ void CRemotePlayer::Shutdown() {
 
 void CRemotePlayer::OnAck() {
   m_bRequestPending = false;
-  if (m_net.IsLiveOn() || m_net.Live().IsLiveRequestPending()) m_net.Live().StopLive();
+  if (m_net.Session().IsLiveOn() || m_net.Live().IsLiveRequestPending()) m_net.Live().StopLive();
   m_nPlaySerial = 0;
   m_nResumeDirection = kResumeSame;
   m_bStepMode = false;
   m_lastFrameMs = 0;
   m_collector.Reset();
-  const int channels = m_net.ChannelCount();
+  const int channels = m_net.Session().ChannelCount();
   // The display is in playback mode before the decoding threads start.
   m_owner->PlaybackStarting(channels);
   m_net.Live().MakeVideoThreads(channels, kDisplayRemotePlay);
@@ -362,7 +362,7 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
         m_nPlayState = kPlayPlaying;
         if (a.stepAfter) StepAfterResume(a.stepForward);
       } else if (a.askAgain) {
-        const int channels = m_net.ChannelCount();
+        const int channels = m_net.Session().ChannelCount();
         m_nResumeCountdown = channels;
         SendCredit(uint32_t(channels));
       }

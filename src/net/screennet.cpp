@@ -292,7 +292,7 @@ void CScreenNet::ReceiveThread() {
     // Keep-alives get no answer, and TCP keep-alive only notices a host that
     // is gone: a recorder that keeps the connection open but stops sending
     // during live video or remote playback is noticed here.
-    const bool expecting = IsLiveOn() || IsRemotePlayOn();
+    const bool expecting = m_session.IsLiveOn() || m_session.IsRemotePlayOn();
     if (expecting && !watching) heard = Clock::now();
     watching = expecting;
     if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_silenceLimitMs.load())) {
@@ -517,11 +517,9 @@ void CScreenNet::WipePassword() {
 // Live video, playback, download and two-way audio get their full behaviour
 // with their own work; these keep the connection's flags and messages right.
 
-uint8_t CScreenNet::ProductNumber() const { return m_facts.ProductNumber(); }
-
 void CScreenNet::AskForShownChannels(uint16_t shown) {
   uint8_t payload[4];
-  if (IsLiveOn()) {
+  if (m_session.IsLiveOn()) {
     PutBE32(payload, shown);
     Send(LIVE_REQ, payload, sizeof(payload));
   } else if (m_facts.IsViewChSupported() && m_play.IsOn()) {
@@ -532,7 +530,7 @@ void CScreenNet::AskForShownChannels(uint16_t shown) {
 }
 
 void CScreenNet::AskForLayoutChannels(uint16_t shown) {
-  if (!IsLiveOn() && m_live.IsLiveRequestPending()) {
+  if (!m_session.IsLiveOn() && m_live.IsLiveRequestPending()) {
     uint8_t payload[4];
     PutBE32(payload, shown);
     Send(LIVE_REQ, payload, sizeof(payload));
@@ -579,16 +577,10 @@ void CScreenNet::NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) {
 
 // ---- Facts -------------------------------------------------------------------
 
-int CScreenNet::ChannelCount() const { return m_facts.ChannelCount(); }
-
-std::string CScreenNet::CameraName(int channel) const { return m_facts.CameraName(channel); }
-
-bool CScreenNet::HasRight(int row) const { return m_rights.HasRight(row); }
-
 CommandFacts CScreenNet::CommandState() const {
   CommandFacts f;
   f.loggedIn = m_bLoggedIn;
-  f.liveOn = IsLiveOn();
+  f.liveOn = m_session.IsLiveOn();
   f.transferOn = m_transfer.IsTransferOn();
   f.dbRequestPending = m_config.IsDbRequestPending();
   f.relayState = m_config.RelayState();

@@ -23,8 +23,8 @@
 // threads share is private: flags and masks are atomics, the records from
 // the recorder (hello, rights, camera names, covert flags) sit under the
 // session facts' one lock and are read through getters that copy them out.
-// Readers see the facts through IRecorderSession; writers call a command
-// that owns its rule.
+// Readers see the facts through Session() (CSessionView); writers call a
+// command that owns its rule.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -59,13 +59,14 @@
 #include "net/searchreplies.h"
 #include "net/searchstore.h"
 #include "net/sessionfacts.h"
+#include "net/sessionview.h"
 #include "net/transfer.h"
 #include "net/twowayaudio.h"
 #include "util/session.h"
 
 namespace vidarc {
 
-class CScreenNet : public INetLink, public IRecorderSession {
+class CScreenNet : public INetLink {
  public:
   explicit CScreenNet(INetOwner* owner);
   ~CScreenNet() override;
@@ -150,8 +151,10 @@ class CScreenNet : public INetLink, public IRecorderSession {
 
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
-  int ChannelCount() const override;
   bool IsAudioOn() const { return m_bAudioOn.load(); }
+  // What the display window, the decoding threads, the status box and the
+  // toolbar read of the session.
+  const IRecorderSession& Session() const { return m_session; }
   // The login, the hello record and the recorder's blocks (SetLogin before
   // StartConnect).
   CSessionFacts& Facts() { return m_facts; }
@@ -160,30 +163,6 @@ class CScreenNet : public INetLink, public IRecorderSession {
   const CRecorderRights& Rights() const { return m_rights; }
   // What the rights gate of the toolbar's commands reads (rights.h).
   CommandFacts CommandState() const;
-
-  // ---- IRecorderSession ----
-  bool IsConnected() const override { return true; }
-  bool IsLoggedIn() const override { return m_bLoggedIn.load(); }
-  bool IsHelloDone() const override { return m_bHelloDone.load(); }
-  bool IsLiveOn() const override { return m_live.IsLiveOn(); }
-  bool IsRemotePlayOn() const override { return m_play.IsOn(); }
-  bool IsRecordOn() const override { return m_recording.IsRecordOn(); }
-  bool IsDbRequestPending() const override { return m_config.IsDbRequestPending(); }
-  uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
-  uint16_t CovertMask() const override { return m_rights.CovertMask(); }
-  uint16_t HiddenMask() const override { return m_rights.HiddenMask(); }
-  uint32_t AudioMask() const override { return m_live.AudioMask(); }
-  int AudioChannel() const override { return m_live.AudioChannel(); }
-  std::string CameraName(int channel) const override;
-  // CAM_INFO_CHANGE's byte of the channel (1 for every camera until the
-  // recorder reports them).
-  int CameraInfo(int channel) const override { return m_clock.CameraInfo(channel); }
-  int ModelFamily() const override { return m_facts.ModelFamily(); }
-  uint8_t ProductNumber() const override;
-  bool HasRight(int row) const override;
-  int PlayMode() const override { return m_play.PlayMode(); }
-  int PlaySpeed() const override { return m_play.PlayStep(); }
-  uint32_t PlayTime() const override { return m_play.PlayTime(); }
 
  protected:
   using Handler = bool (CScreenNet::*)(const NetHeader&);
@@ -295,6 +274,10 @@ class CScreenNet : public INetLink, public IRecorderSession {
 
   // The login and the recorder's records, under the facts' one lock.
   CSessionFacts m_facts{*this};
+  // The session as its readers see it; it answers from the parts below,
+  // which it reads only once the connection is made.
+  CSessionView m_session{
+      {m_bLoggedIn, m_bHelloDone, m_facts, m_rights, m_live, m_play, m_recording, m_config, m_clock}};
 
   // Command number -> the handler of the capability that owns it.
   CCommandTable m_commands{[this](const NetHeader& h) { return RecvFn_Unknown(h); }};
@@ -304,8 +287,8 @@ class CScreenNet : public INetLink, public IRecorderSession {
   CTransfer m_transfer{*this};
   CRecordingState m_recording{*this};
   CTwoWayAudio m_audio{*this, m_owner};
-  CRecorderClock m_clock{*this, *this, m_owner};
-  CPtzControl m_ptz{*this, *this, m_owner};
+  CRecorderClock m_clock{*this, m_session, m_owner};
+  CPtzControl m_ptz{*this, m_session, m_owner};
   // The live half; made after everything else but the remote player.
   CLiveReceiver m_live;
   // Remote playback hands its frames to the live half's decoding threads,
@@ -314,7 +297,7 @@ class CScreenNet : public INetLink, public IRecorderSession {
   CSearchLink m_searchLink{m_searchReplies.Store(), m_play, m_transfer};
   // The notices about the account and its cameras; it stops and closes what
   // the account may no longer do.
-  CRecorderRights m_rights{*this, m_facts, m_owner, {*this, m_transfer, m_ptz, m_live, m_searchReplies.Store()}};
+  CRecorderRights m_rights{*this, m_facts, m_owner, {m_session, m_transfer, m_ptz, m_live, m_searchReplies.Store()}};
 };
 
 // Connect errors as the status box shows them (kStatusConnectFailed):

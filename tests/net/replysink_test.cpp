@@ -43,7 +43,7 @@ class Owner : public IRecorderWindowOwner {
  public:
   explicit Owner(CScreenNet* n) : net(n) {}
   INetSender* Sender() override { return net; }
-  const IRecorderSession& Session() const override { return net ? *net : NoSession(); }
+  const IRecorderSession& Session() const override { return net ? net->Session() : NoSession(); }
   void SetReplySink(ReplyWindow which, IReplySink* sink) override {
     if (net) net->SetReplySink(which, sink);
   }

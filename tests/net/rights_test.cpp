@@ -71,9 +71,9 @@ TEST(Rights, CommandMatrix) {
 TEST(Rights, GrantedUntilTheRecorderSaysOtherwise) {
   fakes::NetOwner owner;
   CScreenNet net(&owner);
-  for (int row = 0; row < kRightRows; ++row) EXPECT_TRUE(net.HasRight(row)) << row;
-  EXPECT_FALSE(net.HasRight(kRightRows));
-  EXPECT_FALSE(net.HasRight(-1));
+  for (int row = 0; row < kRightRows; ++row) EXPECT_TRUE(net.Session().HasRight(row)) << row;
+  EXPECT_FALSE(net.Session().HasRight(kRightRows));
+  EXPECT_FALSE(net.Session().HasRight(-1));
   const CommandFacts f = net.CommandState();
   for (bool r : f.rights) EXPECT_TRUE(r);
   EXPECT_FALSE(f.loggedIn);
