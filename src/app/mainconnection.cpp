@@ -167,7 +167,7 @@ const IRecorderSession& CMainConnection::Session() const {
 }
 
 void CMainConnection::SetReplySink(ReplyWindow which, IReplySink* sink) {
-  if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
+  if (m_pScreenNet) m_pScreenNet->Sinks().SetReplySink(which, sink);
 }
 
 ISearchConnection* CMainConnection::SearchConnection() {

@@ -108,7 +108,7 @@ void CMainStatus::OnAlarmNotice() {
   st.minimised = m_dlg.isMinimized();
   st.dialogOpen = m_dlg.LocalSearchWindow() || m_dlg.LocalSetup().LocalSetupOpen() || m_pPasswordDlg ||
                   m_dlg.Snapshots().FileDialogOpen() || m_pMessageDlg ||
-                  (net && net->HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
+                  (net && net->Sinks().HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
   st.fullScreen = display && display->isFullScreen();
   st.appActive = m_bAppActive != 0;
   switch (DecideAlarmNotice(st)) {

@@ -539,42 +539,6 @@ void CScreenNet::AskForLayoutChannels(uint16_t shown) {
   AskForShownChannels(shown);
 }
 
-// ---- Windows of the recorder -------------------------------------------------
-
-void CScreenNet::SetReplySink(ReplyWindow which, IReplySink* sink) {
-  const int i = int(which);
-  if (i < 0 || i >= kReplyWindows) return;
-  std::lock_guard<std::mutex> g(m_csSinks);
-  m_sinks[size_t(i)] = sink;
-}
-
-bool CScreenNet::HasReplySink(ReplyWindow which) const {
-  const int i = int(which);
-  if (i < 0 || i >= kReplyWindows) return false;
-  std::lock_guard<std::mutex> g(m_csSinks);
-  return m_sinks[size_t(i)] != nullptr;
-}
-
-void CScreenNet::CloseWindow(ReplyWindow which) {
-  std::lock_guard<std::mutex> g(m_csSinks);
-  if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostClose();
-}
-
-bool CScreenNet::PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) {
-  const int i = int(which);
-  if (i < 0 || i >= kReplyWindows) return false;
-  std::lock_guard<std::mutex> g(m_csSinks);
-  IReplySink* sink = m_sinks[size_t(i)];
-  if (!sink) return false;
-  sink->PostReply(std::move(reply));
-  return true;
-}
-
-void CScreenNet::NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) {
-  std::lock_guard<std::mutex> g(m_csSinks);
-  if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostNotice(msg, wParam);
-}
-
 // ---- Facts -------------------------------------------------------------------
 
 CommandFacts CScreenNet::CommandState() const {
@@ -584,8 +548,8 @@ CommandFacts CScreenNet::CommandState() const {
   f.transferOn = m_transfer.IsTransferOn();
   f.dbRequestPending = m_config.IsDbRequestPending();
   f.relayState = m_config.RelayState();
-  f.searchWindowOpen = HasReplySink(ReplyWindow::kRemoteSearch);
-  f.firmwareWindowOpen = HasReplySink(ReplyWindow::kFirmware);
+  f.searchWindowOpen = m_replySinks.HasReplySink(ReplyWindow::kRemoteSearch);
+  f.firmwareWindowOpen = m_replySinks.HasReplySink(ReplyWindow::kFirmware);
   std::lock_guard<std::mutex> g(m_facts.Lock());
   const HelloInfo& hello = m_facts.HelloLocked();
   f.productMajor = hello.product_major_ver;
@@ -616,9 +580,9 @@ void CScreenNet::DestroyWindow() {
   m_transfer.StopTransfer(TransferEnd::kConnectionLost);
   m_audio.Shutdown();
   PostMessage(m_owner->PasswordPromptWindow(), WM_CLOSE);
-  if (m_facts.IsNewerFirmware()) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
-  CloseWindow(ReplyWindow::kRemoteSearch);
-  CloseWindow(ReplyWindow::kRemoteSetup);
+  if (m_facts.IsNewerFirmware()) m_replySinks.CloseWindow(ReplyWindow::kRemoteSearchPrompt);
+  m_replySinks.CloseWindow(ReplyWindow::kRemoteSearch);
+  m_replySinks.CloseWindow(ReplyWindow::kRemoteSetup);
   m_owner->LeaveFullScreen();
   m_config.ClearDbRequest();
   m_play.Shutdown();
@@ -638,7 +602,7 @@ void CScreenNet::DestroyWindow() {
   m_live.Shutdown();
   Search().Clear();
 
-  CloseWindow(ReplyWindow::kClock);
+  m_replySinks.CloseWindow(ReplyWindow::kClock);
   m_ptz.ClosePtzPads();
   m_bLoggedIn = false;
   if (m_bSessionOpen.exchange(false)) WriteLog(kLogLogout);

@@ -122,14 +122,9 @@ class CScreenNet : public INetLink {
   bool IsReceiveStopping() const { return m_bRecvStop.load(); }
 
   // ---- Windows of the recorder ----
-  // Registers (or, with null, unregisters) the sink of a window; the
-  // connection posts that window's replies to it and asks it to close.
-  void SetReplySink(ReplyWindow which, IReplySink* sink);
-  bool HasReplySink(ReplyWindow which) const override;
-  // Asks a registered window to close.
-  void CloseWindow(ReplyWindow which) override;
-  // Posts a notice to a registered window (nothing when it is not open).
-  void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) override;
+  // Where each window registers its sink; the connection posts that
+  // window's replies to it and asks it to close.
+  CReplySinks& Sinks() override { return m_replySinks; }
 
   // ---- The remote search window ----
   // What the connection keeps for it between openings (any thread).
@@ -210,7 +205,6 @@ class CScreenNet : public INetLink {
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
   CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
   void StopReceiving() override { m_bRecvStop = true; }
-  bool PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) override;
   // The table's entry of one of the connection's own handlers.
   RecvHandler Bind(Handler fn);
 
@@ -269,8 +263,7 @@ class CScreenNet : public INetLink {
   std::atomic<bool> m_bAudioOn{false};
 
   // The windows the connection's replies reach.
-  mutable std::mutex m_csSinks;
-  std::array<IReplySink*, kReplyWindows> m_sinks{};
+  CReplySinks m_replySinks;
 
   // The login and the recorder's records, under the facts' one lock.
   CSessionFacts m_facts{*this};

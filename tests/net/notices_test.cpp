@@ -484,10 +484,10 @@ class CountingSink : public IReplySink {
 
 TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
   CountingSink search, prompt, setup, panel;
-  net->SetReplySink(ReplyWindow::kRemoteSearch, &search);
-  net->SetReplySink(ReplyWindow::kRemoteSearchPrompt, &prompt);
-  net->SetReplySink(ReplyWindow::kRemoteSetup, &setup);
-  net->SetReplySink(ReplyWindow::kPtzPanel, &panel);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &search);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSearchPrompt, &prompt);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSetup, &setup);
+  net->Sinks().SetReplySink(ReplyWindow::kPtzPanel, &panel);
   Feed(Hello());  // a newer recorder
   ASSERT_TRUE(Read(1));
   CScreenNetTestAccess::SetTransfer(*net, true);
@@ -511,14 +511,14 @@ TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
   EXPECT_EQ((std::vector<std::pair<UINT, WPARAM>>{{WM_RIGHT_TABS, 0}}), search.Notices());
   for (ReplyWindow w : {ReplyWindow::kRemoteSearch, ReplyWindow::kRemoteSearchPrompt, ReplyWindow::kRemoteSetup,
                         ReplyWindow::kPtzPanel})
-    net->SetReplySink(w, nullptr);
+    net->Sinks().SetReplySink(w, nullptr);
 }
 
 // The search window hears which tabs the rights leave it; without the
 // search right nothing of a playback is kept for reopening it.
 TEST_F(Notices, TheSearchWindowKeepsTheTabsOfTheRightsLeft) {
   CountingSink search;
-  net->SetReplySink(ReplyWindow::kRemoteSearch, &search);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &search);
   Feed(Hello());  // a newer recorder
   ASSERT_TRUE(Read(1));
   auto played = [&] {
@@ -558,7 +558,7 @@ TEST_F(Notices, TheSearchWindowKeepsTheTabsOfTheRightsLeft) {
   ASSERT_TRUE(Read(1));
   EXPECT_EQ(before, search.Notices().size());
   EXPECT_EQ(1, search.closes.load());
-  net->SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
 }
 
 // ---- The configuration record exchange ---------------------------------------
@@ -783,7 +783,7 @@ TEST_F(Notices, FirmwareRepliesReachTheOpenDialogOnly) {
   Feed(Message(FW_UPDATE_ACK, {}));
   ASSERT_TRUE(Read(2));
   CountingSink dlg;
-  net->SetReplySink(ReplyWindow::kFirmware, &dlg);
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, &dlg);
   struct Case {
     uint16_t command;
     Bytes payload;
@@ -803,5 +803,5 @@ TEST_F(Notices, FirmwareRepliesReachTheOpenDialogOnly) {
     EXPECT_EQ(cases[i].msg, FirmwareReplyMessage(got[i].header.Command()));
     EXPECT_EQ(cases[i].reason, GetBE32(got[i].payload.data()));
   }
-  net->SetReplySink(ReplyWindow::kFirmware, nullptr);
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
 }

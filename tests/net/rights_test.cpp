@@ -91,8 +91,8 @@ TEST(Rights, OpenSearchWindowBlocksASecondOne) {
   fakes::NetOwner owner;
   CScreenNet net(&owner);
   CReplyQueue queue(kNoWindow);
-  net.SetReplySink(ReplyWindow::kRemoteSearch, &queue);
+  net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &queue);
   EXPECT_TRUE(net.CommandState().searchWindowOpen);
-  net.SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+  net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
   EXPECT_FALSE(net.CommandState().searchWindowOpen);
 }
