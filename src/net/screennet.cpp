@@ -395,7 +395,7 @@ bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
   PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   if (!m_owner->HasLocalPlayer()) m_live.SendLiveRequest();
   WriteLog(kLogLogin);
-  StartKeepAlive();
+  m_keepAlive.StartKeepAlive();
   m_bHelloDone = true;
   return true;
 }
@@ -442,50 +442,6 @@ bool CScreenNet::RecvFn_LiveStopNack(const NetHeader& h) {
   StatusReport st;
   if (RefusalStatus(LIVE_STOP_NACK, reason, st)) PostStatus(st.kind, st.code);
   return true;
-}
-
-// ---- Keep-alive ------------------------------------------------------------
-
-void CScreenNet::StartKeepAlive() {
-  std::lock_guard<std::mutex> g(m_threadLock);
-  if (m_keepAliveThread.joinable() || m_bClosing) return;
-  m_bKeepAliveStop = false;
-  m_keepAliveThread = std::thread(&CScreenNet::KeepAliveThread, this);
-}
-
-void CScreenNet::KeepAliveThread() {
-  std::unique_lock<std::mutex> lk(m_keepAliveLock);
-  while (!m_bKeepAliveStop) {
-    lk.unlock();
-    Send(KEEP_ALIVE);
-    lk.lock();
-    m_keepAliveWake.wait_for(lk, std::chrono::milliseconds(m_keepAliveIntervalMs.load()),
-                             [this] { return m_bKeepAliveStop.load() || m_bKeepAliveRetime; });
-    m_bKeepAliveRetime = false;
-  }
-}
-
-void CScreenNet::SetKeepAliveInterval(int ms) {
-  {
-    std::lock_guard<std::mutex> g(m_keepAliveLock);
-    m_keepAliveIntervalMs = ms;
-    m_bKeepAliveRetime = true;
-  }
-  m_keepAliveWake.notify_all();
-}
-
-void CScreenNet::StopKeepAlive() {
-  {
-    std::lock_guard<std::mutex> g(m_keepAliveLock);
-    m_bKeepAliveStop = true;
-  }
-  m_keepAliveWake.notify_all();
-  std::thread t;
-  {
-    std::lock_guard<std::mutex> g(m_threadLock);
-    t = std::move(m_keepAliveThread);
-  }
-  if (t.joinable()) t.join();
 }
 
 void CScreenNet::StopReceive() {
@@ -587,7 +543,7 @@ void CScreenNet::DestroyWindow() {
   m_config.ClearDbRequest();
   m_play.Shutdown();
 
-  StopKeepAlive();
+  m_keepAlive.StopKeepAlive();
   {
     std::lock_guard<std::mutex> g(m_sendLock);
     int s = m_nSocket.load();

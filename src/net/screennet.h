@@ -42,6 +42,7 @@
 #include "net/configexchange.h"
 #include "net/firmwarereplies.h"
 #include "net/helloinfo.h"
+#include "net/keepalive.h"
 #include "net/livereceiver.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
@@ -134,8 +135,8 @@ class CScreenNet : public INetLink {
   CSearchLink& SearchLink() { return m_searchLink; }
 
   // ---- Intervals (tests shorten them) ----
-  // A new keep-alive interval takes effect at once.
-  void SetKeepAliveInterval(int ms);
+  // The keep-alive and its interval.
+  CKeepAlive& KeepAlive() { return m_keepAlive; }
   void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
   void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
   // How long a send may make no progress before the connection ends.
@@ -217,10 +218,7 @@ class CScreenNet : public INetLink {
 
   void ConnectThread();
   void ReceiveThread();
-  void KeepAliveThread();
   void ApplyAudioBit(const NetHeader& h);
-  void StartKeepAlive();
-  void StopKeepAlive();
   void StopReceive();
   void CloseSocket();
   void WipePassword();
@@ -232,14 +230,12 @@ class CScreenNet : public INetLink {
 
   std::thread m_connectThread;
   std::thread m_recvThread;
-  std::thread m_keepAliveThread;
 
   std::atomic<bool> m_bClosing{false};       // the owner tears the connection down
   std::atomic<bool> m_bRecvStop{true};       // stop request for the receive thread
   std::atomic<bool> m_bSendFailed{false};    // a message could not be sent whole
-  std::atomic<bool> m_bKeepAliveStop{true};
-  std::mutex m_keepAliveLock;
-  std::condition_variable m_keepAliveWake;
+  // Sends KEEP_ALIVE from its own thread once the hello is answered.
+  CKeepAlive m_keepAlive{*this, m_threadLock, m_bClosing};
 
   // The hello time-out, watched by the receive thread (the deadline is set
   // before the thread starts).
@@ -247,8 +243,6 @@ class CScreenNet : public INetLink {
   std::chrono::steady_clock::time_point m_helloDeadline;
 
   // Intervals: set by the owner or a test, read by the threads.
-  std::atomic<int> m_keepAliveIntervalMs{10000};
-  bool m_bKeepAliveRetime = false;  // under m_keepAliveLock
   std::atomic<int> m_helloTimeoutMs{60000};
   std::atomic<int> m_connectTimeoutMs{21000};
   std::atomic<int> m_sendStallMs{10000};

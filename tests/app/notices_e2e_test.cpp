@@ -384,7 +384,7 @@ TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
   ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 20001));  // 8000 + 8000 + 4001
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
-  dlg->Connection()->SetKeepAliveInterval(50);
+  dlg->Connection()->KeepAlive().SetKeepAliveInterval(50);
   bool started = false, closed = false;
   int rowsChecked = 0;
   drive = [&](CFwUpgradeDlg* fw) {

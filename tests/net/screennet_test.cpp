@@ -96,7 +96,7 @@ class NetTest : public ::testing::Test {
   std::unique_ptr<CScreenNet> Connect(const char* id = "Admin", const char* pw = "1234") {
     auto net = std::make_unique<CScreenNet>(&m_owner);
     net->Facts().SetLogin("127.0.0.1", m_sim->Port(), id, pw, "test site");
-    net->SetKeepAliveInterval(100);
+    net->KeepAlive().SetKeepAliveInterval(100);
     EXPECT_TRUE(net->StartConnect());
     return net;
   }
@@ -360,7 +360,7 @@ TEST_F(NetTest, ASilentRecorderIsNoticed) {
     FakeOwner owner;
     CScreenNet net(&owner);
     net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
-    net.SetKeepAliveInterval(100);
+    net.KeepAlive().SetKeepAliveInterval(100);
     net.SetSilenceLimit(1000);
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return net.Session().IsHelloDone(); }));
@@ -407,7 +407,7 @@ TEST_F(NetTest, KeepAliveCadence) {
   StartSim();
   auto net = std::make_unique<CScreenNet>(&m_owner);
   net->Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
-  net->SetKeepAliveInterval(200);
+  net->KeepAlive().SetKeepAliveInterval(200);
   net->StartConnect();
   ASSERT_TRUE(WaitLoggedIn(*net));
   ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->KeepAliveCount() >= 2; }));
@@ -427,7 +427,7 @@ TEST_F(NetTest, KeepAliveCadence) {
 TEST_F(NetTest, DisconnectOrderSeenByTheRecorder) {
   StartSim();
   auto net = Connect();
-  net->SetKeepAliveInterval(20);
+  net->KeepAlive().SetKeepAliveInterval(20);
   ASSERT_TRUE(WaitLoggedIn(*net));
   ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->KeepAliveCount() >= 2; }));
   net->DestroyWindow();

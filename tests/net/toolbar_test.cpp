@@ -88,7 +88,7 @@ class Toolbar : public ::testing::Test {
     });
     dlg->MainConnection().OnConnect();
     ASSERT_NE(nullptr, dlg->Connection());
-    dlg->Connection()->SetKeepAliveInterval(100);
+    dlg->Connection()->KeepAlive().SetKeepAliveInterval(100);
   }
   bool LoggedIn() {
     return Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); });
