@@ -10,6 +10,7 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/media/audio/g726codec.cpp
   ${src}/net/protocol.cpp
   ${src}/net/helloinfo.cpp
+  ${src}/net/hellowatch.cpp
   ${src}/net/keepalive.cpp
   ${src}/net/screennet.cpp
   ${src}/net/commandtable.cpp

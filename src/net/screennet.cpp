@@ -108,7 +108,7 @@ bool CScreenNet::SendHeader(NetHeader header, const void* payload, size_t length
     std::lock_guard<std::mutex> g(m_sendLock);
     const int s = m_nSocket.load();
     if (s < 0 || m_bSendFailed) return false;
-    if (SendCommand(s, header, payload, length, nullptr, m_sendStallMs.load())) return true;
+    if (SendCommand(s, header, payload, length, nullptr, m_intervals.sendStallMs.load())) return true;
     failed = true;
   }
   if (failed) SendFailed();
@@ -121,7 +121,7 @@ bool CScreenNet::SendRaw(const uint8_t* buf, size_t length) {
     std::lock_guard<std::mutex> g(m_sendLock);
     const int s = m_nSocket.load();
     if (s < 0 || m_bSendFailed) return false;
-    if (SendAll(s, buf, length, nullptr, m_sendStallMs.load())) return true;
+    if (SendAll(s, buf, length, nullptr, m_intervals.sendStallMs.load())) return true;
     failed = true;
   }
   if (failed) SendFailed();
@@ -191,7 +191,8 @@ void CScreenNet::ConnectThread() {
           if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
           break;
         }
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(m_connectTimeoutMs.load())) break;
+        const auto limit = std::chrono::milliseconds(m_intervals.connectTimeoutMs.load());
+        if (std::chrono::steady_clock::now() - start > limit) break;
       }
     }
   }
@@ -222,8 +223,7 @@ void CScreenNet::ConnectThread() {
       return;
     }
     m_nSocket = s;
-    m_helloDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_helloTimeoutMs.load());
-    m_bHelloPending = true;
+    m_hello.Arm(m_intervals.helloTimeoutMs.load());
     m_bRecvStop = false;
     m_recvThread = std::thread(&CScreenNet::ReceiveThread, this);
   }
@@ -233,36 +233,14 @@ void CScreenNet::ConnectThread() {
 
 // ---- Receive thread --------------------------------------------------------
 
-int CScreenNet::ReadLimitMs() const {
-  if (!m_bHelloPending) return kReceiveTimeoutMs;
-  // Bytes that come before the answer (a stray message, a cut header) may
-  // hold the reads no longer than the hello may take.
-  // Rounded up, so that a read that runs out of time has reached the
-  // deadline and is reported as the hello's time-out, not as a lost
-  // connection.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_helloDeadline - std::chrono::steady_clock::now());
-  return int(std::clamp<int64_t>(left.count(), 0, kReceiveTimeoutMs));
-}
-
-bool CScreenNet::HelloOverdue() const {
-  return m_bHelloPending && std::chrono::steady_clock::now() >= m_helloDeadline;
-}
-
-void CScreenNet::ReportHelloTimeOut() {
-  m_bHelloPending = false;
-  Trace("connection: no answer to hello\n");
-  PostStatus(kStatusConnectionLost, kLostQuiet);
-  PostStatus(kStatusConnectFailed, kConnectNoHelloAnswer);
-}
-
 bool CScreenNet::ReadPayload(uint8_t* buf, size_t n) {
-  return LoopReceive(m_nSocket.load(), buf, n, &m_bRecvStop, ReadLimitMs());
+  return LoopReceive(m_nSocket.load(), buf, n, &m_bRecvStop, m_hello.ReadLimitMs());
 }
 
-bool CScreenNet::DropPayload(size_t n) { return DrainBytes(m_nSocket.load(), n, &m_bRecvStop, ReadLimitMs()); }
+bool CScreenNet::DropPayload(size_t n) { return DrainBytes(m_nSocket.load(), n, &m_bRecvStop, m_hello.ReadLimitMs()); }
 
 int CScreenNet::ReadReason(const NetHeader& h, uint8_t* extra8) {
-  return RecvReply(m_nSocket.load(), h, extra8, &m_bRecvStop, ReadLimitMs());
+  return RecvReply(m_nSocket.load(), h, extra8, &m_bRecvStop, m_hello.ReadLimitMs());
 }
 
 CCollector::Result CScreenNet::Collect(CCollector& collector, const NetHeader& h) {
@@ -288,15 +266,16 @@ void CScreenNet::ReceiveThread() {
   Clock::time_point heard = Clock::now();
   bool watching = false;
   while (!m_bRecvStop) {
-    if (HelloOverdue()) ReportHelloTimeOut();
+    if (m_hello.HelloOverdue()) m_hello.ReportHelloTimeOut();
     // Keep-alives get no answer, and TCP keep-alive only notices a host that
     // is gone: a recorder that keeps the connection open but stops sending
     // during live video or remote playback is noticed here.
     const bool expecting = m_session.IsLiveOn() || m_session.IsRemotePlayOn();
     if (expecting && !watching) heard = Clock::now();
     watching = expecting;
-    if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_silenceLimitMs.load())) {
-      Trace("connection: nothing arrived for %d ms; the connection counts as lost\n", m_silenceLimitMs.load());
+    if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_intervals.silenceLimitMs.load())) {
+      Trace("connection: nothing arrived for %d ms; the connection counts as lost\n",
+            m_intervals.silenceLimitMs.load());
       WriteLog(kLogConnectionFailed);
       break;
     }
@@ -312,10 +291,10 @@ void CScreenNet::ReceiveThread() {
     // Pending bytes are read before a close is acted on, so that a goodbye
     // with its reason that came with the close is still handled.
     if (!ReceiveMessage()) {
-      if (HelloOverdue()) {
+      if (m_hello.HelloOverdue()) {
         // The hello's time ran out inside a read: reported as the hello
         // time-out, on which the owner disconnects without a second box.
-        ReportHelloTimeOut();
+        m_hello.ReportHelloTimeOut();
         lost = false;
       }
       break;
@@ -338,14 +317,14 @@ void CScreenNet::ReceiveThread() {
 
 bool CScreenNet::ReceiveMessage() {
   uint8_t raw[kNetHeaderSize];
-  if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, ReadLimitMs())) return false;
+  if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, m_hello.ReadLimitMs())) return false;
   NetHeader h = DecodeHeader(raw);
   // Bits 0-5 of playback data carry its speed, not the audio bit.
   if (h.Command() != PLAY_DATA) ApplyAudioBit(h);
   const uint16_t command = h.Command();
   // Before the hello is answered only its answer or a refusal means
   // anything; whatever else comes is dropped within the hello's time.
-  if (m_bHelloPending && command != HELLO48_ACK && command != BYE48) return RecvFn_Unknown(h);
+  if (m_hello.IsPending() && command != HELLO48_ACK && command != BYE48) return RecvFn_Unknown(h);
   return m_commands.Dispatch(h);
 }
 
@@ -372,7 +351,7 @@ bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
   size_t size = h.PayloadSize();
   std::vector<uint8_t> payload(size);
   if (size && !ReadPayload(payload.data(), size)) return false;
-  m_bHelloPending = false;
+  m_hello.Answered();
   // The recorder took the login: whichever way the session ends now, the
   // teardown writes its logout record.
   m_bSessionOpen = true;
@@ -404,7 +383,7 @@ bool CScreenNet::RecvFn_Bye48(const NetHeader& h) {
   m_bLoggedIn = false;
   int reason = ReadReason(h);
   if (reason == kReasonReadFailed) return false;
-  m_bHelloPending = false;
+  m_hello.Answered();
   Trace("connection: goodbye, reason %d\n", reason);
   StatusReport st;
   if (RefusalStatus(BYE48, reason, st)) PostStatus(st.kind, st.code);
@@ -547,7 +526,8 @@ void CScreenNet::DestroyWindow() {
   {
     std::lock_guard<std::mutex> g(m_sendLock);
     int s = m_nSocket.load();
-    if (s >= 0 && !m_bSendFailed) SendCommand(s, MakeHeader(BYE48), nullptr, 0, nullptr, m_sendStallMs.load());
+    if (s >= 0 && !m_bSendFailed)
+      SendCommand(s, MakeHeader(BYE48), nullptr, 0, nullptr, m_intervals.sendStallMs.load());
   }
   StopReceive();
   CloseSocket();

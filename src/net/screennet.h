@@ -42,6 +42,7 @@
 #include "net/configexchange.h"
 #include "net/firmwarereplies.h"
 #include "net/helloinfo.h"
+#include "net/hellowatch.h"
 #include "net/keepalive.h"
 #include "net/livereceiver.h"
 #include "net/netlink.h"
@@ -137,13 +138,8 @@ class CScreenNet : public INetLink {
   // ---- Intervals (tests shorten them) ----
   // The keep-alive and its interval.
   CKeepAlive& KeepAlive() { return m_keepAlive; }
-  void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
-  void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
-  // How long a send may make no progress before the connection ends.
-  void SetSendStallLimit(int ms) { m_sendStallMs = ms; }
-  // How long nothing at all may arrive while live video or remote playback
-  // is on before the connection counts as lost.
-  void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
+  // The hello, connect, send and silence limits.
+  NetIntervals& Intervals() { return m_intervals; }
 
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
@@ -198,10 +194,6 @@ class CScreenNet : public INetLink {
   // Reads payload bytes on the receive thread. Until the hello is answered
   // every read ends at the hello deadline.
   bool ReadPayload(uint8_t* buf, size_t n) override;
-  int ReadLimitMs() const;
-  // Whether the hello deadline has passed with no answer (receive thread).
-  bool HelloOverdue() const;
-  void ReportHelloTimeOut();
   bool DropPayload(size_t n) override;
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
   CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
@@ -239,14 +231,10 @@ class CScreenNet : public INetLink {
 
   // The hello time-out, watched by the receive thread (the deadline is set
   // before the thread starts).
-  std::atomic<bool> m_bHelloPending{false};
-  std::chrono::steady_clock::time_point m_helloDeadline;
+  CHelloWatch m_hello{*this};
 
   // Intervals: set by the owner or a test, read by the threads.
-  std::atomic<int> m_helloTimeoutMs{60000};
-  std::atomic<int> m_connectTimeoutMs{21000};
-  std::atomic<int> m_sendStallMs{10000};
-  std::atomic<int> m_silenceLimitMs{60000};
+  NetIntervals m_intervals;
   bool m_bDestroyed = false;
 
   std::atomic<bool> m_bLoggedIn{false};

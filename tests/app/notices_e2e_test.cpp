@@ -464,7 +464,7 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
   m_sim.SetHandler(FW_DATA, [](sim::CRecorderSim& s, const sim::Message&) { s.StopReading(); });
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
-  dlg->Connection()->SetSendStallLimit(1500);
+  dlg->Connection()->Intervals().sendStallMs = 1500;
   int step = 0;
   QString result;
   drive = [&](CFwUpgradeDlg* fw) {

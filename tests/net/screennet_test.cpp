@@ -222,7 +222,7 @@ TEST_F(NetTest, HelloTimeOut) {
   m_sim->script().neverAnswerHello = true;
   auto net = std::make_unique<CScreenNet>(&m_owner);
   net->Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
-  net->SetHelloTimeout(300);
+  net->Intervals().helloTimeoutMs = 300;
   net->StartConnect();
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(1, 4); }));
   EXPECT_TRUE(m_owner.HasStatus(2, 1));  // the owner disconnects without a second box
@@ -253,7 +253,7 @@ TEST_F(NetTest, JunkBeforeTheHelloAnswerKeepsTheHelloTimeOut) {
     FakeOwner owner;
     CScreenNet net(&owner);
     net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
-    net.SetHelloTimeout(500);
+    net.Intervals().helloTimeoutMs = 500;
     const auto t0 = std::chrono::steady_clock::now();
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectFailed, kConnectNoHelloAnswer); }, 20000));
@@ -361,7 +361,7 @@ TEST_F(NetTest, ASilentRecorderIsNoticed) {
     CScreenNet net(&owner);
     net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
     net.KeepAlive().SetKeepAliveInterval(100);
-    net.SetSilenceLimit(1000);
+    net.Intervals().silenceLimitMs = 1000;
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return net.Session().IsHelloDone(); }));
     if (c.live) {
@@ -391,7 +391,7 @@ TEST_F(NetTest, SilenceCountsFromTheStartOfPlayback) {
   StartSim();
   m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
   auto net = Connect();
-  net->SetSilenceLimit(800);
+  net->Intervals().silenceLimitMs = 800;
   ASSERT_TRUE(WaitLoggedIn(*net));
   m_owner.Settle(1500);  // quiet for longer than the limit while nothing is expected
   EXPECT_FALSE(m_owner.HasStatus(kStatusConnectionLost, kLostReported));
@@ -638,7 +638,7 @@ TEST_F(NetTest, ASendThatCannotFinishEndsTheConnection) {
   StartSim();
   m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
   auto net = Connect();
-  net->SetSendStallLimit(300);
+  net->Intervals().sendStallMs = 300;
   ASSERT_TRUE(WaitLoggedIn(*net));
   m_sim->StopReading();
   std::vector<uint8_t> big(60000, 0x42);
