@@ -31,7 +31,7 @@ void CMainPtz::AddRoutes(CMessageRouter& router) {
 void CMainPtz::Open(int mode) {
   CScreenNet* net = m_dlg.Connection();
   std::optional<CommandFacts> facts;
-  if (net) facts = net->CommandState();
+  if (net) facts = net->Session().CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, GuardedCommand::kPtz)) {
     case Gate::kNothing:
       return;

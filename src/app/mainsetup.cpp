@@ -29,7 +29,7 @@ void CMainSetup::OnRemoteSetup() {
 bool CMainSetup::StillAllowed() const {
   CScreenNet* net = m_dlg.Connection();
   if (!net) return false;
-  const CommandFacts facts = net->CommandState();
+  const CommandFacts facts = net->Session().CommandState();
   return CheckCommand(&facts, GuardedCommand::kRemoteSetup) == Gate::kAllow;
 }
 

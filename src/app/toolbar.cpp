@@ -47,7 +47,7 @@ void CMainDlg::PostStatus(int kind, int code) { m_status->PostStatus(kind, code)
 
 bool CMainDlg::Admitted(GuardedCommand cmd) {
   std::optional<CommandFacts> facts;
-  if (Connection()) facts = Connection()->CommandState();
+  if (Connection()) facts = Connection()->Session().CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
     case Gate::kAllow:
       return true;

@@ -474,26 +474,6 @@ void CScreenNet::AskForLayoutChannels(uint16_t shown) {
   AskForShownChannels(shown);
 }
 
-// ---- Facts -------------------------------------------------------------------
-
-CommandFacts CScreenNet::CommandState() const {
-  CommandFacts f;
-  f.loggedIn = m_bLoggedIn;
-  f.liveOn = m_session.IsLiveOn();
-  f.transferOn = m_transfer.IsTransferOn();
-  f.dbRequestPending = m_config.IsDbRequestPending();
-  f.relayState = m_config.RelayState();
-  f.searchWindowOpen = m_replySinks.HasReplySink(ReplyWindow::kRemoteSearch);
-  f.firmwareWindowOpen = m_replySinks.HasReplySink(ReplyWindow::kFirmware);
-  std::lock_guard<std::mutex> g(m_facts.Lock());
-  const HelloInfo& hello = m_facts.HelloLocked();
-  f.productMajor = hello.product_major_ver;
-  f.productMinor = hello.product_minor_ver;
-  f.account = hello.account;
-  m_rights.FillRightsLocked(f);
-  return f;
-}
-
 // ---- Teardown --------------------------------------------------------------
 
 void CScreenNet::DestroyWindow() {

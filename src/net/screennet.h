@@ -145,16 +145,15 @@ class CScreenNet : public INetLink {
   bool IsOpen() const { return m_nSocket.load() >= 0; }
   bool IsAudioOn() const { return m_bAudioOn.load(); }
   // What the display window, the decoding threads, the status box and the
-  // toolbar read of the session.
-  const IRecorderSession& Session() const { return m_session; }
+  // toolbar read of the session, the record the rights gate of the
+  // toolbar's commands reads among it.
+  const CSessionView& Session() const { return m_session; }
   // The login, the hello record and the recorder's blocks (SetLogin before
   // StartConnect).
   CSessionFacts& Facts() { return m_facts; }
   const CSessionFacts& Facts() const { return m_facts; }
   // The account's rights, slot and the covert and hidden cameras.
   const CRecorderRights& Rights() const { return m_rights; }
-  // What the rights gate of the toolbar's commands reads (rights.h).
-  CommandFacts CommandState() const;
 
  protected:
   using Handler = bool (CScreenNet::*)(const NetHeader&);
@@ -252,10 +251,11 @@ class CScreenNet : public INetLink {
   // The session as its readers see it; it answers from the parts below,
   // which it reads only once the connection is made.
   CSessionView m_session{
-      {m_bLoggedIn, m_bHelloDone, m_facts, m_rights, m_live, m_play, m_recording, m_config, m_clock}};
+      {m_bLoggedIn, m_bHelloDone, m_facts, m_rights, m_live, m_play, m_recording, m_config, m_clock, m_transfer,
+       m_replySinks}};
 
   // Command number -> the handler of the capability that owns it.
-  CCommandTable m_commands{[this](const NetHeader& h) { return RecvFn_Unknown(h); }};
+  CCommandTable m_commands{Bind(&CScreenNet::RecvFn_Unknown)};
   CFirmwareReplies m_firmware{*this};
   CConfigExchange m_config{*this, m_owner};
   CSearchReplies m_searchReplies{*this};

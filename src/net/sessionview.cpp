@@ -6,7 +6,9 @@
 #include "net/recorderrights.h"
 #include "net/recordingstate.h"
 #include "net/remoteplay.h"
+#include "net/replysink.h"
 #include "net/sessionfacts.h"
+#include "net/transfer.h"
 
 namespace vidarc {
 
@@ -28,5 +30,23 @@ bool CSessionView::HasRight(int row) const { return m_src.rights.HasRight(row); 
 int CSessionView::PlayMode() const { return m_src.play.PlayMode(); }
 int CSessionView::PlaySpeed() const { return m_src.play.PlayStep(); }
 uint32_t CSessionView::PlayTime() const { return m_src.play.PlayTime(); }
+
+CommandFacts CSessionView::CommandState() const {
+  CommandFacts f;
+  f.loggedIn = m_src.loggedIn;
+  f.liveOn = IsLiveOn();
+  f.transferOn = m_src.transfer.IsTransferOn();
+  f.dbRequestPending = m_src.config.IsDbRequestPending();
+  f.relayState = m_src.config.RelayState();
+  f.searchWindowOpen = m_src.sinks.HasReplySink(ReplyWindow::kRemoteSearch);
+  f.firmwareWindowOpen = m_src.sinks.HasReplySink(ReplyWindow::kFirmware);
+  std::lock_guard<std::mutex> g(m_src.facts.Lock());
+  const HelloInfo& hello = m_src.facts.HelloLocked();
+  f.productMajor = hello.product_major_ver;
+  f.productMinor = hello.product_minor_ver;
+  f.account = hello.account;
+  m_src.rights.FillRightsLocked(f);
+  return f;
+}
 
 }  // namespace vidarc

@@ -1,10 +1,12 @@
 #pragma once
 // The connection's session as its readers see it (IRecorderSession): the
 // display window, the decoding threads, the status box, the toolbar and
-// the capabilities that read one another's state. It owns nothing: each
+// the capabilities that read one another's state; and what the rights gate
+// of the toolbar's commands reads (CommandState). It owns nothing: each
 // answer comes from the part that owns the fact (the session's facts, the
 // rights, live video, remote playback, recording, the configuration
-// exchange, the clock notices) or from the connection's login flags.
+// exchange, the clock notices, the download, the windows' sinks) or from
+// the connection's login flags.
 //
 // Threads: every getter may be called from any thread; the parts keep their
 // facts in atomics or copy them out under their own locks, and the flags
@@ -13,6 +15,7 @@
 #include <cstdint>
 #include <string>
 
+#include "net/rights.h"
 #include "util/session.h"
 
 namespace vidarc {
@@ -24,6 +27,8 @@ class CRemotePlayer;
 class CRecordingState;
 class CConfigExchange;
 class CRecorderClock;
+class CTransfer;
+class CReplySinks;
 
 class CSessionView : public IRecorderSession {
  public:
@@ -39,6 +44,8 @@ class CSessionView : public IRecorderSession {
     const CRecordingState& recording;
     const CConfigExchange& config;
     const CRecorderClock& clock;
+    const CTransfer& transfer;
+    const CReplySinks& sinks;
   };
   explicit CSessionView(const Sources& sources) : m_src(sources) {}
   CSessionView(const CSessionView&) = delete;
@@ -67,6 +74,9 @@ class CSessionView : public IRecorderSession {
   int PlayMode() const override;
   int PlaySpeed() const override;
   uint32_t PlayTime() const override;
+
+  // What the rights gate of the toolbar's commands reads (rights.h).
+  CommandFacts CommandState() const;
 
  private:
   Sources m_src;

@@ -88,7 +88,7 @@ TEST(ReplySink, AWindowIsRegisteredWhileItLivesAndClosedByTheConnection) {
     CReplyRegistration r1(&owner, ReplyWindow::kRemoteSetup, &setup.queue);
     CReplyRegistration r2(&owner, ReplyWindow::kRemoteSearch, &search.queue);
     EXPECT_TRUE(net.Sinks().HasReplySink(ReplyWindow::kRemoteSetup));
-    EXPECT_TRUE(net.CommandState().searchWindowOpen);
+    EXPECT_TRUE(net.Session().CommandState().searchWindowOpen);
     // Resetting the recorder's setup closes the setup frame only.
     net.Config().SendDbInit();
     ASSERT_TRUE(testutil::Pump([&] { return setup.closes == 1; }));
@@ -96,7 +96,7 @@ TEST(ReplySink, AWindowIsRegisteredWhileItLivesAndClosedByTheConnection) {
   }
   // Gone with its window: nothing reaches it any more.
   EXPECT_FALSE(net.Sinks().HasReplySink(ReplyWindow::kRemoteSetup));
-  EXPECT_FALSE(net.CommandState().searchWindowOpen);
+  EXPECT_FALSE(net.Session().CommandState().searchWindowOpen);
   net.Config().SendDbInit();
   testutil::Pump([] { return false; }, 100);
   EXPECT_EQ(setup.closes, 1);

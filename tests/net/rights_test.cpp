@@ -74,7 +74,7 @@ TEST(Rights, GrantedUntilTheRecorderSaysOtherwise) {
   for (int row = 0; row < kRightRows; ++row) EXPECT_TRUE(net.Session().HasRight(row)) << row;
   EXPECT_FALSE(net.Session().HasRight(kRightRows));
   EXPECT_FALSE(net.Session().HasRight(-1));
-  const CommandFacts f = net.CommandState();
+  const CommandFacts f = net.Session().CommandState();
   for (bool r : f.rights) EXPECT_TRUE(r);
   EXPECT_FALSE(f.loggedIn);
   EXPECT_FALSE(f.searchWindowOpen);
@@ -92,7 +92,7 @@ TEST(Rights, OpenSearchWindowBlocksASecondOne) {
   CScreenNet net(&owner);
   CReplyQueue queue(kNoWindow);
   net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &queue);
-  EXPECT_TRUE(net.CommandState().searchWindowOpen);
+  EXPECT_TRUE(net.Session().CommandState().searchWindowOpen);
   net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
-  EXPECT_FALSE(net.CommandState().searchWindowOpen);
+  EXPECT_FALSE(net.Session().CommandState().searchWindowOpen);
 }

@@ -221,7 +221,7 @@ TEST_F(Toolbar, SetupRequestEndsWithTheRecordersAnswer) {
     dlg->RemoteSetup().OnRemoteSetup();
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == before + 2; }));
     ASSERT_TRUE(Pump([&] { return !net->Session().IsDbRequestPending(); }));
-    const CommandFacts f = net->CommandState();
+    const CommandFacts f = net->Session().CommandState();
     EXPECT_EQ(int(Gate::kAllow), int(CheckCommand(&f, GuardedCommand::kRemoteSearch)));
     dlg->MainConnection().OnConnect();  // log out for the next round
     ASSERT_EQ(nullptr, dlg->Connection());
