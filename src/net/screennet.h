@@ -1,16 +1,19 @@
 #pragma once
-// The connection to one recorder: its socket, the connect, receive and
-// keep-alive threads, the hello and goodbye, the dispatch table from command
-// number to handler and the parts that own the rest, each registering its
-// own commands: the session's facts (CSessionFacts), the rights notices
+// The connection to one recorder: its socket, the connect and receive
+// threads, the hello and goodbye, the dispatch table from command number to
+// handler and the parts that own the rest, each registering its own
+// commands: the session's facts (CSessionFacts), the rights notices
 // (CRecorderRights), live video (CLiveReceiver), remote playback
 // (CRemotePlayer), the search windows' link (CSearchLink), search, log and
 // status replies (CSearchReplies), the download (CTransfer), the
 // configuration exchange (CConfigExchange), firmware (CFirmwareReplies),
 // recording (CRecordingState), PTZ (CPtzControl), two-way audio
-// (CTwoWayAudio) and the clock notices (CRecorderClock). Callers reach a
-// part through its accessor. Created by the main window on a confirmed
-// login, stopped by DestroyWindow and then deleted by its owner.
+// (CTwoWayAudio) and the clock notices (CRecorderClock). Beside them it owns
+// the session as its readers see it (CSessionView), the windows' reply
+// sinks (CReplySinks), the keep-alive (CKeepAlive), the hello's deadline
+// (CHelloWatch) and its limits (NetIntervals). Callers reach a part through
+// its accessor. Created by the main window on a confirmed login, stopped by
+// DestroyWindow and then deleted by its owner.
 //
 // Every message to the recorder goes through Send() and friends, which hold
 // the connection's send lock for the whole message; nobody else touches the
@@ -18,7 +21,7 @@
 // recorder would read the rest of the stream out of step.
 //
 // Threads: the connect thread makes the socket and starts the receive
-// thread, which runs the handlers; the keep-alive thread only sends. The
+// thread, which runs the handlers; the keep-alive's thread only sends. The
 // user-interface thread calls the commands and the teardown. Everything the
 // threads share is private: flags and masks are atomics, the records from
 // the recorder (hello, rights, camera names, covert flags) sit under the
