@@ -114,7 +114,7 @@ struct Rig {
     if (!recorder.Start()) return false;
     net = std::make_unique<CScreenNet>(&owner);
     net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
-    return net->StartConnect() && benchrig::Wait([&] { return net->IsLoggedIn(); }, 60000);
+    return net->StartConnect() && benchrig::Wait([&] { return net->Session().IsLoggedIn(); }, 60000);
   }
   // Runs one download into `writer`; the seconds it took.
   double Run(std::unique_ptr<IDownloadWriter> writer) {

@@ -397,14 +397,15 @@ void BM_Live16D1(benchmark::State& state) {
   core->Pictures().m_pPaneObserver = &Probe::OnPane;
 
   auto net = std::make_unique<CScreenNet>(&owner);
-  screenOwner.session = net.get();
+  screenOwner.session = &net->Session();
   DecoderSettings settings;
   settings.h264 = h264;  // and the local settings' default: deinterlace interlaced pictures
   net->Live().Decoders().SetDecoderSettings(settings);
   net->Live().SetFrameObserver(&Probe::OnFrame, &probe);
   net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   // The recorder makes its camera-like streams at the live request: long on a loaded machine.
-  if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 32; }, 120000)) {
+  if (!net->StartConnect() ||
+      !WaitEvents([&] { return net->Session().IsLiveOn() && net->Live().LiveFrames() > 32; }, 120000)) {
     net->DestroyWindow();
     screenOwner.session = nullptr;
     core->Pictures().m_pPaneObserver = nullptr;

@@ -101,7 +101,7 @@ void BM_LiveBackup16D1(benchmark::State& state) {
   auto net = std::make_unique<CScreenNet>(&owner);
   net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   if (!net->StartConnect() ||
-      !benchrig::Wait([&] { return net->IsLiveOn() && net->Live().LiveFrames() > 64; }, 120000)) {
+      !benchrig::Wait([&] { return net->Session().IsLiveOn() && net->Live().LiveFrames() > 64; }, 120000)) {
     net->DestroyWindow();
     state.SkipWithError("no live video from the recorder");
     return;

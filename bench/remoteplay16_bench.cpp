@@ -122,7 +122,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   core.Pictures().m_pPaneObserverContext = &shown;
   core.Pictures().m_pPaneObserver = &Shown::OnPane;
   auto net = std::make_unique<CScreenNet>(&owner);
-  screenOwner.session = net.get();
+  screenOwner.session = &net->Session();
   DecoderSettings settings;
   settings.h264 = h264;
   net->Live().Decoders().SetDecoderSettings(settings);
@@ -135,11 +135,11 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   };
   // (The recorder codes its camera-like loops first: slow on a busy machine.)
   const char* failed = nullptr;
-  if (!net->StartConnect() || !WaitEvents([&] { return net->IsLiveOn(); }, 120000))
+  if (!net->StartConnect() || !WaitEvents([&] { return net->Session().IsLiveOn(); }, 120000))
     failed = "no live video from the recorder";
   else if (!net->SearchLink().StartRemotePlay(0xFFFF, kArchiveStart + 600))
     failed = "the play request could not be sent";
-  else if (!WaitEvents([&] { return net->IsRemotePlayOn() && net->Player().FramesQueued() > 32; }, 120000))
+  else if (!WaitEvents([&] { return net->Session().IsRemotePlayOn() && net->Player().FramesQueued() > 32; }, 120000))
     failed = "no playback from the recorder";
   if (failed) {
     finish();

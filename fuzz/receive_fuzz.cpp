@@ -344,8 +344,8 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     if (!(ctl[1] & 0x10)) net.Live().Audio().SelectAudioChannelOf(ctl[1] & 0x0F);
     SearchSink search;
     if (ctl[1] & 0x80) {
-      net.SetReplySink(ReplyWindow::kRemoteSearch, &search);
-      net.SetReplySink(ReplyWindow::kFirmware, &search);
+      net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &search);
+      net.Sinks().SetReplySink(ReplyWindow::kFirmware, &search);
     }
     Peer peer(data, size);
     const int s = peer.Take();
@@ -361,8 +361,8 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     while (net.ReceiveMessage()) {
     }
     net.DestroyWindow();  // closes the socket: the peer ends
-    net.SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
-    net.SetReplySink(ReplyWindow::kFirmware, nullptr);
+    net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+    net.Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
   }
   QCoreApplication::sendPostedEvents();
 }

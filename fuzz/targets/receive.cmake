@@ -10,10 +10,13 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/media/audio/g726codec.cpp
   ${src}/net/protocol.cpp
   ${src}/net/helloinfo.cpp
+  ${src}/net/hellowatch.cpp
+  ${src}/net/keepalive.cpp
   ${src}/net/screennet.cpp
   ${src}/net/commandtable.cpp
   ${src}/net/recorderrights.cpp
   ${src}/net/sessionfacts.cpp
+  ${src}/net/sessionview.cpp
   ${src}/net/noticerules.cpp
   ${src}/net/configexchange.cpp
   ${src}/net/firmwarereplies.cpp

@@ -132,8 +132,8 @@ bool CLiveView::LocalPlayerPaused() const {
 // stepping too.
 void CLiveView::AfterShownChange(bool storeWhileStepping) {
   const int shown = m_display.GetShownMask();
-  const int mode = m_net ? m_net->PlayMode() : 0;
-  if (m_net && m_net->IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
+  const int mode = m_net ? m_net->Session().PlayMode() : 0;
+  if (m_net && m_net->Session().IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
     if (shown != m_nLastShownMask) {
       m_net->Player().Progress().StartNewSegment();
       if (storeWhileStepping) m_nLastShownMask = shown;
@@ -142,7 +142,7 @@ void CLiveView::AfterShownChange(bool storeWhileStepping) {
     m_owner.LocalPlayer()->m_byRefresh = 1;
     m_nLastShownMask = shown;
   }
-  if (m_net && m_net->IsLiveOn() && m_net->Live().IsLivePaused()) m_display.update();
+  if (m_net && m_net->Session().IsLiveOn() && m_net->Live().IsLivePaused()) m_display.update();
 }
 
 void CLiveView::SetSplitMode(int code) {
@@ -211,8 +211,8 @@ void CLiveView::OnPause() {
 }
 
 void CLiveView::OnLive() {
-  if (m_owner.LocalPlayer() || !m_net || m_net->IsRemotePlayOn()) return;
-  if (m_net->IsLiveOn())
+  if (m_owner.LocalPlayer() || !m_net || m_net->Session().IsRemotePlayOn()) return;
+  if (m_net->Session().IsLiveOn())
     m_net->Live().StopLive();
   else
     m_net->Live().SendLiveRequest();

@@ -163,12 +163,12 @@ std::unique_ptr<ILiveAudioSink> CMainConnection::MakeAudioThread(bool live) {
 INetSender* CMainConnection::Sender() { return m_pScreenNet.get(); }
 
 const IRecorderSession& CMainConnection::Session() const {
-  if (m_pScreenNet) return *m_pScreenNet;
+  if (m_pScreenNet) return m_pScreenNet->Session();
   return NoSession();
 }
 
 void CMainConnection::SetReplySink(ReplyWindow which, IReplySink* sink) {
-  if (m_pScreenNet) m_pScreenNet->SetReplySink(which, sink);
+  if (m_pScreenNet) m_pScreenNet->Sinks().SetReplySink(which, sink);
 }
 
 ISearchConnection* CMainConnection::SearchConnection() {
@@ -176,6 +176,12 @@ ISearchConnection* CMainConnection::SearchConnection() {
 }
 
 IDownloadHost* CMainConnection::DownloadHost() { return &m_dlg.Downloads(); }
+
+const CSessionFacts* CMainConnection::Facts() const { return m_pScreenNet ? &m_pScreenNet->Facts() : nullptr; }
+
+const CRecorderRights* CMainConnection::Rights() const { return m_pScreenNet ? &m_pScreenNet->Rights() : nullptr; }
+
+CRecorderClock* CMainConnection::Clock() { return m_pScreenNet ? &m_pScreenNet->Clock() : nullptr; }
 
 int CMainConnection::DateFormat() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
 

@@ -101,6 +101,9 @@ class CMainConnection : public INetOwner, public IRecorderWindowOwner, public IC
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   ISearchConnection* SearchConnection() override;
   IDownloadHost* DownloadHost() override;
+  const CSessionFacts* Facts() const override;
+  const CRecorderRights* Rights() const override;
+  CRecorderClock* Clock() override;
   int DateFormat() const override;
   void PostStatus(int kind, int code) override;
   // ---- IChannelStills (the snapshots') and IOwnerMessageBox (the main window's) ----

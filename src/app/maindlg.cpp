@@ -296,7 +296,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, skin.Bottom(), QRect(0, 661, 928, 66), false, 0);
   DrawSkinBitmap(&dc, skin.Centre(), QRect(54, 67, 820, 594), true, 0);
   DrawSkinBitmap(&dc, skin.Logo(), QRect(691, 15, 228, 53), false, 0);
-  const bool remotePlay = Connection() && Connection()->IsRemotePlayOn();
+  const bool remotePlay = Connection() && Connection()->Session().IsRemotePlayOn();
   if (m_localPlay->LocalPlayer() || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (CClockWnd* playClock = m_remotePlay->PlayClock()) playClock->Draw(dc);

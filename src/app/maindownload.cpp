@@ -139,7 +139,7 @@ bool CMainDownloads::StartDownload(const BackupStart& start) {
   setup.folder = DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = start.baseName;
-  setup.codec = CodecOfFamily(net->ModelFamily());
+  setup.codec = CodecOfFamily(net->Session().ModelFamily());
   setup.fs = m_fsForTest;
   m_facts = std::make_shared<DownloadFacts>();
   auto writer = std::make_unique<CDownloadWriter>(this, std::move(setup), start, m_facts);

@@ -19,7 +19,7 @@ void CMainLiveBackup::AddRoutes(CMessageRouter& router) {
 
 std::unique_ptr<ILiveBackupWriter> CMainLiveBackup::MakeLiveBackupWriter(const std::string& baseName) {
   CScreenNet* net = m_dlg.Connection();
-  if (!net || !net->IsLiveOn() || net->Live().HasLiveBackup()) return nullptr;
+  if (!net || !net->Session().IsLiveOn() || net->Live().HasLiveBackup()) return nullptr;
   if (!baseName.empty() && !IsValidBaseName(baseName)) {
     m_dlg.Status().ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
     return nullptr;
@@ -28,7 +28,7 @@ std::unique_ptr<ILiveBackupWriter> CMainLiveBackup::MakeLiveBackupWriter(const s
   setup.folder = DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = baseName;
-  setup.codec = CodecOfFamily(net->ModelFamily());
+  setup.codec = CodecOfFamily(net->Session().ModelFamily());
   return std::make_unique<CLiveBackupThread>(this, std::move(setup));
 }
 
@@ -41,7 +41,7 @@ bool CMainLiveBackup::StartLiveBackup(const std::string& baseName) {
 
 void CMainLiveBackup::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
   CScreenNet* net = m_dlg.Connection();
-  if (net && writer && net->IsLiveOn() && !net->Live().HasLiveBackup())
+  if (net && writer && net->Session().IsLiveOn() && !net->Live().HasLiveBackup())
     net->Live().SetLiveBackupWriter(std::move(writer));
 }
 
@@ -58,7 +58,7 @@ LiveBackupFacts CMainLiveBackup::Facts() const {
   LiveBackupFacts f;
   CScreenNet* net = m_dlg.Connection();
   if (!net) return f;
-  f.liveOn = net->IsLiveOn();
+  f.liveOn = net->Session().IsLiveOn();
   f.running = net->Live().HasLiveBackup();
   f.transferOn = net->Transfer().IsTransferOn();
   f.writerAvailable = true;

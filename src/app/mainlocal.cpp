@@ -83,7 +83,7 @@ void CMainLocalSetup::OnLocalSetup() {
   m_dlg.Skin().SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
   // Nothing opens while the recorder's configuration is on its way.
   CScreenNet* net = m_dlg.Connection();
-  if (!(net && net->IsDbRequestPending())) {
+  if (!(net && net->Session().IsDbRequestPending())) {
     if (RunLocalSetupDialog() == IDOK)
       ApplyLocalSetupCopy();
     else

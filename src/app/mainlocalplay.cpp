@@ -79,8 +79,8 @@ LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   CScreenNet* net = m_dlg.Connection();
   if (!net) return f;
   f.connected = true;
-  f.helloOk = net->IsHelloDone();
-  f.remotePlayOn = net->IsRemotePlayOn();
+  f.helloOk = net->Session().IsHelloDone();
+  f.remotePlayOn = net->Session().IsRemotePlayOn();
   f.liveRequested = net->Live().IsLiveRequestPending();
   f.playRequested = net->Player().Request().IsRequestPending();
   return f;
@@ -101,8 +101,8 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   // player stop first.
   StopLocalPlay(false);
   CScreenNet* net = m_dlg.Connection();
-  if (net && net->IsLiveOn()) net->Live().StopLive();
-  if (net && net->IsRemotePlayOn()) net->Player().Stop();
+  if (net && net->Session().IsLiveOn()) net->Live().StopLive();
+  if (net && net->Session().IsRemotePlayOn()) net->Player().Stop();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
     m_dlg.RemotePlay().DestroySubBar();

@@ -52,7 +52,7 @@ void CMainStatus::ReadFileVersion() {
 
 bool CMainStatus::Admitted(GuardedCommand cmd) {
   std::optional<CommandFacts> facts;
-  if (CScreenNet* net = m_dlg.Connection()) facts = net->CommandState();
+  if (CScreenNet* net = m_dlg.Connection()) facts = net->Session().CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
     case Gate::kAllow:
       return true;
@@ -72,7 +72,7 @@ void CMainStatus::PostStatus(int kind, int code) {
 void CMainStatus::OnRecord() {
   if (!Admitted(GuardedCommand::kRecord)) return;
   CScreenNet* net = m_dlg.Connection();
-  if (net->IsRecordOn())
+  if (net->Session().IsRecordOn())
     net->Recording().SendRecordOff();
   else
     net->Recording().SendRecordOn();
@@ -136,7 +136,7 @@ void CMainStatus::OnAlarmNotice() {
   st.minimised = m_dlg.isMinimized();
   st.dialogOpen = m_dlg.WindowCommands().LocalSearchWindow() || m_dlg.LocalSetup().LocalSetupOpen() || m_pPasswordDlg ||
                   m_dlg.Snapshots().FileDialogOpen() || m_pMessageDlg ||
-                  (net && net->HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
+                  (net && net->Sinks().HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
   st.fullScreen = display && display->isFullScreen();
   st.appActive = m_bAppActive != 0;
   switch (DecideAlarmNotice(st)) {

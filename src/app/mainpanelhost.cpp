@@ -40,7 +40,7 @@ int CMainPanelHost::BookmarkPlayRow() const {
 
 bool CMainPanelHost::RemotePlayActive() const {
   const CScreenNet* net = m_dlg.Connection();
-  return net && net->IsLoggedIn() && net->IsRemotePlayOn();
+  return net && net->Session().IsLoggedIn() && net->Session().IsRemotePlayOn();
 }
 
 void CMainPanelHost::PlayLocal(const LocalPlayAsk& ask) {

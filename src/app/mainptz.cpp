@@ -31,7 +31,7 @@ void CMainPtz::AddRoutes(CMessageRouter& router) {
 void CMainPtz::Open(int mode) {
   CScreenNet* net = m_dlg.Connection();
   std::optional<CommandFacts> facts;
-  if (net) facts = net->CommandState();
+  if (net) facts = net->Session().CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, GuardedCommand::kPtz)) {
     case Gate::kNothing:
       return;
@@ -119,7 +119,7 @@ QRect CMainPtz::PtzPanelRect() const {
 
 bool CMainPtz::PanelLive() const {
   CScreenNet* net = m_dlg.Connection();
-  return net && net->Ptz().PtzPanel() != kNoWindow && net->IsLiveOn();
+  return net && net->Ptz().PtzPanel() != kNoWindow && net->Session().IsLiveOn();
 }
 
 int CMainPtz::Channel() const {
@@ -149,7 +149,7 @@ void CMainPtz::OnStep(WPARAM upFlag, LPARAM what) {
     net->Ptz().SendPtzMove(true, int(what));
     return;
   }
-  if (!net->IsLiveOn() || !net->Ptz().PtzPanel()) return;
+  if (!net->Session().IsLiveOn() || !net->Ptz().PtzPanel()) return;
   if (what >= kPtzUp && what <= kPtzRight)
     net->Ptz().SendPtzMove(false, int(what));
   else if (what == kPtzPresetButton)

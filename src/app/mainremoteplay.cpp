@@ -66,9 +66,9 @@ void CMainRemotePlay::OnPlayButton(int id) {
   PlayButtonFacts f;
   f.displayMode = display ? display->m_nDisplayMode.load() : 0;
   if (net) {
-    f.remoteOn = net->IsRemotePlayOn();
+    f.remoteOn = net->Session().IsRemotePlayOn();
     f.stepMode = net->Player().Progress().IsStepMode();
-    f.playMode = net->PlayMode();
+    f.playMode = net->Session().PlayMode();
   }
   f.localPlayer = player != nullptr;
   f.localState = player ? player->m_nState.load() : 0;
@@ -87,7 +87,7 @@ void CMainRemotePlay::StopPlayback() {
   m_DisplayEvents.FreeFileEntries();
   const int mode = display ? display->m_nDisplayMode.load() : 0;
   if (mode == kDisplayRemotePlay) {
-    if (net && net->IsRemotePlayOn()) {
+    if (net && net->Session().IsRemotePlayOn()) {
       const bool fromSearch = net->Search().PlayState().Active();
       net->Player().Stop();
       // A playback started from the search window brings that window back.
@@ -152,7 +152,7 @@ int32_t CMainRemotePlay::PlaybackClockTime() const {
   CScreenNet* net = m_dlg.Connection();
   CLocalPlayHost* host = m_dlg.LocalPlay().LocalPlayHost();
   const int mode = display ? display->m_nDisplayMode.load() : 0;
-  if (mode == kDisplayRemotePlay && net && net->IsRemotePlayOn()) return int32_t(net->PlayTime());
+  if (mode == kDisplayRemotePlay && net && net->Session().IsRemotePlayOn()) return int32_t(net->Session().PlayTime());
   if (mode == kDisplayLocalPlay && host) return host->PlayTimeNow();
   return display ? int32_t(display->Pictures().PictureTime()) : 0;
 }
@@ -163,7 +163,7 @@ void CMainRemotePlay::OnShowClock() {
   // The clock reads the play time the connection keeps from the records.
   st.videoTime = [this] {
     CScreenNet* net = m_dlg.Connection();
-    return net ? int32_t(net->PlayTime()) : 0;
+    return net ? int32_t(net->Session().PlayTime()) : 0;
   };
   st.hour24 = [this] { return m_dlg.LocalSetup().Settings().m_nHourSystem != 0; };
   st.dateFormat = [this] { return m_dlg.LocalSetup().Settings().m_nDateFormat; };

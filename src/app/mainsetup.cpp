@@ -29,13 +29,13 @@ void CMainSetup::OnRemoteSetup() {
 bool CMainSetup::StillAllowed() const {
   CScreenNet* net = m_dlg.Connection();
   if (!net) return false;
-  const CommandFacts facts = net->CommandState();
+  const CommandFacts facts = net->Session().CommandState();
   return CheckCommand(&facts, GuardedCommand::kRemoteSetup) == Gate::kAllow;
 }
 
 void CMainSetup::OnDbInfoAck() {
   CScreenNet* net = m_dlg.Connection();
-  if (!net || !net->IsLoggedIn() || m_pFrame) return;
+  if (!net || !net->Session().IsLoggedIn() || m_pFrame) return;
   // The record is copied in here, on this thread, and only while no frame
   // edits the buffer.
   if (!net->Config().TakeConfigRecord(m_configBuf)) return;
@@ -61,7 +61,7 @@ void CMainSetup::OnDbInfoAck() {
   // The connection may have gone (or another come) while the frame ran, and
   // a rights notice may have taken the setup right before the frame closed.
   net = m_dlg.Connection();
-  const bool mayStillSend = net && net->IsLoggedIn() && StillAllowed();
+  const bool mayStillSend = net && net->Session().IsLoggedIn() && StillAllowed();
   if (result == IDOK && mayStillSend) {
     // A record it cannot send ends the exchange there, with its own box.
     net->Config().SendDbUpdate(m_configBuf);

@@ -94,8 +94,8 @@ QString CMainSkin::ToolTipText(int id) const {
   CScreenNet* net = m_dlg.Connection();
   ToolTipState st;
   st.connected = net != nullptr;
-  st.loggedIn = net && net->IsLoggedIn();
-  st.recordOn = net && net->IsRecordOn();
+  st.loggedIn = net && net->Session().IsLoggedIn();
+  st.recordOn = net && net->Session().IsRecordOn();
   ToolTipSpec t = MainToolTip(id, st);
   QString text = t.textId ? ResText(uint32_t(t.textId)) : QString();
   text += QString::fromLatin1(t.suffix.c_str());

@@ -51,7 +51,7 @@ void CMainSnapshots::ReportFailures(const std::vector<SnapshotOutcome>& failed) 
 }
 
 void CMainSnapshots::OnLoad() {
-  if (CScreenNet* net = m_dlg.Connection(); net && net->IsDbRequestPending()) return;
+  if (CScreenNet* net = m_dlg.Connection(); net && net->Session().IsDbRequestPending()) return;
   RunPictureLoad(&m_dlg, BytesToText(JoinPath(m_dlg.LocalSetup().Settings().m_strLocation, kSavedFolderName)),
                  &m_pFileDlg, &m_pPictureDlg);
 }

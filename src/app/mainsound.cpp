@@ -97,7 +97,7 @@ void CMainSound::OnSound() {
 
 void CMainSound::OnAudio() {
   CScreenNet* net = m_dlg.Connection();
-  if (!net || !(net->IsLiveOn() || net->IsRemotePlayOn())) return;
+  if (!net || !(net->Session().IsLiveOn() || net->Session().IsRemotePlayOn())) return;
   if (net->IsAudioOn())
     net->Live().Audio().SendAudioOff();
   else

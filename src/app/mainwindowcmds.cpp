@@ -39,7 +39,7 @@ void CMainWindowCommands::OnSysOff() {
 // ---- Local windows and tools ----
 
 void CMainWindowCommands::OnLocalSearch() {
-  if (m_dlg.Connection() && m_dlg.Connection()->IsDbRequestPending()) return;
+  if (m_dlg.Connection() && m_dlg.Connection()->Session().IsDbRequestPending()) return;
   m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
   m_pLocalSearchDlg =
       new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);

@@ -58,7 +58,7 @@ void CConfigExchange::SendReboot() { m_link.Send(REBOOT_REQ); }
 void CConfigExchange::SendDbInit() {
   m_link.Send(DB_INIT_REQ);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  m_link.CloseWindow(ReplyWindow::kRemoteSetup);
+  m_link.Sinks().CloseWindow(ReplyWindow::kRemoteSetup);
 }
 
 size_t CConfigExchange::EditedRecordLength() const {

@@ -21,7 +21,7 @@ bool CFirmwareReplies::RecvFn_FirmwareReply(const NetHeader& h) {
     return false;
   }
   // The firmware dialog takes the reply as its window message.
-  m_link.PostReply(ReplyWindow::kFirmware, ReasonReply(h, reason));
+  m_link.Sinks().PostReply(ReplyWindow::kFirmware, ReasonReply(h, reason));
   return true;
 }
 

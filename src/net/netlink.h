@@ -44,11 +44,8 @@ class INetLink : public INetSender {
   virtual void PostButtonLook(int control, ButtonLook look) = 0;
 
   // ---- The windows of the recorder ----
-  // Hands a whole reply to a registered window; false when it is not open.
-  virtual bool PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) = 0;
-  virtual void CloseWindow(ReplyWindow which) = 0;
-  virtual void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) = 0;
-  virtual bool HasReplySink(ReplyWindow which) const = 0;
+  // Their registered sinks, which replies and close requests reach.
+  virtual CReplySinks& Sinks() = 0;
 
   // A refusal whose only effect is its status box: reads the reason and
   // posts the box the reason has. False when a read failed.

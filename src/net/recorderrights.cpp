@@ -173,7 +173,7 @@ bool CRecorderRights::ApplyRights(const char (*names)[32], const char (*password
     m_link.PostStatus(kStatusNoRight, 0);
     return false;
   }
-  if (!HasRight(kRightSetup)) m_link.CloseWindow(ReplyWindow::kRemoteSetup);
+  if (!HasRight(kRightSetup)) m_link.Sinks().CloseWindow(ReplyWindow::kRemoteSetup);
 
   // The search and download rights: what the account may no longer do is
   // closed or stopped.
@@ -190,12 +190,12 @@ bool CRecorderRights::ApplyRights(const char (*names)[32], const char (*password
   f.playbackRuns = m_parts.session.IsRemotePlayOn();
   f.downloadRuns = m_parts.transfer.IsTransferOn();
   const SearchRightsActions a = PlanSearchRights(f);
-  if (a.closeSearchPrompt) m_link.CloseWindow(ReplyWindow::kRemoteSearchPrompt);
-  if (a.closeSearch) m_link.CloseWindow(ReplyWindow::kRemoteSearch);
+  if (a.closeSearchPrompt) m_link.Sinks().CloseWindow(ReplyWindow::kRemoteSearchPrompt);
+  if (a.closeSearch) m_link.Sinks().CloseWindow(ReplyWindow::kRemoteSearch);
   if (a.closePasswordPrompt) m_owner->ClosePasswordPrompt();
   if (a.stopPlayback) PostMessage(m_owner->NetOwnerWindow(), WM_RIGHT_CLOSE_PLAY, 0, 0);
   if (a.stopTransfer) m_parts.transfer.StopTransfer();
-  if (a.rightTabs >= 0) m_link.NotifyWindow(ReplyWindow::kRemoteSearch, WM_RIGHT_TABS, WPARAM(a.rightTabs));
+  if (a.rightTabs >= 0) m_link.Sinks().NotifyWindow(ReplyWindow::kRemoteSearch, WM_RIGHT_TABS, WPARAM(a.rightTabs));
   // Without the search right nothing of a playback is kept to reopen.
   if (a.clearPlayState) m_parts.search.ClearPlayState();
 

@@ -14,6 +14,9 @@ namespace vidarc {
 class INetSender;
 class ISearchConnection;
 class IDownloadHost;
+class CSessionFacts;
+class CRecorderRights;
+class CRecorderClock;
 
 class IRecorderWindowOwner {
  public:
@@ -26,6 +29,11 @@ class IRecorderWindowOwner {
   virtual ISearchConnection* SearchConnection() = 0;
   // What the download panels start a download with; null without one.
   virtual IDownloadHost* DownloadHost() = 0;
+  // The connection's records of the recorder (hello, blocks), the account's
+  // rights and the recorder's clock notices; null without a connection.
+  virtual const CSessionFacts* Facts() const { return nullptr; }
+  virtual const CRecorderRights* Rights() const { return nullptr; }
+  virtual CRecorderClock* Clock() { return nullptr; }
   // The operator's date order of the local settings: 0 year-month-day,
   // 1 month-day-year, 2 day-month-year.
   virtual int DateFormat() const = 0;

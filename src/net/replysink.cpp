@@ -12,6 +12,40 @@ std::unique_ptr<RecorderReply> ReasonReply(const NetHeader& h, int reason) {
   return reply;
 }
 
+void CReplySinks::SetReplySink(ReplyWindow which, IReplySink* sink) {
+  const int i = int(which);
+  if (i < 0 || i >= kReplyWindows) return;
+  std::lock_guard<std::mutex> g(m_csSinks);
+  m_sinks[size_t(i)] = sink;
+}
+
+bool CReplySinks::HasReplySink(ReplyWindow which) const {
+  const int i = int(which);
+  if (i < 0 || i >= kReplyWindows) return false;
+  std::lock_guard<std::mutex> g(m_csSinks);
+  return m_sinks[size_t(i)] != nullptr;
+}
+
+void CReplySinks::CloseWindow(ReplyWindow which) {
+  std::lock_guard<std::mutex> g(m_csSinks);
+  if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostClose();
+}
+
+bool CReplySinks::PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) {
+  const int i = int(which);
+  if (i < 0 || i >= kReplyWindows) return false;
+  std::lock_guard<std::mutex> g(m_csSinks);
+  IReplySink* sink = m_sinks[size_t(i)];
+  if (!sink) return false;
+  sink->PostReply(std::move(reply));
+  return true;
+}
+
+void CReplySinks::NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) {
+  std::lock_guard<std::mutex> g(m_csSinks);
+  if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostNotice(msg, wParam);
+}
+
 void CReplyQueue::PostReply(std::unique_ptr<RecorderReply> reply) {
   if (!reply) return;
   {

@@ -6,10 +6,11 @@
 // never a buffer it goes on filling, and asks it to close.
 //
 // Threads: the connection calls a sink from its receive thread (replies) or
-// the user-interface thread (closing), always under the connection's sink
-// lock, so a window that unregisters its sink (CScreenNet::SetReplySink
-// with null) knows that no call is under way any more. A sink only keeps
-// what it gets and posts to its window; it never blocks.
+// the user-interface thread (closing), always under the sink lock of its
+// CReplySinks, so a window that unregisters its sink (SetReplySink with
+// null) knows that no call is under way any more. A sink only keeps what it
+// gets and posts to its window; it never blocks.
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -55,6 +56,34 @@ class IReplySink {
   // A notice for the window that is no reply: WM_RIGHT_TABS after a rights
   // change, wParam the tabs it keeps.
   virtual void PostNotice(UINT msg, WPARAM wParam) = 0;
+};
+
+// The sinks of a connection's windows, one place per window. It owns the
+// registrations and their lock; the connection and its capabilities reach
+// the windows only through it.
+//
+// Threads: any thread; every call holds m_csSinks for as long as it uses a
+// sink.
+class CReplySinks {
+ public:
+  CReplySinks() = default;
+  CReplySinks(const CReplySinks&) = delete;
+  CReplySinks& operator=(const CReplySinks&) = delete;
+
+  // Registers (or, with null, unregisters) the sink of a window; the
+  // connection posts that window's replies to it and asks it to close.
+  void SetReplySink(ReplyWindow which, IReplySink* sink);
+  bool HasReplySink(ReplyWindow which) const;
+  // Hands a whole reply to a registered window; false when it is not open.
+  bool PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply);
+  // Asks a registered window to close.
+  void CloseWindow(ReplyWindow which);
+  // Posts a notice to a registered window (nothing when it is not open).
+  void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam);
+
+ private:
+  mutable std::mutex m_csSinks;
+  std::array<IReplySink*, kReplyWindows> m_sinks{};
 };
 
 // The usual sink: keeps the replies in order and wakes its window with

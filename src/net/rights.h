@@ -1,7 +1,7 @@
 #pragma once
 // Whether the logged-in account may use a command of the main window: a
 // rule over a plain record of the connection's state (the connection fills
-// it, CScreenNet::CommandState).
+// it, CSessionView::CommandState).
 //
 // Older recorders (product major version 0) grant by the hello's account
 // byte; later ones by the rights rows that the recorder sends for the

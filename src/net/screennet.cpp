@@ -97,7 +97,7 @@ bool CScreenNet::SendHeader(NetHeader header, const void* payload, size_t length
     std::lock_guard<std::mutex> g(m_sendLock);
     const int s = m_nSocket.load();
     if (s < 0 || m_bSendFailed) return false;
-    if (SendCommand(s, header, payload, length, nullptr, m_sendStallMs.load())) return true;
+    if (SendCommand(s, header, payload, length, nullptr, m_intervals.sendStallMs.load())) return true;
     failed = true;
   }
   if (failed) SendFailed();
@@ -110,7 +110,7 @@ bool CScreenNet::SendRaw(const uint8_t* buf, size_t length) {
     std::lock_guard<std::mutex> g(m_sendLock);
     const int s = m_nSocket.load();
     if (s < 0 || m_bSendFailed) return false;
-    if (SendAll(s, buf, length, nullptr, m_sendStallMs.load())) return true;
+    if (SendAll(s, buf, length, nullptr, m_intervals.sendStallMs.load())) return true;
     failed = true;
   }
   if (failed) SendFailed();
@@ -180,7 +180,8 @@ void CScreenNet::ConnectThread() {
           if (getsockopt(s, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
           break;
         }
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(m_connectTimeoutMs.load())) break;
+        const auto limit = std::chrono::milliseconds(m_intervals.connectTimeoutMs.load());
+        if (std::chrono::steady_clock::now() - start > limit) break;
       }
     }
   }
@@ -211,8 +212,7 @@ void CScreenNet::ConnectThread() {
       return;
     }
     m_nSocket = s;
-    m_helloDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_helloTimeoutMs.load());
-    m_bHelloPending = true;
+    m_hello.Arm(m_intervals.helloTimeoutMs.load());
     m_bRecvStop = false;
     m_recvThread = std::thread(&CScreenNet::ReceiveThread, this);
   }
@@ -222,36 +222,14 @@ void CScreenNet::ConnectThread() {
 
 // ---- Receive thread --------------------------------------------------------
 
-int CScreenNet::ReadLimitMs() const {
-  if (!m_bHelloPending) return kReceiveTimeoutMs;
-  // Bytes that come before the answer (a stray message, a cut header) may
-  // hold the reads no longer than the hello may take.
-  // Rounded up, so that a read that runs out of time has reached the
-  // deadline and is reported as the hello's time-out, not as a lost
-  // connection.
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_helloDeadline - std::chrono::steady_clock::now());
-  return int(std::clamp<int64_t>(left.count(), 0, kReceiveTimeoutMs));
-}
-
-bool CScreenNet::HelloOverdue() const {
-  return m_bHelloPending && std::chrono::steady_clock::now() >= m_helloDeadline;
-}
-
-void CScreenNet::ReportHelloTimeOut() {
-  m_bHelloPending = false;
-  Trace("connection: no answer to hello\n");
-  PostStatus(kStatusConnectionLost, kLostQuiet);
-  PostStatus(kStatusConnectFailed, kConnectNoHelloAnswer);
-}
-
 bool CScreenNet::ReadPayload(uint8_t* buf, size_t n) {
-  return LoopReceive(m_nSocket.load(), buf, n, &m_bRecvStop, ReadLimitMs());
+  return LoopReceive(m_nSocket.load(), buf, n, &m_bRecvStop, m_hello.ReadLimitMs());
 }
 
-bool CScreenNet::DropPayload(size_t n) { return DrainBytes(m_nSocket.load(), n, &m_bRecvStop, ReadLimitMs()); }
+bool CScreenNet::DropPayload(size_t n) { return DrainBytes(m_nSocket.load(), n, &m_bRecvStop, m_hello.ReadLimitMs()); }
 
 int CScreenNet::ReadReason(const NetHeader& h, uint8_t* extra8) {
-  return RecvReply(m_nSocket.load(), h, extra8, &m_bRecvStop, ReadLimitMs());
+  return RecvReply(m_nSocket.load(), h, extra8, &m_bRecvStop, m_hello.ReadLimitMs());
 }
 
 CCollector::Result CScreenNet::Collect(CCollector& collector, const NetHeader& h) {
@@ -277,15 +255,16 @@ void CScreenNet::ReceiveThread() {
   Clock::time_point heard = Clock::now();
   bool watching = false;
   while (!m_bRecvStop) {
-    if (HelloOverdue()) ReportHelloTimeOut();
+    if (m_hello.HelloOverdue()) m_hello.ReportHelloTimeOut();
     // Keep-alives get no answer, and TCP keep-alive only notices a host that
     // is gone: a recorder that keeps the connection open but stops sending
     // during live video or remote playback is noticed here.
-    const bool expecting = IsLiveOn() || IsRemotePlayOn();
+    const bool expecting = m_session.IsLiveOn() || m_session.IsRemotePlayOn();
     if (expecting && !watching) heard = Clock::now();
     watching = expecting;
-    if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_silenceLimitMs.load())) {
-      Trace("connection: nothing arrived for %d ms; the connection counts as lost\n", m_silenceLimitMs.load());
+    if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_intervals.silenceLimitMs.load())) {
+      Trace("connection: nothing arrived for %d ms; the connection counts as lost\n",
+            m_intervals.silenceLimitMs.load());
       WriteLog(kLogConnectionFailed);
       break;
     }
@@ -301,10 +280,10 @@ void CScreenNet::ReceiveThread() {
     // Pending bytes are read before a close is acted on, so that a goodbye
     // with its reason that came with the close is still handled.
     if (!ReceiveMessage()) {
-      if (HelloOverdue()) {
+      if (m_hello.HelloOverdue()) {
         // The hello's time ran out inside a read: reported as the hello
         // time-out, on which the owner disconnects without a second box.
-        ReportHelloTimeOut();
+        m_hello.ReportHelloTimeOut();
         lost = false;
       }
       break;
@@ -327,14 +306,14 @@ void CScreenNet::ReceiveThread() {
 
 bool CScreenNet::ReceiveMessage() {
   uint8_t raw[kNetHeaderSize];
-  if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, ReadLimitMs())) return false;
+  if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, m_hello.ReadLimitMs())) return false;
   NetHeader h = DecodeHeader(raw);
   // Bits 0-5 of playback data carry its speed, not the audio bit.
   if (h.Command() != PLAY_DATA) ApplyAudioBit(h);
   const uint16_t command = h.Command();
   // Before the hello is answered only its answer or a refusal means
   // anything; whatever else comes is dropped within the hello's time.
-  if (m_bHelloPending && command != HELLO48_ACK && command != BYE48) return RecvFn_Unknown(h);
+  if (m_hello.IsPending() && command != HELLO48_ACK && command != BYE48) return RecvFn_Unknown(h);
   return m_commands.Dispatch(h);
 }
 
@@ -361,7 +340,7 @@ bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
   size_t size = h.PayloadSize();
   std::vector<uint8_t> payload(size);
   if (size && !ReadPayload(payload.data(), size)) return false;
-  m_bHelloPending = false;
+  m_hello.Answered();
   // The recorder took the login: whichever way the session ends now, the
   // teardown writes its logout record.
   m_bSessionOpen = true;
@@ -384,7 +363,7 @@ bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
   PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   if (!m_owner->HasLocalPlayer()) m_live.SendLiveRequest();
   WriteLog(kLogLogin);
-  StartKeepAlive();
+  m_keepAlive.StartKeepAlive();
   m_bHelloDone = true;
   return true;
 }
@@ -393,7 +372,7 @@ bool CScreenNet::RecvFn_Bye48(const NetHeader& h) {
   m_bLoggedIn = false;
   int reason = ReadReason(h);
   if (reason == kReasonReadFailed) return false;
-  m_bHelloPending = false;
+  m_hello.Answered();
   Trace("connection: goodbye, reason %d\n", reason);
   StatusReport st;
   if (RefusalStatus(BYE48, reason, st)) PostStatus(st.kind, st.code);
@@ -403,48 +382,6 @@ bool CScreenNet::RecvFn_Bye48(const NetHeader& h) {
   return true;
 }
 
-// ---- Keep-alive ------------------------------------------------------------
-
-void CScreenNet::StartKeepAlive() {
-  std::lock_guard<std::mutex> g(m_threadLock);
-  if (m_keepAliveThread.joinable() || m_bClosing) return;
-  m_bKeepAliveStop = false;
-  m_keepAliveThread = std::thread(&CScreenNet::KeepAliveThread, this);
-}
-
-void CScreenNet::KeepAliveThread() {
-  std::unique_lock<std::mutex> lk(m_keepAliveLock);
-  while (!m_bKeepAliveStop) {
-    lk.unlock();
-    Send(KEEP_ALIVE);
-    lk.lock();
-    m_keepAliveWake.wait_for(lk, std::chrono::milliseconds(m_keepAliveIntervalMs.load()),
-                             [this] { return m_bKeepAliveStop.load() || m_bKeepAliveRetime; });
-    m_bKeepAliveRetime = false;
-  }
-}
-
-void CScreenNet::SetKeepAliveInterval(int ms) {
-  {
-    std::lock_guard<std::mutex> g(m_keepAliveLock);
-    m_keepAliveIntervalMs = ms;
-    m_bKeepAliveRetime = true;
-  }
-  m_keepAliveWake.notify_all();
-}
-
-void CScreenNet::StopKeepAlive() {
-  {
-    std::lock_guard<std::mutex> g(m_keepAliveLock);
-    m_bKeepAliveStop = true;
-  }
-  m_keepAliveWake.notify_all();
-  std::thread t;
-  {
-    std::lock_guard<std::mutex> g(m_threadLock);
-    t = std::move(m_keepAliveThread);
-  }
-  if (t.joinable()) t.join();
 }
 
 void CScreenNet::StopReceive() {
@@ -476,11 +413,9 @@ void CScreenNet::WipePassword() {
 // Live video, playback, download and two-way audio get their full behaviour
 // with their own work; these keep the connection's flags and messages right.
 
-uint8_t CScreenNet::ProductNumber() const { return m_facts.ProductNumber(); }
-
 void CScreenNet::AskForShownChannels(uint16_t shown) {
   uint8_t payload[4];
-  if (IsLiveOn()) {
+  if (m_session.IsLiveOn()) {
     PutBE32(payload, shown);
     Send(LIVE_REQ, payload, sizeof(payload));
   } else if (m_facts.IsViewChSupported() && m_play.Progress().IsOn()) {
@@ -491,75 +426,13 @@ void CScreenNet::AskForShownChannels(uint16_t shown) {
 }
 
 void CScreenNet::AskForLayoutChannels(uint16_t shown) {
-  if (!IsLiveOn() && m_live.IsLiveRequestPending()) {
+  if (!m_session.IsLiveOn() && m_live.IsLiveRequestPending()) {
     uint8_t payload[4];
     PutBE32(payload, shown);
     Send(LIVE_REQ, payload, sizeof(payload));
     return;
   }
   AskForShownChannels(shown);
-}
-
-// ---- Windows of the recorder -------------------------------------------------
-
-void CScreenNet::SetReplySink(ReplyWindow which, IReplySink* sink) {
-  const int i = int(which);
-  if (i < 0 || i >= kReplyWindows) return;
-  std::lock_guard<std::mutex> g(m_csSinks);
-  m_sinks[size_t(i)] = sink;
-}
-
-bool CScreenNet::HasReplySink(ReplyWindow which) const {
-  const int i = int(which);
-  if (i < 0 || i >= kReplyWindows) return false;
-  std::lock_guard<std::mutex> g(m_csSinks);
-  return m_sinks[size_t(i)] != nullptr;
-}
-
-void CScreenNet::CloseWindow(ReplyWindow which) {
-  std::lock_guard<std::mutex> g(m_csSinks);
-  if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostClose();
-}
-
-bool CScreenNet::PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) {
-  const int i = int(which);
-  if (i < 0 || i >= kReplyWindows) return false;
-  std::lock_guard<std::mutex> g(m_csSinks);
-  IReplySink* sink = m_sinks[size_t(i)];
-  if (!sink) return false;
-  sink->PostReply(std::move(reply));
-  return true;
-}
-
-void CScreenNet::NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) {
-  std::lock_guard<std::mutex> g(m_csSinks);
-  if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostNotice(msg, wParam);
-}
-
-// ---- Facts -------------------------------------------------------------------
-
-int CScreenNet::ChannelCount() const { return m_facts.ChannelCount(); }
-
-std::string CScreenNet::CameraName(int channel) const { return m_facts.CameraName(channel); }
-
-bool CScreenNet::HasRight(int row) const { return m_rights.HasRight(row); }
-
-CommandFacts CScreenNet::CommandState() const {
-  CommandFacts f;
-  f.loggedIn = m_bLoggedIn;
-  f.liveOn = IsLiveOn();
-  f.transferOn = m_transfer.IsTransferOn();
-  f.dbRequestPending = m_config.IsDbRequestPending();
-  f.relayState = m_config.RelayState();
-  f.searchWindowOpen = HasReplySink(ReplyWindow::kRemoteSearch);
-  f.firmwareWindowOpen = HasReplySink(ReplyWindow::kFirmware);
-  std::lock_guard<std::mutex> g(m_facts.Lock());
-  const HelloInfo& hello = m_facts.HelloLocked();
-  f.productMajor = hello.product_major_ver;
-  f.productMinor = hello.product_minor_ver;
-  f.account = hello.account;
-  m_rights.FillRightsLocked(f);
-  return f;
 }
 
 // ---- Teardown --------------------------------------------------------------
@@ -583,18 +456,19 @@ void CScreenNet::DestroyWindow() {
   m_transfer.StopTransfer(TransferEnd::kConnectionLost);
   m_audio.Shutdown();
   PostMessage(m_owner->PasswordPromptWindow(), WM_CLOSE);
-  if (m_facts.IsNewerFirmware()) CloseWindow(ReplyWindow::kRemoteSearchPrompt);
-  CloseWindow(ReplyWindow::kRemoteSearch);
-  CloseWindow(ReplyWindow::kRemoteSetup);
+  if (m_facts.IsNewerFirmware()) m_replySinks.CloseWindow(ReplyWindow::kRemoteSearchPrompt);
+  m_replySinks.CloseWindow(ReplyWindow::kRemoteSearch);
+  m_replySinks.CloseWindow(ReplyWindow::kRemoteSetup);
   m_owner->LeaveFullScreen();
   m_config.ClearDbRequest();
   m_play.Shutdown();
 
-  StopKeepAlive();
+  m_keepAlive.StopKeepAlive();
   {
     std::lock_guard<std::mutex> g(m_sendLock);
     int s = m_nSocket.load();
-    if (s >= 0 && !m_bSendFailed) SendCommand(s, MakeHeader(BYE48), nullptr, 0, nullptr, m_sendStallMs.load());
+    if (s >= 0 && !m_bSendFailed)
+      SendCommand(s, MakeHeader(BYE48), nullptr, 0, nullptr, m_intervals.sendStallMs.load());
   }
   StopReceive();
   CloseSocket();
@@ -605,7 +479,7 @@ void CScreenNet::DestroyWindow() {
   m_live.Shutdown();
   Search().Clear();
 
-  CloseWindow(ReplyWindow::kClock);
+  m_replySinks.CloseWindow(ReplyWindow::kClock);
   m_ptz.ClosePtzPads();
   m_bLoggedIn = false;
   if (m_bSessionOpen.exchange(false)) WriteLog(kLogLogout);

@@ -1,16 +1,19 @@
 #pragma once
-// The connection to one recorder: its socket, the connect, receive and
-// keep-alive threads, the hello and goodbye, the dispatch table from command
-// number to handler and the parts that own the rest, each registering its
-// own commands: the session's facts (CSessionFacts), the rights notices
+// The connection to one recorder: its socket, the connect and receive
+// threads, the hello and goodbye, the dispatch table from command number to
+// handler and the parts that own the rest, each registering its own
+// commands: the session's facts (CSessionFacts), the rights notices
 // (CRecorderRights), live video (CLiveReceiver), remote playback
 // (CRemotePlayer), the search windows' link (CSearchLink), search, log and
 // status replies (CSearchReplies), the download (CTransfer), the
 // configuration exchange (CConfigExchange), firmware (CFirmwareReplies),
 // recording (CRecordingState), PTZ (CPtzControl), two-way audio
-// (CTwoWayAudio) and the clock notices (CRecorderClock). Callers reach a
-// part through its accessor. Created by the main window on a confirmed
-// login, stopped by DestroyWindow and then deleted by its owner.
+// (CTwoWayAudio) and the clock notices (CRecorderClock). Beside them it owns
+// the session as its readers see it (CSessionView), the windows' reply
+// sinks (CReplySinks), the keep-alive (CKeepAlive), the hello's deadline
+// (CHelloWatch) and its limits (NetIntervals). Callers reach a part through
+// its accessor. Created by the main window on a confirmed login, stopped by
+// DestroyWindow and then deleted by its owner.
 //
 // Every message to the recorder goes through Send() and friends, which hold
 // the connection's send lock for the whole message; nobody else touches the
@@ -18,13 +21,13 @@
 // recorder would read the rest of the stream out of step.
 //
 // Threads: the connect thread makes the socket and starts the receive
-// thread, which runs the handlers; the keep-alive thread only sends. The
+// thread, which runs the handlers; the keep-alive's thread only sends. The
 // user-interface thread calls the commands and the teardown. Everything the
 // threads share is private: flags and masks are atomics, the records from
 // the recorder (hello, rights, camera names, covert flags) sit under the
 // session facts' one lock and are read through getters that copy them out.
-// Readers see the facts through IRecorderSession; writers call a command
-// that owns its rule.
+// Readers see the facts through Session() (CSessionView); writers call a
+// command that owns its rule.
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -42,6 +45,8 @@
 #include "net/configexchange.h"
 #include "net/firmwarereplies.h"
 #include "net/helloinfo.h"
+#include "net/hellowatch.h"
+#include "net/keepalive.h"
 #include "net/livereceiver.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
@@ -59,13 +64,14 @@
 #include "net/searchreplies.h"
 #include "net/searchstore.h"
 #include "net/sessionfacts.h"
+#include "net/sessionview.h"
 #include "net/transfer.h"
 #include "net/twowayaudio.h"
 #include "util/session.h"
 
 namespace vidarc {
 
-class CScreenNet : public INetLink, public IRecorderSession {
+class CScreenNet : public INetLink {
  public:
   explicit CScreenNet(INetOwner* owner);
   ~CScreenNet() override;
@@ -121,14 +127,9 @@ class CScreenNet : public INetLink, public IRecorderSession {
   bool IsReceiveStopping() const override { return m_bRecvStop.load(); }
 
   // ---- Windows of the recorder ----
-  // Registers (or, with null, unregisters) the sink of a window; the
-  // connection posts that window's replies to it and asks it to close.
-  void SetReplySink(ReplyWindow which, IReplySink* sink);
-  bool HasReplySink(ReplyWindow which) const override;
-  // Asks a registered window to close.
-  void CloseWindow(ReplyWindow which) override;
-  // Posts a notice to a registered window (nothing when it is not open).
-  void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) override;
+  // Where each window registers its sink; the connection posts that
+  // window's replies to it and asks it to close.
+  CReplySinks& Sinks() override { return m_replySinks; }
 
   // ---- The remote search window ----
   // What the connection keeps for it between openings (any thread).
@@ -138,52 +139,24 @@ class CScreenNet : public INetLink, public IRecorderSession {
   CSearchLink& SearchLink() { return m_searchLink; }
 
   // ---- Intervals (tests shorten them) ----
-  // A new keep-alive interval takes effect at once.
-  void SetKeepAliveInterval(int ms);
-  void SetHelloTimeout(int ms) { m_helloTimeoutMs = ms; }
-  void SetConnectTimeout(int ms) { m_connectTimeoutMs = ms; }
-  // How long a send may make no progress before the connection ends.
-  void SetSendStallLimit(int ms) { m_sendStallMs = ms; }
-  // How long nothing at all may arrive while live video or remote playback
-  // is on before the connection counts as lost.
-  void SetSilenceLimit(int ms) { m_silenceLimitMs = ms; }
+  // The keep-alive and its interval.
+  CKeepAlive& KeepAlive() { return m_keepAlive; }
+  // The hello, connect, send and silence limits.
+  NetIntervals& Intervals() { return m_intervals; }
 
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
-  int ChannelCount() const override;
   bool IsAudioOn() const override { return m_bAudioOn.load(); }
+  // What the display window, the decoding threads, the status box and the
+  // toolbar read of the session, the record the rights gate of the
+  // toolbar's commands reads among it.
+  const CSessionView& Session() const { return m_session; }
   // The login, the hello record and the recorder's blocks (SetLogin before
   // StartConnect).
   CSessionFacts& Facts() { return m_facts; }
   const CSessionFacts& Facts() const { return m_facts; }
   // The account's rights, slot and the covert and hidden cameras.
   const CRecorderRights& Rights() const { return m_rights; }
-  // What the rights gate of the toolbar's commands reads (rights.h).
-  CommandFacts CommandState() const;
-
-  // ---- IRecorderSession ----
-  bool IsConnected() const override { return true; }
-  bool IsLoggedIn() const override { return m_bLoggedIn.load(); }
-  bool IsHelloDone() const override { return m_bHelloDone.load(); }
-  bool IsLiveOn() const override { return m_live.IsLiveOn(); }
-  bool IsRemotePlayOn() const override { return m_play.Progress().IsOn(); }
-  bool IsRecordOn() const override { return m_recording.IsRecordOn(); }
-  bool IsDbRequestPending() const override { return m_config.IsDbRequestPending(); }
-  uint16_t LiveDropMask() const override { return m_live.LiveDropMask(); }
-  uint16_t CovertMask() const override { return m_rights.CovertMask(); }
-  uint16_t HiddenMask() const override { return m_rights.HiddenMask(); }
-  uint32_t AudioMask() const override { return m_live.Audio().AudioMask(); }
-  int AudioChannel() const override { return m_live.Audio().AudioChannel(); }
-  std::string CameraName(int channel) const override;
-  // CAM_INFO_CHANGE's byte of the channel (1 for every camera until the
-  // recorder reports them).
-  int CameraInfo(int channel) const override { return m_clock.CameraInfo(channel); }
-  int ModelFamily() const override { return m_facts.ModelFamily(); }
-  uint8_t ProductNumber() const override;
-  bool HasRight(int row) const override;
-  int PlayMode() const override { return m_play.Progress().PlayMode(); }
-  int PlaySpeed() const override { return m_play.Progress().PlayStep(); }
-  uint32_t PlayTime() const override { return m_play.Progress().PlayTime(); }
 
  protected:
   using Handler = bool (CScreenNet::*)(const NetHeader&);
@@ -209,16 +182,11 @@ class CScreenNet : public INetLink, public IRecorderSession {
   // Reads payload bytes on the receive thread. Until the hello is answered
   // every read ends at the hello deadline.
   bool ReadPayload(uint8_t* buf, size_t n) override;
-  int ReadLimitMs() const;
-  // Whether the hello deadline has passed with no answer (receive thread).
-  bool HelloOverdue() const;
-  void ReportHelloTimeOut();
   bool DropPayload(size_t n) override;
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
   CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
   void StopReceiving() override { m_bRecvStop = true; }
   void EndLogin() override { m_bLoggedIn = false; }
-  bool PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply) override;
   // The table's entry of one of the connection's own handlers.
   RecvHandler Bind(Handler fn);
 
@@ -231,10 +199,7 @@ class CScreenNet : public INetLink, public IRecorderSession {
 
   void ConnectThread();
   void ReceiveThread();
-  void KeepAliveThread();
   void ApplyAudioBit(const NetHeader& h);
-  void StartKeepAlive();
-  void StopKeepAlive();
   void StopReceive();
   void CloseSocket();
   void WipePassword();
@@ -246,27 +211,19 @@ class CScreenNet : public INetLink, public IRecorderSession {
 
   std::thread m_connectThread;
   std::thread m_recvThread;
-  std::thread m_keepAliveThread;
 
   std::atomic<bool> m_bClosing{false};       // the owner tears the connection down
   std::atomic<bool> m_bRecvStop{true};       // stop request for the receive thread
   std::atomic<bool> m_bSendFailed{false};    // a message could not be sent whole
-  std::atomic<bool> m_bKeepAliveStop{true};
-  std::mutex m_keepAliveLock;
-  std::condition_variable m_keepAliveWake;
+  // Sends KEEP_ALIVE from its own thread once the hello is answered.
+  CKeepAlive m_keepAlive{*this, m_threadLock, m_bClosing};
 
   // The hello time-out, watched by the receive thread (the deadline is set
   // before the thread starts).
-  std::atomic<bool> m_bHelloPending{false};
-  std::chrono::steady_clock::time_point m_helloDeadline;
+  CHelloWatch m_hello{*this};
 
   // Intervals: set by the owner or a test, read by the threads.
-  std::atomic<int> m_keepAliveIntervalMs{10000};
-  bool m_bKeepAliveRetime = false;  // under m_keepAliveLock
-  std::atomic<int> m_helloTimeoutMs{60000};
-  std::atomic<int> m_connectTimeoutMs{21000};
-  std::atomic<int> m_sendStallMs{10000};
-  std::atomic<int> m_silenceLimitMs{60000};
+  NetIntervals m_intervals;
   bool m_bDestroyed = false;
 
   std::atomic<bool> m_bLoggedIn{false};
@@ -277,31 +234,35 @@ class CScreenNet : public INetLink, public IRecorderSession {
   std::atomic<bool> m_bAudioOn{false};
 
   // The windows the connection's replies reach.
-  mutable std::mutex m_csSinks;
-  std::array<IReplySink*, kReplyWindows> m_sinks{};
+  CReplySinks m_replySinks;
 
   // The login and the recorder's records, under the facts' one lock.
   CSessionFacts m_facts{*this};
+  // The session as its readers see it; it answers from the parts below,
+  // which it reads only once the connection is made.
+  CSessionView m_session{
+      {m_bLoggedIn, m_bHelloDone, m_facts, m_rights, m_live, m_play, m_recording, m_config, m_clock, m_transfer,
+       m_replySinks}};
 
   // Command number -> the handler of the capability that owns it.
-  CCommandTable m_commands{[this](const NetHeader& h) { return RecvFn_Unknown(h); }};
+  CCommandTable m_commands{Bind(&CScreenNet::RecvFn_Unknown)};
   CFirmwareReplies m_firmware{*this};
   CConfigExchange m_config{*this, m_owner};
   CSearchReplies m_searchReplies{*this};
   CTransfer m_transfer{*this};
   CRecordingState m_recording{*this};
   CTwoWayAudio m_audio{*this, m_owner};
-  CRecorderClock m_clock{*this, *this, m_owner};
-  CPtzControl m_ptz{*this, *this, m_owner};
+  CRecorderClock m_clock{*this, m_session, m_owner};
+  CPtzControl m_ptz{*this, m_session, m_owner};
   // The live half; made after everything else but the remote player.
-  CLiveReceiver m_live{*this, *this, m_owner, {m_play, m_ptz}};
+  CLiveReceiver m_live{*this, m_session, m_owner, {m_play, m_ptz}};
   // Remote playback hands its frames to the live half's decoding threads,
   // so it goes first.
-  CRemotePlayer m_play{*this, *this, m_owner, {m_live, m_searchReplies.Store(), m_facts}};
+  CRemotePlayer m_play{*this, m_session, m_owner, {m_live, m_searchReplies.Store(), m_facts}};
   CSearchLink m_searchLink{m_searchReplies.Store(), m_play, m_transfer};
   // The notices about the account and its cameras; it stops and closes what
   // the account may no longer do.
-  CRecorderRights m_rights{*this, m_facts, m_owner, {*this, m_transfer, m_ptz, m_live, m_searchReplies.Store()}};
+  CRecorderRights m_rights{*this, m_facts, m_owner, {m_session, m_transfer, m_ptz, m_live, m_searchReplies.Store()}};
 };
 
 // Connect errors as the status box shows them (kStatusConnectFailed):

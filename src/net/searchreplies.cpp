@@ -74,7 +74,7 @@ bool CSearchReplies::RecvFn_SearchReply(const NetHeader& h) {
   // is no data (the window stops waiting when it sees the reply).
   if (command == STATUS_INFO_ACK && !ParseStatusInfo(reply->payload.data(), reply->payload.size()))
     m_link.PostStatus(kStatusNoData, 0);
-  m_link.PostReply(ReplyWindow::kRemoteSearch, std::move(reply));
+  m_link.Sinks().PostReply(ReplyWindow::kRemoteSearch, std::move(reply));
   return true;
 }
 
@@ -89,12 +89,12 @@ bool CSearchReplies::RecvFn_SearchRefusal(const NetHeader& h) {
   StatusReport st;
   if (!emptyMonth && RefusalStatus(command, reason, st)) m_link.PostStatus(st.kind, st.code);
   if (command == LOG_INFO_NACK || command == SYSTEM_INFO_NACK || command == STATUS_INFO_NACK) {
-    m_link.CloseWindow(ReplyWindow::kRemoteSearch);
+    m_link.Sinks().CloseWindow(ReplyWindow::kRemoteSearch);
     return true;
   }
   // The window learns of it as a reply carrying the reason, so that it
   // stops waiting (or opens its empty panel).
-  m_link.PostReply(ReplyWindow::kRemoteSearch, ReasonReply(h, reason));
+  m_link.Sinks().PostReply(ReplyWindow::kRemoteSearch, ReasonReply(h, reason));
   return true;
 }
 

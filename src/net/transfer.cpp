@@ -66,7 +66,7 @@ bool CTransfer::RecvFn_TransOnAck(const NetHeader& h) {
   auto reply = std::make_unique<RecorderReply>();
   reply->header = h;
   if (size >= 4) reply->payload.assign(payload.begin(), payload.begin() + 4);
-  m_link.PostReply(ReplyWindow::kRemoteSearch, std::move(reply));
+  m_link.Sinks().PostReply(ReplyWindow::kRemoteSearch, std::move(reply));
   return true;
 }
 
@@ -81,7 +81,7 @@ bool CTransfer::RecvFn_TransOnNack(const NetHeader& h) {
   }
   StatusReport st;
   if (RefusalStatus(TRANS_ON_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
-  m_link.PostReply(ReplyWindow::kRemoteSearch, ReasonReply(h, reason));
+  m_link.Sinks().PostReply(ReplyWindow::kRemoteSearch, ReasonReply(h, reason));
   return true;
 }
 

@@ -6,7 +6,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 
-#include "net/screennet.h"
+#include "net/sessionfacts.h"
 #include "net/searchstore.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
@@ -138,16 +138,16 @@ namespace {
 
 std::optional<int> ConnectionChannels(CRemoteSearchDlg* owner) {
   if (!owner->m_pOwner || !owner->Connection()) return std::nullopt;
-  const auto* net = dynamic_cast<const CScreenNet*>(&owner->m_pOwner->Session());
-  if (!net) return std::nullopt;
-  return net->Facts().Hello().channel_num;
+  const CSessionFacts* facts = owner->m_pOwner->Facts();
+  if (!facts) return std::nullopt;
+  return facts->Hello().channel_num;
 }
 
 std::vector<InfoRow> SystemRows(CRemoteSearchDlg* owner) {
   if (!owner->m_pOwner || !owner->Connection()) return {};
-  const auto* net = dynamic_cast<const CScreenNet*>(&owner->m_pOwner->Session());
-  if (!net) return {};
-  const SystemInfoSource source = net->Facts().SystemInfo();
+  const CSessionFacts* facts = owner->m_pOwner->Facts();
+  if (!facts) return {};
+  const SystemInfoSource source = facts->SystemInfo();
   return BuildSystemRows(&source, ResLookup());
 }
 

@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "net/searchstore.h"
-#include "net/screennet.h"
+#include "net/sessionfacts.h"
 #include "search/remotesearch.h"
 #include "search/downloadviews.h"
 #include "search/infoviews.h"
@@ -113,8 +113,8 @@ void CRemoteSearchDlg::ClearPlayState() {
 
 int CRemoteSearchDlg::ChannelCount() const {
   if (!m_pOwner || !Connection()) return 16;
-  const auto* net = dynamic_cast<const CScreenNet*>(&m_pOwner->Session());
-  const int n = net ? net->ChannelCount() : 16;
+  const CSessionFacts* facts = m_pOwner->Facts();
+  const int n = facts ? facts->ChannelCount() : 16;
   return n > 0 && n <= 16 ? n : 16;
 }
 
@@ -124,15 +124,15 @@ bool CRemoteSearchDlg::LocalPlayerRuns() const { return m_pOwner && m_pOwner->Ha
 
 bool CRemoteSearchDlg::NewerRecorder() const {
   if (!m_pOwner || !Connection()) return false;
-  const auto* net = dynamic_cast<const CScreenNet*>(&m_pOwner->Session());
-  return net && net->Facts().IsNewerFirmware();
+  const CSessionFacts* facts = m_pOwner->Facts();
+  return facts && facts->IsNewerFirmware();
 }
 
 bool CRemoteSearchDlg::Newer() const {
   if (!m_pOwner || !Connection()) return false;
-  const auto* net = dynamic_cast<const CScreenNet*>(&m_pOwner->Session());
-  if (!net) return false;
-  const HelloInfo h = net->Facts().Hello();
+  const CSessionFacts* facts = m_pOwner->Facts();
+  if (!facts) return false;
+  const HelloInfo h = facts->Hello();
   return h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
 }
 

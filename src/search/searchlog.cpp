@@ -1,6 +1,7 @@
 #include "search/searchlog.h"
 
-#include "net/screennet.h"
+#include "net/recorderrights.h"
+#include "net/sessionfacts.h"
 #include "net/searchstore.h"
 #include "platform/printer.h"
 #include "search/logviews.h"
@@ -89,9 +90,11 @@ void CSearchLog::ReturnFromLogDetail(const LogDetailOpen& open) {
 }
 
 LogViewer CSearchLog::LogView() const {
-  const auto* net = m_dlg.m_pOwner && m_dlg.Connection() ? dynamic_cast<const CScreenNet*>(&m_dlg.m_pOwner->Session()) : nullptr;
-  if (!net) return MakeLogViewer(false, false, 0);
-  return MakeLogViewer(true, net->Facts().IsNewerFirmware(), net->Rights().UserSlot());
+  const bool connected = m_dlg.m_pOwner && m_dlg.Connection();
+  const CSessionFacts* facts = connected ? m_dlg.m_pOwner->Facts() : nullptr;
+  const CRecorderRights* rights = connected ? m_dlg.m_pOwner->Rights() : nullptr;
+  if (!facts || !rights) return MakeLogViewer(false, false, 0);
+  return MakeLogViewer(true, facts->IsNewerFirmware(), rights->UserSlot());
 }
 
 void CSearchLog::PrintLog(const LogPrintJob& job) {

@@ -1,7 +1,7 @@
 #pragma once
 // The facts about the recorder that the display window, the decoding
 // threads, the status box and the toolbar read, in one interface. The
-// connection (CScreenNet) implements it; NoSession() stands for the time
+// connection's session view implements it; NoSession() stands for the time
 // without a connection, so that a reader never tests for a null pointer.
 //
 // Threads: every getter may be called from any thread. The connection keeps

@@ -101,7 +101,7 @@ class DownloadE2E : public test::RecorderFixture {
     LoadResourcePack();
     archive.Install(m_sim);
     LogIn();
-    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLoggedIn(); }));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLoggedIn(); }));
     dlg->Downloads().SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
   }
   bool OnDialog(QDialog* d) override {

@@ -119,7 +119,7 @@ class LiveEndToEnd : public test::RecorderFixture {
   testing::AssertionResult LiveRunning() {
     const bool running = Pump([&] {
       CScreenNet* net = dlg->Connection();
-      if (!net || !net->IsLiveOn()) return false;
+      if (!net || !net->Session().IsLiveOn()) return false;
       for (int c = 0; c < 16; ++c)
         if (!Picture(c).valid) return false;
       return true;
@@ -129,7 +129,7 @@ class LiveEndToEnd : public test::RecorderFixture {
     CScreenNet* net = dlg->Connection();
     auto failure = testing::AssertionFailure();
     if (!net) return failure << "no connection";
-    failure << "live " << (net->IsLiveOn() ? "on" : "off") << ", frames sent " << m_sim.LiveFramesSent()
+    failure << "live " << (net->Session().IsLiveOn() ? "on" : "off") << ", frames sent " << m_sim.LiveFramesSent()
             << ", taken " << net->Live().LiveFrames() << ", dropped " << net->Live().LiveDropped()
             << ", panes without a picture:";
     for (int c = 0; c < 16; ++c)
@@ -301,7 +301,7 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   Click(IDC_SPLIT_16);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0xFFFFu; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(0) > ch0 + 2; }));
-  EXPECT_TRUE(Net()->IsLiveOn());
+  EXPECT_TRUE(Net()->Session().IsLiveOn());
 }
 
 TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
@@ -309,7 +309,7 @@ TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   ASSERT_TRUE(LiveRunning());
   ASSERT_NE(Net(), nullptr);
   Click(IDC_BTN_LIVE);  // stop
-  EXPECT_FALSE(Net()->IsLiveOn());
+  EXPECT_FALSE(Net()->Session().IsLiveOn());
   // The decoding threads are gone once StopLive returns.
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(Net()->Live().Decoders().HasVideoThread(c)) << c;
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(LIVE_STOP).empty(); }));
@@ -335,7 +335,7 @@ TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   // Live again: every pane fills again.
   Click(IDC_BTN_LIVE);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(LIVE_REQ).size() > requests; }));
-  ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.IsLiveOn() && n.Live().LiveFrames() > taken + 16; }); }));
+  ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.Session().IsLiveOn() && n.Live().LiveFrames() > taken + 16; }); }));
   for (int c = 0; c < 16; ++c) EXPECT_TRUE(Net()->Live().Decoders().HasVideoThread(c)) << c;
 }
 
@@ -352,10 +352,10 @@ TEST_F(LiveEndToEnd, StoppingWhileFramesArriveIsSafe) {
     const uint32_t frames = Net()->Live().LiveFrames();
     ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.Live().LiveFrames() > frames + 8; }); })) << i;
     Click(IDC_BTN_LIVE);
-    EXPECT_FALSE(Net()->IsLiveOn());
+    EXPECT_FALSE(Net()->Session().IsLiveOn());
     ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_LIVE) == 0; }));
     Click(IDC_BTN_LIVE);
-    ASSERT_TRUE(Pump([&] { return NetHolds([](CScreenNet& n) { return n.IsLiveOn(); }); })) << i;
+    ASSERT_TRUE(Pump([&] { return NetHolds([](CScreenNet& n) { return n.Session().IsLiveOn(); }); })) << i;
   }
   ASSERT_NE(Net(), nullptr);
   EXPECT_TRUE(Net()->IsOpen());
@@ -413,7 +413,7 @@ TEST_F(LiveEndToEnd, RemotePlaybackAsksForShownPlaybackChannels) {
   ASSERT_TRUE(LiveRunning());
   ASSERT_NE(Net(), nullptr);
   Click(IDC_BTN_LIVE);
-  ASSERT_FALSE(Net()->IsLiveOn());
+  ASSERT_FALSE(Net()->Session().IsLiveOn());
   ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0; }));
   // Remote playback of channels 2-9 (as the search window leaves it).
   CScreenNetTestAccess::SetRemotePlay(*Net(), true, 0, 0x03FC);
@@ -465,14 +465,14 @@ TEST_F(LiveEndToEnd, LostAndCovertChannelsShowTheirPictures) {
   ASSERT_NE(Net(), nullptr);
   // Every other channel shows pictures.
   ASSERT_TRUE(Pump([&] {
-    if (!NetHolds([](CScreenNet& n) { return n.IsLiveOn(); })) return false;
+    if (!NetHolds([](CScreenNet& n) { return n.Session().IsLiveOn(); })) return false;
     for (int c = 0; c < 16; ++c)
       if (c != kLost && c != kCovert && !Picture(c).valid) return false;
     return true;
   }));
-  EXPECT_EQ(Net()->LiveDropMask(), 1u << kLost);
-  EXPECT_EQ(Net()->CovertMask(), 1u << kCovert);
-  EXPECT_EQ(Net()->HiddenMask(), 1u << kCovert);
+  EXPECT_EQ(Net()->Session().LiveDropMask(), 1u << kLost);
+  EXPECT_EQ(Net()->Session().CovertMask(), 1u << kCovert);
+  EXPECT_EQ(Net()->Session().HiddenMask(), 1u << kCovert);
   // The recorder goes on sending both channels; their frames are dropped
   // before they are decoded.
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveLastIndex(kLost) > 6 && m_sim.LiveLastIndex(kCovert) > 6; }));

@@ -43,7 +43,7 @@ class LiveViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
     netOwner.d = &d;
-    owner.session = net.get();
+    owner.session = &net->Session();
     owner.view = &view;
     view.SetConnection(net.get());
     d.SetAvailableMask(0xFFFF, false);
@@ -177,27 +177,27 @@ TEST_F(LiveViewTest, AudioChannelFollowsTheShownChannels) {
   view.SetSplitMode(1);  // channels 0-3 shown
   live.SelectAudioChannelOf(5);
   live.ChooseAudioChannel(true);
-  EXPECT_EQ(net->AudioChannel(), 2);
+  EXPECT_EQ(net->Session().AudioChannel(), 2);
   view.SetSplitMode(1);
   view.SetSplitMode(1);  // page 3: channels 8-11
   EXPECT_EQ(d.GetShownMask(), 0x0F00);
-  EXPECT_EQ(net->AudioChannel(), -1);
+  EXPECT_EQ(net->Session().AudioChannel(), -1);
   // Unforced, an unchanged mask leaves the choice alone.
   live.SelectAudioChannelOf(5);
   live.ChooseAudioChannel(false);
-  EXPECT_EQ(net->AudioChannel(), 5);
+  EXPECT_EQ(net->Session().AudioChannel(), 5);
 
   view.SetSplitMode(14);
   live.ForgetAudioChannel();
   for (int expect : {2, 5, 2}) {
     view.OnSelAudio();
-    EXPECT_EQ(net->AudioChannel(), expect);
+    EXPECT_EQ(net->Session().AudioChannel(), expect);
   }
   // A channel button of a channel with sound selects it.
   view.SelectChannel(5, false);
-  EXPECT_EQ(net->AudioChannel(), 5);
+  EXPECT_EQ(net->Session().AudioChannel(), 5);
   view.SelectChannel(7, false);
-  EXPECT_EQ(net->AudioChannel(), 5);
+  EXPECT_EQ(net->Session().AudioChannel(), 5);
 }
 
 // The audio mask the receive thread posts is chosen against on this thread:
@@ -207,17 +207,17 @@ TEST_F(LiveViewTest, PostedAudioMaskChoosesOnTheInterfaceThread) {
   CScreenNetTestAccess::SetAudioMask(*net, 0x0024);
   view.SetSplitMode(1);  // channels 0-3 shown
   view.OnLiveView(kLiveViewAudioMask, 0x0024);
-  EXPECT_EQ(net->AudioChannel(), 2);
+  EXPECT_EQ(net->Session().AudioChannel(), 2);
   view.SetSplitMode(14);
   net->Live().Audio().SelectAudioChannelOf(5);
   view.OnLiveView(kLiveViewAudioMask, 0x0024);
-  EXPECT_EQ(net->AudioChannel(), 5);
+  EXPECT_EQ(net->Session().AudioChannel(), 5);
   view.OnLiveView(kLiveViewAudioMask, 0x0004);
-  EXPECT_EQ(net->AudioChannel(), 2);
+  EXPECT_EQ(net->Session().AudioChannel(), 2);
   // Without a connection the request is dropped.
   view.SetConnection(nullptr);
   view.OnLiveView(kLiveViewAudioMask, 0x0020);
-  EXPECT_EQ(net->AudioChannel(), 2);
+  EXPECT_EQ(net->Session().AudioChannel(), 2);
 }
 
 TEST_F(LiveViewTest, SplitButtonsLightTheirLayout) {

@@ -46,7 +46,7 @@ class LogE2E : public test::RecorderFixture {
   }
   void Login(const char* id = "admin", const char* password = "1234") {
     LogIn(id, password);
-    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLoggedIn(); }));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLoggedIn(); }));
   }
   std::unique_ptr<CRemoteSearchDlg> Open() {
     auto w = std::make_unique<CRemoteSearchDlg>(&dlg->MainConnection(), 255);
@@ -288,7 +288,7 @@ TEST_F(LogE2E, DetailsOfEveryOperationEntryAndBackToTheSameEntry) {
 
 TEST_F(LogE2E, PlayFromAnEventEntryStartsPlaybackAndTheWindowReopensOnTheEventList) {
   Login();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLiveOn(); }));
   auto w = Open();
   ASSERT_NE(nullptr, AllLog(*w));
   CRemoteLogPanel* ev = LogPanel(*w, 5);
@@ -316,7 +316,7 @@ TEST_F(LogE2E, PlayFromAnEventEntryStartsPlaybackAndTheWindowReopensOnTheEventLi
   EXPECT_EQ(rec.LogTime(), GetBE32(body.data() + 16));
   for (size_t i = 4; i < 24; ++i)
     if (i < 16 || i >= 20) EXPECT_EQ(0, body[i]) << i;
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsRemotePlayOn(); }, 60000)) << "playback starts";
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsRemotePlayOn(); }, 60000)) << "playback starts";
   const RemotePlayState rp = dlg->Connection()->Search().PlayState();
   EXPECT_TRUE(rp.Active() && rp.fromLog);
   EXPECT_EQ(1, rp.logOrigin);

@@ -80,7 +80,7 @@ class NoticesE2E : public test::RecorderFixture {
     });
   }
   bool Idle() {
-    return Pump([&] { return dlg->Connection() && !dlg->Connection()->IsDbRequestPending(); });
+    return Pump([&] { return dlg->Connection() && !dlg->Connection()->Session().IsDbRequestPending(); });
   }
   // The status boxes' first lines, in the order they showed (the fixture
   // closes them).
@@ -103,21 +103,21 @@ class NoticesE2E : public test::RecorderFixture {
 TEST_F(NoticesE2E, NoticesAtLoginAndTheRecordAndRelayButtons) {
   LogIn();
   CScreenNet* net = dlg->Connection();
-  ASSERT_TRUE(Pump([&] { return net->Config().RelayState() == 1 && net->CameraName(2) == "Loading bay"; }));
+  ASSERT_TRUE(Pump([&] { return net->Config().RelayState() == 1 && net->Session().CameraName(2) == "Loading bay"; }));
   ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit); })) << "the recorder records";
-  EXPECT_TRUE(net->IsRecordOn());
+  EXPECT_TRUE(net->Session().IsRecordOn());
 
   Click(IDC_PLAY_RECORD);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(REC_OFF_REQ).size() == 1; }));
-  ASSERT_TRUE(Pump([&] { return !net->IsRecordOn() && Look(IDC_PLAY_RECORD) == int(ButtonLook::kNormal); }));
+  ASSERT_TRUE(Pump([&] { return !net->Session().IsRecordOn() && Look(IDC_PLAY_RECORD) == int(ButtonLook::kNormal); }));
   EXPECT_FALSE(m_sim.Recording());
   Click(IDC_PLAY_RECORD);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(REC_ON_REQ).size() == 1; }));
-  ASSERT_TRUE(Pump([&] { return net->IsRecordOn(); }));
+  ASSERT_TRUE(Pump([&] { return net->Session().IsRecordOn(); }));
 
   // The relay: the other state goes to the recorder, which reports it back.
   dlg->Status().OnRelay();
-  ASSERT_TRUE(Pump([&] { return net->Config().RelayState() == 2 && !net->IsDbRequestPending(); }));
+  ASSERT_TRUE(Pump([&] { return net->Config().RelayState() == 2 && !net->Session().IsDbRequestPending(); }));
   ASSERT_TRUE(Pump([&] { return Look(IDC_RELAYCTRL) == int(ButtonLook::kLit); }));
   const auto set = m_sim.MessagesOf(SET_DB_UPDATABLE);
   ASSERT_EQ(1u, set.size());
@@ -125,7 +125,7 @@ TEST_F(NoticesE2E, NoticesAtLoginAndTheRecordAndRelayButtons) {
   // Refused by rights: nothing reaches the recorder.
   m_sim.profile().accounts[0].rights[kRightRecord] = 0;
   ASSERT_TRUE(m_sim.SendRightsNotice());
-  ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightRecord); }));
+  ASSERT_TRUE(Pump([&] { return !net->Session().HasRight(kRightRecord); }));
   Click(IDC_PLAY_RECORD);
   PumpFor(200);
   EXPECT_EQ(1u, m_sim.MessagesOf(REC_OFF_REQ).size());
@@ -136,7 +136,7 @@ TEST_F(NoticesE2E, ARecordInFragmentsIsEditedAndAccepted) {
   m_sim.config().SetFragmentSize(1000);
   UseFrame(IDOK, [](uint8_t* buf) { buf[2000] ^= 0x5A; });
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   Click(IDC_RSETUP);
   Click(IDC_RSETUP);  // while the first is pending: nothing more goes out
   ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
@@ -169,7 +169,7 @@ TEST_F(NoticesE2E, ExchangesThatEndWithoutAnUpdate) {
       {"too long to send back", [](sim::CRecorderSim& s) { s.config().SetRecord(Pattern(69996)); }, IDOK, 1, 5095},
   };
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_sim.config().SetCorruptCrc(false);
@@ -194,12 +194,12 @@ TEST_F(NoticesE2E, ARecordAfterTheSetupRightWentOpensNoFrame) {
   UseFrame(IDOK);
   LogIn();
   CScreenNet* net = dlg->Connection();
-  ASSERT_TRUE(Pump([&] { return net->IsHelloDone() && net->HasRight(kRightSetup); }));
+  ASSERT_TRUE(Pump([&] { return net->Session().IsHelloDone() && net->Session().HasRight(kRightSetup); }));
   m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 0; });
   m_sim.config().SetRightsBeforeAnswer(true);
   Click(IDC_RSETUP);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.config().InfoRequests() == 1; }));
-  ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
+  ASSERT_TRUE(Pump([&] { return !net->Session().HasRight(kRightSetup); }));
   ASSERT_TRUE(Idle()) << "the exchange ends with the record";
   PumpFor(300);
   EXPECT_EQ(0, frames);
@@ -229,17 +229,17 @@ TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
       } else {
         m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 0; });
         ASSERT_TRUE(m_sim.SendRightsNotice());
-        ASSERT_TRUE(Pump([&] { return !dlg->Connection()->HasRight(kRightSetup); }));
+        ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Session().HasRight(kRightSetup); }));
       }
     });
     LogIn();
-    ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
     Click(IDC_RSETUP);
     ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->RemoteSetup().FrameOpen(); }));
     EXPECT_TRUE(BoxShown(5094));
     EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
     if (dlg->Connection()) {
-      EXPECT_FALSE(dlg->Connection()->IsDbRequestPending());
+      EXPECT_FALSE(dlg->Connection()->Session().IsDbRequestPending());
       EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength());
       Click(IDC_BTN_CONNECT);  // log out for the next case
       ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
@@ -283,7 +283,7 @@ TEST_F(SetupAnswerE2E, ARequestWithoutAWholeAnswerEndsWithABox) {
   m_sim.config().SetFragmentSize(1000);
   UseFrame(IDCANCEL);
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   dlg->Connection()->Config().SetDbAnswerLimit(700);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -295,7 +295,7 @@ TEST_F(SetupAnswerE2E, ARequestWithoutAWholeAnswerEndsWithABox) {
     ASSERT_TRUE(Pump([&] { return !boxes.empty(); }));
     ASSERT_EQ(1u, boxes.size());
     EXPECT_EQ(std::vector<QString>{ResText(5087)}, boxes[0]);
-    EXPECT_FALSE(dlg->Connection()->IsDbRequestPending());
+    EXPECT_FALSE(dlg->Connection()->Session().IsDbRequestPending());
     EXPECT_EQ(asked + 1, m_sim.MessagesOf(DB_INFO_REQ).size());
     if (std::string(c.what) == "no last fragment") {
       // The rest of the late answer, with its flag, changes nothing.
@@ -326,7 +326,7 @@ TEST_F(NoticesE2E, ASecondRecordWhileTheFrameIsOpenChangesNothing) {
     buf[10] = 0xEE;
   });
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   Click(IDC_RSETUP);
   ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
   const auto up = m_sim.MessagesOf(DB_UPDATE_REQ);
@@ -338,7 +338,7 @@ TEST_F(NoticesE2E, ASecondRecordWhileTheFrameIsOpenChangesNothing) {
 
 TEST_F(NoticesE2E, ARightsNoticeWithoutTheAccountEndsTheConnection) {
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); }));
   m_sim.profile().accounts[0].id = "someone";
   ASSERT_TRUE(m_sim.SendRightsNotice());
   ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
@@ -383,8 +383,8 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
 TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
   ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 20001));  // 8000 + 8000 + 4001
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
-  dlg->Connection()->SetKeepAliveInterval(50);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  dlg->Connection()->KeepAlive().SetKeepAliveInterval(50);
   bool started = false, closed = false;
   int rowsChecked = 0;
   drive = [&](CFwUpgradeDlg* fw) {
@@ -429,7 +429,7 @@ TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
   // The recorder keeps the request to itself for now.
   m_sim.SetHandler(FW_UPDATE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   int step = 0;
   drive = [&](CFwUpgradeDlg* fw) {
     if (step == 0) {
@@ -463,8 +463,8 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
   // After the first part the recorder reads nothing more: the sends back up.
   m_sim.SetHandler(FW_DATA, [](sim::CRecorderSim& s, const sim::Message&) { s.StopReading(); });
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
-  dlg->Connection()->SetSendStallLimit(1500);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  dlg->Connection()->Intervals().sendStallMs = 1500;
   int step = 0;
   QString result;
   drive = [&](CFwUpgradeDlg* fw) {
@@ -511,7 +511,7 @@ void FirmwareRowsE2E::ExpectRowsNamedForTheirParts(bool extraPart) {
   const HelloInfo hello = m_sim.profile().hello;
   ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, hello, 9000));
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   const int rows = extraPart ? kFwRows : kFwRows - 1;
   std::vector<QString> labels(kFwRows);
   std::vector<int> progress(kFwRows, -1);
@@ -574,7 +574,7 @@ TEST_F(FirmwareRowsE2E, WithoutTheExtraPartTheRowsKeepTheirPartsNames) { ExpectR
 TEST_F(FirmwareE2E, EscapeEndsTheDialogWithoutCloseNotice) {
   ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   struct KeyCase {
     const char* name;
     Qt::Key key;
@@ -622,7 +622,7 @@ class FirmwareWaitE2E : public FirmwareE2E {
     ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
     m_sim.firmware().SetConfirmations(rxDone, false);
     LogIn();
-    ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
     bool started = false, closed = false;
     drive = [&](CFwUpgradeDlg* fw) {
       if (!started) {
@@ -672,7 +672,7 @@ TEST_F(FirmwareE2E, StopAfterTheRecorderStoppedReadingEndsTheConnection) {
   ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 20001));  // 8000 + 8000 + 4001
   m_sim.firmware().SetStopReadingAfter(2);
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   int step = 0;
   QString result;
   drive = [&](CFwUpgradeDlg* fw) {

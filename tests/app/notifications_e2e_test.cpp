@@ -38,7 +38,7 @@ class Notifications : public test::RecorderFixture {
   void Settle() { Pump([] { return false; }, 200); }
   void LiveIn() {
     LogIn();
-    ASSERT_TRUE(Pump([&] { return Net()->IsLiveOn(); }));
+    ASSERT_TRUE(Pump([&] { return Net()->Session().IsLiveOn(); }));
   }
 };
 
@@ -48,12 +48,12 @@ TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
   EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
   Net()->Player().SetCommandPauses(0, 0, 10);
   ASSERT_TRUE(Net()->SearchLink().StartRemotePlay(0x0003, m_sim.playback().config().start + 60));
-  ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().PlayClock() != nullptr && Net()->PlayTime() != 0; }));
+  ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().PlayClock() != nullptr && Net()->Session().PlayTime() != 0; }));
   CClockWnd* clock = dlg->RemotePlay().PlayClock();
   EXPECT_EQ(1, clock->m_mode);
   // It shows the time of the records played.
   ASSERT_TRUE(Pump([&] {
-    const uint32_t t = Net()->PlayTime();
+    const uint32_t t = Net()->Session().PlayTime();
     clock->Tick();
     std::time_t tt = t;
     std::tm f{};

@@ -48,7 +48,7 @@ class PlaybackEndToEnd : public test::RecorderFixture {
   bool Enabled(int id) { return dlg->Skin().Button(id)->IsButtonEnabled(); }
   void Play(uint32_t mask, uint32_t seconds) {
     LogIn();
-    ASSERT_TRUE(Pump([&] { return Net()->IsLiveOn(); }));
+    ASSERT_TRUE(Pump([&] { return Net()->Session().IsLiveOn(); }));
     Net()->Player().SetCommandPauses(0, 0, 10);
     ASSERT_TRUE(Net()->SearchLink().StartRemotePlay(mask, Archive().start + seconds));
     ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && Enabled(IDC_PLAY_FIRST) && dlg->RemotePlay().SubBar(); }));
@@ -68,7 +68,7 @@ class PlaybackEndToEnd : public test::RecorderFixture {
 TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   Play(0xFFFF, 100);
   // Live is off; every playback button but the recording switch answers now.
-  EXPECT_FALSE(Net()->IsLiveOn());
+  EXPECT_FALSE(Net()->Session().IsLiveOn());
   for (int id : {340, 341, 342, 343, 345, 346}) EXPECT_TRUE(Enabled(id)) << id;
   EXPECT_EQ(Look(IDC_PLAY_FIRST + 2), 1);
   // The sixteen panes show the archive's channels; the clock its time.
@@ -121,12 +121,12 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   ASSERT_TRUE(Pump([&] { return m_sim.playback().SpeedCode() == 12; }));
 
   // A-B: two presses at two play times open the Backup page on the range.
-  const int32_t a = int32_t(Net()->PlayTime());
+  const int32_t a = int32_t(Net()->Session().PlayTime());
   ASSERT_GT(a, 0);
   bar->OnButton(kBarMark);
   EXPECT_TRUE(bar->IsMarkSet());
   EXPECT_EQ(bar->Button(kBarMark)->GetState(), 1);
-  ASSERT_TRUE(Pump([&] { return int32_t(Net()->PlayTime()) != a; }, 60000));
+  ASSERT_TRUE(Pump([&] { return int32_t(Net()->Session().PlayTime()) != a; }, 60000));
   bar->OnButton(kBarMark);
   EXPECT_FALSE(bar->IsMarkSet());
   // The play time is that of the last frame received; at a fast speed the
@@ -143,12 +143,12 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && !Enabled(IDC_PLAY_FIRST) && !dlg->RemotePlay().SubBar(); }));
   EXPECT_TRUE(Enabled(IDC_PLAY_RECORD));
   EXPECT_EQ(dlg->RemotePlay().RemoteSearchReopens(), 1);
-  EXPECT_FALSE(Net()->IsRemotePlayOn());
+  EXPECT_FALSE(Net()->Session().IsRemotePlayOn());
 }
 
 TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   LogIn();
-  ASSERT_TRUE(Pump([&] { return Net()->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return Net()->Session().IsLiveOn(); }));
   Net()->Player().SetCommandPauses(0, 0, 10);
   EventEntry e;
   e.kind = 2;
@@ -181,12 +181,12 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   auto req = m_sim.MessagesOf(EVENT_PLAY_REQ);
   ASSERT_EQ(req.size(), 1u);
   EXPECT_EQ(req[0].payload[4], 0x04);  // the motion type
-  ASSERT_TRUE(Pump([&] { return Net()->PlayTime() >= e.start; }, 60000));
+  ASSERT_TRUE(Pump([&] { return Net()->Session().PlayTime() >= e.start; }, 60000));
   Shot("remote-event-playback.png");
 
   // Next from a play time between two of the archive's events: the recorder
   // takes the played event's ids and kind and goes to the next event.
-  const uint32_t t = Net()->PlayTime();
+  const uint32_t t = Net()->Session().PlayTime();
   ASSERT_LT(t, Archive().start + 180);
   bar->OnButton(kBarNext);
   ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(RPLAY_FORWARD_MODE).size() == 1; }));

@@ -30,7 +30,7 @@ void PumpFor(int ms) {
 class PtzEndToEnd : public test::RecorderFixture {
  protected:
   bool LiveRunning() {
-    return Pump([&] { return dlg->Connection() && dlg->Connection()->IsLiveOn(); });
+    return Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLiveOn(); });
   }
   template <class T>
   T* Pad(HWND h) {
@@ -242,7 +242,7 @@ TEST_F(PtzEndToEnd, MikeFollowsTheRecordersAnswer) {
   dlg->Sound().SetSoundDevice(true);
   dlg->Sound().SetSoundFactories(nullptr, [mic] { return std::make_unique<fakes::TestCapture>(mic); });
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLoggedIn(); }));
   Click(IDC_BTN_MIKE);
   ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 1 && dlg->Connection()->TwoWayAudio().IsListenOn(); }));
   EXPECT_TRUE(m_sim.ptz().ListenOn());

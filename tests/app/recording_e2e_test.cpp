@@ -81,7 +81,7 @@ class RecordingE2E : public test::RecorderFixture {
   }
 
   void RecordSome(const std::string& name, int frames) {
-    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLiveOn(); }, 60000));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLiveOn(); }, 60000));
     ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup(name));
     EXPECT_TRUE(dlg->LiveBackups().IsLiveBackupOn());
     EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(name));  // one backup at a time
@@ -258,7 +258,7 @@ TEST_F(RecordingE2E, LiveBackupFromTheMainWindowHoldsTheSentFrames) {
 
 TEST_F(RecordingE2E, UnsafeNamesAreRefusedWithABox) {
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLiveOn(); }, 60000));
   for (const char* name : {"../up", "a/b", "x\\y"}) {
     SCOPED_TRACE(name);
     const int before = m_boxes;
@@ -278,7 +278,7 @@ TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->LiveBackups()
 // to its last whole frame.
 TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLiveOn(); }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLiveOn(); }, 60000));
   ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("kept"));
   uint64_t until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
@@ -384,7 +384,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   ASSERT_EQ(frames.size(), 16u);
   Post("play", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
-  EXPECT_FALSE(dlg->Connection()->IsLiveOn());  // live video stopped first
+  EXPECT_FALSE(dlg->Connection()->Session().IsLiveOn());  // live video stopped first
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
   // It plays to the end and pauses on every channel's last frame.
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
@@ -432,7 +432,7 @@ TEST_F(RecordingE2E, NoMatchingRecordingGivesTheNoDataBox) {
 
 TEST_F(RecordingE2E, AFailedWriterIsStoppedAndNamed) {
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }, 60000));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLiveOn(); }, 60000));
   ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("fail"));
   RecWriteFailure f;
   f.setName = "fail";
@@ -560,7 +560,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
-  EXPECT_FALSE(dlg->Connection()->IsLiveOn());
+  EXPECT_FALSE(dlg->Connection()->Session().IsLiveOn());
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
@@ -829,7 +829,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
   ASSERT_TRUE(playsFrom("fetched", target));
-  EXPECT_FALSE(dlg->Connection()->IsLiveOn());
+  EXPECT_FALSE(dlg->Connection()->Session().IsLiveOn());
   // Played to the end and paused; a seek back shows the recorder's picture
   // of that second.
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));

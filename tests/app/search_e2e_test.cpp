@@ -41,7 +41,7 @@ class SearchE2E : public test::RecorderFixture {
     LoadResourcePack();
     archive.Install(m_sim);
     LogIn();
-    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLoggedIn(); }));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLoggedIn(); }));
   }
   std::unique_ptr<CRemoteSearchDlg> Open() {
     auto w = std::make_unique<CRemoteSearchDlg>(&dlg->MainConnection(), 255);
@@ -392,7 +392,7 @@ TEST_F(SearchE2E, CloseAndCancelDuringPlaybackKeepItsPanel) {
   cal->ClickDay(marked);
   ASSERT_TRUE(WaitPanel(*w, kPanelTimeLine));
   dynamic_cast<CRemoteTimeLineDlg*>(w->Panel())->Play();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsRemotePlayOn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsRemotePlayOn(); }));
   w.reset();
 
   auto again = Open();
@@ -411,7 +411,7 @@ TEST_F(SearchE2E, CloseAndCancelDuringPlaybackKeepItsPanel) {
 
   // Back to live: a Close forgets the playback's panel.
   dlg->Connection()->Player().Stop();
-  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsRemotePlayOn(); }));
+  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Session().IsRemotePlayOn(); }));
   again = Open();
   again->OnClose();
   again.reset();
@@ -543,7 +543,7 @@ class SearchVersions : public SearchE2E, public ::testing::WithParamInterface<Ve
     LoadResourcePack();
     archive.Install(m_sim);
     LogIn();
-    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsLoggedIn(); }));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLoggedIn(); }));
   }
 };
 

@@ -208,7 +208,7 @@ class SecretsE2E : public test::RecorderFixture {
     const int frames = m_frames;
     Click(IDC_RSETUP);
     ASSERT_TRUE(Pump([&] { return m_frames == frames + 1 && !dlg->RemoteSetup().FrameOpen(); }, 20000));
-    ASSERT_TRUE(Pump([&] { return dlg->Connection() && !dlg->Connection()->IsDbRequestPending(); }, 20000));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && !dlg->Connection()->Session().IsDbRequestPending(); }, 20000));
   }
 
   pid_t m_pid = -1;
@@ -224,7 +224,7 @@ TEST_F(SecretsE2E, NoCopyOfTheRecordsSecretsStaysAfterTheExchangeOrTheSession) {
   EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "the test holds no marker of its own";
   EXPECT_EQ(0, CopiesInMemory(kPasswordMarker));
   LogInToTheProgram();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->IsHelloDone(); }, 20000));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); }, 20000));
 
   // OK, and the recorder accepts the record.
   Setup(true);

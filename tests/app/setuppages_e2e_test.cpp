@@ -124,7 +124,7 @@ class SetupPagesE2E : public test::RecorderFixture {
     const size_t asked = m_sim.MessagesOf(DB_INFO_REQ).size();
     Click(IDC_RSETUP);
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == asked + 1; }));
-    ASSERT_TRUE(Pump([&] { return dlg->Connection() && !dlg->Connection()->IsDbRequestPending(); }));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() && !dlg->Connection()->Session().IsDbRequestPending(); }));
   }
   // The record of the one accepted update, its CRC checked.
   Bytes Update() {
@@ -143,7 +143,7 @@ class SetupPagesE2E : public test::RecorderFixture {
 TEST_F(SetupPagesE2E, DisplayEditsReachTheRecorderAndComeBack) {
   Use("display-3-14", 5);
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   Setup([](DrivenFrame& f) {
     f.Menu(SetupMenu::kDisplay, 451);
     auto* covert = dynamic_cast<CSetupRowPageDlg*>(f.Slot(SetupSlot::kCameraCovert));
@@ -159,8 +159,8 @@ TEST_F(SetupPagesE2E, DisplayEditsReachTheRecorderAndComeBack) {
   EXPECT_EQ(Update(), With(original, {{73, "\x01"}, {95, "Z"}, {600, std::string(1, '\0')}}));
   // The recorder's notice: the new name and covert camera reach the session.
   CScreenNet* net = dlg->Connection();
-  ASSERT_TRUE(Pump([&] { return net->CameraName(0) == "cam oneZ"; }));
-  ASSERT_TRUE(Pump([&] { return (net->CovertMask() & 0x0002) != 0; }));
+  ASSERT_TRUE(Pump([&] { return net->Session().CameraName(0) == "cam oneZ"; }));
+  ASSERT_TRUE(Pump([&] { return (net->Session().CovertMask() & 0x0002) != 0; }));
   // The next RSetup shows what the recorder kept; Cancel sends nothing.
   bool seen = false;
   Setup([&](DrivenFrame& f) {
@@ -183,7 +183,7 @@ TEST_F(SetupPagesE2E, AShortRecordOfAHighVersionOffersOnlyTheFieldsItHas) {
   original.resize(5000);  // 5124 on (5124, 5421, 10224-10230) lies past it
   m_sim.config().SetRecord(original);
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   int looks[2] = {-1, -1};
   Setup([&](DrivenFrame& f) {
     f.Menu(SetupMenu::kDisplay, 454);
@@ -207,7 +207,7 @@ TEST_F(SetupPagesE2E, EventEditsTestMailAndItsRefusalKeepingTheMailTextsSecret) 
   Use("event-3-19", 8);
   testing::internal::CaptureStderr();
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   int boxesAfterAck = -1, boxesAfterNack = -1;
   Setup([&](DrivenFrame& f) {
     f.Menu(SetupMenu::kEvent, 450);
@@ -277,7 +277,7 @@ TEST_P(CovertSaved, HidesTheShownCamerasFromAnAccountWithoutTheRight) {
   m_sim.profile().covertMask = 0;
   m_sim.profile().accounts[0].rights[kRightCovert] = c.maySeeCovert ? 1 : 0;
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   size_t rows = 0;
   Setup([&](DrivenFrame& f) {
     f.Menu(SetupMenu::kDisplay, 451);
@@ -297,8 +297,8 @@ TEST_P(CovertSaved, HidesTheShownCamerasFromAnAccountWithoutTheRight) {
 
   CScreenNet* net = dlg->Connection();
   const uint16_t shown = uint16_t((1u << c.channels) - 1);
-  ASSERT_TRUE(Pump([&] { return (net->CovertMask() & shown) == shown; }));
-  ASSERT_TRUE(Pump([&] { return (net->HiddenMask() & shown) == (c.maySeeCovert ? 0 : shown); }));
+  ASSERT_TRUE(Pump([&] { return (net->Session().CovertMask() & shown) == shown; }));
+  ASSERT_TRUE(Pump([&] { return (net->Session().HiddenMask() & shown) == (c.maySeeCovert ? 0 : shown); }));
   for (int ch = 0; ch < c.channels; ++ch)
     EXPECT_EQ(dlg->Display()->IsChannelHidden(ch), !c.maySeeCovert) << "camera " << ch;
 }
@@ -429,7 +429,7 @@ TEST_P(RecRegionE2E, BandsOverTheLivePictureAndTheWeekReachTheRecorder) {
   Use(c.fixture, 5);  // a Morvid recorder of model class 0: H.264 live video
   m_sim.live().height = c.height;
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone() && dlg->Connection()->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone() && dlg->Connection()->Session().IsLiveOn(); }));
   ASSERT_TRUE(Pump([&] {
     WORD available = 0;
     dlg->Display()->GetAvailableMask(&available);
@@ -507,7 +507,7 @@ TEST_P(RecRegionE2E, BandsOverTheLivePictureAndTheWeekReachTheRecorder) {
   Click(IDC_BTN_CONNECT);
   ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   std::vector<int> region, week;
   Setup([&](DrivenFrame& f) {
     f.Menu(SetupMenu::kRec, 453);
@@ -568,7 +568,7 @@ class RecCopyRefusedE2E : public SetupPagesE2E {
 TEST_F(RecCopyRefusedE2E, ShowsTheMainWindowsBox) {
   Use("record-2-2", 8);  // model class 1: 240 frames a second for 16 cameras at 2CIF, 15 each
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsHelloDone(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   bool stayed = false, reopened = false;
   Setup([&](DrivenFrame& f) {
     f.Menu(SetupMenu::kRec, 451);

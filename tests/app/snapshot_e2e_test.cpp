@@ -82,7 +82,7 @@ class SnapshotEndToEnd : public test::RecorderFixture {
     // usual wait.
     ASSERT_TRUE(Pump([&] {
       CScreenNet* net = dlg->Connection();
-      if (!net || !net->IsLiveOn()) return false;
+      if (!net || !net->Session().IsLiveOn()) return false;
       for (int c = 0; c < 16; ++c)
         if (m_sim.LiveLastIndex(c) < 4) return false;
       return true;
@@ -231,7 +231,7 @@ TEST_F(SnapshotEndToEnd, CancelWritesNothingAndAnUnwritableFolderIsReported) {
   ASSERT_TRUE(SaveAndWait());
   EXPECT_EQ(m_failureBoxes, 1);
   EXPECT_EQ(QDir(Saved()).entryList({"door_*"}, QDir::Files).size(), 4);
-  EXPECT_TRUE(dlg->Connection()->IsLiveOn());
+  EXPECT_TRUE(dlg->Connection()->Session().IsLiveOn());
 }
 
 TEST_F(SnapshotEndToEnd, ZoomFullScreenAndTheConnectionEndBringsItBack) {

@@ -167,7 +167,7 @@ class SoundEndToEnd : public test::RecorderFixture {
 
 TEST_F(SoundEndToEnd, AudioPlaysTheSelectedCamerasToneOnBothChannels) {
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLiveOn(); }));
   EXPECT_TRUE(sink->Played().empty());
   Click(IDC_BTN_AUDIO);
   ASSERT_TRUE(Pump([&] { return m_sim.AudioSwitchedOn() && Look(IDC_BTN_AUDIO) == 1; }));
@@ -175,7 +175,7 @@ TEST_F(SoundEndToEnd, AudioPlaysTheSelectedCamerasToneOnBothChannels) {
   size_t unequal = 0;
   std::vector<int16_t> left = LastOf(sink->Played(), 8000, &unequal);
   EXPECT_EQ(0u, unequal);
-  const int channel = dlg->Connection()->AudioChannel();
+  const int channel = dlg->Connection()->Session().AudioChannel();
   ASSERT_GE(channel, 0);
   const double want = 300.0 + 100.0 * channel;
   EXPECT_NEAR(want, fakes::ToneHz(left, 8000), want * 0.02);
@@ -184,7 +184,7 @@ TEST_F(SoundEndToEnd, AudioPlaysTheSelectedCamerasToneOnBothChannels) {
 
   // SelAudio moves to the next shown channel with sound: its tone follows.
   Click(IDC_SELAUDIO);
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->AudioChannel() == channel + 1; }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().AudioChannel() == channel + 1; }));
   const size_t before = sink->Played().size();
   ASSERT_TRUE(PlayUntil(before + 24000));
   left = LastOf(sink->Played(), 8000, &unequal);
@@ -223,17 +223,17 @@ TEST_F(SoundEndToEnd, AudioPlaysTheSelectedCamerasToneOnBothChannels) {
 // control moves; the figures are printed for the record.
 TEST_F(SoundEndToEnd, LiveAudioAgainstFfmpegOnTheRecordersBytes) {
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLiveOn(); }));
   Click(IDC_BTN_AUDIO);
-  ASSERT_TRUE(Pump([&] { return m_sim.AudioSwitchedOn() && dlg->Connection()->AudioChannel() >= 0; }));
-  const int channel = dlg->Connection()->AudioChannel();
+  ASSERT_TRUE(Pump([&] { return m_sim.AudioSwitchedOn() && dlg->Connection()->Session().AudioChannel() >= 0; }));
+  const int channel = dlg->Connection()->Session().AudioChannel();
   // Six batches of the default 40 blocks: almost 4 s.
   ASSERT_TRUE(Pump([&] {
     sink->Advance(10);
     return sink->WrittenLeft().size() >= 6 * 40 * kBlockSamples;
   }));
   Click(IDC_BTN_AUDIO);
-  EXPECT_EQ(channel, dlg->Connection()->AudioChannel());
+  EXPECT_EQ(channel, dlg->Connection()->Session().AudioChannel());
   CheckAgainstFfmpeg("live audio", channel, sink->WrittenLeft());
 }
 
@@ -241,7 +241,7 @@ TEST_F(SoundEndToEnd, LiveAudioAgainstFfmpegOnTheRecordersBytes) {
 // writes what the codec makes of the recorded blocks of its channel.
 TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLiveOn(); }));
   Click(IDC_BTN_AUDIO);
   ASSERT_TRUE(Pump([&] { return m_sim.AudioSwitchedOn(); }));
   ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("sound"));
@@ -288,7 +288,7 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
 
 TEST_F(SoundEndToEnd, MicrophoneReachesTheRecorderUntilMikeIsOff) {
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLoggedIn(); }));
   StartMike();
   ASSERT_TRUE(Pump([&] { return mic->IsOpen() && Look(IDC_BTN_MIKE) == 1; }));
   std::vector<int16_t> tone(2048 * 4);
@@ -339,7 +339,7 @@ TEST_F(SoundEndToEnd, RecorderEndingTwoWayAudioDropsWhatIsQueued) {
       {"the connection lost", [](sim::CRecorderSim& s) { s.CloseClient(); }},
   };
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLoggedIn(); }));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     StartMike();
@@ -362,7 +362,7 @@ TEST_F(SoundEndToEnd, RecorderEndingTwoWayAudioDropsWhatIsQueued) {
 TEST_F(SoundEndToEnd, MicrophoneThatCannotOpenEndsTwoWayAudio) {
   mic->failOpen = true;
   LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn(); }));
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLoggedIn(); }));
   const int boxes = m_boxesClosed;
   StartMike();
   ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(A_LISTEN_STOP_REQ).empty() && m_boxesClosed > boxes; }));

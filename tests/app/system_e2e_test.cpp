@@ -60,7 +60,7 @@ class SystemE2E : public test::RecorderFixture {
   }
   void OpenSetup() {
     LogIn();
-    ASSERT_TRUE(Pump([&] { return dlg->Connection()->IsLoggedIn() && dlg->Connection()->HasRight(kRightSetup); }));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLoggedIn() && dlg->Connection()->Session().HasRight(kRightSetup); }));
     Click(IDC_RSETUP);
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == 1; }, 30000));
     ASSERT_TRUE(Pump([&] { return frameTicks > 0; }, 30000)) << "the setup frame did not open";
@@ -107,7 +107,7 @@ TEST_F(SystemE2E, TheDstPageAsksTheRecordersClockAndTakesItsAnswer) {
   };
   OpenSetup();
   ASSERT_TRUE(Pump([&] { return answered; }, 30000));
-  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsDbRequestPending(); }));
+  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Session().IsDbRequestPending(); }));
   const auto asked = m_sim.MessagesOf(DVR_TIME_REQ);
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_TRUE(asked[0].payload.empty());
@@ -147,7 +147,7 @@ TEST_F(SystemE2E, InitializeSendsTheRequestAndClosesTheFrameWithoutAnUpdate) {
       ASSERT_TRUE(Pump([&] { return frameTicks > 0; }, 30000)) << "the setup frame did not open again";
     }
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INIT_REQ).size() == before + 1; }, 30000));
-    ASSERT_TRUE(Pump([&] { return !dlg->Connection()->IsDbRequestPending() && boxes == (refusal ? 2 : 1); }, 30000))
+    ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Session().IsDbRequestPending() && boxes == (refusal ? 2 : 1); }, 30000))
         << boxes << " boxes";
     ASSERT_TRUE(Pump([&] { return qobject_cast<CRemoteSetupDlg*>(QApplication::activeModalWidget()) == nullptr; }))
         << "the frame stays open";

@@ -122,7 +122,7 @@ class LiveMpeg4 : public testing::Test {
     std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
     net->Live().Decoders().SetDecoderSettings(settings);
     EXPECT_TRUE(net->StartConnect());
-    return Pump([&] { return net->IsLoggedIn() && net->IsLiveOn(); });
+    return Pump([&] { return net->Session().IsLoggedIn() && net->Session().IsLiveOn(); });
   }
   void TearDown() override {
     if (net) net->DestroyWindow();
@@ -166,7 +166,7 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
   const bool in = Login(k.product, k.channels);
   if (skipped) GTEST_SKIP() << "xvidcore (libxvidcore.so.4) is not installed: MPEG-4 pictures cannot be decoded";
   ASSERT_TRUE(in);
-  EXPECT_EQ(net->ModelFamily(), kFamilyKestra);
+  EXPECT_EQ(net->Session().ModelFamily(), kFamilyKestra);
   ASSERT_TRUE(recorder->LiveIsMpeg4());
   const uint16_t all = uint16_t(k.channels >= 16 ? 0xFFFF : (1u << k.channels) - 1);
   for (int c = 0; c < 16; ++c) EXPECT_EQ(net->Live().Decoders().HasVideoThread(c), ((all >> c) & 1) != 0) << c;
@@ -259,7 +259,7 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
     return net->Live().LiveFrames() > 20;
   }));
   net->Live().StopLive();
-  EXPECT_FALSE(net->IsLiveOn());
+  EXPECT_FALSE(net->Session().IsLiveOn());
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c));
   EXPECT_TRUE(owner.ended.load());
   ASSERT_TRUE(recorder->WaitFor([&] { return !recorder->MessagesOf(LIVE_STOP).empty(); }));

@@ -145,7 +145,7 @@ class Live : public testing::Test {
     std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
     net->Live().Decoders().SetDecoderSettings(settings);
     ASSERT_TRUE(net->StartConnect());
-    ASSERT_TRUE(Pump([&] { return net->IsLoggedIn(); }));
+    ASSERT_TRUE(Pump([&] { return net->Session().IsLoggedIn(); }));
   }
   void TearDown() override {
     if (net) net->DestroyWindow();
@@ -162,7 +162,7 @@ class Live : public testing::Test {
       r.SendMessage(LIVE_CHANNEL_INFO, info);
     });
     Login();
-    ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+    ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));
   }
   // The newest picture of a channel as the display shows it (I420 planes;
   // empty while there is none).
@@ -186,7 +186,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   recorder.live().fragmentSize = 1000;
   recorder.live().keyInterval = 5;
   Login();
-  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));
   EXPECT_EQ(owner.startedWith, 16);
   auto reqs = recorder.MessagesOf(LIVE_REQ);
   ASSERT_FALSE(reqs.empty());
@@ -214,7 +214,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   for (int c = 1; c < 16; ++c) EXPECT_NE(Planes(c), Planes(0)) << c;
   // Audio blocks came with the video; channel 3's tone went to the audio thread.
   EXPECT_GT(net->Live().LiveAudioBlocks(), 0u);
-  EXPECT_EQ(net->AudioMask(), 0x000Fu);
+  EXPECT_EQ(net->Session().AudioMask(), 0x000Fu);
   std::lock_guard<std::mutex> g(owner.audioLock);
   EXPECT_FALSE(owner.audioRecords.empty());
 }
@@ -238,7 +238,7 @@ TEST_F(Live, CameraLikeStreamDecodesAsFfmpegDoes) {
   recorder.live().loopFrames = 10;
   recorder.live().cameraH264 = true;
   Login();
-  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));
   ASSERT_TRUE(Pump([&] {
     for (int c : {0, 15})
       if (!HasPicture(c) || recorder.LiveLastIndex(c) < 7) return false;
@@ -302,7 +302,7 @@ TEST_F(Live, DecodingThreadsRunOnTheThreadsTheyAreHanded) {
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 16; ++c)
       if (owner.core.Pictures().Picture(c).order != PlaneOrder::kI420) return false;
-    return net->IsLiveOn();
+    return net->Session().IsLiveOn();
   }));
   EXPECT_EQ(16u, parked.ThreadCount());
 }
@@ -316,7 +316,7 @@ TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
   Login();
   ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() > 20; }));
   net->Live().StopLive();
-  EXPECT_FALSE(net->IsLiveOn());
+  EXPECT_FALSE(net->Session().IsLiveOn());
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c));
   EXPECT_TRUE(owner.ended.load());
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_STOP).empty(); }));
@@ -383,13 +383,13 @@ TEST_F(Live, AudioRecordOfTheSelectedChannelByItsOrdinal) {
   // With no channel chosen the block's first channel with sound plays...
   ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
   ASSERT_TRUE(Pump([&] { return net->Live().LiveAudioBlocks() == 1; }));
-  EXPECT_EQ(net->AudioMask(), 0x0Au);
+  EXPECT_EQ(net->Session().AudioMask(), 0x0Au);
   // ...the receive thread only posts the new mask; the choice is made where
   // the owner hands it on (its user-interface thread, here this one).
-  EXPECT_EQ(net->AudioChannel(), -1);
+  EXPECT_EQ(net->Session().AudioChannel(), -1);
   EXPECT_EQ(owner.audioMaskPosts.load(), 1);
   net->Live().Audio().OnAudioMask(owner.audioMask);
-  EXPECT_EQ(net->AudioChannel(), 1);
+  EXPECT_EQ(net->Session().AudioChannel(), 1);
   // ...and once channel 3 is chosen, its record: the second of the block.
   // The mask did not change: nothing more is posted.
   net->Live().Audio().SelectAudioChannelOf(3);
@@ -409,8 +409,8 @@ TEST_F(Live, RefusedLiveRequestReportsAndLogsOut) {
   net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   ASSERT_TRUE(net->StartConnect());
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_REQ).empty(); }));
-  ASSERT_TRUE(Pump([&] { return !net->IsLoggedIn() && net->IsHelloDone(); }));
-  EXPECT_FALSE(net->IsLiveOn());
+  ASSERT_TRUE(Pump([&] { return !net->Session().IsLoggedIn() && net->Session().IsHelloDone(); }));
+  EXPECT_FALSE(net->Session().IsLiveOn());
   EXPECT_TRUE(net->Live().IsLiveRequestPending());
 }
 

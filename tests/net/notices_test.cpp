@@ -185,19 +185,19 @@ TEST_F(Notices, CovertCamerasHiddenFromAnAccountWithoutTheRight) {
   // The account is found whatever the case of its name, in slot 1; its
   // password is the first eight bytes of the slot's.
   EXPECT_EQ(net->Rights().UserSlot(), 1);
-  EXPECT_FALSE(net->HasRight(kRightCovert));
-  EXPECT_TRUE(net->HasRight(kRightSetup));
+  EXPECT_FALSE(net->Session().HasRight(kRightCovert));
+  EXPECT_TRUE(net->Session().HasRight(kRightSetup));
   EXPECT_TRUE(net->Facts().PasswordMatches("pw123456"));
-  EXPECT_EQ(net->CovertMask(), 0x0088);
-  EXPECT_EQ(net->HiddenMask(), 0x0088);
-  EXPECT_EQ(net->CameraName(3), "Door");
-  EXPECT_EQ(net->CameraName(4), "");
+  EXPECT_EQ(net->Session().CovertMask(), 0x0088);
+  EXPECT_EQ(net->Session().HiddenMask(), 0x0088);
+  EXPECT_EQ(net->Session().CameraName(3), "Door");
+  EXPECT_EQ(net->Session().CameraName(4), "");
   // Their live frames are dropped before they are decoded.
   CScreenNetTestAccess::SetLiveOn(*net, true);
-  EXPECT_TRUE(IsLiveFrameDropped(*net, 7));
-  EXPECT_FALSE(IsLiveFrameDropped(*net, 6));
+  EXPECT_TRUE(IsLiveFrameDropped(net->Session(), 7));
+  EXPECT_FALSE(IsLiveFrameDropped(net->Session(), 6));
   CScreenNetTestAccess::SetLiveOn(*net, false);
-  EXPECT_FALSE(IsLiveFrameDropped(*net, 7));
+  EXPECT_FALSE(IsLiveFrameDropped(net->Session(), 7));
   EXPECT_GT(owner.hiddenChanges.load(), 0);
 }
 
@@ -208,7 +208,7 @@ TEST_F(Notices, CovertChangeStartsThePictureOver) {
   ASSERT_TRUE(Read(3));
   const uint32_t serial = net->Live().StreamSerial();
   const int changes = owner.hiddenChanges;
-  EXPECT_EQ(net->HiddenMask(), 0x0002);
+  EXPECT_EQ(net->Session().HiddenMask(), 0x0002);
   // The same rights again: the covert cameras are as they were.
   Feed(RightChange({{"admin", "1234", "111110101"}}));
   ASSERT_TRUE(Read(1));
@@ -219,7 +219,7 @@ TEST_F(Notices, CovertChangeStartsThePictureOver) {
   ASSERT_TRUE(Read(2));
   EXPECT_EQ(net->Live().StreamSerial(), serial + 1);
   EXPECT_GT(owner.hiddenChanges.load(), changes);
-  EXPECT_EQ(net->HiddenMask(), 0x0006);
+  EXPECT_EQ(net->Session().HiddenMask(), 0x0006);
 }
 
 TEST_F(Notices, LiveViewRightsHideChannelsFromEveryAccount) {
@@ -229,12 +229,12 @@ TEST_F(Notices, LiveViewRightsHideChannelsFromEveryAccount) {
   Feed(Message(NETLIVE_CH_CHANGE, live));
   Feed(DbChange(0x0001, ""));  // covert, but the account may see covert cameras
   ASSERT_TRUE(Read(3));
-  EXPECT_EQ(net->HiddenMask(), 0x0020);
+  EXPECT_EQ(net->Session().HiddenMask(), 0x0020);
   // A notice of another size takes every live-view right away.
   Feed(Message(NETLIVE_CH_CHANGE, Bytes(900, 1)));
   Feed(DbChange(0x0001, ""));
   ASSERT_TRUE(Read(2));
-  EXPECT_EQ(net->HiddenMask(), 0xFFFF);
+  EXPECT_EQ(net->Session().HiddenMask(), 0xFFFF);
 }
 
 TEST_F(Notices, AnAccountThatIsGoneEndsTheConnection) {
@@ -267,9 +267,9 @@ TEST_F(Notices, SecondRightsNoticeCountsSlotsFromSix) {
   Feed(RightChange2(accounts));
   ASSERT_TRUE(Read(2));
   EXPECT_EQ(net->Rights().UserSlot(), 10);
-  EXPECT_FALSE(net->HasRight(kRightRecord));
-  EXPECT_FALSE(net->HasRight(kRightCovert));
-  EXPECT_TRUE(net->HasRight(kRightSearch));
+  EXPECT_FALSE(net->Session().HasRight(kRightRecord));
+  EXPECT_FALSE(net->Session().HasRight(kRightCovert));
+  EXPECT_TRUE(net->Session().HasRight(kRightSearch));
   EXPECT_TRUE(net->Facts().PasswordMatches("abcdefgh"));
 }
 
@@ -278,11 +278,11 @@ TEST_F(Notices, RecordingStateAndNoticesOfTheWrongSize) {
   PutBE32(status.data() + 4, 5);
   Feed(Message(REC_STATUS, status));
   ASSERT_TRUE(Read(1));
-  EXPECT_TRUE(net->IsRecordOn());
+  EXPECT_TRUE(net->Session().IsRecordOn());
   PutBE32(status.data() + 4, 6);
   Feed(Message(REC_STATUS, status));
   ASSERT_TRUE(Read(1));
-  EXPECT_FALSE(net->IsRecordOn());
+  EXPECT_FALSE(net->Session().IsRecordOn());
   // Notices of other sizes are read whole and dropped: the stream stays in
   // step and nothing changes.
   Feed(Message(REC_STATUS, Bytes(12, 0)));
@@ -291,10 +291,10 @@ TEST_F(Notices, RecordingStateAndNoticesOfTheWrongSize) {
   Feed(Message(RIGHT_CHANGE2, Bytes(3651, 0)));
   Feed(DbChange(0x0010, "Gate"));
   ASSERT_TRUE(Read(5));
-  EXPECT_FALSE(net->IsRecordOn());
-  EXPECT_EQ(net->CovertMask(), 0x0010);
-  EXPECT_EQ(net->CameraName(3), "Gate");
-  for (int row = 0; row < kRightRows; ++row) EXPECT_TRUE(net->HasRight(row));
+  EXPECT_FALSE(net->Session().IsRecordOn());
+  EXPECT_EQ(net->Session().CovertMask(), 0x0010);
+  EXPECT_EQ(net->Session().CameraName(3), "Gate");
+  for (int row = 0; row < kRightRows; ++row) EXPECT_TRUE(net->Session().HasRight(row));
 }
 
 // ---- Recording, alarms and the recorder's blocks ----------------------------
@@ -380,20 +380,20 @@ Bytes Word(uint32_t v) {
 TEST_F(Notices, RecordingAnswersSetTheRecordButton) {
   Feed(Message(REC_ON_ACK, Word(51)));
   ASSERT_TRUE(Read(1));
-  EXPECT_TRUE(net->IsRecordOn());
+  EXPECT_TRUE(net->Session().IsRecordOn());
   ASSERT_TRUE(testutil::Pump([&] { return owner.LastLook(IDC_PLAY_RECORD) == int(ButtonLook::kLit); }));
   Feed(Message(REC_ON_ACK, Word(50)));
   ASSERT_TRUE(Read(1));
-  EXPECT_FALSE(net->IsRecordOn());
+  EXPECT_FALSE(net->Session().IsRecordOn());
   ASSERT_TRUE(testutil::Pump([&] { return owner.LastLook(IDC_PLAY_RECORD) == int(ButtonLook::kNormal); }));
   Feed(Message(REC_OFF_ACK, Word(49)));
   ASSERT_TRUE(Read(1));
-  EXPECT_TRUE(net->IsRecordOn());
+  EXPECT_TRUE(net->Session().IsRecordOn());
   // A short answer says nothing; a refusal is reported.
   Feed(Message(REC_OFF_ACK, Bytes(2, 0)));
   Feed(Message(REC_ON_NACK, Word(1)));
   ASSERT_TRUE(Read(2));
-  EXPECT_TRUE(net->IsRecordOn());
+  EXPECT_TRUE(net->Session().IsRecordOn());
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
 }
 
@@ -442,11 +442,11 @@ TEST_F(Notices, AnUncoveredCameraIsRepaintedToo) {
   ASSERT_TRUE(Read(2));
   Feed(DbChange(0x0004, ""));
   ASSERT_TRUE(Read(1));
-  EXPECT_EQ(net->HiddenMask(), 0x0004);
+  EXPECT_EQ(net->Session().HiddenMask(), 0x0004);
   const int changes = owner.hiddenChanges;
   Feed(DbChange(0x0000, ""));
   ASSERT_TRUE(Read(1));
-  EXPECT_EQ(net->HiddenMask(), 0x0000);
+  EXPECT_EQ(net->Session().HiddenMask(), 0x0000);
   EXPECT_EQ(owner.hiddenChanges.load(), changes + 1) << "the camera shown again is repainted";
   // The same notice again changes nothing on the screen.
   Feed(DbChange(0x0000, ""));
@@ -484,10 +484,10 @@ class CountingSink : public IReplySink {
 
 TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
   CountingSink search, prompt, setup, panel;
-  net->SetReplySink(ReplyWindow::kRemoteSearch, &search);
-  net->SetReplySink(ReplyWindow::kRemoteSearchPrompt, &prompt);
-  net->SetReplySink(ReplyWindow::kRemoteSetup, &setup);
-  net->SetReplySink(ReplyWindow::kPtzPanel, &panel);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &search);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSearchPrompt, &prompt);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSetup, &setup);
+  net->Sinks().SetReplySink(ReplyWindow::kPtzPanel, &panel);
   Feed(Hello());  // a newer recorder
   ASSERT_TRUE(Read(1));
   CScreenNetTestAccess::SetTransfer(*net, true);
@@ -511,14 +511,14 @@ TEST_F(Notices, WithdrawnRightsCloseWhatTheyCover) {
   EXPECT_EQ((std::vector<std::pair<UINT, WPARAM>>{{WM_RIGHT_TABS, 0}}), search.Notices());
   for (ReplyWindow w : {ReplyWindow::kRemoteSearch, ReplyWindow::kRemoteSearchPrompt, ReplyWindow::kRemoteSetup,
                         ReplyWindow::kPtzPanel})
-    net->SetReplySink(w, nullptr);
+    net->Sinks().SetReplySink(w, nullptr);
 }
 
 // The search window hears which tabs the rights leave it; without the
 // search right nothing of a playback is kept for reopening it.
 TEST_F(Notices, TheSearchWindowKeepsTheTabsOfTheRightsLeft) {
   CountingSink search;
-  net->SetReplySink(ReplyWindow::kRemoteSearch, &search);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &search);
   Feed(Hello());  // a newer recorder
   ASSERT_TRUE(Read(1));
   auto played = [&] {
@@ -558,7 +558,7 @@ TEST_F(Notices, TheSearchWindowKeepsTheTabsOfTheRightsLeft) {
   ASSERT_TRUE(Read(1));
   EXPECT_EQ(before, search.Notices().size());
   EXPECT_EQ(1, search.closes.load());
-  net->SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
 }
 
 // ---- The configuration record exchange ---------------------------------------
@@ -608,7 +608,7 @@ TEST_F(Notices, ARecordInFragmentsGoesBackEditedWithANewCrc) {
   EXPECT_TRUE(owner.Posts(WM_DB_INFO_ACK).empty());
   ASSERT_TRUE(Read(1));
   ASSERT_TRUE(testutil::Pump([&] { return owner.Posts(WM_DB_INFO_ACK).size() == 1; }));
-  EXPECT_TRUE(net->IsDbRequestPending()) << "the record is with the main window";
+  EXPECT_TRUE(net->Session().IsDbRequestPending()) << "the record is with the main window";
 
   std::vector<uint8_t> buf(0xFC00, 0xEE);
   ASSERT_TRUE(net->Config().TakeConfigRecord(buf.data()));
@@ -624,10 +624,10 @@ TEST_F(Notices, ARecordInFragmentsGoesBackEditedWithANewCrc) {
   EXPECT_EQ(uint32_t(crc), GetBE32(up.payload.data()));
   EXPECT_EQ(uint8_t(record[100] ^ 0xFF), up.payload[104]);
   EXPECT_EQ(record[101], up.payload[105]);
-  EXPECT_TRUE(net->IsDbRequestPending());
+  EXPECT_TRUE(net->Session().IsDbRequestPending());
   Feed(Message(DB_UPDATE_ACK, {}));
   ASSERT_TRUE(Read(1));
-  EXPECT_FALSE(net->IsDbRequestPending());
+  EXPECT_FALSE(net->Session().IsDbRequestPending());
   EXPECT_EQ(0u, net->Config().EditedRecordLength()) << "the accepted record is not kept";
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
   EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupSaved), 0));
@@ -645,7 +645,7 @@ TEST_F(Notices, ARecordTooLongForOneMessageIsNotSentBack) {
   EXPECT_EQ(69996u, net->Config().EditedRecordLength());
   EXPECT_FALSE(net->Config().SendDbUpdate(buf.data()));
   EXPECT_TRUE(NothingSent());
-  EXPECT_FALSE(net->IsDbRequestPending());
+  EXPECT_FALSE(net->Session().IsDbRequestPending());
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
   EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupNotSent), int(kSetupTooLarge)));
 }
@@ -669,7 +669,7 @@ TEST_F(Notices, DamagedOrRefusedRecordsEndTheExchange) {
     ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
     Feed(c.messages);
     ASSERT_TRUE(Read(c.reads));
-    EXPECT_FALSE(net->IsDbRequestPending());
+    EXPECT_FALSE(net->Session().IsDbRequestPending());
     std::vector<uint8_t> buf(0xFC00);
     EXPECT_FALSE(net->Config().TakeConfigRecord(buf.data()));
     if (c.status.first >= 0) {
@@ -703,11 +703,11 @@ TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
   EXPECT_FALSE(net->Config().ResendDbUpdate()) << "still waiting for the answer";
   Feed(Message(DB_UPDATE_NACK, Word(81)));
   ASSERT_TRUE(Read(1));
-  EXPECT_FALSE(net->IsDbRequestPending());
+  EXPECT_FALSE(net->Session().IsDbRequestPending());
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
   EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusSetupNotSaved), 1));
   ASSERT_TRUE(net->Config().ResendDbUpdate());
-  EXPECT_TRUE(net->IsDbRequestPending());
+  EXPECT_TRUE(net->Session().IsDbRequestPending());
   const RecorderReply again = Sent();
   ASSERT_EQ(DB_UPDATE_REQ, again.header.Command());
   EXPECT_EQ(1004u, again.payload.size());
@@ -760,7 +760,7 @@ TEST_F(Notices, RelayBlockOfTheRightSizeOnly) {
   ASSERT_TRUE(testutil::Pump([&] { return owner.LastLook(IDC_RELAYCTRL) == int(ButtonLook::kLit); }));
   // Switching sends the block back with its first byte changed, and waits.
   net->Config().ToggleRelay();
-  EXPECT_TRUE(net->IsDbRequestPending());
+  EXPECT_TRUE(net->Session().IsDbRequestPending());
   net->Config().ToggleRelay();
   const RecorderReply set = Sent();
   ASSERT_EQ(SET_DB_UPDATABLE, set.header.Command());
@@ -772,7 +772,7 @@ TEST_F(Notices, RelayBlockOfTheRightSizeOnly) {
   EXPECT_TRUE(NothingSent()) << "no configuration request meanwhile";
   Feed(Message(SET_DB_UPDATABLE_NACK, Word(51)));
   ASSERT_TRUE(Read(1));
-  EXPECT_FALSE(net->IsDbRequestPending());
+  EXPECT_FALSE(net->Session().IsDbRequestPending());
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
   EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusRelayRefused), 2));
 }
@@ -783,7 +783,7 @@ TEST_F(Notices, FirmwareRepliesReachTheOpenDialogOnly) {
   Feed(Message(FW_UPDATE_ACK, {}));
   ASSERT_TRUE(Read(2));
   CountingSink dlg;
-  net->SetReplySink(ReplyWindow::kFirmware, &dlg);
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, &dlg);
   struct Case {
     uint16_t command;
     Bytes payload;
@@ -803,5 +803,5 @@ TEST_F(Notices, FirmwareRepliesReachTheOpenDialogOnly) {
     EXPECT_EQ(cases[i].msg, FirmwareReplyMessage(got[i].header.Command()));
     EXPECT_EQ(cases[i].reason, GetBE32(got[i].payload.data()));
   }
-  net->SetReplySink(ReplyWindow::kFirmware, nullptr);
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
 }

@@ -350,17 +350,17 @@ TEST_F(PtzNet, ClockNotices) {
 
 TEST_F(PtzNet, CameraInfoKeepsTheOldBlockOnAWrongSize) {
   CScreenNetTestAccess::SetLiveOn(*net, true);
-  EXPECT_EQ(1, net->CameraInfo(3));
+  EXPECT_EQ(1, net->Session().CameraInfo(3));
   Bytes info(16, 1);
   info[3] = 0;
   Feed(Message(CAM_INFO_CHANGE, info));
-  EXPECT_EQ(0, net->CameraInfo(3));
+  EXPECT_EQ(0, net->Session().CameraInfo(3));
   EXPECT_EQ(0xFFF7, owner.available.load());
   const int repaints = owner.hiddenChanges.load();
   owner.available = 0;
   Feed(Message(CAM_INFO_CHANGE, Bytes(15, 0)));
-  EXPECT_EQ(0, net->CameraInfo(3));
-  EXPECT_EQ(1, net->CameraInfo(4));
+  EXPECT_EQ(0, net->Session().CameraInfo(3));
+  EXPECT_EQ(1, net->Session().CameraInfo(4));
   // The old block's mask is applied again and the display repainted.
   EXPECT_EQ(0xFFF7, owner.available.load());
   EXPECT_EQ(repaints + 1, owner.hiddenChanges.load());

@@ -78,7 +78,7 @@ TEST_F(Receive, EveryPayloadIsReadSoTheNextHeaderIsFound) {
   add(odd);
   Feed(s);
   EXPECT_EQ(4, ReadToEnd());
-  EXPECT_TRUE(net->IsLiveOn());
+  EXPECT_TRUE(net->Session().IsLiveOn());
   EXPECT_TRUE(net->IsAudioOn());
   EXPECT_EQ(owner.available, 0x000F);
 }

@@ -156,11 +156,11 @@ class RemotePlay : public testing::Test {
     net->Player().SetCommandPauses(0, 0, 0);
     net->Live().SetStopPauses(0, 0);
     ASSERT_TRUE(net->StartConnect());
-    ASSERT_TRUE(Pump([&] { return net->IsLoggedIn(); }));
+    ASSERT_TRUE(Pump([&] { return net->Session().IsLoggedIn(); }));
   }
   void StartAt(uint32_t seconds, uint32_t mask = 0xFFFF) {
     ASSERT_TRUE(net->SearchLink().StartRemotePlay(mask, Archive().start + seconds));
-    ASSERT_TRUE(Pump([&] { return net->IsRemotePlayOn(); }));
+    ASSERT_TRUE(Pump([&] { return net->Session().IsRemotePlayOn(); }));
   }
   void TearDown() override {
     if (net) net->DestroyWindow();
@@ -196,9 +196,9 @@ class RemotePlay : public testing::Test {
 
 TEST_F(RemotePlay, SixteenPanesShowTheArchiveOfTheAskedTimePixelExact) {
   Login();
-  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));
   StartAt(100);
-  EXPECT_FALSE(net->IsLiveOn());
+  EXPECT_FALSE(net->Session().IsLiveOn());
   EXPECT_FALSE(net->Player().Request().IsRequestPending());
   EXPECT_EQ(owner.playbackStarts, 16);
   EXPECT_EQ(owner.core.m_nDisplayMode.load(), kDisplayRemotePlay);
@@ -233,8 +233,8 @@ TEST_F(RemotePlay, SixteenPanesShowTheArchiveOfTheAskedTimePixelExact) {
   }
   for (int c = 1; c < 16; ++c) EXPECT_NE(Planes(c), Planes(0)) << c;
   // The play clock stands at a time of the archive that was sent.
-  EXPECT_GE(net->PlayTime(), Archive().start + 100);
-  EXPECT_LE(net->PlayTime(), recorder.playback().TimeOf(last));
+  EXPECT_GE(net->Session().PlayTime(), Archive().start + 100);
+  EXPECT_LE(net->Session().PlayTime(), recorder.playback().TimeOf(last));
 }
 
 TEST_F(RemotePlay, CreditsAreNeverExceededAndRenewedEvery48Frames) {
@@ -308,7 +308,7 @@ TEST(RemotePlayPacing, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
   }
   ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
   ASSERT_TRUE(net.ReceiveMessage());  // the answer
-  ASSERT_TRUE(net.IsRemotePlayOn());
+  ASSERT_TRUE(net.Session().IsRemotePlayOn());
   std::vector<int64_t> waits;
   for (int i = 0; i < 4; ++i) {
     const int64_t before = clock.NowMs();
@@ -358,7 +358,7 @@ TEST(RemotePlayPacing, TheRunningCreditGoesOutWithoutHoldingTheReceiveThread) {
   }
   ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
   ASSERT_TRUE(net.ReceiveMessage());
-  ASSERT_TRUE(net.IsRemotePlayOn());
+  ASSERT_TRUE(net.Session().IsRemotePlayOn());
   // Commands now pause for twenty seconds after each send; continuous play
   // must not: the receive thread would stand still that long at every
   // renewal and playback would fall behind its clock.
@@ -376,7 +376,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   Login();
   StartAt(20, 0x0001);
   ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() >= 3; }));
-  EXPECT_EQ(net->PlayMode(), kPlayForward);
+  EXPECT_EQ(net->Session().PlayMode(), kPlayForward);
   EXPECT_EQ(net->Player().Progress().PlayStep(), 1);
 
   size_t mark = recorder.Messages().size();
@@ -393,7 +393,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   // A step forward from the pause: forward from the clock's time, one credit;
   // the frame it resumes from then asks for the next single step.
   mark = recorder.Messages().size();
-  const uint32_t clockTime = net->PlayTime();
+  const uint32_t clockTime = net->Session().PlayTime();
   const uint32_t queued = net->Player().FramesQueued();
   net->Player().Control(kPlayStepForward);
   ASSERT_TRUE(Pump([&] { return recorder.MessagesOf(PLAY_NEXT_STEP).size() == 1; })) << [&] {
@@ -446,7 +446,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
 
   // Stop: RPLAY_STOP, the decoding threads gone, the display back.
   net->Player().Stop();
-  EXPECT_FALSE(net->IsRemotePlayOn());
+  EXPECT_FALSE(net->Session().IsRemotePlayOn());
   EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
   EXPECT_EQ(owner.playbackEnds, 1);
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c)) << c;
@@ -528,7 +528,7 @@ TEST_F(RemotePlay, RefusalsReportTheirReasons) {
     EXPECT_EQ(recorder.MessagesOf(PLAY_ON_REQ).size(), ++requests);
     Pump([&] { return !owner.Statuses().empty(); }, c.status.empty() ? 300 : 10000);
     EXPECT_EQ(owner.Statuses(), c.status) << c.reason;
-    EXPECT_FALSE(net->IsRemotePlayOn());
+    EXPECT_FALSE(net->Session().IsRemotePlayOn());
   }
 }
 
@@ -536,12 +536,12 @@ TEST_F(RemotePlay, FailureGoesBackToLive) {
   Archive().failAfterFrames = 5;
   Archive().failReason = 53;
   Login();
-  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));
   const size_t liveRequests = recorder.MessagesOf(LIVE_REQ).size();
   StartAt(5, 0x0001);
-  ASSERT_TRUE(Pump([&] { return !net->IsRemotePlayOn() && recorder.MessagesOf(LIVE_REQ).size() > liveRequests; }));
+  ASSERT_TRUE(Pump([&] { return !net->Session().IsRemotePlayOn() && recorder.MessagesOf(LIVE_REQ).size() > liveRequests; }));
   EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
-  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));
   ASSERT_TRUE(Pump([&] {
     for (auto s : owner.Statuses())
       if (s == std::make_pair(int(kStatusRequestRefused), 4)) return true;
@@ -552,7 +552,7 @@ TEST_F(RemotePlay, FailureGoesBackToLive) {
 TEST_F(RemotePlay, AnUnansweredRequestIsDroppedAndLiveWorksAgain) {
   Archive().silent = true;
   Login();
-  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));
   net->Player().Request().SetRequestTimeout(300);
   net->Live().StopLive();
   ASSERT_TRUE(net->SearchLink().StartRemotePlay(0xFFFF, Archive().start));
@@ -562,7 +562,7 @@ TEST_F(RemotePlay, AnUnansweredRequestIsDroppedAndLiveWorksAgain) {
   EXPECT_EQ(recorder.MessagesOf(LIVE_REQ).size(), liveRequests);
   ASSERT_TRUE(Pump([&] { return !net->Player().Request().IsRequestPending(); }));
   net->Live().SendLiveRequest();
-  ASSERT_TRUE(Pump([&] { return net->IsLiveOn(); }));
+  ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));
 }
 
 TEST_F(RemotePlay, AShortRecordIsDroppedAndTheSpeedBitsAreNoAudioBit) {

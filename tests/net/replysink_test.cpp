@@ -43,9 +43,9 @@ class Owner : public IRecorderWindowOwner {
  public:
   explicit Owner(CScreenNet* n) : net(n) {}
   INetSender* Sender() override { return net; }
-  const IRecorderSession& Session() const override { return net ? *net : NoSession(); }
+  const IRecorderSession& Session() const override { return net ? net->Session() : NoSession(); }
   void SetReplySink(ReplyWindow which, IReplySink* sink) override {
-    if (net) net->SetReplySink(which, sink);
+    if (net) net->Sinks().SetReplySink(which, sink);
   }
   ISearchConnection* SearchConnection() override { return net ? &net->SearchLink() : nullptr; }
   IDownloadHost* DownloadHost() override { return nullptr; }
@@ -87,16 +87,16 @@ TEST(ReplySink, AWindowIsRegisteredWhileItLivesAndClosedByTheConnection) {
   {
     CReplyRegistration r1(&owner, ReplyWindow::kRemoteSetup, &setup.queue);
     CReplyRegistration r2(&owner, ReplyWindow::kRemoteSearch, &search.queue);
-    EXPECT_TRUE(net.HasReplySink(ReplyWindow::kRemoteSetup));
-    EXPECT_TRUE(net.CommandState().searchWindowOpen);
+    EXPECT_TRUE(net.Sinks().HasReplySink(ReplyWindow::kRemoteSetup));
+    EXPECT_TRUE(net.Session().CommandState().searchWindowOpen);
     // Resetting the recorder's setup closes the setup frame only.
     net.Config().SendDbInit();
     ASSERT_TRUE(testutil::Pump([&] { return setup.closes == 1; }));
     EXPECT_EQ(search.closes, 0);
   }
   // Gone with its window: nothing reaches it any more.
-  EXPECT_FALSE(net.HasReplySink(ReplyWindow::kRemoteSetup));
-  EXPECT_FALSE(net.CommandState().searchWindowOpen);
+  EXPECT_FALSE(net.Sinks().HasReplySink(ReplyWindow::kRemoteSetup));
+  EXPECT_FALSE(net.Session().CommandState().searchWindowOpen);
   net.Config().SendDbInit();
   testutil::Pump([] { return false; }, 100);
   EXPECT_EQ(setup.closes, 1);

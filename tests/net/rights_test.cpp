@@ -71,10 +71,10 @@ TEST(Rights, CommandMatrix) {
 TEST(Rights, GrantedUntilTheRecorderSaysOtherwise) {
   fakes::NetOwner owner;
   CScreenNet net(&owner);
-  for (int row = 0; row < kRightRows; ++row) EXPECT_TRUE(net.HasRight(row)) << row;
-  EXPECT_FALSE(net.HasRight(kRightRows));
-  EXPECT_FALSE(net.HasRight(-1));
-  const CommandFacts f = net.CommandState();
+  for (int row = 0; row < kRightRows; ++row) EXPECT_TRUE(net.Session().HasRight(row)) << row;
+  EXPECT_FALSE(net.Session().HasRight(kRightRows));
+  EXPECT_FALSE(net.Session().HasRight(-1));
+  const CommandFacts f = net.Session().CommandState();
   for (bool r : f.rights) EXPECT_TRUE(r);
   EXPECT_FALSE(f.loggedIn);
   EXPECT_FALSE(f.searchWindowOpen);
@@ -91,8 +91,8 @@ TEST(Rights, OpenSearchWindowBlocksASecondOne) {
   fakes::NetOwner owner;
   CScreenNet net(&owner);
   CReplyQueue queue(kNoWindow);
-  net.SetReplySink(ReplyWindow::kRemoteSearch, &queue);
-  EXPECT_TRUE(net.CommandState().searchWindowOpen);
-  net.SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
-  EXPECT_FALSE(net.CommandState().searchWindowOpen);
+  net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &queue);
+  EXPECT_TRUE(net.Session().CommandState().searchWindowOpen);
+  net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+  EXPECT_FALSE(net.Session().CommandState().searchWindowOpen);
 }

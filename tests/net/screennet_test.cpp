@@ -96,12 +96,12 @@ class NetTest : public ::testing::Test {
   std::unique_ptr<CScreenNet> Connect(const char* id = "Admin", const char* pw = "1234") {
     auto net = std::make_unique<CScreenNet>(&m_owner);
     net->Facts().SetLogin("127.0.0.1", m_sim->Port(), id, pw, "test site");
-    net->SetKeepAliveInterval(100);
+    net->KeepAlive().SetKeepAliveInterval(100);
     EXPECT_TRUE(net->StartConnect());
     return net;
   }
   bool WaitLoggedIn(CScreenNet& net) {
-    return m_owner.Pump([&] { return net.IsHelloDone(); });
+    return m_owner.Pump([&] { return net.Session().IsHelloDone(); });
   }
 
   FakeOwner m_owner;
@@ -116,8 +116,8 @@ TEST_F(NetTest, LoginAcceptedForKestraAndMorvid) {
     StartSim(sim::MakeProfile(number, 8));
     auto net = Connect();
     ASSERT_TRUE(WaitLoggedIn(*net));
-    EXPECT_TRUE(net->IsLoggedIn());
-    EXPECT_EQ(number <= 1 ? 1 : 4, net->ModelFamily());
+    EXPECT_TRUE(net->Session().IsLoggedIn());
+    EXPECT_EQ(number <= 1 ? 1 : 4, net->Session().ModelFamily());
     EXPECT_EQ(8, net->Facts().Hello().channel_num);
     EXPECT_TRUE(net->Facts().IsNewerFirmware());  // version 2.3
     EXPECT_TRUE(net->Facts().IsViewChSupported());
@@ -155,8 +155,8 @@ TEST_F(NetTest, OtherFamiliesAreRefused) {
     ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(2, 0); }));
     EXPECT_TRUE(owner.HasMessage(WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused));
     EXPECT_STREQ("Not Kestra-4 or Morvid-4 !", NetPlainBoxText(kPlainBoxModelRefused));
-    EXPECT_FALSE(net.IsLoggedIn());
-    EXPECT_FALSE(net.IsHelloDone());
+    EXPECT_FALSE(net.Session().IsLoggedIn());
+    EXPECT_FALSE(net.Session().IsHelloDone());
     EXPECT_TRUE(m_sim->MessagesOf(LIVE_REQ).empty());
     net.DestroyWindow();
     EXPECT_EQ(0, m_sim->KeepAliveCount());
@@ -181,7 +181,7 @@ TEST_F(NetTest, WrongPasswordAndUnknownUser) {
     ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 1); }));
     // The recorder closes after its goodbye: the loss is reported as well.
     ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
-    EXPECT_FALSE(net->IsLoggedIn());
+    EXPECT_FALSE(net->Session().IsLoggedIn());
     EXPECT_TRUE(m_owner.HasLog(kLogConnectionFailed));
     net->DestroyWindow();
     EXPECT_FALSE(m_owner.HasLog(kLogLogout));
@@ -222,7 +222,7 @@ TEST_F(NetTest, HelloTimeOut) {
   m_sim->script().neverAnswerHello = true;
   auto net = std::make_unique<CScreenNet>(&m_owner);
   net->Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
-  net->SetHelloTimeout(300);
+  net->Intervals().helloTimeoutMs = 300;
   net->StartConnect();
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(1, 4); }));
   EXPECT_TRUE(m_owner.HasStatus(2, 1));  // the owner disconnects without a second box
@@ -253,14 +253,14 @@ TEST_F(NetTest, JunkBeforeTheHelloAnswerKeepsTheHelloTimeOut) {
     FakeOwner owner;
     CScreenNet net(&owner);
     net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
-    net.SetHelloTimeout(500);
+    net.Intervals().helloTimeoutMs = 500;
     const auto t0 = std::chrono::steady_clock::now();
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectFailed, kConnectNoHelloAnswer); }, 20000));
     // Far from the three minutes a read may otherwise take.
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 15s);
     EXPECT_TRUE(owner.HasStatus(kStatusConnectionLost, kLostQuiet));
-    EXPECT_FALSE(net.IsLoggedIn());
+    EXPECT_FALSE(net.Session().IsLoggedIn());
     net.DestroyWindow();
     owner.Settle(100);
     EXPECT_FALSE(owner.HasStatus(kStatusConnectionLost, kLostReported)) << "one box, not two";
@@ -275,8 +275,8 @@ TEST_F(NetTest, StrayMessagesBeforeTheHelloAnswerAreDropped) {
   m_sim->script().unknownBeforeHello = {LIVE_NACK, LIVE_CHANNEL_INFO, 300};
   auto net = Connect();
   ASSERT_TRUE(WaitLoggedIn(*net));
-  EXPECT_TRUE(net->IsLoggedIn());
-  EXPECT_FALSE(net->IsLiveOn() && net->LiveDropMask() != 0);
+  EXPECT_TRUE(net->Session().IsLoggedIn());
+  EXPECT_FALSE(net->Session().IsLiveOn() && net->Session().LiveDropMask() != 0);
   net->DestroyWindow();
   EXPECT_TRUE(m_owner.HasLog(kLogLogout));
 }
@@ -308,9 +308,9 @@ TEST_F(NetTest, EverySessionEndIsLogged) {
     if (c.product == 11) {
       ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectionLost, kLostReported); }));
     } else {
-      ASSERT_TRUE(owner.Pump([&] { return net.IsHelloDone(); }));
+      ASSERT_TRUE(owner.Pump([&] { return net.Session().IsHelloDone(); }));
     }
-    if (c.liveNack) ASSERT_TRUE(owner.Pump([&] { return !net.IsLoggedIn(); }));
+    if (c.liveNack) ASSERT_TRUE(owner.Pump([&] { return !net.Session().IsLoggedIn(); }));
     if (c.dropByRecorder) {
       m_sim->CloseClient();
       ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectionLost, kLostReported); }));
@@ -360,12 +360,12 @@ TEST_F(NetTest, ASilentRecorderIsNoticed) {
     FakeOwner owner;
     CScreenNet net(&owner);
     net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
-    net.SetKeepAliveInterval(100);
-    net.SetSilenceLimit(1000);
+    net.KeepAlive().SetKeepAliveInterval(100);
+    net.Intervals().silenceLimitMs = 1000;
     net.StartConnect();
-    ASSERT_TRUE(owner.Pump([&] { return net.IsHelloDone(); }));
+    ASSERT_TRUE(owner.Pump([&] { return net.Session().IsHelloDone(); }));
     if (c.live) {
-      ASSERT_TRUE(owner.Pump([&] { return net.IsLiveOn() && net.Live().LiveFrames() >= 1; }));
+      ASSERT_TRUE(owner.Pump([&] { return net.Session().IsLiveOn() && net.Live().LiveFrames() >= 1; }));
       ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->LiveFramesSent() >= 5; }));
     }
     if (c.lost) {
@@ -391,7 +391,7 @@ TEST_F(NetTest, SilenceCountsFromTheStartOfPlayback) {
   StartSim();
   m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
   auto net = Connect();
-  net->SetSilenceLimit(800);
+  net->Intervals().silenceLimitMs = 800;
   ASSERT_TRUE(WaitLoggedIn(*net));
   m_owner.Settle(1500);  // quiet for longer than the limit while nothing is expected
   EXPECT_FALSE(m_owner.HasStatus(kStatusConnectionLost, kLostReported));
@@ -407,7 +407,7 @@ TEST_F(NetTest, KeepAliveCadence) {
   StartSim();
   auto net = std::make_unique<CScreenNet>(&m_owner);
   net->Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
-  net->SetKeepAliveInterval(200);
+  net->KeepAlive().SetKeepAliveInterval(200);
   net->StartConnect();
   ASSERT_TRUE(WaitLoggedIn(*net));
   ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->KeepAliveCount() >= 2; }));
@@ -427,7 +427,7 @@ TEST_F(NetTest, KeepAliveCadence) {
 TEST_F(NetTest, DisconnectOrderSeenByTheRecorder) {
   StartSim();
   auto net = Connect();
-  net->SetKeepAliveInterval(20);
+  net->KeepAlive().SetKeepAliveInterval(20);
   ASSERT_TRUE(WaitLoggedIn(*net));
   ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->KeepAliveCount() >= 2; }));
   net->DestroyWindow();
@@ -467,7 +467,7 @@ TEST_F(NetTest, CloseInTheMiddleOfThePayload) {
   m_sim->script().closeInHelloPayload = true;
   auto net = Connect();
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
-  EXPECT_FALSE(net->IsLoggedIn());
+  EXPECT_FALSE(net->Session().IsLoggedIn());
 }
 
 TEST_F(NetTest, MessagesCutAtEveryByteBoundary) {
@@ -476,8 +476,8 @@ TEST_F(NetTest, MessagesCutAtEveryByteBoundary) {
   m_sim->script().segmentGapMs = 1;
   m_sim->script().unknownBeforeHello = {103, 300, 0};
   auto net = Connect();
-  ASSERT_TRUE(m_owner.Pump([&] { return net->IsHelloDone(); }, 30000));
-  EXPECT_EQ(4, net->ModelFamily());
+  ASSERT_TRUE(m_owner.Pump([&] { return net->Session().IsHelloDone(); }, 30000));
+  EXPECT_EQ(4, net->Session().ModelFamily());
   EXPECT_EQ(16, net->Facts().Hello().channel_num);
   EXPECT_STREQ("rootfs", net->Facts().Hello().FirmName[3]);
   EXPECT_EQ(1700000000u + 3 * 86400u, net->Facts().Hello().FirmVer[3]);
@@ -496,7 +496,7 @@ TEST_F(NetTest, OversizedHelloIsReadInFullAndRefused) {
     net.Facts().SetLogin("127.0.0.1", m_sim->Port(), "admin", "1234", "");
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return owner.HasMessage(WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused); }));
-    EXPECT_EQ(0, net.ModelFamily());
+    EXPECT_EQ(0, net.Session().ModelFamily());
     // The stream stays aligned after the long payload.
     ASSERT_TRUE(m_sim->SendReason(BYE48, 37));
     ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(15, 0); }));
@@ -605,7 +605,7 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   ASSERT_TRUE(m_sim->SendMessage(REBOOT_ACK, {}, 0));
   ASSERT_TRUE(m_owner.Pump([&] { return !net->IsAudioOn(); }));
   EXPECT_EQ(serial + 1, net->Live().StreamSerial());
-  EXPECT_EQ(0u, net->AudioMask());
+  EXPECT_EQ(0u, net->Session().AudioMask());
   CScreenNetTestAccess::SetLiveOn(*net, false);
 }
 
@@ -628,7 +628,7 @@ TEST_F(NetTest, TeardownStopsEveryRunningActivity) {
   // Not only the first activity found: all of them, then the goodbye. The
   // microphone sender goes without a stop request.
   EXPECT_EQ(std::vector<uint16_t>({LIVE_STOP, RPLAY_STOP, TRANS_OFF_REQ, BYE48}), order);
-  EXPECT_FALSE(net->IsLiveOn() || net->IsRemotePlayOn() || net->Transfer().IsTransferOn() || net->TwoWayAudio().IsListenOn());
+  EXPECT_FALSE(net->Session().IsLiveOn() || net->Session().IsRemotePlayOn() || net->Transfer().IsTransferOn() || net->TwoWayAudio().IsListenOn());
 }
 
 // A recorder that stops reading: a message that cannot go out whole ends the
@@ -638,7 +638,7 @@ TEST_F(NetTest, ASendThatCannotFinishEndsTheConnection) {
   StartSim();
   m_sim->SetHandler(LIVE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
   auto net = Connect();
-  net->SetSendStallLimit(300);
+  net->Intervals().sendStallMs = 300;
   ASSERT_TRUE(WaitLoggedIn(*net));
   m_sim->StopReading();
   std::vector<uint8_t> big(60000, 0x42);

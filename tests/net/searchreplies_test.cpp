@@ -76,11 +76,11 @@ class SearchReplies : public testing::Test {
     net = std::make_unique<FeedNet>(&owner);
     net->Live().SetStopPauses(0, 0);
     ASSERT_TRUE(net->AdoptSocket(m_sv[0]));
-    net->SetReplySink(ReplyWindow::kRemoteSearch, &sink);
+    net->Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &sink);
   }
   void TearDown() override {
     if (!net) return;
-    net->SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+    net->Sinks().SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
     net.reset();
     ::close(m_sv[1]);
   }
@@ -162,7 +162,7 @@ TEST_F(SearchReplies, AReplyOverrunningItsBufferIsDrainedAndDeliveredEmpty) {
 }
 
 TEST_F(SearchReplies, WithoutTheWindowRepliesAreReadAndDropped) {
-  net->SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
+  net->Sinks().SetReplySink(ReplyWindow::kRemoteSearch, nullptr);
   Bytes s;
   Add(s, Message(PLAY_INFO_DAY_ACK, Bytes(24, 5), true));
   Add(s, Message(PLAY_INFO_MONTH_NACK, Reason(1), true));

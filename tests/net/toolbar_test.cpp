@@ -89,10 +89,10 @@ class Toolbar : public ::testing::Test {
     });
     dlg->MainConnection().OnConnect();
     ASSERT_NE(nullptr, dlg->Connection());
-    dlg->Connection()->SetKeepAliveInterval(100);
+    dlg->Connection()->KeepAlive().SetKeepAliveInterval(100);
   }
   bool LoggedIn() {
-    return Pump([&] { return dlg->Connection() && dlg->Connection()->IsHelloDone(); });
+    return Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); });
   }
 
   QTemporaryDir m_dir;
@@ -217,12 +217,12 @@ TEST_F(Toolbar, SetupRequestEndsWithTheRecordersAnswer) {
     const size_t before = m_sim.MessagesOf(DB_INFO_REQ).size();
     dlg->RemoteSetup().OnRemoteSetup();
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == before + 1; }));
-    ASSERT_TRUE(Pump([&] { return !net->IsDbRequestPending(); }));
+    ASSERT_TRUE(Pump([&] { return !net->Session().IsDbRequestPending(); }));
     // A second request goes out, and a search window may open again.
     dlg->RemoteSetup().OnRemoteSetup();
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == before + 2; }));
-    ASSERT_TRUE(Pump([&] { return !net->IsDbRequestPending(); }));
-    const CommandFacts f = net->CommandState();
+    ASSERT_TRUE(Pump([&] { return !net->Session().IsDbRequestPending(); }));
+    const CommandFacts f = net->Session().CommandState();
     EXPECT_EQ(int(Gate::kAllow), int(CheckCommand(&f, GuardedCommand::kRemoteSearch)));
     dlg->MainConnection().OnConnect();  // log out for the next round
     ASSERT_EQ(nullptr, dlg->Connection());
@@ -236,8 +236,8 @@ TEST_F(Toolbar, RefusedByRightsSendsNothing) {
   ASSERT_TRUE(LoggedIn());
   CScreenNet* net = dlg->Connection();
   ASSERT_TRUE(m_sim.SendRightsNotice());
-  ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
-  EXPECT_TRUE(net->HasRight(kRightSearch));
+  ASSERT_TRUE(Pump([&] { return !net->Session().HasRight(kRightSetup); }));
+  EXPECT_TRUE(net->Session().HasRight(kRightSearch));
   CScreenNetTestAccess::SetRelayState(*net, 1);
   dlg->RemoteSetup().OnRemoteSetup();
   dlg->Status().OnRelay();
@@ -265,7 +265,7 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
 
   // Record asks for the other recording state.
   ASSERT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_PLAY_RECORD)->isEnabled(); }));
-  const uint16_t ask = net->IsRecordOn() ? REC_OFF_REQ : REC_ON_REQ;
+  const uint16_t ask = net->Session().IsRecordOn() ? REC_OFF_REQ : REC_ON_REQ;
   dlg->Skin().Button(IDC_PLAY_RECORD)->click();
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(ask).empty(); }));
 
@@ -273,7 +273,7 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
   // setup right has gone.
   m_sim.profile().accounts[0].rights[kRightSetup] = 0;
   ASSERT_TRUE(m_sim.SendRightsNotice());
-  ASSERT_TRUE(Pump([&] { return !net->HasRight(kRightSetup); }));
+  ASSERT_TRUE(Pump([&] { return !net->Session().HasRight(kRightSetup); }));
   dlg->Skin().Button(IDC_TOGUP)->click();
   EXPECT_FALSE(dlg->WindowCommands().IsToolbarFolded());
   EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isHidden());
@@ -355,8 +355,8 @@ TEST_F(Toolbar, StatusBoxFollowUpsReachTheRecorder) {
     ASSERT_TRUE(m_sim.SendRecordState(c.recordOn));
     ASSERT_TRUE(m_sim.SendRightsNotice());
     ASSERT_TRUE(Pump([&] {
-      return net->IsRecordOn() == c.recordOn && net->HasRight(kRightReboot) == c.rebootRight &&
-             net->HasRight(kRightRecord) == c.recordRight;
+      return net->Session().IsRecordOn() == c.recordOn && net->Session().HasRight(kRightReboot) == c.rebootRight &&
+             net->Session().HasRight(kRightRecord) == c.recordRight;
     }));
     {
       Operator op(&m_answering);

@@ -149,7 +149,7 @@ class SimBackup : public testing::Test {
     net->Live().SetStopPauses(0, 0);
     net->Facts().SetLogin("127.0.0.1", recorder->Port(), "admin", "1234", "");
     ASSERT_TRUE(net->StartConnect());
-    ASSERT_TRUE(Pump([&] { return net->IsLoggedIn() && net->IsLiveOn(); }));
+    ASSERT_TRUE(Pump([&] { return net->Session().IsLoggedIn() && net->Session().IsLiveOn(); }));
     ASSERT_TRUE(Pump([&] { return net->IsAudioOn() == live.audioOn && net->Live().LiveFrames() > 16; }));
   }
   // Starts the live backup, as the display window's action does.
@@ -157,7 +157,7 @@ class SimBackup : public testing::Test {
     RecWriterSetup s;
     s.folder = dir.path();
     s.baseName = "sim";
-    s.codec = CodecOfFamily(net->ModelFamily());
+    s.codec = CodecOfFamily(net->Session().ModelFamily());
     auto w = std::make_unique<CLiveBackupThread>(&writerOwner, s);
     CLiveBackupThread* p = w.get();
     net->Live().SetLiveBackupWriter(std::move(w));
@@ -272,7 +272,7 @@ TEST_F(SimBackup, MorvidFramesDecodeToTheSentPicturesAndAudioToTheTones) {
 TEST_F(SimBackup, KestraSetKeepsItsTagAndDecodesAsTheEncoderMadeIt) {
   Stream(0x0001, 10, 5, 10);
   Login(1);
-  ASSERT_EQ(net->ModelFamily(), kFamilyKestra);
+  ASSERT_EQ(net->Session().ModelFamily(), kFamilyKestra);
   StartBackup();
   Ticks(25);
   net->Live().StopLiveBackup();

@@ -1,15 +1,14 @@
 #include "setup/system/connectionblocks.h"
 
 #include "net/recorderwindow.h"
-#include "net/screennet.h"
+#include "net/netowner.h"
+#include "net/recorderclock.h"
+#include "net/recorderrights.h"
+#include "net/sessionfacts.h"
 
 namespace vidarc {
 
 namespace {
-
-CScreenNet* ConnectionOf(IRecorderWindowOwner* owner) {
-  return owner ? dynamic_cast<CScreenNet*>(owner->Sender()) : nullptr;
-}
 
 constexpr uint8_t kHelloFreePasswords = 0x40;
 
@@ -24,27 +23,29 @@ void PutPoint(uint8_t* at, const DstPoint& p) {
 }  // namespace
 
 bool ReadConnectionBlocks(IRecorderWindowOwner* owner, ConnectionBlocks& out) {
-  CScreenNet* net = ConnectionOf(owner);
-  if (!net) return false;
-  const HelloInfo hello = net->Facts().Hello();
-  out.loggedIn = net->IsLoggedIn();
-  out.channelNum = uint8_t(net->ChannelCount());
+  const CSessionFacts* facts = owner ? owner->Facts() : nullptr;
+  const CRecorderRights* rights = owner ? owner->Rights() : nullptr;
+  CRecorderClock* clock = owner ? owner->Clock() : nullptr;
+  if (!facts || !rights || !clock) return false;
+  const HelloInfo hello = facts->Hello();
+  out.loggedIn = owner->Session().IsLoggedIn();
+  out.channelNum = uint8_t(facts->ChannelCount());
   out.productMinorVer = hello.product_minor_ver;
-  out.userSlot = net->Rights().UserSlot();
+  out.userSlot = rights->UserSlot();
   out.freePasswords = (hello.features & kHelloFreePasswords) != 0;
-  out.info = net->Facts().SysEtcInfo();
-  const EtcInfo ex = net->Facts().SysEtcInfoEx();
+  out.info = facts->SysEtcInfo();
+  const EtcInfo ex = facts->SysEtcInfoEx();
   out.exValid = ex.valid;
   std::copy(std::begin(ex.block), std::end(ex.block), out.infoEx.begin());
   out.dst.fill(0xFF);
-  const uint32_t word = net->Clock().DstWord();
+  const uint32_t word = clock->DstWord();
   out.dst[0] = uint8_t(word >> 24);
   out.dst[1] = uint8_t(word >> 16);
   out.dst[2] = uint8_t(word >> 8);
   out.dst[3] = uint8_t(word);
   constexpr int kEntries = int((kDstInfoSize - 4) / 12);
   for (int i = 0; i < kEntries; ++i) {
-    const DstRule r = net->Clock().DstEntry(i);
+    const DstRule r = clock->DstEntry(i);
     if (!r.valid) continue;
     uint8_t* at = out.dst.data() + 4 + 12 * size_t(i);
     PutPoint(at, r.start);
@@ -55,7 +56,7 @@ bool ReadConnectionBlocks(IRecorderWindowOwner* owner, ConnectionBlocks& out) {
 }
 
 void SetConnectionTimePage(IRecorderWindowOwner* owner, HWND page) {
-  if (CScreenNet* net = ConnectionOf(owner)) net->Clock().SetDstPage(page);
+  if (CRecorderClock* clock = owner ? owner->Clock() : nullptr) clock->SetDstPage(page);
 }
 
 bool SendWhileLoggedIn(IRecorderWindowOwner* owner, const uint8_t* bytes, size_t length) {
