@@ -36,12 +36,6 @@ python3 scripts/check-floors.py
 
 cmake -S . -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Debug "${SANITIZE[@]}" -DVIDARC_BENCH=OFF
 cmake --build "$BUILD" -j "$JOBS"
-cd "$BUILD"
-# Most tests wait on the recorder, timers and sound far more than they
-# compute, so twice as many run side by side as there are processors.
-rm -rf test-results
-ctest --output-on-failure -j "$((JOBS * 2))" --timeout "$TEST_TIMEOUT"
-python3 "$ROOT/scripts/test-summary.py" test-results
 
 # Bounded runs of the fuzzers (clang, their own build folder), each on a copy
 # of its seed corpus fuzz/corpus/NAME for the time and options that
@@ -49,14 +43,41 @@ python3 "$ROOT/scripts/test-summary.py" test-results
 # A crash, sanitizer report, leak or time-out fails the script; the input
 # that did it is kept in build-fuzz/artifacts. VIDARC_FUZZ_SECONDS=0 skips
 # them all; another number gives every target that many seconds.
+#
+# The fuzzers are built while the tests run: the tests mostly wait on the
+# recorder, timers and sound, and the build takes the processors they leave.
 FUZZ_BUILD=${VIDARC_FUZZ_BUILD:-build-fuzz}
-if [ "${VIDARC_FUZZ_SECONDS:-}" != "0" ]; then
+FUZZ=1
+[ "${VIDARC_FUZZ_SECONDS:-}" != "0" ] || FUZZ=0
+names=()
+for run in fuzz/targets/*.run; do names+=("$(basename "$run" .run)"); done
+if [ "$FUZZ" = 1 ]; then
+  mkdir -p "$FUZZ_BUILD"
+  # A session of its own, so that a failed test run can stop it whole.
+  setsid bash -c 'cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDARC_FUZZ=ON \
+      -DVIDARC_TESTS=OFF -DVIDARC_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ &&
+    cmake --build "$1" -j "$2" --target "${@:3}"' fuzz-build "$FUZZ_BUILD" "$JOBS" "${names[@]/%/_fuzz}" \
+    >"$FUZZ_BUILD/build.log" 2>&1 &
+  FUZZ_BUILD_PID=$!
+fi
+
+cd "$BUILD"
+# Most tests wait on the recorder, timers and sound far more than they
+# compute, so twice as many run side by side as there are processors.
+rm -rf test-results
+if ! ctest --output-on-failure -j "$((JOBS * 2))" --timeout "$TEST_TIMEOUT" ||
+   ! python3 "$ROOT/scripts/test-summary.py" test-results; then
+  [ "$FUZZ" = 1 ] && kill -- -"$FUZZ_BUILD_PID" 2>/dev/null
+  exit 1
+fi
+
+if [ "$FUZZ" = 1 ]; then
   cd "$ROOT"
-  names=()
-  for run in fuzz/targets/*.run; do names+=("$(basename "$run" .run)"); done
-  cmake -S . -B "$FUZZ_BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIDARC_FUZZ=ON \
-    -DVIDARC_TESTS=OFF -DVIDARC_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-  cmake --build "$FUZZ_BUILD" -j "$JOBS" --target "${names[@]/%/_fuzz}"
+  if ! wait "$FUZZ_BUILD_PID"; then
+    tail -n 60 "$FUZZ_BUILD/build.log"
+    echo "the fuzz build failed (the whole log: $FUZZ_BUILD/build.log)" >&2
+    exit 1
+  fi
   FUZZ_WORK=$(mktemp -d)
   trap 'rm -rf "$FUZZ_WORK"' EXIT
   # One run of a target on its own copy of the corpus; its exit code goes to
