@@ -382,8 +382,6 @@ bool CScreenNet::RecvFn_Bye48(const NetHeader& h) {
   return true;
 }
 
-}
-
 void CScreenNet::StopReceive() {
   m_bRecvStop = true;
   std::thread t;

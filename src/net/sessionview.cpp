@@ -13,23 +13,23 @@
 namespace vidarc {
 
 bool CSessionView::IsLiveOn() const { return m_src.live.IsLiveOn(); }
-bool CSessionView::IsRemotePlayOn() const { return m_src.play.IsOn(); }
+bool CSessionView::IsRemotePlayOn() const { return m_src.play.Progress().IsOn(); }
 bool CSessionView::IsRecordOn() const { return m_src.recording.IsRecordOn(); }
 bool CSessionView::IsDbRequestPending() const { return m_src.config.IsDbRequestPending(); }
 uint16_t CSessionView::LiveDropMask() const { return m_src.live.LiveDropMask(); }
 uint16_t CSessionView::CovertMask() const { return m_src.rights.CovertMask(); }
 uint16_t CSessionView::HiddenMask() const { return m_src.rights.HiddenMask(); }
-uint32_t CSessionView::AudioMask() const { return m_src.live.AudioMask(); }
-int CSessionView::AudioChannel() const { return m_src.live.AudioChannel(); }
+uint32_t CSessionView::AudioMask() const { return m_src.live.Audio().AudioMask(); }
+int CSessionView::AudioChannel() const { return m_src.live.Audio().AudioChannel(); }
 std::string CSessionView::CameraName(int channel) const { return m_src.facts.CameraName(channel); }
 int CSessionView::CameraInfo(int channel) const { return m_src.clock.CameraInfo(channel); }
 int CSessionView::ModelFamily() const { return m_src.facts.ModelFamily(); }
 uint8_t CSessionView::ProductNumber() const { return m_src.facts.ProductNumber(); }
 int CSessionView::ChannelCount() const { return m_src.facts.ChannelCount(); }
 bool CSessionView::HasRight(int row) const { return m_src.rights.HasRight(row); }
-int CSessionView::PlayMode() const { return m_src.play.PlayMode(); }
-int CSessionView::PlaySpeed() const { return m_src.play.PlayStep(); }
-uint32_t CSessionView::PlayTime() const { return m_src.play.PlayTime(); }
+int CSessionView::PlayMode() const { return m_src.play.Progress().PlayMode(); }
+int CSessionView::PlaySpeed() const { return m_src.play.Progress().PlayStep(); }
+uint32_t CSessionView::PlayTime() const { return m_src.play.Progress().PlayTime(); }
 
 CommandFacts CSessionView::CommandState() const {
   CommandFacts f;
