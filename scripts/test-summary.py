@@ -4,7 +4,8 @@ shards write (gtest's XML): how many ran, passed, were skipped and failed,
 and in how many programs. ctest counts shards, not tests.
 
 usage: test-summary.py RESULTS_DIR
-Exit code 1 when a program wrote no results or a test failed."""
+Exit code 1 when there are no results at all or a test failed (a program
+that crashed before writing its results has already failed its ctest entry)."""
 import glob
 import os
 import sys
