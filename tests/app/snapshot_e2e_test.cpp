@@ -88,6 +88,18 @@ class SnapshotEndToEnd : public test::RecorderFixture {
       return true;
     }, 90000));
     Click(IDC_SPLIT_FIRST + 1);
+    // The layout asks the recorder for its four channels. A stream stopped
+    // before that request arrives would start again on it, with other
+    // pictures than the ones the panes are checked against. The answer to
+    // the request starts a new stream for the client, which shows nothing
+    // new until a key frame: the stream runs on past the next one.
+    ASSERT_TRUE(Pump([&] { return m_sim.LiveMask() == 0x000Fu; }, 30000));
+    const int64_t asked = m_sim.LiveLastIndex(0) + m_sim.live().keyInterval + 1;
+    ASSERT_TRUE(Pump([&] { return m_sim.LiveLastIndex(0) >= asked; }, 60000));
+    // Live video stays on with nothing arriving: that silence is the
+    // test's, and a save on a loaded machine may outlast the limit after
+    // which a silent recorder counts as lost.
+    dlg->Connection()->Intervals().silenceLimitMs = 3600000;
     m_sim.StopLiveStream();
     for (int c = 0; c < 4; ++c) {
       m_sent[c] = m_sim.LivePicture(c, uint64_t(m_sim.LiveLastIndex(c)));
