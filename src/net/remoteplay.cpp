@@ -421,7 +421,16 @@ void CRemotePlayer::Pace(int64_t t) {
 }
 
 void CRemotePlayer::OnDataFinish() {
-  if (m_progress.m_nPlayState.load() == kPlayResuming) SendCredit(kCreditStep);
+  // A resume in step mode counts no frames and renews nothing: a recorder
+  // that has used its credit up is given one frame more. A resume to
+  // continuous play counts every frame and renews every 48, so the recorder
+  // never runs dry; an end that reaches it was sent for an earlier credit
+  // that a renewal crossed on the way. Answered with one frame, it would
+  // replace that renewal (the recorder takes a credit as the frames it may
+  // send from then on), leave the recorder a frame at a time, and once the
+  // frame to resume from came, the renewal would wait for frames that never
+  // come: the panes would stand still.
+  if (m_progress.m_nPlayState.load() == kPlayResuming && m_progress.m_bStepMode.load()) SendCredit(kCreditStep);
 }
 
 void CRemotePlayer::OnDone() {

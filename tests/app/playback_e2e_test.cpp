@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QPainter>
 #include <algorithm>
+#include <array>
+#include <chrono>
 #include <cstdlib>
 
 #include "app/mainconnection.h"
@@ -224,6 +226,56 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   Pump([] { return false; }, 300);
   EXPECT_EQ(m_sim.MessagesOf(RPLAY_FORWARD_MODE).size(), 2u);
   EXPECT_EQ(m_sim.MessagesOf(RPLAY_BACKWARD_MODE).size(), 1u);
+}
+
+// Play after a pause shows new pictures in every pane within a few seconds.
+// The recorder starts again from the whole second of the play clock, so the
+// frames up to the last one shown are passed over first: with sixteen
+// channels at 30 frames a second and a pause late in a second, hundreds of
+// them, more than one credit. The credits renewed meanwhile must keep the
+// recorder sending until the frame to resume from comes, and after it.
+TEST_F(PlaybackEndToEnd, PlayAfterPauseShowsNewPicturesInEveryPaneSoon) {
+  Archive().fps = 30;
+  Play(0xFFFF, 100);
+  Net()->Player().SetCommandPauses(100, 500, 50);  // the program's own pauses
+  auto serials = [&] {
+    std::array<uint64_t, 16> s{};
+    for (int c = 0; c < 16; ++c) s[size_t(c)] = dlg->Display()->Pictures().Picture(c).serial;
+    return s;
+  };
+  ASSERT_TRUE(Pump([&] {
+    for (int c = 0; c < 16; ++c)
+      if (std::string(dlg->Display()->Pictures().Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
+    return Net()->Player().Progress().SpeedStep() == 1;
+  }, 60000));
+  for (int round = 0; round < 2; ++round) {
+    // Paused late in a second of the archive (the recorder is at most a few
+    // frames of each channel ahead of what the panes show).
+    ASSERT_TRUE(Pump([&] { return m_sim.playback().Position() % Archive().fps >= 22; })) << round;
+    Click(IDC_PLAY_PAUSE);
+    ASSERT_TRUE(Pump([&] { return m_sim.playback().Paused(); })) << round;
+    ASSERT_TRUE(Pump([&] { return Net()->Player().FramesReceived() == m_sim.playback().FramesSent(); })) << round;
+    Pump([] { return false; }, 300);  // what was decoded before the pause is shown
+    const auto before = serials();
+    const auto pressed = std::chrono::steady_clock::now();
+    Click(IDC_PLAY_FIRST + 2);
+    std::array<uint64_t, 16> now{};
+    const bool shown = Pump([&] {
+      now = serials();
+      for (int c = 0; c < 16; ++c)
+        if (now[size_t(c)] == before[size_t(c)]) return false;
+      return true;
+    }, 30000);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - pressed);
+    std::string still;
+    for (int c = 0; c < 16; ++c)
+      if (now[size_t(c)] == before[size_t(c)]) still += " " + std::to_string(c + 1);
+    ASSERT_TRUE(shown) << "round " << round << ": no new picture in the panes of channels" << still << "; the recorder sent "
+                       << m_sim.playback().FramesSent() << " of " << m_sim.playback().FramesGranted() << " granted";
+    EXPECT_LT(took, testutil::Scaled(5000)) << "round " << round;
+    EXPECT_FALSE(m_sim.playback().Paused());
+  }
+  EXPECT_FALSE(m_sim.playback().CreditExceeded());
 }
 
 // A playback that is not from the event list empties the display's event

@@ -372,6 +372,58 @@ TEST(RemotePlayPacing, TheRunningCreditGoesOutWithoutHoldingTheReceiveThread) {
   ::close(sv[1]);
 }
 
+// The recorder's end of its credit (PLAY_DATA_FINISH) while a resume looks
+// for its frame: in step mode nothing else brings frames, so it gets one
+// more; resumed to continuous play the renewals every 48 frames keep the
+// recorder sending, and the end is one a renewal crossed: a credit of one
+// frame would replace that renewal.
+TEST(RemotePlayCredits, AnEndWhileResumingBringsOneFrameOnlyInStepMode) {
+  struct Case {
+    int command;
+    uint32_t frameSec;  // a frame that is not yet the one to resume from
+    std::vector<uint32_t> credits;
+  };
+  const Case cases[] = {
+      {kPlayForward, 1000, {}},
+      {kPlayBackward, 1002, {}},
+      {kPlayStepForward, 1000, {kCreditStep}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    fakes::NetOwner owner;
+    HandNet net(&owner);
+    net.Live().SetStopPauses(0, 0);
+    FakeClock clock;
+    net.Player().SetClock(&clock);
+    net.Player().SetCommandPauses(0, 0, 0);
+    int sv[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
+    fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+    ASSERT_TRUE(net.AdoptSocket(sv[0]));
+    std::vector<uint8_t> bytes = Wire(PLAY_ON_ACK, {});
+    const auto shown = PlayFrameAt(1001);
+    bytes.insert(bytes.end(), shown.begin(), shown.end());
+    ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    ASSERT_TRUE(net.ReceiveMessage());
+    ASSERT_TRUE(net.ReceiveMessage());
+    ASSERT_EQ(net.Player().FramesReceived(), 1u);
+    net.Player().Control(kPlayPause);
+    net.Player().Control(c.command);
+    ASSERT_EQ(net.Player().Progress().State(), kPlayResuming);
+    CreditsOnWire(sv[1]);  // what the commands sent
+    bytes = PlayFrameAt(c.frameSec);
+    const auto end = Wire(PLAY_DATA_FINISH, {});
+    bytes.insert(bytes.end(), end.begin(), end.end());
+    ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    ASSERT_TRUE(net.ReceiveMessage());
+    ASSERT_TRUE(net.ReceiveMessage());
+    EXPECT_EQ(net.Player().Progress().State(), kPlayResuming);
+    EXPECT_EQ(CreditsOnWire(sv[1]), c.credits);
+    net.DestroyWindow();
+    ::close(sv[1]);
+  }
+}
+
 TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   Login();
   StartAt(20, 0x0001);
