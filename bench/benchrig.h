@@ -33,6 +33,7 @@
 #include <thread>
 #include <vector>
 
+#include "benchmain.h"
 #include "media/display/screenwndcore.h"
 #include "recordings/recwriters.h"
 #include "rounds.h"
@@ -216,13 +217,8 @@ inline int EnvPositive(const char* name, int fallback) {
 // application `App`, then every benchmark asked for.
 template <class App>
 int RunBenchmarks(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   std::signal(SIGPIPE, SIG_IGN);
-  App app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return benchmain::Run<App>(argc, argv);
 }
 
 // Runs the event loop for `ms` (precise timer).

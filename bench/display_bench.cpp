@@ -24,6 +24,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "benchmain.h"
 #include "media/decode/pixel.h"
 #include "media/display/screenwnd.h"
 #include "tests/fakes/owners.h"
@@ -45,6 +46,16 @@ VideoPicture Grey(int c, uint8_t level) {
   p.buffer = NewPictureBuffer();
   std::memset(p.buffer.get(), level, 704 * 480 * 3);
   return p;
+}
+
+// The window of the repaint benchmarks: 1280 x 1024 in the RGB draw mode,
+// all sixteen channels available in the 16-pane layout.
+void PlaceSixteenPanes(CScreenWnd& wnd) {
+  wnd.CreateFrameBuffers(16);
+  wnd.SetDrawMode(false);
+  wnd.PlaceWindow(0, 0, 1280, 1024, 1, 0x969696);
+  wnd.SetAvailableMask(0xFFFF, false);
+  wnd.SetLayout(14);
 }
 
 struct D1 {
@@ -106,11 +117,7 @@ BENCHMARK(BM_DeinterlaceLuma);
 void BM_Repaint16Panes(benchmark::State& state) {
   fakes::ScreenOwner owner;
   CScreenWnd wnd(owner);
-  wnd.CreateFrameBuffers(16);
-  wnd.SetDrawMode(false);
-  wnd.PlaceWindow(0, 0, 1280, 1024, 1, 0x969696);
-  wnd.SetAvailableMask(0xFFFF, false);
-  wnd.SetLayout(14);
+  PlaceSixteenPanes(wnd);
   for (int c = 0; c < 16; ++c) {
     VideoPicture p = Grey(c, uint8_t(40 + c * 10));
     wnd.Publish(p);
@@ -175,11 +182,7 @@ BENCHMARK(BM_PrepareForRgbPainter)->ArgName("planar")->Arg(0)->Arg(1)->Unit(benc
 void BM_Live16Channels30Fps(benchmark::State& state) {
   fakes::ScreenOwner owner;
   CScreenWnd wnd(owner);
-  wnd.CreateFrameBuffers(16);
-  wnd.SetDrawMode(false);
-  wnd.PlaceWindow(0, 0, 1280, 1024, 1, 0x969696);
-  wnd.SetAvailableMask(0xFFFF, false);
-  wnd.SetLayout(14);
+  PlaceSixteenPanes(wnd);
   wnd.show();
   double paints = 0, uiCpu = 0, seconds = 0;
   for (auto _ : state) {
@@ -222,11 +225,4 @@ BENCHMARK(BM_Live16Channels30Fps)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchmain::Run<QApplication>(argc, argv); }

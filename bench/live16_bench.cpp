@@ -100,6 +100,7 @@ extern "C" {
 #include "net/netowner.h"
 #include "net/screennet.h"
 #include "platform/library.h"
+#include "playbench.h"
 #include "benchrig.h"
 #include "tests/fakes/owners.h"
 
@@ -237,14 +238,7 @@ double LibavcodecPerFrame(int passes, bool interleaved, int64_t* framesOut = nul
 
 // ---- The client ----
 
-// The display core in its YUV mode (as with a working GPU).
-class YuvCore : public CScreenCore {
- public:
-  explicit YuvCore(IScreenOwner& owner) : CScreenCore(owner) {}
-
- protected:
-  bool ProbeGpu() override { return true; }
-};
+using playbench::YuvCore;
 
 // The connection's owner: applies the live view changes on the user-interface
 // thread, as the main window does; the decoding threads' pictures go to the

@@ -59,6 +59,7 @@
 #include <vector>
 
 #include "app/localplayhost.h"
+#include "benchmain.h"
 #include "benchrig.h"
 #include "media/display/screenwndcore.h"
 #include "net/protocol.h"
@@ -406,9 +407,7 @@ void BM_LocalPlay16D1(benchmark::State& state) {
   }
   fakes::ScreenOwner screenOwner;
   YuvCore core(screenOwner);
-  core.CreateFrameBuffers(16);
-  core.SetDrawMode(true);
-  core.SetLayout(14);
+  ShowSixteenPanes(core);
   core.SetAvailableMask(0xFFFF, false);
   core.m_nDisplayMode = kDisplayLocalPlay;
   Shown shown;
@@ -526,11 +525,4 @@ BENCHMARK(BM_LocalPlay16D1)->ArgName("step")->Arg(1)->Arg(6)->Iterations(1)->Use
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchmain::Run<QCoreApplication>(argc, argv); }

@@ -33,6 +33,14 @@ class YuvCore : public vidarc::CScreenCore {
   bool ProbeGpu() override { return true; }
 };
 
+// The display core of the playback benchmarks: sixteen frame buffers in the
+// YUV draw mode, shown in the 16-pane layout.
+inline void ShowSixteenPanes(vidarc::CScreenCore& core) {
+  core.CreateFrameBuffers(16);
+  core.SetDrawMode(true);
+  core.SetLayout(14);
+}
+
 struct Loop {
   std::vector<std::vector<uint8_t>> frames;  // each with zeroed padding behind
   std::vector<bool> key;

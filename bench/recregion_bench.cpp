@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/stillpicture.h"
+#include "benchmain.h"
 #include "media/picturemailbox.h"
 #include "setup/record/gridctrl.h"
 
@@ -151,11 +152,4 @@ BENCHMARK(BM_RegionCycleBesidePlainDraw)->Unit(benchmark::kMicrosecond)->MinTime
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
+int main(int argc, char** argv) { return benchmain::Run<QApplication>(argc, argv); }

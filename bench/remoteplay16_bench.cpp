@@ -114,9 +114,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   }
   fakes::ScreenOwner screenOwner;
   YuvCore core(screenOwner);
-  core.CreateFrameBuffers(16);
-  core.SetDrawMode(true);
-  core.SetLayout(14);
+  ShowSixteenPanes(core);
   benchrig::DisplayNetOwner owner(&core);
   Shown shown;
   core.Pictures().m_pPaneObserverContext = &shown;

@@ -34,7 +34,6 @@ constexpr uint32_t kTextBusy = 5810;
 const QRect kPanelArea(194, 78, 409, 423);
 
 constexpr uint32_t kCalendarSkin = 1752, kListSkin = 1751, kDateSkin = 1749;
-constexpr uint32_t kStripSkin = 1652, kStripButtons = 2030;
 constexpr uint32_t kPlayButton = 2258;
 constexpr uint32_t kFilterBitmaps[3] = {2252, 2253, 2254};
 constexpr COLORREF kPanelText = 0x3C2828;
@@ -370,15 +369,11 @@ constexpr StripButtonText kSearchButtons[5] = {
 }  // namespace
 
 CLocalSearchStrip::CLocalSearchStrip(CLocalSearchDlg* owner, LocalTab tab)
-    : QWidget(owner), m_pOwner(owner), m_tab(tab) {
-  setGeometry(14, 74, 174, 430);
+    : CPanelStrip(owner, 0x303030), m_pOwner(owner), m_tab(tab) {
   const bool player = owner->Owner()->PlayerOnlyMode();
   const int n = tab == LocalTab::kSearch ? 5 : 1;
   for (int i = 0; i < n; ++i) {
-    auto* b = new CSkinTextButton(this, 450 + i);
-    b->LoadBitmaps(kStripButtons);
-    b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
-    b->SetTextColours(0xFBF1D8, 0xF1EB62, 0xF1EB62, 0xFBF1D8);
+    CSkinTextButton* b = AddButton(450 + i);
     if (tab == LocalTab::kSearch) {
       b->setGeometry(2, 40 * (player && i == 4 ? 3 : i) + 1, 170, 35);
       b->SetText(34, Text(kSearchButtons[i].text, kSearchButtons[i].fallback), false);
@@ -388,18 +383,7 @@ CLocalSearchStrip::CLocalSearchStrip(CLocalSearchDlg* owner, LocalTab tab)
       b->setGeometry(2, 1, 130, 35);
       b->hide();
     }
-    QObject::connect(b, &QAbstractButton::clicked, this, [this, i] { Press(i); });
-    m_buttons.push_back(b);
   }
-}
-
-CSkinTextButton* CLocalSearchStrip::Button(int row) const {
-  return row >= 0 && row < int(m_buttons.size()) ? m_buttons[size_t(row)] : nullptr;
-}
-
-void CLocalSearchStrip::Light(int row) {
-  for (CSkinTextButton* b : m_buttons) b->SetState(0);
-  m_buttons[size_t(row)]->SetState(1);
 }
 
 void CLocalSearchStrip::OpenFirstPanel() {
@@ -464,24 +448,10 @@ void CLocalSearchStrip::Press(int row) {
   }
 }
 
-void CLocalSearchStrip::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QPixmap skin = ResBitmap(kStripSkin);
-  if (!skin.isNull())
-    DrawSkinBitmap(&p, skin, rect(), true, 0);
-  else
-    p.fillRect(rect(), ColorRef(0x303030));
-}
-
-void CLocalSearchStrip::mousePressEvent(QMouseEvent* e) {
-  m_pOwner->ClosePopups();
-  QWidget::mousePressEvent(e);
-}
-
 // ---- The window -------------------------------------------------------------------
 
 CLocalSearchDlg::CLocalSearchDlg(ILocalSearchOwner* owner, uint8_t alpha)
-    : CSkinDialog(nullptr), m_pOwner(owner), m_byAlpha(alpha) {}
+    : m_pOwner(owner), m_byAlpha(alpha) {}
 
 CLocalSearchDlg::~CLocalSearchDlg() {
   ClosePopups();
@@ -669,27 +639,14 @@ LRESULT CLocalSearchDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LOCAL_PLAY:
       StartLocalPlayback();
       return 0;
-    case WM_CLOSE:
-      EndWindow();
-      return 0;
     default:
-      return CSkinDialog::OnMessage(msg, wParam, lParam);
+      return CSearchWindow::OnMessage(msg, wParam, lParam);
   }
 }
 
 void CLocalSearchDlg::OnEraseBkgnd(QPainter& dc) {
   CSkinDialog::OnEraseBkgnd(dc);
   PaintBusyText(dc, kPanelArea, Text(kTextBusy, "Searching..."));
-}
-
-void CLocalSearchDlg::mousePressEvent(QMouseEvent* e) {
-  ClosePopups();
-  CSkinDialog::mousePressEvent(e);
-}
-
-void CLocalSearchDlg::closeEvent(QCloseEvent* e) {
-  e->ignore();
-  EndWindow();
 }
 
 }  // namespace vidarc

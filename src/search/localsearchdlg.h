@@ -25,6 +25,7 @@
 #include "search/gotodate.h"
 #include "search/panelhost.h"
 #include "search/searchpanels.h"
+#include "search/searchwindow.h"
 #include "search/timeline.h"
 #include "ui/skindialog.h"
 
@@ -189,28 +190,21 @@ class CLocalDateTimeDlg : public CLocalPanel {
 };
 
 // A strip at the window's left (174 x 430 at (14, 74)).
-class CLocalSearchStrip : public QWidget {
+class CLocalSearchStrip : public CPanelStrip {
  public:
   CLocalSearchStrip(CLocalSearchDlg* owner, LocalTab tab);
   LocalTab Tab() const { return m_tab; }
-  CSkinTextButton* Button(int row) const;
   // Opens the strip's first panel.
   void OpenFirstPanel();
   // Search strip rows: 0 date/time, 1 event, 2 calendar, 3 bookmark, 4 file list.
-  void Press(int row);
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
+  void Press(int row) override;
 
  private:
-  void Light(int row);
   CLocalSearchDlg* m_pOwner;
   LocalTab m_tab;
-  std::vector<CSkinTextButton*> m_buttons;
 };
 
-class CLocalSearchDlg : public CSkinDialog, public IPanelWindow {
+class CLocalSearchDlg : public CSearchWindow {
  public:
   CLocalSearchDlg(ILocalSearchOwner* owner, uint8_t alpha);
   ~CLocalSearchDlg() override;
@@ -284,14 +278,12 @@ class CLocalSearchDlg : public CSkinDialog, public IPanelWindow {
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnEraseBkgnd(QPainter& dc) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   template <class P, class... A>
   P* OpenPanel(A&&... args);
   void OpenSlot(int templateId);
-  void EndWindow();
+  void EndWindow() override;
 
   std::array<CSkinButton*, 4> m_tabs{};
   CSkinTextButton* m_btnOk = nullptr;

@@ -20,6 +20,7 @@ void PaintBusyText(QPainter& dc, const QRect& area, const QString& text) {
 namespace {
 
 constexpr int kPanelX = 197, kPanelY = 83, kPanelW = 403, kPanelH = 417;
+constexpr uint32_t kStripSkin = 1652, kStripButtons = 2030;
 
 // A popup shown above the panels.
 template <class W>
@@ -72,6 +73,47 @@ CSkinTextButton* CSkinPanel::MakeTextButton(int id, const QString& text, QRect r
 
 QPoint CSkinPanel::Anchor(QRect label) const {
   return mapTo(parentWidget(), label.bottomLeft() + QPoint(0, 2));
+}
+
+// ---- Strip base -----------------------------------------------------------------
+
+CPanelStrip::CPanelStrip(QWidget* window, IPanelWindow* popups, uint32_t fallback)
+    : QWidget(window), m_pPopups(popups), m_fallback(fallback) {
+  setGeometry(14, 74, 174, 430);
+}
+
+CSkinTextButton* CPanelStrip::AddButton(int id) {
+  auto* b = new CSkinTextButton(this, id);
+  b->LoadBitmaps(kStripButtons);
+  b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+  b->SetTextColours(0xFBF1D8, 0xF1EB62, 0xF1EB62, 0xFBF1D8);
+  const int row = int(m_buttons.size());
+  QObject::connect(b, &QAbstractButton::clicked, this, [this, row] { Press(row); });
+  m_buttons.push_back(b);
+  return b;
+}
+
+CSkinTextButton* CPanelStrip::Button(int row) const {
+  return row >= 0 && row < int(m_buttons.size()) ? m_buttons[size_t(row)] : nullptr;
+}
+
+void CPanelStrip::Light(int row) {
+  for (CSkinTextButton* b : m_buttons) b->SetState(0);
+  m_buttons[size_t(row)]->SetState(1);
+}
+
+void CPanelStrip::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QPixmap skin = ResBitmap(kStripSkin);
+  if (!skin.isNull())
+    DrawSkinBitmap(&p, skin, rect(), true, 0);
+  else
+    p.fillRect(rect(), ColorRef(m_fallback));
+}
+
+void CPanelStrip::mousePressEvent(QMouseEvent* e) {
+  m_pPopups->ClosePopups();
+  QWidget::mousePressEvent(e);
 }
 
 // ---- The window's panel slot ------------------------------------------------------

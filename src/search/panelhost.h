@@ -1,13 +1,15 @@
 #pragma once
 // What the remote and the local search windows share about their panels: the
 // panel base (a 403 x 417 child at (197, 83) on its skin), what a panel asks
-// of its window (the two popups), and the window's one panel slot with its
-// popups and their routing.
+// of its window (the two popups), the strip base (the column of buttons at
+// the window's left that opens the panels), and the window's one panel slot
+// with its popups and their routing.
 //
 // User-interface thread only.
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <vector>
 
 class QPainter;
 
@@ -71,6 +73,40 @@ class CSkinPanel : public QWidget {
   IPanelWindow* m_pPopups;
   int m_nTemplate;
   uint32_t m_nSkin;
+};
+
+// The base of both windows' strips: a 174 x 430 child of the window at
+// (14, 74) on the strip skin (a plain fill of the window's colour where it
+// is missing) holding a column of strip buttons, of which one is lit. A
+// click on a button presses its row; a press on the strip's body closes the
+// window's popups.
+class CPanelStrip : public QWidget {
+ public:
+  // The button of row `row`, or null.
+  CSkinTextButton* Button(int row) const;
+  int Buttons() const { return int(m_buttons.size()); }
+  // What row `row` opens; each window's strips have their own rows.
+  virtual void Press(int row) = 0;
+
+ protected:
+  // The window is the widget and the popup owner at once.
+  template <class W>
+  CPanelStrip(W* window, uint32_t fallback) : CPanelStrip(window, window, fallback) {}
+  CPanelStrip(QWidget* window, IPanelWindow* popups, uint32_t fallback);
+
+  // Adds the next row's button, control id `id`, in the strip buttons'
+  // bitmaps, font and colours; the caller places it and gives its text.
+  CSkinTextButton* AddButton(int id);
+  // Lights row `row` alone.
+  void Light(int row);
+  void paintEvent(QPaintEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+
+  std::vector<CSkinTextButton*> m_buttons;
+
+ private:
+  IPanelWindow* m_pPopups;
+  uint32_t m_fallback;
 };
 
 // A search window's one panel and its two popups. Opening a panel retires

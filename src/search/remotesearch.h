@@ -36,6 +36,7 @@
 #include "search/searchrequests.h"
 #include "search/searchtables.h"
 #include "search/searchtabs.h"
+#include "search/searchwindow.h"
 #include "net/playstate.h"
 #include "net/searchrecords.h"
 #include "ui/skindialog.h"
@@ -100,7 +101,7 @@ SearchOpenPlan PlanSearchOpening(const SearchOpenFacts& f);
 // strip shown.
 SearchOpenPlan PlanRightTabs(const SearchOpenFacts& f, int which, SearchTab shown);
 
-class CRemoteSearchDlg : public CSkinDialog, public IPanelWindow {
+class CRemoteSearchDlg : public CSearchWindow {
  public:
   CRemoteSearchDlg(IRecorderWindowOwner* owner, uint8_t alpha);
   ~CRemoteSearchDlg() override;
@@ -172,14 +173,14 @@ class CRemoteSearchDlg : public CSkinDialog, public IPanelWindow {
  protected:
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnEraseBkgnd(QPainter& dc) override;
-  void mousePressEvent(QMouseEvent* e) override;
-  void closeEvent(QCloseEvent* e) override;
 
  private:
   friend class CSearchLog;
   friend class CSearchTabs;
   friend class CSearchRequests;
-  void EndWindow();
+  // Ends the window however it closes (its frame, WM_CLOSE from itself or
+  // the connection, OnClose); it leaves the play state as it is.
+  void EndWindow() override;
 
   CReplyQueue m_replies;
   CReplyRegistration m_registration;

@@ -85,7 +85,7 @@ SearchOpenPlan PlanRightTabs(const SearchOpenFacts& f, int which, SearchTab show
 // ---- The window ---------------------------------------------------------------
 
 CRemoteSearchDlg::CRemoteSearchDlg(IRecorderWindowOwner* owner, uint8_t alpha)
-    : CSkinDialog(nullptr), m_pOwner(owner), m_byAlpha(alpha), m_replies(GetSafeHwnd()),
+    : m_pOwner(owner), m_byAlpha(alpha), m_replies(GetSafeHwnd()),
       m_registration(owner, ReplyWindow::kRemoteSearch, &m_replies) {
   const RemotePlayState rp = PlayState();
   m_nChannelMask = rp.Active() ? rp.channelMask : AllChannels(ChannelCount());
@@ -198,12 +198,8 @@ LRESULT CRemoteSearchDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RIGHT_TABS:
       m_tabs.OnRightTabs(int(wParam));
       return 0;
-    case WM_CLOSE:
-      // Closed by itself or by the connection: the play state stays.
-      EndWindow();
-      return 0;
     default:
-      return CSkinDialog::OnMessage(msg, wParam, lParam);
+      return CSearchWindow::OnMessage(msg, wParam, lParam);
   }
 }
 
@@ -213,11 +209,6 @@ void CRemoteSearchDlg::OnEraseBkgnd(QPainter& dc) {
   QString text = ResText(kTextBusy);
   if (text.isEmpty()) text = QStringLiteral("...");
   PaintBusyText(dc, kPanelArea, text);
-}
-
-void CRemoteSearchDlg::mousePressEvent(QMouseEvent* e) {
-  ClosePopups();
-  CSkinDialog::mousePressEvent(e);
 }
 
 // ---- Popups -------------------------------------------------------------------
@@ -253,12 +244,6 @@ void CRemoteSearchDlg::EndWindow() {
   m_bBusy = false;
   done(QDialog::Rejected);
   hide();
-}
-
-void CRemoteSearchDlg::closeEvent(QCloseEvent* e) {
-  // The window's frame cannot close it behind its rules.
-  e->ignore();
-  EndWindow();
 }
 
 }  // namespace vidarc

@@ -26,8 +26,6 @@ namespace {
 
 // Texts on the light panel skin.
 constexpr COLORREF kPanelText = 0x3C2828;
-constexpr uint32_t kStripSkin = 1652;
-constexpr uint32_t kStripButtons = 2030;
 constexpr uint32_t kDayButtons = 2170;
 constexpr uint32_t kMonthButtons = 2171;
 constexpr uint32_t kOnButtons = 2136, kOffButtons = 2137;
@@ -658,20 +656,14 @@ const std::vector<StripButton>& StripButtons(SearchTab tab) {
 
 }  // namespace
 
-CSearchStrip::CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab) : QWidget(owner), m_pOwner(owner), m_tab(tab) {
-  setGeometry(14, 74, 174, 430);
+CSearchStrip::CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab)
+    : CPanelStrip(owner, 0x403830), m_pOwner(owner), m_tab(tab) {
   const auto& list = StripButtons(tab);
   for (size_t i = 0; i < list.size(); ++i) {
-    auto* b = new CSkinTextButton(this, list[i].id);
-    b->LoadBitmaps(kStripButtons);
+    CSkinTextButton* b = AddButton(list[i].id);
     const bool bottom = (tab == SearchTab::kSearch || tab == SearchTab::kBackup) && i == 3;
     b->setGeometry(bottom ? QRect(2, 395, 170, 35) : QRect(2, 40 * int(i) + 1, 170, 35));
-    b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
-    b->SetTextColours(0xFBF1D8, 0xF1EB62, 0xF1EB62, 0xFBF1D8);
     b->SetText(34, Text(list[i].text, list[i].fallback), false);
-    const int row = int(i);
-    QObject::connect(b, &QAbstractButton::clicked, this, [this, row] { Press(row); });
-    m_buttons.push_back(b);
   }
   if (tab == SearchTab::kLog) m_buttons[6]->setVisible(owner->NewerRecorder());
   ISearchConnection* c = owner->Connection();
@@ -685,15 +677,6 @@ CSearchStrip::CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab) : QWidget(own
     }
   }
   if (tab == SearchTab::kInfo && c) c->Store().ClearPlayState();
-}
-
-CSkinTextButton* CSearchStrip::Button(int row) const {
-  return row >= 0 && row < int(m_buttons.size()) ? m_buttons[size_t(row)] : nullptr;
-}
-
-void CSearchStrip::Mark(int row) {
-  for (CSkinTextButton* b : m_buttons) b->SetState(0);
-  m_buttons[size_t(row)]->SetState(1);
 }
 
 void CSearchStrip::OpenFirstPanel() {
@@ -727,7 +710,7 @@ void CSearchStrip::Press(int row) {
   switch (m_tab) {
     case SearchTab::kSearch:
       if (o->Busy()) return;
-      Mark(row);
+      Light(row);
       if (row == 0) return o->PanelSwitch().ShowDateTimePanel();
       if (row == 1) return SearchEvent();
       if (row == 2) return SearchCalendar();
@@ -735,7 +718,7 @@ void CSearchStrip::Press(int row) {
     case SearchTab::kBackup:
       if (o->Busy()) return;
       if ((row == 1 || row == 2) && o->m_byBackup == 1) return;
-      Mark(row);
+      Light(row);
       if (row == 0) return o->PanelSwitch().ShowBackupDateTimePanel();
       if (row == 1) {
         o->SetBusy(true);
@@ -749,7 +732,7 @@ void CSearchStrip::Press(int row) {
     case SearchTab::kLog:
       if (row == 0) {
         if (o->Busy()) return;
-        Mark(row);
+        Light(row);
         if (o->PlayState().Active()) return o->Log().ShowLogPanel(0);
         o->SetBusy(true);
         return o->Requests().RequestLogInfo();
@@ -760,12 +743,12 @@ void CSearchStrip::Press(int row) {
         PostMessage(o->GetSafeHwnd(), WM_CLOSE);
         return;
       }
-      Mark(row);
+      Light(row);
       return o->Log().ShowLogPanel(row);
     case SearchTab::kInfo:
       // A second status request would go out while the first is awaited.
       if (row == 1 && o->Busy()) return;
-      Mark(row);
+      Light(row);
       if (row == 0) return o->PanelSwitch().ShowSystemInfoPanel();
       return o->Requests().RequestStatusInfo();
     default:
@@ -799,20 +782,6 @@ void CSearchStrip::SearchCalendar() {
   if (rp.Active()) c->Store().ClearPlayState();
   m_pOwner->SetBusy(true);
   m_pOwner->Requests().RequestPlayMonthInfo();
-}
-
-void CSearchStrip::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  const QPixmap skin = ResBitmap(kStripSkin);
-  if (!skin.isNull())
-    DrawSkinBitmap(&p, skin, rect(), true, 0);
-  else
-    p.fillRect(rect(), ColorRef(0x403830));
-}
-
-void CSearchStrip::mousePressEvent(QMouseEvent* e) {
-  m_pOwner->ClosePopups();
-  QWidget::mousePressEvent(e);
 }
 
 // ---- Popups -------------------------------------------------------------------------

@@ -275,27 +275,19 @@ class CRemoteDateTimeDlg : public CSearchPanel {
 };
 
 // A menu strip (174 x 430 at (14, 74)): a column of text buttons.
-class CSearchStrip : public QWidget {
+class CSearchStrip : public CPanelStrip {
  public:
   CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab);
   SearchTab Tab() const { return m_tab; }
-  CSkinTextButton* Button(int row) const;
-  int Buttons() const { return int(m_buttons.size()); }
   // Opens the strip's first panel.
   void OpenFirstPanel();
-  void Press(int row);
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
+  void Press(int row) override;
 
  private:
-  void Mark(int row);
   void SearchEvent();
   void SearchCalendar();
   CRemoteSearchDlg* m_pOwner;
   SearchTab m_tab;
-  std::vector<CSkinTextButton*> m_buttons;
 };
 
 // The pick list: up to 39 entries in one or four columns; a chosen entry

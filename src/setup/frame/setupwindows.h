@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "setup/frame/pagekinds.h"
 #include "setup/frame/remotesetup.h"
 #include "setup/frame/rowpage.h"
 #include "setup/frame/setuppopups.h"
@@ -194,13 +195,10 @@ class CSetupRowPageDlg : public QWidget, public ISetupPage {
 
 // The page of a slot whose page is not built yet: the page background only;
 // it writes nothing.
-class CSetupPlaceholderDlg : public QWidget, public ISetupPage {
+class CSetupPlaceholderDlg : public QWidget, public CNoPopupPage {
   Q_OBJECT
  public:
   CSetupPlaceholderDlg(CRemoteSetupDlg* frame, SetupSlot slot);
-  void OnListChosen(int, int) override {}
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  protected:
   void paintEvent(QPaintEvent*) override;

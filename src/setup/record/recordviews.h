@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/messages.h"
+#include "setup/frame/pagekinds.h"
 #include "setup/frame/remotesetup.h"
 #include "setup/frame/pages/pagewindow.h"
 #include "setup/record/copycam.h"
@@ -47,7 +48,7 @@ constexpr int IDC_COPY_SOURCE_FIRST = 1040;
 
 // ---- The six record grid pages (templates 163-168) ---------------------------
 
-class CRecGridDlg : public CSetupPageWnd, public ISetupPage {
+class CRecGridDlg : public CSetupPageWnd, public CNoPopupPage {
   Q_OBJECT
  public:
   // `copyKind` 0-5 picks the page; `profile` is what page 163 hands to the
@@ -68,10 +69,6 @@ class CRecGridDlg : public CSetupPageWnd, public ISetupPage {
   void OnReturnAll();
   void OnCopyCam();
   void OnExtra();
-
-  void OnListChosen(int, int) override {}
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
   CSkinTextButton* TabButton(int tab) const { return m_tabs[size_t(tab)]; }
   CSkinCheckBox* Check(int row) const { return m_rows[size_t(row)].check; }
@@ -152,7 +149,7 @@ class CScheduleGrid : public CScheduleGridCtrl {
 // ---- Motion region page (template 170) ----------------------------------------
 
 
-class CMotionRegionDlg : public CSetupPageWnd, public ISetupPage {
+class CMotionRegionDlg : public CSetupPageWnd, public CNoPopupPage {
   Q_OBJECT
  public:
   explicit CMotionRegionDlg(CRemoteSetupDlg* frame);
@@ -170,10 +167,6 @@ class CMotionRegionDlg : public CSetupPageWnd, public ISetupPage {
   void OnAllCheck();
   void OnReturnAll();
   void OnPrev();
-
-  void OnListChosen(int, int) override {}
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  protected:
   void timerEvent(QTimerEvent* e) override;
@@ -194,7 +187,7 @@ class CMotionRegionDlg : public CSetupPageWnd, public ISetupPage {
 
 // ---- Weekly schedule page (template 171) --------------------------------------
 
-class CRecScheduleDlg : public CSetupPageWnd, public ISetupPage {
+class CRecScheduleDlg : public CSetupPageWnd, public CNoPopupPage {
   Q_OBJECT
  public:
   explicit CRecScheduleDlg(CRemoteSetupDlg* frame);
@@ -209,10 +202,6 @@ class CRecScheduleDlg : public CSetupPageWnd, public ISetupPage {
   void OnAllCheck();
   void OnReturnAll();
   void OnPrev();
-
-  void OnListChosen(int, int) override {}
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  protected:
 
@@ -229,7 +218,7 @@ class CRecScheduleDlg : public CSetupPageWnd, public ISetupPage {
 
 // ---- Record More page (template 998) -------------------------------------------
 
-class CRecMoreDlg : public CSetupPageWnd, public ISetupPage, public ISetupCommitPage {
+class CRecMoreDlg : public CSetupPageWnd, public CPickListPage, public ISetupCommitPage {
   Q_OBJECT
  public:
   explicit CRecMoreDlg(CRemoteSetupDlg* frame);
@@ -246,8 +235,6 @@ class CRecMoreDlg : public CSetupPageWnd, public ISetupPage, public ISetupCommit
   void OnPrev();
 
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
   void CommitEdits() override;
 
  protected:
@@ -271,7 +258,7 @@ class CRecMoreDlg : public CSetupPageWnd, public ISetupPage, public ISetupCommit
 using CopyErrorBox = void (*)(QWidget* over, const std::vector<CopyErrorLine>& lines);
 void SetCopyErrorBox(CopyErrorBox box);
 
-class CCopyCamDlg : public CSetupPageWnd, public ISetupPage {
+class CCopyCamDlg : public CSetupPageWnd, public CNoPopupPage {
   Q_OBJECT
  public:
   CCopyCamDlg(CRemoteSetupDlg* frame, int kind, int profile);
@@ -285,10 +272,6 @@ class CCopyCamDlg : public CSetupPageWnd, public ISetupPage {
   void OnSave();
   void OnCancel();
   void ShowCopyError(int code);
-
-  void OnListChosen(int, int) override {}
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  protected:
 

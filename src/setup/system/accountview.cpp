@@ -239,9 +239,6 @@ void CAccountSetupDlg::OnListChosen(int row, int index) {
   if (c.openEdits) OpenEdits(c.editId);
 }
 
-void CAccountSetupDlg::OnNumberChosen(int, int, int, int) {}
-void CAccountSetupDlg::OnValueChosen(int, int) {}
-
 void CAccountSetupDlg::OnAdd() {
   std::string id = EditText(m_pEdit[0]), pw = EditText(m_pEdit[1]), confirm = EditText(m_pEdit[2]);
   const AccountAddAnswer a = AccountAdd(Record(), m_state, {id, pw, confirm}, m_denied);
@@ -345,10 +342,6 @@ void CLiveChannelAuthDlg::OnPrev() {
   Frame()->setProperty(kAccountFromLive, m_state.user);
   Frame()->ShowPage(SetupSlot::kAccountSetup);
 }
-
-void CLiveChannelAuthDlg::OnListChosen(int, int) {}
-void CLiveChannelAuthDlg::OnNumberChosen(int, int, int, int) {}
-void CLiveChannelAuthDlg::OnValueChosen(int, int) {}
 
 // The two pages' openers read the user handed over, once.
 int TakeHandedUser(CRemoteSetupDlg* frame, bool toLiveChannel, bool& handed) {

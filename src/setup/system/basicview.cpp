@@ -106,10 +106,6 @@ void CAutoDeleteDlg::OnSliderMove(int id, int) {
   m_pValue->SetText(Shown(AutoDeleteText(m_pSlider->GetPos())));
 }
 
-void CAutoDeleteDlg::OnListChosen(int, int) {}
-void CAutoDeleteDlg::OnNumberChosen(int, int, int, int) {}
-void CAutoDeleteDlg::OnValueChosen(int, int) {}
-
 // ---- Smart -------------------------------------------------------------------------
 
 CSmartSetupDlg::CSmartSetupDlg(CRemoteSetupDlg* frame) : CSystemPageDlg(frame, kSmartBackground) {
@@ -148,9 +144,5 @@ void CSmartSetupDlg::OnSliderMove(int id, int) {
   SmartMoved(Record(), m_pSlider->GetPos());
   Refresh();
 }
-
-void CSmartSetupDlg::OnListChosen(int, int) {}
-void CSmartSetupDlg::OnNumberChosen(int, int, int, int) {}
-void CSmartSetupDlg::OnValueChosen(int, int) {}
 
 }  // namespace vidarc

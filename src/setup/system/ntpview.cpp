@@ -184,9 +184,6 @@ void CNtpSetupDlg::OnListChosen(int row, int index) {
   Relayout();
 }
 
-void CNtpSetupDlg::OnNumberChosen(int, int, int, int) {}
-void CNtpSetupDlg::OnValueChosen(int, int) {}
-
 void CNtpSetupDlg::StartClock() {
   m_clock.Stop();
   static_cast<CSkinLabel*>(Control(791))->SetText(QString());

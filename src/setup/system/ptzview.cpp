@@ -104,9 +104,6 @@ void CPtzSetupDlg::OnListChosen(int row, int index) {
   Refresh();
 }
 
-void CPtzSetupDlg::OnNumberChosen(int, int, int, int) {}
-void CPtzSetupDlg::OnValueChosen(int, int) {}
-
 // ---- PTZ speeds --------------------------------------------------------------------
 
 CPtzSpeedDlg::CPtzSpeedDlg(CRemoteSetupDlg* frame) : CSystemPageDlg(frame, kPtzBackground), m_state(frame->Context()) {
@@ -163,10 +160,6 @@ void CPtzSpeedDlg::OnSliderMove(int id, int) {
   Refresh();
 }
 
-void CPtzSpeedDlg::OnListChosen(int, int) {}
-void CPtzSpeedDlg::OnNumberChosen(int, int, int, int) {}
-void CPtzSpeedDlg::OnValueChosen(int, int) {}
-
 // ---- PTZ controller ----------------------------------------------------------------
 
 CPtzControllerDlg::CPtzControllerDlg(CRemoteSetupDlg* frame)
@@ -222,9 +215,6 @@ void CPtzControllerDlg::OnListChosen(int, int index) {
   ControllerListChosen(Record(), m_state, protocols, index);
   Refresh();
 }
-
-void CPtzControllerDlg::OnNumberChosen(int, int, int, int) {}
-void CPtzControllerDlg::OnValueChosen(int, int) {}
 
 // ---- Sensors -----------------------------------------------------------------------
 
@@ -302,9 +292,6 @@ void CSensorSetupDlg::OnListChosen(int row, int index) {
   SensorListChosen(Record(), m_ticks, row, index);
   Refresh();
 }
-
-void CSensorSetupDlg::OnNumberChosen(int, int, int, int) {}
-void CSensorSetupDlg::OnValueChosen(int, int) {}
 
 CSensorEtcDlg::CSensorEtcDlg(CRemoteSetupDlg* frame)
     : CSystemPageDlg(frame, kSensorEtcBackground), m_state(OpenSensorEtc(*frame->m_pRecord, Recorder().Facts())) {

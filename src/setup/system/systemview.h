@@ -15,7 +15,7 @@
 
 namespace vidarc {
 
-class CSystemPageDlg : public CSetupPageWnd, public ISetupPage {
+class CSystemPageDlg : public CSetupPageWnd {
   Q_OBJECT
  public:
   CSystemPageDlg(CRemoteSetupDlg* frame, int background);

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "setup/frame/pagekinds.h"
 #include "setup/system/accountpage.h"
 #include "setup/system/autodelete.h"
 #include "setup/system/basicpage.h"
@@ -29,7 +30,7 @@ namespace vidarc {
 
 class CSkinEdit;
 
-class CBasicSetupDlg : public CSystemPageDlg {
+class CBasicSetupDlg : public CSystemPageDlg, public ISetupPage {
   Q_OBJECT
  public:
   explicit CBasicSetupDlg(CRemoteSetupDlg* frame);
@@ -51,13 +52,10 @@ class CBasicSetupDlg : public CSystemPageDlg {
   CSkinTextButton* m_pInitialize = nullptr;
 };
 
-class CAutoDeleteDlg : public CSystemPageDlg {
+class CAutoDeleteDlg : public CSystemPageDlg, public CNoPopupPage {
   Q_OBJECT
  public:
   explicit CAutoDeleteDlg(CRemoteSetupDlg* frame);
-  void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int row, int first, int second, int third) override;
-  void OnValueChosen(int row, int value) override;
 
  protected:
   void OnSliderMove(int id, int position) override;
@@ -67,14 +65,11 @@ class CAutoDeleteDlg : public CSystemPageDlg {
   CSkinLabel* m_pValue;
 };
 
-class CSmartSetupDlg : public CSystemPageDlg {
+class CSmartSetupDlg : public CSystemPageDlg, public CNoPopupPage {
   Q_OBJECT
  public:
   explicit CSmartSetupDlg(CRemoteSetupDlg* frame);
   void SetOnOff(int index, bool on);
-  void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int row, int first, int second, int third) override;
-  void OnValueChosen(int row, int value) override;
 
  protected:
   void OnSliderMove(int id, int position) override;
@@ -86,7 +81,7 @@ class CSmartSetupDlg : public CSystemPageDlg {
   std::array<CSkinTextButton*, 2> m_pOn{}, m_pOff{};
 };
 
-class CAccountSetupDlg : public CSystemPageDlg {
+class CAccountSetupDlg : public CSystemPageDlg, public CPickListPage {
   Q_OBJECT
  public:
   CAccountSetupDlg(CRemoteSetupDlg* frame, bool fromLiveChannel, int user);
@@ -99,8 +94,6 @@ class CAccountSetupDlg : public CSystemPageDlg {
   void OnRightClicked(int right);
   void OnLiveChannel();
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int row, int first, int second, int third) override;
-  void OnValueChosen(int row, int value) override;
 
  private:
   void ShowUser();
@@ -115,7 +108,7 @@ class CAccountSetupDlg : public CSystemPageDlg {
   std::vector<RightBox> m_boxes;
 };
 
-class CLiveChannelAuthDlg : public CSystemPageDlg {
+class CLiveChannelAuthDlg : public CSystemPageDlg, public CNoPopupPage {
   Q_OBJECT
  public:
   CLiveChannelAuthDlg(CRemoteSetupDlg* frame, int user);
@@ -123,16 +116,13 @@ class CLiveChannelAuthDlg : public CSystemPageDlg {
   void OnAllCheck();
   void OnReturnAll();
   void OnPrev();
-  void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int row, int first, int second, int third) override;
-  void OnValueChosen(int row, int value) override;
 
  private:
   void Refresh();
   LiveChannelState m_state;
 };
 
-class CDstSetupDlg : public CSystemPageDlg, public ISetupCommitPage {
+class CDstSetupDlg : public CSystemPageDlg, public ISetupPage, public ISetupCommitPage {
   Q_OBJECT
  public:
   explicit CDstSetupDlg(CRemoteSetupDlg* frame);
@@ -166,7 +156,7 @@ class CDstSetupDlg : public CSystemPageDlg, public ISetupCommitPage {
 // Where the city clock's query threads leave their answers (ntpview.cpp).
 struct TimeQueryMailbox;
 
-class CNtpSetupDlg : public CSystemPageDlg {
+class CNtpSetupDlg : public CSystemPageDlg, public CPickListPage {
   Q_OBJECT
  public:
   explicit CNtpSetupDlg(CRemoteSetupDlg* frame);
@@ -180,8 +170,6 @@ class CNtpSetupDlg : public CSystemPageDlg {
   void OnServerName(const QString& text);
   void OnAddressField();
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int row, int first, int second, int third) override;
-  void OnValueChosen(int row, int value) override;
 
  protected:
   LRESULT OnPageMessage(UINT msg, WPARAM w, LPARAM l) override;
@@ -204,7 +192,7 @@ class CNtpSetupDlg : public CSystemPageDlg {
   bool m_bFilling = false;
 };
 
-class CPtzSetupDlg : public CSystemPageDlg {
+class CPtzSetupDlg : public CSystemPageDlg, public CPickListPage {
   Q_OBJECT
  public:
   explicit CPtzSetupDlg(CRemoteSetupDlg* frame);
@@ -214,8 +202,6 @@ class CPtzSetupDlg : public CSystemPageDlg {
   void OnAllCheck();
   void OnReturnAll();
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int row, int first, int second, int third) override;
-  void OnValueChosen(int row, int value) override;
 
  protected:
   void OnSliderMove(int id, int position) override;
@@ -226,7 +212,7 @@ class CPtzSetupDlg : public CSystemPageDlg {
   SysEtcSnapshot m_info;
 };
 
-class CPtzSpeedDlg : public CSystemPageDlg {
+class CPtzSpeedDlg : public CSystemPageDlg, public CNoPopupPage {
   Q_OBJECT
  public:
   explicit CPtzSpeedDlg(CRemoteSetupDlg* frame);
@@ -234,9 +220,6 @@ class CPtzSpeedDlg : public CSystemPageDlg {
   void OnTab(int tab);
   void OnAllCheck();
   void OnReturnAll();
-  void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int row, int first, int second, int third) override;
-  void OnValueChosen(int row, int value) override;
 
  protected:
   void OnSliderMove(int id, int position) override;
@@ -246,15 +229,13 @@ class CPtzSpeedDlg : public CSystemPageDlg {
   PtzSpeedState m_state;
 };
 
-class CPtzControllerDlg : public CSystemPageDlg {
+class CPtzControllerDlg : public CSystemPageDlg, public CPickListPage {
   Q_OBJECT
  public:
   explicit CPtzControllerDlg(CRemoteSetupDlg* frame);
   void OnTab(PtzTab tab);
   void OnValue();
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int row, int first, int second, int third) override;
-  void OnValueChosen(int row, int value) override;
 
  protected:
   void OnSliderMove(int id, int position) override;
@@ -265,7 +246,7 @@ class CPtzControllerDlg : public CSystemPageDlg {
   SysEtcSnapshot m_info;
 };
 
-class CSensorSetupDlg : public CSystemPageDlg {
+class CSensorSetupDlg : public CSystemPageDlg, public CPickListPage {
   Q_OBJECT
  public:
   explicit CSensorSetupDlg(CRemoteSetupDlg* frame);
@@ -276,8 +257,6 @@ class CSensorSetupDlg : public CSystemPageDlg {
   void OnReturnAll();
   void OnEtc();
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int row, int first, int second, int third) override;
-  void OnValueChosen(int row, int value) override;
 
  private:
   void Refresh();
@@ -285,7 +264,7 @@ class CSensorSetupDlg : public CSystemPageDlg {
   bool m_bList;
 };
 
-class CSensorEtcDlg : public CSystemPageDlg {
+class CSensorEtcDlg : public CSystemPageDlg, public ISetupPage {
   Q_OBJECT
  public:
   explicit CSensorEtcDlg(CRemoteSetupDlg* frame);

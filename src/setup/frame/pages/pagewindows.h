@@ -14,6 +14,7 @@
 #include <array>
 #include <string>
 
+#include "setup/frame/pagekinds.h"
 #include "setup/frame/pages/camerapages.h"
 #include "setup/frame/pages/eventactionpages.h"
 #include "setup/frame/pages/mailpages.h"
@@ -24,7 +25,7 @@ namespace vidarc {
 
 // ---- Display menu ---------------------------------------------------------------
 
-class CCameraColorDlg final : public CSetupPageWnd, public ISetupPage {
+class CCameraColorDlg final : public CSetupPageWnd, public CNoPopupPage {
   Q_OBJECT
  public:
   explicit CCameraColorDlg(CRemoteSetupDlg* frame);
@@ -34,9 +35,6 @@ class CCameraColorDlg final : public CSetupPageWnd, public ISetupPage {
   void OnAllCheck();
   void OnReturnAll();
   void OnReset();
-  void OnListChosen(int, int) override {}
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  protected:
   void OnSliderMove(int id, int position) override;
@@ -46,21 +44,18 @@ class CCameraColorDlg final : public CSetupPageWnd, public ISetupPage {
   ColorPageState m_state;
 };
 
-class CCameraNameDlg final : public CSetupPageWnd, public ISetupPage {
+class CCameraNameDlg final : public CSetupPageWnd, public CNoPopupPage {
   Q_OBJECT
  public:
   explicit CCameraNameDlg(CRemoteSetupDlg* frame);
   // Edit 530 + row was edited by the operator.
   void OnNameEdited(int row);
-  void OnListChosen(int, int) override {}
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  private:
   PageContext m_context;
 };
 
-class CSequenceDlg final : public CSetupPageWnd, public ISetupPage {
+class CSequenceDlg final : public CSetupPageWnd, public CNoPopupPage {
   Q_OBJECT
  public:
   explicit CSequenceDlg(CRemoteSetupDlg* frame);
@@ -74,9 +69,6 @@ class CSequenceDlg final : public CSetupPageWnd, public ISetupPage {
   void SetOnOff(int row, bool on);
   void OnAllCheck();
   void OnReturnAll();
-  void OnListChosen(int, int) override {}
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  protected:
   void OnSliderMove(int id, int position) override;
@@ -92,27 +84,23 @@ class CSequenceDlg final : public CSetupPageWnd, public ISetupPage {
   SequencePageState m_state;
 };
 
-class CDisplayEtcDlg final : public CSetupPageWnd, public ISetupPage {
+class CDisplayEtcDlg final : public CSetupPageWnd, public CPickListPage {
   Q_OBJECT
  public:
   explicit CDisplayEtcDlg(CRemoteSetupDlg* frame);
   void OnValueClick(int row);
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  private:
   void Refresh();
 };
 
-class CCameraStatusDlg final : public CSetupPageWnd, public ISetupPage {
+class CCameraStatusDlg final : public CSetupPageWnd, public CPickListPage {
   Q_OBJECT
  public:
   explicit CCameraStatusDlg(CRemoteSetupDlg* frame);
   void OnStateClick(int row);
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  private:
   // The skinned OK/Cancel question before a camera's rates and audio are
@@ -124,7 +112,7 @@ class CCameraStatusDlg final : public CSetupPageWnd, public ISetupPage {
 
 // ---- Event menu -----------------------------------------------------------------
 
-class CMailSetupDlg final : public CSetupPageWnd, public ISetupPage {
+class CMailSetupDlg final : public CSetupPageWnd, public CPickListPage {
   Q_OBJECT
  public:
   explicit CMailSetupDlg(CRemoteSetupDlg* frame);
@@ -135,8 +123,6 @@ class CMailSetupDlg final : public CSetupPageWnd, public ISetupPage {
   // session's sender, only while logged in; nothing waits for the answer.
   void SendTestMail();
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  protected:
   bool eventFilter(QObject* o, QEvent* e) override;
@@ -166,7 +152,7 @@ class CMailChangeDlg final : public CSetupPageWnd, public ISetupPage {
   MailTimesLayout m_layout;
 };
 
-class CEventActionDlg final : public CSetupPageWnd, public ISetupPage {
+class CEventActionDlg final : public CSetupPageWnd, public CPickListPage {
   Q_OBJECT
  public:
   // `page` 1-3: the first, second or third event type.
@@ -178,8 +164,6 @@ class CEventActionDlg final : public CSetupPageWnd, public ISetupPage {
   void OnOptionClick();
   void OnAttachImage();
   void OnListChosen(int row, int index) override;
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  private:
   void Refresh();
@@ -187,7 +171,7 @@ class CEventActionDlg final : public CSetupPageWnd, public ISetupPage {
   std::vector<EventLinePlace> m_lines;
 };
 
-class CAttachImageDlg final : public CSetupPageWnd, public ISetupPage {
+class CAttachImageDlg final : public CSetupPageWnd, public CNoPopupPage {
   Q_OBJECT
  public:
   explicit CAttachImageDlg(CRemoteSetupDlg* frame);
@@ -196,9 +180,6 @@ class CAttachImageDlg final : public CSetupPageWnd, public ISetupPage {
   void OnAllCheck();
   void OnReturnAll();
   void OnPrev();
-  void OnListChosen(int, int) override {}
-  void OnNumberChosen(int, int, int, int) override {}
-  void OnValueChosen(int, int) override {}
 
  private:
   void Refresh();
