@@ -68,7 +68,10 @@ class CLocalPlayHost : public ILocalPlaySink, public IVideoHost {
   int QueuedFrames(int channel) override;
   bool DecodesAhead() override { return true; }
   void QueueAhead(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) override;
-  void ShowQueued(int channel, uint32_t token) override { m_held.Show(channel, token); }
+  // Shown with the playback clock's time, as a picture decoded now would be.
+  void ShowQueued(int channel, uint32_t token) override {
+    m_held.Show(channel, token, uint32_t(m_playTime.load()));
+  }
   void DropQueued(int channel, uint32_t token) override { m_held.Drop(channel, token); }
   uint16_t ShownMask() override { return m_shown.load(); }
   void PlayTime(int32_t t) override;

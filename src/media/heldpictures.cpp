@@ -25,7 +25,7 @@ void CHeldPictures::Expect(int channel, uint32_t token) {
   lane->entries.push_back(std::move(e));
 }
 
-void CHeldPictures::Show(int channel, uint32_t token) {
+void CHeldPictures::Show(int channel, uint32_t token, uint32_t frameTime) {
   Lane* lane = Find(m_lanes, channel);
   if (!lane) return;
   std::vector<PictureLoan> release;  // given back outside the lock
@@ -34,8 +34,10 @@ void CHeldPictures::Show(int channel, uint32_t token) {
   if (it == lane->entries.end()) return;
   if (!it->arrived) {
     it->fate = Fate::kShow;
+    it->frameTime = frameTime;
     return;
   }
+  it->picture.frameTime = frameTime;
   m_pDisplay->Publish(it->picture);
   Recycle(*lane, it->picture, release);
   lane->entries.erase(it);
@@ -95,6 +97,7 @@ void CHeldPictures::Publish(VideoPicture& picture) {
   if (it == lane->entries.end()) return;
   switch (it->fate) {
     case Fate::kShow:
+      picture.frameTime = it->frameTime;
       m_pDisplay->Publish(picture);
       lane->entries.erase(it);
       return;

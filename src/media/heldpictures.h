@@ -42,8 +42,10 @@ class CHeldPictures : public IVideoDisplay {
   // The frame named `token` (not 0) is on its way to the channel's decoding
   // thread: its picture is to be held. Called before the frame is queued.
   void Expect(int channel, uint32_t token);
-  // The picture of `token` goes to the display now (or as it comes).
-  void Show(int channel, uint32_t token);
+  // The picture of `token` goes to the display now (or as it comes), with
+  // `frameTime` as its time (the playback clock's as it is shown, not as
+  // it was decoded).
+  void Show(int channel, uint32_t token, uint32_t frameTime);
   // The picture of `token` is not to be shown.
   void Drop(int channel, uint32_t token);
   // Forgets every token and frees what is held.
@@ -61,6 +63,7 @@ class CHeldPictures : public IVideoDisplay {
     uint32_t token = 0;
     Fate fate = Fate::kWait;
     bool arrived = false;
+    uint32_t frameTime = 0;  // for a picture shown before it came
     VideoPicture picture;
   };
   struct Lane {

@@ -237,6 +237,11 @@ struct CLocalPlayThread::Reader {
   uint32_t LastFrame() const { return LastFrameOf(*set, *seg); }
 };
 
+// At normal speed, with a sink that decodes ahead, the reader sends frames
+// to their decoders a little before their time, a burst at a time
+// (CReadAhead), and shows each held picture when it would have queued its
+// frame otherwise; every other state takes the frames sent ahead first, by
+// its own rules, and the backward states, seeks and stops give them up.
 void CLocalPlayThread::PlayLoop() {
   Reader r;
   std::vector<uint8_t> data;

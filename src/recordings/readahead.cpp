@@ -1,5 +1,7 @@
 #include "recordings/readahead.h"
 
+#include <algorithm>
+
 #include "recordings/localplay.h"
 
 namespace vidarc {
@@ -29,10 +31,18 @@ void CReadAhead::DropAll() {
   while (!m_frames.empty()) Drop(Take());
 }
 
+namespace {
+int64_t Ms(const FrameInfo& fi) { return int64_t(fi.timeSec) * 1000 + int64_t(fi.subSec >> 10); }
+}  // namespace
+
 int64_t CReadAhead::LeadMs(int64_t shownMs) const {
   if (m_frames.empty()) return 0;
-  const FrameInfo& newest = m_frames.back().info;
-  return int64_t(newest.timeSec) * 1000 + int64_t(newest.subSec >> 10) - shownMs;
+  // Counted from the frame shown, kept near the oldest frame kept: a shown
+  // time from before a seek or a gap neither stops the reading nor lets
+  // it run on.
+  const int64_t oldest = Ms(m_frames.front().info);
+  const int64_t from = std::clamp(shownMs, oldest - kAheadMs, oldest);
+  return Ms(m_frames.back().info) - from;
 }
 
 }  // namespace vidarc

@@ -49,8 +49,8 @@ class CReadAhead {
   void Drop(const Frame& frame);
   // Lets every frame kept go.
   void DropAll();
-  // Recorded milliseconds from `shownMs` to the newest frame kept (0 when
-  // none is kept).
+  // Recorded milliseconds from `shownMs` (brought within kAheadMs before
+  // the oldest frame kept) to the newest frame kept; 0 when none is kept.
   int64_t LeadMs(int64_t shownMs) const;
   // Whether a frame at `shownMs` leaves the reader to top the frames up.
   bool NeedsRefill(int64_t shownMs) const { return LeadMs(shownMs) < kRefillMs; }

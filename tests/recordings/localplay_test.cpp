@@ -704,6 +704,7 @@ class AheadSink : public Sink {
     const int64_t now = m_clock->Now();
     sent[token] = {{fi.channel, fi.timeSec, fi.subSec, fi.frameType == 0, n ? data[0] : uint8_t(0), now, codec}, now};
     sendTicks.push_back({now, fi.channel});
+    maxKept = std::max(maxKept, sent.size());
   }
   void ShowQueued(int channel, uint32_t token) override {
     std::unique_lock<std::mutex> l(lock);
@@ -738,6 +739,7 @@ class AheadSink : public Sink {
   std::vector<Shown> dropped;
   std::vector<std::pair<int64_t, int>> sendTicks;  // tick and channel of each frame sent ahead
   int shownAhead = 0;
+  size_t maxKept = 0;  // the most frames kept sent ahead at once
 };
 
 // Two channels at 30 frames a second for `seconds` from 5000, a key frame
@@ -761,6 +763,7 @@ struct Played {
   int state = 0, speed = 0;
   std::vector<Shown> dropped;
   size_t keptAtStop = 0;
+  size_t maxKept = 0;
   int shownAhead = 0;
   std::vector<std::pair<int64_t, int>> sendTicks;
 };
@@ -810,6 +813,7 @@ Played PlayScript(const TempDir& dir, bool ahead, const Script& sc) {
     out.dropped = a->dropped;
     out.keptAtStop = a->sent.size();
     out.shownAhead = a->shownAhead;
+    out.maxKept = a->maxKept;
     out.sendTicks = a->sendTicks;
   }
   return out;
@@ -878,6 +882,9 @@ TEST(PlayerAhead, ShowsWhatQueueingAtTheTimeShowsUnderEveryCommand) {
     EXPECT_EQ(ahead.speed, plain.speed);
     // Every frame sent ahead was shown or given up by the stop.
     EXPECT_EQ(ahead.keptAtStop, 0u);
+    // A few frames per channel ahead, wherever the shown frame was before
+    // (150 ms at 30 frames a second: five, and the one due next).
+    EXPECT_LE(ahead.maxKept, 2u * 6u);
     EXPECT_GT(ahead.shownAhead, 0);
   }
 }
