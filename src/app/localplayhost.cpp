@@ -14,14 +14,14 @@ LPARAM NextHostId() {
 
 CLocalPlayHost::CLocalPlayHost(LocalPlayHostSetup setup)
     : m_window(setup.window), m_id(NextHostId()), m_h264(setup.h264), m_mpeg4(setup.mpeg4), m_deinterlace(setup.deinterlace),
-      m_watermark(setup.watermark), m_makeAudio(std::move(setup.makeAudio)) {
+      m_watermark(setup.watermark), m_makeAudio(std::move(setup.makeAudio)), m_held(setup.display) {
   m_audioChannel = setup.audioChannel;
   for (auto& m : m_marks) m = -2;
   // One decoding thread per channel; each starts on H.264 and follows the
   // codec its pictures ask for.
   for (int c = 0; c < 16; ++c)
     m_threads[size_t(c)] =
-        std::make_unique<CVideoThread>(this, setup.display, c, kDisplayLocalPlay, kDecoderH264, setup.decoders);
+        std::make_unique<CVideoThread>(this, &m_held, c, kDisplayLocalPlay, kDecoderH264, setup.decoders);
 }
 
 CLocalPlayHost::~CLocalPlayHost() { StopDecoders(); }
@@ -32,11 +32,23 @@ void CLocalPlayHost::StopDecoders() {
       t->DestroyWindow(false);
       t.reset();
     }
+  m_held.Clear();
 }
 
 void CLocalPlayHost::Note(LocalPlayerNote note, LPARAM value) { PostMessage(m_window, WM_LOCAL_PLAYER, note, value); }
 
 void CLocalPlayHost::QueueFrame(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec) {
+  Queue(info, data, n, codec, 0);
+}
+
+void CLocalPlayHost::QueueAhead(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec,
+                                uint32_t token) {
+  if (!m_threads[size_t(info.channel & 15)]) return;
+  m_held.Expect(info.channel & 15, token);
+  Queue(info, data, n, codec, token);
+}
+
+void CLocalPlayHost::Queue(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) {
   CVideoThread* t = m_threads[size_t(info.channel & 15)].get();
   if (!t) return;
   // The header a live frame comes with: LIVE_DATA, the channel in bits 6-9
@@ -50,6 +62,7 @@ void CLocalPlayHost::QueueFrame(const FrameInfo& info, const uint8_t* data, size
   auto item = t->MakeItem(info, header, data, n);
   item->SetFrameTime(info.timeSec);
   item->codec = uint8_t(codec == RecCodec::kMpeg4 ? kDecoderMpeg4 : kDecoderH264);
+  item->hold = token;
   t->Append(std::move(item));
 }
 

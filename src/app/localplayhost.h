@@ -1,7 +1,8 @@
 #pragma once
 // The main window's side of local playback: the sixteen decoding threads
 // the player's pictures go to (through the display's one-slot hand-over,
-// as live pictures do), and what the player's reader reports, posted to the
+// as live pictures do; at normal speed the player has them decode a few
+// frames ahead, and each picture waits in CHeldPictures until it is due), and what the player's reader reports, posted to the
 // main window as WM_LOCAL_PLAYER (wParam LocalPlayerNote, lParam its value).
 //
 // Threads: made, told the shown channels and destroyed on the user-interface
@@ -15,6 +16,7 @@
 #include <memory>
 
 #include "media/decode/videothread.h"
+#include "media/heldpictures.h"
 #include "platform/messages.h"
 #include "recordings/localplay.h"
 
@@ -64,6 +66,13 @@ class CLocalPlayHost : public ILocalPlaySink, public IVideoHost {
   // ILocalPlaySink (the player's readers).
   void QueueFrame(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec) override;
   int QueuedFrames(int channel) override;
+  bool DecodesAhead() override { return true; }
+  void QueueAhead(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) override;
+  // Shown with the playback clock's time, as a picture decoded now would be.
+  void ShowQueued(int channel, uint32_t token) override {
+    m_held.Show(channel, token, uint32_t(m_playTime.load()));
+  }
+  void DropQueued(int channel, uint32_t token) override { m_held.Drop(channel, token); }
   uint16_t ShownMask() override { return m_shown.load(); }
   void PlayTime(int32_t t) override;
   void SliderRange(int32_t range) override;
@@ -87,6 +96,7 @@ class CLocalPlayHost : public ILocalPlaySink, public IVideoHost {
 
  private:
   void Note(LocalPlayerNote note, LPARAM value);
+  void Queue(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token);
 
   const HWND m_window;
   const LPARAM m_id;
@@ -94,6 +104,9 @@ class CLocalPlayHost : public ILocalPlaySink, public IVideoHost {
   const std::array<uint8_t, 16> m_deinterlace;
   const bool m_watermark;
   std::function<std::unique_ptr<ILiveAudioSink>()> m_makeAudio;
+  // The decoding threads' display: pictures decoded ahead wait here until
+  // the player shows them (the threads go before it).
+  CHeldPictures m_held;
   std::array<std::unique_ptr<CVideoThread>, 16> m_threads;
   std::atomic<uint16_t> m_shown{0xFFFF};
   std::atomic<int32_t> m_playTime{0};

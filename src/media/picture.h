@@ -107,6 +107,7 @@ struct VideoPicture {
   uint32_t streamSerial = 0;  // the stream it belongs to
   uint32_t flags = 0;         // PictureFlag bits
   uint64_t serial = 0;        // counts the channel's hand-overs (set by the hand-over)
+  uint32_t hold = 0;          // the producer's token of a picture held until it is due (0: none)
   char name[32] = {};         // the camera name in the frame's descriptor
   PictureBuffer buffer;       // kFrameBufferBytes; null until first written
   PictureLoan loan;           // when held, the picture is the decoder's planes (buffer unused)

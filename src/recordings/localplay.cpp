@@ -7,6 +7,7 @@
 
 #include "recordings/playlist.h"
 #include "recordings/playwalk.h"
+#include "recordings/readahead.h"
 #include "recordings/recset.h"
 #include "util/checks.h"
 #include "util/records.h"
@@ -87,7 +88,6 @@ CLocalPlayThread::CLocalPlayThread(ILocalPlayOwner* owner) : m_pOwner(owner) {
   // shown again yet.
   m_byRefresh = 0;
   m_byClockRebase = 1;
-  m_byAudioMayStart = 1;
 }
 
 CLocalPlayThread::~CLocalPlayThread() {
@@ -237,6 +237,11 @@ struct CLocalPlayThread::Reader {
   uint32_t LastFrame() const { return LastFrameOf(*set, *seg); }
 };
 
+// At normal speed, with a sink that decodes ahead, the reader sends frames
+// to their decoders a little before their time, a burst at a time
+// (CReadAhead), and shows each held picture when it would have queued its
+// frame otherwise; every other state takes the frames sent ahead first, by
+// its own rules, and the backward states, seeks and stops give them up.
 void CLocalPlayThread::PlayLoop() {
   Reader r;
   std::vector<uint8_t> data;
@@ -248,6 +253,9 @@ void CLocalPlayThread::PlayLoop() {
   bool needOpen = true;
   bool seekLanding = false;
   IPlayClock& clock = *m_pClockSource;
+  CReadAhead ahead(m_pSink);
+  const bool aheadSink = m_pSink->DecodesAhead();
+  int64_t shownMs = 0;  // the time of the frame shown last
 
   auto fullReset = [&](PlayNode* n) {
     for (int c = 0; c < 16; ++c) m_pSink->WatermarkMark(c, -1);
@@ -316,6 +324,7 @@ void CLocalPlayThread::PlayLoop() {
 
   auto seek = [&](int state) -> bool {
     m_nSeekState = 4;
+    ahead.DropAll();
     StopAudio();
     const int32_t target = m_nSeekTarget.load();
     PlayNode* n = m_pList->m_pPlayHead;
@@ -334,42 +343,100 @@ void CLocalPlayThread::PlayLoop() {
     return true;
   };
 
-  // Queues the frame read into `data`, then paces it.
-  auto queueFrame = [&](const FrameRecordHeader& h, FrameInfo& fi, int state, int speed) {
-    const int64_t t = FrameMs(fi);
+  // What showing a frame reports; the pacing re-bases on it when asked.
+  auto announce = [&](const FrameInfo& fi) {
+    shownMs = FrameMs(fi);
     m_pSink->PlayTime(int32_t(fi.timeSec));
     m_nShownSecond = int32_t(fi.timeSec);
     if (m_nSeekState.load() == 0) {
       const int64_t pos = int64_t(fi.timeSec) - m_nStartTime.load();
       if (pos >= 0 && pos <= int64_t(m_nRangeEnd.load()) - m_nStartTime.load()) m_pSink->SliderPos(int32_t(pos));
     }
-    const std::string name = CameraNameOf(h);
-    std::memset(fi.channelName, 0, sizeof fi.channelName);
-    std::memcpy(fi.channelName, name.data(), std::min(name.size(), sizeof fi.channelName - 1));
     if (m_byRefresh.load() || m_byClockRebase.load()) {
-      origin = t - 100;
+      origin = FrameMs(fi) - 100;
       originTick = clock.Now();
       m_byRefresh = 0;
       m_byClockRebase = 0;
     }
-    m_pSink->QueueFrame(fi, data.data(), data.size(), FrameCodec(h, r.set->Codec()));
+  };
+
+  // The camera name of the frame record into the frame's information.
+  auto nameFrame = [](const FrameRecordHeader& h, FrameInfo& fi) {
+    const std::string name = CameraNameOf(h);
+    std::memset(fi.channelName, 0, sizeof fi.channelName);
+    std::memcpy(fi.channelName, name.data(), std::min(name.size(), sizeof fi.channelName - 1));
+  };
+
+  // The watermark of a frame this program wrote, read into `data`.
+  auto markOf = [&](const FrameRecordHeader& h) -> int {
+    if (h.recorder[3] != 2) return 0;
+    const uint16_t want = uint16_t((h.recorder[6] << 8) | h.recorder[13]);
+    const uint16_t got = uint16_t(SumChunkHeads(data.data(), int(data.size())));
+    return want == got ? 1 : 2;
+  };
+
+  // After a frame was shown: its watermark mark (`mark` when it is
+  // checked); false when a changed picture paused the reader.
+  auto shown = [&](const FrameInfo& fi, const std::function<int()>& mark, int speed) -> bool {
     ++m_nReads;
-    // The watermark of frames this program wrote.
     if (speed == 1 && m_pSink->WatermarkOn()) {
-      int mark = 0;
-      if (h.recorder[3] == 2) {
-        const uint16_t want = uint16_t((h.recorder[6] << 8) | h.recorder[13]);
-        const uint16_t got = uint16_t(SumChunkHeads(data.data(), int(data.size())));
-        mark = want == got ? 1 : 2;
-      }
-      m_pSink->WatermarkMark(fi.channel, mark);
-      if (mark == 2) {
+      const int m = mark();
+      m_pSink->WatermarkMark(fi.channel, m);
+      if (m == 2) {
         pauseHere();
-        return;
+        return false;
       }
     } else {
       m_pSink->WatermarkMark(fi.channel, -1);
     }
+    return true;
+  };
+
+  // Reads the record at the position at normal speed and sends it ahead
+  // to its decoding thread; false at the node's end or a record that
+  // cannot be read (which ends the node there).
+  auto readAhead = [&]() -> bool {
+    FrameRecordHeader h;
+    const uint32_t at = r.pos;
+    bool ok = r.set->ReadFrame(at, &h, nullptr);
+    if (ok && h.dataLength > kRecordBufferSize) ok = false;
+    if (!ok) {
+      r.atEnd = true;
+      return false;
+    }
+    uint32_t following = 0;
+    const bool more = r.set->NextFrame(*r.seg, at, &following);
+    r.pos = more ? following : at;
+    r.atEnd = !more;
+    FrameInfo fi{};
+    ParseFrameDescriptor(h.descriptor, &fi);
+    fi.channel &= 15;
+    if (!IsValidResolution(fi.width, fi.height)) return true;
+    if (!r.set->ReadFrame(at, &h, &data)) {
+      r.atEnd = true;
+      return false;
+    }
+    fi.dataLength = uint32_t(data.size());
+    ClipFrameLength(&fi);
+    nameFrame(h, fi);
+    ahead.Send(fi, at, m_pSink->WatermarkOn() ? markOf(h) : 0, data.data(), data.size(), FrameCodec(h, r.set->Codec()));
+    seekLanding = false;
+    return true;
+  };
+  // At normal speed with a sink that decodes ahead: tops the frames sent
+  // ahead up past the frame shown at `shownMs`, in one burst; true when it
+  // read any.
+  auto refill = [&](int state, int speed, int64_t shownMs) -> bool {
+    if (!aheadSink || state != LPLAY_FORWARD || speed != 1 || !ahead.NeedsRefill(shownMs)) return false;
+    bool read = false;
+    while (!r.atEnd && ahead.LeadMs(shownMs) < CReadAhead::kAheadMs && !Interrupted(speed))
+      read = readAhead() || read;
+    return read;
+  };
+
+  // Waits until the frame at `t` shown last is due at the speed (topping
+  // the frames sent ahead up meanwhile).
+  auto pace = [&](int64_t t, int state, int speed) {
     if (state != LPLAY_FORWARD && state != LPLAY_BACKWARD && state != LPLAY_SLOW_BACKWARD &&
         state != LPLAY_SLOW_FORWARD)
       return;
@@ -384,8 +451,78 @@ void CLocalPlayThread::PlayLoop() {
         originTick = now;
         break;
       }
+      if (refill(state, speed, t)) continue;
       clock.WaitUntil(std::min(originTick + delta, waitStart + kGapMs), [&] { return Interrupted(speed); });
     }
+  };
+
+  // Queues the frame read into `data`, then paces it.
+  auto queueFrame = [&](const FrameRecordHeader& h, FrameInfo& fi, int state, int speed) {
+    nameFrame(h, fi);
+    announce(fi);
+    m_pSink->QueueFrame(fi, data.data(), data.size(), FrameCodec(h, r.set->Codec()));
+    if (!shown(fi, [&] { return markOf(h); }, speed)) return;
+    pace(FrameMs(fi), state, speed);
+  };
+
+  // Shows a frame sent ahead, then paces it.
+  auto showAhead = [&](const CReadAhead::Frame& f, int state, int speed) {
+    if (state == LPLAY_FORWARD && speed == 1 && !m_sound.Running() && r.node->hasAudio && m_sound.MayStart() &&
+        !r.node->audioSearchFailed)
+      m_sound.Start(r.node, *r.set, FrameMs(f.info), f.at, clock, *m_pSink);
+    seekLanding = false;
+    announce(f.info);
+    ahead.Show(f);
+    if (!shown(f.info, [&] { return f.mark; }, speed)) return;
+    pace(FrameMs(f.info), state, speed);
+  };
+
+  // The frames sent ahead and not shown are given up: the reader reads on
+  // from the oldest of them.
+  auto dropAhead = [&] {
+    if (ahead.Empty()) return;
+    r.pos = ahead.Front().at;
+    r.atEnd = false;
+    ahead.DropAll();
+  };
+
+  // The frame sent ahead next, going forward: the rules of the state as for a
+  // frame read from the file; the one a step stops at stays for the next.
+  auto takeAhead = [&](int state, int speed) {
+    const CReadAhead::Frame f = ahead.Take();
+    const int ch = f.info.channel;
+    const bool key = IsKey(f.info);
+    if (state == LPLAY_STEP_FORWARD) {
+      if (seekLanding && !key) {
+        ahead.Drop(f);
+        return;
+      }
+      if ((stepMask >> ch) & 1) {
+        ahead.PutBack(f);
+        if (seekLanding) m_byRefresh = 1;
+        seekLanding = false;
+        pauseHere();
+        return;
+      }
+      if (!((m_pSink->ShownMask() >> ch) & 1) || (!key && m_byRefresh.load())) {
+        ahead.Drop(f);
+        return;
+      }
+      stepMask = uint16_t(stepMask | (1u << ch));
+      showAhead(f, state, speed);
+      return;
+    }
+    const bool everyFrame = (state == LPLAY_FORWARD && speed == 1) || state == LPLAY_SLOW_FORWARD;
+    if (!everyFrame) {
+      const int div = KeyDivisor(speed);
+      if (!key || (div > 1 && skip[ch] < div - 1)) {
+        if (key) ++skip[ch];
+        ahead.Drop(f);
+        return;
+      }
+      if (div > 1) skip[ch] = 0;
+    }
+    showAhead(f, state, speed);
   };
 
   while (!m_bStop.load()) {
@@ -422,6 +559,14 @@ void CLocalPlayThread::PlayLoop() {
     if (!forward && !backward) {
       clock.WaitUntil(clock.Now() + 50, [&] { return m_bStop.load() || m_nState.load() != state; });
       continue;
+    }
+    if (backward) dropAhead();
+    if (forward) {
+      refill(state, speed, shownMs);
+      if (!ahead.Empty()) {
+        takeAhead(state, speed);
+        continue;
+      }
     }
     if (r.atEnd) {
       const bool stepping = state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK;
@@ -506,133 +651,18 @@ void CLocalPlayThread::PlayLoop() {
     }
     fi.dataLength = uint32_t(data.size());
     ClipFrameLength(&fi);
-    if (state == LPLAY_FORWARD && speed == 1 && !m_bAudioRunning.load() && r.node->hasAudio &&
-        m_byAudioMayStart.load() && !r.node->audioSearchFailed)
-      StartAudio(r.node, *r.set, FrameMs(fi), at);
+    if (state == LPLAY_FORWARD && speed == 1 && !m_sound.Running() && r.node->hasAudio && m_sound.MayStart() &&
+        !r.node->audioSearchFailed)
+      m_sound.Start(r.node, *r.set, FrameMs(fi), at, clock, *m_pSink);
     seekLanding = false;
     queueFrame(h, fi, state, speed);
   }
+  ahead.DropAll();
   StopAudio();
   m_bRunning = false;
   // A reader that ends by itself (a node that cannot be read) says so; one
   // that was stopped leaves the rest to whoever stopped it.
   if (!m_bStop.load()) m_pSink->ReaderEnded();
-}
-
-// ---- The sound reader ----
-
-bool CLocalPlayThread::StartAudio(PlayNode* node, const CRecSet& set, int64_t frameTimeMs, uint32_t frameOffset) {
-  std::lock_guard<std::mutex> lock(m_audioLock);
-  if (m_audio.joinable()) return false;
-  if (node->segment < 0 || size_t(node->segment) >= set.Segments().size()) return false;
-  const RecSegment& s = set.Segments()[size_t(node->segment)];
-  // A search that failed once is not repeated for the node.
-  uint32_t audStart = 0;
-  if (!FindAudioStart(set, s, frameTimeMs, frameOffset, &audStart)) {
-    node->audioSearchFailed = 1;
-    return false;
-  }
-  m_pAudioOut = m_pSink->MakeAudioOutput();
-  if (!m_pAudioOut) return false;
-  int channel = m_pSink->AudioChannel();
-  if (channel < 0 || channel > 15 || !((node->audioMask >> channel) & 1)) {
-    channel = 0;
-    while (channel < 16 && !((node->audioMask >> channel) & 1)) ++channel;
-    if (channel == 16) {
-      m_pAudioOut.reset();
-      return false;
-    }
-    m_pSink->SetAudioChannel(channel);
-  }
-  m_byAudioMayStart = 0;
-  m_bAudioStop = false;
-  m_bAudioRunning = true;
-  m_audio = std::thread([this, node, audStart, channel] { AudioLoop(node, audStart, channel); });
-  return true;
-}
-
-void CLocalPlayThread::StopAudio() {
-  std::lock_guard<std::mutex> lock(m_audioLock);
-  m_bAudioStop = true;
-  m_byAudioMayStart = 1;
-  Wake();
-  if (m_audio.joinable()) m_audio.join();
-  if (m_pAudioOut) {
-    m_pAudioOut->Stop(false);
-    m_pAudioOut.reset();
-  }
-}
-
-void CLocalPlayThread::AudioLoop(PlayNode* node, uint32_t audStart, int channel) {
-  CRecSet set;
-  IPlayClock& clock = *m_pClockSource;
-  if (set.Open(node->IdxPath()) && node->segment >= 0 && size_t(node->segment) < set.Segments().size() &&
-      set.HasAudioFile()) {
-    const RecSegment& s = set.Segments()[size_t(node->segment)];
-    uint32_t at = audStart;
-    bool first = true;
-    int64_t origin = 0, originTick = 0, offset = 0;
-    bool offsetSet = false;
-    std::vector<uint8_t> blocks;
-    const int speed = 1;
-    auto stopped = [&] {
-      const int st = m_nState.load();
-      return m_bAudioStop.load() || m_bStop.load() || m_nSpeed.load() != speed || st == LPLAY_PAUSE ||
-             st == LPLAY_SLOW_BACKWARD || st == LPLAY_SLOW_FORWARD;
-    };
-    while (!stopped()) {
-      AudioRecordHeader h;
-      // A record that is not a whole audio record ends the node's sound.
-      if (!set.ReadAudio(at, &h, &blocks)) break;
-      if (const uint8_t* b = CRecSet::AudioBlockOf(h, blocks, channel)) m_pAudioOut->AppendRecord(b);
-      const int64_t rec = (int64_t(h.timeSec) - s.start) * 1000 + int64_t(h.timeUsec >> 10);
-      if (first) {
-        // The record before the segment's first frame (after a gap it is
-        // the previous segment's last) is played unpaced: its time would
-        // put the origin seconds early and the sound behind the pictures.
-        if (int64_t(h.time) < int64_t(s.start)) {
-          uint32_t next;
-          if (!set.NextAudio(s, at, &next)) break;
-          at = next;
-          continue;
-        }
-        first = false;
-        origin = rec - 100;
-        originTick = clock.Now();
-      }
-      const int64_t waitStart = clock.Now();
-      const int64_t video = m_videoTime.load() - int64_t(s.start) * 1000;
-      if (video > 0 && rec > 0 && !offsetSet) {
-        offset = video - rec;
-        offsetSet = true;
-      }
-      const int64_t lead = offsetSet ? offset - video + rec : 0;
-      if (lead > 1000) {
-        // Ahead of the pictures: hold back until they catch up.
-        while (!stopped()) {
-          const int64_t v = m_videoTime.load() - int64_t(s.start) * 1000;
-          if (offset - v + rec < 100) break;
-          clock.WaitUntil(clock.Now() + 20, stopped);
-        }
-      } else {
-        const int64_t delta = rec - origin;
-        while (!stopped()) {
-          const int64_t now = clock.Now();
-          if (now - originTick >= delta) break;
-          if (now - waitStart >= kGapMs) {
-            origin = rec;
-            originTick = now;
-            break;
-          }
-          clock.WaitUntil(std::min(originTick + delta, waitStart + kGapMs), stopped);
-        }
-      }
-      uint32_t next;
-      if (!set.NextAudio(s, at, &next)) break;
-      at = next;
-    }
-  }
-  m_bAudioRunning = false;
 }
 
 }  // namespace vidarc

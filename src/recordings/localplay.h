@@ -12,6 +12,7 @@
 
 #include "net/netowner.h"
 #include "net/recformat.h"
+#include "recordings/localsound.h"
 #include "recordings/usbbackup.h"
 #include "util/frameinfo.h"
 
@@ -68,6 +69,18 @@ class ILocalPlaySink {
   virtual void QueueFrame(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec) = 0;
   // Frames waiting in a channel's decoding queue.
   virtual int QueuedFrames(int channel) = 0;
+  // Decoding ahead at normal speed: a sink that holds decoded pictures until
+  // they are shown says so. The reader then sends frames a little before
+  // their time with QueueAhead (`token`, never 0, names the frame) and, when
+  // it would have queued a frame otherwise, shows its picture with
+  // ShowQueued or passes over it with DropQueued; it drops what it holds on
+  // a reverse, a step back, a seek and a stop.
+  virtual bool DecodesAhead() { return false; }
+  virtual void QueueAhead(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) {
+    (void)info, (void)data, (void)n, (void)codec, (void)token;
+  }
+  virtual void ShowQueued(int channel, uint32_t token) { (void)channel, (void)token; }
+  virtual void DropQueued(int channel, uint32_t token) { (void)channel, (void)token; }
   // The channels whose panes are shown.
   virtual uint16_t ShownMask() = 0;
   // The playback clock's time (recorder seconds).
@@ -105,9 +118,8 @@ class CRecSet;
 // slider members, Stop and DestroyWindow. The state words are atomic: the
 // user-interface thread writes them, the reader reads them on every turn
 // and in every wait (Control wakes the waits). The reader alone moves the
-// play list's cursor and reads the files; the sound reader opens the set
-// on its own. Starting and stopping the sound reader is serialised by a
-// lock of its own.
+// play list's cursor and reads the files; the sound reader
+// (CLocalSoundReader) opens the set on its own.
 class CLocalPlayThread {
  public:
   static constexpr int kMaxQueued = 10;   // read-ahead bound off speed 1
@@ -146,7 +158,7 @@ class CLocalPlayThread {
   virtual void DestroyWindow();
 
   bool ReaderRunning() const { return m_bRunning.load(); }
-  bool AudioRunning() const { return m_bAudioRunning.load(); }
+  bool AudioRunning() const { return m_sound.Running(); }
   int32_t RangeStart() const { return m_nStartTime.load(); }
   int32_t RangeEnd() const { return m_nRangeEnd.load(); }
   int64_t VideoTimeMs() const { return m_videoTime.load(); }
@@ -172,9 +184,7 @@ class CLocalPlayThread {
  private:
   struct Reader;
   void PlayLoop();
-  void AudioLoop(PlayNode* node, uint32_t audStart, int channel);
-  bool StartAudio(PlayNode* node, const CRecSet& set, int64_t frameTimeMs, uint32_t frameOffset);
-  void StopAudio();
+  void StopAudio() { m_sound.Stop(); }
   void Wake();
   bool Interrupted(int speed) const;
 
@@ -188,7 +198,6 @@ class CLocalPlayThread {
   std::atomic<bool> m_bRunning{false};
   std::atomic<int32_t> m_nRangeEnd{0};
   std::atomic<uint8_t> m_byClockRebase{1};
-  std::atomic<uint8_t> m_byAudioMayStart{1};
   std::atomic<int64_t> m_videoTime{0};
   std::atomic<uint32_t> m_nReads{0};
   std::atomic<uint16_t> m_nNodeAudio{0};
@@ -196,11 +205,7 @@ class CLocalPlayThread {
   std::atomic<uint8_t> m_byRefreshPaused{0};
   std::atomic<int32_t> m_nShownSecond{0};  // the second of the last frame queued
 
-  std::mutex m_audioLock;  // starting and stopping the sound reader
-  std::thread m_audio;
-  std::atomic<bool> m_bAudioStop{false};
-  std::atomic<bool> m_bAudioRunning{false};
-  std::unique_ptr<ILiveAudioSink> m_pAudioOut;
+  CLocalSoundReader m_sound{{&m_nState, &m_nSpeed, &m_bStop, &m_videoTime}};
 };
 
 // The local search window (modal, run by LSearch; in player mode opened by

@@ -683,6 +683,288 @@ TEST_F(Player, ANodeThatCannotBeReadEndsTheReader) {
 
 // ---- The play list ----
 
+// ---- Decoding ahead ----
+
+// A sink whose pictures are decoded ahead: the frames sent ahead are kept by
+// token and count as shown, with the clock's tick then, when the reader
+// shows them; those it passes over or gives up are dropped.
+class AheadSink : public Sink {
+ public:
+  using Sink::Sink;
+  struct Sent {
+    Shown frame;
+    int64_t sentTick;
+  };
+  bool DecodesAhead() override { return true; }
+  void QueueAhead(const FrameInfo& fi, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) override {
+    std::lock_guard<std::mutex> l(lock);
+    EXPECT_NE(token, 0u);
+    EXPECT_EQ(sent.count(token), 0u) << "token " << token << " sent twice";
+    EXPECT_EQ(fi.dataLength, n);
+    const int64_t now = m_clock->Now();
+    sent[token] = {{fi.channel, fi.timeSec, fi.subSec, fi.frameType == 0, n ? data[0] : uint8_t(0), now, codec}, now};
+    sendTicks.push_back({now, fi.channel});
+    maxKept = std::max(maxKept, sent.size());
+  }
+  void ShowQueued(int channel, uint32_t token) override {
+    std::unique_lock<std::mutex> l(lock);
+    auto it = sent.find(token);
+    if (it == sent.end()) {
+      ADD_FAILURE() << "shown token " << token << " was not sent or is gone";
+      return;
+    }
+    EXPECT_EQ(it->second.frame.channel, channel);
+    Shown s = it->second.frame;
+    s.tick = m_clock->Now();
+    // Sent before it was due: at or before the tick it is shown at.
+    EXPECT_LE(it->second.sentTick, s.tick);
+    shown.push_back(s);
+    ++shownAhead;
+    sent.erase(it);
+    l.unlock();
+    if (onFrame) onFrame(s.fill);
+  }
+  void DropQueued(int channel, uint32_t token) override {
+    std::lock_guard<std::mutex> l(lock);
+    auto it = sent.find(token);
+    if (it == sent.end()) {
+      ADD_FAILURE() << "dropped token " << token << " was not sent or is gone";
+      return;
+    }
+    EXPECT_EQ(it->second.frame.channel, channel);
+    dropped.push_back(it->second.frame);
+    sent.erase(it);
+  }
+  std::map<uint32_t, Sent> sent;  // sent ahead, neither shown nor dropped yet
+  std::vector<Shown> dropped;
+  std::vector<std::pair<int64_t, int>> sendTicks;  // tick and channel of each frame sent ahead
+  int shownAhead = 0;
+  size_t maxKept = 0;  // the most frames kept sent ahead at once
+};
+
+// Two channels at 30 frames a second for `seconds` from 5000, a key frame
+// each second; fill counts the records.
+std::vector<Rec> ThirtyFps(int seconds) {
+  std::vector<Rec> v;
+  int k = 0;
+  for (int i = 0; i < 30 * seconds; ++i)
+    for (int ch = 0; ch < 2; ++ch, ++k)
+      v.push_back({Frame(ch, 5000 + uint32_t(i / 30), uint32_t(i % 30) * 33333, i % 30 == 0, uint8_t(k))});
+  return v;
+}
+
+// What one play of a script showed.
+struct Played {
+  std::vector<Shown> shown;
+  // Indices into `shown` before which the test thread gave a command (the
+  // clock's time between is the scheduler's, not the player's).
+  std::vector<size_t> breaks;
+  int pauses = 0;
+  int state = 0, speed = 0;
+  std::vector<Shown> dropped;
+  size_t keptAtStop = 0;
+  size_t maxKept = 0;
+  int shownAhead = 0;
+  std::vector<std::pair<int64_t, int>> sendTicks;
+};
+
+// A command given on the reader's thread as frame `at` is shown, then the
+// test thread's part.
+struct Script {
+  const char* name;
+  int at;
+  std::function<void(CLocalPlayThread&)> onReader;
+  std::function<void(CLocalPlayThread&, Sink&, std::vector<size_t>&)> then;
+};
+
+Played PlayScript(const TempDir& dir, bool ahead, const Script& sc) {
+  Played out;
+  CPlayList list;
+  RecordingEntry e;
+  e.playFrom = 5000;
+  EXPECT_TRUE(BuildPlayList(dir.path(), e, &list));
+  JumpClock clock;
+  std::unique_ptr<Sink> sink = ahead ? std::make_unique<AheadSink>(&clock) : std::make_unique<Sink>(&clock);
+  CLocalPlayThread player(nullptr);
+  player.SetPlayList(&list);
+  player.SetSink(sink.get());
+  player.SetClock(&clock);
+  EXPECT_TRUE(player.Start());
+  std::atomic<bool> fired{false};
+  sink->onFrame = [&](uint8_t fill) {
+    if (!fired.load() && int(fill) == sc.at) {
+      sc.onReader(player);
+      fired = true;
+    }
+  };
+  player.Control(LPLAY_FORWARD);
+  for (int i = 0; i < 60000 && !fired.load() && !sink->ended && player.m_nState != LPLAY_PAUSE; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(fired.load()) << sc.name;
+  sc.then(player, *sink, out.breaks);
+  player.Stop(false);
+  list.FreePlayList();
+  out.shown = sink->Frames();
+  out.pauses = sink->pauses;
+  out.state = player.m_nState;
+  out.speed = player.m_nSpeed;
+  if (ahead) {
+    auto* a = static_cast<AheadSink*>(sink.get());
+    out.dropped = a->dropped;
+    out.keptAtStop = a->sent.size();
+    out.shownAhead = a->shownAhead;
+    out.maxKept = a->maxKept;
+    out.sendTicks = a->sendTicks;
+  }
+  return out;
+}
+
+// Every command gives the same pictures at the same ticks whether the sink
+// decodes ahead or not: pause and steps, seeks, reverse, step back, speed
+// changes, slow forward and the end of the list.
+TEST(PlayerAhead, ShowsWhatQueueingAtTheTimeShowsUnderEveryCommand) {
+  TempDir dir;
+  Write(dir, "a", ThirtyFps(4));
+  auto waitPauses = [](Sink& s, int n) { ASSERT_TRUE(s.WaitPauses(n)); };
+  auto nothing = [](CLocalPlayThread&) {};
+  auto cmd = [](int code) { return [code](CLocalPlayThread& p) { p.Control(code); }; };
+  auto toEnd = [&](CLocalPlayThread&, Sink& s, std::vector<size_t>&) { waitPauses(s, 1); };
+  // Paused by the operator, two steps forward, one back, then play on.
+  auto steps = [&](CLocalPlayThread& p, Sink& s, std::vector<size_t>& breaks) {
+    auto give = [&](int code) {
+      breaks.push_back(s.Frames().size());
+      p.Control(code);
+    };
+    give(LPLAY_STEP_FORWARD);
+    waitPauses(s, 1);
+    give(LPLAY_STEP_FORWARD);
+    waitPauses(s, 2);
+    give(LPLAY_FORWARD);
+    waitPauses(s, 3);
+  };
+  auto stepBack = [&](CLocalPlayThread& p, Sink& s, std::vector<size_t>& breaks) {
+    breaks.push_back(s.Frames().size());
+    p.Control(LPLAY_STEP_BACK);
+    waitPauses(s, 1);
+    breaks.push_back(s.Frames().size());
+    p.Control(LPLAY_STEP_FORWARD);
+    waitPauses(s, 2);
+  };
+  const Script scripts[] = {
+      {"normal speed to the end", 0, nothing, toEnd},
+      {"pause, steps, play on", 41, cmd(LPLAY_PAUSE), steps},
+      {"seek while playing", 30, [](CLocalPlayThread& p) { p.SeekTo(5002); }, toEnd},
+      {"seek back while playing", 150, [](CLocalPlayThread& p) { p.SeekTo(5001); }, toEnd},
+      {"reverse", 101, cmd(LPLAY_BACKWARD), toEnd},
+      {"pause, step back", 75, cmd(LPLAY_PAUSE), stepBack},
+      {"twice the speed", 20, cmd(LPLAY_FORWARD), toEnd},
+      {"slow forward", 150, cmd(LPLAY_SLOW_FORWARD), toEnd},
+      {"slow backward", 150, cmd(LPLAY_SLOW_BACKWARD), toEnd},
+  };
+  for (const Script& sc : scripts) {
+    SCOPED_TRACE(sc.name);
+    const Played plain = PlayScript(dir, false, sc);
+    const Played ahead = PlayScript(dir, true, sc);
+    ASSERT_FALSE(plain.shown.empty());
+    ASSERT_EQ(ahead.shown.size(), plain.shown.size());
+    EXPECT_EQ(ahead.breaks, plain.breaks);
+    for (size_t i = 0; i < plain.shown.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(ahead.shown[i].channel, plain.shown[i].channel);
+      EXPECT_EQ(ahead.shown[i].fill, plain.shown[i].fill);
+      const bool afterCommand = std::find(plain.breaks.begin(), plain.breaks.end(), i) != plain.breaks.end();
+      if (i > 0 && !afterCommand) {
+        EXPECT_EQ(ahead.shown[i].tick - ahead.shown[i - 1].tick, plain.shown[i].tick - plain.shown[i - 1].tick);
+      }
+    }
+    EXPECT_EQ(ahead.pauses, plain.pauses);
+    EXPECT_EQ(ahead.state, plain.state);
+    EXPECT_EQ(ahead.speed, plain.speed);
+    // Every frame sent ahead was shown or given up by the stop.
+    EXPECT_EQ(ahead.keptAtStop, 0u);
+    // A few frames per channel ahead, wherever the shown frame was before
+    // (150 ms at 30 frames a second: five, and the one due next).
+    EXPECT_LE(ahead.maxKept, 2u * 6u);
+    EXPECT_GT(ahead.shownAhead, 0);
+  }
+}
+
+TEST(PlayerAhead, AtNormalSpeedFramesGoAheadInBurstsAndShowAtTheirTime) {
+  TempDir dir;
+  Write(dir, "a", ThirtyFps(3));
+  const Played p = PlayScript(dir, true, {"to the end", 0, [](CLocalPlayThread&) {}, [](CLocalPlayThread&, Sink& s, std::vector<size_t>&) {
+                                           ASSERT_TRUE(s.WaitPauses(1));
+                                         }});
+  ASSERT_EQ(p.shown.size(), 180u);
+  EXPECT_EQ(p.shownAhead, 180);
+  EXPECT_TRUE(p.dropped.empty());
+  for (size_t i = 0; i < p.shown.size(); ++i) {
+    EXPECT_EQ(p.shown[i].fill, uint8_t(i));
+    if (i == 0) continue;
+    // Shown when it would have been queued: once the frame before has
+    // waited for its recorded time, counted from 100 ms before the first.
+    const auto ms = [](const Shown& f) { return int64_t(f.sec) * 1000 + (f.usec >> 10); };
+    EXPECT_EQ(p.shown[i].tick - p.shown[0].tick, ms(p.shown[i - 1]) - ms(p.shown[0]) + 100) << i;
+  }
+  // Each channel's decoder gets several frames at a time.
+  std::map<std::pair<int64_t, int>, int> perTick;
+  for (const auto& t : p.sendTicks) ++perTick[t];
+  int bursts = 0;
+  for (const auto& [at, n] : perTick) bursts += n >= 3;
+  EXPECT_GE(bursts, 10);
+  EXPECT_LT(perTick.size(), p.sendTicks.size() / 2);
+}
+
+TEST(PlayerAhead, APauseKeepsWhatWasSentAheadAndAStepShowsTheNextFrame) {
+  TempDir dir;
+  Write(dir, "a", ThirtyFps(2));
+  const int pausedAt = 31;  // channel 1's frame 15
+  const Played p = PlayScript(dir, true,
+                              {"pause then step", pausedAt, [](CLocalPlayThread& pl) { pl.Control(LPLAY_PAUSE); },
+                               [](CLocalPlayThread& pl, Sink& s, std::vector<size_t>& breaks) {
+                                 auto& a = static_cast<AheadSink&>(s);
+                                 {
+                                   std::lock_guard<std::mutex> l(a.lock);
+                                   EXPECT_FALSE(a.sent.empty()) << "frames sent ahead are kept through the pause";
+                                 }
+                                 for (int n = 1; n <= 2; ++n) {
+                                   breaks.push_back(s.Frames().size());
+                                   pl.Control(LPLAY_STEP_FORWARD);
+                                   ASSERT_TRUE(s.WaitPauses(n));
+                                 }
+                               }});
+  ASSERT_EQ(p.breaks.size(), 2u);
+  ASSERT_EQ(p.shown.size(), size_t(pausedAt + 1 + 4));
+  // Up to the pause, then each step one frame of each channel, in order.
+  for (size_t i = 0; i < p.shown.size(); ++i) EXPECT_EQ(p.shown[i].fill, uint8_t(i)) << i;
+  EXPECT_TRUE(p.dropped.empty() || p.dropped.front().fill > uint8_t(p.shown.size() - 1));
+}
+
+TEST(PlayerAhead, AfterASeekNothingFromBeforeItIsShown) {
+  TempDir dir;
+  Write(dir, "a", ThirtyFps(4));
+  for (int32_t target : {5003, 5001}) {
+    SCOPED_TRACE(target);
+    const Played p = PlayScript(dir, true,
+                                {"seek", 101, [target](CLocalPlayThread& pl) { pl.SeekTo(target); },
+                                 [](CLocalPlayThread&, Sink& s, std::vector<size_t>&) { ASSERT_TRUE(s.WaitPauses(1)); }});
+    const auto it = std::find_if(p.shown.begin(), p.shown.end(), [](const Shown& f) { return f.fill == 101; });
+    ASSERT_NE(it, p.shown.end());
+    ASSERT_NE(it + 1, p.shown.end());
+    // The next picture is the key frame the seek lands on; what was sent
+    // ahead of the seek is dropped, none of it shown.
+    EXPECT_EQ((it + 1)->sec, uint32_t(target));
+    EXPECT_TRUE((it + 1)->key);
+    EXPECT_FALSE(p.dropped.empty());
+    for (const Shown& d : p.dropped) {
+      EXPECT_GT(d.fill, 101);
+      EXPECT_LT(d.fill, 101 + 16) << "no more than a burst sent ahead";
+    }
+    for (auto f = it + 1; f != p.shown.end(); ++f) EXPECT_GE(f->sec, uint32_t(target));
+    EXPECT_EQ(p.keptAtStop, 0u);
+  }
+}
+
 TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
   TempDir dir;
   // "b" rolls over into b_001 (continuation); "m" lies between them in time.

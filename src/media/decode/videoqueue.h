@@ -28,6 +28,9 @@ struct VideoQueueItem {
   // Not a picture: the decoding thread starts over when it takes this item
   // (CVideoThread::Restart).
   bool restart = false;
+  // A player's token for a picture that is held until its time (its
+  // VideoPicture::hold); 0: shown as soon as it is decoded.
+  uint32_t hold = 0;
   // The message header: the channel in bits 6-9 of the fragment word, the
   // frame time in the last 32-bit word (host order).
   uint8_t header[16]{};
@@ -79,6 +82,7 @@ struct VideoQueueItem {
     info = fi;
     codec = 0;
     restart = false;
+    hold = 0;
     if (header16) std::memcpy(header, header16, sizeof header);
     else std::memset(header, 0, sizeof header);
     if (!bytes) n = 0;

@@ -262,6 +262,7 @@ bool CVideoThread::DecodeOne(IPictureDecoder& decoder, VideoQueueItem& item, siz
   pic.order = order;
   pic.frameTime = m_frameTime;
   pic.streamSerial = fi.streamSerial;
+  pic.hold = item.hold;
   std::memcpy(pic.name, fi.channelName, sizeof pic.name);
   m_pDisplay->Publish(pic);
   ++m_stats.decoded;

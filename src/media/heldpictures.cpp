@@ -1,0 +1,120 @@
+#include "media/heldpictures.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace vidarc {
+
+CHeldPictures::Lane* CHeldPictures::Find(Lane* lanes, int channel) {
+  return channel >= 0 && channel < kChannels ? &lanes[channel] : nullptr;
+}
+
+void CHeldPictures::Recycle(Lane& lane, VideoPicture& picture, std::vector<PictureLoan>& release) {
+  if (picture.loan) release.push_back(std::move(picture.loan));
+  picture.loan = PictureLoan{};
+  if (picture.buffer && lane.spare.size() < kSpareBuffers) lane.spare.push_back(std::move(picture.buffer));
+  picture.buffer.reset();
+}
+
+void CHeldPictures::Expect(int channel, uint32_t token) {
+  Lane* lane = Find(m_lanes, channel);
+  if (!lane || token == 0) return;
+  std::lock_guard<std::mutex> g(lane->lock);
+  Entry e;
+  e.token = token;
+  lane->entries.push_back(std::move(e));
+}
+
+void CHeldPictures::Show(int channel, uint32_t token, uint32_t frameTime) {
+  Lane* lane = Find(m_lanes, channel);
+  if (!lane) return;
+  std::vector<PictureLoan> release;  // given back outside the lock
+  std::lock_guard<std::mutex> g(lane->lock);
+  auto it = std::find_if(lane->entries.begin(), lane->entries.end(), [&](const Entry& e) { return e.token == token; });
+  if (it == lane->entries.end()) return;
+  if (!it->arrived) {
+    it->fate = Fate::kShow;
+    it->frameTime = frameTime;
+    return;
+  }
+  it->picture.frameTime = frameTime;
+  m_pDisplay->Publish(it->picture);
+  Recycle(*lane, it->picture, release);
+  lane->entries.erase(it);
+}
+
+void CHeldPictures::Drop(int channel, uint32_t token) {
+  Lane* lane = Find(m_lanes, channel);
+  if (!lane) return;
+  std::vector<PictureLoan> release;
+  std::lock_guard<std::mutex> g(lane->lock);
+  auto it = std::find_if(lane->entries.begin(), lane->entries.end(), [&](const Entry& e) { return e.token == token; });
+  if (it == lane->entries.end()) return;
+  if (!it->arrived) {
+    it->fate = Fate::kDrop;
+    return;
+  }
+  Recycle(*lane, it->picture, release);
+  lane->entries.erase(it);
+}
+
+void CHeldPictures::Clear() {
+  for (Lane& lane : m_lanes) {
+    std::deque<Entry> gone;
+    std::vector<PictureBuffer> spare;
+    {
+      std::lock_guard<std::mutex> g(lane.lock);
+      gone.swap(lane.entries);
+      spare.swap(lane.spare);
+    }
+  }
+}
+
+size_t CHeldPictures::Held(int channel) const {
+  const Lane* lane = channel >= 0 && channel < kChannels ? &m_lanes[channel] : nullptr;
+  if (!lane) return 0;
+  std::lock_guard<std::mutex> g(lane->lock);
+  return size_t(std::count_if(lane->entries.begin(), lane->entries.end(), [](const Entry& e) { return e.arrived; }));
+}
+
+void CHeldPictures::Publish(VideoPicture& picture) {
+  Lane* lane = Find(m_lanes, picture.channel);
+  if (!lane) return;
+  std::vector<PictureLoan> release;
+  std::lock_guard<std::mutex> g(lane->lock);
+  if (picture.hold == 0) {
+    m_pDisplay->Publish(picture);
+    return;
+  }
+  // The decoding thread works in order: tokens in front of this one whose
+  // pictures never came were skipped or refused.
+  auto it = lane->entries.begin();
+  while (it != lane->entries.end() && it->token != picture.hold) {
+    if (it->arrived) ++it;
+    else it = lane->entries.erase(it);
+  }
+  // Not expected (dropped and forgotten): the thread keeps its picture.
+  if (it == lane->entries.end()) return;
+  switch (it->fate) {
+    case Fate::kShow:
+      picture.frameTime = it->frameTime;
+      m_pDisplay->Publish(picture);
+      lane->entries.erase(it);
+      return;
+    case Fate::kDrop:
+      lane->entries.erase(it);
+      return;
+    case Fate::kWait:
+      break;
+  }
+  it->picture = std::move(picture);
+  it->arrived = true;
+  picture.buffer.reset();
+  picture.loan = PictureLoan{};
+  if (!lane->spare.empty()) {
+    picture.buffer = std::move(lane->spare.back());
+    lane->spare.pop_back();
+  }
+}
+
+}  // namespace vidarc

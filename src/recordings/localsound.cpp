@@ -1,0 +1,130 @@
+#include "recordings/localsound.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "recordings/localplay.h"
+#include "recordings/playlist.h"
+#include "recordings/playwalk.h"
+#include "recordings/recset.h"
+
+namespace vidarc {
+
+bool CLocalSoundReader::Start(PlayNode* node, const CRecSet& set, int64_t frameTimeMs, uint32_t frameOffset,
+                              IPlayClock& clock, ILocalPlaySink& sink) {
+  std::lock_guard<std::mutex> lock(m_lock);
+  if (m_thread.joinable()) return false;
+  if (node->segment < 0 || size_t(node->segment) >= set.Segments().size()) return false;
+  const RecSegment& s = set.Segments()[size_t(node->segment)];
+  // A search that failed once is not repeated for the node.
+  uint32_t audStart = 0;
+  if (!FindAudioStart(set, s, frameTimeMs, frameOffset, &audStart)) {
+    node->audioSearchFailed = 1;
+    return false;
+  }
+  m_pOut = sink.MakeAudioOutput();
+  if (!m_pOut) return false;
+  int channel = sink.AudioChannel();
+  if (channel < 0 || channel > 15 || !((node->audioMask >> channel) & 1)) {
+    channel = 0;
+    while (channel < 16 && !((node->audioMask >> channel) & 1)) ++channel;
+    if (channel == 16) {
+      m_pOut.reset();
+      return false;
+    }
+    sink.SetAudioChannel(channel);
+  }
+  m_pClock = &clock;
+  m_bMayStart = false;
+  m_bStop = false;
+  m_bRunning = true;
+  m_thread = std::thread([this, node, audStart, channel] { Loop(node, audStart, channel); });
+  return true;
+}
+
+void CLocalSoundReader::Stop() {
+  std::lock_guard<std::mutex> lock(m_lock);
+  m_bStop = true;
+  m_bMayStart = true;
+  if (m_pClock) m_pClock->Wake();
+  if (m_thread.joinable()) m_thread.join();
+  if (m_pOut) {
+    m_pOut->Stop(false);
+    m_pOut.reset();
+  }
+}
+
+bool CLocalSoundReader::Stopped() const {
+  const int st = m_follow.state->load();
+  return m_bStop.load() || m_follow.stop->load() || m_follow.speed->load() != 1 || st == LPLAY_PAUSE ||
+         st == LPLAY_SLOW_BACKWARD || st == LPLAY_SLOW_FORWARD;
+}
+
+void CLocalSoundReader::Loop(PlayNode* node, uint32_t audStart, int channel) {
+  CRecSet set;
+  IPlayClock& clock = *m_pClock;
+  const auto stopped = [this] { return Stopped(); };
+  if (set.Open(node->IdxPath()) && node->segment >= 0 && size_t(node->segment) < set.Segments().size() &&
+      set.HasAudioFile()) {
+    const RecSegment& s = set.Segments()[size_t(node->segment)];
+    uint32_t at = audStart;
+    bool first = true;
+    int64_t origin = 0, originTick = 0, offset = 0;
+    bool offsetSet = false;
+    std::vector<uint8_t> blocks;
+    while (!stopped()) {
+      AudioRecordHeader h;
+      // A record that is not a whole audio record ends the node's sound.
+      if (!set.ReadAudio(at, &h, &blocks)) break;
+      if (const uint8_t* b = CRecSet::AudioBlockOf(h, blocks, channel)) m_pOut->AppendRecord(b);
+      const int64_t rec = (int64_t(h.timeSec) - s.start) * 1000 + int64_t(h.timeUsec >> 10);
+      if (first) {
+        // The record before the segment's first frame (after a gap it is
+        // the previous segment's last) is played unpaced: its time would
+        // put the origin seconds early and the sound behind the pictures.
+        if (int64_t(h.time) < int64_t(s.start)) {
+          uint32_t next;
+          if (!set.NextAudio(s, at, &next)) break;
+          at = next;
+          continue;
+        }
+        first = false;
+        origin = rec - 100;
+        originTick = clock.Now();
+      }
+      const int64_t waitStart = clock.Now();
+      const int64_t video = m_follow.videoTime->load() - int64_t(s.start) * 1000;
+      if (video > 0 && rec > 0 && !offsetSet) {
+        offset = video - rec;
+        offsetSet = true;
+      }
+      const int64_t lead = offsetSet ? offset - video + rec : 0;
+      if (lead > 1000) {
+        // Ahead of the pictures: hold back until they catch up.
+        while (!stopped()) {
+          const int64_t v = m_follow.videoTime->load() - int64_t(s.start) * 1000;
+          if (offset - v + rec < 100) break;
+          clock.WaitUntil(clock.Now() + 20, stopped);
+        }
+      } else {
+        const int64_t delta = rec - origin;
+        while (!stopped()) {
+          const int64_t now = clock.Now();
+          if (now - originTick >= delta) break;
+          if (now - waitStart >= CLocalPlayThread::kGapMs) {
+            origin = rec;
+            originTick = now;
+            break;
+          }
+          clock.WaitUntil(std::min(originTick + delta, waitStart + CLocalPlayThread::kGapMs), stopped);
+        }
+      }
+      uint32_t next;
+      if (!set.NextAudio(s, at, &next)) break;
+      at = next;
+    }
+  }
+  m_bRunning = false;
+}
+
+}  // namespace vidarc

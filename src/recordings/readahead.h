@@ -1,0 +1,64 @@
+#pragma once
+// The frames the local player's reader has sent ahead to their decoding
+// threads and not shown yet, oldest first. At normal speed the reader reads
+// a little ahead of the pictures' time, in bursts, so that each channel's
+// decoder works through a few frames at a time instead of waking for each;
+// the sink holds each decoded picture until the reader shows it, at the
+// time it would have queued the frame without reading ahead. Whatever the
+// reader does next with a kept frame (show it, pass over it, drop it on a
+// reverse, a step back, a seek or a stop) is told to the sink by token.
+//
+// Threads: the player's reader only.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+
+#include "net/recformat.h"
+#include "util/frameinfo.h"
+
+namespace vidarc {
+
+class ILocalPlaySink;
+
+class CReadAhead {
+ public:
+  // The reader tops the frames kept up to kAheadMs of recorded time past
+  // the picture shown once fewer than kRefillMs are left: a burst of about
+  // three frames per channel at 30 a second.
+  static constexpr int64_t kAheadMs = 150;
+  static constexpr int64_t kRefillMs = 50;
+
+  struct Frame {
+    FrameInfo info{};   // its camera name filled in
+    uint32_t at = 0;    // its record's offset in the set
+    uint32_t token = 0;
+    int mark = 0;       // its watermark mark as read: 0 none, 1 whole, 2 changed
+  };
+
+  explicit CReadAhead(ILocalPlaySink* sink) : m_pSink(sink) {}
+
+  // Sends the frame to its decoding thread (held there) and keeps it.
+  void Send(const FrameInfo& info, uint32_t at, int mark, const uint8_t* data, size_t n, RecCodec codec);
+  bool Empty() const { return m_frames.empty(); }
+  const Frame& Front() const { return m_frames.front(); }
+  // Takes the oldest frame out; PutBack returns it in front.
+  Frame Take();
+  void PutBack(const Frame& frame) { m_frames.push_front(frame); }
+  // The sink shows a frame taken out, or lets it go.
+  void Show(const Frame& frame);
+  void Drop(const Frame& frame);
+  // Lets every frame kept go.
+  void DropAll();
+  // Recorded milliseconds from `shownMs` (brought within kAheadMs before
+  // the oldest frame kept) to the newest frame kept; 0 when none is kept.
+  int64_t LeadMs(int64_t shownMs) const;
+  // Whether a frame at `shownMs` leaves the reader to top the frames up.
+  bool NeedsRefill(int64_t shownMs) const { return LeadMs(shownMs) < kRefillMs; }
+
+ private:
+  ILocalPlaySink* m_pSink;
+  std::deque<Frame> m_frames;
+  uint32_t m_nextToken = 0;
+};
+
+}  // namespace vidarc
