@@ -45,7 +45,7 @@ class TestFrame : public CRemoteSetupDlg {
             std::function<void(uint8_t*)> edit)
       : CRemoteSetupDlg(owner, buf, alpha, length), m_result(result), m_edit(std::move(edit)) {}
   int DoModal() override {
-    if (m_edit) m_edit(ConfigBuffer());
+    if (m_edit) m_edit(Exchange().ConfigBuffer());
     return m_result;
   }
 
