@@ -1,14 +1,11 @@
 #include "app/fwupgradedlg.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QKeyEvent>
 #include <QPainter>
 #include <chrono>
 #include <cstring>
-#include <vector>
 
 #include "net/noticerules.h"
 #include "net/protocol.h"
@@ -33,9 +30,6 @@ constexpr int kResultFirst = 802;
 constexpr int kStart = 910, kStop = 911, kClose = 912;
 constexpr COLORREF kRowText = 0x783C3C;
 const QRect kStatusRect(19, 155, 342, 22);
-
-// WM_FW_UPLOAD_PROGRESS's wParam: the row above the percentage.
-WPARAM FwProgress(int row, int percent) { return (WPARAM(row) << 8) | WPARAM(percent & 0xFF); }
 
 // Texts of the dialog (the rows' names: FwRowText).
 constexpr uint32_t kTextSending = 5186, kTextWriting = 5187, kTextClose = 5188;
@@ -73,8 +67,6 @@ CFwUpgradeDlg::CFwUpgradeDlg(IRecorderWindowOwner* owner, HWND main, const Hello
   m_bmpStatus = ResBitmap(2011);
   CreateControls();
   ApplyOpacity(alpha);
-  m_answerTimer.setSingleShot(true);
-  connect(&m_answerTimer, &QTimer::timeout, this, [this] { OnAnswerOverdue(); });
 }
 
 CFwUpgradeDlg::~CFwUpgradeDlg() {
@@ -156,7 +148,7 @@ void CFwUpgradeDlg::OnCheckClicked() {
 }
 
 void CFwUpgradeDlg::OnStart() {
-  if (Uploading()) return;
+  if (m_upload.Uploading()) return;
   SendUpdateRequest();
 }
 
@@ -213,63 +205,12 @@ void CFwUpgradeDlg::EndRun() {
 void CFwUpgradeDlg::StartUpload() {
   StopUpload();  // a finished thread is joined first
   const int row = m_nCurrentRow;
-  m_bAbort = false;
-  m_bUploadEnded = false;
-  m_bImageOpen = false;
   m_btnClose->setEnabled(false);
   for (CSkinCheckBox* c : m_checks) c->setEnabled(false);
-  m_upload = std::thread(&CFwUpgradeDlg::UploadThread, this, m_slots[size_t(row)].path, row);
+  m_upload.Start(m_owner, GetSafeHwnd(), m_slots[size_t(row)].path, row);
 }
 
-void CFwUpgradeDlg::UploadThread(std::string path, int row) {
-  const HWND me = GetSafeHwnd();
-  INetSender* sender = m_owner ? m_owner->Sender() : nullptr;
-  int state = kFwUploadCutShort;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  if (fd >= 0 && sender && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
-      uint64_t(st.st_size) <= kFwMaxImageSize) {
-    const uint64_t size = uint64_t(st.st_size);
-    uint64_t remaining = size;
-    std::vector<uint8_t> buf(kNetHeaderSize + kFwChunkSize);
-    while (remaining > 0 && !m_bAbort) {
-      const FwChunk chunk = NextFwChunk(remaining);
-      size_t got = 0;
-      while (got < chunk.size) {
-        const ssize_t k = ::read(fd, buf.data() + kNetHeaderSize + got, chunk.size - got);
-        if (k <= 0) break;
-        got += size_t(k);
-      }
-      // A file that shrank would end with a short last message: stop.
-      if (got < chunk.size) break;
-      NetHeader h = MakeHeader(FW_DATA, uint16_t(got));
-      h.SetLastFragment(chunk.last);
-      EncodeHeader(h, buf.data());
-      // From the first byte the socket may take, the recorder holds part of
-      // the image.
-      m_bImageOpen = true;
-      if (!sender->SendRaw(buf.data(), kNetHeaderSize + got)) break;  // the connection ends by itself
-      remaining -= got;
-      if (chunk.last) {
-        state = kFwUploadComplete;
-        PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, 100), kFwUploadComplete);
-        break;
-      }
-      PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, int((size - remaining) * 100 / size)), kFwUploadRunning);
-      std::this_thread::yield();
-    }
-  }
-  if (fd >= 0) ::close(fd);
-  // Cut short by itself (not by Stop, which reports its own end).
-  if (state != kFwUploadComplete && !m_bAbort) PostMessage(me, WM_FW_UPLOAD_PROGRESS, FwProgress(row, 0), kFwUploadCutShort);
-  m_bAbort = true;
-  m_bUploadEnded = true;
-}
-
-void CFwUpgradeDlg::StopUpload() {
-  m_bAbort = true;
-  if (m_upload.joinable()) m_upload.join();
-}
+void CFwUpgradeDlg::StopUpload() { m_upload.Stop(); }
 
 void CFwUpgradeDlg::Detach() {
   StopUpload();
@@ -287,8 +228,8 @@ void CFwUpgradeDlg::OnUploadProgress(WPARAM progress, int state) {
   if (state == kFwUploadCutShort) {
     // The image could not be read or sent whole: the recorder holds part of
     // it and is told nothing more; the connection ends.
-    m_bImageOpen = false;
-    AwaitAnswer(0);
+    m_upload.CloseImage();
+    m_upload.AwaitAnswer(0);
     SetResult(row, kTextFailed);
     m_nStatusState = 0;
     m_btnClose->setEnabled(true);
@@ -299,20 +240,14 @@ void CFwUpgradeDlg::OnUploadProgress(WPARAM progress, int state) {
   m_progress[size_t(row)]->SetPos(percent);
   // The whole image went out: the recorder is to say that it has it. (It
   // may have said so already, or the run moved on to another row.)
-  if (state == kFwUploadComplete && row == m_nCurrentRow && m_nStatusState == 1) AwaitAnswer(m_nRxDoneLimitMs);
-}
-
-void CFwUpgradeDlg::AwaitAnswer(int limitMs) {
-  if (limitMs > 0)
-    m_answerTimer.start(limitMs);
-  else
-    m_answerTimer.stop();
+  if (state == kFwUploadComplete && row == m_nCurrentRow && m_nStatusState == 1)
+    m_upload.AwaitAnswer(m_upload.RxDoneLimitMs());
 }
 
 void CFwUpgradeDlg::OnAnswerOverdue() {
   Trace("firmware: no answer from the recorder for row %d\n", m_nCurrentRow);
   StopUpload();
-  const bool imageOpen = m_bImageOpen.load();
+  const bool imageOpen = m_upload.ImageOpen();
   SetResult(m_nCurrentRow, kTextFailed);
   m_nStatusState = 0;
   if (imageOpen) {
@@ -327,7 +262,7 @@ void CFwUpgradeDlg::OnAnswerOverdue() {
 }
 
 void CFwUpgradeDlg::EndConnectionIfImageOpen() {
-  if (!m_bImageOpen.exchange(false)) return;
+  if (!m_upload.TakeImageOpen()) return;
   // Without a connection (it went first) there is nothing left to end.
   if (m_owner && m_owner->Sender())
     PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusConnectionLost, kLostReported));
@@ -338,7 +273,7 @@ void CFwUpgradeDlg::OnStop() {
   // nothing.
   m_bRequestOpen = false;
   StopUpload();
-  AwaitAnswer(0);
+  m_upload.AwaitAnswer(0);
   m_btnClose->setEnabled(true);
   SetResult(m_nCurrentRow, kTextCancelled);
   m_nStatusState = 0;
@@ -364,7 +299,7 @@ void CFwUpgradeDlg::keyPressEvent(QKeyEvent* e) {
 
 void CFwUpgradeDlg::done(int r) {
   StopUpload();
-  AwaitAnswer(0);
+  m_upload.AwaitAnswer(0);
   EndConnectionIfImageOpen();
   CSkinDialog::done(r);
 }
@@ -374,7 +309,7 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_FW_UPDATE_ACK:
       // One upload per accepted request, and only for the request open now.
-      if (!m_bRequestOpen || Uploading()) return 0;
+      if (!m_bRequestOpen || m_upload.Uploading()) return 0;
       m_bRequestOpen = false;
       m_nStatusState = 1;
       StartUpload();
@@ -385,23 +320,23 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (reason == 17) SetResult(m_nCurrentRow, kTextNoSpace);
       if (reason == 18) SetResult(m_nCurrentRow, kTextWrongImage);
       m_nStatusState = 0;
-      m_bAbort = true;
-      AwaitAnswer(0);
+      m_upload.Abort();
+      m_upload.AwaitAnswer(0);
       SendUpdateRequest();
       break;
     case WM_FW_DATA_RX_DONE:
       // The recorder has the whole image; now it writes it.
       m_nStatusState = 3;
-      m_bImageOpen = false;
-      AwaitAnswer(m_nUpdateDoneLimitMs);
+      m_upload.CloseImage();
+      m_upload.AwaitAnswer(m_upload.UpdateDoneLimitMs());
       break;
     case WM_FW_DATA_RX_FAIL:
     case WM_FW_UPDATE_FAIL:
       SetResult(m_nCurrentRow, kTextFailed);
       m_nStatusState = 0;
       StopUpload();
-      m_bImageOpen = false;  // the recorder gave the image up itself
-      AwaitAnswer(0);
+      m_upload.CloseImage();  // the recorder gave the image up itself
+      m_upload.AwaitAnswer(0);
       SendUpdateRequest();
       break;
     case WM_FW_UPDATE_DONE:
@@ -409,8 +344,8 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       m_nStatusState = 0;
       ++m_nUpdated;
       StopUpload();
-      m_bImageOpen = false;
-      AwaitAnswer(0);
+      m_upload.CloseImage();
+      m_upload.AwaitAnswer(0);
       SendUpdateRequest();
       break;
     case WM_FW_UPLOAD_PROGRESS:

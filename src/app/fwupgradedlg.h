@@ -19,19 +19,22 @@
 // FW_DATA_RX_DONE and FW_UPDATE_DONE each have a limit; a wait that runs
 // out marks the row failed.
 //
+// The image's transfer (the upload thread, whether the recorder holds part
+// of the image, the wait for its answers) is CFwUpload (fwupload.h), which
+// the dialog owns; the dialog keeps the rows, the run over them and the
+// replies.
+//
 // Threads: the dialog lives on the user-interface thread; the upload thread
 // only reads the image, sends through INetSender and posts its progress. It
 // is joined by Stop, by the dialog's end and by StopUpload, which the main
 // window calls before it deletes the connection.
 #include <QPixmap>
-#include <QTimer>
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <thread>
 
+#include "app/fwupload.h"
 #include "net/firmware.h"
 #include "net/helloinfo.h"
 #include "net/recorderwindow.h"
@@ -43,12 +46,6 @@ class CSkinCheckBox;
 class CSkinLabel;
 class CSkinProgress;
 class CSkinTextButton;
-
-// lParam of WM_FW_UPLOAD_PROGRESS (wParam: row << 8 | percent).
-enum FwUploadState : int { kFwUploadRunning = 0, kFwUploadComplete = 1, kFwUploadCutShort = 2 };
-
-// The largest image sent (far beyond any part of the recorder).
-constexpr uint64_t kFwMaxImageSize = 128ull << 20;
 
 class CFwUpgradeDlg : public CSkinDialog {
   Q_OBJECT
@@ -67,20 +64,13 @@ class CFwUpgradeDlg : public CSkinDialog {
   // Stops an upload and lets go of the main window and the connection (the
   // main window goes).
   void Detach();
-  // How long the recorder may take to confirm the whole image, and then its
-  // writing, before the row counts as failed.
-  static constexpr int kRxDoneLimitMs = 60000;
-  static constexpr int kUpdateDoneLimitMs = 300000;
-  void SetAnswerLimits(int rxDoneMs, int updateDoneMs) {
-    m_nRxDoneLimitMs = rxDoneMs;
-    m_nUpdateDoneLimitMs = updateDoneMs;
-  }
+  // The image's transfer (its answer limits too).
+  CFwUpload& Upload() { return m_upload; }
 
   // ---- What tests and the main window look at ----
   int StatusState() const { return m_nStatusState; }
   int UpdatedCount() const { return m_nUpdated; }
   int CurrentRow() const { return m_nCurrentRow; }
-  bool Uploading() const { return m_upload.joinable() && !m_bUploadEnded; }
   const FwSlotTable& Slots() const { return m_slots; }
   CSkinCheckBox* Check(int row) const { return m_checks[size_t(row)]; }
   CSkinLabel* Result(int row) const { return m_results[size_t(row)]; }
@@ -108,13 +98,10 @@ class CFwUpgradeDlg : public CSkinDialog {
   void OnCheckClicked();
   void SendUpdateRequest();
   void StartUpload();
-  void UploadThread(std::string path, int row);
   void OnUploadProgress(WPARAM progress, int state);
   void SetResult(int row, uint32_t textId);
   // The run ends: Start shown but disabled, the rows still marked usable.
   void EndRun();
-  // Starts (0: stops) the wait for the recorder's next answer.
-  void AwaitAnswer(int limitMs);
   void OnAnswerOverdue();
   // Part of an image is with the recorder, unconfirmed: the connection
   // ends, so that the recorder drops it.
@@ -132,15 +119,7 @@ class CFwUpgradeDlg : public CSkinDialog {
   bool m_bRequestOpen = false;  // a request waits for its answer
   uint64_t m_nImageSize = 0;
 
-  std::thread m_upload;
-  std::atomic<bool> m_bAbort{true};
-  std::atomic<bool> m_bUploadEnded{true};
-  // Some of the current image went into the socket and the recorder has not
-  // yet said that it has all of it or failed (set by the upload thread).
-  std::atomic<bool> m_bImageOpen{false};
-  QTimer m_answerTimer;
-  int m_nRxDoneLimitMs = kRxDoneLimitMs;
-  int m_nUpdateDoneLimitMs = kUpdateDoneLimitMs;
+  CFwUpload m_upload{[this] { OnAnswerOverdue(); }};
 
   std::array<CSkinCheckBox*, kFwRows> m_checks{};
   std::array<CSkinLabel*, kFwRows> m_labels{};

@@ -25,7 +25,7 @@ bool InLiveView(CScreenCore* display) { return display && display->m_nDisplayMod
 }  // namespace
 
 void ApplyScreenLayout(const ScreenLayoutRecord& rec, CScreenCore& display, ILayoutLiveCommands& live) {
-  display.SetPaneOrder(rec.paneOrder);
+  display.PaneOrder().SetPaneOrder(rec.paneOrder);
   display.SetSignalMask(0);
   display.SetLayoutPage(rec.layout, rec.page);
   display.SetHoldPage(false);
@@ -37,7 +37,7 @@ void ApplyScreenLayout(const ScreenLayoutRecord& rec, CScreenCore& display, ILay
     if (kSplitLayoutCodes[i] == rec.layout) live.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kLit);
   for (int c = 0; c < 16; ++c) live.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kNormal);
   if (rec.layout == 0) {
-    const int c = display.GetPaneChannel(display.GetLayoutPage());
+    const int c = display.PaneOrder().GetPaneChannel(display.GetLayoutPage());
     if (c >= 0 && c < 16) live.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   live.ChooseAudioChannel(true);
@@ -55,7 +55,7 @@ void SaveScreenLayout(IScreenLayoutHost& host) {
   display->GetLayout(&code, nullptr);
   rec.layout = code;
   rec.page = display->GetLayoutPage();
-  for (int p = 0; p < kScreenLayoutPanes; ++p) rec.paneOrder[p] = display->GetPaneChannel(p);
+  for (int p = 0; p < kScreenLayoutPanes; ++p) rec.paneOrder[p] = display->PaneOrder().GetPaneChannel(p);
   const uint32_t now = UtcNow();
   CScreenLayoutFile(host.LayoutDataFolder()).Store(rec, now, DateTimeLayoutName(host.LayoutDateFormat(), now));
 }

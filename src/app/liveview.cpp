@@ -157,7 +157,7 @@ void CLiveView::SetSplitMode(int code) {
   if (int b = SplitButtonOf(code); b >= 0) m_owner.SetButtonLook(b, ButtonLook::kLit);
   ClearChannelButtons();
   if (code == 0 && hasVideo) {
-    const int c = m_display.GetPaneChannel(m_display.GetLayoutPage());
+    const int c = m_display.PaneOrder().GetPaneChannel(m_display.GetLayoutPage());
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   if (m_net) m_net->Live().Audio().ChooseAudioChannel(true);
@@ -233,7 +233,7 @@ void CLiveView::OnArrange() {
   m_display.GetLayout(&code, &page);
   if (code == 0) {
     ClearChannelButtons();
-    const int c = m_display.GetPaneChannel(m_display.GetLayoutPage());
+    const int c = m_display.PaneOrder().GetPaneChannel(m_display.GetLayoutPage());
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   m_display.update();

@@ -65,7 +65,7 @@ PtzChannelInput CMainPtz::Page() const {
   CScreenWnd* display = m_dlg.Display();
   if (!display) return in;
   in.pagePositions = display->m_wPageMask.load();
-  for (int i = 0; i < 16; ++i) in.channelAt[size_t(i)] = display->GetPaneChannel(i);
+  for (int i = 0; i < 16; ++i) in.channelAt[size_t(i)] = display->PaneOrder().GetPaneChannel(i);
   return in;
 }
 

@@ -108,7 +108,7 @@ class LayoutCommands : public ::testing::Test {
     host.display.GetLayout(&code, nullptr);
     EXPECT_EQ(code, r.layout);
     EXPECT_EQ(host.display.GetLayoutPage(), r.page);
-    for (int p = 0; p < 16; ++p) EXPECT_EQ(host.display.GetPaneChannel(p), r.paneOrder[p]) << "pane " << p;
+    for (int p = 0; p < 16; ++p) EXPECT_EQ(host.display.PaneOrder().GetPaneChannel(p), r.paneOrder[p]) << "pane " << p;
   }
 
   QTemporaryDir m_dir;
@@ -139,7 +139,7 @@ TEST_F(LayoutCommands, OnlyDuringLiveVideo) {
 }
 
 TEST_F(LayoutCommands, SaveStoresTheArrangementUnderTheTypedName) {
-  host.display.SetPaneOrder(kOrder);
+  host.display.PaneOrder().SetPaneOrder(kOrder);
   host.display.SetLayoutPage(5, 1);
   host.typed = "Gate";
   SaveScreenLayout(host);

@@ -81,7 +81,7 @@ class LayoutsEndToEnd : public test::RecorderFixture {
   }
   bool ShowsOrder(const int* order) {
     for (int p = 0; p < 16; ++p)
-      if (dlg->Display()->GetPaneChannel(p) != order[p]) return false;
+      if (dlg->Display()->PaneOrder().GetPaneChannel(p) != order[p]) return false;
     return true;
   }
   uint32_t LastLiveRequestMask() {

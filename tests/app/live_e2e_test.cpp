@@ -163,7 +163,7 @@ class LiveEndToEnd : public test::RecorderFixture {
   void CheckPane(const QImage& shot, int c, const std::vector<uint8_t>& expect) {
     SCOPED_TRACE("pane of channel " + std::to_string(c));
     CScreenWnd* d = dlg->Display();
-    const PaneRect r = d->Geometry().PositionRect(d->FindPanePosition(c));
+    const PaneRect r = d->Geometry().PositionRect(d->PaneOrder().FindPanePosition(c));
     ASSERT_GT(r.Width(), 20);
     const Shown pic = Picture(c);
     const SourceRect src = pic.yuv ? YuvSourceRect(352, 240) : RgbSourceRect(352, 240);
@@ -485,7 +485,7 @@ TEST_F(LiveEndToEnd, LostAndCovertChannelsShowTheirPictures) {
 
   const QImage shot = dlg->Display()->RenderToImage();
   auto paneOf = [&](int c) {
-    const PaneRect r = dlg->Display()->Geometry().PositionRect(dlg->Display()->FindPanePosition(c));
+    const PaneRect r = dlg->Display()->Geometry().PositionRect(dlg->Display()->PaneOrder().FindPanePosition(c));
     return QRect(r.left, r.top, r.Width(), r.Height());
   };
   // Pure green marks the video-loss label (caption style 0: "CH6  Video Loss").

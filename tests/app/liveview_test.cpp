@@ -263,15 +263,15 @@ TEST_F(LiveViewTest, LiveViewRequestsFromTheConnection) {
   EXPECT_EQ(available, 0x00FF);
   int order[16];
   for (int i = 0; i < 16; ++i) order[i] = 15 - i;
-  d.SetPaneOrder(order);
+  d.PaneOrder().SetPaneOrder(order);
   view.OnLiveView(kLiveViewHidden, 0);  // a repaint only
   d.GetAvailableMask(&available);
   EXPECT_EQ(available, 0x00FF);
-  EXPECT_EQ(d.GetPaneChannel(0), 15);
+  EXPECT_EQ(d.PaneOrder().GetPaneChannel(0), 15);
   view.OnLiveView(kLiveViewHidden, 1);  // no channel available, pane order reset
   d.GetAvailableMask(&available);
   EXPECT_EQ(available, 0);
-  EXPECT_EQ(d.GetPaneChannel(0), 0);
+  EXPECT_EQ(d.PaneOrder().GetPaneChannel(0), 0);
   view.OnLiveView(kLiveViewEnded, 0);
   EXPECT_EQ(d.m_nDisplayMode.load(), kDisplayIdle);
   EXPECT_EQ(Layout(), 14);

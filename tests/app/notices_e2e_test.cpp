@@ -45,7 +45,7 @@ class TestFrame : public CRemoteSetupDlg {
             std::function<void(uint8_t*)> edit)
       : CRemoteSetupDlg(owner, buf, alpha, length), m_result(result), m_edit(std::move(edit)) {}
   int DoModal() override {
-    if (m_edit) m_edit(ConfigBuffer());
+    if (m_edit) m_edit(Exchange().ConfigBuffer());
     return m_result;
   }
 
@@ -627,9 +627,9 @@ class FirmwareWaitE2E : public FirmwareE2E {
     drive = [&](CFwUpgradeDlg* fw) {
       if (!started) {
         started = true;
-        fw->SetAnswerLimits(600, 600);
+        fw->Upload().SetAnswerLimits(600, 600);
         fw->StartButton()->click();
-      } else if (!closed && fw->CloseButton()->isEnabled() && fw->StatusState() == 0 && !fw->Uploading() &&
+      } else if (!closed && fw->CloseButton()->isEnabled() && fw->StatusState() == 0 && !fw->Upload().Uploading() &&
                  !fw->StopButton()->isVisible()) {
         for (int r = 0; r < kFwRows; ++r) results.push_back(fw->Result(r)->Text());
         closed = true;
@@ -679,7 +679,7 @@ TEST_F(FirmwareE2E, StopAfterTheRecorderStoppedReadingEndsTheConnection) {
     if (step == 0) {
       fw->StartButton()->click();
       step = 1;
-    } else if (step == 1 && fw->Progress(0)->GetPos() == 100 && !fw->Uploading()) {
+    } else if (step == 1 && fw->Progress(0)->GetPos() == 100 && !fw->Upload().Uploading()) {
       // The image left whole; no answer can come.
       fw->StopButton()->click();
       result = fw->Result(0)->Text();

@@ -116,7 +116,7 @@ TEST_F(PtzEndToEnd, AClickOnAPaneAsksForItsCameraAndForgetsTheOldAnswer) {
   const size_t start = Log().size();
   CScreenWnd* display = dlg->Display();
   const int position = 1;
-  const int channel = display->GetPaneChannel(position);
+  const int channel = display->PaneOrder().GetPaneChannel(position);
   ASSERT_NE(0, channel);
   const PaneRect r = display->Geometry().PositionRect(position);
   const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);

@@ -145,7 +145,7 @@ class ModelTest : public testing::Test {
   }
   bool IsPermutation() {
     int seen = 0;
-    for (int i = 0; i < 16; ++i) seen |= 1 << core.GetPaneChannel(i);
+    for (int i = 0; i < 16; ++i) seen |= 1 << core.PaneOrder().GetPaneChannel(i);
     return seen == 0xFFFF;
   }
   fakes::Session session;
@@ -162,8 +162,8 @@ TEST_F(ModelTest, Defaults) {
   EXPECT_EQ(code, 14);
   EXPECT_EQ(core.GetLayoutPage(), 0);
   EXPECT_EQ(core.m_nPages[0], 16);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(core.GetPaneChannel(i), i);
-  EXPECT_EQ(core.FindPanePosition(16), -1);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(core.PaneOrder().GetPaneChannel(i), i);
+  EXPECT_EQ(core.PaneOrder().FindPanePosition(16), -1);
   EXPECT_EQ(core.Geometry().PositionRect(0), (PaneRect{2, 2, 199, 149}));
 }
 
@@ -226,7 +226,7 @@ TEST_F(ModelTest, ShownMaskFollowsChannelsNotPositions) {
   int order[16];
   for (int i = 0; i < 16; ++i) order[i] = i;
   std::swap(order[1], order[12]);  // channel 12 now at position 1
-  core.SetPaneOrder(order);
+  core.PaneOrder().SetPaneOrder(order);
   EXPECT_EQ(core.GetShownMask(), (1 << 0) | (1 << 12) | (1 << 2) | (1 << 3));
   EXPECT_TRUE(core.IsChannelShown(12, 0xFFFF));
   EXPECT_FALSE(core.IsChannelShown(1, 0xFFFF));
@@ -237,23 +237,23 @@ TEST_F(ModelTest, ShownMaskFollowsChannelsNotPositions) {
 TEST_F(ModelTest, PaneOrderStaysPermutation) {
   int bad[16];
   for (int i = 0; i < 16; ++i) bad[i] = 15 - i;
-  core.SetPaneOrder(bad);
-  EXPECT_EQ(core.GetPaneChannel(0), 15);
+  core.PaneOrder().SetPaneOrder(bad);
+  EXPECT_EQ(core.PaneOrder().GetPaneChannel(0), 15);
   bad[3] = bad[4];  // a duplicate: refused
-  core.SetPaneOrder(bad);
-  EXPECT_EQ(core.GetPaneChannel(3), 12);
+  core.PaneOrder().SetPaneOrder(bad);
+  EXPECT_EQ(core.PaneOrder().GetPaneChannel(3), 12);
   bad[3] = 16;  // out of range: refused
-  core.SetPaneOrder(bad);
+  core.PaneOrder().SetPaneOrder(bad);
   EXPECT_TRUE(IsPermutation());
   EXPECT_FALSE(core.SetAvailableMask(0, false));  // unchanged mask
-  EXPECT_EQ(core.GetPaneChannel(0), 15);          // keeps the order
+  EXPECT_EQ(core.PaneOrder().GetPaneChannel(0), 15);          // keeps the order
   EXPECT_FALSE(core.SetAvailableMask(0, true));
-  EXPECT_EQ(core.GetPaneChannel(0), 0);           // identity again
-  core.SetPaneOrder(bad);
+  EXPECT_EQ(core.PaneOrder().GetPaneChannel(0), 0);           // identity again
+  core.PaneOrder().SetPaneOrder(bad);
   for (int i = 0; i < 16; ++i) bad[i] = (i + 5) % 16;
-  core.SetPaneOrder(bad);
+  core.PaneOrder().SetPaneOrder(bad);
   core.ResetPaneOrder();
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(core.GetPaneChannel(i), i);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(core.PaneOrder().GetPaneChannel(i), i);
 }
 
 TEST_F(ModelTest, MasksAndSingleChannel) {

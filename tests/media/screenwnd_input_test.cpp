@@ -238,7 +238,7 @@ class ScreenWindow : public testing::Test {
   }
   std::vector<int> Order() const {
     std::vector<int> o;
-    for (int p = 0; p < 16; ++p) o.push_back(wnd->GetPaneChannel(p));
+    for (int p = 0; p < 16; ++p) o.push_back(wnd->PaneOrder().GetPaneChannel(p));
     return o;
   }
   void Drag(QPoint from, QPoint to) {
@@ -323,7 +323,7 @@ TEST_F(ScreenWindow, AClickOnAPaneMakesItThePtzCamera) {
 TEST_F(ScreenWindow, NoDragInTheOnePaneLayoutOrWhileTheDomeMenuIsOpen) {
   owner.domeMenu = true;
   Drag(Centre(0), Centre(5));
-  EXPECT_EQ(wnd->GetPaneChannel(0), 0);
+  EXPECT_EQ(wnd->PaneOrder().GetPaneChannel(0), 0);
   EXPECT_EQ(wnd->Mouse().DragSource(), -1);
   DoubleClick(wnd, Centre(0));
   EXPECT_TRUE(owner.selected.empty());
@@ -354,7 +354,7 @@ TEST_F(ScreenWindow, DoubleClickShowsThePaneAloneAndTheNextGoesBack) {
     for (int p = 0; p < 16; ++p)
       if (wnd->m_wPageMask & (1u << p)) c2.position = p;
     ASSERT_GE(c2.position, 0) << c.layout;
-    const int channel = wnd->GetPaneChannel(c2.position);
+    const int channel = wnd->PaneOrder().GetPaneChannel(c2.position);
     DoubleClick(wnd, Centre(c2.position));
     ASSERT_EQ(owner.selected, std::vector<int>{channel});
     EXPECT_TRUE(owner.selectedFromDoubleClick);

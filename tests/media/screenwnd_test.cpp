@@ -228,7 +228,7 @@ TEST_F(WindowTest, PictureOfChannelAppearsInItsPane) {
   int order[16];
   for (int i = 0; i < 16; ++i) order[i] = i;
   std::swap(order[2], order[7]);
-  wnd.SetPaneOrder(order);
+  wnd.PaneOrder().SetPaneOrder(order);
   Hand(wnd, Solid(7, 704, 480, PlaneOrder::kBgr24BottomUp, 200, 40, 10));
   Hand(wnd, Solid(0, 352, 240, PlaneOrder::kBgr24TopDown, 0, 0, 250));
   const QImage img = wnd.RenderToImage();

@@ -98,7 +98,7 @@ class PageWindows : public ::testing::Test {
   Diff Ok() {
     Click(&dlg->m_btnOK);
     EXPECT_EQ(dlg->result(), IDOK);
-    return test::ChangedBytes(original, dlg->RecordToSend());
+    return test::ChangedBytes(original, dlg->Exchange().RecordToSend());
   }
   // Answers the next skinned box with OK or Cancel.
   void AnswerBox(bool ok) {

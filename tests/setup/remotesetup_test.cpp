@@ -251,7 +251,7 @@ TEST_F(RemoteSetup, CovertRowsFollowTheGroupRuleAndTheChannelCount) {
   Click(&d.m_btnOK);
   Finished();
   EXPECT_EQ(d.result(), IDOK);
-  const auto changed = test::ChangedBytes(original, d.RecordToSend());
+  const auto changed = test::ChangedBytes(original, d.Exchange().RecordToSend());
   EXPECT_EQ(changed, (std::map<size_t, uint8_t>{{72, 1}, {73, 1}, {74, 1}, {75, 1}}))
       << "every byte of a row outside the four shown stays";
 }
@@ -300,7 +300,7 @@ TEST_F(RemoteSetup, UntouchedOkGivesBackTheRecordByteForByte) {
     Finished();
     ASSERT_EQ(d.result(), IDOK);
     const Bytes kept(record.begin(), record.begin() + long(std::min(record.size(), kConfigRecordMax)));
-    EXPECT_EQ(d.RecordToSend(), kept);
+    EXPECT_EQ(d.Exchange().RecordToSend(), kept);
     EXPECT_TRUE(std::equal(kept.begin(), kept.end(), buf.begin()));
     dlg.reset();
   }
@@ -321,7 +321,7 @@ TEST_F(RemoteSetup, ClosePathsWithAPopupOpenSendNothing) {
     if (path == 2) owner.sink->PostClose();  // the connection asks it to close
     Finished();
     EXPECT_EQ(d.result(), IDCANCEL);
-    EXPECT_TRUE(d.RecordToSend().empty());
+    EXPECT_TRUE(d.Exchange().RecordToSend().empty());
     EXPECT_TRUE(ProbePage::numberResults.empty()) << "a cancelled frame delivers nothing";
     EXPECT_TRUE(std::equal(original.begin(), original.end(), buf.begin()));
     dlg.reset();
@@ -338,7 +338,7 @@ TEST_F(RemoteSetup, ReturnEscapeAndAltF4EndNothing) {
   }
   QCoreApplication::processEvents();
   EXPECT_TRUE(d.isVisible());
-  EXPECT_TRUE(d.RecordToSend().empty());
+  EXPECT_TRUE(d.Exchange().RecordToSend().empty());
 }
 
 TEST_F(RemoteSetup, OpenPopupsDeliverBeforeOkPageAndTabChanges) {
@@ -354,7 +354,7 @@ TEST_F(RemoteSetup, OpenPopupsDeliverBeforeOkPageAndTabChanges) {
     Click(&d.m_btnOK);
     Finished();
     EXPECT_EQ(ProbePage::numberResults, (std::vector<std::pair<int, int>>{{1, 1}}));
-    EXPECT_EQ(d.RecordToSend()[73], 1);
+    EXPECT_EQ(d.Exchange().RecordToSend()[73], 1);
     dlg.reset();
   }
   // A page change with the slider box open: moved, delivered, then the page goes.
@@ -462,11 +462,11 @@ TEST_F(RemoteSetup, AnEditSavedWithOkIsWhatTheRecorderServesNextTime) {
     Finished();
     ASSERT_EQ(d.result(), IDOK);
     ConfigRecord sent;
-    sent.Load(d.RecordToSend().data(), d.RecordToSend().size());
+    sent.Load(d.Exchange().RecordToSend().data(), d.Exchange().RecordToSend().size());
     update = sent.StorePayload();
     EXPECT_EQ(GetBE32(update.data()), uint32_t(crc32(0, update.data() + 4, uInt(update.size() - 4))));
-    d.WipeRecordToSend();
-    EXPECT_TRUE(d.RecordToSend().empty());
+    d.Exchange().WipeRecordToSend();
+    EXPECT_TRUE(d.Exchange().RecordToSend().empty());
   }
   {
     test::RawClient c(s.Port());

@@ -6,7 +6,7 @@ namespace vidarc {
 
 void CPaneGeometry::GetPaneSize(int channel, int size[2]) const {
   size[0] = size[1] = 0;
-  const int p = m_core.FindPanePosition(channel);
+  const int p = m_core.PaneOrder().FindPanePosition(channel);
   if (p < 0) return;
   const PaneRect r = PositionRect(p);
   size[0] = r.Width();

@@ -23,7 +23,7 @@ int CPaneMouse::PositionAt(const QPoint& pt) const {
   int order[kMaxChannels];
   for (int p = 0; p < kMaxChannels; ++p) {
     rects[p] = m_wnd.Geometry().PositionRect(p);
-    order[p] = m_wnd.m_nPaneOrder[p];
+    order[p] = m_wnd.PaneOrder().m_nPaneOrder[p];
   }
   return PanePositionAt(m_wnd.m_wPageMask, order, m_wnd.m_wAvailableMask, rects, {pt.x(), pt.y()});
 }
@@ -94,11 +94,11 @@ void CPaneMouse::OnLeftUp(const QPoint& pt) {
   const int source = m_nDragSource;
   if (target >= 0 && source >= 0) {
     if (target != source) {
-      m_wnd.SwapPanes(source, target);
+      m_wnd.PaneOrder().SwapPanes(source, target);
       m_wnd.Invalidate(false);
     } else {
       // A click on a pane makes it the PTZ camera.
-      const int c = m_wnd.GetPaneChannel(target);
+      const int c = m_wnd.PaneOrder().GetPaneChannel(target);
       if (m_wnd.Session().IsConnected() && m_wnd.Session().IsLiveOn() && m_wnd.Owner().IsPtzPanelLive() && m_wnd.Owner().PtzChannel() != c)
         m_wnd.Owner().SetPtzChannel(c);
     }
@@ -117,7 +117,7 @@ void CPaneMouse::OnDoubleClick() {
       m_nZoomLayout = m_wnd.m_nLayout;
       m_nZoomPage = m_wnd.m_nPage;
       m_wnd.m_bZoomed = true;
-      m_wnd.Owner().SelectChannel(m_wnd.GetPaneChannel(source), true);
+      m_wnd.Owner().SelectChannel(m_wnd.PaneOrder().GetPaneChannel(source), true);
     }
   } else {
     m_wnd.SetLayoutPage(m_nZoomLayout, m_nZoomPage);

@@ -186,7 +186,7 @@ PaneOsdInput CScreenOsd::OsdInput(int c, const QRect& r) {
 
 void CScreenOsd::GetCaption(int channel, std::string* line1, std::string* line2, COLORREF* c1, COLORREF* c2) {
   if (!ValidChannel(channel)) return;
-  const PaneRect pr = m_core.Geometry().PositionRect(m_core.FindPanePosition(channel));
+  const PaneRect pr = m_core.Geometry().PositionRect(m_core.PaneOrder().FindPanePosition(channel));
   const PaneOsdInput in = OsdInput(channel, QRect(pr.left, pr.top, pr.Width(), pr.Height()));
   if (line1) *line1 = in.caption.line1;
   if (line2) *line2 = in.caption.line2;

@@ -151,7 +151,7 @@ void CScreenWnd::FlushChanged() {
   const WORD page = m_wPageMask;
   for (int c = 0; c < kMaxChannels; ++c) {
     if (!(changed & (1u << c))) continue;
-    const int p = FindPanePosition(c);
+    const int p = PaneOrder().FindPanePosition(c);
     if (p < 0 || !(page & (1u << p))) continue;
     const QRect r = PaneQRect(p);
     if (m_glView && m_glView->isVisible()) m_glView->update(r);
@@ -238,7 +238,7 @@ CScreenWnd::PaneKind CScreenWnd::DecidePosition(int position, int channel) const
 void CScreenWnd::PaintPosition(QPainter& p, int position, const QRegion& dirty, bool gl) {
   const QRect r = PaneQRect(position);
   if (r.isEmpty() || !dirty.intersects(r)) return;
-  const int c = m_nPaneOrder[position];
+  const int c = PaneOrder().m_nPaneOrder[position];
   if (c < 0 || c >= kMaxChannels) return;
   ++m_nPanePaints;
   switch (DecidePosition(position, c)) {

@@ -16,9 +16,6 @@ bool ValidChannel(int c) { return c >= 0 && c < kMaxChannels; }
 }  // namespace
 
 CScreenCore::CScreenCore(IScreenOwner& owner) : m_owner(owner), m_osd(*this), m_geometry(*this) {
-  for (int i = 0; i < kMaxChannels; ++i) {
-    m_nPaneOrder[i] = i;
-  }
   LayoutPagesForCount(16, m_nPages);
   m_geometry.PlacePanes(m_geometry.WindowRect(), m_geometry.m_nBorder);
 }
@@ -37,47 +34,15 @@ void CScreenCore::GetLayout(int* code, WORD* pageMask) const {
   if (pageMask) *pageMask = m_wPageMask;
 }
 
-int CScreenCore::GetPaneChannel(int position) const {
-  return (position >= 0 && position < kMaxChannels) ? m_nPaneOrder[position].load() : -1;
-}
-
-int CScreenCore::FindPanePosition(int channel) const {
-  for (int p = 0; p < kMaxChannels; ++p)
-    if (m_nPaneOrder[p] == channel) return p;
-  return -1;
-}
-
-void CScreenCore::SetPaneOrder(const int order[16]) {
-  // A saved order that is not a permutation would hide channels for good;
-  // such an order is refused.
-  uint32_t seen = 0;
-  for (int i = 0; i < kMaxChannels; ++i) {
-    if (order[i] < 0 || order[i] >= kMaxChannels) return;
-    seen |= 1u << order[i];
-  }
-  if (seen != 0xFFFF) return;
-  for (int i = 0; i < kMaxChannels; ++i) m_nPaneOrder[i] = order[i];
-}
-
-void CScreenCore::SwapPanes(int a, int b) {
-  if (!ValidChannel(a) || !ValidChannel(b) || a == b) return;
-  // Decoding threads read the order only to mark a pane for repainting; the
-  // caller repaints both panes after the swap.
-  const int ca = m_nPaneOrder[a].load();
-  m_nPaneOrder[a] = m_nPaneOrder[b].load();
-  m_nPaneOrder[b] = ca;
-}
-
 void CScreenCore::ResetPaneOrder() {
-  for (int i = 0; i < kMaxChannels; ++i) m_nPaneOrder[i] = i;
+  m_paneOrder.ResetPaneOrder();
   InvalidateWindow(true);
 }
 
 bool CScreenCore::SetAvailableMask(WORD mask, bool resetOrder) {
   const WORD old = m_wAvailableMask.exchange(mask);
   m_wSignalMask = mask;
-  if (resetOrder && mask == 0)
-    for (int i = 0; i < kMaxChannels; ++i) m_nPaneOrder[i] = i;
+  if (resetOrder && mask == 0) m_paneOrder.ResetPaneOrder();
   return old != mask;
 }
 
@@ -93,7 +58,7 @@ WORD CScreenCore::GetShownMask() const {
   const WORD page = m_wPageMask;
   WORD shown = 0;
   for (int c = 0; c < kMaxChannels; ++c) {
-    const int p = FindPanePosition(c);
+    const int p = m_paneOrder.FindPanePosition(c);
     if (p >= 0 && (page & (1u << p))) shown |= WORD(1u << c);
   }
   return shown;
@@ -101,7 +66,7 @@ WORD CScreenCore::GetShownMask() const {
 
 bool CScreenCore::IsChannelShown(int channel, WORD mask) const {
   if (!ValidChannel(channel) || !(mask & (1u << channel))) return false;
-  const int p = FindPanePosition(channel);
+  const int p = m_paneOrder.FindPanePosition(channel);
   return p >= 0 && (m_wPageMask & (1u << p));
 }
 
@@ -120,7 +85,7 @@ void CScreenCore::UpdatePageMask() {
     const WORD drop = Session().LiveDropMask();
     for (int p = 0; p < kMaxChannels; ++p) {
       if (!(page & (1u << p))) continue;
-      const int c = m_nPaneOrder[p];
+      const int c = m_paneOrder.m_nPaneOrder[p];
       if (drop & (1u << c)) continue;
       m_owner.SetPtzChannel(c);
       break;
@@ -134,7 +99,7 @@ bool CScreenCore::PageHasAvailable() const {
   WORD positions = 0;
   for (int c = 0; c < kMaxChannels; ++c) {
     if (!(avail & (1u << c))) continue;
-    const int p = FindPanePosition(c);
+    const int p = m_paneOrder.FindPanePosition(c);
     if (p >= 0) positions |= WORD(1u << p);
   }
   return (positions & m_wPageMask) != 0;
@@ -181,7 +146,7 @@ bool CScreenCore::SettleOnAvailablePage(int code) {
 
 bool CScreenCore::ShowSingleChannel(int channel) {
   if (!ValidChannel(channel) || !(m_wAvailableMask & (1u << channel))) return false;
-  const int p = FindPanePosition(channel);
+  const int p = m_paneOrder.FindPanePosition(channel);
   if (p < 0) return false;
   m_nLayout = 0;
   m_nPage = p;
@@ -230,7 +195,7 @@ void CScreenCore::Publish(VideoPicture& picture) {
   // The picture waits in its slot even for a pane that is not shown, so
   // that a page change shows the channel's last picture (a paused player
   // sends no more); only a shown pane of a channel with video is repainted.
-  const int p = FindPanePosition(c);
+  const int p = m_paneOrder.FindPanePosition(c);
   const bool shown = p >= 0 && (m_wPageMask & (1u << p)) && (m_wAvailableMask & (1u << c));
   if (!shown) return;
   m_wMissingMask &= WORD(~(1u << c));
@@ -249,7 +214,7 @@ void CScreenCore::PaintMissingPanes(WORD mask) {
   WORD missing = 0;
   for (int p = 0; p < kMaxChannels; ++p) {
     if (!(page & (1u << p))) continue;
-    const int c = m_nPaneOrder[p];
+    const int c = m_paneOrder.m_nPaneOrder[p];
     if (!(mask & (1u << c))) missing |= WORD(1u << c);
   }
   if (!missing) return;

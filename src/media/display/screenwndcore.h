@@ -1,7 +1,8 @@
 #pragma once
 // The display window's state without the window: the pane model (layouts,
-// pages, pane order, channel masks). Its parts are classes of their own that
-// it owns: the pane rectangles (CPaneGeometry, panegeometry.h), the pictures
+// pages, channel masks). Its parts are classes of their own that it owns:
+// the pane order (CPaneOrder, paneorder.h), the pane rectangles
+// (CPaneGeometry, panegeometry.h), the pictures
 // handed over by the decoding threads (CScreenPictures, screenpictures.h)
 // and the on-screen display state (CScreenOsd, screenosd.h). CScreenWnd
 // (screenwnd.h) is this plus the widget, so callers reach every member
@@ -28,6 +29,7 @@
 #include "media/display/layout.h"
 #include "media/display/osd.h"
 #include "media/display/panegeometry.h"
+#include "media/display/paneorder.h"
 #include "media/display/screenosd.h"
 #include "media/display/screenpictures.h"
 #include "media/display/screenwndowner.h"
@@ -54,12 +56,11 @@ class CScreenCore : public IVideoDisplay {
   bool SetLayoutPage(int code, int page);
   bool ShowSingleChannel(int channel);
   void SetHoldPage(bool hold) { m_bHoldPage = hold; }
-  int GetPaneChannel(int position) const;
-  int FindPanePosition(int channel) const;
-  void SetPaneOrder(const int order[16]);
+  // Which channel each position shows.
+  CPaneOrder& PaneOrder() { return m_paneOrder; }
+  const CPaneOrder& PaneOrder() const { return m_paneOrder; }
+  // Every position shows its own channel again; the window is repainted.
   void ResetPaneOrder();
-  // Swaps the channels of two positions (a pane dropped on another).
-  void SwapPanes(int a, int b);
   void GetAvailableMask(WORD* mask) const { *mask = m_wAvailableMask; }
   bool SetAvailableMask(WORD mask, bool resetOrder);
   void SetSignalMask(WORD mask) { m_wSignalMask = mask; }
@@ -102,7 +103,6 @@ class CScreenCore : public IVideoDisplay {
   std::atomic<int> m_nLayout{14};
   std::atomic<int> m_nPage{0};
   int m_nPages[kLayoutCount] = {};
-  std::atomic<int> m_nPaneOrder[kMaxChannels];
   std::atomic<WORD> m_wPageMask{0};
   std::atomic<WORD> m_wAvailableMask{0};
   std::atomic<WORD> m_wSignalMask{0};
@@ -147,6 +147,7 @@ class CScreenCore : public IVideoDisplay {
   CScreenOsd m_osd;
   CScreenPictures m_pictures;
   CPaneGeometry m_geometry;
+  CPaneOrder m_paneOrder;
 };
 
 }  // namespace vidarc

@@ -195,7 +195,7 @@ void CScreenWnd::OnRightUp() {
 
 bool CScreenWnd::PaneShowsPicture(int position) {
   if (position < 0 || position >= kMaxChannels || !(m_wPageMask & (1u << position))) return false;
-  const int c = m_nPaneOrder[position];
+  const int c = PaneOrder().m_nPaneOrder[position];
   if (c < 0 || c >= kMaxChannels || !(m_wAvailableMask & (1u << c))) return false;
   return DecidePosition(position, c) == PaneKind::kFrame && Pictures().Picture(c).IsValid();
 }

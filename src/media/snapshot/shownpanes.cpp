@@ -47,7 +47,7 @@ int CScreenWnd::SaveShownPanes(CSnapshotSlots* savers, const ShownPanesSave& how
   int order[kMaxChannels];
   uint16_t withPicture = 0;
   for (int p = 0; p < kMaxChannels; ++p) {
-    order[p] = m_nPaneOrder[p];
+    order[p] = PaneOrder().m_nPaneOrder[p];
     if (PaneShowsPicture(p)) withPicture |= uint16_t(1u << order[p]);
   }
   const uint16_t marked = SnapshotChannels(m_wPageMask, order, m_wAvailableMask, withPicture);

@@ -30,18 +30,16 @@ void SetUpOkCancel(CSkinTextButton& b, uint32_t text) {
 CRemoteSetupDlg::CRemoteSetupDlg(IRecorderWindowOwner* owner, uint8_t* configBuf, uint8_t alpha, size_t length,
                                  QWidget* parent)
     : CSkinDialog(parent),
-      m_pRecord(&m_record),
+      m_pRecord(nullptr),
       m_btnOK(this, IDOK),
       m_btnCancel(this, IDCANCEL),
       m_btnClose(this, IDC_SETUP_CLOSE),
       m_pOwner(owner),
-      m_pConfig(configBuf),
       m_byAlpha(alpha),
-      m_replies(GetSafeHwnd()),
-      m_registration(owner, ReplyWindow::kRemoteSetup, &m_replies) {
-  m_record.Load(configBuf, configBuf ? std::min(length, kConfigRecordMax) : 0);
-  m_byVerMajor = m_record.Version().major;
-  m_byVerMinor = m_record.Version().minor;
+      m_exchange(owner, GetSafeHwnd(), configBuf, length) {
+  m_pRecord = &m_exchange.Record();
+  m_byVerMajor = m_exchange.Record().Version().major;
+  m_byVerMinor = m_exchange.Record().Version().minor;
   setMouseTracking(true);
   for (int t = 0; t < 4; ++t) {
     auto* b = new CSkinButton(this, IDC_SETUP_TAB_FIRST + t);
@@ -56,8 +54,7 @@ CRemoteSetupDlg::CRemoteSetupDlg(IRecorderWindowOwner* owner, uint8_t* configBuf
 CRemoteSetupDlg::~CRemoteSetupDlg() {
   // Popups go without delivering: the pages they would deliver to go too.
   for (size_t s = 0; s < m_slots.size(); ++s) delete m_slots[s].data();
-  m_record.Wipe();
-  WipeBytes(m_sendBytes);
+  // The exchange wipes the record and the bytes to send as it goes.
 }
 
 int CRemoteSetupDlg::DoModal() {
@@ -86,7 +83,7 @@ void CRemoteSetupDlg::OnInitDialog() {
 
   std::optional<uint8_t> product;
   if (m_pOwner && m_pOwner->Session().IsConnected()) product = m_pOwner->Session().ProductNumber();
-  m_facts = MakeSetupFacts(m_record.Version(), product);
+  m_facts = MakeSetupFacts(m_exchange.Record().Version(), product);
   m_nTimeDelay = 0;
   m_nModelClass = m_facts.m_nModelClass;
   m_nLowRateStep = m_facts.m_nLowRateStep;
@@ -145,7 +142,7 @@ void CRemoteSetupDlg::ShowPage(SetupSlot slot, const SetupPageArgs& args) {
   for (const SetupPageSource& source : m_pageSources) {
     if (source.window) page = source.window(this, slot);
     if (page) break;
-    if (auto rows = source.rows ? source.rows(slot, Context(), m_record) : nullptr) {
+    if (auto rows = source.rows ? source.rows(slot, Context(), m_exchange.Record()) : nullptr) {
       page = new CSetupRowPageDlg(this, std::move(rows));
       break;
     }
@@ -181,11 +178,7 @@ void CRemoteSetupDlg::OnOK() {
   // Values on an open slider box or number entry are applied first.
   ClosePopups();
   DestroyOtherPages(nullptr);
-  m_sendBytes = m_record.Store();
-  if (m_pConfig) {
-    const size_t n = std::min(m_sendBytes.size(), kConfigRecordMax);
-    std::copy_n(m_sendBytes.begin(), n, m_pConfig);
-  }
+  m_exchange.StoreRecord();
   EndFrame(IDOK);
 }
 
@@ -196,8 +189,7 @@ void CRemoteSetupDlg::EndFrame(int result) {
   m_bEnded = true;
   // Cancel: the popups go without delivering; nothing is kept to send.
   for (const SetupSlotDef& d : SetupSlots()) DestroySlot(d.slot);
-  m_record.Wipe();
-  if (result != IDOK) WipeRecordToSend();
+  m_exchange.EndExchange(result == IDOK);
   done(result);
 }
 
@@ -210,7 +202,7 @@ LRESULT CRemoteSetupDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RECORDER_REPLY:
       // Each reply goes to the page shown if it waits on one; the rest is
       // taken and dropped so the queue does not grow.
-      for (auto& r : m_replies.TakeReplies()) {
+      for (auto& r : m_exchange.TakeReplies()) {
         if (!m_bEnded)
           for (const QPointer<QWidget>& w : m_slots)
             if (auto* page = dynamic_cast<ISetupReplyPage*>(w.data()); page && w->isVisible()) {

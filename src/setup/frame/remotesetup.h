@@ -10,7 +10,9 @@
 // rewritten with them). Cancel, Close and WM_CLOSE (the connection asks the
 // frame to close through its reply sink) end it without anything to send.
 // Return, Escape and Alt+F4 end nothing. The record holds passwords: the
-// frame's copy is wiped when the frame goes.
+// frame's copy is wiped when the frame goes. The record, the bytes to send
+// and the replies' queue are the frame's exchange (CSetupExchange,
+// setupexchange.h), which it owns.
 //
 // Popups deliver from an explicit finish step: closing a slider box or a
 // number entry hands its value to the page that opened it while that page
@@ -33,6 +35,7 @@
 #include "config/configrecord.h"
 #include "setup/frame/pagemodel.h"
 #include "setup/frame/rowpage.h"
+#include "setup/frame/setupexchange.h"
 #include "setup/frame/setupfacts.h"
 #include "setup/frame/setupmenus.h"
 #include "config/setupslots.h"
@@ -147,10 +150,8 @@ class CRemoteSetupDlg : public CSkinDialog {
   virtual int DoModal();
   // The frame's start (DoModal runs it; tests call it to work without a loop).
   void OnInitDialog();
-  // The bytes to send: the record after OK, empty otherwise.
-  const std::vector<uint8_t>& RecordToSend() const { return m_sendBytes; }
-  // Forgets the bytes to send (wiped), once the exchange no longer needs them.
-  void WipeRecordToSend() { WipeBytes(m_sendBytes); m_sendBytes.clear(); }
+  // The record edited, the bytes to send after OK and the replies' queue.
+  CSetupExchange& Exchange() { return m_exchange; }
 
   // ---- Tabs, openers, OK ----
   void OnTab(SetupMenu menu);
@@ -205,8 +206,6 @@ class CRemoteSetupDlg : public CSkinDialog {
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseMoveEvent(QMouseEvent* e) override;
-  // The caller's buffer the frame edits.
-  uint8_t* ConfigBuffer() const { return m_pConfig; }
 
  private:
   // A hit on the frame's bare surface closes the popups.
@@ -217,11 +216,8 @@ class CRemoteSetupDlg : public CSkinDialog {
   void EndFrame(int result);
 
   IRecorderWindowOwner* m_pOwner;
-  uint8_t* m_pConfig;
   uint8_t m_byAlpha;
-  ConfigRecord m_record;
   SetupFacts m_facts;
-  std::vector<uint8_t> m_sendBytes;
   SetupPageArgs m_pageArgs;
   std::vector<SetupPageSource> m_pageSources{SetupPageSource{&MakeRowPage, &MakeSetupPageWindow}};
   bool m_bStarted = false;
@@ -231,8 +227,7 @@ class CRemoteSetupDlg : public CSkinDialog {
   std::array<QPointer<QWidget>, 4> m_menus;
   std::array<QPointer<QWidget>, kSetupSlotCount> m_slots;
 
-  CReplyQueue m_replies;
-  CReplyRegistration m_registration;
+  CSetupExchange m_exchange;
 };
 
 }  // namespace vidarc

@@ -125,7 +125,7 @@ class RecordPages : public ::testing::Test {
     Click(&dlg->m_btnOK);
     EXPECT_TRUE(testutil::Pump([&] { return !dlg->isVisible(); }));
     EXPECT_EQ(dlg->result(), IDOK);
-    return test::ChangedBytes(original, dlg->RecordToSend());
+    return test::ChangedBytes(original, dlg->Exchange().RecordToSend());
   }
 
   FakeOwner owner;
@@ -487,7 +487,7 @@ class RecordPagesSim : public RecordPages {
     t.edit(*this);
     EXPECT_EQ(Ok(), t.want);
     ConfigRecord sent;
-    sent.Load(dlg->RecordToSend().data(), dlg->RecordToSend().size());
+    sent.Load(dlg->Exchange().RecordToSend().data(), dlg->Exchange().RecordToSend().size());
     const Bytes update = sent.StorePayload();
     ASSERT_GT(update.size(), 4u);
     EXPECT_EQ(GetBE32(update.data()), uint32_t(crc32(0, update.data() + 4, uInt(update.size() - 4))));

@@ -133,7 +133,7 @@ class SystemViews : public ::testing::Test {
   Bytes SentOnOk() {
     Click(&dlg->m_btnOK);
     testutil::Pump([&] { return !dlg->isVisible(); });
-    return dlg->RecordToSend();
+    return dlg->Exchange().RecordToSend();
   }
   // The recorder that sent `original` takes what OK sent as DB_UPDATE_REQ
   // (its checksum zlib's CRC-32) and shows it to the next connection.

@@ -1,0 +1,93 @@
+#pragma once
+// The transfer of one firmware image to the recorder, free of widgets: the
+// upload thread that reads the image and streams it as FW_DATA messages of
+// at most 8000 bytes through the connection's locked sender, whether the
+// recorder holds part of an image it has not yet confirmed, and the wait
+// (with its limits) for the recorder's next answer about it.
+//
+// An upload that cannot finish (Stop, a short read, a failed send) never
+// sends the last-fragment flag: the recorder would take a truncated image.
+// Its progress and its end reach the window given to Start as
+// WM_FW_UPLOAD_PROGRESS (wParam: row << 8 | percent, lParam: FwUploadState).
+//
+// Ownership: the firmware dialog owns it and decides what is sent when; it
+// holds neither the connection nor the image file between uploads.
+//
+// Threads: every member is called on the user-interface thread. The upload
+// thread only reads the image, sends through INetSender, posts its progress
+// and sets the atomic flags; it touches no window. It is joined by Stop and
+// by the destructor. The answer timer runs on the user-interface thread and
+// calls the overdue callback there.
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/messages.h"
+
+namespace vidarc {
+
+class IRecorderWindowOwner;
+
+// lParam of WM_FW_UPLOAD_PROGRESS (wParam: row << 8 | percent).
+enum FwUploadState : int { kFwUploadRunning = 0, kFwUploadComplete = 1, kFwUploadCutShort = 2 };
+
+// The largest image sent (far beyond any part of the recorder).
+constexpr uint64_t kFwMaxImageSize = 128ull << 20;
+
+class CFwUpload {
+ public:
+  // `onOverdue` runs when a wait started by AwaitAnswer runs out.
+  explicit CFwUpload(std::function<void()> onOverdue);
+  ~CFwUpload();
+  CFwUpload(const CFwUpload&) = delete;
+  CFwUpload& operator=(const CFwUpload&) = delete;
+
+  // How long the recorder may take to confirm the whole image, and then its
+  // writing, before the row counts as failed.
+  static constexpr int kRxDoneLimitMs = 60000;
+  static constexpr int kUpdateDoneLimitMs = 300000;
+  void SetAnswerLimits(int rxDoneMs, int updateDoneMs) {
+    m_nRxDoneLimitMs = rxDoneMs;
+    m_nUpdateDoneLimitMs = updateDoneMs;
+  }
+  int RxDoneLimitMs() const { return m_nRxDoneLimitMs; }
+  int UpdateDoneLimitMs() const { return m_nUpdateDoneLimitMs; }
+
+  // Starts the upload thread for the image at `path` (row `row`); its
+  // progress goes to `dlg`. A finished thread must have been joined (Stop).
+  void Start(IRecorderWindowOwner* owner, HWND dlg, std::string path, int row);
+  // Stops an upload and waits for its thread (any time).
+  void Stop();
+  // Asks a running upload to stop without waiting for it.
+  void Abort() { m_bAbort = true; }
+  bool Uploading() const { return m_upload.joinable() && !m_bUploadEnded; }
+
+  // Some of the current image went into the socket and the recorder has not
+  // yet said that it has all of it or failed.
+  bool ImageOpen() const { return m_bImageOpen.load(); }
+  // The recorder confirmed or gave up the image.
+  void CloseImage() { m_bImageOpen = false; }
+  // Whether the image was open; it counts as closed afterwards.
+  bool TakeImageOpen() { return m_bImageOpen.exchange(false); }
+
+  // Starts (0: stops) the wait for the recorder's next answer.
+  void AwaitAnswer(int limitMs);
+
+ private:
+  void UploadThread(IRecorderWindowOwner* owner, HWND me, std::string path, int row);
+
+  std::thread m_upload;
+  std::atomic<bool> m_bAbort{true};
+  std::atomic<bool> m_bUploadEnded{true};
+  // Set by the upload thread from the first byte the socket may take.
+  std::atomic<bool> m_bImageOpen{false};
+  QTimer m_answerTimer;
+  std::function<void()> m_onOverdue;
+  int m_nRxDoneLimitMs = kRxDoneLimitMs;
+  int m_nUpdateDoneLimitMs = kUpdateDoneLimitMs;
+};
+
+}  // namespace vidarc
