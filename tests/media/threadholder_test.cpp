@@ -307,14 +307,13 @@ TEST(TurnThreads, OneThreadServesEveryWorker) {
   CEvent never;
   bool served = false;
   for (int i = 0; i < 60000 && !served; i += 5) {
-    served = true;
+    served = busy.count.load() > 0;
     for (auto& h : others) served = served && h->count.load() == 10;
     if (!served) never.Wait(5);
   }
   othersDone = true;
   feeder.join();
   EXPECT_TRUE(served);
-  EXPECT_GT(busy.count.load(), 0u);
   for (auto& h : others) EXPECT_TRUE(h->StopWorker(false, 60000, 60000));
   EXPECT_TRUE(busy.StopWorker(false, 60000, 60000));
 }

@@ -94,9 +94,13 @@ void CParkedThreads::Release(Slot& slot) {
 
 namespace vidarc {
 
+// A thread past those that the work keeps awake only sleeps, so the limit
+// matters where the machine is busy with other work: there each thread is a
+// share of the processors, and fewer threads than processors left a fast
+// forward of sixteen channels behind.
 size_t CTurnThreads::DefaultThreadLimit() {
   const size_t hw = std::thread::hardware_concurrency();
-  return hw / 2 > 2 ? hw / 2 : 2;
+  return hw > 2 ? hw : 2;
 }
 
 CTurnThreads::CTurnThreads(size_t maxThreads) : m_maxThreads(maxThreads ? maxThreads : DefaultThreadLimit()) {}
@@ -161,12 +165,14 @@ void CTurnThreads::Detach(Worker& w) {
   --m_attached;
 }
 
-// Under the lock. A thread that is awake (in a turn, or about to look at
-// the list) takes the next ready worker by itself; one more is woken only
-// when the ready workers outnumber the awake threads.
+// Under the lock. A thread that is awake and between turns (about to look
+// at the list) takes the next ready worker by itself; one more is woken
+// only when the ready workers outnumber those threads. A thread in a turn
+// is not counted: a turn may take long (a slow decoder call), and the
+// other workers must not wait for it while threads sleep.
 void CTurnThreads::WakeIfNeeded() {
-  const size_t awake = m_threads.size() - m_sleeping + m_woken;
-  if (m_ready.size() > awake && m_sleeping > m_woken) {
+  const size_t free = m_threads.size() - m_sleeping - m_inTurns + m_woken;
+  if (m_ready.size() > free && m_sleeping > m_woken) {
     ++m_woken;
     m_wake.notify_one();
   }
@@ -188,10 +194,12 @@ void CTurnThreads::Serve() {
     w->queued = false;
     w->running = true;
     ++m_turns;
+    ++m_inTurns;
     WakeIfNeeded();
     g.unlock();
     w->Turn();
     g.lock();
+    --m_inTurns;
     w->running = false;
     if (w->again && w->attached) {
       // Behind the workers that were ready before it.

@@ -103,8 +103,9 @@ class CParkedThreads : public IWorkerThreads {
 // runs one turn of it, in which it does what has arrived, back to back. A
 // thread that ends a turn goes on with the next ready worker without
 // sleeping; an idle pool sleeps on one condition, and a sleeping thread is
-// woken only when more workers are ready than threads are awake, so that a
-// busy thread takes the next worker instead of a wake-up per piece of work.
+// woken only when more workers are ready than threads are awake between
+// turns, so that a thread ending a turn takes the next worker without a
+// wake-up, and no ready worker waits on a long turn while threads sleep.
 //
 // A worker's turns never overlap: a worker made ready during its turn is
 // run again after it, behind the workers that were ready before. Workers
@@ -139,7 +140,7 @@ class CTurnThreads : public IWorkerThreads {
   CTurnThreads(const CTurnThreads&) = delete;
   CTurnThreads& operator=(const CTurnThreads&) = delete;
 
-  // Half the machine's hardware threads, at least two.
+  // The machine's hardware threads, at least two.
   static size_t DefaultThreadLimit();
 
   void Attach(Worker& w);
@@ -169,6 +170,7 @@ class CTurnThreads : public IWorkerThreads {
   size_t m_attached = 0;
   size_t m_sleeping = 0;  // threads waiting on m_wake
   size_t m_woken = 0;     // of those, woken and not yet running
+  size_t m_inTurns = 0;   // threads in a worker's turn
   uint64_t m_turns = 0;
   bool m_quit = false;
 };
