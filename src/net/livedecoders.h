@@ -66,8 +66,9 @@ class CLiveDecoders : public IVideoHost {
   // Whether the channel has a decoding thread now (tests, diagnostics).
   bool HasVideoThread(int channel);
   void SetDecoderSettings(const DecoderSettings& s);
-  // The threads the decoding threads' workers run on (their own by
-  // default). Set before connecting; `threads` outlives the connection.
+  // The threads the decoding threads' workers run on (by default a few
+  // threads of the connection's own that decode the channels in turns).
+  // Set before connecting; `threads` outlives the connection.
   void SetWorkerThreads(IWorkerThreads& threads) { m_pWorkerThreads = &threads; }
 
   // ---- IVideoHost (decoding threads) ----
@@ -85,7 +86,8 @@ class CLiveDecoders : public IVideoHost {
   std::atomic<HMODULE> m_mpeg4{nullptr};
   std::atomic<HMODULE> m_h264{nullptr};
   std::atomic<uint8_t> m_deinterlace[16];
-  IWorkerThreads* m_pWorkerThreads = &OwnThreads();
+  CTurnThreads m_decodeThreads;  // outlives the decoding threads below
+  IWorkerThreads* m_pWorkerThreads = &m_decodeThreads;
 
   std::mutex m_csVideo;
   std::unique_ptr<CVideoThread> m_pVideoThread[16];

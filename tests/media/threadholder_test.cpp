@@ -1,7 +1,8 @@
 // The hand-off between producers and one worker: drain, stop, what is freed
-// and what is refused, with the worker on a thread of its own and on a
-// parked thread of a pool; and the pool itself. Every wait here is on an
-// event, with generous limits.
+// and what is refused, with the worker on a thread of its own, on a parked
+// thread of a pool and in turns on a pool shared with other workers; and
+// the pools themselves. Every wait here is on an event, with generous
+// limits.
 #include "media/decode/threadholder.h"
 
 #include <gtest/gtest.h>
@@ -26,15 +27,18 @@ struct Item {
   int value;
 };
 
-// A worker that records what it took. The first item can be held at a gate,
-// so that the test knows where the worker stands.
+// A worker that records what it took, as a loop or in turns (whichever its
+// threads run). The first item can be held at a gate, so that the test
+// knows where the worker stands.
 class Holder : public ThreadHolder<Item> {
  public:
-  Holder(bool gateFirst, IWorkerThreads& threads) : m_gateFirst(gateFirst) { StartWorker(threads); }
+  Holder(bool gateFirst, IWorkerThreads& threads) : m_gateFirst(gateFirst) { StartTurns(threads); }
   ~Holder() override { StopWorker(false); }
 
   CEvent atGate, open;
   std::vector<int> done;  // read only after the worker has ended
+  std::atomic<size_t> count{0};   // items worked on so far
+  std::atomic<int> overlaps{0};   // turns that began while another ran
 
  protected:
   void Run() override {
@@ -49,24 +53,51 @@ class Holder : public ThreadHolder<Item> {
       done.push_back(item->value);
     }
   }
+  void Turn() override {
+    if (m_inTurn.fetch_add(1) != 0) ++overlaps;
+    while (!StopRequested()) {
+      std::unique_ptr<Item> item = TakeItem();
+      if (!item) break;
+      if (m_gateFirst && done.empty()) {
+        atGate.Set();
+        open.Wait(60000);
+      }
+      done.push_back(item->value);
+      ++count;
+    }
+    --m_inTurn;
+    if (StopRequested()) EndTurns();
+  }
 
  private:
   bool m_gateFirst;
+  std::atomic<int> m_inTurn{0};
 };
 
-// Every holder test runs with both kinds of worker threads: the program's
-// own and the pool's, whose threads outlive the holders.
-enum class Threads { kOwn, kParked };
+// Every holder test runs with each kind of worker threads: the program's
+// own, the parked pool's, whose threads outlive the holders, and turns on a
+// pool of two threads.
+enum class Threads { kOwn, kParked, kTurns };
 
 class ThreadHolderOn : public testing::TestWithParam<Threads> {
  protected:
-  IWorkerThreads& threads() { return GetParam() == Threads::kOwn ? OwnThreads() : pool; }
+  IWorkerThreads& threads() {
+    switch (GetParam()) {
+      case Threads::kOwn: return OwnThreads();
+      case Threads::kParked: return pool;
+      case Threads::kTurns: break;
+    }
+    return turns;
+  }
   CParkedThreads pool;
+  CTurnThreads turns{2};
 };
 
-INSTANTIATE_TEST_SUITE_P(Both, ThreadHolderOn, testing::Values(Threads::kOwn, Threads::kParked),
+INSTANTIATE_TEST_SUITE_P(Each, ThreadHolderOn, testing::Values(Threads::kOwn, Threads::kParked, Threads::kTurns),
                          [](const testing::TestParamInfo<Threads>& i) {
-                           return std::string(i.param == Threads::kOwn ? "OwnThreads" : "ParkedThreads");
+                           return std::string(i.param == Threads::kOwn      ? "OwnThreads"
+                                              : i.param == Threads::kParked ? "ParkedThreads"
+                                                                            : "TurnThreads");
                          });
 
 TEST_P(ThreadHolderOn, DrainingStopWorksOffEveryQueuedItem) {
@@ -225,6 +256,114 @@ TEST(ParkedThreads, JoinWaitsForTheLoop) {
   pool.Start([&] { returned = true; });  // dropped at once: joined as it goes
   EXPECT_TRUE(returned.load());
   EXPECT_EQ(1u, pool.ThreadCount());
+}
+
+// Workers in turns on a small pool: each worker's items are worked on in
+// order and never by two threads at once, however many workers share the
+// threads and whichever thread takes a worker's turn.
+TEST(TurnThreads, WorkersKeepTheirOrderAndNeverOverlap) {
+  constexpr int kWorkers = 8, kItems = 300;
+  {
+    CTurnThreads turns(2);
+    std::vector<std::unique_ptr<Holder>> holders;
+    for (int w = 0; w < kWorkers; ++w) holders.push_back(std::make_unique<Holder>(false, turns));
+    EXPECT_EQ(2u, turns.ThreadCount());
+    // Two producers, each feeding half the workers in turn, item by item.
+    auto feed = [&](int first) {
+      for (int i = 0; i < kItems; ++i)
+        for (int w = first; w < kWorkers; w += 2) ASSERT_TRUE(holders[size_t(w)]->Append(std::make_unique<Item>(i)));
+    };
+    std::thread a(feed, 0), b(feed, 1);
+    a.join();
+    b.join();
+    for (auto& h : holders) {
+      EXPECT_TRUE(h->StopWorker(true, 60000, 60000));
+      ASSERT_EQ(size_t(kItems), h->done.size());
+      for (int i = 0; i < kItems; ++i) ASSERT_EQ(i, h->done[size_t(i)]);
+      EXPECT_EQ(0, h->overlaps.load());
+    }
+  }
+  EXPECT_EQ(0, g_alive.load());
+}
+
+// One thread for sixteen workers, one of which never runs dry: a turn takes
+// only what was waiting when it began, so every other worker is served
+// while the busy one is still being fed.
+TEST(TurnThreads, OneThreadServesEveryWorker) {
+  CTurnThreads turns(1);
+  Holder busy(false, turns);
+  std::vector<std::unique_ptr<Holder>> others;
+  for (int w = 0; w < 15; ++w) others.push_back(std::make_unique<Holder>(false, turns));
+  EXPECT_EQ(1u, turns.ThreadCount());
+  std::atomic<bool> othersDone{false};
+  std::thread feeder([&] {
+    for (int i = 0; !othersDone.load(); ++i) {
+      busy.Append(std::make_unique<Item>(i));
+      while (busy.QueuedCount() > 64 && !othersDone.load()) std::this_thread::yield();
+    }
+  });
+  for (int round = 0; round < 10; ++round)
+    for (auto& h : others) ASSERT_TRUE(h->Append(std::make_unique<Item>(round)));
+  CEvent never;
+  bool served = false;
+  for (int i = 0; i < 60000 && !served; i += 5) {
+    served = busy.count.load() > 0;
+    for (auto& h : others) served = served && h->count.load() == 10;
+    if (!served) never.Wait(5);
+  }
+  othersDone = true;
+  feeder.join();
+  EXPECT_TRUE(served);
+  for (auto& h : others) EXPECT_TRUE(h->StopWorker(false, 60000, 60000));
+  EXPECT_TRUE(busy.StopWorker(false, 60000, 60000));
+}
+
+// A worker stopped while every pool thread is held by another: a plain stop
+// and a drain stop each give up after their limits, take the worker out of
+// the pool and end it on the owner's thread, freeing what it had queued;
+// the held worker goes on once let go.
+TEST(TurnThreads, StopWhileThePoolIsHeldIsBounded) {
+  {
+    CTurnThreads turns(1);
+    Holder held(true, turns);
+    ASSERT_TRUE(held.Append(std::make_unique<Item>(0)));
+    ASSERT_TRUE(held.atGate.Wait(60000));
+    for (bool drain : {false, true}) {
+      Holder queued(false, turns);
+      for (int i = 0; i < 50; ++i) ASSERT_TRUE(queued.Append(std::make_unique<Item>(i)));
+      EXPECT_EQ(50u, queued.QueuedCount());
+      EXPECT_TRUE(queued.StopWorker(drain, 20, 20)) << drain;
+      EXPECT_FALSE(queued.IsRunning());
+      EXPECT_EQ(0u, queued.QueuedCount());
+      EXPECT_TRUE(queued.done.empty());
+      EXPECT_FALSE(queued.Append(std::make_unique<Item>(99)));
+    }
+    EXPECT_EQ(1, g_alive.load());  // the held worker's item alone
+    held.open.Set();
+    for (int i = 1; i < 5; ++i) ASSERT_TRUE(held.Append(std::make_unique<Item>(i)));
+    EXPECT_TRUE(held.StopWorker(true, 60000, 60000));
+    EXPECT_EQ(std::vector<int>({0, 1, 2, 3, 4}), held.done);
+  }
+  EXPECT_EQ(0, g_alive.load());
+}
+
+// The pool starts no more threads than it has workers, up to its limit,
+// and none for loops (they run on threads of their own).
+TEST(TurnThreads, ThreadsFollowTheWorkersUpToTheLimit) {
+  CTurnThreads turns(3);
+  EXPECT_EQ(0u, turns.ThreadCount());
+  {
+    Holder one(false, turns);
+    EXPECT_EQ(1u, turns.ThreadCount());
+    std::vector<std::unique_ptr<Holder>> more;
+    for (int w = 0; w < 5; ++w) more.push_back(std::make_unique<Holder>(false, turns));
+    EXPECT_EQ(3u, turns.ThreadCount());
+  }
+  std::thread::id loopThread;
+  turns.Start([&] { loopThread = std::this_thread::get_id(); })->Join();
+  EXPECT_NE(loopThread, std::this_thread::get_id());
+  EXPECT_EQ(3u, turns.ThreadCount());
+  EXPECT_GE(CTurnThreads::DefaultThreadLimit(), 2u);
 }
 
 }  // namespace

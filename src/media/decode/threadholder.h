@@ -15,6 +15,14 @@
 // members go), since the worker runs the derived class's Run(). The worker
 // runs on a thread of its own unless StartWorker is given other threads to
 // run on (workerthreads.h); joining it is the same either way.
+//
+// A worker may instead run as a series of turns on a pool (CTurnThreads):
+// the derived class overrides Turn() as well and starts with StartTurns().
+// Each Append, stop request and restart then makes the worker ready, and a
+// pool thread runs one Turn() of it, never two at once; a turn does what is
+// queued and returns, and the turn that sees the stop flag ends the worker
+// (EndTurns). Given threads without turns, StartTurns runs Run() as a loop.
+// Drain, stop, limits and what is freed are the same in both.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -56,7 +64,8 @@ class ThreadHolder {
       if (m_stop.load() || m_closed) return false;
       m_queue.push_back(std::move(item));
     }
-    m_wake.notify_one();
+    if (m_turnPool) m_turnPool->Ready(*m_turnWorker);
+    else m_wake.notify_one();
     return true;
   }
 
@@ -85,9 +94,12 @@ class ThreadHolder {
   // ...and asks the worker to stop without waiting for it; StopWorker then
   // waits for it and joins it. So the workers end side by side.
   void RequestStop() {
-    std::lock_guard<std::mutex> g(m_queueLock);
-    m_stop.store(true);
-    m_wake.notify_all();
+    {
+      std::lock_guard<std::mutex> g(m_queueLock);
+      m_stop.store(true);
+      m_wake.notify_all();
+    }
+    if (m_turnPool) m_turnPool->Ready(*m_turnWorker);  // the turn that ends it
   }
 
   bool StopWorker(bool drainFirst, int drainLimitMs = kDrainLimitMs, int endLimitMs = kEndLimitMs) {
@@ -99,8 +111,22 @@ class ThreadHolder {
     // sleep out its whole wait.
     m_stop.store(true);
     m_wake.notify_all();
+    if (m_turnPool) {
+      g.unlock();
+      m_turnPool->Ready(*m_turnWorker);  // the turn that ends it
+      g.lock();
+    }
     bool ended = m_ownerWake.wait_for(g, milliseconds(endLimitMs), [this] { return !m_running.load(); });
     g.unlock();
+    if (m_turnPool) {
+      // As a join: past the limit this waits for the worker's current turn.
+      // A worker whose ending turn never came is ended here, on the owner's
+      // thread, which the pool no longer shares it with.
+      m_turnPool->Detach(*m_turnWorker);
+      if (m_running.load()) Turn();
+      if (m_running.load()) EndTurns();
+      ended = true;
+    }
     if (m_run) {
       // Never leave a thread running over an object that is about to go:
       // past the limit the join waits for the worker's current call.
@@ -115,6 +141,10 @@ class ThreadHolder {
  protected:
   // The worker's body; it polls StopRequested() and returns when it is set.
   virtual void Run() = 0;
+  // One turn of a worker that runs in turns: does what is queued (or part
+  // of it) and returns; when StopRequested() it ends the worker's work and
+  // calls EndTurns(). Never runs on two threads at once.
+  virtual void Turn() {}
 
   void StartWorker(IWorkerThreads& threads = OwnThreads()) {
     m_stop.store(false);
@@ -129,6 +159,31 @@ class ThreadHolder {
       m_running.store(false);
       m_ownerWake.notify_all();
     });
+  }
+
+  // As StartWorker, but on threads that run workers in turns (Turn()) when
+  // `threads` are such; the first turn comes at once.
+  void StartTurns(IWorkerThreads& threads = OwnThreads()) {
+    CTurnThreads* pool = threads.Turns();
+    if (!pool) {
+      StartWorker(threads);
+      return;
+    }
+    m_stop.store(false);
+    m_running.store(true);
+    m_turnWorker = std::make_unique<TurnWorker>(*this);
+    m_turnPool = pool;
+    pool->Attach(*m_turnWorker);
+    pool->Ready(*m_turnWorker);
+  }
+
+  // Worker side, in turns: the worker has left its work, as a loop that
+  // returns (refuses producers, tells the owner). No turn follows.
+  void EndTurns() {
+    std::lock_guard<std::mutex> g(m_queueLock);
+    m_stop.store(true);
+    m_running.store(false);
+    m_ownerWake.notify_all();
   }
 
   // Worker side: waits up to `ms` for an item (or a stop request); true when
@@ -202,6 +257,17 @@ class ThreadHolder {
   }
 
  private:
+  class TurnWorker : public CTurnThreads::Worker {
+   public:
+    explicit TurnWorker(ThreadHolder& holder) : m_holder(holder) {}
+    void Turn() override {
+      if (m_holder.m_running.load()) m_holder.Turn();
+    }
+
+   private:
+    ThreadHolder& m_holder;
+  };
+
   mutable std::mutex m_queueLock;
   std::condition_variable m_wake;       // the worker waits on it: items, stop
   std::condition_variable m_ownerWake;  // the owner waits on it: queue drained, worker ended
@@ -211,6 +277,9 @@ class ThreadHolder {
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_running{false};
   std::unique_ptr<IWorkerThreads::Run> m_run;
+  // In turns: the pool and this holder's place in it (set before any turn).
+  CTurnThreads* m_turnPool = nullptr;
+  std::unique_ptr<TurnWorker> m_turnWorker;
 };
 
 }  // namespace vidarc

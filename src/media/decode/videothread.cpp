@@ -28,7 +28,7 @@ CVideoThread::CVideoThread(IVideoHost* host, IVideoDisplay* display, int channel
                            DecoderKind kind, DecoderFactory factory, IWorkerThreads& threads)
     : m_pHost(host), m_pDisplay(display), m_nChannel(channel), m_mode(mode), m_kind(kind), m_firstKind(kind),
       m_factory(std::move(factory)) {
-  StartWorker(threads);
+  StartTurns(threads);
   m_nQueueCount = 0;
 }
 
@@ -90,54 +90,90 @@ std::unique_ptr<IPictureDecoder> CVideoThread::StartOver() {
   return decoder;
 }
 
-void CVideoThread::Run() {
-  if (!m_pHost || !m_pDisplay || m_nChannel < 0 || m_nChannel > 15) return;
-  if (m_kind != kDecoderMpeg4 && m_kind != kDecoderH264) return;
-  std::unique_ptr<IPictureDecoder> decoder = StartOver();
+bool CVideoThread::Begin() {
+  if (!m_pHost || !m_pDisplay || m_nChannel < 0 || m_nChannel > 15) return false;
+  if (m_kind != kDecoderMpeg4 && m_kind != kDecoderH264) return false;
+  m_decoder = StartOver();
+  return true;
+}
 
+void CVideoThread::Finish() {
+  if (m_decoder) m_decoder->Close();
+  m_decoder.reset();
+  m_picture = VideoPicture{};
+}
+
+void CVideoThread::Run() {
+  if (!Begin()) return;
   while (!StopRequested()) {
     // Appending an item and stopping both wake the thread at once; the
     // wait's limit only bounds a turn.
     if (!WaitForItem(kIdleWaitMs)) continue;
     size_t waiting = 0;
     std::unique_ptr<VideoQueueItem> item = TakeItem(&waiting);
-    if (!item) continue;
-    if (item->restart) {
-      if (decoder) decoder->Close();
-      decoder.reset();
-      decoder = StartOver();
-      ++m_restarts;
-      NotifyOwner();
-      continue;
-    }
-    m_nQueueCount = int(waiting + 2);  // the count as the list kept it: two sentinels in front
-
-    // Local playback follows each recording's codec: a key frame that asks
-    // for another decoder brings it in and starts its stream.
-    if (m_mode == kDisplayLocalPlay && item->codec != 0 && item->codec != m_kind && item->info.frameType == 0 &&
-        (item->codec == kDecoderMpeg4 || item->codec == kDecoderH264)) {
-      if (decoder) decoder->Close();
-      m_kind = DecoderKind(item->codec);
-      decoder = MakeDecoder(!m_pDisplay->WantsPlanes());
-      if (decoder && !decoder->Open()) decoder.reset();
-      m_bReady = false;
-    }
-    size_t n = 0;
-    const Verdict v = Admit(*item, waiting, &n);
-    if (v != Verdict::kSkip) {
-      const size_t header = v == Verdict::kStartStream ? StartStream(decoder.get(), *item, n) : 0;
-      try {
-        if (!decoder || !DecodeOne(*decoder, *item, header, n, v == Verdict::kStartStream)) ++m_stats.refused;
-      } catch (...) {
-        // A picture that could not be decoded or handed over is lost; the
-        // stream goes on.
-      }
-    }
-    Recycle(std::move(item));
+    if (item) Work(std::move(item), waiting);
   }
+  Finish();
+}
 
-  if (decoder) decoder->Close();
-  m_picture = VideoPicture{};
+void CVideoThread::Turn() {
+  if (!m_bBegun) {
+    m_bBegun = true;
+    if (StopRequested() || !Begin()) {
+      Finish();
+      EndTurns();
+      return;
+    }
+  }
+  // The items that have arrived, back to back with the decoder's state and
+  // tables warm. Items that arrive meanwhile make another turn, behind the
+  // channels that were waiting already.
+  for (size_t n = QueuedCount(); n > 0 && !StopRequested(); --n) {
+    size_t waiting = 0;
+    std::unique_ptr<VideoQueueItem> item = TakeItem(&waiting);
+    if (!item) break;
+    Work(std::move(item), waiting);
+  }
+  if (StopRequested()) {
+    Finish();
+    EndTurns();
+  }
+}
+
+void CVideoThread::Work(std::unique_ptr<VideoQueueItem> item, size_t waiting) {
+  std::unique_ptr<IPictureDecoder>& decoder = m_decoder;
+  if (item->restart) {
+    if (decoder) decoder->Close();
+    decoder.reset();
+    decoder = StartOver();
+    ++m_restarts;
+    NotifyOwner();
+    return;
+  }
+  m_nQueueCount = int(waiting + 2);  // the count as the list kept it: two sentinels in front
+
+  // Local playback follows each recording's codec: a key frame that asks
+  // for another decoder brings it in and starts its stream.
+  if (m_mode == kDisplayLocalPlay && item->codec != 0 && item->codec != m_kind && item->info.frameType == 0 &&
+      (item->codec == kDecoderMpeg4 || item->codec == kDecoderH264)) {
+    if (decoder) decoder->Close();
+    m_kind = DecoderKind(item->codec);
+    decoder = MakeDecoder(!m_pDisplay->WantsPlanes());
+    if (decoder && !decoder->Open()) decoder.reset();
+    m_bReady = false;
+  }
+  size_t n = 0;
+  const Verdict v = Admit(*item, waiting, &n);
+  if (v != Verdict::kSkip) {
+    const size_t header = v == Verdict::kStartStream ? StartStream(decoder.get(), *item, n) : 0;
+    try {
+      if (!decoder || !DecodeOne(*decoder, *item, header, n, v == Verdict::kStartStream)) ++m_stats.refused;
+    } catch (...) {
+      // A picture that could not be decoded or handed over is lost; the
+      // stream goes on.
+    }
+  }
+  Recycle(std::move(item));
 }
 
 CVideoThread::Verdict CVideoThread::Admit(const VideoQueueItem& item, size_t waiting, size_t* length) {

@@ -11,9 +11,20 @@
 // queue-pressure drop), the stream start (the header a decoder needs in
 // front of a stream's first key frame) and one decode.
 //
-// Threads: the producer calls Append and MakeItem; the worker alone runs
-// the turns and reads the host and the display; the owner stops it
-// (DestroyWindow) before the host or the display goes.
+// Threads: the producer calls Append and MakeItem; the owner makes, restarts
+// and stops the thread (DestroyWindow) before the host or the display goes.
+// The worker alone runs the turns, holds the decoder and reads the host and
+// the display. It runs on one of two kinds of threads:
+//  - a loop on a thread of its own (OwnThreads(), CParkedThreads) that
+//    waits for an item, takes it and decodes it: local playback;
+//  - turns on a pool shared by many channels (CTurnThreads): each Append
+//    makes the channel ready, and one pool thread at a time runs it, which
+//    decodes every item queued when its turn began, back to back, then goes
+//    on with the next ready channel: a connection's live video and remote
+//    playback. The channel's decoder, its picture buffer and its stream
+//    and gate state are its own and never used by two threads at once.
+// Admission, the stream start, the gate, the queue pressure, Restart and
+// the bounded stop (and drain) are the same on both.
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -50,7 +61,8 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
 
   // Starts the worker at once: pictures of `channel` from a source in `mode`
   // are decoded with `kind` and go to `display`. `factory` replaces the
-  // real decoders (tests); the worker runs on `threads`. In local playback
+  // real decoders (tests); the worker runs on `threads` (in turns when they
+  // are a CTurnThreads pool). In local playback
   // an item that asks for another decoder (VideoQueueItem::codec) switches
   // the thread to it at that item's key frame.
   CVideoThread(IVideoHost* host, IVideoDisplay* display, int channel, DisplayMode mode, DecoderKind kind,
@@ -97,6 +109,7 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
 
  protected:
   void Run() override;
+  void Turn() override;
 
  private:
   enum class Verdict { kSkip, kDecode, kStartStream };
@@ -110,6 +123,10 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   std::unique_ptr<IPictureDecoder> MakeDecoder(bool rgb);
   // The state a worker starts with; the decoder made and opened.
   std::unique_ptr<IPictureDecoder> StartOver();
+  // The worker's start (false: nothing to decode for), one item, and its end.
+  bool Begin();
+  void Work(std::unique_ptr<VideoQueueItem> item, size_t waiting);
+  void Finish();
   // Keeps a finished item for MakeItem (up to kSpareItems), else frees it.
   void Recycle(std::unique_ptr<VideoQueueItem> item);
 
@@ -130,6 +147,8 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   std::vector<std::unique_ptr<VideoQueueItem>> m_spare;
 
   // State of the running loop (worker only).
+  std::unique_ptr<IPictureDecoder> m_decoder;
+  bool m_bBegun = false;   // in turns: the first turn has started the worker
   VideoPicture m_picture;  // the buffer the next picture is written into
   uint32_t m_lastSerial = 0;
   int m_lastW = 352, m_lastH = 240;

@@ -91,3 +91,124 @@ void CParkedThreads::Release(Slot& slot) {
 }
 
 }  // namespace vidarc
+
+namespace vidarc {
+
+// A thread past those that the work keeps awake only sleeps, so the limit
+// matters where the machine is busy with other work: there each thread is a
+// share of the processors, and fewer threads than processors left a fast
+// forward of sixteen channels behind.
+size_t CTurnThreads::DefaultThreadLimit() {
+  const size_t hw = std::thread::hardware_concurrency();
+  return hw > 2 ? hw : 2;
+}
+
+CTurnThreads::CTurnThreads(size_t maxThreads) : m_maxThreads(maxThreads ? maxThreads : DefaultThreadLimit()) {}
+
+CTurnThreads::~CTurnThreads() {
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_quit = true;
+    m_wake.notify_all();
+  }
+  for (auto& t : m_threads) t.join();
+}
+
+size_t CTurnThreads::ThreadCount() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_threads.size();
+}
+
+uint64_t CTurnThreads::TurnCount() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_turns;
+}
+
+void CTurnThreads::Attach(Worker& w) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (w.attached) return;
+  w.attached = true;
+  w.queued = w.running = w.again = false;
+  ++m_attached;
+  // No more threads than workers: a connection with one channel has one.
+  if (m_threads.size() < m_attached && m_threads.size() < m_maxThreads)
+    m_threads.emplace_back([this] { Serve(); });
+}
+
+void CTurnThreads::Ready(Worker& w) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (!w.attached) return;
+  if (w.running) {
+    w.again = true;
+    return;
+  }
+  if (w.queued) return;
+  w.queued = true;
+  m_ready.push_back(&w);
+  WakeIfNeeded();
+}
+
+void CTurnThreads::Detach(Worker& w) {
+  std::unique_lock<std::mutex> g(m_lock);
+  if (!w.attached) return;
+  w.attached = false;
+  w.again = false;
+  if (w.queued) {
+    for (auto it = m_ready.begin(); it != m_ready.end(); ++it)
+      if (*it == &w) {
+        m_ready.erase(it);
+        break;
+      }
+    w.queued = false;
+  }
+  m_turnEnded.wait(g, [&] { return !w.running; });
+  --m_attached;
+}
+
+// Under the lock. A thread that is awake and between turns (about to look
+// at the list) takes the next ready worker by itself; one more is woken
+// only when the ready workers outnumber those threads. A thread in a turn
+// is not counted: a turn may take long (a slow decoder call), and the
+// other workers must not wait for it while threads sleep.
+void CTurnThreads::WakeIfNeeded() {
+  const size_t free = m_threads.size() - m_sleeping - m_inTurns + m_woken;
+  if (m_ready.size() > free && m_sleeping > m_woken) {
+    ++m_woken;
+    m_wake.notify_one();
+  }
+}
+
+void CTurnThreads::Serve() {
+  std::unique_lock<std::mutex> g(m_lock);
+  for (;;) {
+    if (m_ready.empty()) {
+      if (m_quit) return;
+      ++m_sleeping;
+      m_wake.wait(g);
+      --m_sleeping;
+      if (m_woken) --m_woken;
+      continue;
+    }
+    Worker* w = m_ready.front();
+    m_ready.pop_front();
+    w->queued = false;
+    w->running = true;
+    ++m_turns;
+    ++m_inTurns;
+    WakeIfNeeded();
+    g.unlock();
+    w->Turn();
+    g.lock();
+    --m_inTurns;
+    w->running = false;
+    if (w->again && w->attached) {
+      // Behind the workers that were ready before it.
+      m_ready.push_back(w);
+      w->queued = true;
+    }
+    w->again = false;
+    m_turnEnded.notify_all();
+  }
+}
+
+}  // namespace vidarc

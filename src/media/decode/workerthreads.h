@@ -1,7 +1,9 @@
 #pragma once
 // The threads that workers' loops run on (ThreadHolder). The program gives
 // every worker a thread of its own, started with the worker and joined when
-// it ends (OwnThreads()). CParkedThreads keeps the threads of ended workers
+// it ends (OwnThreads()), except where many workers each have a little to
+// do many times a second (a connection's decoding threads): CTurnThreads
+// runs those as turns on a few threads of its own (below). CParkedThreads keeps the threads of ended workers
 // parked and hands them the next loops: for a process that starts and stops
 // workers many times a second, such as a fuzz target that makes a
 // connection's decoding threads for every input. Either way a loop runs on
@@ -13,6 +15,9 @@
 // it goes. CParkedThreads may be used by several owners at once; every run
 // it started must have been joined before it goes.
 #include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -20,6 +25,8 @@
 #include <vector>
 
 namespace vidarc {
+
+class CTurnThreads;
 
 class IWorkerThreads {
  public:
@@ -34,6 +41,9 @@ class IWorkerThreads {
   virtual ~IWorkerThreads() = default;
   // Runs `loop` on a thread other than the caller's; returns at once.
   virtual std::unique_ptr<Run> Start(std::function<void()> loop) = 0;
+  // The pool that runs workers as turns instead of loops, if these threads
+  // are one; a worker that has no turns is given a loop all the same.
+  virtual CTurnThreads* Turns() { return nullptr; }
 };
 
 // A new thread for every loop, ended with it.
@@ -84,6 +94,84 @@ class CParkedThreads : public IWorkerThreads {
   mutable std::mutex m_lock;
   std::condition_variable m_wake;  // runs ended (each thread is woken by its slot's own)
   std::vector<std::unique_ptr<Slot>> m_slots;
+  bool m_quit = false;
+};
+
+// A few threads that run many workers in turns. A worker whose work comes in
+// small pieces many times a second (a channel's pictures) does not wait on a
+// thread of its own: it is made ready when work arrives, and a pool thread
+// runs one turn of it, in which it does what has arrived, back to back. A
+// thread that ends a turn goes on with the next ready worker without
+// sleeping; an idle pool sleeps on one condition, and a sleeping thread is
+// woken only when more workers are ready than threads are awake between
+// turns, so that a thread ending a turn takes the next worker without a
+// wake-up, and no ready worker waits on a long turn while threads sleep.
+//
+// A worker's turns never overlap: a worker made ready during its turn is
+// run again after it, behind the workers that were ready before. Workers
+// are run in the order they were made ready.
+//
+// Threads: Attach, Ready and Detach from any thread; Detach must not be
+// called from the worker's own turn. After Detach has returned no turn of
+// the worker runs or is left to run. The threads are started as workers
+// attach (no more than there are workers, up to the limit) and end with the
+// pool; every worker must have been detached before the pool goes. Loops
+// (Start) run on threads of their own, as with OwnThreads().
+class CTurnThreads : public IWorkerThreads {
+ public:
+  class Worker {
+   public:
+    virtual ~Worker() = default;
+    // One turn: does the work there is now and returns (a pool thread).
+    virtual void Turn() = 0;
+
+   private:
+    friend class CTurnThreads;
+    // The pool's, under its lock.
+    bool attached = false;
+    bool queued = false;   // in the ready list
+    bool running = false;  // a pool thread is in its turn
+    bool again = false;    // made ready during its turn
+  };
+
+  // At most `maxThreads` threads (at least 1); DefaultThreadLimit() when 0.
+  explicit CTurnThreads(size_t maxThreads = 0);
+  ~CTurnThreads() override;
+  CTurnThreads(const CTurnThreads&) = delete;
+  CTurnThreads& operator=(const CTurnThreads&) = delete;
+
+  // The machine's hardware threads, at least two.
+  static size_t DefaultThreadLimit();
+
+  void Attach(Worker& w);
+  // The worker has work: a turn is run for it (after its current one).
+  void Ready(Worker& w);
+  // Takes the worker out of the ready list and waits for its running turn
+  // to end.
+  void Detach(Worker& w);
+
+  std::unique_ptr<Run> Start(std::function<void()> loop) override { return OwnThreads().Start(std::move(loop)); }
+  CTurnThreads* Turns() override { return this; }
+
+  // Threads started so far, and the turns run (tests, diagnostics).
+  size_t ThreadCount() const;
+  uint64_t TurnCount() const;
+
+ private:
+  void Serve();
+  void WakeIfNeeded();
+
+  const size_t m_maxThreads;
+  mutable std::mutex m_lock;
+  std::condition_variable m_wake;        // workers ready, the pool's end
+  std::condition_variable m_turnEnded;   // Detach waits on it
+  std::deque<Worker*> m_ready;
+  std::vector<std::thread> m_threads;
+  size_t m_attached = 0;
+  size_t m_sleeping = 0;  // threads waiting on m_wake
+  size_t m_woken = 0;     // of those, woken and not yet running
+  size_t m_inTurns = 0;   // threads in a worker's turn
+  uint64_t m_turns = 0;
   bool m_quit = false;
 };
 
