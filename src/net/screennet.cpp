@@ -407,32 +407,6 @@ void CScreenNet::WipePassword() {
   m_rights.WipeLocked();
 }
 
-// ---- Commands --------------------------------------------------------------
-// Live video, playback, download and two-way audio get their full behaviour
-// with their own work; these keep the connection's flags and messages right.
-
-void CScreenNet::AskForShownChannels(uint16_t shown) {
-  uint8_t payload[4];
-  if (m_session.IsLiveOn()) {
-    PutBE32(payload, shown);
-    Send(LIVE_REQ, payload, sizeof(payload));
-  } else if (m_facts.IsViewChSupported() && m_play.Progress().IsOn()) {
-    // Only channels that both play back and are shown are asked for.
-    PutBE32(payload, m_play.Request().SearchChannelMask() & shown);
-    Send(PLAY_VIEW_CH, payload, sizeof(payload));
-  }
-}
-
-void CScreenNet::AskForLayoutChannels(uint16_t shown) {
-  if (!m_session.IsLiveOn() && m_live.IsLiveRequestPending()) {
-    uint8_t payload[4];
-    PutBE32(payload, shown);
-    Send(LIVE_REQ, payload, sizeof(payload));
-    return;
-  }
-  AskForShownChannels(shown);
-}
-
 // ---- Teardown --------------------------------------------------------------
 
 void CScreenNet::DestroyWindow() {

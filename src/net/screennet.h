@@ -110,16 +110,6 @@ class CScreenNet : public INetLink {
   const CPtzControl& Ptz() const { return m_ptz; }
   const CLiveReceiver& Live() const { return m_live; }
 
-  // ---- The channels the recorder is asked for ----
-  // The display's shown channels changed: during live video the recorder is
-  // asked for them (LIVE_REQ); during remote playback, where the recorder
-  // knows the command, for those of them that play back (PLAY_VIEW_CH).
-  void AskForShownChannels(uint16_t shown);
-  // The same for a restored screen layout, which may come before the
-  // recorder has confirmed live video: while the live request is still
-  // unanswered the recorder is asked for the channels all the same.
-  void AskForLayoutChannels(uint16_t shown);
-
   // ---- Remote playback (the remote player) ----
   CRemotePlayer& Player() { return m_play; }
   const CRemotePlayer& Player() const { return m_play; }
@@ -255,7 +245,7 @@ class CScreenNet : public INetLink {
   CRecorderClock m_clock{*this, m_session, m_owner};
   CPtzControl m_ptz{*this, m_session, m_owner};
   // The live half; made after everything else but the remote player.
-  CLiveReceiver m_live{*this, m_session, m_owner, {m_play, m_ptz}};
+  CLiveReceiver m_live{*this, m_session, m_owner, {m_play, m_ptz, m_facts}};
   // Remote playback hands its frames to the live half's decoding threads,
   // so it goes first.
   CRemotePlayer m_play{*this, m_session, m_owner, {m_live, m_searchReplies.Store(), m_facts}};
