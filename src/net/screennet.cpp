@@ -50,8 +50,7 @@ int ConnectErrorCode(int err) {
 
 CScreenNet::CScreenNet(INetOwner* owner)
     : m_owner(owner) {
-  m_commands.Register(HELLO48_ACK, Bind(&CScreenNet::RecvFn_Hello48Ack));
-  m_commands.Register(BYE48, Bind(&CScreenNet::RecvFn_Bye48));
+  m_login.Register(m_commands);
   m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK}, Bind(&CScreenNet::RecvFn_Ack));
   m_live.Register(m_commands);
   m_recording.Register(m_commands);
@@ -79,14 +78,6 @@ void CScreenNet::PostStatus(int kind, int code) {
 
 void CScreenNet::PostButtonLook(int control, ButtonLook look) {
   PostMessage(m_owner->NetOwnerWindow(), WM_SET_BUTTON_LOOK, WPARAM(control), LPARAM(int(look)));
-}
-
-void CScreenNet::WriteLog(unsigned event) {
-  char id[32] = {};
-  char address[128] = {};
-  std::memcpy(id, m_facts.UserId(), 16);
-  std::memcpy(address, m_facts.Address(), 128);
-  m_owner->WriteLocalLog(kLogRecordSize, kLogGroupConnection, event, 0, id, address);
 }
 
 // ---- Sending ---------------------------------------------------------------
@@ -240,13 +231,6 @@ RecvHandler CScreenNet::Bind(Handler fn) {
   return [this, fn](const NetHeader& h) { return (this->*fn)(h); };
 }
 
-void CScreenNet::ApplyAudioBit(const NetHeader& h) {
-  const bool on = h.AudioBit();
-  if (on == m_bAudioOn.load()) return;
-  m_live.OnAudioBit(on);
-  if (on != m_bAudioOn.exchange(on)) PostButtonLook(IDC_BTN_AUDIO, on ? ButtonLook::kLit : ButtonLook::kNormal);
-}
-
 void CScreenNet::ReceiveThread() {
   using Clock = std::chrono::steady_clock;
   int s = m_nSocket.load();
@@ -265,7 +249,7 @@ void CScreenNet::ReceiveThread() {
     if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_intervals.silenceLimitMs.load())) {
       Trace("connection: nothing arrived for %d ms; the connection counts as lost\n",
             m_intervals.silenceLimitMs.load());
-      WriteLog(kLogConnectionFailed);
+      m_login.WriteLog(kLogConnectionFailed);
       break;
     }
     m_config.ExpireRequest();
@@ -299,8 +283,7 @@ void CScreenNet::ReceiveThread() {
     }
   }
   m_bRecvStop = true;
-  m_bAudioOn = false;
-  PostButtonLook(IDC_BTN_AUDIO, ButtonLook::kNormal);
+  m_login.ReceiveEnded();
   if (lost) PostStatus(kStatusConnectionLost, kLostReported);
 }
 
@@ -309,7 +292,7 @@ bool CScreenNet::ReceiveMessage() {
   if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, m_hello.ReadLimitMs())) return false;
   NetHeader h = DecodeHeader(raw);
   // Bits 0-5 of playback data carry its speed, not the audio bit.
-  if (h.Command() != PLAY_DATA) ApplyAudioBit(h);
+  if (h.Command() != PLAY_DATA) m_login.ApplyAudioBit(h);
   const uint16_t command = h.Command();
   // Before the hello is answered only its answer or a refusal means
   // anything; whatever else comes is dropped within the hello's time.
@@ -336,52 +319,6 @@ bool CScreenNet::RecvFn_Ack(const NetHeader& h) {
   return DropPayload(h.PayloadSize());
 }
 
-bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
-  size_t size = h.PayloadSize();
-  std::vector<uint8_t> payload(size);
-  if (size && !ReadPayload(payload.data(), size)) return false;
-  m_hello.Answered();
-  // The recorder took the login: whichever way the session ends now, the
-  // teardown writes its logout record.
-  m_bSessionOpen = true;
-  HelloInfo hello = m_facts.TakeHello(payload.data(), size);
-  Trace("connection: protocol %u.%u, front %u\n", hello.protocol_major_ver, hello.protocol_minor_ver,
-        hello.front_ver);
-  if (!IsAcceptedFamily(m_facts.ModelFamily())) {
-    PostMessage(m_owner->NetOwnerWindow(), WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused, 0);
-    PostStatus(kStatusConnectionLost, kLostReported);
-    return true;
-  }
-  if (hello.channel_num != 4 && hello.channel_num != 8 && hello.channel_num != 16) {
-    hello.channel_num = 16;
-    m_facts.SetChannelCount(16);
-  }
-  m_facts.TakeFeatures(hello);
-  // Logged in only once the record is complete, so that no reader sees a
-  // half-filled record.
-  m_bLoggedIn = true;
-  PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
-  if (!m_owner->HasLocalPlayer()) m_live.SendLiveRequest();
-  WriteLog(kLogLogin);
-  m_keepAlive.StartKeepAlive();
-  m_bHelloDone = true;
-  return true;
-}
-
-bool CScreenNet::RecvFn_Bye48(const NetHeader& h) {
-  m_bLoggedIn = false;
-  int reason = ReadReason(h);
-  if (reason == kReasonReadFailed) return false;
-  m_hello.Answered();
-  Trace("connection: goodbye, reason %d\n", reason);
-  StatusReport st;
-  if (RefusalStatus(BYE48, reason, st)) PostStatus(st.kind, st.code);
-  // The goodbye's own record ends the session.
-  m_bSessionOpen = false;
-  WriteLog(kLogConnectionFailed);
-  return true;
-}
-
 void CScreenNet::StopReceive() {
   m_bRecvStop = true;
   std::thread t;
@@ -399,12 +336,6 @@ void CScreenNet::CloseSocket() {
     ::shutdown(s, SHUT_WR);
     ::close(s);
   }
-}
-
-void CScreenNet::WipePassword() {
-  std::lock_guard<std::mutex> g(m_facts.Lock());
-  m_facts.WipePasswordLocked();
-  m_rights.WipeLocked();
 }
 
 // ---- Teardown --------------------------------------------------------------
@@ -453,9 +384,7 @@ void CScreenNet::DestroyWindow() {
 
   m_replySinks.CloseWindow(ReplyWindow::kClock);
   m_ptz.ClosePtzPads();
-  m_bLoggedIn = false;
-  if (m_bSessionOpen.exchange(false)) WriteLog(kLogLogout);
-  WipePassword();
+  m_login.Logout();
 }
 
 }  // namespace vidarc

@@ -1,11 +1,11 @@
 #pragma once
 // The connection to one recorder: its socket, the connect and receive
-// threads, the hello and goodbye, the dispatch table from command number to
-// handler and the parts that own the rest, each registering its own
-// commands: the session's facts (CSessionFacts), the rights notices
-// (CRecorderRights), live video (CLiveReceiver), remote playback
-// (CRemotePlayer), the search windows' link (CSearchLink), search, log and
-// status replies (CSearchReplies), the download (CTransfer), the
+// threads, the dispatch table from command number to handler and the parts
+// that own the rest, each registering its own commands: the session's facts
+// (CSessionFacts), the login with its hello and goodbye (CLoginExchange),
+// the rights notices (CRecorderRights), live video (CLiveReceiver), remote
+// playback (CRemotePlayer), the search windows' link (CSearchLink), search,
+// log and status replies (CSearchReplies), the download (CTransfer), the
 // configuration exchange (CConfigExchange), firmware (CFirmwareReplies),
 // recording (CRecordingState), PTZ (CPtzControl), two-way audio
 // (CTwoWayAudio) and the clock notices (CRecorderClock). Beside them it owns
@@ -48,6 +48,7 @@
 #include "net/hellowatch.h"
 #include "net/keepalive.h"
 #include "net/livereceiver.h"
+#include "net/loginexchange.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
@@ -136,7 +137,7 @@ class CScreenNet : public INetLink {
 
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
-  bool IsAudioOn() const override { return m_bAudioOn.load(); }
+  bool IsAudioOn() const override { return m_login.IsAudioOn(); }
   // What the display window, the decoding threads, the status box and the
   // toolbar read of the session, the record the rights gate of the
   // toolbar's commands reads among it.
@@ -166,8 +167,6 @@ class CScreenNet : public INetLink {
   // when a read failed.
   bool RecvFn_Unknown(const NetHeader& h);
   bool RecvFn_Ack(const NetHeader& h);
-  bool RecvFn_Hello48Ack(const NetHeader& h);
-  bool RecvFn_Bye48(const NetHeader& h);
 
   // Reads payload bytes on the receive thread. Until the hello is answered
   // every read ends at the hello deadline.
@@ -176,23 +175,20 @@ class CScreenNet : public INetLink {
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
   CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
   void StopReceiving() override { m_bRecvStop = true; }
-  void EndLogin() override { m_bLoggedIn = false; }
+  void EndLogin() override { m_login.EndLogin(); }
   // The table's entry of one of the connection's own handlers.
   RecvHandler Bind(Handler fn);
 
   void PostStatus(int kind, int code) override;
   void PostButtonLook(int control, ButtonLook look) override;
-  void WriteLog(unsigned event);
   // A send that could not finish its message: the connection ends and the
   // owner is told (once).
   void SendFailed();
 
   void ConnectThread();
   void ReceiveThread();
-  void ApplyAudioBit(const NetHeader& h);
   void StopReceive();
   void CloseSocket();
-  void WipePassword();
 
   INetOwner* m_owner;
   std::atomic<int> m_nSocket{-1};
@@ -216,22 +212,17 @@ class CScreenNet : public INetLink {
   NetIntervals m_intervals;
   bool m_bDestroyed = false;
 
-  std::atomic<bool> m_bLoggedIn{false};
-  // The recorder accepted the login and the session's logout record is
-  // still to be written (by the teardown, however the session ended).
-  std::atomic<bool> m_bSessionOpen{false};
-  std::atomic<bool> m_bHelloDone{false};
-  std::atomic<bool> m_bAudioOn{false};
-
   // The windows the connection's replies reach.
   CReplySinks m_replySinks;
 
   // The login and the recorder's records, under the facts' one lock.
   CSessionFacts m_facts{*this};
+  // The hello's answer and the goodbye, the login flags and the audio bit.
+  CLoginExchange m_login{*this, m_owner, {m_hello, m_keepAlive, m_facts, m_rights, m_live}};
   // The session as its readers see it; it answers from the parts below,
   // which it reads only once the connection is made.
   CSessionView m_session{
-      {m_bLoggedIn, m_bHelloDone, m_facts, m_rights, m_live, m_play, m_recording, m_config, m_clock, m_transfer,
+      {m_login, m_facts, m_rights, m_live, m_play, m_recording, m_config, m_clock, m_transfer,
        m_replySinks}};
 
   // Command number -> the handler of the capability that owns it.
