@@ -50,20 +50,8 @@ int ConnectErrorCode(int err) {
 
 CScreenNet::CScreenNet(INetOwner* owner)
     : m_owner(owner) {
-  m_login.Register(m_commands);
   m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK}, Bind(&CScreenNet::RecvFn_Ack));
-  m_live.Register(m_commands);
-  m_recording.Register(m_commands);
-  m_rights.Register(m_commands);
-  m_play.Register(m_commands);
-  m_searchReplies.Register(m_commands);
-  m_transfer.Register(m_commands);
-  m_facts.Register(m_commands);
-  m_config.Register(m_commands);
-  m_firmware.Register(m_commands);
-  m_ptz.Register(m_commands);
-  m_audio.Register(m_commands);
-  m_clock.Register(m_commands);
+  m_parts.Register(m_commands);
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
 }
 
@@ -146,14 +134,14 @@ void CScreenNet::ConnectThread() {
   setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof(interval));
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
 
-  std::string address(m_facts.Address());
+  std::string address(m_parts.m_facts.Address());
   NormalizeIp(address);  // a malformed address stays as it is and fails below
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
-  sa.sin_port = htons(m_facts.Port());
+  sa.sin_port = htons(m_parts.m_facts.Port());
 
   uint8_t hello[kHelloPayloadSize];
-  BuildHelloPayload(m_facts.UserId(), m_facts.PasswordForHello(), hello);
+  BuildHelloPayload(m_parts.m_facts.UserId(), m_parts.m_facts.PasswordForHello(), hello);
 
   int err = 0;
   if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
@@ -189,7 +177,7 @@ void CScreenNet::ConnectThread() {
     PostStatus(kStatusConnectFailed, ConnectErrorCode(err));
     char id[32] = {};
     char addr[128] = {};
-    CopyToField(id, sizeof(id), AsciiLower(m_facts.UserId()));
+    CopyToField(id, sizeof(id), AsciiLower(m_parts.m_facts.UserId()));
     CopyToField(addr, sizeof(addr), address);
     m_owner->WriteLocalLog(kLogRecordSize, kLogGroupConnection, kLogConnectionFailed, 0, id, addr);
     return;
@@ -243,16 +231,16 @@ void CScreenNet::ReceiveThread() {
     // Keep-alives get no answer, and TCP keep-alive only notices a host that
     // is gone: a recorder that keeps the connection open but stops sending
     // during live video or remote playback is noticed here.
-    const bool expecting = m_session.IsLiveOn() || m_session.IsRemotePlayOn();
+    const bool expecting = m_parts.m_session.IsLiveOn() || m_parts.m_session.IsRemotePlayOn();
     if (expecting && !watching) heard = Clock::now();
     watching = expecting;
     if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_intervals.silenceLimitMs.load())) {
       Trace("connection: nothing arrived for %d ms; the connection counts as lost\n",
             m_intervals.silenceLimitMs.load());
-      m_login.WriteLog(kLogConnectionFailed);
+      m_parts.m_login.WriteLog(kLogConnectionFailed);
       break;
     }
-    m_config.ExpireRequest();
+    m_parts.m_config.ExpireRequest();
     pollfd p{s, POLLIN, 0};
     int r = ::poll(&p, 1, 100);
     if (r == 0) continue;
@@ -283,7 +271,7 @@ void CScreenNet::ReceiveThread() {
     }
   }
   m_bRecvStop = true;
-  m_login.ReceiveEnded();
+  m_parts.m_login.ReceiveEnded();
   if (lost) PostStatus(kStatusConnectionLost, kLostReported);
 }
 
@@ -292,7 +280,7 @@ bool CScreenNet::ReceiveMessage() {
   if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, m_hello.ReadLimitMs())) return false;
   NetHeader h = DecodeHeader(raw);
   // Bits 0-5 of playback data carry its speed, not the audio bit.
-  if (h.Command() != PLAY_DATA) m_login.ApplyAudioBit(h);
+  if (h.Command() != PLAY_DATA) m_parts.m_login.ApplyAudioBit(h);
   const uint16_t command = h.Command();
   // Before the hello is answered only its answer or a refusal means
   // anything; whatever else comes is dropped within the hello's time.
@@ -354,17 +342,17 @@ void CScreenNet::DestroyWindow() {
 
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kNormal);
   // Every activity that runs is stopped, not only the first one found.
-  m_live.StopLive();
-  m_play.Stop();
-  m_transfer.StopTransfer(TransferEnd::kConnectionLost);
-  m_audio.Shutdown();
+  m_parts.m_live.StopLive();
+  m_parts.m_play.Stop();
+  m_parts.m_transfer.StopTransfer(TransferEnd::kConnectionLost);
+  m_parts.m_audio.Shutdown();
   PostMessage(m_owner->PasswordPromptWindow(), WM_CLOSE);
-  if (m_facts.IsNewerFirmware()) m_replySinks.CloseWindow(ReplyWindow::kRemoteSearchPrompt);
+  if (m_parts.m_facts.IsNewerFirmware()) m_replySinks.CloseWindow(ReplyWindow::kRemoteSearchPrompt);
   m_replySinks.CloseWindow(ReplyWindow::kRemoteSearch);
   m_replySinks.CloseWindow(ReplyWindow::kRemoteSetup);
   m_owner->LeaveFullScreen();
-  m_config.ClearDbRequest();
-  m_play.Shutdown();
+  m_parts.m_config.ClearDbRequest();
+  m_parts.m_play.Shutdown();
 
   m_keepAlive.StopKeepAlive();
   {
@@ -376,15 +364,15 @@ void CScreenNet::DestroyWindow() {
   StopReceive();
   CloseSocket();
   // A record that was still arriving held passwords too.
-  m_config.WipeIncoming();
+  m_parts.m_config.WipeIncoming();
   // A live request that the receive thread made during the teardown leaves
   // nothing running.
-  m_live.Shutdown();
+  m_parts.m_live.Shutdown();
   Search().Clear();
 
   m_replySinks.CloseWindow(ReplyWindow::kClock);
-  m_ptz.ClosePtzPads();
-  m_login.Logout();
+  m_parts.m_ptz.ClosePtzPads();
+  m_parts.m_login.Logout();
 }
 
 }  // namespace vidarc
