@@ -399,7 +399,7 @@ void BM_Live16D1(benchmark::State& state) {
   net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   // The recorder makes its camera-like streams at the live request: long on a loaded machine.
   if (!net->StartConnect() ||
-      !WaitEvents([&] { return net->Session().IsLiveOn() && net->Live().LiveFrames() > 32; }, 120000)) {
+      !WaitEvents([&] { return net->Session().IsLiveOn() && net->Live().Counts().LiveFrames() > 32; }, 120000)) {
     net->DestroyWindow();
     screenOwner.session = nullptr;
     core->Pictures().m_pPaneObserver = nullptr;

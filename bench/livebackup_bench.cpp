@@ -101,7 +101,7 @@ void BM_LiveBackup16D1(benchmark::State& state) {
   auto net = std::make_unique<CScreenNet>(&owner);
   net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   if (!net->StartConnect() ||
-      !benchrig::Wait([&] { return net->Session().IsLiveOn() && net->Live().LiveFrames() > 64; }, 120000)) {
+      !benchrig::Wait([&] { return net->Session().IsLiveOn() && net->Live().Counts().LiveFrames() > 64; }, 120000)) {
     net->DestroyWindow();
     state.SkipWithError("no live video from the recorder");
     return;
@@ -116,7 +116,7 @@ void BM_LiveBackup16D1(benchmark::State& state) {
   uint32_t received = 0;
   double wall = 0, writerCpu = 0;
   for (auto _ : state) {
-    const uint32_t f0 = net->Live().LiveFrames();
+    const uint32_t f0 = net->Live().Counts().LiveFrames();
     const auto t0 = Clock::now();
     net->Live().SetLiveBackupWriter(std::move(writer));
     const auto until = t0 + std::chrono::seconds(Seconds());
@@ -126,7 +126,7 @@ void BM_LiveBackup16D1(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // The frames taken whole up to the stop; the stop drains the queue.
-    received = net->Live().LiveFrames() - f0;
+    received = net->Live().Counts().LiveFrames() - f0;
     writerCpu = ThreadCpuNamed(kBackupThreadName);
     net->Live().StopLiveBackup();  // deletes the writer: its counters are read below first
     wall = std::chrono::duration<double>(Clock::now() - t0).count();

@@ -13,6 +13,8 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/hellowatch.cpp
   ${src}/net/keepalive.cpp
   ${src}/net/screennet.cpp
+  ${src}/net/netcapabilities.cpp
+  ${src}/net/loginexchange.cpp
   ${src}/net/commandtable.cpp
   ${src}/net/recorderrights.cpp
   ${src}/net/sessionfacts.cpp

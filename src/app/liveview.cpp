@@ -113,7 +113,7 @@ bool CLiveView::OnControl(int id) {
 }
 
 void CLiveView::SendViewMask() {
-  if (m_net) m_net->AskForShownChannels(m_display.GetShownMask());
+  if (m_net) m_net->Live().AskForShownChannels(m_display.GetShownMask());
 }
 
 // While the PTZ panel drives the dome's own menu, the panes stay as they are.

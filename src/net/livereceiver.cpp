@@ -20,6 +20,7 @@
 
 #include "net/ptzcontrol.h"
 #include "net/remoteplay.h"
+#include "net/sessionfacts.h"
 #include "platform/trace.h"
 #include "net/transrecord.h"
 #include "util/bytes.h"
@@ -74,6 +75,7 @@ CLiveReceiver::CLiveReceiver(INetLink& link, const IRecorderSession& session, IN
       m_owner(owner),
       m_play(parts.play),
       m_ptz(parts.ptz),
+      m_facts(parts.facts),
       m_decoders(session, owner),
       m_audio(link, owner) {}
 
@@ -119,9 +121,9 @@ void CLiveReceiver::SendLiveRequest() {
 
 bool CLiveReceiver::TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_t length) {
   if (length < kLiveHeadSize) return false;
-  const uint32_t before = m_nLiveDropped.load();
+  const uint32_t before = m_counts.m_nLiveDropped.load();
   HandleLiveAudio(h, buf, length, GetBE32(buf + 36));
-  return m_nLiveDropped.load() == before;
+  return m_counts.m_nLiveDropped.load() == before;
 }
 
 void CLiveReceiver::RestartDecoders() {
@@ -146,6 +148,28 @@ void CLiveReceiver::StopLive() {
   m_link.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   m_wLiveDropMask = 0;
   m_owner->LiveEnded();
+}
+
+void CLiveReceiver::AskForShownChannels(uint16_t shown) {
+  uint8_t payload[4];
+  if (m_bLiveOn) {
+    PutBE32(payload, shown);
+    m_link.Send(LIVE_REQ, payload, sizeof(payload));
+  } else if (m_facts.IsViewChSupported() && m_play.Progress().IsOn()) {
+    // Only channels that both play back and are shown are asked for.
+    PutBE32(payload, m_play.Request().SearchChannelMask() & shown);
+    m_link.Send(PLAY_VIEW_CH, payload, sizeof(payload));
+  }
+}
+
+void CLiveReceiver::AskForLayoutChannels(uint16_t shown) {
+  if (!m_bLiveOn && m_bLiveRequestPending) {
+    uint8_t payload[4];
+    PutBE32(payload, shown);
+    m_link.Send(LIVE_REQ, payload, sizeof(payload));
+    return;
+  }
+  AskForShownChannels(shown);
 }
 
 bool CLiveReceiver::ToggleLivePause() {
@@ -210,7 +234,7 @@ bool CLiveReceiver::RecvFn_LiveNack(const NetHeader& h) {
   if (reason == kReasonReadFailed) return false;
   StatusReport st;
   if (RefusalStatus(LIVE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
-  OnLiveRefused();
+  m_audio.StopAudioThread();
   return true;
 }
 
@@ -248,7 +272,7 @@ bool CLiveReceiver::RecvFn_LiveData(const NetHeader& h) {
     case CCollector::kDropped:
       // Longer than any frame the buffer holds: the whole message went.
       Trace("connection: live message over %zu bytes dropped\n", m_collector.Capacity());
-      ++m_nLiveDropped;
+      ++m_counts.m_nLiveDropped;
       return true;
     case CCollector::kMore:
       if (!m_bLiveOn) m_collector.Reset();  // live data while live is off is dropped
@@ -266,7 +290,7 @@ bool CLiveReceiver::RecvFn_LiveData(const NetHeader& h) {
 
 void CLiveReceiver::HandleLiveMessage(const NetHeader& h, const uint8_t* buf, size_t length) {
   if (length < kLiveHeadSize) {
-    ++m_nLiveDropped;
+    ++m_counts.m_nLiveDropped;
     return;
   }
   if (GetBE32(buf + 16) == kAudioMarker)
@@ -279,7 +303,7 @@ void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size
   const int records = std::popcount(mask & 0xFFFF);
   // A block shorter than the records its mask names is not used at all.
   if (length < kLiveHeadSize + kAudioRecordSize * size_t(records)) {
-    ++m_nLiveDropped;
+    ++m_counts.m_nLiveDropped;
     return;
   }
   m_audio.SetAudioMask(mask);
@@ -301,12 +325,12 @@ void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size
   // mask, and this block plays the channel selected now (with none yet, the
   // block's first channel).
   m_audio.PlayRecord(mask, buf + kLiveHeadSize, records);
-  ++m_nLiveAudioBlocks;  // counted once every hand-over is done
+  ++m_counts.m_nLiveAudioBlocks;  // counted once every hand-over is done
 }
 
 void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size_t length) {
   if (length < kFrameOffset) {  // too short for its descriptor
-    ++m_nLiveDropped;
+    ++m_counts.m_nLiveDropped;
     return;
   }
   FrameInfo info{};
@@ -353,7 +377,7 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
 
   if (m_pFrameObserver) m_pFrameObserver(m_pFrameContext, channel, h.word[3]);
   if (!m_bLivePaused) m_decoders.QueueFrame(info, h, buf + kFrameOffset, n);
-  ++m_nLiveFrames;  // counted once every hand-over is done
+  ++m_counts.m_nLiveFrames;  // counted once every hand-over is done
 }
 
 }  // namespace vidarc

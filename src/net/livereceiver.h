@@ -9,7 +9,8 @@
 // the sound's.
 //
 // It registers and answers the live commands (LIVE_CHANNEL_INFO, LIVE_DATA,
-// LIVE_NACK, LIVE_STOP_NACK).
+// LIVE_NACK, LIVE_STOP_NACK), and asks the recorder for the channels the
+// display shows (LIVE_REQ, or PLAY_VIEW_CH during remote playback).
 //
 // Threads:
 //  - the receive thread runs the RecvFn_ handlers and calls OnAudioBit, and
@@ -38,10 +39,27 @@ namespace vidarc {
 
 class CPtzControl;
 class CRemotePlayer;
+class CSessionFacts;
 
 // The collecting buffer of live data: a whole frame message fits a frame
 // buffer.
 constexpr size_t kLiveCollectBytes = kFrameBufferBytes;
+
+// Frames and audio blocks taken whole, and messages dropped as malformed or
+// oversized (tests, diagnostics). The receive thread counts; any thread
+// reads.
+class CLiveCounts {
+ public:
+  uint32_t LiveFrames() const { return m_nLiveFrames.load(); }
+  uint32_t LiveAudioBlocks() const { return m_nLiveAudioBlocks.load(); }
+  uint32_t LiveDropped() const { return m_nLiveDropped.load(); }
+
+ private:
+  friend class CLiveReceiver;
+  std::atomic<uint32_t> m_nLiveFrames{0};
+  std::atomic<uint32_t> m_nLiveAudioBlocks{0};
+  std::atomic<uint32_t> m_nLiveDropped{0};
+};
 
 class CLiveReceiver {
  public:
@@ -49,6 +67,7 @@ class CLiveReceiver {
   struct Parts {
     CRemotePlayer& play;
     CPtzControl& ptz;
+    const CSessionFacts& facts;
   };
   CLiveReceiver(INetLink& link, const IRecorderSession& session, INetOwner* owner, const Parts& parts);
   ~CLiveReceiver();
@@ -60,6 +79,14 @@ class CLiveReceiver {
   // ---- Commands ----
   void SendLiveRequest();
   void StopLive();
+  // The display's shown channels changed: during live video the recorder is
+  // asked for them (LIVE_REQ); during remote playback, where the recorder
+  // knows the command, for those of them that play back (PLAY_VIEW_CH).
+  void AskForShownChannels(uint16_t shown);
+  // The same for a restored screen layout, which may come before the
+  // recorder has confirmed live video: while the live request is still
+  // unanswered the recorder is asked for the channels all the same.
+  void AskForLayoutChannels(uint16_t shown);
   // Remote playback's audio block (receive thread): the record of the
   // selected channel to the audio thread, as with live audio; false when
   // the block is shorter than its mask says.
@@ -106,11 +133,7 @@ class CLiveReceiver {
   // Whether the live backup refuses records until its queue has drained.
   bool IsBackupOverflowing() const { return m_bBackupOverflow.load(); }
   uint16_t LiveDropMask() const { return m_wLiveDropMask.load(); }
-  // Frames and audio blocks taken whole, and messages dropped as malformed
-  // or oversized (tests, diagnostics).
-  uint32_t LiveFrames() const { return m_nLiveFrames.load(); }
-  uint32_t LiveAudioBlocks() const { return m_nLiveAudioBlocks.load(); }
-  uint32_t LiveDropped() const { return m_nLiveDropped.load(); }
+  const CLiveCounts& Counts() const { return m_counts; }
   // Called on the receive thread for every live video frame taken whole,
   // just before it is queued (channel, word 3 of its header); null by
   // default. Set before connecting; benchmarks time the path with it.
@@ -132,8 +155,6 @@ class CLiveReceiver {
   bool RecvFn_LiveStopNack(const NetHeader& h);
   // LIVE_CHANNEL_INFO: the recorder's channels and the lost ones.
   void OnChannelInfo(const uint8_t* payload, size_t size);
-  // LIVE_NACK after its reason was reported.
-  void OnLiveRefused() { m_audio.StopAudioThread(); }
   // A whole message in the collecting buffer.
   void HandleLiveMessage(const NetHeader& h, const uint8_t* buf, size_t length);
   void HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size_t length, uint32_t mask);
@@ -144,6 +165,7 @@ class CLiveReceiver {
   INetOwner* m_owner;
   CRemotePlayer& m_play;
   CPtzControl& m_ptz;
+  const CSessionFacts& m_facts;
 
   std::atomic<bool> m_bLiveOn{false};
   std::atomic<bool> m_bLiveRequestPending{false};
@@ -153,9 +175,7 @@ class CLiveReceiver {
   std::atomic<uint16_t> m_nBackupAudioMask{0};
   std::atomic<bool> m_bBackupOverflow{false};
   std::atomic<bool> m_bBackupStopping{false};
-  std::atomic<uint32_t> m_nLiveFrames{0};
-  std::atomic<uint32_t> m_nLiveAudioBlocks{0};
-  std::atomic<uint32_t> m_nLiveDropped{0};
+  CLiveCounts m_counts;
 
   int m_liveStopPauseMs = 50;
   int m_backupStopPauseMs = 100;

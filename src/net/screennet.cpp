@@ -50,21 +50,8 @@ int ConnectErrorCode(int err) {
 
 CScreenNet::CScreenNet(INetOwner* owner)
     : m_owner(owner) {
-  m_commands.Register(HELLO48_ACK, Bind(&CScreenNet::RecvFn_Hello48Ack));
-  m_commands.Register(BYE48, Bind(&CScreenNet::RecvFn_Bye48));
   m_commands.Register({LIVE_STOP_ACK, PLAY_OFF_ACK}, Bind(&CScreenNet::RecvFn_Ack));
-  m_live.Register(m_commands);
-  m_recording.Register(m_commands);
-  m_rights.Register(m_commands);
-  m_play.Register(m_commands);
-  m_searchReplies.Register(m_commands);
-  m_transfer.Register(m_commands);
-  m_facts.Register(m_commands);
-  m_config.Register(m_commands);
-  m_firmware.Register(m_commands);
-  m_ptz.Register(m_commands);
-  m_audio.Register(m_commands);
-  m_clock.Register(m_commands);
+  m_parts.Register(m_commands);
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kLit);
 }
 
@@ -79,14 +66,6 @@ void CScreenNet::PostStatus(int kind, int code) {
 
 void CScreenNet::PostButtonLook(int control, ButtonLook look) {
   PostMessage(m_owner->NetOwnerWindow(), WM_SET_BUTTON_LOOK, WPARAM(control), LPARAM(int(look)));
-}
-
-void CScreenNet::WriteLog(unsigned event) {
-  char id[32] = {};
-  char address[128] = {};
-  std::memcpy(id, m_facts.UserId(), 16);
-  std::memcpy(address, m_facts.Address(), 128);
-  m_owner->WriteLocalLog(kLogRecordSize, kLogGroupConnection, event, 0, id, address);
 }
 
 // ---- Sending ---------------------------------------------------------------
@@ -155,14 +134,14 @@ void CScreenNet::ConnectThread() {
   setsockopt(s, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof(interval));
   setsockopt(s, IPPROTO_TCP, TCP_NODELAY, &on, sizeof(on));
 
-  std::string address(m_facts.Address());
+  std::string address(m_parts.m_facts.Address());
   NormalizeIp(address);  // a malformed address stays as it is and fails below
   sockaddr_in sa{};
   sa.sin_family = AF_INET;
-  sa.sin_port = htons(m_facts.Port());
+  sa.sin_port = htons(m_parts.m_facts.Port());
 
   uint8_t hello[kHelloPayloadSize];
-  BuildHelloPayload(m_facts.UserId(), m_facts.PasswordForHello(), hello);
+  BuildHelloPayload(m_parts.m_facts.UserId(), m_parts.m_facts.PasswordForHello(), hello);
 
   int err = 0;
   if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
@@ -198,7 +177,7 @@ void CScreenNet::ConnectThread() {
     PostStatus(kStatusConnectFailed, ConnectErrorCode(err));
     char id[32] = {};
     char addr[128] = {};
-    CopyToField(id, sizeof(id), AsciiLower(m_facts.UserId()));
+    CopyToField(id, sizeof(id), AsciiLower(m_parts.m_facts.UserId()));
     CopyToField(addr, sizeof(addr), address);
     m_owner->WriteLocalLog(kLogRecordSize, kLogGroupConnection, kLogConnectionFailed, 0, id, addr);
     return;
@@ -240,13 +219,6 @@ RecvHandler CScreenNet::Bind(Handler fn) {
   return [this, fn](const NetHeader& h) { return (this->*fn)(h); };
 }
 
-void CScreenNet::ApplyAudioBit(const NetHeader& h) {
-  const bool on = h.AudioBit();
-  if (on == m_bAudioOn.load()) return;
-  m_live.OnAudioBit(on);
-  if (on != m_bAudioOn.exchange(on)) PostButtonLook(IDC_BTN_AUDIO, on ? ButtonLook::kLit : ButtonLook::kNormal);
-}
-
 void CScreenNet::ReceiveThread() {
   using Clock = std::chrono::steady_clock;
   int s = m_nSocket.load();
@@ -259,16 +231,16 @@ void CScreenNet::ReceiveThread() {
     // Keep-alives get no answer, and TCP keep-alive only notices a host that
     // is gone: a recorder that keeps the connection open but stops sending
     // during live video or remote playback is noticed here.
-    const bool expecting = m_session.IsLiveOn() || m_session.IsRemotePlayOn();
+    const bool expecting = m_parts.m_session.IsLiveOn() || m_parts.m_session.IsRemotePlayOn();
     if (expecting && !watching) heard = Clock::now();
     watching = expecting;
     if (watching && Clock::now() - heard >= std::chrono::milliseconds(m_intervals.silenceLimitMs.load())) {
       Trace("connection: nothing arrived for %d ms; the connection counts as lost\n",
             m_intervals.silenceLimitMs.load());
-      WriteLog(kLogConnectionFailed);
+      m_parts.m_login.WriteLog(kLogConnectionFailed);
       break;
     }
-    m_config.ExpireRequest();
+    m_parts.m_config.ExpireRequest();
     pollfd p{s, POLLIN, 0};
     int r = ::poll(&p, 1, 100);
     if (r == 0) continue;
@@ -299,8 +271,7 @@ void CScreenNet::ReceiveThread() {
     }
   }
   m_bRecvStop = true;
-  m_bAudioOn = false;
-  PostButtonLook(IDC_BTN_AUDIO, ButtonLook::kNormal);
+  m_parts.m_login.ReceiveEnded();
   if (lost) PostStatus(kStatusConnectionLost, kLostReported);
 }
 
@@ -309,7 +280,7 @@ bool CScreenNet::ReceiveMessage() {
   if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, m_hello.ReadLimitMs())) return false;
   NetHeader h = DecodeHeader(raw);
   // Bits 0-5 of playback data carry its speed, not the audio bit.
-  if (h.Command() != PLAY_DATA) ApplyAudioBit(h);
+  if (h.Command() != PLAY_DATA) m_parts.m_login.ApplyAudioBit(h);
   const uint16_t command = h.Command();
   // Before the hello is answered only its answer or a refusal means
   // anything; whatever else comes is dropped within the hello's time.
@@ -336,52 +307,6 @@ bool CScreenNet::RecvFn_Ack(const NetHeader& h) {
   return DropPayload(h.PayloadSize());
 }
 
-bool CScreenNet::RecvFn_Hello48Ack(const NetHeader& h) {
-  size_t size = h.PayloadSize();
-  std::vector<uint8_t> payload(size);
-  if (size && !ReadPayload(payload.data(), size)) return false;
-  m_hello.Answered();
-  // The recorder took the login: whichever way the session ends now, the
-  // teardown writes its logout record.
-  m_bSessionOpen = true;
-  HelloInfo hello = m_facts.TakeHello(payload.data(), size);
-  Trace("connection: protocol %u.%u, front %u\n", hello.protocol_major_ver, hello.protocol_minor_ver,
-        hello.front_ver);
-  if (!IsAcceptedFamily(m_facts.ModelFamily())) {
-    PostMessage(m_owner->NetOwnerWindow(), WM_PLAIN_MESSAGE_BOX, kPlainBoxModelRefused, 0);
-    PostStatus(kStatusConnectionLost, kLostReported);
-    return true;
-  }
-  if (hello.channel_num != 4 && hello.channel_num != 8 && hello.channel_num != 16) {
-    hello.channel_num = 16;
-    m_facts.SetChannelCount(16);
-  }
-  m_facts.TakeFeatures(hello);
-  // Logged in only once the record is complete, so that no reader sees a
-  // half-filled record.
-  m_bLoggedIn = true;
-  PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
-  if (!m_owner->HasLocalPlayer()) m_live.SendLiveRequest();
-  WriteLog(kLogLogin);
-  m_keepAlive.StartKeepAlive();
-  m_bHelloDone = true;
-  return true;
-}
-
-bool CScreenNet::RecvFn_Bye48(const NetHeader& h) {
-  m_bLoggedIn = false;
-  int reason = ReadReason(h);
-  if (reason == kReasonReadFailed) return false;
-  m_hello.Answered();
-  Trace("connection: goodbye, reason %d\n", reason);
-  StatusReport st;
-  if (RefusalStatus(BYE48, reason, st)) PostStatus(st.kind, st.code);
-  // The goodbye's own record ends the session.
-  m_bSessionOpen = false;
-  WriteLog(kLogConnectionFailed);
-  return true;
-}
-
 void CScreenNet::StopReceive() {
   m_bRecvStop = true;
   std::thread t;
@@ -401,38 +326,6 @@ void CScreenNet::CloseSocket() {
   }
 }
 
-void CScreenNet::WipePassword() {
-  std::lock_guard<std::mutex> g(m_facts.Lock());
-  m_facts.WipePasswordLocked();
-  m_rights.WipeLocked();
-}
-
-// ---- Commands --------------------------------------------------------------
-// Live video, playback, download and two-way audio get their full behaviour
-// with their own work; these keep the connection's flags and messages right.
-
-void CScreenNet::AskForShownChannels(uint16_t shown) {
-  uint8_t payload[4];
-  if (m_session.IsLiveOn()) {
-    PutBE32(payload, shown);
-    Send(LIVE_REQ, payload, sizeof(payload));
-  } else if (m_facts.IsViewChSupported() && m_play.Progress().IsOn()) {
-    // Only channels that both play back and are shown are asked for.
-    PutBE32(payload, m_play.Request().SearchChannelMask() & shown);
-    Send(PLAY_VIEW_CH, payload, sizeof(payload));
-  }
-}
-
-void CScreenNet::AskForLayoutChannels(uint16_t shown) {
-  if (!m_session.IsLiveOn() && m_live.IsLiveRequestPending()) {
-    uint8_t payload[4];
-    PutBE32(payload, shown);
-    Send(LIVE_REQ, payload, sizeof(payload));
-    return;
-  }
-  AskForShownChannels(shown);
-}
-
 // ---- Teardown --------------------------------------------------------------
 
 void CScreenNet::DestroyWindow() {
@@ -449,17 +342,17 @@ void CScreenNet::DestroyWindow() {
 
   PostButtonLook(IDC_BTN_CONNECT, ButtonLook::kNormal);
   // Every activity that runs is stopped, not only the first one found.
-  m_live.StopLive();
-  m_play.Stop();
-  m_transfer.StopTransfer(TransferEnd::kConnectionLost);
-  m_audio.Shutdown();
+  m_parts.m_live.StopLive();
+  m_parts.m_play.Stop();
+  m_parts.m_transfer.StopTransfer(TransferEnd::kConnectionLost);
+  m_parts.m_audio.Shutdown();
   PostMessage(m_owner->PasswordPromptWindow(), WM_CLOSE);
-  if (m_facts.IsNewerFirmware()) m_replySinks.CloseWindow(ReplyWindow::kRemoteSearchPrompt);
+  if (m_parts.m_facts.IsNewerFirmware()) m_replySinks.CloseWindow(ReplyWindow::kRemoteSearchPrompt);
   m_replySinks.CloseWindow(ReplyWindow::kRemoteSearch);
   m_replySinks.CloseWindow(ReplyWindow::kRemoteSetup);
   m_owner->LeaveFullScreen();
-  m_config.ClearDbRequest();
-  m_play.Shutdown();
+  m_parts.m_config.ClearDbRequest();
+  m_parts.m_play.Shutdown();
 
   m_keepAlive.StopKeepAlive();
   {
@@ -471,17 +364,15 @@ void CScreenNet::DestroyWindow() {
   StopReceive();
   CloseSocket();
   // A record that was still arriving held passwords too.
-  m_config.WipeIncoming();
+  m_parts.m_config.WipeIncoming();
   // A live request that the receive thread made during the teardown leaves
   // nothing running.
-  m_live.Shutdown();
+  m_parts.m_live.Shutdown();
   Search().Clear();
 
   m_replySinks.CloseWindow(ReplyWindow::kClock);
-  m_ptz.ClosePtzPads();
-  m_bLoggedIn = false;
-  if (m_bSessionOpen.exchange(false)) WriteLog(kLogLogout);
-  WipePassword();
+  m_parts.m_ptz.ClosePtzPads();
+  m_parts.m_login.Logout();
 }
 
 }  // namespace vidarc

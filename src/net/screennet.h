@@ -1,19 +1,21 @@
 #pragma once
 // The connection to one recorder: its socket, the connect and receive
-// threads, the hello and goodbye, the dispatch table from command number to
-// handler and the parts that own the rest, each registering its own
-// commands: the session's facts (CSessionFacts), the rights notices
-// (CRecorderRights), live video (CLiveReceiver), remote playback
-// (CRemotePlayer), the search windows' link (CSearchLink), search, log and
-// status replies (CSearchReplies), the download (CTransfer), the
+// threads, the dispatch table from command number to handler and the parts
+// that own the rest, each registering its own commands. The parts and the
+// order they are made in are CNetCapabilities (netcapabilities.h): the
+// session's facts (CSessionFacts), the login with its hello and goodbye
+// (CLoginExchange), the session as its readers see it (CSessionView), the
+// rights notices (CRecorderRights), live video (CLiveReceiver), remote
+// playback (CRemotePlayer), the search windows' link (CSearchLink), search,
+// log and status replies (CSearchReplies), the download (CTransfer), the
 // configuration exchange (CConfigExchange), firmware (CFirmwareReplies),
 // recording (CRecordingState), PTZ (CPtzControl), two-way audio
-// (CTwoWayAudio) and the clock notices (CRecorderClock). Beside them it owns
-// the session as its readers see it (CSessionView), the windows' reply
-// sinks (CReplySinks), the keep-alive (CKeepAlive), the hello's deadline
-// (CHelloWatch) and its limits (NetIntervals). Callers reach a part through
-// its accessor. Created by the main window on a confirmed login, stopped by
-// DestroyWindow and then deleted by its owner.
+// (CTwoWayAudio) and the clock notices (CRecorderClock). Beside them the
+// connection owns the windows' reply sinks (CReplySinks), the keep-alive
+// (CKeepAlive), the hello's deadline (CHelloWatch) and its limits
+// (NetIntervals). Callers reach a part through its accessor. Created by the
+// main window on a confirmed login, stopped by DestroyWindow and then
+// deleted by its owner.
 //
 // Every message to the recorder goes through Send() and friends, which hold
 // the connection's send lock for the whole message; nobody else touches the
@@ -42,31 +44,18 @@
 
 #include "net/collector.h"
 #include "net/commandtable.h"
-#include "net/configexchange.h"
-#include "net/firmwarereplies.h"
 #include "net/helloinfo.h"
 #include "net/hellowatch.h"
 #include "net/keepalive.h"
-#include "net/livereceiver.h"
+#include "net/netcapabilities.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
-#include "net/ptzcontrol.h"
-#include "net/recorderclock.h"
 #include "net/recorderinfo.h"
-#include "net/recorderrights.h"
-#include "net/recordingstate.h"
-#include "net/remoteplay.h"
 #include "net/replysink.h"
 #include "net/requests.h"
 #include "net/rights.h"
-#include "net/searchlink.h"
-#include "net/searchreplies.h"
 #include "net/searchstore.h"
-#include "net/sessionfacts.h"
-#include "net/sessionview.h"
-#include "net/transfer.h"
-#include "net/twowayaudio.h"
 #include "util/session.h"
 
 namespace vidarc {
@@ -90,39 +79,22 @@ class CScreenNet : public INetLink {
   bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0) override;
 
   // ---- Live video and audio (the live receiver) ----
-  CLiveReceiver& Live() { return m_live; }
+  CLiveReceiver& Live() { return m_parts.m_live; }
   // The configuration exchange and the maintenance commands.
-  CConfigExchange& Config() { return m_config; }
-  const CConfigExchange& Config() const { return m_config; }
+  CConfigExchange& Config() { return m_parts.m_config; }
   // The download.
-  CTransfer& Transfer() { return m_transfer; }
-  const CTransfer& Transfer() const { return m_transfer; }
+  CTransfer& Transfer() { return m_parts.m_transfer; }
   // The recorder's recording (the record button).
-  CRecordingState& Recording() { return m_recording; }
+  CRecordingState& Recording() { return m_parts.m_recording; }
   // Two-way audio.
-  CTwoWayAudio& TwoWayAudio() { return m_audio; }
-  const CTwoWayAudio& TwoWayAudio() const { return m_audio; }
+  CTwoWayAudio& TwoWayAudio() { return m_parts.m_audio; }
   // The recorder's clock notices and camera presence.
-  CRecorderClock& Clock() { return m_clock; }
-  const CRecorderClock& Clock() const { return m_clock; }
+  CRecorderClock& Clock() { return m_parts.m_clock; }
   // PTZ control: the pads, the PTZ camera and its requests.
-  CPtzControl& Ptz() { return m_ptz; }
-  const CPtzControl& Ptz() const { return m_ptz; }
-  const CLiveReceiver& Live() const { return m_live; }
-
-  // ---- The channels the recorder is asked for ----
-  // The display's shown channels changed: during live video the recorder is
-  // asked for them (LIVE_REQ); during remote playback, where the recorder
-  // knows the command, for those of them that play back (PLAY_VIEW_CH).
-  void AskForShownChannels(uint16_t shown);
-  // The same for a restored screen layout, which may come before the
-  // recorder has confirmed live video: while the live request is still
-  // unanswered the recorder is asked for the channels all the same.
-  void AskForLayoutChannels(uint16_t shown);
+  CPtzControl& Ptz() { return m_parts.m_ptz; }
 
   // ---- Remote playback (the remote player) ----
-  CRemotePlayer& Player() { return m_play; }
-  const CRemotePlayer& Player() const { return m_play; }
+  CRemotePlayer& Player() { return m_parts.m_play; }
   // The receive thread is asked to end (the pacing wait gives up).
   bool IsReceiveStopping() const override { return m_bRecvStop.load(); }
 
@@ -133,10 +105,9 @@ class CScreenNet : public INetLink {
 
   // ---- The remote search window ----
   // What the connection keeps for it between openings (any thread).
-  CSearchStore& Search() { return m_searchReplies.Store(); }
-  const CSearchStore& Search() const { return m_searchReplies.Store(); }
+  CSearchStore& Search() { return m_parts.m_searchReplies.Store(); }
   // What the search windows ask of the connection, and the Play requests.
-  CSearchLink& SearchLink() { return m_searchLink; }
+  CSearchLink& SearchLink() { return m_parts.m_searchLink; }
 
   // ---- Intervals (tests shorten them) ----
   // The keep-alive and its interval.
@@ -146,17 +117,16 @@ class CScreenNet : public INetLink {
 
   // ---- Facts (any thread) ----
   bool IsOpen() const { return m_nSocket.load() >= 0; }
-  bool IsAudioOn() const override { return m_bAudioOn.load(); }
+  bool IsAudioOn() const override { return m_parts.m_login.IsAudioOn(); }
   // What the display window, the decoding threads, the status box and the
   // toolbar read of the session, the record the rights gate of the
   // toolbar's commands reads among it.
-  const CSessionView& Session() const { return m_session; }
+  const CSessionView& Session() const { return m_parts.m_session; }
   // The login, the hello record and the recorder's blocks (SetLogin before
   // StartConnect).
-  CSessionFacts& Facts() { return m_facts; }
-  const CSessionFacts& Facts() const { return m_facts; }
+  CSessionFacts& Facts() { return m_parts.m_facts; }
   // The account's rights, slot and the covert and hidden cameras.
-  const CRecorderRights& Rights() const { return m_rights; }
+  const CRecorderRights& Rights() const { return m_parts.m_rights; }
 
  protected:
   using Handler = bool (CScreenNet::*)(const NetHeader&);
@@ -176,8 +146,6 @@ class CScreenNet : public INetLink {
   // when a read failed.
   bool RecvFn_Unknown(const NetHeader& h);
   bool RecvFn_Ack(const NetHeader& h);
-  bool RecvFn_Hello48Ack(const NetHeader& h);
-  bool RecvFn_Bye48(const NetHeader& h);
 
   // Reads payload bytes on the receive thread. Until the hello is answered
   // every read ends at the hello deadline.
@@ -186,23 +154,20 @@ class CScreenNet : public INetLink {
   int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
   CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
   void StopReceiving() override { m_bRecvStop = true; }
-  void EndLogin() override { m_bLoggedIn = false; }
+  void EndLogin() override { m_parts.m_login.EndLogin(); }
   // The table's entry of one of the connection's own handlers.
   RecvHandler Bind(Handler fn);
 
   void PostStatus(int kind, int code) override;
   void PostButtonLook(int control, ButtonLook look) override;
-  void WriteLog(unsigned event);
   // A send that could not finish its message: the connection ends and the
   // owner is told (once).
   void SendFailed();
 
   void ConnectThread();
   void ReceiveThread();
-  void ApplyAudioBit(const NetHeader& h);
   void StopReceive();
   void CloseSocket();
-  void WipePassword();
 
   INetOwner* m_owner;
   std::atomic<int> m_nSocket{-1};
@@ -226,43 +191,13 @@ class CScreenNet : public INetLink {
   NetIntervals m_intervals;
   bool m_bDestroyed = false;
 
-  std::atomic<bool> m_bLoggedIn{false};
-  // The recorder accepted the login and the session's logout record is
-  // still to be written (by the teardown, however the session ended).
-  std::atomic<bool> m_bSessionOpen{false};
-  std::atomic<bool> m_bHelloDone{false};
-  std::atomic<bool> m_bAudioOn{false};
-
   // The windows the connection's replies reach.
   CReplySinks m_replySinks;
 
-  // The login and the recorder's records, under the facts' one lock.
-  CSessionFacts m_facts{*this};
-  // The session as its readers see it; it answers from the parts below,
-  // which it reads only once the connection is made.
-  CSessionView m_session{
-      {m_bLoggedIn, m_bHelloDone, m_facts, m_rights, m_live, m_play, m_recording, m_config, m_clock, m_transfer,
-       m_replySinks}};
-
   // Command number -> the handler of the capability that owns it.
   CCommandTable m_commands{Bind(&CScreenNet::RecvFn_Unknown)};
-  CFirmwareReplies m_firmware{*this};
-  CConfigExchange m_config{*this, m_owner};
-  CSearchReplies m_searchReplies{*this};
-  CTransfer m_transfer{*this};
-  CRecordingState m_recording{*this};
-  CTwoWayAudio m_audio{*this, m_owner};
-  CRecorderClock m_clock{*this, m_session, m_owner};
-  CPtzControl m_ptz{*this, m_session, m_owner};
-  // The live half; made after everything else but the remote player.
-  CLiveReceiver m_live{*this, m_session, m_owner, {m_play, m_ptz}};
-  // Remote playback hands its frames to the live half's decoding threads,
-  // so it goes first.
-  CRemotePlayer m_play{*this, m_session, m_owner, {m_live, m_searchReplies.Store(), m_facts}};
-  CSearchLink m_searchLink{m_searchReplies.Store(), m_play, m_transfer};
-  // The notices about the account and its cameras; it stops and closes what
-  // the account may no longer do.
-  CRecorderRights m_rights{*this, m_facts, m_owner, {m_session, m_transfer, m_ptz, m_live, m_searchReplies.Store()}};
+  // The capabilities, which register their commands in the table.
+  CNetCapabilities m_parts{*this, m_owner, {m_hello, m_keepAlive, m_replySinks}};
 };
 
 // Connect errors as the status box shows them (kStatusConnectFailed):

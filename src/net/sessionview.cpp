@@ -2,6 +2,7 @@
 
 #include "net/configexchange.h"
 #include "net/livereceiver.h"
+#include "net/loginexchange.h"
 #include "net/recorderclock.h"
 #include "net/recorderrights.h"
 #include "net/recordingstate.h"
@@ -12,6 +13,8 @@
 
 namespace vidarc {
 
+bool CSessionView::IsLoggedIn() const { return m_src.login.IsLoggedIn(); }
+bool CSessionView::IsHelloDone() const { return m_src.login.IsHelloDone(); }
 bool CSessionView::IsLiveOn() const { return m_src.live.IsLiveOn(); }
 bool CSessionView::IsRemotePlayOn() const { return m_src.play.Progress().IsOn(); }
 bool CSessionView::IsRecordOn() const { return m_src.recording.IsRecordOn(); }
@@ -33,7 +36,7 @@ uint32_t CSessionView::PlayTime() const { return m_src.play.Progress().PlayTime(
 
 CommandFacts CSessionView::CommandState() const {
   CommandFacts f;
-  f.loggedIn = m_src.loggedIn;
+  f.loggedIn = m_src.login.IsLoggedIn();
   f.liveOn = IsLiveOn();
   f.transferOn = m_src.transfer.IsTransferOn();
   f.dbRequestPending = m_src.config.IsDbRequestPending();

@@ -6,11 +6,11 @@
 // answer comes from the part that owns the fact (the session's facts, the
 // rights, live video, remote playback, recording, the configuration
 // exchange, the clock notices, the download, the windows' sinks) or from
-// the connection's login flags.
+// the login (CLoginExchange).
 //
 // Threads: every getter may be called from any thread; the parts keep their
-// facts in atomics or copy them out under their own locks, and the flags
-// are atomics of the connection, which outlives this view.
+// facts in atomics or copy them out under their own locks; the connection
+// that owns them outlives this view.
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -21,6 +21,7 @@
 namespace vidarc {
 
 class CSessionFacts;
+class CLoginExchange;
 class CRecorderRights;
 class CLiveReceiver;
 class CRemotePlayer;
@@ -35,8 +36,7 @@ class CSessionView : public IRecorderSession {
   // The connection's flags and parts; none is read before the connection
   // is made.
   struct Sources {
-    const std::atomic<bool>& loggedIn;
-    const std::atomic<bool>& helloDone;
+    const CLoginExchange& login;
     const CSessionFacts& facts;
     const CRecorderRights& rights;
     const CLiveReceiver& live;
@@ -52,8 +52,8 @@ class CSessionView : public IRecorderSession {
   CSessionView& operator=(const CSessionView&) = delete;
 
   bool IsConnected() const override { return true; }
-  bool IsLoggedIn() const override { return m_src.loggedIn.load(); }
-  bool IsHelloDone() const override { return m_src.helloDone.load(); }
+  bool IsLoggedIn() const override;
+  bool IsHelloDone() const override;
   bool IsLiveOn() const override;
   bool IsRemotePlayOn() const override;
   bool IsRecordOn() const override;

@@ -130,7 +130,7 @@ class LiveEndToEnd : public test::RecorderFixture {
     auto failure = testing::AssertionFailure();
     if (!net) return failure << "no connection";
     failure << "live " << (net->Session().IsLiveOn() ? "on" : "off") << ", frames sent " << m_sim.LiveFramesSent()
-            << ", taken " << net->Live().LiveFrames() << ", dropped " << net->Live().LiveDropped()
+            << ", taken " << net->Live().Counts().LiveFrames() << ", dropped " << net->Live().Counts().LiveDropped()
             << ", panes without a picture:";
     for (int c = 0; c < 16; ++c)
       if (!Picture(c).valid) failure << ' ' << c;
@@ -315,10 +315,10 @@ TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.LiveStreaming(); }));
   const uint64_t sent = m_sim.LiveFramesSent();
-  const uint32_t taken = Net()->Live().LiveFrames();
+  const uint32_t taken = Net()->Live().Counts().LiveFrames();
   PumpFor(500);
   EXPECT_EQ(m_sim.LiveFramesSent(), sent);
-  EXPECT_EQ(Net()->Live().LiveFrames(), taken);
+  EXPECT_EQ(Net()->Live().Counts().LiveFrames(), taken);
   EXPECT_TRUE(Net()->IsOpen());
   // The window is back in its idle state.
   ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0 && Look(IDC_BTN_LIVE) == 0; }));
@@ -335,7 +335,7 @@ TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   // Live again: every pane fills again.
   Click(IDC_BTN_LIVE);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(LIVE_REQ).size() > requests; }));
-  ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.Session().IsLiveOn() && n.Live().LiveFrames() > taken + 16; }); }));
+  ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.Session().IsLiveOn() && n.Live().Counts().LiveFrames() > taken + 16; }); }));
   for (int c = 0; c < 16; ++c) EXPECT_TRUE(Net()->Live().Decoders().HasVideoThread(c)) << c;
 }
 
@@ -349,8 +349,8 @@ TEST_F(LiveEndToEnd, StoppingWhileFramesArriveIsSafe) {
   ASSERT_TRUE(LiveRunning());
   const CScreenNet* first = Net();
   for (int i = 0; i < 6; ++i) {
-    const uint32_t frames = Net()->Live().LiveFrames();
-    ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.Live().LiveFrames() > frames + 8; }); })) << i;
+    const uint32_t frames = Net()->Live().Counts().LiveFrames();
+    ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.Live().Counts().LiveFrames() > frames + 8; }); })) << i;
     Click(IDC_BTN_LIVE);
     EXPECT_FALSE(Net()->Session().IsLiveOn());
     ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_LIVE) == 0; }));

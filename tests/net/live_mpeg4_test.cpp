@@ -225,7 +225,7 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
       EXPECT_LT(PlanesPsnr(Planes(shown[i]), Planes(shown[j]), k.width, k.height), 30.0)
           << shown[i] << " and " << shown[j];
   // Audio blocks came with the pictures.
-  EXPECT_GT(net->Live().LiveAudioBlocks(), 0u);
+  EXPECT_GT(net->Live().Counts().LiveAudioBlocks(), 0u);
   EXPECT_GT(owner.audioRecords.load(), 0);
 }
 
@@ -256,7 +256,7 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 4; ++c)
       if (!Picture(c).IsValid()) return false;
-    return net->Live().LiveFrames() > 20;
+    return net->Live().Counts().LiveFrames() > 20;
   }));
   net->Live().StopLive();
   EXPECT_FALSE(net->Session().IsLiveOn());
@@ -264,9 +264,9 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
   EXPECT_TRUE(owner.ended.load());
   ASSERT_TRUE(recorder->WaitFor([&] { return !recorder->MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(recorder->WaitFor([&] { return !recorder->LiveStreaming(); }));
-  const uint32_t frames = net->Live().LiveFrames();
+  const uint32_t frames = net->Live().Counts().LiveFrames();
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(net->Live().LiveFrames(), frames);
+  EXPECT_EQ(net->Live().Counts().LiveFrames(), frames);
   EXPECT_TRUE(net->IsOpen());  // the late fragments were read, the stream stays aligned
   // Live again: new decoding threads start at the next key frame and hand
   // new pictures over.
@@ -276,7 +276,7 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
   ASSERT_TRUE(Pump([&] {
     for (int c = 0; c < 4; ++c)
       if (Picture(c).serial <= before[c]) return false;
-    return net->Live().LiveFrames() > frames + 5;
+    return net->Live().Counts().LiveFrames() > frames + 5;
   }));
 }
 

@@ -213,7 +213,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   // Distinguishable: no two panes alike.
   for (int c = 1; c < 16; ++c) EXPECT_NE(Planes(c), Planes(0)) << c;
   // Audio blocks came with the video; channel 3's tone went to the audio thread.
-  EXPECT_GT(net->Live().LiveAudioBlocks(), 0u);
+  EXPECT_GT(net->Live().Counts().LiveAudioBlocks(), 0u);
   EXPECT_EQ(net->Session().AudioMask(), 0x000Fu);
   std::lock_guard<std::mutex> g(owner.audioLock);
   EXPECT_FALSE(owner.audioRecords.empty());
@@ -314,20 +314,20 @@ TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
   recorder.live().fragmentSize = 700;
   recorder.live().fragmentsAfterStop = 4;
   Login();
-  ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() > 20; }));
+  ASSERT_TRUE(Pump([&] { return net->Live().Counts().LiveFrames() > 20; }));
   net->Live().StopLive();
   EXPECT_FALSE(net->Session().IsLiveOn());
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c));
   EXPECT_TRUE(owner.ended.load());
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.LiveStreaming(); }));
-  const uint32_t frames = net->Live().LiveFrames();
+  const uint32_t frames = net->Live().Counts().LiveFrames();
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(net->Live().LiveFrames(), frames);
+  EXPECT_EQ(net->Live().Counts().LiveFrames(), frames);
   EXPECT_TRUE(net->IsOpen());  // the late fragments were read, the stream stays aligned
   // Live again: a new request, a new stream.
   net->Live().SendLiveRequest();
-  ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() > frames + 5; }));
+  ASSERT_TRUE(Pump([&] { return net->Live().Counts().LiveFrames() > frames + 5; }));
 }
 
 TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
@@ -348,9 +348,9 @@ TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
   // Then a good frame that claims more bytes than it has.
   add(LiveFragments(FrameMessage(2, 4000, 5000), 1500, 77));
   ASSERT_TRUE(recorder.SendBytes(bytes));
-  ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() == 1; }));
-  EXPECT_EQ(net->Live().LiveDropped(), 3u);
-  EXPECT_EQ(net->Live().LiveAudioBlocks(), 0u);
+  ASSERT_TRUE(Pump([&] { return net->Live().Counts().LiveFrames() == 1; }));
+  EXPECT_EQ(net->Live().Counts().LiveDropped(), 3u);
+  EXPECT_EQ(net->Live().Counts().LiveAudioBlocks(), 0u);
   EXPECT_TRUE(net->IsOpen());
   WORD available = 0;
   owner.core.GetAvailableMask(&available);
@@ -382,7 +382,7 @@ TEST_F(Live, AudioRecordOfTheSelectedChannelByItsOrdinal) {
   std::memset(audio.data() + 112, 0xB3, 48);
   // With no channel chosen the block's first channel with sound plays...
   ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
-  ASSERT_TRUE(Pump([&] { return net->Live().LiveAudioBlocks() == 1; }));
+  ASSERT_TRUE(Pump([&] { return net->Live().Counts().LiveAudioBlocks() == 1; }));
   EXPECT_EQ(net->Session().AudioMask(), 0x0Au);
   // ...the receive thread only posts the new mask; the choice is made where
   // the owner hands it on (its user-interface thread, here this one).
@@ -394,7 +394,7 @@ TEST_F(Live, AudioRecordOfTheSelectedChannelByItsOrdinal) {
   // The mask did not change: nothing more is posted.
   net->Live().Audio().SelectAudioChannelOf(3);
   ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
-  ASSERT_TRUE(Pump([&] { return net->Live().LiveAudioBlocks() == 2; }));
+  ASSERT_TRUE(Pump([&] { return net->Live().Counts().LiveAudioBlocks() == 2; }));
   EXPECT_EQ(owner.audioMaskPosts.load(), 1);
   std::lock_guard<std::mutex> g(owner.audioLock);
   ASSERT_EQ(owner.audioRecords.size(), 2u);
@@ -440,8 +440,8 @@ TEST_F(Live, PlaybackDataDoesNotDisturbLiveReassembly) {
   }
   bytes.insert(bytes.end(), live.begin() + long(firstFragment), live.end());
   ASSERT_TRUE(recorder.SendBytes(bytes));
-  ASSERT_TRUE(Pump([&] { return net->Live().LiveFrames() == 1; }));
-  EXPECT_EQ(net->Live().LiveDropped(), 0u);
+  ASSERT_TRUE(Pump([&] { return net->Live().Counts().LiveFrames() == 1; }));
+  EXPECT_EQ(net->Live().Counts().LiveDropped(), 0u);
   std::lock_guard<std::mutex> g(shared->m);
   ASSERT_EQ(shared->records.size(), 1u);
   const auto& rec = shared->records[0];

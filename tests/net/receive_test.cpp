@@ -90,7 +90,7 @@ TEST_F(Receive, StreamEndingInsideAPayloadFailsTheRead) {
   s.insert(s.end(), cut.begin(), cut.end());
   Feed(s);
   EXPECT_EQ(1, ReadToEnd());
-  EXPECT_EQ(0u, net->Live().LiveFrames());
+  EXPECT_EQ(0u, net->Live().Counts().LiveFrames());
 }
 
 }  // namespace

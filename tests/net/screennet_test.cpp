@@ -365,7 +365,7 @@ TEST_F(NetTest, ASilentRecorderIsNoticed) {
     net.StartConnect();
     ASSERT_TRUE(owner.Pump([&] { return net.Session().IsHelloDone(); }));
     if (c.live) {
-      ASSERT_TRUE(owner.Pump([&] { return net.Session().IsLiveOn() && net.Live().LiveFrames() >= 1; }));
+      ASSERT_TRUE(owner.Pump([&] { return net.Session().IsLiveOn() && net.Live().Counts().LiveFrames() >= 1; }));
       ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->LiveFramesSent() >= 5; }));
     }
     if (c.lost) {
