@@ -34,14 +34,14 @@ void CMainConnection::AddRoutes(CMessageRouter& router) {
 // ---- Connect and disconnect ----
 
 void CMainConnection::OnConnect() {
-  if (m_dlg.m_bPlayerMode) return;
+  if (m_dlg.LocalSetup().IsPlayerMode()) return;
   if (m_pScreenNet) {
     Disconnect();
     return;
   }
   CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   LoginChoice login;
-  if (!RunLoginDialog(&m_dlg, settings.m_byOpacity[kOpacityLogin], m_dlg.m_bSavePassword != 0, settings.m_strLocation,
+  if (!RunLoginDialog(&m_dlg, settings.m_byOpacity[kOpacityLogin], m_dlg.LocalSetup().SavePassword(), settings.m_strLocation,
                       login))
     return;
   if (m_pScreenNet) return;  // a connection came up meanwhile
@@ -104,7 +104,7 @@ HWND CMainConnection::NetOwnerWindow() const { return m_dlg.GetSafeHwnd(); }
 
 void CMainConnection::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
                                     const char* text32, const char* text128) {
-  m_dlg.WriteLocalLog(recordSize, group, event, reserved, text32, text128);
+  m_dlg.LocalSetup().WriteLocalLog(recordSize, group, event, reserved, text32, text128);
 }
 
 bool CMainConnection::HasLocalPlayer() const { return m_dlg.LocalPlay().LocalPlayer() != nullptr; }

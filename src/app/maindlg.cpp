@@ -73,7 +73,7 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   AddRoutes();
   AddControls();
   m_skin->CreateControls([this](int id) { OnControl(id); }, this);
-  InitDefaults();
+  m_localSetup->InitDefaults();
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
           [this](Qt::ApplicationState state) { m_status->NoteAppActive(state == Qt::ApplicationActive); });
 }
@@ -86,28 +86,9 @@ int CMainDlg::DoModal() {
   return exec();
 }
 
-void CMainDlg::InitDefaults() {
-  m_localSetup->Settings().ResetLocalSetup();
-  m_nDrawModeInEffect = 0;
-
-  ProgramSettings ps;
-  LoadProgramSettings(ps);
-  m_strTitle = ps.title;
-  m_strDefFolder = ps.defFolder;
-  m_strDateFormatText = ps.dateFormatText;
-  m_strDrawModeText = ps.drawModeText;
-  m_bSavePassword = ps.savePassword;
-
-  // Computed once: the standard-time offset, daylight saving excluded.
-  m_time.SetUtcOffset(ComputeUtcOffset());
-}
-
 bool CMainDlg::OnInitDialog() {
   setWindowIcon(m_skin->Icon());
-  // A copy of the program on removable media or a network share runs as a
-  // local player only.
-  m_bPlayerMode = IsPlayerModeFolder(ProgramFolder()) ? 1 : 0;
-  m_log.SetPlayerMode(m_bPlayerMode != 0);
+  m_localSetup->InitPlayerMode();
   InitWindow();
   resize(kMainWidth, kMainHeight);
   show();
@@ -125,8 +106,8 @@ void CMainDlg::InitWindow() {
   m_skin->LoadSkin();
   m_skin->LayoutControls();
   CreateDisplayWindow();
-  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
-  setWindowTitle(BytesToText(m_strTitle));
+  m_localSetup->WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
+  setWindowTitle(BytesToText(m_localSetup->Title()));
   PostMessage(GetSafeHwnd(), WM_PLAYER_AUTOSEARCH);
   m_windowCommands->ResetToolbar();
 }
@@ -144,15 +125,15 @@ void CMainDlg::CreateDisplayWindow() {
   m_skin->EnumMonitors();
 
   m_localSetup->LoadLocalSetup();
-  m_nDrawModeInEffect = m_localSetup->Settings().m_nDrawMode;
+  m_localSetup->SetDrawModeInEffect(m_localSetup->Settings().m_nDrawMode);
   m_localSetup->FillLocalSetupCopy();
-  if (!m_bPlayerMode) {
+  if (!m_localSetup->IsPlayerMode()) {
     std::string upgrade = JoinPath(m_localSetup->Settings().m_strLocation, "Upgrade");
     if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
   }
   // YUV drawing needs OpenGL; where it is missing the display stays on RGB.
-  if (m_nDrawModeInEffect == 0) m_pDisplay->SetDrawMode(true);
-  else if (m_nDrawModeInEffect == 1) m_pDisplay->SetDrawMode(false);
+  if (m_localSetup->DrawModeInEffect() == 0) m_pDisplay->SetDrawMode(true);
+  else if (m_localSetup->DrawModeInEffect() == 1) m_pDisplay->SetDrawMode(false);
   m_pDisplay->SetLayout(kSplitLayoutCodes[8]);
   m_skin->SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
   m_skin->SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
@@ -210,7 +191,7 @@ void CMainDlg::ReleaseAll() {
     delete m_pClock;
     m_pClock = nullptr;
   }
-  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 2, 0, nullptr, nullptr);
+  m_localSetup->WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 2, 0, nullptr, nullptr);
   m_libraries.Free();
   ScreenSaverOn();
   m_firmware->Release();
@@ -266,7 +247,7 @@ void CMainDlg::AddRoutes() {
     m_remotePlay->DestroyPlayClock();
   });
   r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
-    if (m_bPlayerMode == 1) m_windowCommands->OnLocalSearch();
+    if (m_localSetup->IsPlayerMode()) m_windowCommands->OnLocalSearch();
     else m_liveBackup->CloseLeftOpenSets();
   });
 }
@@ -313,14 +294,6 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
     return true;
   }
   return CSkinDialog::eventFilter(watched, e);
-}
-
-// ---- Local event log ----
-
-void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
-                             const char* text32, const char* text128) {
-  (void)reserved;
-  m_log.Write(recordSize, group, event, LocalTimeValueNow(m_time.GetUtcOffset()), text32, text128);
 }
 
 // ---- Owner services ----

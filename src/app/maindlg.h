@@ -8,8 +8,9 @@
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
 // (mainsound.h), the configuration exchange (mainsetup.h), the skin and
-// the controls (mainskin.h), the local settings and their dialog
-// (mainlocal.h), local playback and the copy to removable media
+// the controls (mainskin.h), the local settings and their dialog with the
+// program's settings, the player mode, the local event log and the
+// standard-time offset (mainlocal.h), local playback and the copy to removable media
 // (mainlocalplay.h), the playback sub-toolbar's questions (mainplaybar.h),
 // the live backup (mainlivebackup.h), remote playback with the sub-toolbar
 // and the playback clock (mainremoteplay.h), the notices and status boxes
@@ -30,8 +31,9 @@
 // Threads: every member belongs to the user-interface thread. The
 // connection and the decoding threads reach the main window only through
 // the connection's owner (mainconnection.h: its methods marked "any
-// thread" reach here only the window handle, the local event log, whether
-// a local player runs, the display window and the sound capability) and
+// thread" reach here only the window handle, the local event log of the
+// local settings (mainlocal.h), whether a local player runs, the display
+// window and the sound capability) and
 // through posted messages to GetSafeHwnd(); the decoding threads' host is
 // the connection's live receiver, so no worker reads another member of the
 // main window. The connection is changed only on the
@@ -119,7 +121,6 @@ class CMainDlg : public CSkinDialog {
   // ---- Life cycle ----
   // Runs the window until it ends; returns IDOK after Quit.
   int DoModal();
-  void InitDefaults();
   bool OnInitDialog();
   void InitWindow();
   void CreateDisplayWindow();
@@ -143,16 +144,12 @@ class CMainDlg : public CSkinDialog {
   CClockWnd* Clock() const { return m_pClock; }
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_pDownloads; }
-  bool IsPlayerMode() const { return m_bPlayerMode != 0; }
   // The decoder libraries (decoderlibs.h).
   const CDecoderLibraries& Libraries() const { return m_libraries; }
 
-  // ---- Local settings and the local setup dialog (mainlocal.h) ----
+  // ---- Local settings, the program's settings, player mode, the local
+  // event log and the standard-time offset (mainlocal.h) ----
   CMainLocalSetup& LocalSetup() const { return *m_localSetup; }
-
-  // ---- Local event log (any thread) ----
-  void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
-                     const char* text128);
 
   // ---- What the display window and the live view ask (maindisplayowner.h) ----
   friend class CMainDisplayOwner;
@@ -160,9 +157,6 @@ class CMainDlg : public CSkinDialog {
 
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
   CMainSnapshots& Snapshots() { return *m_snapshots; }
-
-  // ---- The standard-time offset and the conversions that use it ----
-  CLocalTimeOffset& TimeOffset() { return m_time; }
 
   // ---- Saved screen layouts (mainlayouts.h) ----
   CMainLayouts& Layouts() { return *m_layouts; }
@@ -243,18 +237,11 @@ class CMainDlg : public CSkinDialog {
   std::unique_ptr<CMainStatus> m_status;
   std::unique_ptr<CMainWindowCommands> m_windowCommands;
 
-  int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
   std::unique_ptr<CMainFirmware> m_firmware;
   std::unique_ptr<CMainPtz> m_ptz;
   std::unique_ptr<CMainSound> m_sound;
   std::unique_ptr<CMainSetup> m_setup;
   std::unique_ptr<CMainLayouts> m_layouts;
-
-  CLocalTimeOffset m_time;
-
-  std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
-  uint8_t m_bSavePassword = 1;
-  uint8_t m_bPlayerMode = 0;
 
   bool m_bConnectAtStart = true;
   CDecoderLibraries m_libraries;
@@ -272,7 +259,6 @@ class CMainDlg : public CSkinDialog {
 
   std::unique_ptr<CMainSkin> m_skin;
 
-  CLocalLog m_log;
   CMessageRouter m_router;
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;
