@@ -49,7 +49,7 @@ void CMainConnection::OnConnect() {
   m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
                          login.description.c_str());
   m_pScreenNet->Live().Decoders().SetDecoderSettings(MakeDecoderSettings());
-  if (m_dlg.m_liveView) m_dlg.m_liveView->SetConnection(m_pScreenNet.get());
+  if (CLiveView* view = m_dlg.LiveView()) view->SetConnection(m_pScreenNet.get());
   m_pScreenNet->StartConnect();
 }
 
@@ -62,7 +62,7 @@ void CMainConnection::Disconnect() {
     // The microphone sends through the connection: it stops first.
     m_dlg.Sound().StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
-    if (m_dlg.m_liveView) m_dlg.m_liveView->SetConnection(nullptr);
+    if (CLiveView* view = m_dlg.LiveView()) view->SetConnection(nullptr);
     net->DestroyWindow();
     net.reset();
     m_dlg.RemotePlay().DestroyPlayClock();

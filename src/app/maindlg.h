@@ -18,8 +18,9 @@
 // (mainwindowcmds.h), the connection's life with what the connection asks
 // of its owner (mainconnection.h), and the display window's and the live
 // view's questions (maindisplayowner.h); the decoder libraries are loaded
-// and freed in one place (decoderlibs.h). The connection (net/screennet.h)
-// holds the facts about the recorder.
+// and freed in one place (decoderlibs.h). The parts are held together
+// (mainparts.h), which keeps the order they are made and torn down in. The
+// connection (net/screennet.h) holds the facts about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h) and the
 // buttons through one command table (controltable.h): each capability
@@ -56,6 +57,7 @@
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
 #include "app/mainlocal.h"
+#include "app/mainparts.h"
 #include "app/mainservices.h"
 #include "app/mainremoteplay.h"
 #include "app/mainskin.h"
@@ -140,66 +142,67 @@ class CMainDlg : public CSkinDialog {
   // ---- What the main window holds ----
   CScreenWnd* Display() const { return m_pDisplay; }
   CScreenNet* Connection() const;
-  CLiveView& LiveView() { return *m_liveView; }
+  // Null until the display window is made.
+  CLiveView* LiveView() const { return m_parts.m_liveView.get(); }
   CClockWnd* Clock() const { return m_pClock; }
   // ---- Downloads and the two progress strips (maindownload.h) ----
-  CMainDownloads& Downloads() const { return *m_pDownloads; }
+  CMainDownloads& Downloads() const { return *m_parts.m_pDownloads; }
   // The decoder libraries (decoderlibs.h).
   const CDecoderLibraries& Libraries() const { return m_libraries; }
 
   // ---- Local settings, the program's settings, player mode, the local
   // event log and the standard-time offset (mainlocal.h) ----
-  CMainLocalSetup& LocalSetup() const { return *m_localSetup; }
+  CMainLocalSetup& LocalSetup() const { return *m_parts.m_localSetup; }
 
   // ---- What the display window and the live view ask (maindisplayowner.h) ----
   friend class CMainDisplayOwner;
-  CMainDisplayOwner& DisplayOwner() { return *m_displayOwner; }
+  CMainDisplayOwner& DisplayOwner() { return *m_parts.m_displayOwner; }
 
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
-  CMainSnapshots& Snapshots() { return *m_snapshots; }
+  CMainSnapshots& Snapshots() { return *m_parts.m_snapshots; }
 
   // ---- Saved screen layouts (mainlayouts.h) ----
-  CMainLayouts& Layouts() { return *m_layouts; }
+  CMainLayouts& Layouts() { return *m_parts.m_layouts; }
 
   // ---- The window's own commands and the toolbar's fold (mainwindowcmds.h) ----
-  CMainWindowCommands& WindowCommands() { return *m_windowCommands; }
+  CMainWindowCommands& WindowCommands() { return *m_parts.m_windowCommands; }
 
   // ---- The recorder's configuration exchange (mainsetup.h) ----
-  CMainSetup& RemoteSetup() { return *m_setup; }
+  CMainSetup& RemoteSetup() { return *m_parts.m_setup; }
 
   // ---- The firmware upgrade (mainfirmware.h) ----
-  CMainFirmware& Firmware() { return *m_firmware; }
+  CMainFirmware& Firmware() { return *m_parts.m_firmware; }
 
   // ---- Notices and status boxes (mainstatus.h) ----
-  CMainStatus& Status() { return *m_status; }
+  CMainStatus& Status() { return *m_parts.m_status; }
 
   // ---- The connection: login, logout and what it asks (mainconnection.h) ----
   friend class CMainConnection;
-  CMainConnection& MainConnection() { return *m_connection; }
+  CMainConnection& MainConnection() { return *m_parts.m_connection; }
 
   // ---- Remote playback, the sub-toolbar and the playback clock (mainremoteplay.h) ----
-  CMainRemotePlay& RemotePlay() { return *m_remotePlay; }
+  CMainRemotePlay& RemotePlay() { return *m_parts.m_remotePlay; }
 
   // ---- What the playback sub-toolbar asks (mainplaybar.h) ----
-  class CMainPlayBar& PlayBar() { return *m_playBar; }
+  class CMainPlayBar& PlayBar() { return *m_parts.m_playBar; }
 
   // ---- PTZ (mainptz.h; the connection's questions go on to it) ----
-  CMainPtz& Ptz() { return *m_ptz; }
+  CMainPtz& Ptz() { return *m_parts.m_ptz; }
 
   // ---- Sound, the recorder's audio and the microphone (mainsound.h) ----
-  CMainSound& Sound() { return *m_sound; }
+  CMainSound& Sound() { return *m_parts.m_sound; }
 
   // ---- What the windows of the recorder and the local player need ----
   // (The recorder's windows own the connection's side: mainconnection.h.)
 
   // ---- Local playback and the copy to removable media (mainlocalplay.h) ----
-  class CMainLocalPlay& LocalPlay() { return *m_localPlay; }
+  class CMainLocalPlay& LocalPlay() { return *m_parts.m_localPlay; }
 
   // ---- Live backup (mainlivebackup.h) ----
-  class CMainLiveBackup& LiveBackups() { return *m_liveBackup; }
+  class CMainLiveBackup& LiveBackups() { return *m_parts.m_liveBackup; }
 
   // ---- Skin, controls and monitors (mainskin.h) ----
-  CMainSkin& Skin() const { return *m_skin; }
+  CMainSkin& Skin() const { return *m_parts.m_skin; }
 
 
  protected:
@@ -208,8 +211,9 @@ class CMainDlg : public CSkinDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
-  // Made before the controls; a test may put its own in its place.
-  std::unique_ptr<CMainLocalSetup> m_localSetup;
+  // The parts (mainparts.h), made before the controls; a test may put its
+  // own local settings in their place.
+  CMainParts m_parts;
 
  private:
   // The routing table's rows of the main window's own messages.
@@ -226,38 +230,19 @@ class CMainDlg : public CSkinDialog {
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();
 
-  // The windows and workers the main window owns.
-  CScreenWnd* m_pDisplay = nullptr;             // a child widget
-  std::unique_ptr<CMainConnection> m_connection;  // owns the connection
-  std::unique_ptr<CMainDisplayOwner> m_displayOwner;  // what the display window asks
-  std::unique_ptr<CLiveView> m_liveView;
+  // The windows the main window owns (child widgets).
+  CScreenWnd* m_pDisplay = nullptr;
   CClockWnd* m_pClock = nullptr;
-  std::unique_ptr<CMainRemotePlay> m_remotePlay;
-  std::unique_ptr<CMainDownloads> m_pDownloads;
-  std::unique_ptr<CMainStatus> m_status;
-  std::unique_ptr<CMainWindowCommands> m_windowCommands;
-
-  std::unique_ptr<CMainFirmware> m_firmware;
-  std::unique_ptr<CMainPtz> m_ptz;
-  std::unique_ptr<CMainSound> m_sound;
-  std::unique_ptr<CMainSetup> m_setup;
-  std::unique_ptr<CMainLayouts> m_layouts;
 
   bool m_bConnectAtStart = true;
   CDecoderLibraries m_libraries;
 
-  std::unique_ptr<CMainSnapshots> m_snapshots;
   // Local playback (mainlocalplay.h).
   friend class CMainLocalPlay;
-  std::unique_ptr<class CMainLocalPlay> m_localPlay;
   // The playback sub-toolbar's owner (mainplaybar.h).
   friend class CMainPlayBar;
-  std::unique_ptr<class CMainPlayBar> m_playBar;
   // Live backup (mainlivebackup.h).
   friend class CMainLiveBackup;
-  std::unique_ptr<class CMainLiveBackup> m_liveBackup;
-
-  std::unique_ptr<CMainSkin> m_skin;
 
   CMessageRouter m_router;
   bool m_bWorkersStopped = false;

@@ -170,7 +170,7 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       int high = 15;
       while (high > 0 && !((mask >> high) & 1)) --high;
       display->SetAvailableMask(0xFFFF, true);
-      if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
+      if (CLiveView* view = m_dlg.LiveView()) view->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
       display->SetAvailableMask(mask, false);
       display->update();
       break;
@@ -208,7 +208,7 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   for (int c = 0; c < 16; ++c) display->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
     if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
-  if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(14);
+  if (CLiveView* view = m_dlg.LiveView()) view->SetSplitMode(14);
   if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->hide();
   m_dlg.update(251, 668, 427, 14);
 }

@@ -210,10 +210,10 @@ class AnsweringMainDlg : public CMainDlg {
   explicit AnsweringMainDlg(int answer) {
     auto setup = std::make_unique<AnsweringLocalSetup>(*this, answer);
     answering = setup.get();
-    m_localSetup = std::move(setup);
+    m_parts.m_localSetup = std::move(setup);
     // The program's defaults live in the local settings: the part in the
     // first one's place takes them as the first did.
-    m_localSetup->InitDefaults();
+    m_parts.m_localSetup->InitDefaults();
   }
   AnsweringLocalSetup* answering = nullptr;
 };
