@@ -113,9 +113,6 @@ class CMainWindowCommands;
 class CMainDlg : public CSkinDialog {
   Q_OBJECT
 
-  friend class CMainDownloads;
-  friend class CMainLocalSetup;
-
  public:
   explicit CMainDlg(QWidget* parent = nullptr);
   ~CMainDlg() override;
@@ -155,14 +152,10 @@ class CMainDlg : public CSkinDialog {
   CMainLocalSetup& LocalSetup() const { return *m_parts.m_localSetup; }
 
   // ---- What the display window and the live view ask (maindisplayowner.h) ----
-  friend class CMainDisplayOwner;
   CMainDisplayOwner& DisplayOwner() { return *m_parts.m_displayOwner; }
 
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
   CMainSnapshots& Snapshots() { return *m_parts.m_snapshots; }
-
-  // ---- Saved screen layouts (mainlayouts.h) ----
-  CMainLayouts& Layouts() { return *m_parts.m_layouts; }
 
   // ---- The window's own commands and the toolbar's fold (mainwindowcmds.h) ----
   CMainWindowCommands& WindowCommands() { return *m_parts.m_windowCommands; }
@@ -177,7 +170,6 @@ class CMainDlg : public CSkinDialog {
   CMainStatus& Status() { return *m_parts.m_status; }
 
   // ---- The connection: login, logout and what it asks (mainconnection.h) ----
-  friend class CMainConnection;
   CMainConnection& MainConnection() { return *m_parts.m_connection; }
 
   // ---- Remote playback, the sub-toolbar and the playback clock (mainremoteplay.h) ----
@@ -236,13 +228,6 @@ class CMainDlg : public CSkinDialog {
 
   bool m_bConnectAtStart = true;
   CDecoderLibraries m_libraries;
-
-  // Local playback (mainlocalplay.h).
-  friend class CMainLocalPlay;
-  // The playback sub-toolbar's owner (mainplaybar.h).
-  friend class CMainPlayBar;
-  // Live backup (mainlivebackup.h).
-  friend class CMainLiveBackup;
 
   CMessageRouter m_router;
   bool m_bWorkersStopped = false;
