@@ -34,14 +34,14 @@ void CMainConnection::AddRoutes(CMessageRouter& router) {
 // ---- Connect and disconnect ----
 
 void CMainConnection::OnConnect() {
-  if (m_dlg.m_bPlayerMode) return;
+  if (m_dlg.LocalSetup().IsPlayerMode()) return;
   if (m_pScreenNet) {
     Disconnect();
     return;
   }
   CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   LoginChoice login;
-  if (!RunLoginDialog(&m_dlg, settings.m_byOpacity[kOpacityLogin], m_dlg.m_bSavePassword != 0, settings.m_strLocation,
+  if (!RunLoginDialog(&m_dlg, settings.m_byOpacity[kOpacityLogin], m_dlg.LocalSetup().SavePassword(), settings.m_strLocation,
                       login))
     return;
   if (m_pScreenNet) return;  // a connection came up meanwhile
@@ -49,7 +49,7 @@ void CMainConnection::OnConnect() {
   m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
                          login.description.c_str());
   m_pScreenNet->Live().Decoders().SetDecoderSettings(MakeDecoderSettings());
-  if (m_dlg.m_liveView) m_dlg.m_liveView->SetConnection(m_pScreenNet.get());
+  if (CLiveView* view = m_dlg.LiveView()) view->SetConnection(m_pScreenNet.get());
   m_pScreenNet->StartConnect();
 }
 
@@ -62,7 +62,7 @@ void CMainConnection::Disconnect() {
     // The microphone sends through the connection: it stops first.
     m_dlg.Sound().StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
-    if (m_dlg.m_liveView) m_dlg.m_liveView->SetConnection(nullptr);
+    if (CLiveView* view = m_dlg.LiveView()) view->SetConnection(nullptr);
     net->DestroyWindow();
     net.reset();
     m_dlg.RemotePlay().DestroyPlayClock();
@@ -104,7 +104,7 @@ HWND CMainConnection::NetOwnerWindow() const { return m_dlg.GetSafeHwnd(); }
 
 void CMainConnection::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
                                     const char* text32, const char* text128) {
-  m_dlg.WriteLocalLog(recordSize, group, event, reserved, text32, text128);
+  m_dlg.LocalSetup().WriteLocalLog(recordSize, group, event, reserved, text32, text128);
 }
 
 bool CMainConnection::HasLocalPlayer() const { return m_dlg.LocalPlay().LocalPlayer() != nullptr; }

@@ -50,22 +50,22 @@ bool CMainDisplayOwner::IsPtzDomeMenu() const { return m_dlg.Ptz().DomeMenu(); }
 // ---- The live view's commands ----
 
 void CMainDisplayOwner::SetSplitMode(int code) {
-  if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(code);
+  if (CLiveView* view = m_dlg.LiveView()) view->SetSplitMode(code);
   m_dlg.LocalPlay().LocalShownChanged();
 }
 
 void CMainDisplayOwner::SelectChannel(int channel, bool fromDoubleClick) {
-  if (m_dlg.m_liveView) m_dlg.m_liveView->SelectChannel(channel, fromDoubleClick);
+  if (CLiveView* view = m_dlg.LiveView()) view->SelectChannel(channel, fromDoubleClick);
   m_dlg.LocalPlay().LocalShownChanged();
 }
 
 void CMainDisplayOwner::ZoomRestored(int code) {
-  if (m_dlg.m_liveView) m_dlg.m_liveView->ZoomRestored(code);
+  if (CLiveView* view = m_dlg.LiveView()) view->ZoomRestored(code);
   m_dlg.LocalPlay().LocalShownChanged();
 }
 
 void CMainDisplayOwner::ShowSingleChannelButtons(int channel) {
-  if (m_dlg.m_liveView) m_dlg.m_liveView->ShowSingleChannelButtons(channel);
+  if (CLiveView* view = m_dlg.LiveView()) view->ShowSingleChannelButtons(channel);
 }
 
 void CMainDisplayOwner::RestartDecoding() {

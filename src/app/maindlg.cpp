@@ -53,29 +53,13 @@ CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
   // The main window is a top-level window of its own, not a dialog over one.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainWidth, kMainHeight);
-  m_skin = std::make_unique<CMainSkin>(*this);
-  m_remotePlay = std::make_unique<CMainRemotePlay>(*this);
-  m_status = std::make_unique<CMainStatus>(*this);
-  m_snapshots = std::make_unique<CMainSnapshots>(*this);
-  m_firmware = std::make_unique<CMainFirmware>(*this);
-  m_ptz = std::make_unique<CMainPtz>(*this);
-  m_sound = std::make_unique<CMainSound>(*this);
-  m_setup = std::make_unique<CMainSetup>(*this);
-  m_layouts = std::make_unique<CMainLayouts>(*this);
-  m_pDownloads = std::make_unique<CMainDownloads>(*this);
-  m_localSetup = std::make_unique<CMainLocalSetup>(*this);
-  m_localPlay = std::make_unique<CMainLocalPlay>(*this);
-  m_playBar = std::make_unique<CMainPlayBar>(*this);
-  m_liveBackup = std::make_unique<CMainLiveBackup>(*this);
-  m_connection = std::make_unique<CMainConnection>(*this);
-  m_displayOwner = std::make_unique<CMainDisplayOwner>(*this);
-  m_windowCommands = std::make_unique<CMainWindowCommands>(*this);
+  m_parts.Build(*this);
   AddRoutes();
   AddControls();
-  m_skin->CreateControls([this](int id) { OnControl(id); }, this);
-  InitDefaults();
+  m_parts.m_skin->CreateControls([this](int id) { OnControl(id); }, this);
+  m_parts.m_localSetup->InitDefaults();
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
-          [this](Qt::ApplicationState state) { m_status->NoteAppActive(state == Qt::ApplicationActive); });
+          [this](Qt::ApplicationState state) { m_parts.m_status->NoteAppActive(state == Qt::ApplicationActive); });
 }
 
 CMainDlg::~CMainDlg() { DestroyWindow(); }
@@ -86,104 +70,85 @@ int CMainDlg::DoModal() {
   return exec();
 }
 
-void CMainDlg::InitDefaults() {
-  m_localSetup->Settings().ResetLocalSetup();
-  m_nDrawModeInEffect = 0;
-
-  ProgramSettings ps;
-  LoadProgramSettings(ps);
-  m_strTitle = ps.title;
-  m_strDefFolder = ps.defFolder;
-  m_strDateFormatText = ps.dateFormatText;
-  m_strDrawModeText = ps.drawModeText;
-  m_bSavePassword = ps.savePassword;
-
-  // Computed once: the standard-time offset, daylight saving excluded.
-  m_time.SetUtcOffset(ComputeUtcOffset());
-}
-
 bool CMainDlg::OnInitDialog() {
-  setWindowIcon(m_skin->Icon());
-  // A copy of the program on removable media or a network share runs as a
-  // local player only.
-  m_bPlayerMode = IsPlayerModeFolder(ProgramFolder()) ? 1 : 0;
-  m_log.SetPlayerMode(m_bPlayerMode != 0);
+  setWindowIcon(m_parts.m_skin->Icon());
+  m_parts.m_localSetup->InitPlayerMode();
   InitWindow();
   resize(kMainWidth, kMainHeight);
   show();
   if (QScreen* s = screen()) move(s->availableGeometry().center() - rect().center());
-  if (m_bConnectAtStart) m_connection->OnConnect();
+  if (m_bConnectAtStart) m_parts.m_connection->OnConnect();
   return true;
 }
 
 void CMainDlg::InitWindow() {
   ScreenSaverOff();
-  m_sound->NoteDevice(!QMediaDevices::audioOutputs().isEmpty());
+  m_parts.m_sound->NoteDevice(!QMediaDevices::audioOutputs().isEmpty());
   // Missing libraries are tolerated: the decoder that needs one cannot start.
   m_libraries.Load();
-  m_skin->LoadResourcePack();
-  m_skin->LoadSkin();
-  m_skin->LayoutControls();
+  m_parts.m_skin->LoadResourcePack();
+  m_parts.m_skin->LoadSkin();
+  m_parts.m_skin->LayoutControls();
   CreateDisplayWindow();
-  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
-  setWindowTitle(BytesToText(m_strTitle));
+  m_parts.m_localSetup->WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
+  setWindowTitle(BytesToText(m_parts.m_localSetup->Title()));
   PostMessage(GetSafeHwnd(), WM_PLAYER_AUTOSEARCH);
-  m_windowCommands->ResetToolbar();
+  m_parts.m_windowCommands->ResetToolbar();
 }
 
 void CMainDlg::CreateDisplayWindow() {
   if (m_pDisplay) {
     m_pDisplay->setFocus();
   } else {
-    m_pDisplay = new CScreenWnd(*m_displayOwner, this);
+    m_pDisplay = new CScreenWnd(*m_parts.m_displayOwner, this);
     m_pDisplay->CreateFrameBuffers(kMaxChannels);
-    m_liveView = std::make_unique<CLiveView>(*m_displayOwner, *m_pDisplay);
+    m_parts.m_liveView = std::make_unique<CLiveView>(*m_parts.m_displayOwner, *m_pDisplay);
   }
   m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();
-  m_skin->EnumMonitors();
+  m_parts.m_skin->EnumMonitors();
 
-  m_localSetup->LoadLocalSetup();
-  m_nDrawModeInEffect = m_localSetup->Settings().m_nDrawMode;
-  m_localSetup->FillLocalSetupCopy();
-  if (!m_bPlayerMode) {
-    std::string upgrade = JoinPath(m_localSetup->Settings().m_strLocation, "Upgrade");
+  m_parts.m_localSetup->LoadLocalSetup();
+  m_parts.m_localSetup->SetDrawModeInEffect(m_parts.m_localSetup->Settings().m_nDrawMode);
+  m_parts.m_localSetup->FillLocalSetupCopy();
+  if (!m_parts.m_localSetup->IsPlayerMode()) {
+    std::string upgrade = JoinPath(m_parts.m_localSetup->Settings().m_strLocation, "Upgrade");
     if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
   }
   // YUV drawing needs OpenGL; where it is missing the display stays on RGB.
-  if (m_nDrawModeInEffect == 0) m_pDisplay->SetDrawMode(true);
-  else if (m_nDrawModeInEffect == 1) m_pDisplay->SetDrawMode(false);
+  if (m_parts.m_localSetup->DrawModeInEffect() == 0) m_pDisplay->SetDrawMode(true);
+  else if (m_parts.m_localSetup->DrawModeInEffect() == 1) m_pDisplay->SetDrawMode(false);
   m_pDisplay->SetLayout(kSplitLayoutCodes[8]);
-  m_skin->SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
-  m_skin->SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
-  m_skin->SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
-  m_skin->SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
-  m_skin->SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
+  m_parts.m_skin->SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
+  m_parts.m_skin->SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  m_parts.m_skin->SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  m_parts.m_skin->SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  m_parts.m_skin->SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
 
-  m_status->ReadFileVersion();
+  m_parts.m_status->ReadFileVersion();
 
   if (!m_pClock) {
     CClockWnd::OwnerState st;
     st.showsVideo = [this] { return m_pDisplay && m_pDisplay->m_nDisplayMode > 0; };
-    st.videoTime = [this] { return m_remotePlay->PlaybackClockTime(); };
-    st.hour24 = [this] { return m_localSetup->Settings().m_nHourSystem != 0; };
-    st.dateFormat = [this] { return m_localSetup->Settings().m_nDateFormat; };
+    st.videoTime = [this] { return m_parts.m_remotePlay->PlaybackClockTime(); };
+    st.hour24 = [this] { return m_parts.m_localSetup->Settings().m_nHourSystem != 0; };
+    st.dateFormat = [this] { return m_parts.m_localSetup->Settings().m_nDateFormat; };
     m_pClock = new CClockWnd(this, 0, std::move(st));
   }
 
-  m_localPlay->ClearPlayList();
-  m_status->NoteAppActive(false);
-  m_localPlay->InitBackupEntries();
+  m_parts.m_localPlay->ClearPlayList();
+  m_parts.m_status->NoteAppActive(false);
+  m_parts.m_localPlay->InitBackupEntries();
 }
 
 void CMainDlg::StopWorkers() {
   if (m_bWorkersStopped) return;
   m_bWorkersStopped = true;
-  m_localPlay->StopLocalPlay(false);
-  m_localPlay->StopUsbBackup();
+  m_parts.m_localPlay->StopLocalPlay(false);
+  m_parts.m_localPlay->StopUsbBackup();
   // Destroying the connection stops its streams and threads, sends BYE and
   // writes the logout record.
-  if (Connection()) m_connection->Disconnect();
+  if (Connection()) m_parts.m_connection->Disconnect();
   // The display window stops painting; the object itself lives until the
   // main window goes.
   if (m_pDisplay) m_pDisplay->DestroyWindow();
@@ -202,20 +167,20 @@ void CMainDlg::DestroyWindow() {
 
 void CMainDlg::ReleaseAll() {
   // Savers still writing are waited for (bounded) before the program ends.
-  m_snapshots->WaitAll();
-  m_remotePlay->DestroySubBar();
-  m_remotePlay->DestroyPlayClock();
+  m_parts.m_snapshots->WaitAll();
+  m_parts.m_remotePlay->DestroySubBar();
+  m_parts.m_remotePlay->DestroyPlayClock();
   if (m_pClock) {
     m_pClock->DestroyWindow();
     delete m_pClock;
     m_pClock = nullptr;
   }
-  WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 2, 0, nullptr, nullptr);
+  m_parts.m_localSetup->WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 2, 0, nullptr, nullptr);
   m_libraries.Free();
   ScreenSaverOn();
-  m_firmware->Release();
-  m_localPlay->ClearPlayList();
-  m_localPlay->FreeBackupEntries();
+  m_parts.m_firmware->Release();
+  m_parts.m_localPlay->ClearPlayList();
+  m_parts.m_localPlay->FreeBackupEntries();
 }
 
 void CMainDlg::closeEvent(QCloseEvent* e) {
@@ -236,38 +201,38 @@ LRESULT CMainDlg::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMainDlg::AddRoutes() {
-  m_snapshots->AddRoutes(m_router);
-  m_ptz->AddRoutes(m_router);
-  m_sound->AddRoutes(m_router);
-  m_setup->AddRoutes(m_router);
-  m_layouts->AddRoutes(m_router);
-  m_remotePlay->AddRoutes(m_router);
-  m_status->AddRoutes(m_router);
-  m_pDownloads->AddRoutes(m_router);
-  m_localPlay->AddRoutes(m_router);
-  m_liveBackup->AddRoutes(m_router);
-  m_connection->AddRoutes(m_router);
+  m_parts.m_snapshots->AddRoutes(m_router);
+  m_parts.m_ptz->AddRoutes(m_router);
+  m_parts.m_sound->AddRoutes(m_router);
+  m_parts.m_setup->AddRoutes(m_router);
+  m_parts.m_layouts->AddRoutes(m_router);
+  m_parts.m_remotePlay->AddRoutes(m_router);
+  m_parts.m_status->AddRoutes(m_router);
+  m_parts.m_pDownloads->AddRoutes(m_router);
+  m_parts.m_localPlay->AddRoutes(m_router);
+  m_parts.m_liveBackup->AddRoutes(m_router);
+  m_parts.m_connection->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
   // The live view takes the connection's requests for the display window;
   // the saved layout (the layouts' row) and the ends of remote playback
   // have rows of their own.
   const auto liveView = [this](WPARAM w, LPARAM l) {
-    if (m_liveView) m_liveView->OnLiveView(w, l);
+    if (m_parts.m_liveView) m_parts.m_liveView->OnLiveView(w, l);
   };
   r.Add(WM_LIVE_VIEW, liveView);
   r.Add(WM_LIVE_VIEW, kLiveViewPlayStarting, [this, liveView](WPARAM w, LPARAM l) {
     liveView(w, l);
-    m_remotePlay->RemotePlayStarted();
+    m_parts.m_remotePlay->RemotePlayStarted();
   });
   r.Add(WM_LIVE_VIEW, kLiveViewPlayEnded, [this, liveView](WPARAM w, LPARAM l) {
     liveView(w, l);
-    m_remotePlay->DestroySubBar();
-    m_remotePlay->DestroyPlayClock();
+    m_parts.m_remotePlay->DestroySubBar();
+    m_parts.m_remotePlay->DestroyPlayClock();
   });
   r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
-    if (m_bPlayerMode == 1) m_windowCommands->OnLocalSearch();
-    else m_liveBackup->CloseLeftOpenSets();
+    if (m_parts.m_localSetup->IsPlayerMode()) m_parts.m_windowCommands->OnLocalSearch();
+    else m_parts.m_liveBackup->CloseLeftOpenSets();
   });
 }
 
@@ -288,8 +253,8 @@ void CMainDlg::OnCloseRequest() {
 
 void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   dc.fillRect(rect(), Qt::black);
-  const CMainSkin& skin = *m_skin;
-  DrawSkinBitmap(&dc, m_windowCommands->IsToolbarFolded() ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false,
+  const CMainSkin& skin = *m_parts.m_skin;
+  DrawSkinBitmap(&dc, m_parts.m_windowCommands->IsToolbarFolded() ? skin.TopFolded() : skin.Top(), QRect(0, 0, 928, 67), false,
                  0);
   DrawSkinBitmap(&dc, skin.Left(), QRect(0, 67, 54, 594), false, 0);
   DrawSkinBitmap(&dc, skin.Right(), QRect(874, 67, 54, 594), false, 0);
@@ -297,9 +262,9 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, skin.Centre(), QRect(54, 67, 820, 594), true, 0);
   DrawSkinBitmap(&dc, skin.Logo(), QRect(691, 15, 228, 53), false, 0);
   const bool remotePlay = Connection() && Connection()->Session().IsRemotePlayOn();
-  if (m_localPlay->LocalPlayer() || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
+  if (m_parts.m_localPlay->LocalPlayer() || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
-  if (CClockWnd* playClock = m_remotePlay->PlayClock()) playClock->Draw(dc);
+  if (CClockWnd* playClock = m_parts.m_remotePlay->PlayClock()) playClock->Draw(dc);
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
@@ -307,7 +272,7 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
   // the connection's state.
   if (e->type() == QEvent::ToolTip) {
     auto* w = qobject_cast<QWidget*>(watched);
-    QString text = m_skin->ToolTipText(m_skin->ControlId(w));
+    QString text = m_parts.m_skin->ToolTipText(m_parts.m_skin->ControlId(w));
     auto* he = static_cast<QHelpEvent*>(e);
     if (text.isEmpty()) QToolTip::hideText(); else QToolTip::showText(he->globalPos(), text, w);
     return true;
@@ -315,16 +280,8 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
   return CSkinDialog::eventFilter(watched, e);
 }
 
-// ---- Local event log ----
-
-void CMainDlg::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
-                             const char* text32, const char* text128) {
-  (void)reserved;
-  m_log.Write(recordSize, group, event, LocalTimeValueNow(m_time.GetUtcOffset()), text32, text128);
-}
-
 // ---- Owner services ----
 
-CScreenNet* CMainDlg::Connection() const { return m_connection ? m_connection->Net() : nullptr; }
+CScreenNet* CMainDlg::Connection() const { return m_parts.m_connection ? m_parts.m_connection->Net() : nullptr; }
 
 }  // namespace vidarc

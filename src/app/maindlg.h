@@ -8,8 +8,9 @@
 // (mainsnapshots.h), the firmware upgrade (mainfirmware.h), saved screen
 // layouts (mainlayouts.h), PTZ (mainptz.h), sound and the microphone
 // (mainsound.h), the configuration exchange (mainsetup.h), the skin and
-// the controls (mainskin.h), the local settings and their dialog
-// (mainlocal.h), local playback and the copy to removable media
+// the controls (mainskin.h), the local settings and their dialog with the
+// program's settings, the player mode, the local event log and the
+// standard-time offset (mainlocal.h), local playback and the copy to removable media
 // (mainlocalplay.h), the playback sub-toolbar's questions (mainplaybar.h),
 // the live backup (mainlivebackup.h), remote playback with the sub-toolbar
 // and the playback clock (mainremoteplay.h), the notices and status boxes
@@ -17,8 +18,9 @@
 // (mainwindowcmds.h), the connection's life with what the connection asks
 // of its owner (mainconnection.h), and the display window's and the live
 // view's questions (maindisplayowner.h); the decoder libraries are loaded
-// and freed in one place (decoderlibs.h). The connection (net/screennet.h)
-// holds the facts about the recorder.
+// and freed in one place (decoderlibs.h). The parts are held together
+// (mainparts.h), which keeps the order they are made and torn down in. The
+// connection (net/screennet.h) holds the facts about the recorder.
 //
 // Window messages go through one routing table (messagerouter.h) and the
 // buttons through one command table (controltable.h): each capability
@@ -30,8 +32,9 @@
 // Threads: every member belongs to the user-interface thread. The
 // connection and the decoding threads reach the main window only through
 // the connection's owner (mainconnection.h: its methods marked "any
-// thread" reach here only the window handle, the local event log, whether
-// a local player runs, the display window and the sound capability) and
+// thread" reach here only the window handle, the local event log of the
+// local settings (mainlocal.h), whether a local player runs, the display
+// window and the sound capability) and
 // through posted messages to GetSafeHwnd(); the decoding threads' host is
 // the connection's live receiver, so no worker reads another member of the
 // main window. The connection is changed only on the
@@ -54,6 +57,7 @@
 #include "app/localsettings.h"
 #include "app/mainlayout.h"
 #include "app/mainlocal.h"
+#include "app/mainparts.h"
 #include "app/mainservices.h"
 #include "app/mainremoteplay.h"
 #include "app/mainskin.h"
@@ -109,9 +113,6 @@ class CMainWindowCommands;
 class CMainDlg : public CSkinDialog {
   Q_OBJECT
 
-  friend class CMainDownloads;
-  friend class CMainLocalSetup;
-
  public:
   explicit CMainDlg(QWidget* parent = nullptr);
   ~CMainDlg() override;
@@ -119,7 +120,6 @@ class CMainDlg : public CSkinDialog {
   // ---- Life cycle ----
   // Runs the window until it ends; returns IDOK after Quit.
   int DoModal();
-  void InitDefaults();
   bool OnInitDialog();
   void InitWindow();
   void CreateDisplayWindow();
@@ -139,73 +139,62 @@ class CMainDlg : public CSkinDialog {
   // ---- What the main window holds ----
   CScreenWnd* Display() const { return m_pDisplay; }
   CScreenNet* Connection() const;
-  CLiveView& LiveView() { return *m_liveView; }
+  // Null until the display window is made.
+  CLiveView* LiveView() const { return m_parts.m_liveView.get(); }
   CClockWnd* Clock() const { return m_pClock; }
   // ---- Downloads and the two progress strips (maindownload.h) ----
-  CMainDownloads& Downloads() const { return *m_pDownloads; }
-  bool IsPlayerMode() const { return m_bPlayerMode != 0; }
+  CMainDownloads& Downloads() const { return *m_parts.m_pDownloads; }
   // The decoder libraries (decoderlibs.h).
   const CDecoderLibraries& Libraries() const { return m_libraries; }
 
-  // ---- Local settings and the local setup dialog (mainlocal.h) ----
-  CMainLocalSetup& LocalSetup() const { return *m_localSetup; }
-
-  // ---- Local event log (any thread) ----
-  void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
-                     const char* text128);
+  // ---- Local settings, the program's settings, player mode, the local
+  // event log and the standard-time offset (mainlocal.h) ----
+  CMainLocalSetup& LocalSetup() const { return *m_parts.m_localSetup; }
 
   // ---- What the display window and the live view ask (maindisplayowner.h) ----
-  friend class CMainDisplayOwner;
-  CMainDisplayOwner& DisplayOwner() { return *m_displayOwner; }
+  CMainDisplayOwner& DisplayOwner() { return *m_parts.m_displayOwner; }
 
   // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
-  CMainSnapshots& Snapshots() { return *m_snapshots; }
-
-  // ---- The standard-time offset and the conversions that use it ----
-  CLocalTimeOffset& TimeOffset() { return m_time; }
-
-  // ---- Saved screen layouts (mainlayouts.h) ----
-  CMainLayouts& Layouts() { return *m_layouts; }
+  CMainSnapshots& Snapshots() { return *m_parts.m_snapshots; }
 
   // ---- The window's own commands and the toolbar's fold (mainwindowcmds.h) ----
-  CMainWindowCommands& WindowCommands() { return *m_windowCommands; }
+  CMainWindowCommands& WindowCommands() { return *m_parts.m_windowCommands; }
 
   // ---- The recorder's configuration exchange (mainsetup.h) ----
-  CMainSetup& RemoteSetup() { return *m_setup; }
+  CMainSetup& RemoteSetup() { return *m_parts.m_setup; }
 
   // ---- The firmware upgrade (mainfirmware.h) ----
-  CMainFirmware& Firmware() { return *m_firmware; }
+  CMainFirmware& Firmware() { return *m_parts.m_firmware; }
 
   // ---- Notices and status boxes (mainstatus.h) ----
-  CMainStatus& Status() { return *m_status; }
+  CMainStatus& Status() { return *m_parts.m_status; }
 
   // ---- The connection: login, logout and what it asks (mainconnection.h) ----
-  friend class CMainConnection;
-  CMainConnection& MainConnection() { return *m_connection; }
+  CMainConnection& MainConnection() { return *m_parts.m_connection; }
 
   // ---- Remote playback, the sub-toolbar and the playback clock (mainremoteplay.h) ----
-  CMainRemotePlay& RemotePlay() { return *m_remotePlay; }
+  CMainRemotePlay& RemotePlay() { return *m_parts.m_remotePlay; }
 
   // ---- What the playback sub-toolbar asks (mainplaybar.h) ----
-  class CMainPlayBar& PlayBar() { return *m_playBar; }
+  class CMainPlayBar& PlayBar() { return *m_parts.m_playBar; }
 
   // ---- PTZ (mainptz.h; the connection's questions go on to it) ----
-  CMainPtz& Ptz() { return *m_ptz; }
+  CMainPtz& Ptz() { return *m_parts.m_ptz; }
 
   // ---- Sound, the recorder's audio and the microphone (mainsound.h) ----
-  CMainSound& Sound() { return *m_sound; }
+  CMainSound& Sound() { return *m_parts.m_sound; }
 
   // ---- What the windows of the recorder and the local player need ----
   // (The recorder's windows own the connection's side: mainconnection.h.)
 
   // ---- Local playback and the copy to removable media (mainlocalplay.h) ----
-  class CMainLocalPlay& LocalPlay() { return *m_localPlay; }
+  class CMainLocalPlay& LocalPlay() { return *m_parts.m_localPlay; }
 
   // ---- Live backup (mainlivebackup.h) ----
-  class CMainLiveBackup& LiveBackups() { return *m_liveBackup; }
+  class CMainLiveBackup& LiveBackups() { return *m_parts.m_liveBackup; }
 
   // ---- Skin, controls and monitors (mainskin.h) ----
-  CMainSkin& Skin() const { return *m_skin; }
+  CMainSkin& Skin() const { return *m_parts.m_skin; }
 
 
  protected:
@@ -214,8 +203,9 @@ class CMainDlg : public CSkinDialog {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
-  // Made before the controls; a test may put its own in its place.
-  std::unique_ptr<CMainLocalSetup> m_localSetup;
+  // The parts (mainparts.h), made before the controls; a test may put its
+  // own local settings in their place.
+  CMainParts m_parts;
 
  private:
   // The routing table's rows of the main window's own messages.
@@ -232,47 +222,13 @@ class CMainDlg : public CSkinDialog {
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();
 
-  // The windows and workers the main window owns.
-  CScreenWnd* m_pDisplay = nullptr;             // a child widget
-  std::unique_ptr<CMainConnection> m_connection;  // owns the connection
-  std::unique_ptr<CMainDisplayOwner> m_displayOwner;  // what the display window asks
-  std::unique_ptr<CLiveView> m_liveView;
+  // The windows the main window owns (child widgets).
+  CScreenWnd* m_pDisplay = nullptr;
   CClockWnd* m_pClock = nullptr;
-  std::unique_ptr<CMainRemotePlay> m_remotePlay;
-  std::unique_ptr<CMainDownloads> m_pDownloads;
-  std::unique_ptr<CMainStatus> m_status;
-  std::unique_ptr<CMainWindowCommands> m_windowCommands;
-
-  int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
-  std::unique_ptr<CMainFirmware> m_firmware;
-  std::unique_ptr<CMainPtz> m_ptz;
-  std::unique_ptr<CMainSound> m_sound;
-  std::unique_ptr<CMainSetup> m_setup;
-  std::unique_ptr<CMainLayouts> m_layouts;
-
-  CLocalTimeOffset m_time;
-
-  std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
-  uint8_t m_bSavePassword = 1;
-  uint8_t m_bPlayerMode = 0;
 
   bool m_bConnectAtStart = true;
   CDecoderLibraries m_libraries;
 
-  std::unique_ptr<CMainSnapshots> m_snapshots;
-  // Local playback (mainlocalplay.h).
-  friend class CMainLocalPlay;
-  std::unique_ptr<class CMainLocalPlay> m_localPlay;
-  // The playback sub-toolbar's owner (mainplaybar.h).
-  friend class CMainPlayBar;
-  std::unique_ptr<class CMainPlayBar> m_playBar;
-  // Live backup (mainlivebackup.h).
-  friend class CMainLiveBackup;
-  std::unique_ptr<class CMainLiveBackup> m_liveBackup;
-
-  std::unique_ptr<CMainSkin> m_skin;
-
-  CLocalLog m_log;
   CMessageRouter m_router;
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;

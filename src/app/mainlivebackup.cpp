@@ -90,7 +90,7 @@ void CMainLiveBackup::OnRecWriterFailed() {
 }
 
 void CMainLiveBackup::CloseLeftOpenSets() {
-  if (m_dlg.IsPlayerMode()) return;
+  if (m_dlg.LocalSetup().IsPlayerMode()) return;
   const std::vector<RepairResult> results = CloseOpenSets(DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation));
   if (results.empty()) return;
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };

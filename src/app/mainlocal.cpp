@@ -8,7 +8,10 @@
 #include "app/maindlg.h"
 #include "app/mainconnection.h"
 #include "app/mainlocalplay.h"
+#include "app/settingsfile.h"
+#include "app/startup.h"
 #include "net/screennet.h"
+#include "platform/library.h"
 #include "platform/paths.h"
 
 namespace vidarc {
@@ -19,7 +22,7 @@ class CMainLocalSetupHost : public ILocalSetupHost {
  public:
   explicit CMainLocalSetupHost(CMainDlg* dlg) : m_dlg(dlg) {}
 
-  bool PlayerMode() const override { return m_dlg->IsPlayerMode(); }
+  bool PlayerMode() const override { return m_dlg->LocalSetup().IsPlayerMode(); }
   bool ShowsVideo() const override { return m_dlg->Display() && m_dlg->Display()->m_nDisplayMode != kDisplayIdle; }
   std::optional<QString> BrowseFolder(QWidget* owner, const QString& title) override {
     const QString dir = QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
@@ -39,43 +42,66 @@ class CMainLocalSetupHost : public ILocalSetupHost {
 
 }  // namespace
 
+// ---- The program's settings ----
+
+void CMainLocalSetup::InitDefaults() {
+  m_settings.ResetLocalSetup();
+  m_nDrawModeInEffect = 0;
+
+  ProgramSettings ps;
+  LoadProgramSettings(ps);
+  m_strTitle = ps.title;
+  m_strDefFolder = ps.defFolder;
+  m_strDateFormatText = ps.dateFormatText;
+  m_strDrawModeText = ps.drawModeText;
+  m_bSavePassword = ps.savePassword;
+
+  // Computed once: the standard-time offset, daylight saving excluded.
+  m_time.SetUtcOffset(ComputeUtcOffset());
+}
+
+void CMainLocalSetup::InitPlayerMode() {
+  m_bPlayerMode = IsPlayerModeFolder(ProgramFolder()) ? 1 : 0;
+  m_log.SetPlayerMode(m_bPlayerMode != 0);
+}
+
 // ---- Local settings ----
 
 void CMainLocalSetup::LoadLocalSetup() {
   LocalSetupDefaults d;
-  d.drawMode = DrawModeFromText(m_dlg.m_strDrawModeText);
-  d.dateFormat = DateFormatFromText(m_dlg.m_strDateFormatText);
-  d.location = DataFolder(m_dlg.m_strDefFolder);
+  d.drawMode = DrawModeFromText(m_strDrawModeText);
+  d.dateFormat = DateFormatFromText(m_strDateFormatText);
+  d.location = DataFolder(m_strDefFolder);
   vidarc::LoadLocalSetup(m_settings, d);
-  m_dlg.m_log.SetFolder(m_settings.m_strLocation);
+  m_log.SetFolder(m_settings.m_strLocation);
 }
 
 void CMainLocalSetup::SaveLocalSetup() {
-  if (m_dlg.m_bPlayerMode) return;
+  if (m_bPlayerMode) return;
   vidarc::SaveLocalSetup(m_settings);
 }
 
 void CMainLocalSetup::FillLocalSetupCopy() {
-  vidarc::FillLocalSetupCopy(m_settings, m_dlg.m_bPlayerMode != 0, &m_LocalSetupCopy);
+  vidarc::FillLocalSetupCopy(m_settings, m_bPlayerMode != 0, &m_LocalSetupCopy);
 }
 
 void CMainLocalSetup::ApplyLocalSetupCopy() {
   CLocalSetupMembers& s = m_settings;
   if (m_LocalSetupCopy.drawMode <= 1 && m_LocalSetupCopy.drawMode != s.m_nDrawMode) {
     s.m_nDrawMode = m_LocalSetupCopy.drawMode;
-    m_dlg.m_nDrawModeInEffect = s.m_nDrawMode;
+    m_nDrawModeInEffect = s.m_nDrawMode;
     // The display window switches its drawing in place; where YUV drawing
     // cannot start it stays on RGB.
-    if (m_dlg.m_pDisplay) m_dlg.m_pDisplay->SetDrawMode(s.m_nDrawMode == 0);
+    if (m_dlg.Display()) m_dlg.Display()->SetDrawMode(s.m_nDrawMode == 0);
   }
-  TakeLocalSetupCopy(m_LocalSetupCopy, m_dlg.m_bPlayerMode != 0, s);
+  TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, s);
   if (m_dlg.Connection()) m_dlg.Connection()->Live().Decoders().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
-  m_dlg.m_log.SetFolder(s.m_strLocation);
-  if (!m_dlg.m_bPlayerMode) {
+  m_log.SetFolder(s.m_strLocation);
+  if (!m_bPlayerMode) {
     SaveLocalSetup();
     std::string upgrade = JoinPath(s.m_strLocation, "Upgrade");
     if (upgrade.size() <= kMaxDataPath) MakeDirs(upgrade);
-    m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 1, 0, nullptr, nullptr);
+    WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 1, 0, nullptr, nullptr);
   }
 }
 
@@ -103,6 +129,14 @@ int CMainLocalSetup::RunLocalSetupDialog() {
 
 bool CMainLocalSetup::GetDiskSpaceMB(int* freeMB, int* totalMB) const {
   return vidarc::GetDiskSpaceMB(m_settings.m_strLocation, freeMB, totalMB);
+}
+
+// ---- Local event log ----
+
+void CMainLocalSetup::WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved,
+                                    const char* text32, const char* text128) {
+  (void)reserved;
+  m_log.Write(recordSize, group, event, LocalTimeValueNow(m_time.GetUtcOffset()), text32, text128);
 }
 
 }  // namespace vidarc

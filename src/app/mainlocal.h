@@ -1,14 +1,25 @@
 #pragma once
-// The main window's local settings: loading and saving the client's own
-// settings (localsettings.h), the working copy the local setup dialog edits,
-// the dialog itself (IDC_LSETUP) and taking its choices back, and the free
-// space of the data folder's drive. It holds the settings themselves, which
-// the other capabilities read through Settings(). The main window owns it.
+// The main window's local settings: the program's settings file that seeds
+// them (settingsfile.h: title, default folder, date format and draw mode
+// texts, password saving) and whether this copy runs as a local player only,
+// loading and saving the client's own settings (localsettings.h), the
+// working copy the local setup dialog edits, the dialog itself (IDC_LSETUP)
+// and taking its choices back, the draw mode in effect, and the free space
+// of the data folder's drive. It holds the settings themselves, which the
+// other capabilities read through Settings(). It also keeps the local event
+// log, whose folder follows the settings, and the standard-time offset the
+// log's records are stamped with. The main window owns it.
 //
-// User-interface thread only.
+// User-interface thread only, except WriteLocalLog (any thread: the log
+// serialises its writers; the offset and the player mode it reads are set
+// before any worker starts).
 #include <QDialog>
+#include <cstdint>
+#include <string>
 
 #include "app/localsettings.h"
+#include "app/locallog.h"
+#include "util/timeconv.h"
 
 namespace vidarc {
 
@@ -18,6 +29,21 @@ class CMainLocalSetup {
  public:
   explicit CMainLocalSetup(CMainDlg& dlg) : m_dlg(dlg) {}
   virtual ~CMainLocalSetup() = default;
+
+  // Defaults, the settings file and the standard-time offset, daylight
+  // saving excluded (once, when the main window is made).
+  void InitDefaults();
+  // A copy of the program on removable media or a network share runs as a
+  // local player only; the log then writes nothing.
+  void InitPlayerMode();
+  bool IsPlayerMode() const { return m_bPlayerMode != 0; }
+  // The settings file's window title and password saving.
+  const std::string& Title() const { return m_strTitle; }
+  bool SavePassword() const { return m_bSavePassword != 0; }
+  // The draw mode the display window runs with: m_nDrawMode when the display
+  // window was made, then each change the local setup dialog takes.
+  int DrawModeInEffect() const { return m_nDrawModeInEffect; }
+  void SetDrawModeInEffect(int mode) { m_nDrawModeInEffect = mode; }
 
   void LoadLocalSetup();
   void SaveLocalSetup();
@@ -39,6 +65,13 @@ class CMainLocalSetup {
   // bytes; false (outputs untouched) on an optical disc or when unreadable.
   bool GetDiskSpaceMB(int* freeMB, int* totalMB) const;
 
+  // ---- Local event log (any thread) ----
+  void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
+                     const char* text128);
+
+  // ---- The standard-time offset and the conversions that use it ----
+  CLocalTimeOffset& TimeOffset() { return m_time; }
+
  protected:
   CMainDlg& m_dlg;
 
@@ -46,6 +79,16 @@ class CMainLocalSetup {
   CLocalSetupMembers m_settings;
   LocalSettings m_LocalSetupCopy{};
   QDialog* m_pLocalSetupDlg = nullptr;
+
+  int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
+
+  CLocalTimeOffset m_time;
+
+  std::string m_strTitle, m_strDefFolder, m_strDateFormatText, m_strDrawModeText;
+  uint8_t m_bSavePassword = 1;
+  uint8_t m_bPlayerMode = 0;
+
+  CLocalLog m_log;
 };
 
 }  // namespace vidarc

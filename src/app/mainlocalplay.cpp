@@ -62,13 +62,13 @@ void CMainLocalPlay::FreeBackupEntries() {
 // ---- What the local search window asks ----
 
 std::string CMainLocalPlay::LocalSetsFolder() const {
-  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath())
+  return DownloadFolder(m_dlg.LocalSetup().IsPlayerMode() ? TextToBytes(QDir::currentPath())
                                              : m_dlg.LocalSetup().Settings().m_strLocation);
 }
 
 std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_dlg.LocalSetup().Settings().m_strLocation); }
 
-bool CMainLocalPlay::PlayerOnlyMode() const { return m_dlg.IsPlayerMode(); }
+bool CMainLocalPlay::PlayerOnlyMode() const { return m_dlg.LocalSetup().IsPlayerMode(); }
 
 bool CMainLocalPlay::DownloadRunning() const { return m_dlg.Connection() && m_dlg.Connection()->Transfer().IsTransferOn(); }
 
@@ -135,7 +135,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
     return false;
   }
   m_pLocalPlay = player;
-  m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
+  m_dlg.LocalSetup().WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
   for (int i = 0; i < 7; ++i)
     if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
   if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->show();
@@ -170,7 +170,7 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       int high = 15;
       while (high > 0 && !((mask >> high) & 1)) --high;
       display->SetAvailableMask(0xFFFF, true);
-      if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
+      if (CLiveView* view = m_dlg.LiveView()) view->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
       display->SetAvailableMask(mask, false);
       display->update();
       break;
@@ -199,7 +199,7 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   if (!keepSubBar) m_dlg.RemotePlay().DestroySubBar();
   // The end of a playback this window started goes into the local log.
-  if (m_pLocalHost) m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
+  if (m_pLocalHost) m_dlg.LocalSetup().WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
   CScreenWnd* display = m_dlg.Display();
   if (!display) return;
   display->SetAvailableMask(0, true);
@@ -208,7 +208,7 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   for (int c = 0; c < 16; ++c) display->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
     if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
-  if (m_dlg.m_liveView) m_dlg.m_liveView->SetSplitMode(14);
+  if (CLiveView* view = m_dlg.LiveView()) view->SetSplitMode(14);
   if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->hide();
   m_dlg.update(251, 668, 427, 14);
 }

@@ -25,7 +25,7 @@ std::string CMainPanelHost::DataFolder() const { return m_dlg.LocalSetup().Setti
 
 std::string CMainPanelHost::RecordingsFolder() const {
   // As the player opens them: a copied player plays the sets beside it.
-  return DownloadFolder(m_dlg.IsPlayerMode() ? TextToBytes(QDir::currentPath())
+  return DownloadFolder(m_dlg.LocalSetup().IsPlayerMode() ? TextToBytes(QDir::currentPath())
                                              : m_dlg.LocalSetup().Settings().m_strLocation);
 }
 

@@ -35,7 +35,7 @@ void CMainSnapshots::OnSave() {
   display->SaveShownPanes(&m_savers, how);
   m_dlg.Port()->SetTimer(TIMER_SNAPSHOT_SAVERS, 1000);
   if (auto* b = m_dlg.Skin().Button(IDC_SAVE)) b->setEnabled(false);
-  m_dlg.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
+  m_dlg.LocalSetup().WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
 }
 
 void CMainSnapshots::OnTimer() {

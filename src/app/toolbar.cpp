@@ -36,28 +36,28 @@ namespace vidarc {
 
 void CMainDlg::AddControls() {
   CControlTable& t = m_commands;
-  m_snapshots->AddControls(t);
-  m_firmware->AddControls(t);
-  m_ptz->AddControls(t);
-  m_sound->AddControls(t);
-  m_setup->AddControls(t);
-  m_layouts->AddControls(t);
-  m_remotePlay->AddControls(t);
-  m_status->AddControls(t);
-  m_windowCommands->AddControls(t);
+  m_parts.m_snapshots->AddControls(t);
+  m_parts.m_firmware->AddControls(t);
+  m_parts.m_ptz->AddControls(t);
+  m_parts.m_sound->AddControls(t);
+  m_parts.m_setup->AddControls(t);
+  m_parts.m_layouts->AddControls(t);
+  m_parts.m_remotePlay->AddControls(t);
+  m_parts.m_status->AddControls(t);
+  m_parts.m_windowCommands->AddControls(t);
   t.Add(IDC_QUIT, [this] {
     OnQuit();
     done(IDOK);
   });
-  t.Add(IDC_BTN_CONNECT, [this] { m_connection->OnConnect(); });
-  t.Add(IDC_LSETUP, [this] { m_localSetup->OnLocalSetup(); });
+  t.Add(IDC_BTN_CONNECT, [this] { m_parts.m_connection->OnConnect(); });
+  t.Add(IDC_LSETUP, [this] { m_parts.m_localSetup->OnLocalSetup(); });
   t.Add(IDC_PLAY_PAUSE, [this] {
     // Live view freezes the picture; playback pauses.
     if (m_pDisplay && (m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay ||
                        m_pDisplay->m_nDisplayMode.load() == kDisplayLocalPlay))
-      m_remotePlay->OnPlayButton(IDC_PLAY_PAUSE);
-    else if (m_liveView)
-      m_liveView->OnControl(IDC_PLAY_PAUSE);
+      m_parts.m_remotePlay->OnPlayButton(IDC_PLAY_PAUSE);
+    else if (m_parts.m_liveView)
+      m_parts.m_liveView->OnControl(IDC_PLAY_PAUSE);
   });
 }
 
@@ -68,8 +68,8 @@ void CMainDlg::OnControl(int id) {
   // Arrange, audio); like most toolbar commands, it may change the shown
   // panes, which a local player then follows.
   CControlTable::After after = CControlTable::After::kShownPanes;
-  if (!m_commands.Dispatch(id, &after) && m_liveView) m_liveView->OnControl(id);
-  if (after == CControlTable::After::kShownPanes) m_localPlay->LocalShownChanged();
+  if (!m_commands.Dispatch(id, &after) && m_parts.m_liveView) m_parts.m_liveView->OnControl(id);
+  if (after == CControlTable::After::kShownPanes) m_parts.m_localPlay->LocalShownChanged();
 }
 
 // Saved screen layouts come with the layout store.

@@ -190,7 +190,7 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   dlg = std::make_unique<CMainDlg>();
   dlg->SetConnectAtStart(false);
   dlg->OnInitDialog();
-  ASSERT_TRUE(dlg->IsPlayerMode());
+  ASSERT_TRUE(dlg->LocalSetup().IsPlayerMode());
   ASSERT_NE(nullptr, dlg->Libraries().H264Library()) << "the decoder comes from beside the copied program";
   RecordingEntry e;
   std::snprintf(e.baseName, sizeof e.baseName, "front");

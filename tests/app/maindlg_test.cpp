@@ -92,7 +92,7 @@ class MainDlg : public ::testing::Test {
 
 TEST_F(MainDlg, StartAndEndRecords) {
   auto dlg = Start(false);
-  EXPECT_EQ(int(dlg->IsPlayerMode()), 0);
+  EXPECT_EQ(int(dlg->LocalSetup().IsPlayerMode()), 0);
   EXPECT_EQ(dlg->size(), QSize(928, 712));
   EXPECT_TRUE(dlg->windowFlags() & Qt::FramelessWindowHint);
   EXPECT_EQ(dlg->LocalSetup().Settings().m_strLocation, root + "/Vidarc");
@@ -134,7 +134,7 @@ TEST_F(MainDlg, ControlsInPlace) {
 
 TEST_F(MainDlg, PlayerModeWritesNothing) {
   auto dlg = Start(true);
-  EXPECT_EQ(int(dlg->IsPlayerMode()), 1);
+  EXPECT_EQ(int(dlg->LocalSetup().IsPlayerMode()), 1);
   dlg->LocalSetup().LocalSetupCopy().opacity[0] = 150;
   dlg->LocalSetup().ApplyLocalSetupCopy();  // the dialog's OK
   EXPECT_EQ(dlg->LocalSetup().Settings().m_byOpacity[0], 150);
@@ -210,7 +210,10 @@ class AnsweringMainDlg : public CMainDlg {
   explicit AnsweringMainDlg(int answer) {
     auto setup = std::make_unique<AnsweringLocalSetup>(*this, answer);
     answering = setup.get();
-    m_localSetup = std::move(setup);
+    m_parts.m_localSetup = std::move(setup);
+    // The program's defaults live in the local settings: the part in the
+    // first one's place takes them as the first did.
+    m_parts.m_localSetup->InitDefaults();
   }
   AnsweringLocalSetup* answering = nullptr;
 };
@@ -286,9 +289,9 @@ TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
 
 TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
   auto dlg = Start(false);
-  dlg->TimeOffset().SetUtcOffset({0, 0, 0});
+  dlg->LocalSetup().TimeOffset().SetUtcOffset({0, 0, 0});
   DateTimeFields f;
-  dlg->TimeOffset().TimeToFields(86400 + 3661, &f);
+  dlg->LocalSetup().TimeOffset().TimeToFields(86400 + 3661, &f);
   EXPECT_EQ(f.year, 1970);
   EXPECT_EQ(f.day, 1);
   EXPECT_EQ(f.hour, 1);

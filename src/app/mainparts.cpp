@@ -1,0 +1,68 @@
+// The main window's parts: the order they are made and torn down in.
+#include "app/mainparts.h"
+
+#include "app/liveview.h"
+#include "app/mainconnection.h"
+#include "app/maindisplayowner.h"
+#include "app/maindownload.h"
+#include "app/mainfirmware.h"
+#include "app/mainlayouts.h"
+#include "app/mainlivebackup.h"
+#include "app/mainlocal.h"
+#include "app/mainlocalplay.h"
+#include "app/mainplaybar.h"
+#include "app/mainptz.h"
+#include "app/mainremoteplay.h"
+#include "app/mainsetup.h"
+#include "app/mainskin.h"
+#include "app/mainsnapshots.h"
+#include "app/mainsound.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowcmds.h"
+
+namespace vidarc {
+
+CMainParts::CMainParts() = default;
+
+void CMainParts::Build(CMainDlg& dlg) {
+  m_skin = std::make_unique<CMainSkin>(dlg);
+  m_remotePlay = std::make_unique<CMainRemotePlay>(dlg);
+  m_status = std::make_unique<CMainStatus>(dlg);
+  m_snapshots = std::make_unique<CMainSnapshots>(dlg);
+  m_firmware = std::make_unique<CMainFirmware>(dlg);
+  m_ptz = std::make_unique<CMainPtz>(dlg);
+  m_sound = std::make_unique<CMainSound>(dlg);
+  m_setup = std::make_unique<CMainSetup>(dlg);
+  m_layouts = std::make_unique<CMainLayouts>(dlg);
+  m_pDownloads = std::make_unique<CMainDownloads>(dlg);
+  m_localSetup = std::make_unique<CMainLocalSetup>(dlg);
+  m_localPlay = std::make_unique<CMainLocalPlay>(dlg);
+  m_playBar = std::make_unique<CMainPlayBar>(dlg);
+  m_liveBackup = std::make_unique<CMainLiveBackup>(dlg);
+  m_connection = std::make_unique<CMainConnection>(dlg);
+  m_displayOwner = std::make_unique<CMainDisplayOwner>(dlg);
+  m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);
+}
+
+CMainParts::~CMainParts() {
+  m_skin.reset();
+  m_liveBackup.reset();
+  m_playBar.reset();
+  m_localPlay.reset();
+  m_snapshots.reset();
+  m_layouts.reset();
+  m_setup.reset();
+  m_sound.reset();
+  m_ptz.reset();
+  m_firmware.reset();
+  m_windowCommands.reset();
+  m_status.reset();
+  m_pDownloads.reset();
+  m_remotePlay.reset();
+  m_liveView.reset();
+  m_displayOwner.reset();
+  m_connection.reset();
+  m_localSetup.reset();
+}
+
+}  // namespace vidarc
