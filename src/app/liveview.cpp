@@ -61,6 +61,10 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       break;
     case kLiveViewEnded:
     case kLiveViewPlayEnded:
+      // Opening a recording stops live video or remote playback and takes
+      // the display at once; the note of that stop comes after and leaves
+      // the local player's display as it is.
+      if (d->m_nDisplayMode == kDisplayLocalPlay) break;
       d->SetAvailableMask(0, true);
       d->m_nDisplayMode = kDisplayIdle;
       ClearChannelButtons();

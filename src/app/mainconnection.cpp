@@ -86,6 +86,7 @@ DecoderSettings CMainConnection::MakeDecoderSettings() const {
 // ---- The connection's posted requests ----
 
 void CMainConnection::OnPostedButtonLook(int id, LPARAM look) {
+  if (m_dlg.LocalPlay().OwnsPlayButton(id)) return;
   // A look posted by a connection that has gone since does not bring the
   // Live and Pause buttons back to life.
   if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);

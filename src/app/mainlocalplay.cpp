@@ -317,6 +317,12 @@ void CMainLocalPlay::LocalShownChanged() {
   m_pLocalPlay->RefreshPaused();
 }
 
+bool CMainLocalPlay::OwnsPlayButton(int id) const {
+  const CScreenWnd* display = m_dlg.Display();
+  return m_pLocalPlay && display && display->m_nDisplayMode == kDisplayLocalPlay && id >= IDC_PLAY_FIRST &&
+         id <= IDC_PLAY_LAST && id != IDC_PLAY_RECORD;
+}
+
 // ---- What the display window asks ----
 
 bool CMainLocalPlay::IsPaused() const { return m_pLocalPlay && m_pLocalPlay->m_nState == LPLAY_PAUSE; }

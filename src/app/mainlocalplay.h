@@ -83,6 +83,11 @@ class CMainLocalPlay : public ILocalSearchOwner {
   // After a command that may have changed the shown panes.
   void LocalShownChanged();
 
+  // While a player runs, the playback buttons but the recorder's recording
+  // switch are its own: a look that the connection posted when it stopped
+  // live video or remote playback for the player does not reach them.
+  bool OwnsPlayButton(int id) const;
+
   // What the display window asks of the local player.
   bool IsPaused() const;
   bool GetAudioFacts(int channel, AudioMarkFacts* facts) const;

@@ -14,6 +14,7 @@
 
 #include "app/controltable.h"
 #include "app/maindlg.h"
+#include "app/mainlocalplay.h"
 #include "app/mainwindowcmds.h"
 #include "app/mainsnapshots.h"
 #include "app/messagerouter.h"
@@ -116,6 +117,7 @@ std::string CMainStatus::FormatRecorderTime(uint32_t t) const {
 }
 
 void CMainStatus::OnPostedButtonLook(int id, LPARAM look) {
+  if (m_dlg.LocalPlay().OwnsPlayButton(id)) return;
   // A look posted by a connection that has gone since does not bring the
   // Live and Pause buttons back to life.
   if (!m_dlg.Connection() && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);

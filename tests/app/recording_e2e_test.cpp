@@ -232,6 +232,21 @@ class RecordingE2E : public test::RecorderFixture {
     ASSERT_TRUE(PostMessage(dlg->GetSafeHwnd(), WM_OPEN_RECORDING, 0, LPARAM(e)));
   }
 
+  // A left click of the mouse on a main-window button, as an operator makes
+  // it (a disabled button takes none).
+  void MouseClick(int id) {
+    CSkinButton* b = dlg->Skin().Button(id);
+    ASSERT_NE(nullptr, b) << id;
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+  }
+  // The index in `list` of the frame whose picture channel c's pane holds
+  // (-1 when none).
+  int ShownIndex(int c, const std::vector<SentFrame>& list) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (Shows(c, m_sim.LivePicture(c, list[i].index))) return int(i);
+    return -1;
+  }
+
   int m_boxes = 0;
   // A test's own handling of a dialog (true: taken).
   std::function<bool(QDialog*)> m_onDialog;
@@ -420,6 +435,49 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
+  EXPECT_EQ(m_boxes, 0);
+}
+
+TEST_F(RecordingE2E, AfterLiveVideoPauseAndStepForwardWorkFromTheButtons) {
+  // Long enough that the player still plays when the operator pauses it.
+  const auto [frames, first, last] = LogInAndBackUp("steps", 16 * 36);
+  ASSERT_EQ(frames.size(), 16u);
+  Post("steps", first);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  // Live video was stopped for the player; once channel 0's first picture
+  // is on the screen every look live video posted has been taken.
+  const auto& list = frames.at(0);
+  ASSERT_TRUE(Pump([&] { return ShownIndex(0, list) >= 0; }, 30000));
+  EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
+  CLocalPlayThread* player = dlg->LocalPlay().LocalPlayer();
+  ASSERT_EQ(player->m_nState, LPLAY_FORWARD);
+  for (int id : {int(IDC_PLAY_FIRST), IDC_PLAY_FIRST + 1, IDC_PLAY_FIRST + 2, int(IDC_PLAY_PAUSE), IDC_PLAY_FIRST + 5,
+                 IDC_PLAY_FIRST + 6})
+    EXPECT_TRUE(dlg->Skin().Button(id)->IsButtonEnabled()) << id;
+  MouseClick(IDC_PLAY_PAUSE);
+  ASSERT_EQ(player->m_nState, LPLAY_PAUSE);
+  EXPECT_EQ(Look(IDC_PLAY_PAUSE), int(ButtonLook::kLit));
+  // Paused on a picture before the recording's last one: the one channel 0
+  // keeps showing (a picture shown as the pause came may still be decoded).
+  int at = -1, same = 0;
+  ASSERT_TRUE(Pump(
+      [&] {
+        const int now = ShownIndex(0, list);
+        same = now >= 0 && now == at ? same + 1 : 0;
+        at = now;
+        return same >= 3;
+      },
+      30000));
+  ASSERT_LT(at + 2, int(list.size())) << "the player reached the end before the pause";
+  // Each step forward shows the channel's next frame and pauses again.
+  for (int step = 1; step <= 2; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    MouseClick(IDC_PLAY_FIRST + 6);
+    const auto want = m_sim.LivePicture(0, list[size_t(at + step)].index);
+    EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
+    ASSERT_TRUE(Pump([&] { return player->m_nState == LPLAY_PAUSE; }, 30000));
+  }
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 
