@@ -26,11 +26,6 @@ CMainConnection::CMainConnection(CMainDlg& dlg) : m_dlg(dlg) {}
 
 CMainConnection::~CMainConnection() = default;
 
-void CMainConnection::AddRoutes(CMessageRouter& router) {
-  router.Add(WM_SET_BUTTON_LOOK, [this](WPARAM w, LPARAM l) { OnPostedButtonLook(int(w), l); });
-  router.Add(WM_PLAIN_MESSAGE_BOX, [this](WPARAM w, LPARAM) { OnPlainMessageBox(w); });
-}
-
 // ---- Connect and disconnect ----
 
 void CMainConnection::OnConnect() {
@@ -81,22 +76,6 @@ DecoderSettings CMainConnection::MakeDecoderSettings() const {
   const CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
   std::copy(std::begin(settings.m_byDeinterlace), std::end(settings.m_byDeinterlace), s.deinterlace);
   return s;
-}
-
-// ---- The connection's posted requests ----
-
-void CMainConnection::OnPostedButtonLook(int id, LPARAM look) {
-  if (m_dlg.LocalPlay().OwnsPlayButton(id)) return;
-  // A look posted by a connection that has gone since does not bring the
-  // Live and Pause buttons back to life.
-  if (!m_pScreenNet && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
-  m_dlg.Skin().SetButtonLook(id, ButtonLookFrom(look));
-}
-
-void CMainConnection::OnPlainMessageBox(WPARAM which) {
-  // A plain box asked for by the connection or a decoding thread.
-  if (const char* text = NetPlainBoxText(which) ? NetPlainBoxText(which) : VideoPlainBoxText(which))
-    QMessageBox::information(&m_dlg, QString(), QString::fromLatin1(text));
 }
 
 // ---- What the connection asks ----

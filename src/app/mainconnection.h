@@ -4,14 +4,14 @@
 // decoding threads take from the settings, and answers what the connection
 // asks of its owner (INetOwner). Where another capability owns an answer
 // (the PTZ pads, sound, the local player, the local event log) the question
-// goes on to it. It also takes the connection's posted requests for a
-// button's look and for the plain box, and it is what the windows that
+// goes on to it. (The connection's posted requests for a button's look and
+// for the plain box are the status part's rows.) It is what the windows that
 // talk to the recorder (remote search, remote setup, firmware upgrade) own
 // as their owner (IRecorderWindowOwner): the connection to send through,
 // the session, the place of their reply sinks, and, passed on, the
 // downloads, the status reports, the channel stills and the owner's box.
 //
-// Threads: OnConnect, Disconnect, Net(), the message rows, the recorder
+// Threads: OnConnect, Disconnect, Net(), the recorder
 // windows' methods and the methods INetOwner gives to the user-interface
 // thread (PasswordPromptWindow, LeaveFullScreen, PtzPage, MakePtzPad) run
 // on the main window's thread (PostStatus on any),
@@ -38,17 +38,12 @@
 namespace vidarc {
 
 class CMainDlg;
-class CMessageRouter;
 class CScreenNet;
 
 class CMainConnection : public INetOwner, public IRecorderWindowOwner, public IChannelStills, public IOwnerMessageBox {
  public:
   explicit CMainConnection(CMainDlg& dlg);
   ~CMainConnection() override;
-
-  // The rows of the connection's posted requests (WM_SET_BUTTON_LOOK,
-  // WM_PLAIN_MESSAGE_BOX).
-  void AddRoutes(CMessageRouter& router);
 
   // The connect button: logs in (the login dialog first), or out while a
   // connection stands. Nothing in player mode.
@@ -62,11 +57,6 @@ class CMainConnection : public INetOwner, public IRecorderWindowOwner, public IC
   // What the decoding threads take from the settings (libraries and the
   // deinterlace choices), handed to the connection.
   DecoderSettings MakeDecoderSettings() const;
-
-  // The connection's posted requests: a button's look (WM_SET_BUTTON_LOOK)
-  // and the plain box (WM_PLAIN_MESSAGE_BOX).
-  void OnPostedButtonLook(int id, LPARAM look);
-  void OnPlainMessageBox(WPARAM which);
 
   // ---- INetOwner ----
   HWND NetOwnerWindow() const override;

@@ -211,7 +211,6 @@ void CMainDlg::AddRoutes() {
   m_parts.m_pDownloads->AddRoutes(m_router);
   m_parts.m_localPlay->AddRoutes(m_router);
   m_parts.m_liveBackup->AddRoutes(m_router);
-  m_parts.m_connection->AddRoutes(m_router);
   CMessageRouter& r = m_router;
   r.Add(WM_CLOSE, [this](WPARAM, LPARAM) { OnCloseRequest(); });
   // The live view takes the connection's requests for the display window;
