@@ -392,15 +392,19 @@ void CLocalPlayThread::PlayLoop() {
     return true;
   };
 
+  // The header of the record at the position; false when it cannot be read
+  // or its data would not fit the record buffer.
+  auto readHeader = [&](FrameRecordHeader* h) -> bool {
+    return r.set->ReadFrame(r.pos, h, nullptr) && h->dataLength <= kRecordBufferSize;
+  };
+
   // Reads the record at the position at normal speed and sends it ahead
   // to its decoding thread; false at the node's end or a record that
   // cannot be read (which ends the node there).
   auto readAhead = [&]() -> bool {
     FrameRecordHeader h;
     const uint32_t at = r.pos;
-    bool ok = r.set->ReadFrame(at, &h, nullptr);
-    if (ok && h.dataLength > kRecordBufferSize) ok = false;
-    if (!ok) {
+    if (!readHeader(&h)) {
       r.atEnd = true;
       return false;
     }
@@ -587,9 +591,7 @@ void CLocalPlayThread::PlayLoop() {
     // Read the record at the position.
     FrameRecordHeader h;
     const uint32_t at = r.pos;
-    bool ok = r.set->ReadFrame(at, &h, nullptr);
-    if (ok && h.dataLength > kRecordBufferSize) ok = false;
-    if (!ok) {
+    if (!readHeader(&h)) {
       // A record that cannot be read ends the node here.
       r.atEnd = true;
       continue;
