@@ -347,6 +347,35 @@ TEST(TurnThreads, StopWhileThePoolIsHeldIsBounded) {
   EXPECT_EQ(0, g_alive.load());
 }
 
+// Work made ready while every awake thread is in a turn waits for those
+// turns only a little: a turn that holds its thread (a slow decoder call)
+// does not keep another worker waiting while a thread sleeps, though
+// nothing else arrives to wake one.
+TEST(TurnThreads, AReadyWorkerIsNotLeftBehindAHeldTurn) {
+  {
+    CTurnThreads turns(2);
+    Holder held(true, turns);
+    Holder other(false, turns);
+    ASSERT_TRUE(held.Append(std::make_unique<Item>(0)));
+    ASSERT_TRUE(held.atGate.Wait(60000));
+    CEvent never;
+    // The second thread runs a first item and goes back to sleep (the test
+    // only shows less if it is still awake when the next item comes).
+    ASSERT_TRUE(other.Append(std::make_unique<Item>(6)));
+    for (int i = 0; i < 60000 && other.count.load() < 1; i += 5) never.Wait(5);
+    never.Wait(50);
+    // Well before the held turn's gate gives up by itself.
+    ASSERT_TRUE(other.Append(std::make_unique<Item>(7)));
+    for (int i = 0; i < 30000 && other.count.load() < 2; i += 5) never.Wait(5);
+    EXPECT_EQ(2u, other.count.load());
+    held.open.Set();
+    EXPECT_TRUE(other.StopWorker(true, 60000, 60000));
+    EXPECT_TRUE(held.StopWorker(true, 60000, 60000));
+    EXPECT_EQ(std::vector<int>({6, 7}), other.done);
+  }
+  EXPECT_EQ(0, g_alive.load());
+}
+
 // The pool starts no more threads than it has workers, up to its limit,
 // and none for loops (they run on threads of their own).
 TEST(TurnThreads, ThreadsFollowTheWorkersUpToTheLimit) {

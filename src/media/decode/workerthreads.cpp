@@ -110,6 +110,7 @@ CTurnThreads::~CTurnThreads() {
     std::lock_guard<std::mutex> g(m_lock);
     m_quit = true;
     m_wake.notify_all();
+    m_watchWake.notify_all();
   }
   for (auto& t : m_threads) t.join();
 }
@@ -144,7 +145,7 @@ void CTurnThreads::Ready(Worker& w) {
   }
   if (w.queued) return;
   w.queued = true;
-  m_ready.push_back(&w);
+  m_ready.push_back({&w, std::chrono::steady_clock::now()});
   WakeIfNeeded();
 }
 
@@ -155,7 +156,7 @@ void CTurnThreads::Detach(Worker& w) {
   w.again = false;
   if (w.queued) {
     for (auto it = m_ready.begin(); it != m_ready.end(); ++it)
-      if (*it == &w) {
+      if (it->worker == &w) {
         m_ready.erase(it);
         break;
       }
@@ -166,13 +167,59 @@ void CTurnThreads::Detach(Worker& w) {
 }
 
 // Under the lock. A thread that is awake and between turns (about to look
-// at the list) takes the next ready worker by itself; one more is woken
-// only when the ready workers outnumber those threads. A thread in a turn
-// is not counted: a turn may take long (a slow decoder call), and the
-// other workers must not wait for it while threads sleep.
+// at the list) takes the next ready worker by itself. Otherwise a sleeping
+// thread is woken when no thread is in a turn, or when the worker at the
+// front of the list has waited longer than the backlog may: while one
+// thread keeps up, the work stays on it and runs back to back, with warm
+// caches and no wake-up per piece; when it falls behind (a busy machine, a
+// fast forward, a burst of key frames) the front ages and more threads
+// join in, one per check. The checks run as work is made ready and as turns
+// begin; the watcher (Watch) covers turns that hold their threads while
+// nothing else arrives.
 void CTurnThreads::WakeIfNeeded() {
-  const size_t free = m_threads.size() - m_sleeping - m_inTurns + m_woken;
-  if (m_ready.size() > free && m_sleeping > m_woken) {
+  const size_t free = m_threads.size() - m_sleeping - (m_watching ? 1 : 0) - m_inTurns + m_woken;
+  if (m_ready.size() <= free) return;
+  if (m_inTurns > 0 && !FrontIsLate()) return;
+  if (m_sleeping > m_woken) {
+    ++m_woken;
+    m_wake.notify_one();
+  } else if (m_watching) {
+    m_watchWake.notify_one();
+  }
+}
+
+bool CTurnThreads::FrontIsLate() const {
+  return !m_ready.empty() && std::chrono::steady_clock::now() - m_ready.front().since >= kBacklogWait;
+}
+
+// Under the lock, by a thread with nothing to take. While workers are
+// attached one sleeping thread is the watcher; the others sleep until they
+// are woken.
+void CTurnThreads::Sleep(std::unique_lock<std::mutex>& g) {
+  if (!m_watching && m_attached > 0) {
+    Watch(g);
+    return;
+  }
+  ++m_sleeping;
+  m_wake.wait(g);
+  --m_sleeping;
+  if (m_woken) --m_woken;
+}
+
+// The watcher looks at the list every kBacklogWait and leaves to work when
+// the front is late or no thread is in a turn, so that no worker waits much
+// longer than that behind turns that hold their threads (slow decoder calls)
+// when no further work comes to trigger the check. As it leaves, the watch
+// passes to a sleeping thread.
+void CTurnThreads::Watch(std::unique_lock<std::mutex>& g) {
+  m_watching = true;
+  for (;;) {
+    m_watchWake.wait_for(g, kBacklogWait);
+    if (m_quit || m_attached == 0) break;
+    if (!m_ready.empty() && (m_inTurns == 0 || FrontIsLate())) break;
+  }
+  m_watching = false;
+  if (!m_ready.empty() && m_sleeping > m_woken) {
     ++m_woken;
     m_wake.notify_one();
   }
@@ -183,13 +230,10 @@ void CTurnThreads::Serve() {
   for (;;) {
     if (m_ready.empty()) {
       if (m_quit) return;
-      ++m_sleeping;
-      m_wake.wait(g);
-      --m_sleeping;
-      if (m_woken) --m_woken;
+      Sleep(g);
       continue;
     }
-    Worker* w = m_ready.front();
+    Worker* w = m_ready.front().worker;
     m_ready.pop_front();
     w->queued = false;
     w->running = true;
@@ -203,7 +247,7 @@ void CTurnThreads::Serve() {
     w->running = false;
     if (w->again && w->attached) {
       // Behind the workers that were ready before it.
-      m_ready.push_back(w);
+      m_ready.push_back({w, std::chrono::steady_clock::now()});
       w->queued = true;
     }
     w->again = false;
