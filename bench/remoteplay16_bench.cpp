@@ -72,6 +72,17 @@ namespace {
 using namespace playbench;
 
 constexpr uint32_t kArchiveStart = 1236384000;  // the simulated archive's first second
+constexpr uint32_t kPlayFrom = 600;             // where playback starts in it (seconds)
+
+// The archive's length for a run: at its end the recorder ends the playback
+// (PLAY_ON_DONE) and no press of play shows a picture again, so it must
+// outlast the run. The fastest speed paces at most 256 recorded seconds a
+// wall second; a round is its measured seconds and, at most, three resumes
+// of some 40 s each and the two seconds to settle.
+int64_t ArchiveSeconds(int seconds, int rounds) {
+  const int64_t wall = 2 + int64_t(rounds) * (seconds + 3 * 40 + 2);
+  return std::min<int64_t>(kPlayFrom + wall * 256 + 3600, 100000000);  // the recorder's limit
+}
 
 using benchrig::EnvPositive;
 
@@ -107,8 +118,9 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   }
   benchrig::RecorderProcess recorder;
   const std::string fps = std::to_string(kFps);
+  const int64_t archiveSeconds = ArchiveSeconds(seconds, rounds);
   if (!recorder.Start("play16", {"--size", std::to_string(kW) + "x" + std::to_string(kH), "--fps", fps, "--play-fps",
-                                 fps, "--camera-h264"})) {
+                                 fps, "--play-seconds", std::to_string(archiveSeconds), "--camera-h264"})) {
     state.SkipWithError("recorder-sim could not be started beside the benchmark");
     return;
   }
@@ -135,7 +147,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   const char* failed = nullptr;
   if (!net->StartConnect() || !WaitEvents([&] { return net->Session().IsLiveOn(); }, 120000))
     failed = "no live video from the recorder";
-  else if (!net->SearchLink().StartRemotePlay(0xFFFF, kArchiveStart + 600))
+  else if (!net->SearchLink().StartRemotePlay(0xFFFF, kArchiveStart + kPlayFrom))
     failed = "the play request could not be sent";
   else if (!WaitEvents([&] { return net->Session().IsRemotePlayOn() && net->Player().FramesQueued() > 32; }, 120000))
     failed = "no playback from the recorder";
@@ -216,7 +228,9 @@ void BM_RemotePlay16D1(benchmark::State& state) {
       // Out of the pause at normal speed, each further press the next speed;
       // playback settles again before the next round is measured.
       if (!resume()) {
-        failed = "playback did not resume after the pause";
+        // (Told apart: past the archive's end nothing resumes.)
+        const bool ended = int64_t(net->Session().PlayTime()) - kArchiveStart >= archiveSeconds - 2;
+        failed = ended ? "the archive ended before the rounds did" : "playback did not resume after the pause";
         break;
       }
       RunEvents(2000);

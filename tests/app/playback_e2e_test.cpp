@@ -65,6 +65,7 @@ class PlaybackEndToEnd : public test::RecorderFixture {
     }
     shot.save(QDir(QString::fromLocal8Bit(dir)).filePath(QString::fromLatin1(name)));
   }
+  void PauseThenPlayShowsNewPictures(int step);
 };
 
 TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
@@ -235,8 +236,13 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
 // channels at 30 frames a second and a pause late in a second, hundreds of
 // them, more than one credit. The credits renewed meanwhile must keep the
 // recorder sending until the frame to resume from comes, and after it.
-TEST_F(PlaybackEndToEnd, PlayAfterPauseShowsNewPicturesInEveryPaneSoon) {
+// `step` is the speed forward is pressed up to before every pause and after
+// every play (1 normal speed, 6 the fastest).
+void PlaybackEndToEnd::PauseThenPlayShowsNewPictures(int step) {
   Archive().fps = 30;
+  // At the fastest speed the recorder may send as fast as the client takes
+  // frames: a day of archive outlasts the test.
+  Archive().seconds = 86400;
   Play(0xFFFF, 100);
   Net()->Player().SetCommandPauses(100, 500, 50);  // the program's own pauses
   auto serials = [&] {
@@ -249,6 +255,17 @@ TEST_F(PlaybackEndToEnd, PlayAfterPauseShowsNewPicturesInEveryPaneSoon) {
       if (std::string(dlg->Display()->Pictures().Picture(c).name) != "Archive " + std::to_string(c + 1)) return false;
     return Net()->Player().Progress().SpeedStep() == 1;
   }, 60000));
+  // Forward pressed until the recorder plays at the speed (from normal
+  // speed each press is the next one).
+  auto pressUpToSpeed = [&] {
+    for (int press = 1; press < step; ++press) {
+      const int want = press + 1;
+      Click(IDC_PLAY_FIRST + 2);
+      ASSERT_TRUE(Pump([&] { return Net()->Player().Progress().SpeedStep() == want; }, 60000))
+          << "speed " << want << "; the recorder plays at code " << m_sim.playback().SpeedCode();
+    }
+  };
+  pressUpToSpeed();
   for (int round = 0; round < 2; ++round) {
     // Paused late in a second of the archive (the recorder is at most a few
     // frames of each channel ahead of what the panes show).
@@ -259,6 +276,8 @@ TEST_F(PlaybackEndToEnd, PlayAfterPauseShowsNewPicturesInEveryPaneSoon) {
     Pump([] { return false; }, 300);  // what was decoded before the pause is shown
     const auto before = serials();
     Click(IDC_PLAY_FIRST + 2);
+    ASSERT_TRUE(Pump([&] { return Net()->Player().Progress().SpeedStep() == 1; }, 60000)) << round;
+    pressUpToSpeed();
     std::array<uint64_t, 16> now{};
     const bool shown = Pump([&] {
       now = serials();
@@ -272,8 +291,15 @@ TEST_F(PlaybackEndToEnd, PlayAfterPauseShowsNewPicturesInEveryPaneSoon) {
     ASSERT_TRUE(shown) << "round " << round << ": no new picture in the panes of channels" << still << "; the recorder sent "
                        << m_sim.playback().FramesSent() << " of " << m_sim.playback().FramesGranted() << " granted";
     EXPECT_FALSE(m_sim.playback().Paused());
+    EXPECT_EQ(m_sim.playback().SpeedCode(), SpeedCodeOf(step));
   }
   EXPECT_FALSE(m_sim.playback().CreditExceeded());
+}
+
+TEST_F(PlaybackEndToEnd, PlayAfterPauseShowsNewPicturesInEveryPaneSoon) { PauseThenPlayShowsNewPictures(1); }
+
+TEST_F(PlaybackEndToEnd, PlayAfterPauseAtTheFastestSpeedShowsNewPicturesInEveryPane) {
+  PauseThenPlayShowsNewPictures(6);
 }
 
 // A playback that is not from the event list empties the display's event

@@ -6,7 +6,7 @@
 //                [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]
 //                [--seed N] [--today YYYY-MM-DD] [--write-images DIR]
 //                [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]
-//                [--mail-nack REASON]
+//                [--mail-nack REASON] [--play-fps N] [--play-seconds N]
 //                [--time-port N [--client-time-settings]] [--db-init-nack REASON]
 //                [--log-record-size BYTES] [--status-16]
 //                [--download-stop-after RECORDS] [--download-done-after RECORDS]
@@ -70,7 +70,7 @@ int Usage(const char* self) {
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
                "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n"
                "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n"
-               "          [--mail-nack REASON] [--play-fps N]\n"
+               "          [--mail-nack REASON] [--play-fps N] [--play-seconds N]\n"
                "          [--time-port N [--client-time-settings]] [--db-init-nack REASON]\n"
                "          [--download-rate KB_PER_SECOND] [--log-record-size BYTES] [--status-16]\n"
                "          [--download-stop-after RECORDS] [--download-done-after RECORDS]\n"
@@ -97,6 +97,7 @@ int main(int argc, char** argv) {
   int logRecordSize = 256;
   bool status16 = false;
   int playFps = 0;  // the archive's pictures a second (0: its default)
+  int playSeconds = 0;  // the archive's length from its first second (0: its default)
   // The archive's "today" is the PC's date unless given.
   vidarc::sim::ArchiveOptions archive;
   int downloadRateKB = 2048;
@@ -143,6 +144,8 @@ int main(int argc, char** argv) {
       live.fragmentSize = size_t(f);
     } else if (a == "--play-fps" && hasValue) {
       if (!Number(argv[++i], 1, 60, playFps)) return Usage(argv[0]);
+    } else if (a == "--play-seconds" && hasValue) {
+      if (!Number(argv[++i], 1, 100000000, playSeconds)) return Usage(argv[0]);
     } else if (a == "--camera-h264") {
       live.cameraH264 = true;  // H.264 at a camera's bit rate instead of lossless
     } else if (a == "--audio-always") {
@@ -261,6 +264,7 @@ int main(int argc, char** argv) {
   sim.script().junkBeforeHello.assign(size_t(junkBytes), 0x5A);
   sim.live() = live;
   if (playFps > 0) sim.playback().config().fps = playFps;
+  if (playSeconds > 0) sim.playback().config().seconds = uint32_t(playSeconds);
   sim.ptz().SetPtzChannels(uint16_t(ptzChannels));
   sim.ptz().SetListenAnswer(listenNack);
   sim.SetVerbose(true);
