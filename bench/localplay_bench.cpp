@@ -24,7 +24,10 @@
 // player over the whole recording, then libavcodec alone (one thread,
 // channels interleaved as they are played, its sixteen decoders opened in
 // the measured time as the player's are) on as many of the same packets:
-// every frame at normal speed, the key frames in turn at the fastest.
+// every frame at normal speed, the key frames in turn at the fastest. One
+// such round goes before them unmeasured, as the live and remote benchmarks
+// warm up: the process's first play pays for memory it touches the first
+// time (a third more per picture than the rounds after it).
 // Counters: cpu_ratio (processor time of this process per picture shown
 // over libavcodec's per frame: the median of the rounds, goal at most 1.10;
 // cpu_ratio_min, _max and _iqr the spread), client_us_per_frame and
@@ -421,7 +424,8 @@ void BM_LocalPlay16D1(benchmark::State& state) {
   const char* failed = nullptr;
   for (auto _ : state) {
     double totalWall = 0;
-    for (int round = 0; round < rounds && !failed; ++round) {
+    // Round -1 warms up.
+    for (int round = -1; round < rounds && !failed; ++round) {
       LocalPlayHostSetup hs;
       hs.display = &core;
       hs.h264 = h264;
@@ -475,13 +479,16 @@ void BM_LocalPlay16D1(benchmark::State& state) {
       const double span = shown.Span();
       player.Stop(false);
       host.reset();
-      totalWall += wall;
-      shownPerCh.push_back(double(handed) / 16.0);
+      if (round >= 0) {
+        totalWall += wall;
+        shownPerCh.push_back(double(handed) / 16.0);
+      }
       // libavcodec alone on as many of the same packets: every frame at
       // normal speed, the key frames in turn off it; its sixteen decoders
       // opened in the measured time, as the player's are.
       const int refPerCh = std::max(1, int((handed + 15) / 16));
       const double lavc = LibavcodecPerFrame(refPerCh, true, step != 1);
+      if (round < 0) continue;
       const double refFrames = 16.0 * refPerCh;
       char note[96] = "";
       if (step == 1) {
