@@ -279,6 +279,33 @@ std::vector<uint8_t> Wire(uint16_t command, const std::vector<uint8_t>& payload,
   return out;
 }
 
+// A connection on one end of a socket pair, with a fake clock and no pauses
+// after commands; the test writes the recorder's messages to the other end
+// (`peer`) and reads what the client sent there.
+struct WiredNet {
+  fakes::NetOwner owner;
+  FakeClock clock;
+  HandNet net{&owner};
+  int peer = -1;
+
+  WiredNet() {
+    net.Live().SetStopPauses(0, 0);
+    net.Player().SetClock(&clock);
+    net.Player().SetCommandPauses(0, 0, 0);
+  }
+  ~WiredNet() {
+    net.DestroyWindow();
+    if (peer >= 0) ::close(peer);
+  }
+  bool Connect() {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv) != 0) return false;
+    fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
+    peer = sv[1];
+    return net.AdoptSocket(sv[0]);
+  }
+};
+
 // A playback frame message of channel 0 at `sec` seconds.
 std::vector<uint8_t> PlayFrameAt(uint32_t sec) {
   FrameRecordHeader h;
@@ -291,22 +318,17 @@ std::vector<uint8_t> PlayFrameAt(uint32_t sec) {
 }
 
 TEST(RemotePlayPacing, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
-  fakes::NetOwner owner;
-  HandNet net(&owner);
-  net.Live().SetStopPauses(0, 0);
-  FakeClock clock;
-  net.Player().SetClock(&clock);
-  net.Player().SetCommandPauses(0, 0, 0);
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
-  ASSERT_TRUE(net.AdoptSocket(sv[0]));
+  WiredNet wired;
+  ASSERT_TRUE(wired.Connect());
+  HandNet& net = wired.net;
+  FakeClock& clock = wired.clock;
+  const int peer = wired.peer;
   std::vector<uint8_t> bytes = Wire(PLAY_ON_ACK, {});
   for (uint32_t sec : {1000u, 1001u, 1051u, 1052u}) {
     const auto f = PlayFrameAt(sec);
     bytes.insert(bytes.end(), f.begin(), f.end());
   }
-  ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
   ASSERT_TRUE(net.ReceiveMessage());  // the answer
   ASSERT_TRUE(net.Session().IsRemotePlayOn());
   std::vector<int64_t> waits;
@@ -319,8 +341,6 @@ TEST(RemotePlayPacing, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
   // after three seconds and the clock restarts there: its neighbour waits a
   // second again.
   EXPECT_EQ(waits, (std::vector<int64_t>{100, 1000, 3001, 1000}));
-  net.DestroyWindow();
-  ::close(sv[1]);
 }
 
 // The PLAY_CH_SET values among the messages waiting on `fd`.
@@ -340,23 +360,17 @@ std::vector<uint32_t> CreditsOnWire(int fd) {
 }
 
 TEST(RemotePlayPacing, TheRunningCreditGoesOutWithoutHoldingTheReceiveThread) {
-  fakes::NetOwner owner;
-  HandNet net(&owner);
-  net.Live().SetStopPauses(0, 0);
-  FakeClock clock;
-  net.Player().SetClock(&clock);
-  net.Player().SetCommandPauses(0, 0, 0);
-  int sv[2];
-  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-  fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
-  ASSERT_TRUE(net.AdoptSocket(sv[0]));
+  WiredNet wired;
+  ASSERT_TRUE(wired.Connect());
+  HandNet& net = wired.net;
+  const int peer = wired.peer;
   // The answer, then 49 frames of one second: the 49th brings the renewal.
   std::vector<uint8_t> bytes = Wire(PLAY_ON_ACK, {});
   for (int i = 0; i < int(kCreditRun) + 1; ++i) {
     const auto f = PlayFrameAt(1000);
     bytes.insert(bytes.end(), f.begin(), f.end());
   }
-  ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+  ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
   ASSERT_TRUE(net.ReceiveMessage());
   ASSERT_TRUE(net.Session().IsRemotePlayOn());
   // Commands now pause for twenty seconds after each send; continuous play
@@ -366,10 +380,8 @@ TEST(RemotePlayPacing, TheRunningCreditGoesOutWithoutHoldingTheReceiveThread) {
   const auto began = std::chrono::steady_clock::now();
   for (int i = 0; i < int(kCreditRun) + 1; ++i) ASSERT_TRUE(net.ReceiveMessage()) << i;
   EXPECT_LT(std::chrono::steady_clock::now() - began, 10s);
-  EXPECT_EQ(CreditsOnWire(sv[1]), (std::vector<uint32_t>{kCreditStart, kCreditRun}));
+  EXPECT_EQ(CreditsOnWire(peer), (std::vector<uint32_t>{kCreditStart, kCreditRun}));
   net.Player().SetCommandPauses(0, 0, 0);
-  net.DestroyWindow();
-  ::close(sv[1]);
 }
 
 // The recorder's end of its credit (PLAY_DATA_FINISH) while a resume looks
@@ -390,37 +402,29 @@ TEST(RemotePlayCredits, AnEndWhileResumingBringsOneFrameOnlyInStepMode) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    fakes::NetOwner owner;
-    HandNet net(&owner);
-    net.Live().SetStopPauses(0, 0);
-    FakeClock clock;
-    net.Player().SetClock(&clock);
-    net.Player().SetCommandPauses(0, 0, 0);
-    int sv[2];
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sv), 0);
-    fcntl(sv[0], F_SETFL, fcntl(sv[0], F_GETFL) | O_NONBLOCK);
-    ASSERT_TRUE(net.AdoptSocket(sv[0]));
+    WiredNet wired;
+    ASSERT_TRUE(wired.Connect());
+    HandNet& net = wired.net;
+    const int peer = wired.peer;
     std::vector<uint8_t> bytes = Wire(PLAY_ON_ACK, {});
     const auto shown = PlayFrameAt(1001);
     bytes.insert(bytes.end(), shown.begin(), shown.end());
-    ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     ASSERT_TRUE(net.ReceiveMessage());
     ASSERT_TRUE(net.ReceiveMessage());
     ASSERT_EQ(net.Player().FramesReceived(), 1u);
     net.Player().Control(kPlayPause);
     net.Player().Control(c.command);
     ASSERT_EQ(net.Player().Progress().State(), kPlayResuming);
-    CreditsOnWire(sv[1]);  // what the commands sent
+    CreditsOnWire(peer);  // what the commands sent
     bytes = PlayFrameAt(c.frameSec);
     const auto end = Wire(PLAY_DATA_FINISH, {});
     bytes.insert(bytes.end(), end.begin(), end.end());
-    ASSERT_EQ(::send(sv[1], bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+    ASSERT_EQ(::send(peer, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
     ASSERT_TRUE(net.ReceiveMessage());
     ASSERT_TRUE(net.ReceiveMessage());
     EXPECT_EQ(net.Player().Progress().State(), kPlayResuming);
-    EXPECT_EQ(CreditsOnWire(sv[1]), c.credits);
-    net.DestroyWindow();
-    ::close(sv[1]);
+    EXPECT_EQ(CreditsOnWire(peer), c.credits);
   }
 }
 
