@@ -441,6 +441,7 @@ void BM_LocalPlay16D1(benchmark::State& state) {
       CLocalPlayThread player(nullptr);
       player.SetPlayList(&list);
       player.SetSink(host.get());
+      player.SetAheadSink(host.get());
       shown.Reset();
       shown.counting = true;
       const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);

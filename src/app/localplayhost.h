@@ -46,7 +46,7 @@ struct LocalPlayHostSetup {
   CVideoThread::DecoderFactory decoders;
 };
 
-class CLocalPlayHost : public ILocalPlaySink, public IVideoHost {
+class CLocalPlayHost : public ILocalPlaySink, public IAheadSink, public IVideoHost {
  public:
   explicit CLocalPlayHost(LocalPlayHostSetup setup);
   ~CLocalPlayHost() override;
@@ -66,7 +66,8 @@ class CLocalPlayHost : public ILocalPlaySink, public IVideoHost {
   // ILocalPlaySink (the player's readers).
   void QueueFrame(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec) override;
   int QueuedFrames(int channel) override;
-  bool DecodesAhead() override { return true; }
+
+  // IAheadSink (the player's reader).
   void QueueAhead(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) override;
   // Shown with the playback clock's time, as a picture decoded now would be.
   void ShowQueued(int channel, uint32_t token) override {

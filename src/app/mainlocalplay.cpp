@@ -126,6 +126,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   auto* player = new CLocalPlayThread(this);
   player->SetPlayList(&m_PlayNodes);
   player->SetSink(m_pLocalHost.get());
+  player->SetAheadSink(m_pLocalHost.get());
   if (!player->Start()) {
     m_dlg.RemotePlay().DestroySubBar();
     delete player;

@@ -253,8 +253,8 @@ void CLocalPlayThread::PlayLoop() {
   bool needOpen = true;
   bool seekLanding = false;
   IPlayClock& clock = *m_pClockSource;
-  CReadAhead ahead(m_pSink);
-  const bool aheadSink = m_pSink->DecodesAhead();
+  CReadAhead ahead(m_pAheadSink);
+  const bool aheadSink = m_pAheadSink != nullptr;
   int64_t shownMs = 0;  // the time of the frame shown last
 
   auto fullReset = [&](PlayNode* n) {

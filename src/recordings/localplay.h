@@ -13,6 +13,7 @@
 #include "net/netowner.h"
 #include "net/recformat.h"
 #include "recordings/localsound.h"
+#include "recordings/readahead.h"
 #include "recordings/usbbackup.h"
 #include "util/frameinfo.h"
 
@@ -69,18 +70,6 @@ class ILocalPlaySink {
   virtual void QueueFrame(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec) = 0;
   // Frames waiting in a channel's decoding queue.
   virtual int QueuedFrames(int channel) = 0;
-  // Decoding ahead at normal speed: a sink that holds decoded pictures until
-  // they are shown says so. The reader then sends frames a little before
-  // their time with QueueAhead (`token`, never 0, names the frame) and, when
-  // it would have queued a frame otherwise, shows its picture with
-  // ShowQueued or passes over it with DropQueued; it drops what it holds on
-  // a reverse, a step back, a seek and a stop.
-  virtual bool DecodesAhead() { return false; }
-  virtual void QueueAhead(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) {
-    (void)info, (void)data, (void)n, (void)codec, (void)token;
-  }
-  virtual void ShowQueued(int channel, uint32_t token) { (void)channel, (void)token; }
-  virtual void DropQueued(int channel, uint32_t token) { (void)channel, (void)token; }
   // The channels whose panes are shown.
   virtual uint16_t ShownMask() = 0;
   // The playback clock's time (recorder seconds).
@@ -134,6 +123,9 @@ class CLocalPlayThread {
   // is the steady one.
   void SetPlayList(CPlayList* list) { m_pList = list; }
   void SetSink(ILocalPlaySink* sink) { m_pSink = sink; }
+  // With an ahead sink (set before Start) the reader decodes ahead at
+  // normal speed; the other frames still go to the sink.
+  void SetAheadSink(IAheadSink* sink) { m_pAheadSink = sink; }
   void SetClock(IPlayClock* clock);
 
   // Starts the reader on the play list's cursor (state forward, speed 0:
@@ -190,6 +182,7 @@ class CLocalPlayThread {
 
   CPlayList* m_pList = nullptr;
   ILocalPlaySink* m_pSink = nullptr;
+  IAheadSink* m_pAheadSink = nullptr;
   IPlayClock* m_pClockSource = nullptr;
   std::unique_ptr<IPlayClock> m_ownClock;
 

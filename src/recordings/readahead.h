@@ -18,7 +18,19 @@
 
 namespace vidarc {
 
-class ILocalPlaySink;
+// A sink that decodes ahead at normal speed: it holds each decoded picture
+// until the reader shows it. The reader sends frames a little before their
+// time with QueueAhead (`token`, never 0, names the frame) and, when it
+// would have queued a frame otherwise, shows its picture with ShowQueued or
+// passes over it with DropQueued; it drops what it holds on a reverse, a
+// step back, a seek and a stop. The player's reader calls every method.
+class IAheadSink {
+ public:
+  virtual ~IAheadSink() = default;
+  virtual void QueueAhead(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) = 0;
+  virtual void ShowQueued(int channel, uint32_t token) = 0;
+  virtual void DropQueued(int channel, uint32_t token) = 0;
+};
 
 class CReadAhead {
  public:
@@ -35,7 +47,7 @@ class CReadAhead {
     int mark = 0;       // its watermark mark as read: 0 none, 1 whole, 2 changed
   };
 
-  explicit CReadAhead(ILocalPlaySink* sink) : m_pSink(sink) {}
+  explicit CReadAhead(IAheadSink* sink) : m_pSink(sink) {}
 
   // Sends the frame to its decoding thread (held there) and keeps it.
   void Send(const FrameInfo& info, uint32_t at, int mark, const uint8_t* data, size_t n, RecCodec codec);
@@ -56,7 +68,7 @@ class CReadAhead {
   bool NeedsRefill(int64_t shownMs) const { return LeadMs(shownMs) < kRefillMs; }
 
  private:
-  ILocalPlaySink* m_pSink;
+  IAheadSink* m_pSink;
   std::deque<Frame> m_frames;
   uint32_t m_nextToken = 0;
 };

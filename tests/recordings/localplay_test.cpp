@@ -688,14 +688,13 @@ TEST_F(Player, ANodeThatCannotBeReadEndsTheReader) {
 // A sink whose pictures are decoded ahead: the frames sent ahead are kept by
 // token and count as shown, with the clock's tick then, when the reader
 // shows them; those it passes over or gives up are dropped.
-class AheadSink : public Sink {
+class AheadSink : public Sink, public IAheadSink {
  public:
   using Sink::Sink;
   struct Sent {
     Shown frame;
     int64_t sentTick;
   };
-  bool DecodesAhead() override { return true; }
   void QueueAhead(const FrameInfo& fi, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) override {
     std::lock_guard<std::mutex> l(lock);
     EXPECT_NE(token, 0u);
@@ -788,6 +787,7 @@ Played PlayScript(const TempDir& dir, bool ahead, const Script& sc) {
   CLocalPlayThread player(nullptr);
   player.SetPlayList(&list);
   player.SetSink(sink.get());
+  if (ahead) player.SetAheadSink(static_cast<AheadSink*>(sink.get()));
   player.SetClock(&clock);
   EXPECT_TRUE(player.Start());
   std::atomic<bool> fired{false};
