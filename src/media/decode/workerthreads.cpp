@@ -1,5 +1,7 @@
 #include "media/decode/workerthreads.h"
 
+#include <algorithm>
+
 namespace vidarc {
 
 // A parked thread and the loop it is given. All fields are the pool's,
@@ -109,7 +111,7 @@ CTurnThreads::~CTurnThreads() {
   {
     std::lock_guard<std::mutex> g(m_lock);
     m_quit = true;
-    m_wake.notify_all();
+    for (Sleeper* s : m_sleepers) s->wake.notify_one();
     m_watchWake.notify_all();
   }
   for (auto& t : m_threads) t.join();
@@ -177,15 +179,22 @@ void CTurnThreads::Detach(Worker& w) {
 // begin; the watcher (Watch) covers turns that hold their threads while
 // nothing else arrives.
 void CTurnThreads::WakeIfNeeded() {
-  const size_t free = m_threads.size() - m_sleeping - (m_watching ? 1 : 0) - m_inTurns + m_woken;
+  const size_t free = m_threads.size() - m_sleepers.size() - (m_watching ? 1 : 0) - m_inTurns;
   if (m_ready.size() <= free) return;
   if (m_inTurns > 0 && !FrontIsLate()) return;
-  if (m_sleeping > m_woken) {
-    ++m_woken;
-    m_wake.notify_one();
-  } else if (m_watching) {
-    m_watchWake.notify_one();
-  }
+  if (!WakeOne() && m_watching) m_watchWake.notify_one();
+}
+
+// Under the lock. The thread that went to sleep last is woken: its
+// processor's caches are the warmest, and the work stays on as few threads
+// as keep up with it (a condition variable wakes the longest sleeper).
+bool CTurnThreads::WakeOne() {
+  if (m_sleepers.empty()) return false;
+  Sleeper* s = m_sleepers.back();
+  m_sleepers.pop_back();
+  s->woken = true;
+  s->wake.notify_one();
+  return true;
 }
 
 bool CTurnThreads::FrontIsLate() const {
@@ -195,15 +204,15 @@ bool CTurnThreads::FrontIsLate() const {
 // Under the lock, by a thread with nothing to take. While workers are
 // attached one sleeping thread is the watcher; the others sleep until they
 // are woken.
-void CTurnThreads::Sleep(std::unique_lock<std::mutex>& g) {
+void CTurnThreads::Sleep(std::unique_lock<std::mutex>& g, Sleeper& self) {
   if (!m_watching && m_attached > 0) {
     Watch(g);
     return;
   }
-  ++m_sleeping;
-  m_wake.wait(g);
-  --m_sleeping;
-  if (m_woken) --m_woken;
+  self.woken = false;
+  m_sleepers.push_back(&self);
+  self.wake.wait(g, [&] { return self.woken || m_quit; });
+  if (!self.woken) m_sleepers.erase(std::find(m_sleepers.begin(), m_sleepers.end(), &self));
 }
 
 // The watcher looks at the list every kBacklogWait and leaves to work when
@@ -219,18 +228,16 @@ void CTurnThreads::Watch(std::unique_lock<std::mutex>& g) {
     if (!m_ready.empty() && (m_inTurns == 0 || FrontIsLate())) break;
   }
   m_watching = false;
-  if (!m_ready.empty() && m_sleeping > m_woken) {
-    ++m_woken;
-    m_wake.notify_one();
-  }
+  if (!m_ready.empty()) WakeOne();
 }
 
 void CTurnThreads::Serve() {
+  Sleeper self;
   std::unique_lock<std::mutex> g(m_lock);
   for (;;) {
     if (m_ready.empty()) {
       if (m_quit) return;
-      Sleep(g);
+      Sleep(g, self);
       continue;
     }
     Worker* w = m_ready.front().worker;

@@ -171,22 +171,27 @@ class CTurnThreads : public IWorkerThreads {
   // caches: about 8 % less processor time per picture than 4 ms).
   static constexpr std::chrono::milliseconds kBacklogWait{15};
 
+  // A pool thread's own wake-up, while it sleeps.
+  struct Sleeper {
+    std::condition_variable wake;
+    bool woken = false;  // taken off the list by a waker
+  };
+
   void Serve();
   void WakeIfNeeded();
+  bool WakeOne();
   bool FrontIsLate() const;
-  void Sleep(std::unique_lock<std::mutex>& g);
+  void Sleep(std::unique_lock<std::mutex>& g, Sleeper& self);
   void Watch(std::unique_lock<std::mutex>& g);
 
   const size_t m_maxThreads;
   mutable std::mutex m_lock;
-  std::condition_variable m_wake;        // workers ready, the pool's end
   std::condition_variable m_watchWake;   // the watcher's; the pool's end
   std::condition_variable m_turnEnded;   // Detach waits on it
   std::deque<ReadyEntry> m_ready;
   std::vector<std::thread> m_threads;
   size_t m_attached = 0;
-  size_t m_sleeping = 0;  // threads waiting on m_wake (not the watcher)
-  size_t m_woken = 0;     // of those, woken and not yet running
+  std::vector<Sleeper*> m_sleepers;  // threads asleep (not the watcher), the latest last
   size_t m_inTurns = 0;   // threads in a worker's turn
   bool m_watching = false;  // a thread is in Watch
   uint64_t m_turns = 0;
