@@ -186,8 +186,8 @@ const std::vector<ChannelStream>& Streams() {
   return streams;
 }
 
-// libavcodec alone over every channel's loop `passes` times, on this thread,
-// with the settings of the decoder library (one thread, low delay):
+// libavcodec alone over every channel's loop `passes` times, on this thread
+// touring the processors (benchrig::CpuTour), with the settings of the decoder library (one thread, low delay):
 // processor seconds per frame. Interleaved: frame i of every channel, then
 // frame i + 1, as the sixteen streams arrive (each picture's references are
 // then out of the caches, as in the client); else channel after channel.
@@ -207,6 +207,7 @@ double LibavcodecPerFrame(int passes, bool interleaved, int64_t* framesOut = nul
     first[c].insert(first[c].end(), streams[c].frames[0].begin(), streams[c].frames[0].end());
   }
   int64_t frames = 0;
+  benchrig::CpuTour tour;
   auto decode = [&](int c, int pass, size_t i) {
     const auto& d = (pass == 0 && i == 0) ? first[c] : streams[c].frames[i];
     packet->data = const_cast<uint8_t*>(d.data());
@@ -217,6 +218,7 @@ double LibavcodecPerFrame(int passes, bool interleaved, int64_t* framesOut = nul
       ++frames;
       av_frame_unref(frame);
     }
+    tour.Step();
   };
   const double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   if (interleaved) {

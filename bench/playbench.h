@@ -12,6 +12,7 @@ extern "C" {
 }
 
 #include "h264camera.h"
+#include "rounds.h"
 #include "media/display/screenwndcore.h"
 
 namespace playbench {
@@ -64,9 +65,10 @@ inline const std::vector<Loop>& CameraLoops() {
   return loops;
 }
 
-// libavcodec alone on `frames` frames of every channel's loop, one thread,
-// the decoder library's settings (one thread, low delay), the channels
-// interleaved as they are played: processor seconds per frame. With
+// libavcodec alone on `frames` frames of every channel's loop, one thread
+// touring the processors (benchrig::CpuTour), the decoder library's settings
+// (one thread, low delay), the channels interleaved as they are played:
+// processor seconds per frame. With
 // `countOpening` the opening of the sixteen decoders counts too (for a
 // client whose measured time includes opening its own). With `keysOnly`
 // each channel's frames are its loop's key frames in turn (what the fast
@@ -82,6 +84,7 @@ inline double LibavcodecPerFrame(int frames, bool countOpening, bool keysOnly = 
   for (size_t c = 0; c < 16; ++c)
     for (size_t i = 0; i < loops[c].frames.size(); ++i)
       if (!keysOnly || loops[c].key[i]) order[c].push_back(i);
+  benchrig::CpuTour tour;
   double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
   for (auto& c : ctx) {
     c = avcodec_alloc_context3(codec);
@@ -103,6 +106,7 @@ inline double LibavcodecPerFrame(int frames, bool countOpening, bool keysOnly = 
         ++decoded;
         av_frame_unref(frame);
       }
+      tour.Step();
     }
   const double seconds = CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - t0;
   for (auto& c : ctx) avcodec_free_context(&c);

@@ -14,10 +14,15 @@
 //
 // Each round prints one line; the end prints the counters and one line
 // beginning "summary " that scripts/bench-decode.sh collects.
+//
+// The reference tours the processors (CpuTour): VIDARC_REF_TOUR=0 leaves it
+// wherever the scheduler puts it.
 #include <benchmark/benchmark.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -69,6 +74,59 @@ inline Spread SpreadOf(std::vector<double> v) {
   s.q3 = Quantile(v, 0.75);
   return s;
 }
+
+// The reference's thread in turn on every processor this process may use.
+// On a shared machine (a virtual one above all) the processors differ in
+// speed by a fifth or more, from one another and from minute to minute; a
+// lone busy thread stays on one of them for its whole turn, while the
+// client's threads spread over all of them. A reference left in one place
+// measures that processor's luck, and the median of the rounds then favours
+// the fast processors over the mean that the client pays. Step() is called
+// once per packet decoded; every `every` steps the thread moves on to the
+// next processor of the process's set. The set is put back at the end.
+class CpuTour {
+ public:
+  explicit CpuTour(int every = 64) : m_every(every) {
+    const char* off = std::getenv("VIDARC_REF_TOUR");
+    if ((off && std::atoi(off) == 0) || sched_getaffinity(0, sizeof m_saved, &m_saved) != 0) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &m_saved)) m_cpus.push_back(cpu);
+    if (m_cpus.size() < 2) {
+      m_cpus.clear();
+      return;
+    }
+    // Each tour starts one processor further on, so that the rounds do not
+    // all begin on the same one.
+    static int start = 0;
+    m_at = size_t(start++) % m_cpus.size();
+    MoveTo(m_cpus[m_at]);
+  }
+  ~CpuTour() {
+    if (!m_cpus.empty()) sched_setaffinity(0, sizeof m_saved, &m_saved);
+  }
+  CpuTour(const CpuTour&) = delete;
+  CpuTour& operator=(const CpuTour&) = delete;
+
+  void Step() {
+    if (m_cpus.empty() || ++m_steps % m_every != 0) return;
+    m_at = (m_at + 1) % m_cpus.size();
+    MoveTo(m_cpus[m_at]);
+  }
+
+ private:
+  static void MoveTo(int cpu) {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+  }
+
+  int m_every;
+  int64_t m_steps = 0;
+  size_t m_at = 0;
+  cpu_set_t m_saved{};
+  std::vector<int> m_cpus;
+};
 
 // The number of rounds: `own` (a benchmark's variable) if set, else
 // VIDARC_ROUNDS, else five.
