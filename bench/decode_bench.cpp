@@ -7,7 +7,8 @@
 // YUV mode): the median over VIDARC_ROUNDS rounds (default 5;
 // VIDARC_DECODE_ROUNDS for this program alone) of our processor time per
 // frame over libavcodec's, each round our path then libavcodec on the same
-// packets VIDARC_DECODE_PASSES times over the stream (default 20), with
+// packets VIDARC_DECODE_PASSES times over the stream (default 20), every
+// thread of a round on the same processor and the rounds on each in turn, with
 // cpu_ratio_min, _max and _iqr for the spread and the load average at the
 // start and the end; every round prints a line, the run a "summary" line.
 // The other benchmarks run one after the other and print
@@ -387,9 +388,14 @@ void BM_PairedRatio(benchmark::State& state) {
   const int passes = EnvPassCount();
   const int rounds = benchrig::RoundCount("VIDARC_DECODE_ROUNDS");
   benchrig::Rounds log(std::string("decode yuv:") + (yuv ? "1" : "0"));
+  // Our decoding thread and libavcodec's each stay on one processor for as
+  // long as they run; on a shared machine processors differ in speed, so
+  // each round has both on the same one, and the rounds go round them.
+  benchrig::RoundProcessor processor;
   for (auto _ : state) {
     double ourAll = 0;
     for (int round = 0; round < rounds; ++round) {
+      processor.Next();
       int64_t ourFrames = 0, refFrames = 0;
       const double t0 = ProcessCpuSeconds();
       for (int p = 0; p < passes; ++p) ourFrames += ours.Pass(s);

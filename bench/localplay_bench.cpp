@@ -425,7 +425,9 @@ void BM_LocalPlay16D1(benchmark::State& state) {
   for (auto _ : state) {
     double totalWall = 0;
     // Round -1 warms up.
+    benchrig::RoundProcessor processor(benchrig::RoundCpuWanted());
     for (int round = -1; round < rounds && !failed; ++round) {
+      processor.Next();  // the player's threads start on it
       LocalPlayHostSetup hs;
       hs.display = &core;
       hs.h264 = h264;

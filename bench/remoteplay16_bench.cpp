@@ -197,8 +197,13 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   std::vector<double> walls;
   uint64_t received = 0, handedAll = 0;
   double wallAll = 0;
+  benchrig::RoundProcessor processor(benchrig::RoundCpuWanted());
   for (auto _ : state) {
     for (int round = 0; round < rounds && !failed; ++round) {
+      if (benchrig::RoundCpuWanted()) {
+        processor.Next();
+        RunEvents(500);  // the threads settle on their processor
+      }
       const uint64_t r0 = net->Player().FramesReceived();
       const uint64_t h0 = shown.handed.load();
       const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);

@@ -18,6 +18,7 @@
 // The reference tours the processors (CpuTour): VIDARC_REF_TOUR=0 leaves it
 // wherever the scheduler puts it.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -124,6 +125,59 @@ class CpuTour {
   int m_every;
   int64_t m_steps = 0;
   size_t m_at = 0;
+  cpu_set_t m_saved{};
+  std::vector<int> m_cpus;
+};
+
+// For a client of one working thread measured against one reference
+// thread: each round puts every thread of the process on one processor of
+// its set, the next round on the next, so that both sides of a round run on
+// the same processor and the rounds visit all of them. Off with
+// VIDARC_REF_TOUR=0, as the tour; the set is put back at the end. The
+// sixteen-channel benchmarks do the same with VIDARC_ROUND_CPU=1 (their
+// client's threads then share one processor; its time per frame fits).
+inline bool RoundCpuWanted() {
+  const char* on = std::getenv("VIDARC_ROUND_CPU");
+  return on && std::atoi(on) != 0;
+}
+
+class RoundProcessor {
+ public:
+  // `wanted` false: nothing is moved.
+  explicit RoundProcessor(bool wanted = true) {
+    const char* off = std::getenv("VIDARC_REF_TOUR");
+    if (!wanted || (off && std::atoi(off) == 0) || sched_getaffinity(0, sizeof m_saved, &m_saved) != 0) return;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+      if (CPU_ISSET(cpu, &m_saved)) m_cpus.push_back(cpu);
+    if (m_cpus.size() < 2) m_cpus.clear();
+  }
+  ~RoundProcessor() {
+    if (!m_cpus.empty()) SetAll(m_saved);
+  }
+  RoundProcessor(const RoundProcessor&) = delete;
+  RoundProcessor& operator=(const RoundProcessor&) = delete;
+
+  // Called at the start of each round.
+  void Next() {
+    if (m_cpus.empty()) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(m_cpus[m_round++ % m_cpus.size()], &one);
+    SetAll(one);
+  }
+
+ private:
+  static void SetAll(const cpu_set_t& set) {
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks) return;
+    while (const dirent* e = readdir(tasks)) {
+      const int tid = std::atoi(e->d_name);
+      if (tid > 0) sched_setaffinity(tid, sizeof set, &set);
+    }
+    closedir(tasks);
+  }
+
+  size_t m_round = 0;
   cpu_set_t m_saved{};
   std::vector<int> m_cpus;
 };

@@ -2,7 +2,8 @@
 # The decode benchmarks one after the other, each the client beside
 # libavcodec alone on the same packets in interleaved rounds, then one
 # summary line per benchmark: the median ratio of processor time per frame,
-# its spread and the load average at the start and the end.
+# its spread and the load average at the start and the end. libavcodec's
+# thread tours the processors it may use (bench/rounds.h, CpuTour).
 #
 # Configures and builds a Release folder of its own (build-bench, or
 # VIDARC_BENCH_DIR), then runs bench_decode (the paired rounds), bench_live16
