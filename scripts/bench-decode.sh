@@ -2,8 +2,9 @@
 # The decode benchmarks one after the other, each the client beside
 # libavcodec alone on the same packets in interleaved rounds, then one
 # summary line per benchmark: the median ratio of processor time per frame,
-# its spread and the load average at the start and the end. libavcodec's
-# thread tours the processors it may use (bench/rounds.h, CpuTour).
+# its spread and the load average at the start and the end. Each round runs
+# on one processor, both sides, and the rounds go round the processors
+# (VIDARC_ROUND_CPU, bench/rounds.h).
 #
 # Configures and builds a Release folder of its own (build-bench, or
 # VIDARC_BENCH_DIR), then runs bench_decode (the paired rounds), bench_live16
@@ -29,6 +30,7 @@ cmake --build "$build" -j "$jobs" --target "${benches[@]}"
 mkdir -p "$logs"
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 export VIDARC_LIVE_CAMERA="${VIDARC_LIVE_CAMERA:-1}"
+export VIDARC_ROUND_CPU="${VIDARC_ROUND_CPU:-1}"
 
 # The benchmarks of each program that pair the client with libavcodec.
 filter_of() {
