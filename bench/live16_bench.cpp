@@ -414,10 +414,7 @@ void BM_Live16D1(benchmark::State& state) {
   benchrig::RoundProcessor processor(benchrig::RoundCpuWanted());
   for (auto _ : state) {
     for (int round = 0; round < rounds; ++round) {
-      if (benchrig::RoundCpuWanted()) {
-        processor.Next();
-        RunEvents(500);  // the threads settle on their processor
-      }
+      if (processor.Next()) RunEvents(500);  // the threads settle on their processor
       const size_t handed0 = probe.Collect().handed;
       const double r0 = ProcessCpuOf(recorder.Pid());
       const auto w0 = Clock::now();

@@ -200,10 +200,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   benchrig::RoundProcessor processor(benchrig::RoundCpuWanted());
   for (auto _ : state) {
     for (int round = 0; round < rounds && !failed; ++round) {
-      if (benchrig::RoundCpuWanted()) {
-        processor.Next();
-        RunEvents(500);  // the threads settle on their processor
-      }
+      if (processor.Next()) RunEvents(500);  // the threads settle on their processor
       const uint64_t r0 = net->Player().FramesReceived();
       const uint64_t h0 = shown.handed.load();
       const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);

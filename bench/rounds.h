@@ -85,17 +85,23 @@ inline Spread SpreadOf(std::vector<double> v) {
 // the fast processors over the mean that the client pays. Step() is called
 // once per packet decoded; every `every` steps the thread moves on to the
 // next processor of the process's set. The set is put back at the end.
+//
+// The processors to go round: those of this thread's set (kept in `saved`
+// to be put back), none where there are fewer than two or VIDARC_REF_TOUR=0.
+inline std::vector<int> ProcessorsToVisit(cpu_set_t* saved) {
+  const char* off = std::getenv("VIDARC_REF_TOUR");
+  std::vector<int> cpus;
+  if ((off && std::atoi(off) == 0) || sched_getaffinity(0, sizeof *saved, saved) != 0) return cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, saved)) cpus.push_back(cpu);
+  if (cpus.size() < 2) cpus.clear();
+  return cpus;
+}
+
 class CpuTour {
  public:
-  explicit CpuTour(int every = 64) : m_every(every) {
-    const char* off = std::getenv("VIDARC_REF_TOUR");
-    if ((off && std::atoi(off) == 0) || sched_getaffinity(0, sizeof m_saved, &m_saved) != 0) return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &m_saved)) m_cpus.push_back(cpu);
-    if (m_cpus.size() < 2) {
-      m_cpus.clear();
-      return;
-    }
+  explicit CpuTour(int every = 64) : m_every(every), m_cpus(ProcessorsToVisit(&m_saved)) {
+    if (m_cpus.empty()) return;
     // Each tour starts one processor further on, so that the rounds do not
     // all begin on the same one.
     static int start = 0;
@@ -145,11 +151,7 @@ class RoundProcessor {
  public:
   // `wanted` false: nothing is moved.
   explicit RoundProcessor(bool wanted = true) {
-    const char* off = std::getenv("VIDARC_REF_TOUR");
-    if (!wanted || (off && std::atoi(off) == 0) || sched_getaffinity(0, sizeof m_saved, &m_saved) != 0) return;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
-      if (CPU_ISSET(cpu, &m_saved)) m_cpus.push_back(cpu);
-    if (m_cpus.size() < 2) m_cpus.clear();
+    if (wanted) m_cpus = ProcessorsToVisit(&m_saved);
   }
   ~RoundProcessor() {
     if (!m_cpus.empty()) SetAll(m_saved);
@@ -157,13 +159,14 @@ class RoundProcessor {
   RoundProcessor(const RoundProcessor&) = delete;
   RoundProcessor& operator=(const RoundProcessor&) = delete;
 
-  // Called at the start of each round.
-  void Next() {
-    if (m_cpus.empty()) return;
+  // Called at the start of each round; false where nothing moves.
+  bool Next() {
+    if (m_cpus.empty()) return false;
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(m_cpus[m_round++ % m_cpus.size()], &one);
     SetAll(one);
+    return true;
   }
 
  private:
