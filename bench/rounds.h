@@ -15,8 +15,9 @@
 // Each round prints one line; the end prints the counters and one line
 // beginning "summary " that scripts/bench-decode.sh collects.
 //
-// The reference tours the processors (CpuTour): VIDARC_REF_TOUR=0 leaves it
-// wherever the scheduler puts it.
+// The processors of a shared machine differ in speed, so where a side runs
+// is part of what it measures: RoundProcessor puts both sides of a round on
+// one processor, CpuTour moves the reference over them all (below).
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <sched.h>
@@ -76,16 +77,6 @@ inline Spread SpreadOf(std::vector<double> v) {
   return s;
 }
 
-// The reference's thread in turn on every processor this process may use.
-// On a shared machine (a virtual one above all) the processors differ in
-// speed by a fifth or more, from one another and from minute to minute; a
-// lone busy thread stays on one of them for its whole turn, while the
-// client's threads spread over all of them. A reference left in one place
-// measures that processor's luck, and the median of the rounds then favours
-// the fast processors over the mean that the client pays. Step() is called
-// once per packet decoded; every `every` steps the thread moves on to the
-// next processor of the process's set. The set is put back at the end.
-//
 // The processors to go round: those of this thread's set (kept in `saved`
 // to be put back), none where there are fewer than two or VIDARC_REF_TOUR=0.
 inline std::vector<int> ProcessorsToVisit(cpu_set_t* saved) {
@@ -98,6 +89,22 @@ inline std::vector<int> ProcessorsToVisit(cpu_set_t* saved) {
   return cpus;
 }
 
+inline cpu_set_t OneProcessor(int cpu) {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(cpu, &one);
+  return one;
+}
+
+// The reference's thread in turn on every processor this process may use.
+// On a shared machine (a virtual one above all) the processors differ in
+// speed by a fifth or more, from one another and from minute to minute; a
+// lone busy thread stays on one of them for its whole turn, while the
+// client's threads spread over all of them. A reference left in one place
+// measures that processor's luck, and the median of the rounds then favours
+// the fast processors over the mean that the client pays. Step() is called
+// once per packet decoded; every `every` steps the thread moves on to the
+// next processor of the process's set. The set is put back at the end.
 class CpuTour {
  public:
   explicit CpuTour(int every = 64) : m_every(every), m_cpus(ProcessorsToVisit(&m_saved)) {
@@ -122,9 +129,7 @@ class CpuTour {
 
  private:
   static void MoveTo(int cpu) {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(cpu, &one);
+    const cpu_set_t one = OneProcessor(cpu);
     sched_setaffinity(0, sizeof one, &one);
   }
 
@@ -135,18 +140,20 @@ class CpuTour {
   std::vector<int> m_cpus;
 };
 
-// For a client of one working thread measured against one reference
-// thread: each round puts every thread of the process on one processor of
-// its set, the next round on the next, so that both sides of a round run on
-// the same processor and the rounds visit all of them. Off with
-// VIDARC_REF_TOUR=0, as the tour; the set is put back at the end. The
-// sixteen-channel benchmarks do the same with VIDARC_ROUND_CPU=1 (their
-// client's threads then share one processor; its time per frame fits).
+// Whether the sixteen-channel benchmarks run each round on one processor
+// (VIDARC_ROUND_CPU=1; scripts/bench-decode.sh sets it). Their client's
+// threads then share that processor; at normal speed they need about a
+// third of it.
 inline bool RoundCpuWanted() {
   const char* on = std::getenv("VIDARC_ROUND_CPU");
   return on && std::atoi(on) != 0;
 }
 
+// Each round puts every thread of the process on one processor of its set,
+// the next round on the next, so that both sides of a round run on the same
+// processor under the same load and the rounds visit all of them. Threads
+// started later inherit it. Off with VIDARC_REF_TOUR=0, as the tour; the
+// set is put back at the end.
 class RoundProcessor {
  public:
   // `wanted` false: nothing is moved.
@@ -162,10 +169,7 @@ class RoundProcessor {
   // Called at the start of each round; false where nothing moves.
   bool Next() {
     if (m_cpus.empty()) return false;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(m_cpus[m_round++ % m_cpus.size()], &one);
-    SetAll(one);
+    SetAll(OneProcessor(m_cpus[m_round++ % m_cpus.size()]));
     return true;
   }
 
