@@ -312,7 +312,6 @@ void CRemotePlayer::HandleMessage(const NetHeader& h, const uint8_t* buf, size_t
 }
 
 void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t length) {
-  ++m_nFramesReceived;
   const int code = int(h.word[0] & kPlaySpeedMask);
   m_progress.m_nSpeedCode = code;
   if (code != m_nPrevCode.load()) {
@@ -370,6 +369,9 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
       break;
     }
   }
+  // Counted only once the frame is dealt with: whoever finds every frame
+  // received then also finds every frame that was queued counted.
+  ++m_nFramesReceived;
 }
 
 void CRemotePlayer::StepAfterResume(bool forward) {

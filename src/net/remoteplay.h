@@ -98,8 +98,9 @@ class CRemotePlayer {
   void Shutdown();
 
   // ---- Facts (any thread) ----
-  // Frames queued to the decoding threads, frames received, frames dropped
-  // as malformed, credits sent in total (tests, diagnostics).
+  // Frames queued to the decoding threads, frames received (each counted
+  // once it has been queued or passed over), frames dropped as malformed
+  // (tests, diagnostics).
   uint32_t FramesQueued() const { return m_nFramesQueued.load(); }
   uint32_t FramesReceived() const { return m_nFramesReceived.load(); }
   uint32_t Dropped() const { return m_nDropped.load(); }

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
@@ -465,8 +466,14 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   ASSERT_EQ(fwd.back().payload.size(), 24u);
   EXPECT_EQ(GetBE32(fwd.back().payload.data() + 16), clockTime);
   // (A frame before the clock's time uses the credit up; the recorder's
-  // PLAY_DATA_FINISH then brings one more credit.)
-  ASSERT_TRUE(Pump([&] { return PlayCommandsSince(mark).size() >= 6; }));
+  // PLAY_DATA_FINISH then brings one more credit. Whether such a frame comes
+  // depends on where the recorder stood, so wait for the single step's whole
+  // group rather than for a count of commands.)
+  ASSERT_TRUE(Pump([&] {
+    const auto s = PlayCommandsSince(mark);
+    const auto step = std::find(s.begin(), s.end(), PLAY_NEXT_STEP);
+    return step != s.end() && s.end() - step >= 3;
+  }));
   auto sent = PlayCommandsSince(mark);
   EXPECT_EQ(std::vector<uint16_t>(sent.begin(), sent.begin() + 2), (std::vector<uint16_t>{PLAY_FORWARD, PLAY_CH_SET}));
   EXPECT_EQ(std::vector<uint16_t>(sent.end() - 4, sent.end()),
@@ -503,7 +510,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   // Stop: RPLAY_STOP, the decoding threads gone, the display back.
   net->Player().Stop();
   EXPECT_FALSE(net->Session().IsRemotePlayOn());
-  EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
+  EXPECT_TRUE(Pump([&] { return recorder.MessagesOf(RPLAY_STOP).size() == 1u; }));
   EXPECT_EQ(owner.playbackEnds, 1);
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c)) << c;
   net->Player().Stop();
