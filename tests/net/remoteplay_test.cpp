@@ -41,14 +41,13 @@ namespace {
 
 // A clock that moves only when the pacing waits on it: playback at any speed
 // runs as fast as the machine allows, and the time it would have taken is
-// read off the clock.
+// read off the clock. A waited millisecond gives nothing up: on a busy
+// machine each yield could cost a whole time slice, and a second of frames
+// would take many seconds.
 class FakeClock : public IRemotePlayClock {
  public:
   int64_t NowMs() override { return m_ms.load(); }
-  void SleepOneMs() override {
-    ++m_ms;
-    std::this_thread::yield();
-  }
+  void SleepOneMs() override { ++m_ms; }
   std::atomic<int64_t> m_ms{1000000};
 };
 
@@ -186,6 +185,22 @@ class RemotePlay : public testing::Test {
       if (c != KEEP_ALIVE) v.push_back(c);
     }
     return v;
+  }
+
+  // Where the playback stands on both sides, for a wait that gave up.
+  std::string Where() {
+    auto& r = recorder.playback();
+    auto& p = net->Player();
+    return "recorder code " + std::to_string(r.SpeedCode()) + " paused " + std::to_string(r.Paused()) + " pos " +
+           std::to_string(r.Position()) + " sent " + std::to_string(r.FramesSent()) + " granted " +
+           std::to_string(r.FramesGranted()) + "; client received " + std::to_string(p.FramesReceived()) +
+           " queued " + std::to_string(p.FramesQueued()) + " code " + std::to_string(p.Progress().SpeedCode()) +
+           " step " + std::to_string(p.Progress().SpeedStep()) + " state " + std::to_string(p.Progress().State()) +
+           " credits " + [&] {
+             std::string c;
+             for (uint32_t v : Credits()) c += std::to_string(v) + ",";
+             return c;
+           }();
   }
 
   HMODULE h264 = LoadLibrary("H264_D1.dll");
@@ -498,13 +513,13 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 11 && !recorder.playback().Paused(); }));
   net->Player().Control(kPlayForward);
   ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 12; }));
-  ASSERT_TRUE(Pump([&] { return net->Player().Progress().SpeedStep() == 2; }, 30000));
+  ASSERT_TRUE(Pump([&] { return net->Player().Progress().SpeedStep() == 2; }, 30000)) << Where();
   EXPECT_EQ(net->Player().Progress().PlayStep(), 2);
   // Backward: the recorder turns, the step goes negative.
   net->Player().Control(kPlayBackward);
   ASSERT_TRUE(Pump([&] { return recorder.playback().SpeedCode() == 9; }));
   net->Player().Control(kPlayBackward);
-  ASSERT_TRUE(Pump([&] { return net->Player().Progress().SpeedStep() == -2; }, 30000));
+  ASSERT_TRUE(Pump([&] { return net->Player().Progress().SpeedStep() == -2; }, 30000)) << Where();
   EXPECT_EQ(net->Player().Progress().PlayStep(), -1);
 
   // Stop: RPLAY_STOP, the decoding threads gone, the display back.
@@ -549,7 +564,7 @@ TEST_F(RemotePlay, SoundPlaysAtNormalSpeedOnlyAndStopsWithTheCommands) {
   // Twice the speed: the sound holds again once such frames come, and no
   // block goes to it meanwhile.
   net->Player().Control(kPlayForward);
-  ASSERT_TRUE(Pump([&] { return net->Player().Progress().SpeedStep() == 2; }, 30000));
+  ASSERT_TRUE(Pump([&] { return net->Player().Progress().SpeedStep() == 2; }, 30000)) << Where();
   e = log->Events();
   const size_t held = e.rfind('p');
   ASSERT_NE(held, std::string::npos);
@@ -601,7 +616,9 @@ TEST_F(RemotePlay, FailureGoesBackToLive) {
   Login();
   ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));
   const size_t liveRequests = recorder.MessagesOf(LIVE_REQ).size();
-  StartAt(5, 0x0001);
+  // Five frames and the failure may come and go before a wait for the
+  // playback to be on would look.
+  ASSERT_TRUE(net->SearchLink().StartRemotePlay(0x0001, Archive().start + 5));
   ASSERT_TRUE(Pump([&] { return !net->Session().IsRemotePlayOn() && recorder.MessagesOf(LIVE_REQ).size() > liveRequests; }));
   EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
   ASSERT_TRUE(Pump([&] { return net->Session().IsLiveOn(); }));

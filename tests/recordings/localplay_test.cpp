@@ -791,14 +791,20 @@ Played PlayScript(const TempDir& dir, bool ahead, const Script& sc) {
   player.SetClock(&clock);
   EXPECT_TRUE(player.Start());
   std::atomic<bool> fired{false};
+  // Set around the reader's part: a pause that part gives is not one that
+  // stops the wait before the part is over.
+  std::atomic<bool> inReader{false};
   sink->onFrame = [&](uint8_t fill) {
     if (!fired.load() && int(fill) == sc.at) {
+      inReader = true;
       sc.onReader(player);
       fired = true;
+      inReader = false;
     }
   };
   player.Control(LPLAY_FORWARD);
-  for (int i = 0; i < 60000 && !fired.load() && !sink->ended && player.m_nState != LPLAY_PAUSE; ++i)
+  for (int i = 0; i < 60000 && !fired.load() && !sink->ended && (player.m_nState != LPLAY_PAUSE || inReader.load());
+       ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(fired.load()) << sc.name;
   sc.then(player, *sink, out.breaks);
