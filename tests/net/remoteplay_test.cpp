@@ -17,6 +17,7 @@
 #include <mutex>
 #include <string>
 #include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -191,16 +192,16 @@ class RemotePlay : public testing::Test {
   std::string Where() {
     auto& r = recorder.playback();
     auto& p = net->Player();
-    return "recorder code " + std::to_string(r.SpeedCode()) + " paused " + std::to_string(r.Paused()) + " pos " +
-           std::to_string(r.Position()) + " sent " + std::to_string(r.FramesSent()) + " granted " +
-           std::to_string(r.FramesGranted()) + "; client received " + std::to_string(p.FramesReceived()) +
-           " queued " + std::to_string(p.FramesQueued()) + " code " + std::to_string(p.Progress().SpeedCode()) +
-           " step " + std::to_string(p.Progress().SpeedStep()) + " state " + std::to_string(p.Progress().State()) +
-           " credits " + [&] {
-             std::string c;
-             for (uint32_t v : Credits()) c += std::to_string(v) + ",";
-             return c;
-           }();
+    std::ostringstream o;
+    o << "recorder: commands";
+    for (uint16_t c : PlayCommandsSince(0)) o << ' ' << c;
+    o << ", credits";
+    for (uint32_t c : Credits()) o << ' ' << c;
+    o << ", code " << r.SpeedCode() << " paused " << r.Paused() << " pos " << r.Position() << " mask " << r.Mask()
+      << " sent " << r.FramesSent() << " granted " << r.FramesGranted() << "; client: received "
+      << p.FramesReceived() << " queued " << p.FramesQueued() << " code " << p.Progress().SpeedCode() << " step "
+      << p.Progress().SpeedStep() << " state " << p.Progress().State();
+    return o.str();
   }
 
   HMODULE h264 = LoadLibrary("H264_D1.dll");
@@ -468,14 +469,8 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   const uint32_t clockTime = net->Session().PlayTime();
   const uint32_t queued = net->Player().FramesQueued();
   net->Player().Control(kPlayStepForward);
-  ASSERT_TRUE(Pump([&] { return recorder.MessagesOf(PLAY_NEXT_STEP).size() == 1; })) << [&] {
-    std::string s;
-    for (auto c : PlayCommandsSince(mark)) s += std::to_string(c) + " ";
-    return s + " state " + std::to_string(net->Player().Progress().State()) + " pos " +
-           std::to_string(recorder.playback().Position()) + " mask " + std::to_string(recorder.playback().Mask()) +
-           " sent " + std::to_string(recorder.playback().FramesSent()) + " paused " +
-           std::to_string(recorder.playback().Paused()) + " clock " + std::to_string(clockTime - Archive().start);
-  }();
+  ASSERT_TRUE(Pump([&] { return recorder.MessagesOf(PLAY_NEXT_STEP).size() == 1; }))
+      << Where() << "; clock " << clockTime - Archive().start;
   auto fwd = recorder.MessagesOf(PLAY_FORWARD);
   ASSERT_FALSE(fwd.empty());
   ASSERT_EQ(fwd.back().payload.size(), 24u);
@@ -493,11 +488,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   EXPECT_EQ(std::vector<uint16_t>(sent.begin(), sent.begin() + 2), (std::vector<uint16_t>{PLAY_FORWARD, PLAY_CH_SET}));
   EXPECT_EQ(std::vector<uint16_t>(sent.end() - 4, sent.end()),
             (std::vector<uint16_t>{PLAY_PAUSE, PLAY_NEXT_STEP, PLAY_CH_CHANGE, PLAY_CH_SET}));
-  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == queued + 1; }))
-      << net->Player().FramesQueued() << " " << queued << " state " << net->Player().Progress().State() << " pos "
-      << recorder.playback().Position() << " mask " << recorder.playback().Mask() << " sent "
-      << recorder.playback().FramesSent() << " granted " << recorder.playback().FramesGranted() << " received "
-      << net->Player().FramesReceived();
+  ASSERT_TRUE(Pump([&] { return net->Player().FramesQueued() == queued + 1; })) << Where() << "; before " << queued;
   // One step more: pause, next step, channels, one credit.
   mark = recorder.Messages().size();
   net->Player().Control(kPlayStepForward);
