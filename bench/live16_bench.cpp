@@ -187,10 +187,11 @@ const std::vector<ChannelStream>& Streams() {
 }
 
 // libavcodec alone over every channel's loop `passes` times, on this thread
-// touring the processors (benchrig::CpuTour), with the settings of the decoder library (one thread, low delay):
-// processor seconds per frame. Interleaved: frame i of every channel, then
-// frame i + 1, as the sixteen streams arrive (each picture's references are
-// then out of the caches, as in the client); else channel after channel.
+// touring the processors (benchrig::CpuTour), with the settings of the
+// decoder library (one thread, low delay): processor seconds per frame.
+// Interleaved: frame i of every channel, then frame i + 1, as the sixteen
+// streams arrive (each picture's references are then out of the caches, as
+// in the client); else channel after channel.
 double LibavcodecPerFrame(int passes, bool interleaved, int64_t* framesOut = nullptr) {
   const auto& streams = Streams();
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
