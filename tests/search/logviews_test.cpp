@@ -23,7 +23,6 @@ class StillOwner : public IRecorderWindowOwner, public IChannelStills {
   const IRecorderSession& Session() const override { return NoSession(); }
   void SetReplySink(ReplyWindow, IReplySink*) override {}
   ISearchConnection* SearchConnection() override { return nullptr; }
-  IDownloadHost* DownloadHost() override { return nullptr; }
   bool HasLocalPlayer() const override { return localPlayer; }
   bool localPlayer = false;
   void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
