@@ -40,7 +40,7 @@ class StillOwner : public IRecorderWindowOwner, public IChannelStills {
         p[1] = uint8_t(y);
         p[2] = uint8_t(x);
       }
-    if (!target->SetPicture(nullptr, bgr.data(), 0, kW, kH)) return false;
+    if (!target->SetPicture(bgr.data(), 0, kW, kH)) return false;
     target->m_bPictureReady = 1;
     return true;
   }
