@@ -127,7 +127,7 @@ void BM_RegionCycleBesidePlainDraw(benchmark::State& state) {
     const auto t1 = clock::now();
     const StillPicture still = MakeStillPicture(shown);
     grid.ctrl.m_bPictureReady = 0;
-    if (grid.ctrl.SetPicture(nullptr, still.pixels.data(), 0, still.width, still.height)) grid.ctrl.m_bPictureReady = 1;
+    if (grid.ctrl.SetPicture(still.pixels.data(), 0, still.width, still.height)) grid.ctrl.m_bPictureReady = 1;
     grid.ctrl.render(&surface);
     const auto t2 = clock::now();
     {

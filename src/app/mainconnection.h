@@ -32,6 +32,7 @@
 #include "net/netowner.h"
 #include "net/recorderwindow.h"
 #include "platform/messages.h"
+#include "search/downloadhost.h"
 #include "setup/record/channelstill.h"
 #include "setup/record/ownerbox.h"
 
@@ -40,7 +41,8 @@ namespace vidarc {
 class CMainDlg;
 class CScreenNet;
 
-class CMainConnection : public INetOwner, public IRecorderWindowOwner, public IChannelStills, public IOwnerMessageBox {
+class CMainConnection : public INetOwner, public IRecorderWindowOwner, public IDownloadHostOwner, public IChannelStills,
+                        public IOwnerMessageBox {
  public:
   explicit CMainConnection(CMainDlg& dlg);
   ~CMainConnection() override;
@@ -90,12 +92,13 @@ class CMainConnection : public INetOwner, public IRecorderWindowOwner, public IC
   const IRecorderSession& Session() const override;
   void SetReplySink(ReplyWindow which, IReplySink* sink) override;
   ISearchConnection* SearchConnection() override;
-  IDownloadHost* DownloadHost() override;
   const CSessionFacts* Facts() const override;
   const CRecorderRights* Rights() const override;
   CRecorderClock* Clock() override;
   int DateFormat() const override;
   void PostStatus(int kind, int code) override;
+  // ---- IDownloadHostOwner (the download panels') ----
+  IDownloadHost* DownloadHost() override;
   // ---- IChannelStills (the snapshots') and IOwnerMessageBox (the main window's) ----
   bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override;
   bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;

@@ -93,19 +93,13 @@ class QWidget;
 namespace vidarc {
 
 class CScreenNet;
-class CLocalPlayHost;
 class CClockWnd;
-class CSubBarDlg;
-class CPlaybackSubBarDlg;
-class CTransferProgressDlg;
-class CFwUpgradeDlg;
 class CMainDownloads;
 class CMainSnapshots;
 class CMainFirmware;
 class CMainPtz;
 class CMainSound;
 class CMainSetup;
-class CMainLayouts;
 class CMainConnection;
 class CMainDisplayOwner;
 class CMainWindowCommands;

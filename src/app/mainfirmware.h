@@ -5,7 +5,6 @@
 // ends before the connection goes; the dialog goes with the main window.
 //
 // User-interface thread only.
-class QWidget;
 
 namespace vidarc {
 

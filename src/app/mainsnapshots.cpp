@@ -67,7 +67,7 @@ bool CMainSnapshots::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
   // writes it any more, and it carries its size and chroma order.
   const StillPicture still = MakeStillPicture(display->Pictures().Picture(channel));
   if (still.Empty()) return false;
-  if (!target->SetPicture(&m_dlg, still.pixels.data(), display->IsYuvMode() ? 1 : 0, still.width, still.height))
+  if (!target->SetPicture(still.pixels.data(), display->IsYuvMode() ? 1 : 0, still.width, still.height))
     return false;
   target->m_bPictureReady = 1;
   return true;

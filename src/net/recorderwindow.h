@@ -13,7 +13,6 @@ namespace vidarc {
 
 class INetSender;
 class ISearchConnection;
-class IDownloadHost;
 class CSessionFacts;
 class CRecorderRights;
 class CRecorderClock;
@@ -27,8 +26,6 @@ class IRecorderWindowOwner {
   virtual void SetReplySink(ReplyWindow which, IReplySink* sink) = 0;
   // What the remote search window keeps in the connection; null without one.
   virtual ISearchConnection* SearchConnection() = 0;
-  // What the download panels start a download with; null without one.
-  virtual IDownloadHost* DownloadHost() = 0;
   // The connection's records of the recorder (hello, blocks), the account's
   // rights and the recorder's clock notices; null without a connection.
   virtual const CSessionFacts* Facts() const { return nullptr; }

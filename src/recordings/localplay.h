@@ -96,7 +96,6 @@ class ILocalPlaySink {
 
 class CPlayList;
 struct PlayNode;
-class CRecSet;
 
 // The local player engine: a reader thread walks the play list forward or
 // backward, chooses the frames to show at the speed, paces them by their
@@ -200,9 +199,5 @@ class CLocalPlayThread {
 
   CLocalSoundReader m_sound{{&m_nState, &m_nSpeed, &m_bStop, &m_videoTime}};
 };
-
-// The local search window (modal, run by LSearch; in player mode opened by
-// itself at start) is CLocalSearchDlg in search/localsearchdlg.h.
-class CLocalSearchDlg;
 
 }  // namespace vidarc

@@ -72,7 +72,7 @@ CDownloadPanel::CDownloadPanel(CRemoteSearchDlg* owner, int templateId, bool clo
 }
 
 IDownloadHost* CDownloadPanel::Host() const {
-  return m_pOwner->m_pOwner ? m_pOwner->m_pOwner->DownloadHost() : nullptr;
+  return DownloadHostOf(m_pOwner->m_pOwner);
 }
 
 QString CDownloadPanel::SizeText() const {

@@ -8,7 +8,6 @@
 #include "search/searchpanels.h"
 
 class QTreeView;
-class QStandardItemModel;
 
 namespace vidarc {
 

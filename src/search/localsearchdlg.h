@@ -35,7 +35,6 @@ class QStandardItemModel;
 namespace vidarc {
 
 class CSkinButton;
-class CSkinHoverButton;
 class CSkinTextButton;
 class CRemotePickListDlg;
 class CRemoteTimeSliderDlg;

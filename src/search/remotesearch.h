@@ -45,8 +45,6 @@ namespace vidarc {
 
 class CSkinButton;
 class CSkinTextButton;
-class CSearchPanel;
-class CSearchStrip;
 class CRemotePickListDlg;
 class CRemoteTimeSliderDlg;
 class ISearchConnection;

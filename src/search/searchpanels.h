@@ -31,7 +31,6 @@ class QSlider;
 
 namespace vidarc {
 
-class CSkinButton;
 class CSkinHoverButton;
 class CSkinTextButton;
 

@@ -1,6 +1,6 @@
 #pragma once
-// Stand-ins for the sound devices, the connection's sender and the uplink's
-// clock, run on the test's own clock and recording what reaches them.
+// Stand-ins for the sound devices and the uplink's clock, run on the test's
+// own clock and recording what reaches them.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -18,8 +18,6 @@
 
 #include "media/audio/mikethread.h"
 #include "timescale.h"
-#include "net/protocol.h"
-#include "net/screennet.h"
 #include "platform/sound.h"
 
 namespace fakes {
@@ -369,38 +367,6 @@ class SharedPacer : public vidarc::IMikePacer {
 
  private:
   std::shared_ptr<TestPacer> m_p;
-};
-
-// The connection's sender: records every message as the 16 wire bytes of
-// its header and its payload.
-class TestSender : public vidarc::INetSender {
- public:
-  bool SendHeader(vidarc::NetHeader header, const void* payload, size_t length) override {
-    std::vector<uint8_t> m(vidarc::kNetHeaderSize);
-    vidarc::EncodeHeader(header, m.data());
-    const uint8_t* p = static_cast<const uint8_t*>(payload);
-    if (length) m.insert(m.end(), p, p + length);
-    std::lock_guard<std::mutex> g(m_lock);
-    m_messages.push_back(std::move(m));
-    return true;
-  }
-  bool SendRaw(const uint8_t* buf, size_t length) override {
-    std::lock_guard<std::mutex> g(m_lock);
-    m_messages.emplace_back(buf, buf + length);
-    return true;
-  }
-  std::vector<std::vector<uint8_t>> Messages() {
-    std::lock_guard<std::mutex> g(m_lock);
-    return m_messages;
-  }
-  size_t Count() {
-    std::lock_guard<std::mutex> g(m_lock);
-    return m_messages.size();
-  }
-
- private:
-  std::mutex m_lock;
-  std::vector<std::vector<uint8_t>> m_messages;
 };
 
 class TestMikeHost : public vidarc::IMikeHost {

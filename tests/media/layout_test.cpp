@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "media/display/layout.h"
-#include "fakes/owners.h"
+#include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/display/screenwndcore.h"
 

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <cstring>
 
-#include "fakes/owners.h"
+#include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/display/osd.h"
 #include "media/display/screenwndcore.h"

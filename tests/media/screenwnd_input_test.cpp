@@ -17,11 +17,10 @@
 #include <deque>
 #include <functional>
 
-#include "fakes/owners.h"
+#include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/display/screeninput.h"
 #include "media/display/screenwnd.h"
-#include "net/netowner.h"
 #include "ui/divisionpopup.h"
 #include "ui/messagedlg.h"
 #include "ui/textprompt.h"

@@ -13,7 +13,7 @@
 #include <tuple>
 #include <vector>
 
-#include "fakes/owners.h"
+#include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/decode/pixel.h"
 #include "media/display/drawing.h"

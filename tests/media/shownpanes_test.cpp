@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <cstring>
 
-#include "fakes/owners.h"
+#include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/display/screenwnd.h"
 #include "media/snapshot/snapshotsaver.h"

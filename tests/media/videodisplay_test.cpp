@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "fakes/owners.h"
+#include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "fakes/video.h"
 #include "h264_fixture.h"

@@ -48,7 +48,6 @@ class Owner : public IRecorderWindowOwner {
     if (net) net->Sinks().SetReplySink(which, sink);
   }
   ISearchConnection* SearchConnection() override { return net ? &net->SearchLink() : nullptr; }
-  IDownloadHost* DownloadHost() override { return nullptr; }
   bool HasLocalPlayer() const override { return localPlayer; }
   bool localPlayer = false;
   void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }

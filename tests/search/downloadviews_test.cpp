@@ -106,7 +106,6 @@ class AnsweringOwner : public IRecorderWindowOwner, public INetSender {
   const IRecorderSession& Session() const override { return NoSession(); }
   void SetReplySink(ReplyWindow, IReplySink* s) override { sink = s; }
   ISearchConnection* SearchConnection() override { return nullptr; }
-  IDownloadHost* DownloadHost() override { return nullptr; }
   bool HasLocalPlayer() const override { return localPlayer; }
   bool localPlayer = false;
   void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }

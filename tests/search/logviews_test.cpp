@@ -23,7 +23,6 @@ class StillOwner : public IRecorderWindowOwner, public IChannelStills {
   const IRecorderSession& Session() const override { return NoSession(); }
   void SetReplySink(ReplyWindow, IReplySink*) override {}
   ISearchConnection* SearchConnection() override { return nullptr; }
-  IDownloadHost* DownloadHost() override { return nullptr; }
   bool HasLocalPlayer() const override { return localPlayer; }
   bool localPlayer = false;
   void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
@@ -41,7 +40,7 @@ class StillOwner : public IRecorderWindowOwner, public IChannelStills {
         p[1] = uint8_t(y);
         p[2] = uint8_t(x);
       }
-    if (!target->SetPicture(nullptr, bgr.data(), 0, kW, kH)) return false;
+    if (!target->SetPicture(bgr.data(), 0, kW, kH)) return false;
     target->m_bPictureReady = 1;
     return true;
   }

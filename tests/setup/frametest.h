@@ -38,7 +38,6 @@ class FakeOwner : public IRecorderWindowOwner {
   INetSender* Sender() override { return session.connected ? &sender : nullptr; }
   const IRecorderSession& Session() const override { return session; }
   ISearchConnection* SearchConnection() override { return nullptr; }
-  IDownloadHost* DownloadHost() override { return nullptr; }
   bool HasLocalPlayer() const override { return localPlayer; }
   bool localPlayer = false;
   void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }

@@ -45,9 +45,6 @@
 namespace vidarc {
 
 class CSetupMenuDlg;
-class CSetupPickListDlg;
-class CSetupSliderDlg;
-class CSetupNumberDlg;
 
 // Control ids of the frame.
 constexpr int IDC_SETUP_TAB_FIRST = 430;  // Display, Rec, System, Event: 430-433

@@ -94,7 +94,7 @@ void CMotionAreaCtrl::LoadBitmaps() {
   m_bmpOn = ResBitmap(2321);
 }
 
-bool CMotionAreaCtrl::SetPicture(CMainDlg*, const uint8_t* pixels, int, int width, int height) {
+bool CMotionAreaCtrl::SetPicture(const uint8_t* pixels, int, int width, int height) {
   if (!pixels || !MotionPictureFits(width, height)) return false;
   // Both copies are kept top-down in 32-bit pixels, the painter's own
   // format, so the ten paints a second scale them without converting: the

@@ -21,8 +21,6 @@
 
 namespace vidarc {
 
-class CMainDlg;
-
 class CCellGridCtrl : public QWidget {
  public:
   explicit CCellGridCtrl(QWidget* parent = nullptr);
@@ -82,7 +80,7 @@ class CMotionAreaCtrl : public CCellGridCtrl {
   // green, red: kept plain and as a tinted copy. A picture larger than the
   // buffers (720 x 576) is refused (false) and the previous one kept. The
   // caller sets m_bPictureReady afterwards.
-  bool SetPicture(CMainDlg* owner, const uint8_t* pixels, int drawMode, int width, int height);
+  bool SetPicture(const uint8_t* pixels, int drawMode, int width, int height);
 
   uint8_t* m_pMask = nullptr;  // 99 bytes per camera
   int m_nCamera = 0;           // 0-15

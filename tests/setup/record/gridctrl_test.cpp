@@ -172,7 +172,7 @@ TEST_F(MotionCtrl, PictureTintedUnderCellsThatAreOnAndOversizeRefused) {
     px[i + 1] = top ? 150 : 50;
     px[i + 2] = 20;
   }
-  ASSERT_TRUE(ctrl.SetPicture(nullptr, px.data(), 0, w, h));
+  ASSERT_TRUE(ctrl.SetPicture(px.data(), 0, w, h));
   ctrl.m_bPictureReady = 1;
   ctrl.SetCellByRect({66, 64, 99, 96});
   ctrl.SetCellByRect({0, 0, 33, 32});
@@ -187,12 +187,12 @@ TEST_F(MotionCtrl, PictureTintedUnderCellsThatAreOnAndOversizeRefused) {
 
   // 720 x 577 is one row too many: refused, the picture kept.
   std::vector<uint8_t> big(size_t(720) * 577 * 3, 255);
-  EXPECT_FALSE(ctrl.SetPicture(nullptr, big.data(), 0, 720, 577));
+  EXPECT_FALSE(ctrl.SetPicture(big.data(), 0, 720, 577));
   EXPECT_EQ(ctrl.m_nPicWidth, w);
   EXPECT_EQ(Shot().pixelColor(150, 150), QColor(20, 50, 100));
   // 720 x 576 fits exactly.
   std::vector<uint8_t> d1(size_t(720) * 576 * 3, 0);
-  EXPECT_TRUE(ctrl.SetPicture(nullptr, d1.data(), 0, 720, 576));
+  EXPECT_TRUE(ctrl.SetPicture(d1.data(), 0, 720, 576));
 
   // Without a picture: bitmap 2320, and 2321 in cells that are on.
   ctrl.m_bPictureReady = 0;

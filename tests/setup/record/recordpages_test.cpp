@@ -46,7 +46,7 @@ class GrabbingOwner : public FakeOwner, public IChannelStills {
   bool GrabChannelImage(CMotionAreaCtrl* grid, int channel) override {
     grabs.push_back(channel);
     std::vector<uint8_t> pixels(size_t(704) * 472 * 3, 0x40);
-    if (!grid->SetPicture(nullptr, pixels.data(), 0, 704, 472)) return false;
+    if (!grid->SetPicture(pixels.data(), 0, 704, 472)) return false;
     grid->m_bPictureReady = 1;
     return true;
   }

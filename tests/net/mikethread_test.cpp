@@ -1,14 +1,18 @@
 // Two-way audio: a test microphone plays into the uplink, a test clock paces
-// its sender and a test sender records the messages as the wire carries them.
+// its sender and a test sender records the messages as the connection's
+// sender frames them for the wire.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
-#include "audiofakes.h"
 #include "g726gen.h"
 #include "media/audio/mikethread.h"
+#include "media/audiofakes.h"
+#include "net/protocol.h"
+#include "net/screennet.h"
 
 using vidarc::CAudioMikeThread;
 
@@ -30,6 +34,38 @@ std::vector<uint8_t> Encode(const std::vector<int16_t>& pcm) {
   c.Encode(pcm.data(), int(pcm.size()), out.data(), int(out.size()));
   return out;
 }
+
+// The connection's sender: records every message as the 16 wire bytes of
+// its header and its payload.
+class TestSender : public vidarc::INetSender {
+ public:
+  bool SendHeader(vidarc::NetHeader header, const void* payload, size_t length) override {
+    std::vector<uint8_t> m(vidarc::kNetHeaderSize);
+    vidarc::EncodeHeader(header, m.data());
+    const uint8_t* p = static_cast<const uint8_t*>(payload);
+    if (length) m.insert(m.end(), p, p + length);
+    std::lock_guard<std::mutex> g(m_lock);
+    m_messages.push_back(std::move(m));
+    return true;
+  }
+  bool SendRaw(const uint8_t* buf, size_t length) override {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_messages.emplace_back(buf, buf + length);
+    return true;
+  }
+  std::vector<std::vector<uint8_t>> Messages() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_messages;
+  }
+  size_t Count() {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_messages.size();
+  }
+
+ private:
+  std::mutex m_lock;
+  std::vector<std::vector<uint8_t>> m_messages;
+};
 
 struct Rig {
   Rig()
@@ -58,7 +94,7 @@ struct Rig {
 
   std::shared_ptr<fakes::TestMicrophone> mic;
   std::shared_ptr<fakes::TestPacer> pacer;
-  fakes::TestSender sender;
+  TestSender sender;
   fakes::TestMikeHost host;
   std::unique_ptr<CAudioMikeThread> uplink;
   int ticks = 0;

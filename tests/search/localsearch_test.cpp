@@ -13,7 +13,7 @@
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
 #include "recordings/recscan.h"
-#include "setwriter.h"
+#include "recordings/setwriter.h"
 #include "util/calendar.h"
 
 using namespace vidarc;

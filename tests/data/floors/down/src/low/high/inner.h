@@ -1,0 +1,3 @@
+#pragma once
+// A folder of low's own that is named like the floor above.
+struct Inner {};

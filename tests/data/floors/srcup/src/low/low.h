@@ -1,0 +1,3 @@
+#pragma once
+#include "src/high/high.h"
+struct Low {};
