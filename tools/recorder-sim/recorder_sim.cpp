@@ -11,10 +11,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
 
 #include "config_sim.h"
 #include "firmware_sim.h"
@@ -105,6 +107,49 @@ void CRecorderSim::SetHandler(uint16_t command, Handler h) {
   m_handlers[command] = std::move(h);
 }
 
+void CRecorderSim::SetAnswerTiming(uint16_t command, AnswerTiming timing, int lateMs) {
+  std::lock_guard<std::mutex> g(m_heldLock);
+  if (timing == AnswerTiming::kAtOnce)
+    m_timings.erase(command);
+  else
+    m_timings[command] = {timing, lateMs};
+}
+
+bool CRecorderSim::DeferAnswer(const Handler& h, const Message& m) {
+  AnswerTiming timing;
+  int lateMs;
+  {
+    std::lock_guard<std::mutex> g(m_heldLock);
+    const auto it = m_timings.find(m.header.Command());
+    if (it == m_timings.end()) return false;
+    std::tie(timing, lateMs) = it->second;
+    if (timing == AnswerTiming::kHeld) m_held.emplace_back(h, m);
+  }
+  if (m_verbose) {
+    std::printf("recorder-sim: the answer to %s is %s\n", CommandName(m.header.Command()),
+                timing == AnswerTiming::kNever  ? "not given"
+                : timing == AnswerTiming::kHeld ? "held"
+                                                : "late");
+    std::fflush(stdout);
+  }
+  if (timing != AnswerTiming::kLate) return true;
+  // Busy: nothing is read until the answer has gone.
+  const auto due = m.when + std::chrono::milliseconds(lateMs);
+  while (!m_stop && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return false;
+}
+
+int CRecorderSim::ReleaseHeldAnswers() {
+  std::vector<std::pair<Handler, Message>> held;
+  {
+    std::lock_guard<std::mutex> g(m_heldLock);
+    held.swap(m_held);
+  }
+  std::lock_guard<std::mutex> answering(m_answerLock);
+  for (auto& [h, m] : held) h(*this, m);
+  return int(held.size());
+}
+
 void CRecorderSim::AcceptLoop() {
   while (!m_stop) {
     pollfd p{m_listen, POLLIN, 0};
@@ -121,6 +166,10 @@ void CRecorderSim::AcceptLoop() {
     m_client = c;
     Serve(c);
     StopLiveStream();
+    {
+      std::lock_guard<std::mutex> g(m_heldLock);
+      m_held.clear();  // a later session does not get this one's answers
+    }
     {
       std::lock_guard<std::mutex> g(m_sendLock);
       m_client = -1;
@@ -190,6 +239,7 @@ void CRecorderSim::Serve(int client) {
       if (it != m_handlers.end()) h = it->second;
       if (cmd == DB_INFO_REQ && !m_script.answerDbInfo) h = nullptr;
     }
+    if (h && DeferAnswer(h, m)) continue;
     std::lock_guard<std::mutex> answering(m_answerLock);
     if (h) {
       h(*this, m);

@@ -198,6 +198,18 @@ class CRecorderSim {
   // Replaces the answer to one command.
   void SetHandler(uint16_t command, Handler h);
 
+  // When the answer to a command is given: at once; never; when the test
+  // releases it (ReleaseHeldAnswers), while the recorder reads and answers
+  // on; or `lateMs` after the request, as a recorder busy writing answers:
+  // it reads nothing meanwhile, so whatever the client asks later is
+  // answered after it. The answer is the command's handler, run then.
+  // Answers still held when a session ends are dropped.
+  enum class AnswerTiming { kAtOnce, kNever, kHeld, kLate };
+  void SetAnswerTiming(uint16_t command, AnswerTiming timing, int lateMs = 0);
+  // Gives the held answers now, in the order of their requests, on the
+  // calling thread (not from a handler); how many.
+  int ReleaseHeldAnswers();
+
   // The configuration record it serves and keeps (config_sim.h).
   CConfigExchange& config() { return *m_config; }
   // The firmware images it takes (firmware_sim.h).
@@ -248,6 +260,9 @@ class CRecorderSim {
  private:
   void AcceptLoop();
   void Serve(int client);
+  // Holds, drops or delays the answer to `m` by its command's timing; true
+  // when the handler is not to run now.
+  bool DeferAnswer(const Handler& h, const Message& m);
   void AnswerHello(const Message& m);
   bool WriteAll(const uint8_t* p, size_t n);
   void AnswerLiveRequest(const Message& m);
@@ -274,6 +289,11 @@ class CRecorderSim {
   std::atomic<bool> m_stopReading{false};
   std::thread m_thread;
   bool m_verbose = false;
+
+  // The answers' timings and the held answers (under m_heldLock).
+  std::mutex m_heldLock;
+  std::map<uint16_t, std::pair<AnswerTiming, int>> m_timings;
+  std::vector<std::pair<Handler, Message>> m_held;
 
   std::string m_loginId;  // the account of the session (lower case)
   std::unique_ptr<CConfigExchange> m_config;
