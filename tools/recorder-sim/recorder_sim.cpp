@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <tuple>
+#include <utility>
 
 #include "config_sim.h"
 #include "firmware_sim.h"
@@ -107,46 +108,44 @@ void CRecorderSim::SetHandler(uint16_t command, Handler h) {
   m_handlers[command] = std::move(h);
 }
 
-void CRecorderSim::SetAnswerTiming(uint16_t command, AnswerTiming timing, int lateMs) {
-  std::lock_guard<std::mutex> g(m_heldLock);
-  if (timing == AnswerTiming::kAtOnce)
+void CAnswerTimings::Set(uint16_t command, Timing timing, int lateMs) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (timing == Timing::kAtOnce)
     m_timings.erase(command);
   else
     m_timings[command] = {timing, lateMs};
 }
 
-bool CRecorderSim::DeferAnswer(const Handler& h, const Message& m) {
-  AnswerTiming timing;
+bool CAnswerTimings::Defer(const Answer& answer, const Message& m, const std::atomic<bool>& stop, bool verbose) {
+  Timing timing;
   int lateMs;
   {
-    std::lock_guard<std::mutex> g(m_heldLock);
+    std::lock_guard<std::mutex> g(m_lock);
     const auto it = m_timings.find(m.header.Command());
     if (it == m_timings.end()) return false;
     std::tie(timing, lateMs) = it->second;
-    if (timing == AnswerTiming::kHeld) m_held.emplace_back(h, m);
+    if (timing == Timing::kHeld) m_held.emplace_back(answer, m);
   }
-  if (m_verbose) {
+  if (verbose) {
     std::printf("recorder-sim: the answer to %s is %s\n", CommandName(m.header.Command()),
-                timing == AnswerTiming::kNever  ? "not given"
-                : timing == AnswerTiming::kHeld ? "held"
-                                                : "late");
+                timing == Timing::kNever ? "not given" : timing == Timing::kHeld ? "held" : "late");
     std::fflush(stdout);
   }
-  if (timing != AnswerTiming::kLate) return true;
-  // Busy: nothing is read until the answer has gone.
+  if (timing != Timing::kLate) return true;
   const auto due = m.when + std::chrono::milliseconds(lateMs);
-  while (!m_stop && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  while (!stop && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   return false;
 }
 
+std::vector<std::pair<CAnswerTimings::Answer, Message>> CAnswerTimings::TakeHeld() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return std::exchange(m_held, {});
+}
+
 int CRecorderSim::ReleaseHeldAnswers() {
-  std::vector<std::pair<Handler, Message>> held;
-  {
-    std::lock_guard<std::mutex> g(m_heldLock);
-    held.swap(m_held);
-  }
+  const auto held = m_answerTimings.TakeHeld();
   std::lock_guard<std::mutex> answering(m_answerLock);
-  for (auto& [h, m] : held) h(*this, m);
+  for (const auto& [answer, m] : held) answer(m);
   return int(held.size());
 }
 
@@ -166,10 +165,7 @@ void CRecorderSim::AcceptLoop() {
     m_client = c;
     Serve(c);
     StopLiveStream();
-    {
-      std::lock_guard<std::mutex> g(m_heldLock);
-      m_held.clear();  // a later session does not get this one's answers
-    }
+    m_answerTimings.TakeHeld();  // a later session does not get this one's answers
     {
       std::lock_guard<std::mutex> g(m_sendLock);
       m_client = -1;
@@ -239,7 +235,8 @@ void CRecorderSim::Serve(int client) {
       if (it != m_handlers.end()) h = it->second;
       if (cmd == DB_INFO_REQ && !m_script.answerDbInfo) h = nullptr;
     }
-    if (h && DeferAnswer(h, m)) continue;
+    if (h && m_answerTimings.Defer([this, h](const Message& asked) { h(*this, asked); }, m, m_stop, m_verbose))
+      continue;
     std::lock_guard<std::mutex> answering(m_answerLock);
     if (h) {
       h(*this, m);
