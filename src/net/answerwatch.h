@@ -58,6 +58,13 @@ class CAnswerWatch {
     return !late;
   }
 
+  // Whether the request numbered `request` waits for its answer (for the
+  // parts of an answer that comes in pieces).
+  bool Awaits(int request) {
+    std::lock_guard<std::mutex> g(m_lock);
+    return m_state == State::kWaiting && m_request == request;
+  }
+
   // How an answer to the request numbered `request` stands.
   enum class Answer {
     kTaken,    // that request waited for it: the wait ends

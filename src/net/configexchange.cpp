@@ -99,7 +99,13 @@ void CConfigExchange::SendDbInfoRequest() {
 bool CConfigExchange::RecvFn_DbInfoAck(const NetHeader& h) {
   const CCollector::Result r = m_link.Collect(m_DbBuf, h);
   if (r == CCollector::kReadFailed) return false;
-  if (r == CCollector::kMore) return true;
+  if (r == CCollector::kMore) {
+    // The pieces of a record that no request waits for (one after its time,
+    // or one nobody asked for) are not kept until a last piece that may
+    // never come: they hold passwords.
+    if (!m_dbAnswer.Awaits(kInfoRequest)) m_DbBuf.Wipe();
+    return true;
+  }
   if (!TakeAnswer(kInfoRequest, "configuration record")) {
     m_DbBuf.Wipe();  // it holds passwords as much as a record in time
     return true;

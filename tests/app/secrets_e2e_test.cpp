@@ -272,6 +272,7 @@ struct NoAnswerCase {
   const char* option;  // the recorder's misbehaviour
   bool late;           // it answers, after the client's limit
   bool update;         // what gets no answer in time is the update (else the record)
+  const char* more = nullptr;  // a further misbehaviour
 };
 void PrintTo(const NoAnswerCase& c, std::ostream* os) { *os << c.name; }
 // The client's limit for the request that gets no answer in time; a late
@@ -283,6 +284,7 @@ class SecretsNoAnswerE2E : public SecretsE2E, public ::testing::WithParamInterfa
   void SetUp() override {
     m_simArgs = {GetParam().option};
     if (GetParam().late) m_simArgs.push_back(std::to_string(3 * AnswerLimitMs()));
+    if (GetParam().more) m_simArgs.push_back(GetParam().more);
     SecretsE2E::SetUp();
   }
   // The update may wait only briefly once the frame is open.
@@ -326,6 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, SecretsNoAnswerE2E,
     ::testing::Values(NoAnswerCase{"RecordNeverWhole", "--db-info-no-last", false, false},
                       NoAnswerCase{"RecordLate", "--db-info-late", true, false},
+                      NoAnswerCase{"RecordLateAndNeverWhole", "--db-info-late", true, false, "--db-info-no-last"},
                       NoAnswerCase{"UpdateNeverAnswered", "--no-db-update-answer", false, true},
                       NoAnswerCase{"UpdateAnsweredLate", "--db-update-late", true, true}),
     [](const ::testing::TestParamInfo<NoAnswerCase>& i) { return std::string(i.param.name); });
