@@ -41,15 +41,18 @@ void CMainSetup::OnDbInfoAck() {
   if (!net->Config().TakeConfigRecord(m_configBuf)) return;
   // A rights notice between the request and the record may have taken the
   // setup right: then no frame opens and the exchange ends here.
-  if (!StillAllowed()) {
+  const bool allowed = StillAllowed();
+  // The frame knows how much of the buffer the recorder sent, so that a
+  // field past a short record cannot be edited only to be left behind; a
+  // record too short for the pages to show anything opens no frame.
+  const size_t length = net->Config().EditedRecordLength();
+  if (!allowed || length < MinimumEditableLength()) {
     net->Config().DropEditedRecord();
     net->Config().ClearDbRequest();
     SecureWipe(m_configBuf, sizeof m_configBuf);
+    if (allowed) m_dlg.Status().PostStatus(kStatusSetupDamaged, kSetupTooShort);
     return;
   }
-  // The frame knows how much of the buffer the recorder sent, so that a
-  // field past a short record cannot be edited only to be left behind.
-  const size_t length = net->Config().EditedRecordLength();
   const uint8_t alpha = m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityRemoteSetup];
   std::unique_ptr<CRemoteSetupDlg> frame = m_frameFactory
                                                ? m_frameFactory(&m_dlg.MainConnection(), m_configBuf, alpha, length)

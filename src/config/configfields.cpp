@@ -1,5 +1,6 @@
 // The configuration record's field table and gate table: every byte the
 // setup pages read or write, as data.
+#include <algorithm>
 #include <array>
 
 #include "config/configrecord.h"
@@ -298,5 +299,16 @@ constexpr ConvertedRow kConverted[] = {
 std::span<const GateDef> Gates() { return kGates; }
 std::span<const FieldDef> ConfigFields() { return kFields; }
 std::span<const ConvertedRow> ConvertedRows() { return kConverted; }
+
+size_t MinimumEditableLength() {
+  static const size_t length = [] {
+    size_t end = 0;
+    for (const FieldDef& f : kFields)
+      if (f.gate == G::kAlways && f.owner != S::kNoPage)
+        end = std::max(end, ElementOffset(f, f.count - 1) + f.width);
+    return end;
+  }();
+  return length;
+}
 
 }  // namespace vidarc

@@ -310,6 +310,11 @@ std::span<const FieldDef> ConfigFields();
 const FieldDef& Field(FieldId id);
 // Byte offset of one element.
 inline size_t ElementOffset(const FieldDef& f, int index) { return f.offset + size_t(index) * f.stride; }
+// The shortest record the setup frame opens: one that reaches the end of
+// every field that records of all versions have and a page shows. A
+// shorter record (empty, or ending among the first pages' fields) leaves
+// the pages nothing to show or edit.
+size_t MinimumEditableLength();
 // The field element that holds byte `offset`, if one does.
 bool FieldAt(size_t offset, FieldId& id, int& index);
 // A value a page may write into the field (numeric fields only).

@@ -43,12 +43,31 @@ void CConfigExchange::Register(CCommandTable& table) {
 void CConfigExchange::ExpireRequest() {
   // A configuration request whose whole answer does not come ends, so that
   // RSetup and the commands that wait for the exchange work again.
-  if (m_bDbRequestPending && m_dbAnswer.Expire()) {
+  int request = 0;
+  if (m_bDbRequestPending && m_dbAnswer.Expire(CAnswerWatch::Clock::now(), &request)) {
     Trace("connection: no whole answer to the configuration request\n");
-    m_DbBuf.Reset();
+    // The fragments of a record that was arriving hold its passwords, and
+    // an update that got no answer is not offered again.
+    m_DbBuf.Wipe();
+    if (request == kUpdateRequest) DropEditedRecord();
     m_bDbRequestPending = false;
     m_link.PostStatus(kStatusNoAnswer, kNoAnswerSetup);
   }
+}
+
+bool CConfigExchange::TakeAnswer(DbRequest request, const char* what) {
+  switch (m_dbAnswer.Take(request)) {
+    case CAnswerWatch::Answer::kTaken:
+      return true;
+    case CAnswerWatch::Answer::kLate:
+      // The operator was told that the recorder did not answer.
+      Trace("connection: %s after its time dropped\n", what);
+      return false;
+    case CAnswerWatch::Answer::kUnasked:
+      break;
+  }
+  Trace("connection: %s that no request waits for dropped\n", what);
+  return false;
 }
 
 void CConfigExchange::ToggleRelay() { SendSetDbUpdatable(m_nRelayState == 1 ? 2 : 1); }
@@ -72,7 +91,7 @@ void CConfigExchange::SendDbInfoRequest() {
   // the flag is set, so that the receive thread never sees the flag with
   // an earlier wait.
   if (m_bDbRequestPending) return;
-  m_dbAnswer.Arm();
+  m_dbAnswer.Arm(kInfoRequest);
   if (m_bDbRequestPending.exchange(true)) return;
   if (!m_link.Send(DB_INFO_REQ)) m_bDbRequestPending = false;
 }
@@ -80,11 +99,15 @@ void CConfigExchange::SendDbInfoRequest() {
 bool CConfigExchange::RecvFn_DbInfoAck(const NetHeader& h) {
   const CCollector::Result r = m_link.Collect(m_DbBuf, h);
   if (r == CCollector::kReadFailed) return false;
-  if (r == CCollector::kMore) return true;
-  if (!m_dbAnswer.Answered()) {
-    // Too late: the operator was told that the recorder did not answer.
-    Trace("connection: configuration record after its time dropped\n");
-    m_DbBuf.Reset();
+  if (r == CCollector::kMore) {
+    // The pieces of a record that no request waits for (one after its time,
+    // or one nobody asked for) are not kept until a last piece that may
+    // never come: they hold passwords.
+    if (!m_dbAnswer.Awaits(kInfoRequest)) m_DbBuf.Wipe();
+    return true;
+  }
+  if (!TakeAnswer(kInfoRequest, "configuration record")) {
+    m_DbBuf.Wipe();  // it holds passwords as much as a record in time
     return true;
   }
   // A record that overran the buffer or has no room for its CRC-32 is
@@ -157,7 +180,7 @@ bool CConfigExchange::SendDbUpdate(const uint8_t* configBuf) {
     m_bDbRequestPending = false;
     return false;
   }
-  m_dbAnswer.Arm();
+  m_dbAnswer.Arm(kUpdateRequest);
   m_bDbRequestPending = true;
   const bool sent = m_link.Send(DB_UPDATE_REQ, out.data(), out.size());
   WipeBytes(out);
@@ -178,6 +201,7 @@ bool CConfigExchange::ResendDbUpdate() {
 bool CConfigExchange::RecvFn_DbInfoNack(const NetHeader& h) {
   const int reason = m_link.ReadReason(h);
   if (reason == kReasonReadFailed) return false;
+  if (!TakeAnswer(kInfoRequest, "refusal of the configuration record")) return true;
   StatusReport st;
   if (RefusalStatus(DB48_INFO_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
   // The refusal ends the request: left pending, every command that waits
@@ -189,6 +213,9 @@ bool CConfigExchange::RecvFn_DbInfoNack(const NetHeader& h) {
 bool CConfigExchange::RecvFn_DbUpdateAnswer(const NetHeader& h) {
   if (h.Command() == DB_UPDATE_ACK) {
     if (!m_link.DropPayload(h.PayloadSize())) return false;
+    // A late or unasked acceptance leaves alone the record a newer frame
+    // edits, the newer request's wait and the operator's last box.
+    if (!TakeAnswer(kUpdateRequest, "acceptance of the configuration record")) return true;
     DropEditedRecord();  // the recorder has it; nothing can go again
     m_bDbRequestPending = false;
     m_link.PostStatus(kStatusSetupSaved, 0);
@@ -196,6 +223,7 @@ bool CConfigExchange::RecvFn_DbUpdateAnswer(const NetHeader& h) {
   }
   const int reason = m_link.ReadReason(h);
   if (reason == kReasonReadFailed) return false;
+  if (!TakeAnswer(kUpdateRequest, "refusal of the configuration record")) return true;
   StatusReport st;
   // The record is kept while the box may still ask to send it again.
   if (RefusalStatus(DB_UPDATE_NACK, reason, st))
@@ -227,7 +255,7 @@ void CConfigExchange::SendSetDbUpdatable(uint8_t state) {
   // Set before the send, so that the answer can never come first (its wait
   // before the flag).
   if (m_bDbRequestPending) return;
-  m_dbAnswer.Arm();
+  m_dbAnswer.Arm(kRelayRequest);
   if (m_bDbRequestPending.exchange(true)) return;
   uint8_t block[kDbUpdatableSize];
   {
@@ -241,9 +269,11 @@ void CConfigExchange::SendSetDbUpdatable(uint8_t state) {
 bool CConfigExchange::RecvFn_SetDbUpdatableAnswer(const NetHeader& h) {
   if (h.Command() == SET_DB_UPDATABLE_ACK) {
     if (!m_link.DropPayload(h.PayloadSize())) return false;
+    if (!TakeAnswer(kRelayRequest, "acceptance of the relay block")) return true;
   } else {
     const int reason = m_link.ReadReason(h);
     if (reason == kReasonReadFailed) return false;
+    if (!TakeAnswer(kRelayRequest, "refusal of the relay block")) return true;
     StatusReport st;
     if (RefusalStatus(SET_DB_UPDATABLE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
   }

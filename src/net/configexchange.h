@@ -5,7 +5,11 @@
 // the factory reset and the reboot, and their answers.
 //
 // One exchange at a time: while a request waits for its answer the
-// commands that would touch the configuration stay silent. The receive
+// commands that would touch the configuration stay silent. Each answer is
+// taken only for the request it answers; one that comes after its request
+// gave up, or that nothing asked for, is read and dropped, so that it never
+// ends a newer request, reports a save the operator was told did not
+// happen, or touches the record a newer frame edits. The receive
 // thread collects the record and stages it when its CRC-32 holds; the main
 // window takes it on its own thread, so the buffer a frame edits is never
 // written behind its back.
@@ -78,7 +82,9 @@ class CConfigExchange {
 
   // How long a request (DB_INFO_REQ, DB_UPDATE_REQ, the relay block) may
   // wait for its whole answer before the exchange ends and the status box
-  // says that the recorder did not answer.
+  // says that the recorder did not answer. What the request left behind
+  // goes with it: the part of a record that was arriving, and the record an
+  // update sent (no box offers to send it again).
   static constexpr int kDbAnswerLimitMs = 60000;
   void SetDbAnswerLimit(int ms) { m_dbAnswer.SetLimit(ms); }
 
@@ -99,6 +105,12 @@ class CConfigExchange {
   bool RecvFn_DbUpdateAnswer(const NetHeader& h);
   bool RecvFn_DbUpdatable(const NetHeader& h);
   bool RecvFn_SetDbUpdatableAnswer(const NetHeader& h);
+
+  // The requests that share the answer watch.
+  enum DbRequest : int { kInfoRequest = 1, kUpdateRequest = 2, kRelayRequest = 3 };
+  // Whether an answer to `request` is the one awaited; a late or unasked
+  // one is traced as `what` and dropped.
+  bool TakeAnswer(DbRequest request, const char* what);
 
   INetLink& m_link;
   INetOwner* m_owner;

@@ -30,6 +30,22 @@ constexpr int kRightChange2First = 6;
 constexpr size_t kRightChange2Row = 50;
 constexpr size_t kRightChange2Names = 450;
 constexpr size_t kRightChange2Passwords = 2050;
+// DB_CHANGE: the account's password (older recorders).
+constexpr size_t kDbChangePassword = 532;
+constexpr size_t kDbChangePasswordSize = 8;
+
+// A notice's payload that holds passwords is wiped on every way out of its
+// handler, a dropped or half-read one too.
+class WipeOnExit {
+ public:
+  explicit WipeOnExit(std::vector<uint8_t>& bytes) : m_bytes(bytes) {}
+  WipeOnExit(const WipeOnExit&) = delete;
+  WipeOnExit& operator=(const WipeOnExit&) = delete;
+  ~WipeOnExit() { SecureWipe(m_bytes.data(), m_bytes.size()); }
+
+ private:
+  std::vector<uint8_t>& m_bytes;
+};
 
 }  // namespace
 
@@ -75,12 +91,7 @@ void CRecorderRights::FillRightsLocked(CommandFacts& f) const {
   for (int r = 0; r < kRightRows; ++r) f.rights[r] = slot >= 0 && slot < kRightSlots && m_byRights[r][slot] != 0;
 }
 
-void CRecorderRights::WipeLocked() {
-  SecureWipe(m_szAccountPassword, sizeof(m_szAccountPassword));
-  SecureWipe(m_RightRecord, sizeof(m_RightRecord));
-  SecureWipe(m_RightRecord2, sizeof(m_RightRecord2));
-  SecureWipe(m_DbChange, sizeof(m_DbChange));
-}
+void CRecorderRights::WipeLocked() { SecureWipe(m_DbChange, sizeof(m_DbChange)); }
 
 bool CRecorderRights::MaySeeCovertLocked() const {
   const HelloInfo& hello = m_facts.HelloLocked();
@@ -107,6 +118,7 @@ uint16_t CRecorderRights::HiddenChannelsLocked(bool maySeeCovert) const {
 bool CRecorderRights::RecvFn_DbChange(const NetHeader& h) {
   const size_t size = h.PayloadSize();
   std::vector<uint8_t> p(size);
+  const WipeOnExit wipe(p);
   if (size && !m_link.ReadPayload(p.data(), size)) return false;
   if (size != kDbChangeSize) {
     Trace("connection: configuration notice of %zu bytes dropped\n", size);
@@ -132,9 +144,10 @@ bool CRecorderRights::RecvFn_DbChange(const NetHeader& h) {
     // The state just applied is what the next notice compares with, so that
     // a camera uncovered later is repainted too.
     for (int c = 0; c < channels; ++c) m_bStoredHidden[c] = (hidden >> c) & 1;
-    if (hello.product_major_ver == 0) m_facts.SetPasswordLocked(p.data() + 532);
+    if (hello.product_major_ver == 0) m_facts.SetPasswordLocked(p.data() + kDbChangePassword);
+    // The facts hold the password; the notice's copy is read by nothing.
+    SecureWipe(m_DbChange + kDbChangePassword, kDbChangePasswordSize);
   }
-  SecureWipe(p.data(), p.size());
   if (changed) m_owner->HiddenChannelsChanged(false);
   return true;
 }
@@ -213,6 +226,7 @@ bool CRecorderRights::ApplyRights(const char (*names)[32], const char (*password
 bool CRecorderRights::RecvFn_RightChange(const NetHeader& h) {
   const size_t size = h.PayloadSize();
   std::vector<uint8_t> p(size);
+  const WipeOnExit wipe(p);
   if (size && !m_link.ReadPayload(p.data(), size)) return false;
   if (size != kRightChangeSize) {
     Trace("connection: rights notice of %zu bytes dropped\n", size);
@@ -225,22 +239,15 @@ bool CRecorderRights::RecvFn_RightChange(const NetHeader& h) {
     std::lock_guard<std::mutex> g(m_facts.Lock());
     for (int r = 0; r < kRightRows; ++r)
       for (int s = 0; s < kRightChangeCopied; ++s) m_byRights[r][s] = p[size_t(r) * kRightChangeSlots + size_t(s)];
-    for (int s = 0; s < kRightChangeCopied; ++s) {
-      std::memcpy(m_szAccountName[s], names[s], 32);
-      std::memcpy(m_szAccountPassword[s], passwords[s], 32);
-    }
+    for (int s = 0; s < kRightChangeCopied; ++s) std::memcpy(m_szAccountName[s], names[s], 32);
   }
   // An account may log in when its bytes in rows 6 and 8 of this notice are set.
   bool usable[kRightChangeSlots];
   for (int s = 0; s < kRightChangeSlots; ++s)
     usable[s] = p[size_t(kRightUsable) * kRightChangeSlots + size_t(s)] != 0 &&
                 p[size_t(kRightUsable2) * kRightChangeSlots + size_t(s)] != 0;
-  {
-    std::lock_guard<std::mutex> g(m_facts.Lock());
-    std::memcpy(m_RightRecord, p.data(), sizeof m_RightRecord);
-  }
+  // Every password but the account's own (which the facts take) goes now.
   ApplyRights(names, passwords, usable, kRightChangeSlots, 0, &m_wCovertSeen, true);
-  SecureWipe(p.data(), p.size());
   SecureWipe(passwords, sizeof passwords);
   return true;
 }
@@ -248,6 +255,7 @@ bool CRecorderRights::RecvFn_RightChange(const NetHeader& h) {
 bool CRecorderRights::RecvFn_RightChange2(const NetHeader& h) {
   const size_t size = h.PayloadSize();
   std::vector<uint8_t> p(size);
+  const WipeOnExit wipe(p);
   if (size && !m_link.ReadPayload(p.data(), size)) return false;
   if (size != kRightChange2Size) {
     Trace("connection: rights notice of %zu bytes dropped\n", size);
@@ -261,21 +269,13 @@ bool CRecorderRights::RecvFn_RightChange2(const NetHeader& h) {
     for (int r = 0; r < kRightRows; ++r)
       for (int i = 0; i < kRightChange2Slots; ++i)
         m_byRights[r][kRightChange2First + i] = p[size_t(r) * kRightChange2Row + size_t(i)];
-    for (int i = 0; i < kRightChange2Slots; ++i) {
-      std::memcpy(m_szAccountName[kRightChange2First + i], names[i], 32);
-      std::memcpy(m_szAccountPassword[kRightChange2First + i], passwords[i], 32);
-    }
+    for (int i = 0; i < kRightChange2Slots; ++i) std::memcpy(m_szAccountName[kRightChange2First + i], names[i], 32);
   }
   bool usable[kRightChange2Slots];
   for (int i = 0; i < kRightChange2Slots; ++i)
     usable[i] = p[size_t(kRightUsable) * kRightChange2Row + size_t(i)] != 0 &&
                 p[size_t(kRightUsable2) * kRightChange2Row + size_t(i)] != 0;
-  {
-    std::lock_guard<std::mutex> g(m_facts.Lock());
-    std::memcpy(m_RightRecord2, p.data(), sizeof m_RightRecord2);
-  }
   ApplyRights(names, passwords, usable, kRightChange2Slots, kRightChange2First, &m_wCovertSeen2, false);
-  SecureWipe(p.data(), p.size());
   SecureWipe(passwords, sizeof passwords);
   return true;
 }

@@ -3,8 +3,15 @@
 // configuration notice (camera names, covert cameras, the older recorders'
 // password), the two rights notices (the account's rights, slot and
 // password), the live-view and preset rights, and the alarm notice. It owns
-// the rights tables, the account names and passwords, the covert and hidden
-// masks, and registers those commands.
+// the rights tables, the account names, the covert and hidden masks, and
+// registers those commands.
+//
+// The rights notices carry every account's password. Only what is read is
+// kept: the rights bytes, the names and the account's slot; the logged-in
+// account's own password goes to the session facts (the password prompt
+// compares with it), and every other byte of a notice is wiped once the
+// notice has been applied. The configuration notice's copy of the
+// password is wiped the same way.
 //
 // Threads: the receive thread runs the handlers; any thread reads. The
 // tables sit under the session facts' lock (CSessionFacts::Lock), which
@@ -59,8 +66,8 @@ class CRecorderRights {
   uint16_t HiddenMask() const { return m_wHiddenMask.load(); }
   // The rights rows of the account's slot, under the facts' lock.
   void FillRightsLocked(CommandFacts& f) const;
-  // The teardown: the account passwords and the records that held them go
-  // from memory (under the facts' lock).
+  // The teardown: the configuration notice goes from memory (under the
+  // facts' lock).
   void WipeLocked();
 
  private:
@@ -90,12 +97,9 @@ class CRecorderRights {
   // Under m_facts.Lock().
   uint8_t m_byRights[kRightRows][kRightSlots];  // every byte 1 until the recorder sends its own
   char m_szAccountName[27][32] = {};
-  char m_szAccountPassword[27][32] = {};
   uint8_t m_DbChange[kDbChangeSize] = {};
   uint8_t m_byLiveRights[kLiveRightsSize];     // every byte 1 until the recorder sends its own
   uint8_t m_PresetRights[kPresetRightsSize];   // every byte 1 until the recorder sends its own
-  uint8_t m_RightRecord[584] = {};
-  uint8_t m_RightRecord2[3650] = {};
   bool m_bStoredHidden[16] = {};
   uint16_t m_wCovertSeen = 0;   // the covert flags at the last RIGHT_CHANGE
   uint16_t m_wCovertSeen2 = 0;  // and at the last RIGHT_CHANGE2

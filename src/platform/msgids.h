@@ -129,7 +129,7 @@ enum StatusBoxKind : int {
   kStatusRequestRefused = 6,    // the refusal reasons of many replies, 0-7
   kStatusSetupNotSaved = 7,     // 0-3: why the recorder kept its old setup
   kStatusFirmwareResult = 8,    // 0-6: how the firmware upgrade ended
-  kStatusSetupDamaged = 9,      // 0
+  kStatusSetupDamaged = 9,      // 0 damaged, 1 too short to open
   kStatusSetupSaved = 10,       // 0
   kStatusFirmwareFound = 11,    // FirmwareCode below
   kStatusAudioRefused = 12,     // 0 audio in use, 1 the channel has no audio

@@ -76,7 +76,8 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
       return std::nullopt;
     }
     case kStatusSetupDamaged:
-      if (code == 0) return b.Id(5050).With(StatusButtons::kOk);
+      if (code == kSetupCrcFailed) return b.Id(5050).With(StatusButtons::kOk);
+      if (code == kSetupTooShort) return b.Id(5105).With(StatusButtons::kOk);
       return std::nullopt;
     case kStatusSetupSaved:
       if (code == 0) return b.Id(5076).With(StatusButtons::kOk);

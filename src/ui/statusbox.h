@@ -30,6 +30,9 @@ enum NoAnswerCode : int { kNoAnswerSetup = 0 };
 // the setup right went (0), or the record is too large for one message (1).
 constexpr int kStatusSetupNotSent = 25;
 enum SetupNotSentCode : int { kSetupConnectionOrRightGone = 0, kSetupTooLarge = 1 };
+// Codes of kStatusSetupDamaged: the record's CRC-32 did not hold (0), or the
+// record is too short for the setup frame to open over it (1).
+enum SetupDamagedCode : int { kSetupCrcFailed = 0, kSetupTooShort = 1 };
 
 struct StatusBoxContent {
   std::vector<QString> lines;  // 1 to 3, each cut to 259 characters

@@ -18,11 +18,13 @@
 #include "app/mainsetup.h"
 #include "app/fwupgradedlg.h"
 #include "app/mainfirmware.h"
+#include "config/configrecord.h"
 #include "config_sim.h"
 #include "firmware_sim.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "timescale.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
@@ -312,6 +314,119 @@ TEST_F(SetupAnswerE2E, ARequestWithoutAWholeAnswerEndsWithABox) {
     EXPECT_EQ(asked + 2, m_sim.MessagesOf(DB_INFO_REQ).size());
   }
   EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
+// The real setup frame over what the recorder serves: each frame that
+// shows is counted and handed to `onFrame` (Cancel by mouse when none),
+// which may keep it open while the test does more (true: still held).
+namespace {
+class SetupFrameE2E : public NoticesE2E {
+ protected:
+  bool OnDialog(QDialog* d) override {
+    if (auto* frame = qobject_cast<CRemoteSetupDlg*>(d)) {
+      if (frame->property("counted").isNull()) {
+        frame->setProperty("counted", true);
+        ++frames;
+      }
+      if (onFrame && onFrame(frame)) return true;
+      QTest::mouseClick(&frame->m_btnCancel, Qt::LeftButton);
+      return true;
+    }
+    return NoticesE2E::OnDialog(d);
+  }
+  std::function<bool(CRemoteSetupDlg*)> onFrame;
+};
+}  // namespace
+
+// A record too short to hold the fields the pages show opens no frame, and a
+// box says why; the shortest record that holds them opens one.
+TEST_F(SetupFrameE2E, ARecordTooShortForThePagesOpensNoFrameAndSaysSo) {
+  const std::vector<uint8_t> whole = sim::DefaultRecord();
+  ASSERT_GE(whole.size(), MinimumEditableLength());
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  struct Case {
+    size_t length;
+    bool opens;
+  };
+  for (const Case c : {Case{0, false}, Case{10, false}, Case{100, false}, Case{MinimumEditableLength() - 1, false},
+                       Case{MinimumEditableLength(), true}}) {
+    SCOPED_TRACE(c.length);
+    m_sim.config().SetRecord(std::vector<uint8_t>(whole.begin(), whole.begin() + long(c.length)));
+    frames = 0;
+    boxLines.clear();
+    const size_t asked = m_sim.MessagesOf(DB_INFO_REQ).size();
+    Click(IDC_RSETUP);
+    ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == asked + 1; }));
+    if (c.opens) {
+      ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->RemoteSetup().FrameOpen(); }));
+    } else {
+      ASSERT_TRUE(BoxShown(5105));
+      EXPECT_EQ(std::vector<QString>{ResText(5105)}, boxLines);
+      EXPECT_EQ(0, frames);
+    }
+    ASSERT_TRUE(Idle()) << "the exchange ends; RSetup works again";
+    EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength());
+  }
+  EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+}
+
+// An update the recorder answers only after the client gave up on it: the
+// operator was told that the recorder did not answer, and the late
+// acceptance, coming while a newer frame is open, says nothing, ends
+// nothing and leaves the record that frame edits, which OK then sends.
+TEST_F(SetupFrameE2E, ALateAcceptanceLeavesTheNewerFrameAndItsExchangeAlone) {
+  LogIn();
+  CScreenNet* net = dlg->Connection();
+  ASSERT_TRUE(Pump([&] { return net->Session().IsHelloDone() && net->Session().IsRecordOn(); }));
+  m_sim.SetAnswerTiming(DB_UPDATE_REQ, sim::CRecorderSim::AnswerTiming::kHeld);
+  const int limit = int(testutil::Scaled(300).count());
+  bool lateSeen = false;
+  onFrame = [&](CRemoteSetupDlg* frame) {
+    if (!frame->property("ok").isNull()) return true;
+    if (frames == 1) {
+      // The first update may wait only briefly.
+      net->Config().SetDbAnswerLimit(limit);
+      frame->setProperty("ok", true);
+      QTest::mouseClick(&frame->m_btnOK, Qt::LeftButton);
+      return true;
+    }
+    if (!lateSeen) {
+      // The recorder answers the first update now, then reports its
+      // recording state: once the button shows it, the answer was read.
+      lateSeen = true;
+      EXPECT_EQ(1, m_sim.ReleaseHeldAnswers());
+      m_sim.SetAnswerTiming(DB_UPDATE_REQ, sim::CRecorderSim::AnswerTiming::kAtOnce);
+      EXPECT_TRUE(m_sim.SendRecordState(false));
+      return true;
+    }
+    if (Look(IDC_PLAY_RECORD) != int(ButtonLook::kNormal)) return true;
+    EXPECT_TRUE(net->Session().IsDbRequestPending()) << "the newer exchange still runs";
+    EXPECT_EQ(m_sim.config().Record().size(), net->Config().EditedRecordLength()) << "its record stays";
+    frame->setProperty("ok", true);
+    QTest::mouseClick(&frame->m_btnOK, Qt::LeftButton);
+    return true;
+  };
+  Click(IDC_RSETUP);
+  ASSERT_TRUE(BoxShown(5087)) << "the first update got no answer in time";
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(0u, net->Config().EditedRecordLength()) << "the record that update sent is gone";
+  net->Config().SetDbAnswerLimit(CConfigExchange::kDbAnswerLimitMs);
+  Click(IDC_RSETUP);
+  ASSERT_TRUE(Pump([&] { return frames == 2 && !dlg->RemoteSetup().FrameOpen(); }));
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 2; }));
+  ASSERT_TRUE(BoxShown(5076));
+  ASSERT_TRUE(Idle());
+  const auto updates = m_sim.MessagesOf(DB_UPDATE_REQ);
+  ASSERT_EQ(2u, updates.size());
+  EXPECT_EQ(m_sim.config().Record().size() + 4, updates[1].payload.size());
+  // A barrier for the boxes: the recording state again, after the second
+  // acceptance.
+  ASSERT_TRUE(m_sim.SendRecordState(true));
+  ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit) && !dlg->Status().StatusBoxOpen(); }));
+  EXPECT_EQ((std::vector<QString>{ResText(5087), ResText(5076)}), boxLines)
+      << "one \"saved\", for the update that was answered in time";
+  EXPECT_EQ(0u, net->Config().EditedRecordLength());
 }
 
 TEST_F(NoticesE2E, ASecondRecordWhileTheFrameIsOpenChangesNothing) {

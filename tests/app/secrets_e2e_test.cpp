@@ -34,6 +34,7 @@
 #include "net/screennet.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "timescale.h"
 #include "setup/frame/remotesetup.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
@@ -130,6 +131,7 @@ class SecretsE2E : public test::RecorderFixture {
     ASSERT_GT(m_port, 0);
     std::vector<std::string> words{VIDARC_RECORDER_SIM, "--port", std::to_string(m_port), "--record", record,
                                    "--fps", "2"};
+    words.insert(words.end(), m_simArgs.begin(), m_simArgs.end());
     std::vector<char*> argv;
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
@@ -211,6 +213,8 @@ class SecretsE2E : public test::RecorderFixture {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && !dlg->Connection()->Session().IsDbRequestPending(); }, 20000));
   }
 
+  // More options for the recorder (how it misbehaves), set before SetUp.
+  std::vector<std::string> m_simArgs;
   pid_t m_pid = -1;
   int m_port = 0;
   bool m_frameOk = true;
@@ -244,3 +248,87 @@ TEST_F(SecretsE2E, NoCopyOfTheRecordsSecretsStaysAfterTheExchangeOrTheSession) {
   EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "after logout";
   EXPECT_EQ(0, CopiesInMemory(kPasswordMarker)) << "after logout";
 }
+
+// The rights notices carry every account's password: once a notice has been
+// applied, no other account's password is left in memory while the session
+// runs.
+TEST_F(SecretsE2E, NoOtherAccountsPasswordStaysWhileLoggedIn) {
+  EXPECT_EQ(0, CopiesInMemory(kPasswordMarker)) << "the test holds no marker of its own";
+  LogInToTheProgram();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); }, 20000));
+  // The recording state comes after the rights notice at login.
+  ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit); }, 20000));
+  EXPECT_EQ(0, CopiesInMemory(kPasswordMarker)) << "after the rights notice";
+  EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "no record was asked for";
+}
+
+// The paths that end without an answer in time: the record never arrives
+// whole, arrives after its time, or the recorder never answers the update or
+// answers it after its time. Nothing of the record is left in memory
+// afterwards, and a late acceptance is not reported as a save.
+namespace {
+struct NoAnswerCase {
+  const char* name;
+  const char* option;  // the recorder's misbehaviour
+  bool late;           // it answers, after the client's limit
+  bool update;         // what gets no answer in time is the update (else the record)
+  const char* more = nullptr;  // a further misbehaviour
+};
+void PrintTo(const NoAnswerCase& c, std::ostream* os) { *os << c.name; }
+// The client's limit for the request that gets no answer in time; a late
+// answer comes three times as late.
+int AnswerLimitMs() { return int(testutil::Scaled(1000).count()); }
+
+class SecretsNoAnswerE2E : public SecretsE2E, public ::testing::WithParamInterface<NoAnswerCase> {
+ protected:
+  void SetUp() override {
+    m_simArgs = {GetParam().option};
+    if (GetParam().late) m_simArgs.push_back(std::to_string(3 * AnswerLimitMs()));
+    if (GetParam().more) m_simArgs.push_back(GetParam().more);
+    SecretsE2E::SetUp();
+  }
+  // The update may wait only briefly once the frame is open.
+  bool OnDialog(QDialog* d) override {
+    if (qobject_cast<CRemoteSetupDlg*>(d) && dlg->Connection())
+      dlg->Connection()->Config().SetDbAnswerLimit(AnswerLimitMs());
+    return SecretsE2E::OnDialog(d);
+  }
+  bool BoxSeen(uint32_t text) const { return std::find(m_boxes.begin(), m_boxes.end(), ResText(text)) != m_boxes.end(); }
+};
+}  // namespace
+
+TEST_P(SecretsNoAnswerE2E, NothingOfTheRecordStaysAfterARequestWithoutAnAnswerInTime) {
+  const NoAnswerCase& c = GetParam();
+  EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "the test holds no marker of its own";
+  LogInToTheProgram();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); }, 20000));
+  ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit); }, 20000));
+  CScreenNet* net = dlg->Connection();
+  if (!c.update) net->Config().SetDbAnswerLimit(AnswerLimitMs());
+  m_frameOk = true;
+  Click(IDC_RSETUP);
+  ASSERT_TRUE(Pump([&] { return BoxSeen(5087); }, 30000)) << "the recorder did not answer in time";
+  ASSERT_TRUE(Pump([&] { return !net->Session().IsDbRequestPending() && !dlg->RemoteSetup().FrameOpen(); }, 20000));
+  EXPECT_EQ(c.update ? 1 : 0, m_frames);
+  if (c.late) {
+    // The recorder answers what is asked after the late answer behind it:
+    // once the record button shows the recording stopped, the late answer
+    // has been read.
+    Click(IDC_PLAY_RECORD);
+    ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kNormal); }, 30000));
+  }
+  EXPECT_EQ(0u, net->Config().EditedRecordLength());
+  EXPECT_FALSE(net->Session().IsDbRequestPending());
+  EXPECT_FALSE(BoxSeen(5076)) << "no save is reported after the box that said there was no answer";
+  EXPECT_EQ(0, CopiesInMemory(kMailMarker));
+  EXPECT_EQ(0, CopiesInMemory(kPasswordMarker));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SecretsNoAnswerE2E,
+    ::testing::Values(NoAnswerCase{"RecordNeverWhole", "--db-info-no-last", false, false},
+                      NoAnswerCase{"RecordLate", "--db-info-late", true, false},
+                      NoAnswerCase{"RecordLateAndNeverWhole", "--db-info-late", true, false, "--db-info-no-last"},
+                      NoAnswerCase{"UpdateNeverAnswered", "--no-db-update-answer", false, true},
+                      NoAnswerCase{"UpdateAnsweredLate", "--db-update-late", true, true}),
+    [](const ::testing::TestParamInfo<NoAnswerCase>& i) { return std::string(i.param.name); });

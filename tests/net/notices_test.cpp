@@ -721,6 +721,113 @@ TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
   EXPECT_TRUE(NothingSent());
 }
 
+// An answer that comes after its request gave up is taken for no other
+// request: it does not end the newer one, says nothing (no "saved" after
+// "did not answer"), and leaves the record a newer frame edits. The update
+// that gave up has had its record wiped.
+TEST_F(Notices, ALateAnswerIsTakenForNoNewerRequest) {
+  std::vector<uint8_t> buf(0xFC00);
+  // A record asked for, answered and taken, as the frame takes it.
+  auto askRecord = [&](size_t n) {
+    net->Config().SendDbInfoRequest();
+    ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
+    Feed(InfoFragments(ConfigPayload(PatternRecord(n)), 60000));
+    ASSERT_TRUE(Read(1));
+    ASSERT_TRUE(net->Config().TakeConfigRecord(buf.data()));
+  };
+  // 'U' an update, 'R' the relay block, 'I' a record request still waiting,
+  // 'F' a record taken by a frame that is still open.
+  auto start = [&](char request) {
+    switch (request) {
+      case 'U':
+        askRecord(5000);
+        ASSERT_TRUE(net->Config().SendDbUpdate(buf.data()));
+        ASSERT_EQ(DB_UPDATE_REQ, Sent().header.Command());
+        break;
+      case 'R':
+        net->Config().SendSetDbUpdatable(2);
+        ASSERT_EQ(SET_DB_UPDATABLE, Sent().header.Command());
+        break;
+      case 'I':
+        net->Config().SendDbInfoRequest();
+        ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
+        break;
+      case 'F':
+        askRecord(6000);
+        break;
+    }
+    ASSERT_TRUE(net->Session().IsDbRequestPending());
+  };
+  struct Case {
+    const char* what;
+    char expired;
+    Bytes late;
+    char newer;
+  };
+  const Case cases[] = {
+      {"acceptance while a frame edits a newer record", 'U', Message(DB_UPDATE_ACK, {}), 'F'},
+      {"refusal while a record is asked for", 'U', Message(DB_UPDATE_NACK, Word(81)), 'I'},
+      {"relay acceptance while a record is asked for", 'R', Message(SET_DB_UPDATABLE_ACK, {}), 'I'},
+      {"relay refusal while an update waits", 'R', Message(SET_DB_UPDATABLE_NACK, Word(1)), 'U'},
+      {"record while the relay block waits", 'I', InfoFragments(ConfigPayload(PatternRecord(7000)), 60000), 'R'},
+      {"record refusal while an update waits", 'I', Message(DB48_INFO_NACK, Word(2)), 'U'},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    owner.Clear();
+    start(c.expired);
+    net->Config().SetDbAnswerLimit(0);
+    net->Config().ExpireRequest();
+    net->Config().SetDbAnswerLimit(60000);
+    ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
+    EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusNoAnswer), int(kNoAnswerSetup)));
+    EXPECT_FALSE(net->Session().IsDbRequestPending());
+    EXPECT_EQ(0u, net->Config().EditedRecordLength()) << "nothing of a request that gave up is kept";
+
+    start(c.newer);
+    const size_t edited = net->Config().EditedRecordLength();
+    owner.Clear();
+    Feed(c.late);
+    ASSERT_TRUE(Read(1));
+    EXPECT_TRUE(net->Session().IsDbRequestPending()) << "the newer request still waits";
+    EXPECT_EQ(edited, net->Config().EditedRecordLength()) << "the newer record stays";
+    EXPECT_FALSE(net->Config().TakeConfigRecord(buf.data())) << "no late record is handed over";
+
+    // The newer request's own answer is taken, and is all that is said.
+    std::vector<std::pair<int, int>> said;
+    switch (c.newer) {
+      case 'F':
+        ASSERT_TRUE(net->Config().SendDbUpdate(buf.data()));
+        ASSERT_EQ(DB_UPDATE_REQ, Sent().header.Command());
+        [[fallthrough]];
+      case 'U':
+        Feed(Message(DB_UPDATE_ACK, {}));
+        said = {{kStatusSetupSaved, 0}};
+        break;
+      case 'I':
+        Feed(InfoFragments(ConfigPayload(PatternRecord(900)), 60000));
+        break;
+      case 'R':
+        Feed(Message(SET_DB_UPDATABLE_ACK, {}));
+        break;
+    }
+    ASSERT_TRUE(Read(1));
+    EXPECT_FALSE(c.newer != 'I' && net->Session().IsDbRequestPending()) << "the newer answer ends its request";
+    if (c.newer == 'I') {
+      ASSERT_TRUE(testutil::Pump([&] { return owner.Posts(WM_DB_INFO_ACK).size() == 1; }));
+      EXPECT_TRUE(net->Config().TakeConfigRecord(buf.data()));
+      EXPECT_EQ(900u, net->Config().EditedRecordLength());
+      net->Config().DropEditedRecord();
+      net->Config().ClearDbRequest();
+    }
+    // A barrier: the relay block's look comes after every status posted so far.
+    Feed(Message(DB_UPDATABLE, Bytes(8176, 1)));
+    ASSERT_TRUE(Read(1));
+    ASSERT_TRUE(testutil::Pump([&] { return owner.LastLook(IDC_RELAYCTRL) >= 0; }));
+    EXPECT_EQ(said, owner.Statuses());
+  }
+}
+
 // The wait for a configuration answer: it runs out once, only while armed,
 // and an answer after that is too late; a new request starts it over.
 TEST(AnswerWatch, RunsOutOnceAndAnAnswerAfterThatIsLate) {

@@ -578,5 +578,22 @@ TEST(SetupFacts, LowRateStepAndCapabilityFlagByVersion) {
   }
 }
 
+// The shortest record the setup frame opens reaches the end of every field
+// that records of all versions have and a page shows, and no further; the
+// records of the oldest versions are longer.
+TEST(ConfigRecord, TheShortestEditableRecordHoldsEveryFieldAllVersionsShow) {
+  const size_t shortest = MinimumEditableLength();
+  size_t lastEnd = 0;
+  for (const FieldDef& f : ConfigFields()) {
+    if (f.gate != FieldGate::kAlways || f.owner == SetupSlot::kNoPage) continue;
+    const size_t end = ElementOffset(f, f.count - 1) + f.width;
+    EXPECT_LE(end, shortest) << f.name;
+    lastEnd = std::max(lastEnd, end);
+  }
+  EXPECT_EQ(lastEnd, shortest);
+  EXPECT_GT(shortest, 100u);
+  for (const char* fixture : {"event-2-5", "record-1x-pal"}) EXPECT_GE(FixtureRecord(fixture).Length(), shortest) << fixture;
+}
+
 }  // namespace
 }  // namespace vidarc

@@ -122,6 +122,7 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
                  Case{19, 4, {"5410", " 1.0.3.7"}, StatusButtons::kOk}, Case{16, 0, {"5821", "5822", "5823"}, StatusButtons::kOkCancel},
                  Case{22, 1, {"6151"}, StatusButtons::kOk}, Case{22, 5, {"6155"}, StatusButtons::kOk},
                  Case{23, 0, {"6156"}, StatusButtons::kOk}, Case{23, 1, {"6157"}, StatusButtons::kOk},
+                 Case{9, 0, {"5050"}, StatusButtons::kOk}, Case{9, 1, {"5105"}, StatusButtons::kOk},
                  Case{24, 0, {"5087"}, StatusButtons::kOk},
                  Case{25, 0, {"5094", "5096"}, StatusButtons::kOk}, Case{25, 1, {"5095", "5096"}, StatusButtons::kOk}}) {
     auto box = PlanStatusBox(h, c.kind, c.code);
@@ -129,7 +130,7 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
     EXPECT_EQ(Lines(*box), c.lines) << c.kind;
     EXPECT_EQ(box->buttons, c.buttons) << c.kind;
   }
-  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 2u}, {26u, 0u}, {8u, 7u}, {2u, 1u}, {5u, 3u}})
+  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 2u}, {26u, 0u}, {9u, 2u}, {8u, 7u}, {2u, 1u}, {5u, 3u}})
     EXPECT_FALSE(PlanStatusBox(h, k, c)) << k << "," << c;
 }
 

@@ -12,6 +12,7 @@
 //                [--download-stop-after RECORDS] [--download-done-after RECORDS]
 //                [--download-half-records] [--no-db-info] [--db-info-no-last]
 //                [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]
+//                [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -32,7 +33,9 @@
 // It misbehaves on request: a download stops sending after n records (the
 // connection and live video go on), ends with TRANS_ON_DONE after n records
 // short of its announced size, or sends every record cut in half; DB_INFO_REQ
-// gets no answer, or one whose last fragment lacks its flag; a firmware image
+// gets no answer, or one whose last fragment lacks its flag, or its answer MS
+// late; DB_UPDATE_REQ gets no answer, or its answer MS late (late answers
+// keep what the client asks meanwhile waiting behind them); a firmware image
 // gets neither FW_DATA_RX_DONE nor FW_UPDATE_DONE, or no FW_UPDATE_DONE, or the
 // recorder stops reading after n of its FW_DATA messages.
 #include <algorithm>
@@ -75,7 +78,8 @@ int Usage(const char* self) {
                "          [--download-rate KB_PER_SECOND] [--log-record-size BYTES] [--status-16]\n"
                "          [--download-stop-after RECORDS] [--download-done-after RECORDS]\n"
                "          [--download-half-records] [--no-db-info] [--db-info-no-last]\n"
-               "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n",
+               "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n"
+               "          [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]\n",
                self);
   return 2;
 }
@@ -115,6 +119,8 @@ int main(int argc, char** argv) {
   bool clientTimeSettings = false;
   int downloadStopAfter = -1, downloadDoneAfter = -1, fwStopReadingAfter = 0;
   bool downloadHalf = false, noDbInfo = false, dbInfoNoLast = false, fwNoConfirm = false, fwNoUpdateDone = false;
+  int dbInfoLateMs = 0, dbUpdateLateMs = 0;
+  bool noDbUpdateAnswer = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool hasValue = i + 1 < argc;
@@ -209,6 +215,12 @@ int main(int argc, char** argv) {
       noDbInfo = true;
     } else if (a == "--db-info-no-last") {
       dbInfoNoLast = true;
+    } else if (a == "--db-info-late" && hasValue) {
+      if (!Number(argv[++i], 1, 3600000, dbInfoLateMs)) return Usage(argv[0]);
+    } else if (a == "--db-update-late" && hasValue) {
+      if (!Number(argv[++i], 1, 3600000, dbUpdateLateMs)) return Usage(argv[0]);
+    } else if (a == "--no-db-update-answer") {
+      noDbUpdateAnswer = true;
     } else if (a == "--fw-no-confirm") {
       fwNoConfirm = true;
     } else if (a == "--fw-no-update-done") {
@@ -258,6 +270,10 @@ int main(int argc, char** argv) {
   sim.script().neverAnswerHello = neverAnswer;
   sim.script().answerDbInfo = !noDbInfo;
   sim.config().SetInfoWithoutLast(dbInfoNoLast);
+  using Timing = vidarc::sim::CRecorderSim::AnswerTiming;
+  if (dbInfoLateMs > 0) sim.SetAnswerTiming(vidarc::DB_INFO_REQ, Timing::kLate, dbInfoLateMs);
+  if (dbUpdateLateMs > 0) sim.SetAnswerTiming(vidarc::DB_UPDATE_REQ, Timing::kLate, dbUpdateLateMs);
+  if (noDbUpdateAnswer) sim.SetAnswerTiming(vidarc::DB_UPDATE_REQ, Timing::kNever);
   sim.firmware().SetConfirmations(!fwNoConfirm, !fwNoUpdateDone);
   sim.firmware().SetStopReadingAfter(fwStopReadingAfter);
   live.audioSwitch = true;

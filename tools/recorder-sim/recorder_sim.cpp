@@ -11,10 +11,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <tuple>
+#include <utility>
 
 #include "config_sim.h"
 #include "firmware_sim.h"
@@ -105,6 +108,47 @@ void CRecorderSim::SetHandler(uint16_t command, Handler h) {
   m_handlers[command] = std::move(h);
 }
 
+void CAnswerTimings::Set(uint16_t command, Timing timing, int lateMs) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (timing == Timing::kAtOnce)
+    m_timings.erase(command);
+  else
+    m_timings[command] = {timing, lateMs};
+}
+
+bool CAnswerTimings::Defer(const Answer& answer, const Message& m, const std::atomic<bool>& stop, bool verbose) {
+  Timing timing;
+  int lateMs;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    const auto it = m_timings.find(m.header.Command());
+    if (it == m_timings.end()) return false;
+    std::tie(timing, lateMs) = it->second;
+    if (timing == Timing::kHeld) m_held.emplace_back(answer, m);
+  }
+  if (verbose) {
+    std::printf("recorder-sim: the answer to %s is %s\n", CommandName(m.header.Command()),
+                timing == Timing::kNever ? "not given" : timing == Timing::kHeld ? "held" : "late");
+    std::fflush(stdout);
+  }
+  if (timing != Timing::kLate) return true;
+  const auto due = m.when + std::chrono::milliseconds(lateMs);
+  while (!stop && std::chrono::steady_clock::now() < due) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  return false;
+}
+
+std::vector<std::pair<CAnswerTimings::Answer, Message>> CAnswerTimings::TakeHeld() {
+  std::lock_guard<std::mutex> g(m_lock);
+  return std::exchange(m_held, {});
+}
+
+int CRecorderSim::ReleaseHeldAnswers() {
+  const auto held = m_answerTimings.TakeHeld();
+  std::lock_guard<std::mutex> answering(m_answerLock);
+  for (const auto& [answer, m] : held) answer(m);
+  return int(held.size());
+}
+
 void CRecorderSim::AcceptLoop() {
   while (!m_stop) {
     pollfd p{m_listen, POLLIN, 0};
@@ -121,6 +165,7 @@ void CRecorderSim::AcceptLoop() {
     m_client = c;
     Serve(c);
     StopLiveStream();
+    m_answerTimings.TakeHeld();  // a later session does not get this one's answers
     {
       std::lock_guard<std::mutex> g(m_sendLock);
       m_client = -1;
@@ -190,6 +235,8 @@ void CRecorderSim::Serve(int client) {
       if (it != m_handlers.end()) h = it->second;
       if (cmd == DB_INFO_REQ && !m_script.answerDbInfo) h = nullptr;
     }
+    if (h && m_answerTimings.Defer([this, h](const Message& asked) { h(*this, asked); }, m, m_stop, m_verbose))
+      continue;
     std::lock_guard<std::mutex> answering(m_answerLock);
     if (h) {
       h(*this, m);

@@ -135,6 +135,32 @@ struct LiveConfig {
 void BuildFrameDescriptor(int channel, int frameType, int width, int height, uint32_t length, uint32_t timeSec,
                           uint32_t subSec, uint8_t out[64], bool flag = false);
 
+// When the recorder gives its answers, command by command: at once; never;
+// when the test releases them, while the recorder reads and answers on; or
+// a while after the request, as a recorder busy writing answers: it reads
+// nothing meanwhile, so whatever the client asks later is answered after.
+//
+// Threads: the session thread defers; tests set timings and take the held
+// answers from their own. Everything is behind one lock.
+class CAnswerTimings {
+ public:
+  enum class Timing { kAtOnce, kNever, kHeld, kLate };
+  using Answer = std::function<void(const Message&)>;
+
+  void Set(uint16_t command, Timing timing, int lateMs);
+  // The answer to `m` by its command's timing: true when it is not to be
+  // given now (dropped or held); a late one is waited for here (until
+  // `stop`) and then given by the caller.
+  bool Defer(const Answer& answer, const Message& m, const std::atomic<bool>& stop, bool verbose);
+  // The held answers, in the order of their requests, and no longer held.
+  std::vector<std::pair<Answer, Message>> TakeHeld();
+
+ private:
+  std::mutex m_lock;
+  std::map<uint16_t, std::pair<Timing, int>> m_timings;
+  std::vector<std::pair<Answer, Message>> m_held;
+};
+
 class CRecorderSim {
  public:
   using Handler = std::function<void(CRecorderSim&, const Message&)>;
@@ -197,6 +223,16 @@ class CRecorderSim {
 
   // Replaces the answer to one command.
   void SetHandler(uint16_t command, Handler h);
+
+  // When the answer to a command is given (CAnswerTimings); `lateMs` for a
+  // late one. Answers still held when a session ends are dropped.
+  using AnswerTiming = CAnswerTimings::Timing;
+  void SetAnswerTiming(uint16_t command, AnswerTiming timing, int lateMs = 0) {
+    m_answerTimings.Set(command, timing, lateMs);
+  }
+  // Gives the held answers now, in the order of their requests, on the
+  // calling thread (not from a handler); how many.
+  int ReleaseHeldAnswers();
 
   // The configuration record it serves and keeps (config_sim.h).
   CConfigExchange& config() { return *m_config; }
@@ -274,6 +310,8 @@ class CRecorderSim {
   std::atomic<bool> m_stopReading{false};
   std::thread m_thread;
   bool m_verbose = false;
+
+  CAnswerTimings m_answerTimings;
 
   std::string m_loginId;  // the account of the session (lower case)
   std::unique_ptr<CConfigExchange> m_config;
