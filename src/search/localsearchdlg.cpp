@@ -18,6 +18,7 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinbutton.h"
+#include "ui/skinlist.h"
 
 namespace vidarc {
 
@@ -126,6 +127,7 @@ CLocalListPanel::CLocalListPanel(CLocalSearchDlg* owner, int templateId, QRect l
   m_view->setRootIsDecorated(false);
   m_view->setUniformRowHeights(true);
   m_view->setHeaderHidden(true);
+  SkinListScrollBars(m_view);
   m_view->setSelectionMode(QAbstractItemView::SingleSelection);
   m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -19,6 +19,7 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinbutton.h"
+#include "ui/skinlist.h"
 
 namespace vidarc {
 
@@ -91,6 +92,7 @@ QTreeView* MakeEventListView(QWidget* panel, QAbstractItemModel* model, std::fun
   view->setModel(model);
   view->setGeometry(2, 26, 399, 366);
   view->setHeaderHidden(true);
+  SkinListScrollBars(view);
   // Start, end and the channels; the channels run past the list's width
   // and scroll into view.
   view->setColumnWidth(0, 180);
