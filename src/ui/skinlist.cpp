@@ -229,7 +229,14 @@ bool CSkinListCtrl::IsRowHighlighted(int nRow) const {
 }
 
 void CSkinListCtrl::focusInEvent(QFocusEvent* e) {
+  // Taking the focus makes the first row current, and a focused list lights
+  // its current row: the list would open showing a choice nobody made (and
+  // that its dialog's buttons do not know of). Only the operator or the
+  // program makes a row current.
+  const bool hadCurrent = currentItem() != nullptr;
   QTreeWidget::focusInEvent(e);
+  if (!hadCurrent && currentItem() && !currentItem()->isSelected())
+    setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
   viewport()->update();
 }
 
