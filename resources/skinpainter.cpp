@@ -331,6 +331,9 @@ std::map<QString, Painter>& Roles() {
       Poly(p, QRectF(0, 0, s.width, s.height), {{0.25, 0.25}, {0.75, 0.5}, {0.25, 0.75}}, QColor(0x2A, 0x2A, 0x10));
     };
     m["fill"] = [](QPainter& p, const SkinSpec& s, QImage&) { p.fillRect(QRect(0, 0, s.width, s.height), ArgColour(s.arg, kBg1)); };
+    // Nothing at all: the picture is transparent (PaintSkin starts it so),
+    // and what it is drawn over shows through.
+    m["clear"] = [](QPainter&, const SkinSpec&, QImage&) {};
     // Picture and captioned buttons: one cell per state.
     m["button"] = [](QPainter& p, const SkinSpec& s, QImage&) {
       for (int k = 0; k < s.cells; ++k) {
@@ -578,8 +581,9 @@ QImage PaintSkin(const SkinSpec& spec, QString* err) {
     if (err) *err = QStringLiteral("unknown role '%1'").arg(spec.role);
     return QImage();
   }
-  QImage img(spec.width, spec.height, QImage::Format_RGB32);
-  img.fill(kBg1);
+  const bool clear = spec.role == QLatin1String("clear");
+  QImage img(spec.width, spec.height, clear ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  img.fill(clear ? QColor(Qt::transparent) : kBg1);
   {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
