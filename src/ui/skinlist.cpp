@@ -55,7 +55,16 @@ QStyle* ListScrollStyle() {
 
 void SkinListScrollBars(QAbstractScrollArea* list) {
   if (!list) return;
-  for (QScrollBar* bar : {list->horizontalScrollBar(), list->verticalScrollBar()}) bar->setStyle(ListScrollStyle());
+  for (QScrollBar* bar : {list->horizontalScrollBar(), list->verticalScrollBar()}) {
+    bar->setStyle(ListScrollStyle());
+    // The arrows in the list's own colours, whatever the window around it
+    // gives its texts (a dark window's light text would pale them).
+    QPalette pal = bar->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+      pal.setColor(role, QColor(0x3C, 0x46, 0x56));
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button}) pal.setColor(role, QColor(0xE4, 0xE8, 0xEE));
+    bar->setPalette(pal);
+  }
 }
 
 CSkinListCtrl::CSkinListCtrl(QWidget* parent, int ctrlId)
