@@ -331,6 +331,9 @@ std::map<QString, Painter>& Roles() {
       Poly(p, QRectF(0, 0, s.width, s.height), {{0.25, 0.25}, {0.75, 0.5}, {0.25, 0.75}}, QColor(0x2A, 0x2A, 0x10));
     };
     m["fill"] = [](QPainter& p, const SkinSpec& s, QImage&) { p.fillRect(QRect(0, 0, s.width, s.height), ArgColour(s.arg, kBg1)); };
+    // Nothing at all: the picture is transparent (PaintSkin starts it so),
+    // and what it is drawn over shows through.
+    m["clear"] = [](QPainter&, const SkinSpec&, QImage&) {};
     // Picture and captioned buttons: one cell per state.
     m["button"] = [](QPainter& p, const SkinSpec& s, QImage&) {
       for (int k = 0; k < s.cells; ++k) {
@@ -398,12 +401,19 @@ std::map<QString, Painter>& Roles() {
       p.setBrush(active ? QColor(0xFF, 0xFF, 0xFF) : QColor(0xD8, 0xDE, 0xE6));
       p.drawRoundedRect(QRect(0, 0, s.width - 1, s.height - 1), 2, 2);
     };
-    // Progress pictures: three cells, left cap, middle, right cap.
+    // Progress pictures: three cells, left cap, middle, right cap. The dark
+    // pair (back-dark, fill-dark) carries a light text on both its parts.
     m["progress"] = [](QPainter& p, const SkinSpec& s, QImage&) {
-      bool fill = s.arg == QLatin1String("fill");
+      bool fill = s.arg.startsWith(QLatin1String("fill"));
+      bool dark = s.arg.endsWith(QLatin1String("-dark"));
       int c = s.width / 3;
       QColor top = fill ? QColor(0x9C, 0xC8, 0xFF) : kChip, bottom = fill ? QColor(0x62, 0xA0, 0xF2) : kChip.darker(108);
       QColor edge = fill ? kAccent.darker(125) : kChipEdge;
+      if (dark) {
+        top = fill ? QColor(0x2C, 0x62, 0xC0) : QColor(0x0E, 0x11, 0x15);
+        bottom = fill ? QColor(0x1D, 0x46, 0x90) : QColor(0x1A, 0x1F, 0x27);
+        edge = fill ? QColor(0x16, 0x3A, 0x78) : kEdge;
+      }
       for (int k = 0; k < 3; ++k) p.fillRect(QRect(k * c, 0, c, s.height), kBg1);
       QLinearGradient g(0, 0, 0, s.height);
       g.setColorAt(0, top); g.setColorAt(1, bottom);
@@ -578,8 +588,9 @@ QImage PaintSkin(const SkinSpec& spec, QString* err) {
     if (err) *err = QStringLiteral("unknown role '%1'").arg(spec.role);
     return QImage();
   }
-  QImage img(spec.width, spec.height, QImage::Format_RGB32);
-  img.fill(kBg1);
+  const bool clear = spec.role == QLatin1String("clear");
+  QImage img(spec.width, spec.height, clear ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+  img.fill(clear ? QColor(Qt::transparent) : kBg1);
   {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);

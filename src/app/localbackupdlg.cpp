@@ -6,6 +6,7 @@
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skinlabel.h"
+#include "ui/skinlist.h"
 
 namespace vidarc {
 
@@ -35,6 +36,7 @@ CLocalBackupDlg::CLocalBackupDlg(QWidget* parent, ILocalPanelHost& host)
   m_pList->setGeometry(2, 2, 399, 389);
   m_pList->setColumnCount(2);
   m_pList->setHeaderHidden(true);
+  SkinListScrollBars(m_pList);
   m_pList->setRootIsDecorated(false);
   m_pList->setColumnWidth(0, 30);
   m_pList->setColumnWidth(1, 370);

@@ -67,6 +67,8 @@ void CMainConnection::Disconnect() {
   m_dlg.Skin().SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
   m_dlg.Skin().SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
   m_dlg.Skin().SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
+  // Whether the recorder records is known only while connected.
+  m_dlg.Skin().SetButtonLook(IDC_PLAY_RECORD, ButtonLook::kNormal);
 }
 
 DecoderSettings CMainConnection::MakeDecoderSettings() const {

@@ -119,8 +119,10 @@ std::string CMainStatus::FormatRecorderTime(uint32_t t) const {
 void CMainStatus::OnPostedButtonLook(int id, LPARAM look) {
   if (m_dlg.LocalPlay().OwnsPlayButton(id)) return;
   // A look posted by a connection that has gone since does not bring the
-  // Live and Pause buttons back to life.
+  // Live and Pause buttons back to life, nor light the record button: only
+  // a connection knows that the recorder records.
   if (!m_dlg.Connection() && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
+  if (!m_dlg.Connection() && id == IDC_PLAY_RECORD) look = LPARAM(ButtonLook::kNormal);
   m_dlg.Skin().SetButtonLook(id, ButtonLookFrom(look));
 }
 

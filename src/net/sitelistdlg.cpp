@@ -13,6 +13,7 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinedit.h"
+#include "ui/skinlist.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -84,6 +85,7 @@ void CSiteListDlg::CreateControls() {
   m_list->setGeometry(10, 12, 414, 370);
   m_list->horizontalHeader()->hide();
   m_list->verticalHeader()->hide();
+  SkinListScrollBars(m_list);
   m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_list->setSelectionMode(QAbstractItemView::SingleSelection);
   m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -290,7 +290,7 @@ CBackupEventDlg::CBackupEventDlg(CRemoteSearchDlg* owner)
     m_model.OnSelectionChanged(row, row >= 0, m_pOwner->Busy());
     Refresh();
   });
-  m_kindButtons = MakeEventKindButtons(*this);
+  m_kindButtons = MakeKindButtons(this);
   for (int i = 0; i < 3; ++i)
     QObject::connect(m_kindButtons[size_t(i)], &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
   auto* prev = MakeButton(481, 5583, kPrevRect);

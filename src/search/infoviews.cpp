@@ -11,6 +11,7 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinbutton.h"
+#include "ui/skinlist.h"
 
 namespace vidarc {
 
@@ -122,6 +123,7 @@ CInfoListPanel::CInfoListPanel(CRemoteSearchDlg* owner, int templateId, const st
   m_view->setRootIsDecorated(false);
   m_view->setUniformRowHeights(true);
   m_view->setHeaderHidden(true);
+  SkinListScrollBars(m_view);
   m_view->setSelectionMode(QAbstractItemView::NoSelection);
   m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
   m_view->setModel(model);

@@ -18,6 +18,7 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinbutton.h"
+#include "ui/skinlist.h"
 
 namespace vidarc {
 
@@ -33,9 +34,8 @@ constexpr int kIdClose = 435;
 constexpr uint32_t kTextBusy = 5810;
 const QRect kPanelArea(194, 78, 409, 423);
 
-constexpr uint32_t kCalendarSkin = 1752, kListSkin = 1751, kDateSkin = 1749;
+constexpr uint32_t kListSkin = 1751;
 constexpr uint32_t kPlayButton = 2258;
-constexpr uint32_t kFilterBitmaps[3] = {2252, 2253, 2254};
 constexpr COLORREF kPanelText = 0x3C2828;
 constexpr COLORREF kListText = 0x783C3C;
 constexpr int kLocalEventKinds[3] = {1, 2, 4};
@@ -65,7 +65,7 @@ CLocalSlotPanel::CLocalSlotPanel(CLocalSearchDlg* owner, int templateId)
 
 CLocalCalendarDlg::CLocalCalendarDlg(CLocalSearchDlg* owner)
     : CCalendarPanel(
-          owner, kLocalCalendar, kCalendarSkin, [this](int year) { return MarksOf(year); }, 890, 840),
+          owner, kLocalCalendar, kCalendarPanelSkin, [this](int year) { return MarksOf(year); }, 890, 840),
       m_pOwner(owner) {
   m_sets = LocalSetCache().Scan(owner->Owner()->LocalSetsFolder());
   if (!MutableModel().Open(PanelToday().year)) owner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
@@ -127,6 +127,7 @@ CLocalListPanel::CLocalListPanel(CLocalSearchDlg* owner, int templateId, QRect l
   m_view->setRootIsDecorated(false);
   m_view->setUniformRowHeights(true);
   m_view->setHeaderHidden(true);
+  SkinListScrollBars(m_view);
   m_view->setSelectionMode(QAbstractItemView::SingleSelection);
   m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
   m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -192,18 +193,10 @@ void CLocalListPanel::RestoreRow(int row) {
 CLocalEventDlg::CLocalEventDlg(CLocalSearchDlg* owner) : CLocalListPanel(owner, kLocalEvent, QRect(2, 26, 399, 366)) {
   m_table = ExtractLocalEvents(LocalSetCache().Scan(owner->Owner()->LocalSetsFolder()));
   if (m_table.events.empty()) owner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
-  static const char* kNames[3] = {"Alarm", "Motion", "Audio"};
-  static constexpr uint32_t kTexts[3] = {5130, 5131, 5030};
+  m_filters = MakeKindButtons(this);
   for (int i = 0; i < 3; ++i) {
-    auto* b = new CSkinTextButton(this, 470 + i);
-    b->LoadBitmaps(kFilterBitmaps[i]);
-    b->setGeometry(2 + 133 * i, 0, 133, 24);
-    b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
-    b->SetTextColours(0xFFFFFF, 0x0DB861, 0x0DB861, 0xB2AEAB);
-    b->SetText(0, Text(kTexts[i], kNames[i]), true);
     const int kind = kLocalEventKinds[i];
-    QObject::connect(b, &QAbstractButton::clicked, this, [this, kind] { Filter(kind); });
-    m_filters[size_t(i)] = b;
+    QObject::connect(m_filters[size_t(i)], &QAbstractButton::clicked, this, [this, kind] { Filter(kind); });
   }
   const LocalPlayOrigin& origin = owner->Owner()->PlayOrigin();
   Filter(FirstEventKind(m_table, origin));
@@ -301,7 +294,7 @@ void CLocalFileListDlg::Play() {
 // ---- Date and time ----------------------------------------------------------------
 
 CLocalDateTimeDlg::CLocalDateTimeDlg(CLocalSearchDlg* owner)
-    : CLocalPanel(owner, kLocalDateTime, kDateSkin), m_model(owner->Owner()->DateFormatSetting(), PanelToday()) {
+    : CLocalPanel(owner, kLocalDateTime, kGoToPanelSkin), m_model(owner->Owner()->DateFormatSetting(), PanelToday()) {
   setMouseTracking(true);
   m_btnPlay = MakeButton(482, 5564, "Play", QRect(304, 396, 97, 22));
   QObject::connect(m_btnPlay, &QAbstractButton::clicked, this, [this] { Play(); });

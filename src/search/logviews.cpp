@@ -11,6 +11,7 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinbutton.h"
+#include "ui/skinlist.h"
 
 namespace vidarc {
 
@@ -28,6 +29,7 @@ QTreeView* MakeLogList(QWidget* parent, QAbstractItemModel* model, const std::ar
   v->setRootIsDecorated(false);
   v->setUniformRowHeights(true);
   v->setHeaderHidden(true);
+  SkinListScrollBars(v);
   v->setSelectionBehavior(QAbstractItemView::SelectRows);
   v->setSelectionMode(QAbstractItemView::SingleSelection);
   v->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -32,6 +32,23 @@ W* ShowOnTop(W* w) {
 
 }  // namespace
 
+std::array<CSkinTextButton*, 3> MakeKindButtons(QWidget* panel) {
+  static const char* kNames[3] = {"Alarm", "Motion", "Audio"};
+  static constexpr uint32_t kTexts[3] = {5130, 5131, 5030};
+  std::array<CSkinTextButton*, 3> buttons{};
+  for (int i = 0; i < 3; ++i) {
+    auto* b = new CSkinTextButton(panel, 470 + i);
+    b->LoadBitmaps(kEventKindBitmaps[size_t(i)]);
+    b->setGeometry(2 + 133 * i, 0, 133, 24);
+    b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+    b->SetTextColours(0xFFFFFF, 0x0DB861, 0x0DB861, 0xB2AEAB);
+    const QString text = ResText(kTexts[i]);
+    b->SetText(0, text.isEmpty() ? QString::fromLatin1(kNames[i]) : text, true);
+    buttons[size_t(i)] = b;
+  }
+  return buttons;
+}
+
 // ---- Panel base -----------------------------------------------------------------
 
 CSkinPanel::CSkinPanel(QWidget* window, IPanelWindow* popups, int templateId, uint32_t skin)

@@ -8,6 +8,7 @@
 // User-interface thread only.
 #include <QPointer>
 #include <QWidget>
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -39,6 +40,13 @@ class IPanelWindow {
 // The busy text both windows draw over their panel area while a search
 // runs: 11-point on-screen-display font, yellow, centred on one line.
 void PaintBusyText(QPainter& dc, const QRect& area, const QString& text);
+
+// The Alarm, Motion and Audio buttons (470-472) along the top of the event
+// lists of both windows, 133 x 24 each on their own four-state strips, with
+// their captions from the pack; the caller connects them and shows the
+// listed kind with SetState (0 normal, 1 listed).
+inline constexpr std::array<uint32_t, 3> kEventKindBitmaps{2252, 2253, 2254};
+std::array<CSkinTextButton*, 3> MakeKindButtons(QWidget* panel);
 
 // The base of every panel of both search windows: a 403 x 417 child of the
 // window at (197, 83) on its skin, the plain panel skin where its own is

@@ -19,6 +19,7 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinbutton.h"
+#include "ui/skinlist.h"
 
 namespace vidarc {
 
@@ -91,8 +92,12 @@ QTreeView* MakeEventListView(QWidget* panel, QAbstractItemModel* model, std::fun
   view->setModel(model);
   view->setGeometry(2, 26, 399, 366);
   view->setHeaderHidden(true);
-  view->setColumnWidth(0, 130);
-  view->setColumnWidth(1, 130);
+  SkinListScrollBars(view);
+  // Start, end and the channels; the channels run past the list's width
+  // and scroll into view.
+  view->setColumnWidth(0, 180);
+  view->setColumnWidth(1, 180);
+  view->setColumnWidth(2, 334);
   // A choice is a selected row: the view makes its first row current
   // without selecting it when it takes the focus, and that chooses nothing.
   QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, panel,
@@ -101,18 +106,6 @@ QTreeView* MakeEventListView(QWidget* panel, QAbstractItemModel* model, std::fun
                      chosen(rows.isEmpty() ? -1 : rows.first().row());
                    });
   return view;
-}
-
-std::array<CSkinTextButton*, 3> MakeEventKindButtons(CSearchPanel& panel) {
-  static const char* kKinds[3] = {"Alarm", "Motion", "Audio"};
-  static const uint32_t kKindTexts[3] = {5130, 5131, 5030};
-  std::array<CSkinTextButton*, 3> buttons{};
-  for (int i = 0; i < 3; ++i) {
-    auto* b = panel.MakeButton(470 + i, kKindTexts[i], QRect(2 + 133 * i, 0, 133, 24));
-    if (b->Text().isEmpty()) b->SetText(0, QString::fromLatin1(kKinds[i]), true);
-    buttons[size_t(i)] = b;
-  }
-  return buttons;
 }
 
 void ShowEventKind(const std::array<CSkinTextButton*, 3>& buttons, EventKind shown) {
@@ -210,7 +203,7 @@ CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner) : CRemoteCalenda
 
 CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId)
     : CCalendarPanel(
-          owner, templateId, kPanelSkinBitmap,
+          owner, templateId, kCalendarPanelSkin,
           [owner](int year) { return MarksFromMonthRecords(owner->Tables().MonthTable(), year); }, 1100, 1200),
       m_pOwner(owner) {
   MutableModel().Open(PanelToday().year);
@@ -443,7 +436,7 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
     m_model->OnSelectionChanged(row, row >= 0);
     ShowPlay();
   });
-  m_kindButtons = MakeEventKindButtons(*this);
+  m_kindButtons = MakeKindButtons(this);
   for (int i = 0; i < 3; ++i)
     QObject::connect(m_kindButtons[size_t(i)], &QAbstractButton::clicked, this, [this, i] { Filter(kEventKinds[i]); });
   auto* prev = MakeTextButton(481, Text(5583, "Prev"), kPanelPrevRect, kPanelPlayBitmaps);
@@ -583,7 +576,7 @@ void CChannelSelectPanel::mousePressEvent(QMouseEvent* e) {
 // ---- Go-to date and time ----------------------------------------------------------------
 
 CRemoteDateTimeDlg::CRemoteDateTimeDlg(CRemoteSearchDlg* owner)
-    : CSearchPanel(owner, kPanelDateTime), m_model(owner->DateFormat(), PanelToday()) {
+    : CSearchPanel(owner, kPanelDateTime, kGoToPanelSkin), m_model(owner->DateFormat(), PanelToday()) {
   auto* play = MakeTextButton(482, Text(5563, "Play"), kPanelPlayRect, kPanelPlayBitmaps);
   QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
   // A local player keeps Play disabled in look as well as in deed.

@@ -40,12 +40,15 @@ DateTimeFields PanelToday();
 void DrawPanelLabel(QPainter& p, const QRect& r, const QString& text, COLORREF colour = 0x5A3C3C,
                     bool marker = false);
 
-// Prev and Play at the foot of the panels, on their own button pictures, and
-// the event list's skin.
+// Prev and Play at the foot of the panels, on their own button pictures,
+// and the skins of the event lists, the month calendars and the go-to date
+// panels of both windows.
 inline constexpr uint32_t kPanelPlayBitmaps = 2258;
 inline const QRect kPanelPrevRect{205, 396, 97, 22};
 inline const QRect kPanelPlayRect{304, 396, 97, 22};
 inline constexpr uint32_t kEventListSkin = 1751;
+inline constexpr uint32_t kCalendarPanelSkin = 1752;
+inline constexpr uint32_t kGoToPanelSkin = 1749;
 
 // The base of the remote window's panels. The window deletes it when
 // another panel opens.
@@ -196,12 +199,12 @@ class CRemoteTimeLineDlg : public CDayTimeLinePanel {
 };
 
 // Event list (225).
-// The Alarm, Motion and Audio buttons of both event lists (470-472 along the
-// panel's top), and showing which kind is listed on them.
-std::array<CSkinTextButton*, 3> MakeEventKindButtons(CSearchPanel& panel);
-// The list view of both event lists over `model`; `chosen` gets the selected
-// row, or -1 when none is selected.
+// The list view of both event lists over `model` (start, end and channels,
+// 180, 180 and 334 pixels wide); `chosen` gets the selected row, or -1 when
+// none is selected.
 QTreeView* MakeEventListView(QWidget* panel, QAbstractItemModel* model, std::function<void(int row)> chosen);
+// Shows the listed kind on the Alarm, Motion and Audio buttons
+// (MakeKindButtons) of both event lists.
 void ShowEventKind(const std::array<CSkinTextButton*, 3>& buttons, EventKind shown);
 
 class CRemoteEventDlg : public CSearchPanel {

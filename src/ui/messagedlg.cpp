@@ -30,6 +30,7 @@ CSkinMessageDlg::CSkinMessageDlg(QWidget* parent, uint8_t byAlpha)
   for (int i = 0; i < 3; ++i) {
     m_pLabel.push_back(new CSkinLabel(this, 790 + i));
     m_pLabel.back()->SetStyle(0xFFFFFF, 0xFFFFFF, 0, 0, true, 9, QStringLiteral("Arial Bold"));
+    m_pLabel.back()->SetCentred(true);
     m_pLabel.back()->hide();
   }
   SkinButton(m_btnOK, 5541);
@@ -117,6 +118,7 @@ void CSkinMessageDlg::Layout() {
   while (int(m_pLabel.size()) < n) {
     m_pLabel.push_back(new CSkinLabel(this, 790 + int(m_pLabel.size())));
     m_pLabel.back()->SetStyle(0xFFFFFF, 0xFFFFFF, 0, 0, true, 9, QStringLiteral("Arial Bold"));
+    m_pLabel.back()->SetCentred(true);
   }
   for (int i = 0; i < int(m_pLabel.size()); ++i) {
     CSkinLabel* l = m_pLabel[size_t(i)];

@@ -55,9 +55,17 @@ void CSkinLabel::paintEvent(QPaintEvent*) {
   }
   p.setFont(m_font);
   p.setPen(ColorRef(m_bHover ? m_crHover : m_crNormal));
-  // One left-aligned line from the top, as a simple static draws it; a hair
-  // of indent keeps it off the picture's edge.
-  p.drawText(rc.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_strText);
+  // One line from the top, as a simple static draws it: from the left with a
+  // hair of indent that keeps it off the picture's edge, or centred.
+  if (m_bCentred)
+    p.drawText(rc, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, m_strText);
+  else
+    p.drawText(rc.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_strText);
+}
+
+void CSkinLabel::SetCentred(bool centred) {
+  m_bCentred = centred;
+  update();
 }
 
 void CSkinLabel::mouseMoveEvent(QMouseEvent* e) {

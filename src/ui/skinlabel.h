@@ -30,6 +30,8 @@ class CSkinLabel : public QWidget {
   bool SetPixmap(int nIndex, const QPixmap& pm);
   void SetText(const QString& text);
   QString Text() const { return m_strText; }
+  // The text centred across the label instead of from its left edge.
+  void SetCentred(bool centred);
 
   COLORREF m_crHover, m_crNormal;
   QFont m_font;
@@ -50,6 +52,7 @@ class CSkinLabel : public QWidget {
  private:
   QString m_strText;
   bool m_bNotify = false;
+  bool m_bCentred = false;
 };
 
 }  // namespace vidarc

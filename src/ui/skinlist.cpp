@@ -1,14 +1,71 @@
 #include "ui/skinlist.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 
 namespace vidarc {
 
 namespace {
 constexpr int kDropRole = Qt::UserRole + 1;
 constexpr int kDataRole = Qt::UserRole + 2;
+
+// The platform's scroll bar with the groove and the thumb drawn over it.
+class CListScrollStyle : public QProxyStyle {
+ public:
+  void drawComplexControl(ComplexControl cc, const QStyleOptionComplex* opt, QPainter* p,
+                          const QWidget* w) const override {
+    const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(opt);
+    if (cc != CC_ScrollBar || !bar) return QProxyStyle::drawComplexControl(cc, opt, p, w);
+    QStyleOptionSlider arrows(*bar);
+    arrows.subControls = bar->subControls & (SC_ScrollBarAddLine | SC_ScrollBarSubLine);
+    QProxyStyle::drawComplexControl(cc, &arrows, p, w);
+    const QRect groove = subControlRect(cc, bar, SC_ScrollBarGroove, w);
+    const QRect thumb = subControlRect(cc, bar, SC_ScrollBarSlider, w);
+    p->save();
+    p->fillRect(groove, QColor(0xE4, 0xE8, 0xEE));
+    if (thumb.isValid() && bar->maximum > bar->minimum) {
+      const bool pressed = (bar->activeSubControls & SC_ScrollBarSlider) && (bar->state & State_Sunken);
+      const bool across = bar->orientation == Qt::Horizontal;
+      p->setRenderHint(QPainter::Antialiasing);
+      p->setPen(QColor(0x5E, 0x68, 0x76));
+      p->setBrush(pressed ? QColor(0x6E, 0x78, 0x86) : QColor(0x8C, 0x96, 0xA5));
+      p->drawRoundedRect(QRectF(thumb).adjusted(across ? 1.5 : 2.5, across ? 2.5 : 1.5, across ? -1.5 : -2.5,
+                                                across ? -2.5 : -1.5),
+                         3, 3);
+    }
+    p->restore();
+  }
+};
+
+QStyle* ListScrollStyle() {
+  // One for the program, gone with the application.
+  static QPointer<CListScrollStyle> style;
+  if (!style) {
+    style = new CListScrollStyle;
+    style->setParent(QCoreApplication::instance());
+  }
+  return style;
+}
 }  // namespace
+
+void SkinListScrollBars(QAbstractScrollArea* list) {
+  if (!list) return;
+  for (QScrollBar* bar : {list->horizontalScrollBar(), list->verticalScrollBar()}) {
+    bar->setStyle(ListScrollStyle());
+    // The arrows in the list's own colours, whatever the window around it
+    // gives its texts (a dark window's light text would pale them).
+    QPalette pal = bar->palette();
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText})
+      pal.setColor(role, QColor(0x3C, 0x46, 0x56));
+    for (QPalette::ColorRole role : {QPalette::Window, QPalette::Button}) pal.setColor(role, QColor(0xE4, 0xE8, 0xEE));
+    bar->setPalette(pal);
+  }
+}
 
 CSkinListCtrl::CSkinListCtrl(QWidget* parent, int ctrlId)
     : QTreeWidget(parent), m_crText(GetSysColor(COLOR_WINDOWTEXT)) {
@@ -35,6 +92,7 @@ CSkinListCtrl::CSkinListCtrl(QWidget* parent, int ctrlId)
       "QTreeView { border: 1px solid #3a414b; }"
       "QHeaderView::section { background: #2b3038; color: #e6e9ef; border: 0; border-right: 1px solid #3a414b;"
       " padding: 2px 4px; font-weight: bold; }"));
+  SkinListScrollBars(this);
   connect(this, &QTreeWidget::itemDoubleClicked, this,
           [this](QTreeWidgetItem* item, int) { emit rowDoubleClicked(indexOfTopLevelItem(item)); });
 }
@@ -180,7 +238,14 @@ bool CSkinListCtrl::IsRowHighlighted(int nRow) const {
 }
 
 void CSkinListCtrl::focusInEvent(QFocusEvent* e) {
+  // Taking the focus makes the first row current, and a focused list lights
+  // its current row: the list would open showing a choice nobody made (and
+  // that its dialog's buttons do not know of). Only the operator or the
+  // program makes a row current.
+  const bool hadCurrent = currentItem() != nullptr;
   QTreeWidget::focusInEvent(e);
+  if (!hadCurrent && currentItem() && !currentItem()->isSelected())
+    setCurrentItem(nullptr, 0, QItemSelectionModel::NoUpdate);
   viewport()->update();
 }
 

@@ -6,7 +6,16 @@
 
 #include "ui/skin.h"
 
+class QAbstractScrollArea;
+
 namespace vidarc {
+
+// The scroll bars of every skinned list (this control and the item views of
+// the panels): a light groove under a darker thumb, as the pages around
+// them are drawn. The platform's own look may draw the thumb lighter than
+// its groove, which reads as a bar scrolled to the other end. The arrows
+// stay the platform's.
+void SkinListScrollBars(QAbstractScrollArea* list);
 
 class CSkinListCtrl : public QTreeWidget {
   Q_OBJECT

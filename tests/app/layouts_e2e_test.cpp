@@ -8,9 +8,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <algorithm>
 #include <cstring>
@@ -28,6 +30,7 @@
 #include "pump.h"
 #include "recorder_sim.h"
 #include "ui/textprompt.h"
+#include "../ui/uitest.h"
 #include "util/bytes.h"
 #include "util/text.h"
 
@@ -171,6 +174,48 @@ TEST_F(LayoutsEndToEnd, ASavedLayoutComesBackAtLoginAndThroughTheList) {
   EXPECT_EQ(Look(IDC_SPLIT_16), 0);
   ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == kEightPanesMask; }));
   EXPECT_EQ(m_boxesClosed, 0);
+}
+
+// S-Load opens with nothing that looks chosen while OK and Delete wait for a
+// choice; the row the operator clicks is lit, and OK takes it.
+TEST_F(LayoutsEndToEnd, SLoadShowsNoRowChosenUntilTheOperatorClicksOne) {
+  WriteSavedLayout("Entrance", 5, 0, kOrder);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return Layout() == 5 && LiveShown(); }));
+  Click(IDC_SPLIT_16);
+  ASSERT_EQ(Layout(), 14);
+  bool looked = false;
+  Expect<CScreenPosListDlg>([&](CScreenPosListDlg* l) {
+    // The list as it stands once the dialog is up and has given it the
+    // focus. Without an active window the platform may keep the focus
+    // elsewhere; the list then gets the event it would have had.
+    ASSERT_TRUE(Pump([&] { return l->isVisible(); }));
+    if (!Pump([&] { return QApplication::focusWidget() == &l->m_list; }, 3000)) {
+      QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+      QApplication::sendEvent(&l->m_list, &in);
+    }
+    test::Shot(l, "sload-opened.png");
+    ASSERT_EQ(1, l->m_list.GetItemCount());
+    EXPECT_FALSE(l->m_list.IsRowHighlighted(0));
+    const QRect row = l->m_list.visualItemRect(l->m_list.topLevelItem(0));
+    const QImage opened = l->m_list.viewport()->grab().toImage();
+    EXPECT_EQ(ColorRef(GetSysColor(COLOR_WINDOW)), QColor(opened.pixel(300, row.center().y())));
+    EXPECT_FALSE(l->m_btnOK.isEnabled());
+    EXPECT_FALSE(l->m_btnDelete.isEnabled());
+    QTest::mouseClick(l->m_list.viewport(), Qt::LeftButton, {}, row.center());
+    test::Shot(l, "sload-clicked.png");
+    EXPECT_TRUE(l->m_list.IsRowHighlighted(0));
+    const QImage clicked = l->m_list.viewport()->grab().toImage();
+    EXPECT_EQ(ColorRef(GetSysColor(COLOR_ACTIVECAPTION)), QColor(clicked.pixel(300, row.center().y())));
+    EXPECT_TRUE(l->m_btnDelete.isEnabled());
+    ASSERT_TRUE(l->m_btnOK.isEnabled());
+    looked = true;
+    QTest::mouseClick(&l->m_btnOK, Qt::LeftButton, {}, QPoint(50, 13));
+  });
+  Click(IDC_SLOAD);
+  ASSERT_TRUE(looked);
+  EXPECT_EQ(Layout(), 5) << "OK restored the chosen layout";
+  EXPECT_TRUE(ShowsOrder(kOrder));
 }
 
 TEST_F(LayoutsEndToEnd, TheRestoreAsksForItsChannelsBeforeTheRecorderAnswers) {

@@ -210,6 +210,37 @@ TEST_F(NoticesE2E, ARecordAfterTheSetupRightWentOpensNoFrame) {
   EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
 }
 
+// The record button shows the recorder's recording only while there is a
+// connection: however it goes, the button goes dark, and a look that the
+// gone connection posted on its way out does not light it again.
+TEST_F(NoticesE2E, TheRecordButtonGoesDarkWithTheConnection) {
+  struct Case {
+    const char* how;
+    std::function<void()> end;
+    bool restart;  // the recorder went away and comes back for the next case
+  };
+  const Case cases[] = {
+      {"the recorder closes the socket", [&] { m_sim.CloseClient(); }, false},
+      {"the recorder goes away", [&] { m_sim.Stop(); }, true},
+      {"the operator logs out", [&] { Click(IDC_BTN_CONNECT); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit); })) << "the recorder records";
+    const uint16_t port = m_sim.Port();
+    c.end();
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+    ASSERT_TRUE(Pump([&] { return !dlg->Status().StatusBoxOpen(); }));
+    EXPECT_EQ(int(ButtonLook::kNormal), Look(IDC_PLAY_RECORD));
+    PostMessage(dlg->GetSafeHwnd(), WM_SET_BUTTON_LOOK, WPARAM(IDC_PLAY_RECORD), LPARAM(int(ButtonLook::kLit)));
+    PumpFor(100);
+    EXPECT_EQ(int(ButtonLook::kNormal), Look(IDC_PLAY_RECORD)) << "a late look of the gone connection";
+    if (c.restart) ASSERT_TRUE(m_sim.Start(port));
+    ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
+  }
+}
+
 // OK after the setup right or the connection went while the frame was open
 // (its close still on the way): nothing is sent and a box says so.
 TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {

@@ -9,8 +9,10 @@
 #include <QItemSelectionModel>
 #include <QMouseEvent>
 #include <QTreeView>
+#include <cmath>
 
 #include "../pump.h"
+#include "../ui/uitest.h"
 #include "net/recorderwindow.h"
 #include "net/replysink.h"
 #include "net/screennet.h"
@@ -44,6 +46,50 @@ TEST(TransferProgress, ShowsThePercentageAndStopsOnlyItsJob) {
   EXPECT_FALSE(strip.isVisible());
   strip.SetPos(10);
   EXPECT_EQ(QStringLiteral("100.0 %"), strip.PercentText()) << "no position after the end";
+}
+
+// The percentage reads on the filled part of the bar as well as on the part
+// still to fill, and where it straddles both: every background pixel under
+// its text keeps a contrast of at least 4.5:1 with the text's colour.
+TEST(TransferProgress, ThePercentageReadsOnBothPartsOfTheBar) {
+  const auto luminance = [](QRgb c) {
+    const auto lin = [](int v) {
+      const double s = v / 255.0;
+      return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+  };
+  QWidget main;
+  main.resize(1024, 768);
+  CTransferProgressDlg strip(&main, TransferJob::kDownload, [] {});
+  ASSERT_TRUE(strip.Create());
+  strip.Show();
+  CSkinProgress* bar = strip.Bar();
+  const QRgb text = ColorRef(bar->m_crText).rgb();
+  const double textL = luminance(text);
+  strip.SetRange(0, 1000);
+  for (const uint32_t pos : {0u, 250u, 500u, 750u, 1000u}) {
+    SCOPED_TRACE(testing::Message() << "at " << pos);
+    strip.SetPos(pos);
+    const QImage shown = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (pos == 500) test::Shot(&strip, "transfer-strip-half.png");
+    bar->m_bShowText = false;
+    const QImage under = bar->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    bar->m_bShowText = true;
+    // The text's box: where the text changed the bar.
+    QRect box;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x)
+        if (shown.pixel(x, y) != under.pixel(x, y)) box |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(box.isEmpty());
+    double worst = 100;
+    for (int y = box.top(); y <= box.bottom(); ++y)
+      for (int x = box.left(); x <= box.right(); ++x) {
+        const double l = luminance(under.pixel(x, y));
+        worst = std::min(worst, (std::max(l, textL) + 0.05) / (std::min(l, textL) + 0.05));
+      }
+    EXPECT_GE(worst, 4.5);
+  }
 }
 
 TEST(TransferProgress, ADraggedStripSnapsToTheDisplayArea) {

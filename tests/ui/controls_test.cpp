@@ -3,6 +3,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <climits>
 
 #include "ui/respack.h"
@@ -608,6 +610,56 @@ TEST(SkinList, FocusedListHighlightsOnlyTheFocusRow) {
   EXPECT_EQ(list.GetNextSelected(), 0);
   EXPECT_EQ(list.GetNextSelected(0), 1);
   EXPECT_EQ(list.GetFocusRow(), 1);
+}
+
+// The scroll bars of a skinned list, of the control and of an item view
+// given the same bars, across and down: the thumb is darker than the
+// groove it runs in, wherever it stands.
+TEST(SkinList, ScrollBarThumbsAreDarkerThanTheirGrooves) {
+  const auto lightness = [](QRgb c) { return qGray(c); };
+  QWidget top;
+  top.resize(420, 320);
+  CSkinListCtrl skinned(&top);
+  skinned.InsertColumn(0, "A", 500);  // wider than the list, as the layout list is
+  for (int r = 0; r < 60; ++r) skinned.AppendItem(QStringLiteral("row %1").arg(r));
+  skinned.setGeometry(0, 0, 200, 150);
+  QTreeWidget plain(&top);
+  plain.setColumnCount(1);
+  plain.setColumnWidth(0, 500);
+  for (int r = 0; r < 60; ++r) new QTreeWidgetItem(&plain, QStringList{QStringLiteral("row %1").arg(r)});
+  plain.setGeometry(210, 0, 200, 150);
+  SkinListScrollBars(&plain);
+  top.show();
+  QApplication::processEvents();
+  for (QAbstractScrollArea* list : std::initializer_list<QAbstractScrollArea*>{&skinned, &plain}) {
+    for (QScrollBar* bar : {list->horizontalScrollBar(), list->verticalScrollBar()}) {
+      for (const double at : {0.0, 0.5, 1.0}) {
+        SCOPED_TRACE(testing::Message() << (list == &skinned ? "control " : "view ")
+                                        << (bar->orientation() == Qt::Horizontal ? "across " : "down ") << at);
+        ASSERT_TRUE(bar->isVisible());
+        bar->setValue(int(bar->maximum() * at));
+        QStyleOptionSlider opt;
+        opt.initFrom(bar);
+        opt.orientation = bar->orientation();
+        opt.minimum = bar->minimum();
+        opt.maximum = bar->maximum();
+        opt.sliderPosition = opt.sliderValue = bar->value();
+        opt.pageStep = bar->pageStep();
+        opt.singleStep = bar->singleStep();
+        opt.upsideDown = false;
+        const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+        const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+        ASSERT_TRUE(thumb.isValid());
+        const QImage img = bar->grab().toImage();
+        // The groove beside the thumb, in the middle of its thickness.
+        const QPoint free = bar->orientation() == Qt::Horizontal
+                                ? QPoint(at < 0.5 ? groove.right() - 3 : groove.left() + 3, groove.center().y())
+                                : QPoint(groove.center().x(), at < 0.5 ? groove.bottom() - 3 : groove.top() + 3);
+        ASSERT_FALSE(thumb.contains(free));
+        EXPECT_LT(lightness(img.pixel(thumb.center())) + 40, lightness(img.pixel(free)));
+      }
+    }
+  }
 }
 
 TEST(SkinList, ColumnsAndRowsEditLikeAReportList) {

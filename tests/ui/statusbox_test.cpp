@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <algorithm>
+#include <climits>
 
 #include "fakes/session.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
+#include "ui/skinlabel.h"
 #include "ui/statusbox.h"
 
 using namespace vidarc;
@@ -219,6 +222,53 @@ TEST(SkinMessageDlg, PlacesLinesAndButtonsByCountAndMode) {
     wide.SetContent(w);
     wide.show();
     wide.grab().save(QString::fromLocal8Bit(dir) + "/statusbox-wrapped.png");
+  }
+}
+
+// Each line of the box stands on the box's own body, with nothing around
+// its text that the body does not show anyway, and its text is centred on
+// the box: one to three lines, and lines wrapped onto more rows.
+TEST(SkinMessageDlg, LinesStandOnTheBodyCentred) {
+  ASSERT_TRUE(LoadResourcePack());
+  const QString wide = QStringLiteral("A line much wider than the box itself, which the box wraps onto rows of its own");
+  const std::vector<std::vector<QString>> cases = {
+      {QStringLiteral("Stop the live backup?")},
+      {QStringLiteral("The setup could not be saved"), QStringLiteral("OK")},
+      {QStringLiteral("First"), QStringLiteral("Another user is changing the setup"), QStringLiteral("Try again?")},
+      {QStringLiteral("Cut off"), wide},
+  };
+  for (const auto& lines : cases) {
+    SCOPED_TRACE(lines.size() > 1 ? lines[1].toStdString() : lines[0].toStdString());
+    CSkinMessageDlg box(nullptr, 255);
+    StatusBoxContent c;
+    c.lines = lines;
+    c.buttons = StatusButtons::kOk;
+    box.SetContent(c);
+    box.show();
+    QApplication::processEvents();
+    const QImage shown = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    for (CSkinLabel* l : box.m_pLabel) l->hide();
+    const QImage body = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const size_t rows = box.Rows().size();
+    ASSERT_GE(box.m_pLabel.size(), rows);
+    for (size_t i = 0; i < rows; ++i) {
+      SCOPED_TRACE(testing::Message() << "row " << i);
+      const QRect r = box.m_pLabel[i]->geometry();
+      // The text's ink: where the label changed the body.
+      // Whatever the label changed is the white text or its edge, never a
+      // darker patch.
+      int left = INT_MAX, right = -1, darker = 0;
+      for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+          if (shown.pixel(x, y) != body.pixel(x, y)) {
+            if (qGray(shown.pixel(x, y)) <= qGray(body.pixel(x, y))) ++darker;
+            left = std::min(left, x);
+            right = std::max(right, x);
+          }
+      EXPECT_EQ(0, darker) << "pixels darker than the body";
+      ASSERT_GE(right, left) << "the row shows text";
+      EXPECT_NEAR((left + right) / 2.0, 154.0, 2.5) << "ink from " << left << " to " << right;
+    }
   }
 }
 
