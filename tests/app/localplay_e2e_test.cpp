@@ -85,7 +85,7 @@ struct PaneLog {
   std::map<int, std::vector<uint32_t>> seconds;
   std::set<int> layouts;
   CScreenWnd* display = nullptr;
-  uint32_t from = 0, to = 0;
+  std::atomic<uint32_t> from{0}, to{0};
   static void OnPane(void* self, int channel, int event, uint64_t, uint32_t frameTime) {
     auto* log = static_cast<PaneLog*>(self);
     if (event != CScreenPictures::kPaneHandedOver || frameTime < log->from || frameTime >= log->to) return;
@@ -110,12 +110,15 @@ class LocalPlayE2E : public test::RecorderFixture {
     m_archive = std::make_unique<sim::CArchive>(o);
     m_yesterday = sim::ArchiveTime(o.year, o.month, o.day) - 86400;
     m_archive->Install(m_sim);
+    // Before any picture comes (the display's threads read the observer).
+    m_panes.display = dlg->Display();
+    dlg->Display()->Pictures().m_pPaneObserverContext = &m_panes;
+    dlg->Display()->Pictures().m_pPaneObserver = &PaneLog::OnPane;
   }
   void TearDown() override {
     if (dlg) {
       dlg->LocalPlay().StopLocalPlay(false);
       dlg->LocalPlay().SetPlayClockForTest(nullptr);
-      dlg->Display()->Pictures().m_pPaneObserver = nullptr;
     }
     RecorderFixture::TearDown();
   }
@@ -212,6 +215,7 @@ class LocalPlayE2E : public test::RecorderFixture {
   std::unique_ptr<sim::CArchive> m_archive;
   uint32_t m_yesterday = 0;
   SteppedClock m_clock;
+  PaneLog m_panes;  // outlives the window (the fixture's members go after TearDown)
   std::function<bool(QDialog*)> m_onDialog;
   int m_boxes = 0;
 };
@@ -234,12 +238,9 @@ TEST_F(LocalPlayE2E, ADownloadOfManyShortSegmentsPlaysAtItsOwnPaceInOneLayout) {
     EXPECT_EQ(set.segments[i].start, set.segments[i].end) << i;
   }
 
-  PaneLog panes;
-  panes.display = dlg->Display();
+  PaneLog& panes = m_panes;
   panes.from = from;
   panes.to = to;
-  dlg->Display()->Pictures().m_pPaneObserverContext = &panes;
-  dlg->Display()->Pictures().m_pPaneObserver = &PaneLog::OnPane;
   dlg->LocalPlay().SetPlayClockForTest(&m_clock);
   const int64_t pressed = m_clock.Now();
   PlayFromFileList("short");
@@ -254,17 +255,21 @@ TEST_F(LocalPlayE2E, ADownloadOfManyShortSegmentsPlaysAtItsOwnPaceInOneLayout) {
   // Every picture reaches its pane, each second once and in order.
   EXPECT_TRUE(Pump([&] { return panes.Count(3) >= 180 && panes.Count(10) >= 180; }, 20000))
       << panes.Count(3) << " " << panes.Count(10);
-  dlg->Display()->Pictures().m_pPaneObserver = nullptr;
-  for (int ch : {3, 10}) {
-    SCOPED_TRACE(ch);
-    std::vector<uint32_t> want;
-    for (uint32_t t = from; t < to; ++t) want.push_back(t);
-    EXPECT_EQ(panes.seconds[ch], want);
+  {
+    std::lock_guard<std::mutex> l(panes.lock);
+    for (int ch : {3, 10}) {
+      SCOPED_TRACE(ch);
+      std::vector<uint32_t> want;
+      for (uint32_t t = from; t < to; ++t) want.push_back(t);
+      EXPECT_EQ(panes.seconds[ch], want);
+    }
+    // Sixteen panes, as camera 11 needs, all along.
+    EXPECT_EQ(panes.layouts, (std::set<int>{14}));
   }
-  // Sixteen panes, as camera 11 needs, all along.
-  EXPECT_EQ(panes.layouts, (std::set<int>{14}));
   EXPECT_EQ(dlg->Display()->m_nLayout, 14);
   EXPECT_EQ(m_boxes, 0);
+  if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
+    dlg->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-short-segments-e2e.png"));
 }
 
 // A set whose frames all fall in one second plays from the File List, also
