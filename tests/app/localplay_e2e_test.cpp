@@ -295,7 +295,8 @@ TEST_F(LocalPlayE2E, ASetOfOneSecondPlaysFromTheFileListAndTheTimeLine) {
   if (fromList) EXPECT_TRUE(Play([&] { return dlg->PlayBar().PlayBarTime() == int32_t(t); }));
   EXPECT_EQ(m_boxes, 0) << "no box: the set was found";
 
-  // The time line of that day, its cursor on the set's second.
+  // The time line of that day (month and day clicked), its cursor on the
+  // set's second (as the time popup answers).
   bool played = false;
   m_onDialog = [&](QDialog* d) {
     auto* w = dynamic_cast<CLocalSearchDlg*>(d);
@@ -310,8 +311,8 @@ TEST_F(LocalPlayE2E, ASetOfOneSecondPlaysFromTheFileListAndTheTimeLine) {
     }
     const DateTimeFields day = WallFields(t);
     if (cal->Model().ShownYear() != day.year) cal->OnListSelected(0, day.year - 2000);
-    cal->ClickMonth(day.month);
-    cal->ClickDay(day.day);
+    MouseClick(cal->MonthButton(day.month));
+    MouseClick(cal->DayButton(day.day));
     auto* tl = dynamic_cast<CLocalTimeLineDlg*>(w->Panel());
     if (!tl) {
       ADD_FAILURE() << "no time line";
