@@ -177,16 +177,24 @@ class LocalPlayE2E : public test::RecorderFixture {
           step = 1;
           break;
         case 1:
-          if (!fl) break;
+          // The row, once the list shows it.
+          if (!fl || !fl->View()->isVisible()) break;
           for (int r = 0; r < fl->RowCount(); ++r)
             if (fl->RowTexts(r)[0] == name) {
               QTreeView* v = fl->View();
-              MouseClick(v->viewport(), v->visualRect(v->model()->index(r, 0)).center());
+              const QRect row = v->visualRect(v->model()->index(r, 0));
+              if (row.isEmpty()) break;
+              MouseClick(v->viewport(), row.center());
               step = 2;
             }
           break;
         case 2:
-          if (!fl || fl->Selection() < 0 || !fl->PlayButton()->isEnabled()) break;
+          if (!fl) break;
+          if (fl->Selection() < 0) {  // the click missed: again
+            step = 1;
+            break;
+          }
+          if (!fl->PlayButton()->isEnabled()) break;
           MouseClick(fl->PlayButton());
           step = 3;
           break;
