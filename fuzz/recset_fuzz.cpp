@@ -74,6 +74,10 @@ void Walk(const CRecSet& set) {
       if (prev >= last) Fail("reverse walk does not go back");
       last = prev;
     }
+    // The run-up to the last frame (a step into the gap after it) starts
+    // on one of the segment's records at or before it.
+    const uint32_t runUp = KeyFrameBefore(set, s, end);
+    if (runUp < s.vidBegin || runUp > end) Fail("run-up starts outside its segment");
     for (int64_t t64 : {lo, hi, lo + (hi - lo) / 3, lo - 5, hi + 5}) {
       const int32_t t = int32_t(std::clamp<int64_t>(t64, INT32_MIN, INT32_MAX));
       const uint32_t landing = SeekLanding(set, s, t);

@@ -127,6 +127,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   player->SetPlayList(&m_PlayNodes);
   player->SetSink(m_pLocalHost.get());
   player->SetAheadSink(m_pLocalHost.get());
+  if (m_pPlayClock) player->SetClock(m_pPlayClock);
   if (!player->Start()) {
     m_dlg.RemotePlay().DestroySubBar();
     delete player;

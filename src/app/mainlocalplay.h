@@ -29,6 +29,7 @@ namespace vidarc {
 class CMainDlg;
 class CMessageRouter;
 class CLocalPlayHost;
+class IPlayClock;
 class CUsbBackupThread;
 struct BackupEntry;
 struct LocalControlLooks;
@@ -82,6 +83,9 @@ class CMainLocalPlay : public ILocalSearchOwner {
   void OnPositionSlider(UINT msg, LPARAM pos);
   // After a command that may have changed the shown panes.
   void LocalShownChanged();
+  // The clock the players made from now on pace by (null: the steady one);
+  // tests pace playback on a clock of their own.
+  void SetPlayClockForTest(IPlayClock* clock) { m_pPlayClock = clock; }
 
   // While a player runs, the playback buttons but the recorder's recording
   // switch are its own: a look that the connection posted when it stopped
@@ -124,6 +128,7 @@ class CMainLocalPlay : public ILocalSearchOwner {
   LocalPlayOrigin m_PlayOrigin;
   std::unique_ptr<CLocalPlayHost> m_pLocalHost;
   CUsbBackupThread* m_pUsbBackup = nullptr;
+  IPlayClock* m_pPlayClock = nullptr;
   // Recordings chosen for copying to removable media; freed on destruction.
   std::vector<BackupEntry*> m_pBackupEntries;
 };

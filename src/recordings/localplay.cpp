@@ -252,38 +252,64 @@ void CLocalPlayThread::PlayLoop() {
   bool firstOpening = true;
   bool needOpen = true;
   bool seekLanding = false;
+  // A seek into the gap after a segment: the segment's last frame, which
+  // the next step shows (0: none).
+  uint32_t gapLast = 0;
+  // The step that shows it runs the decoders up to it from the key frame
+  // before it: the last record of the run (0: no run), and the channels
+  // whose key frame came in it.
+  uint32_t runUpTo = 0;
+  uint16_t runUpKeys = 0;
   IPlayClock& clock = *m_pClockSource;
   CReadAhead ahead(m_pAheadSink);
   const bool aheadSink = m_pAheadSink != nullptr;
   int64_t shownMs = 0;  // the time of the frame shown last
+
+  // The slider's range: the node and the nodes chained to it across
+  // continuation sets.
+  auto setRange = [&](const PlayNode* n) {
+    const PlayNode* a = n;
+    while (a->fromPrevious && a->prev) a = a->prev;
+    const PlayNode* b = n;
+    while (b->intoNext && b->next) b = b->next;
+    m_nStartTime = a->start;
+    m_nRangeEnd = b->end;
+    m_pSink->SliderRange(b->end - a->start);
+  };
 
   auto fullReset = [&](PlayNode* n) {
     for (int c = 0; c < 16; ++c) m_pSink->WatermarkMark(c, -1);
     std::fill(std::begin(skip), std::end(skip), 0);
     StopAudio();
     seekLanding = false;
+    gapLast = runUpTo = 0;
     m_byRefresh = 1;
     m_byClockRebase = 1;
     stepMask = 0;
-    PlayNode* a = n;
-    while (a->fromPrevious && a->prev) a = a->prev;
-    PlayNode* b = n;
-    while (b->intoNext && b->next) b = b->next;
-    m_nStartTime = a->start;
-    m_nRangeEnd = b->end;
-    if (int(n->videoMask) != lastVideoMask) {
-      lastVideoMask = n->videoMask;
-      m_pSink->NodeOpened(n->videoMask);
+    // The layout of the whole recording, so that its segments, whatever
+    // channels each holds, play in one.
+    const int layout = n->recordingMask | n->videoMask;
+    if (layout != lastVideoMask) {
+      lastVideoMask = layout;
+      m_pSink->NodeOpened(uint16_t(layout));
     }
-    m_pSink->SliderRange(b->end - a->start);
+    setRange(n);
   };
 
   // Opens the cursor's node for the state; false when it cannot be read.
-  auto openNode = [&](int state, bool reset) -> bool {
+  // Playing forward into the next segment of the same set keeps the pacing
+  // and the layout (its sound starts again in the new segment); entering
+  // any other node that does not continue the one before resets both.
+  enum class Entry { kContinued, kNextSegment, kReset };
+  auto openNode = [&](int state, Entry entry) -> bool {
     PlayNode* n = m_pList->m_pPlayHead;
     if (!n) return false;
     const bool seeking = m_nSeekState.load() >= 3;
-    if (reset && !seeking) fullReset(n);
+    if (entry == Entry::kReset && !seeking) fullReset(n);
+    if (entry == Entry::kNextSegment && !seeking) {
+      StopAudio();
+      setRange(n);
+    }
     if (!r.Open(n)) return false;
     m_pCurNode = n;
     m_nNodeAudio = n->hasAudio ? n->audioMask : uint16_t(0);
@@ -316,14 +342,18 @@ void CLocalPlayThread::PlayLoop() {
     PlayNode* cur = m_pList->m_pPlayHead;
     PlayNode* to = dir == 1 ? cur->next : cur->prev;
     if (!to) return false;
-    const bool continued = dir == 1 ? to->fromPrevious : to->intoNext;
+    Entry entry = Entry::kReset;
+    if (dir == 1 ? to->fromPrevious : to->intoNext)
+      entry = Entry::kContinued;
+    else if (dir == 1 && SameRecording(*cur, *to))
+      entry = Entry::kNextSegment;
     m_pList->m_pPlayHead = to;
-    if (!openNode(state, !continued)) return false;
-    return true;
+    return openNode(state, entry);
   };
 
   auto seek = [&](int state) -> bool {
     m_nSeekState = 4;
+    runUpTo = 0;
     ahead.DropAll();
     StopAudio();
     const int32_t target = m_nSeekTarget.load();
@@ -332,9 +362,11 @@ void CLocalPlayThread::PlayLoop() {
     while (n->start > target && n->prev) n = n->prev;
     if (n != m_pList->m_pPlayHead || !r.opened) {
       m_pList->m_pPlayHead = n;
-      if (!openNode(state, false)) return false;
+      if (!openNode(state, Entry::kContinued)) return false;
     }
     r.pos = SeekLanding(*r.set, *r.seg, target);
+    // Past the segment's last second: a step shows its last frame.
+    gapLast = target > n->end ? r.pos : 0;
     r.atEnd = false;
     m_byRefresh = 1;
     seekLanding = true;
@@ -533,7 +565,7 @@ void CLocalPlayThread::PlayLoop() {
     const int state = m_nState.load();
     const int speed = m_nSpeed.load();
     if (needOpen) {
-      if (!openNode(state, true)) break;
+      if (!openNode(state, Entry::kReset)) break;
       needOpen = false;
     }
     if (m_nSeekState.load() == 3) {
@@ -564,6 +596,17 @@ void CLocalPlayThread::PlayLoop() {
       clock.WaitUntil(clock.Now() + 50, [&] { return m_bStop.load() || m_nState.load() != state; });
       continue;
     }
+    if (gapLast) {
+      if (state == LPLAY_STEP_FORWARD) {
+        runUpTo = gapLast;
+        runUpKeys = 0;
+        r.pos = KeyFrameBefore(*r.set, *r.seg, gapLast);
+        r.atEnd = false;
+        seekLanding = false;
+      }
+      gapLast = 0;
+    }
+    if (state != LPLAY_STEP_FORWARD) runUpTo = 0;
     if (backward) dropAhead();
     if (forward) {
       refill(state, speed, shownMs);
@@ -571,6 +614,17 @@ void CLocalPlayThread::PlayLoop() {
         takeAhead(state, speed);
         continue;
       }
+    }
+    if (r.atEnd && runUpTo) {
+      // The run is done: the step rests on the last frame before the gap.
+      // The next frame to decode lies past the gap, so the decoders start
+      // afresh there.
+      r.pos = runUpTo;
+      r.atEnd = false;
+      runUpTo = 0;
+      m_byRefresh = 1;
+      pauseHere();
+      continue;
     }
     if (r.atEnd) {
       const bool stepping = state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK;
@@ -607,6 +661,23 @@ void CLocalPlayThread::PlayLoop() {
     const int ch = fi.channel;
     const bool key = IsKey(fi);
 
+    if (state == LPLAY_STEP_FORWARD && runUpTo) {
+      // Every shown channel's frames from its key frame on, none pausing
+      // the step; the decoders' queues bound the run.
+      if (at == runUpTo) r.atEnd = true;
+      if (key) runUpKeys = uint16_t(runUpKeys | (1u << ch));
+      if (!((runUpKeys >> ch) & 1) || !((m_pSink->ShownMask() >> ch) & 1)) continue;
+      while (m_pSink->QueuedFrames(ch) > kMaxQueued && !m_bStop.load() && m_nState.load() == state)
+        clock.WaitUntil(clock.Now() + 5, [&] { return m_bStop.load() || m_nState.load() != state; });
+      if (!r.set->ReadFrame(at, &h, &data)) {
+        r.atEnd = true;
+        continue;
+      }
+      fi.dataLength = uint32_t(data.size());
+      ClipFrameLength(&fi);
+      queueFrame(h, fi, state, speed);
+      continue;
+    }
     if (state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK) {
       if (state == LPLAY_STEP_BACK && !key) continue;
       if (seekLanding && !key) continue;

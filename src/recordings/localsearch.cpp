@@ -241,7 +241,7 @@ std::string FormatLocalTime(int32_t t, int dateFormat) {
 
 bool PlayListReaches(const CPlayList& list, int32_t t) {
   for (const PlayNode* n = list.First(); n; n = n->next)
-    if (n->start > t || n->end > t) return true;
+    if (NodeReaches(*n, t)) return true;
   return false;
 }
 

@@ -131,8 +131,8 @@ inline int OrdinalOfRow(int count, int row) { return count - row - 1; }
 std::string FormatLocalTime(int32_t t, int dateFormat);
 
 // Whether a running play list still has something at or after t: a node
-// that starts or ends after it. A Play at a time past every node starts
-// nothing (and says so).
+// that starts or ends after it, or lies wholly in second t. A Play at a
+// time past every node starts nothing (and says so).
 bool PlayListReaches(const CPlayList& list, int32_t t);
 
 // The panel a reopened Search strip shows first.

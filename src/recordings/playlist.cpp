@@ -90,14 +90,22 @@ std::vector<size_t> PlayOrder(const std::vector<RecSetEntry>& sets) {
   return order;
 }
 
+bool SameRecording(const PlayNode& from, const PlayNode& to) {
+  return from.next == &to && (to.fromPrevious || to.vidPath == from.vidPath);
+}
+
+bool NodeReaches(const PlayNode& n, int32_t t) { return n.start > t || n.end > t || (n.start == t && n.end == t); }
+
 PlayNode* PlaceCursor(const CPlayList& list, const std::string& name, int32_t t) {
   for (PlayNode* n = list.First(); n; n = n->next) {
     if (name.empty()) {
-      if (n->start > t || n->end > t) return n;
+      if (NodeReaches(*n, t)) return n;
       continue;
     }
     if (StemOf(n->vidPath) != name) continue;
     if (n->start <= t && t < n->end) return n;
+    // A segment of one second holds its second whatever follows it.
+    if (n->start == t && n->end == t) return n;
     if (n->end == t && (!n->next || n->next->start > t)) return n;
   }
   return nullptr;
@@ -170,6 +178,21 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
       }
       list->AppendPlayNode(node);
     }
+  }
+  // Each recording (a set's segments and the sets that continue it) plays
+  // in the layout of all its channels.
+  for (PlayNode* first = list->First(); first;) {
+    PlayNode* last = first;
+    uint16_t mask = first->videoMask;
+    while (last->next && SameRecording(*last, *last->next)) {
+      last = last->next;
+      mask = uint16_t(mask | last->videoMask);
+    }
+    for (PlayNode* n = first;; n = n->next) {
+      n->recordingMask = mask;
+      if (n == last) break;
+    }
+    first = last->next;
   }
   PlayNode* cursor = PlaceCursor(*list, name, t);
   if (!cursor) {

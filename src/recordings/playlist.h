@@ -33,6 +33,10 @@ struct PlayNode {
   uint8_t fromPrevious = 0;  // continues a previous set
   uint8_t intoNext = 0;      // continues into a next set
   uint8_t kind = 0;          // byte 50 of the segment's index block
+  // The video channels of every node of its recording (its set's segments
+  // and those of the sets chained to it): the layout it plays in, so that
+  // a recording whose segments each hold other channels keeps one layout.
+  uint16_t recordingMask = 0;
   RecCodec codec = RecCodec::kH264;  // from the set's tag
   // A failed search for the audio beside a frame is not repeated.
   uint8_t audioSearchFailed = 0;
@@ -77,6 +81,15 @@ class CPlayList {
   PlayNode* m_pPlayTail = nullptr;
 };
 
+// Whether `to`, the node after `from`, goes on with the same recording: the
+// next segment of the same set, or the first of a set that continues it.
+// Playing forward into it keeps the pacing and the layout.
+bool SameRecording(const PlayNode& from, const PlayNode& to);
+
+// Whether a play from time t without a set's name may start in the node:
+// it starts or ends after t, or lies wholly in second t.
+bool NodeReaches(const PlayNode& n, int32_t t);
+
 // The playback sub-toolbar's Previous / Next of a playback from an event
 // list: the recording of the node before or after `cur` in the play list,
 // from its segment's start to its end, named by the base name of its .vid
@@ -92,13 +105,16 @@ std::vector<size_t> PlayOrder(const std::vector<RecSetEntry>& sets);
 // The node to play from. With a name: the first node of that set whose
 // segment holds the time (start <= t < end), or ends at it when no node
 // follows that starts at or before it. Without: the first node that starts
-// or ends after the time. Null when none does.
+// or ends after the time. Either way a segment whose frames all fall in
+// second t holds t, so that a set of one second plays like any other. Null
+// when none does.
 PlayNode* PlaceCursor(const CPlayList& list, const std::string& name, int32_t t);
 
 // Fills `list` (emptied first) with the nodes of every readable set of the
 // folder, in play order, and places the cursor (PlaceCursor). The first
 // segment holding the time (of the named set, if named) is entered at it.
-// Continuation flags join only neighbours that both give nodes. False, with
+// Continuation flags join only neighbours that both give nodes; each node
+// learns its recording's channels (recordingMask). False, with
 // the nodes freed, when no node matches. Every road to local playback (the
 // local search window's panels and a bookmark) builds its list here.
 bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlayList* list);

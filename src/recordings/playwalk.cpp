@@ -1,5 +1,7 @@
 #include "recordings/playwalk.h"
 
+#include "util/frameinfo.h"
+
 namespace vidarc {
 
 uint32_t LastFrameOf(const CRecSet& set, const RecSegment& s) {
@@ -21,6 +23,22 @@ uint32_t SeekLanding(const CRecSet& set, const RecSegment& s, int32_t t) {
   if (set.FindSecond(s, t, &p) >= 0 && p.vid >= s.vidBegin && p.vid < s.vidEnd && set.ReadFrame(p.vid, nullptr))
     return p.vid;
   return s.vidBegin;
+}
+
+uint32_t KeyFrameBefore(const CRecSet& set, const RecSegment& s, uint32_t at) {
+  FrameRecordHeader h;
+  if (!set.ReadFrame(at, &h)) return s.vidBegin;
+  const int channel = FrameChannel(h);
+  // Back links lead to earlier records only (PrevFrame checks), so the walk
+  // ends at the segment's first record at the latest.
+  for (uint32_t cur = at;;) {
+    FrameInfo fi{};
+    ParseFrameDescriptor(h.descriptor, &fi);
+    if (FrameChannel(h) == channel && fi.frameType == 0) return cur;
+    uint32_t prev = 0;
+    if (!set.PrevFrame(s, cur, &prev) || !set.ReadFrame(prev, &h)) return s.vidBegin;
+    cur = prev;
+  }
 }
 
 bool FindAudioStart(const CRecSet& set, const RecSegment& s, int64_t frameMs, uint32_t frameOffset, uint32_t* aud) {

@@ -18,6 +18,12 @@ uint32_t LastFrameOf(const CRecSet& set, const RecSegment& s);
 // when its pairs lead nowhere.
 uint32_t SeekLanding(const CRecSet& set, const RecSegment& s, int32_t t);
 
+// Where the decoders start to show the frame record at `at`: the key frame
+// of its channel that it is decoded from (the record itself when it is
+// one, else the nearest one before it among the segment's records), or the
+// segment's first record when none lies before it.
+uint32_t KeyFrameBefore(const CRecSet& set, const RecSegment& s, uint32_t at);
+
 // The audio record beside a frame: from the pair of the frame's second
 // (frameMs / 1000) on, among the segment's own pairs, the first whose frame
 // record is at or after the frame's; its audio record (the segment's first

@@ -127,7 +127,10 @@ class Sink : public ILocalPlaySink {
   void PlayTime(int32_t t) override { lastTime = t; }
   void SliderRange(int32_t r) override { range = r; }
   void SliderPos(int32_t p) override { pos = p; }
-  void NodeOpened(uint16_t mask) override { opened = mask; }
+  void NodeOpened(uint16_t mask) override {
+    opened = mask;
+    ++openings;
+  }
   void WatermarkMark(int ch, int mark) override {
     std::lock_guard<std::mutex> l(lock);
     marks[ch] = mark;
@@ -187,6 +190,7 @@ class Sink : public ILocalPlaySink {
   std::atomic<uint16_t> shownMask{0xFFFF};
   std::atomic<int32_t> lastTime{0}, range{-1}, pos{-1};
   std::atomic<int> opened{-1};
+  std::atomic<int> openings{0};  // layouts chosen
   bool watermark = false;
   int syncAudio = 0;  // frames per audio record the pictures wait for
   bool soundDevice = true;
@@ -329,6 +333,58 @@ TEST_F(Player, NormalSpeedShowsEveryFramePacedByItsTimeAndPausesAtTheEnd) {
   EXPECT_EQ(sink.lastTime, 5009);
 }
 
+// A recording whose segment key changes with every frame (two channels of
+// two record kinds) is one segment per frame. Played forward it keeps the
+// pace of its recorded time across its segments and across the set that
+// continues it, in one layout for both channels; a gap of more than three
+// seconds between two of its segments re-bases the pacing as inside one
+// segment. Another recording that follows re-bases it and chooses its own
+// layout.
+TEST_F(Player, ManyShortSegmentsPlayAtTheirOwnPaceInOneLayout) {
+  std::vector<Rec> recs;
+  uint8_t fill = 0;
+  auto second = [&](uint32_t sec) {
+    for (uint32_t k = 0; k < 2; ++k) {
+      recs.push_back({Frame(3, sec, k * 500000, k == 0, fill++, 1)});
+      recs.push_back({Frame(10, sec, k * 500000 + 250000, k == 0, fill++, 17)});
+    }
+  };
+  for (uint32_t sec = 5000; sec < 5010; ++sec) second(sec);
+  for (uint32_t sec = 5020; sec < 5025; ++sec) second(sec);  // after a gap of ten seconds
+  // The roll-over follows the 50th record: the rest continues in a_001.
+  const auto names = Write(dir, "a", recs, 64 + 49 * 232);
+  ASSERT_EQ(names.size(), 2u);
+  const size_t firstSet = recs.size();
+  // Another recording, of channel 0 alone, starts right after.
+  std::vector<Rec> other;
+  for (uint32_t i = 0; i < 4; ++i) other.push_back({Frame(0, 5025 + i / 2, (i % 2) * 500000, i % 2 == 0, uint8_t(200 + i), 1)});
+  Write(dir, "b", other);
+  Open(5000, "a");
+  ASSERT_GE(list.Count(), 61);
+  EXPECT_EQ(sink.opened, (1 << 3) | (1 << 10));
+  player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  const auto f = sink.Frames();
+  ASSERT_EQ(f.size(), firstSet + other.size());
+  auto ms = [](const Shown& x) { return int64_t(x.sec) * 1000 + (x.usec >> 10); };
+  for (size_t i = 0; i < f.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(f[i].fill, i < firstSet ? uint8_t(i) : uint8_t(200 + i - firstSet));
+    if (i == 0) continue;
+    const int64_t step = f[i].tick - f[i - 1].tick;
+    if (i == 1 || i == firstSet + 1) {
+      EXPECT_EQ(step, 100) << "paced from 100 ms before a recording's first frame";
+    } else if (ms(f[i - 1]) - ms(f[i - 2]) > CLocalPlayThread::kGapMs) {
+      EXPECT_EQ(step, CLocalPlayThread::kGapMs) << "the wait over a gap ends after three seconds";
+    } else {
+      EXPECT_EQ(step, ms(f[i - 1]) - ms(f[i - 2])) << "each frame waits for its recorded time";
+    }
+  }
+  // One layout for the first recording, then b's own.
+  EXPECT_EQ(sink.openings, 2);
+  EXPECT_EQ(sink.opened, 1 << 0);
+}
+
 TEST_F(Player, FastAndReverseSpeedsShowKeyFramesOnly) {
   Write(dir, "a", TenSeconds(5000));
   struct Case {
@@ -459,6 +515,41 @@ TEST_F(Player, ASliderReleaseWhilePausedStepsOntoTheTarget) {
   ASSERT_FALSE(sink.Frames().empty());
   EXPECT_EQ(sink.Frames().back().sec, 5006u);
   EXPECT_TRUE(sink.Frames().back().key);
+}
+
+// A download that goes on in a continuation set after a gap: a slider
+// release in the gap while paused shows the last frame before it, though
+// that is not a key frame (the decoders run up to it from the key frame
+// before it); the next step goes on past the gap.
+TEST_F(Player, ASliderReleaseInAGapShowsTheLastFrameBeforeIt) {
+  std::vector<Rec> recs;
+  // 5000-5002 at 4 fps, a key frame each second; then 5008-5009.
+  for (int i = 0; i < 12; ++i)
+    recs.push_back({Frame(0, 5000 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(i))});
+  for (int i = 0; i < 8; ++i)
+    recs.push_back({Frame(0, 5008 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(20 + i))});
+  // The roll-over follows the twelfth record, the last before the gap.
+  ASSERT_EQ(Write(dir, "a", recs, 64 + 11 * 232 - 1, RecCodec::kH264, RecWriterMode::kDownload).size(), 2u);
+  Open(5000);
+  ASSERT_EQ(sink.range, 9);
+  sink.shownMask = 1;
+  player.Control(LPLAY_PAUSE);  // from forward: speed 7, a release steps forward
+  player.SliderPressed();
+  player.SliderMoved();
+  player.SliderReleased(5);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  auto f = sink.Frames();
+  std::vector<uint8_t> fills;
+  for (const Shown& x : f) fills.push_back(x.fill);
+  EXPECT_EQ(fills, (std::vector<uint8_t>{8, 9, 10, 11}));
+  ASSERT_FALSE(f.empty());
+  EXPECT_FALSE(f.back().key);
+  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
+  player.Control(LPLAY_STEP_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(2));
+  f = sink.Frames();
+  ASSERT_EQ(f.size(), 5u);
+  EXPECT_EQ(f.back().fill, 20);
 }
 
 TEST_F(Player, AStepAfterSlowForwardAndAPauseShowsTheNextFrame) {

@@ -394,6 +394,58 @@ TEST(PlayListCursor, PlacesTheCursorByNameAndTime) {
   EXPECT_FALSE(PlayListReaches(l, 410));
 }
 
+// A set whose frames all fall in one second (a crash-repaired set can be
+// one) plays from its start, as the file list asks, also when a set that
+// ends later starts before it; and from its second, as the time line asks,
+// also when it is the last thing recorded.
+TEST(PlayListCursor, ASetOfOneSecondPlaysLikeAnyOther) {
+  TempDir dir;
+  // o: 305 alone; s: 100-110 and 300-310 (ends later, starts before o);
+  // p: 500 alone, the last; m: 50-50 then 50-60 in one set.
+  WriteSet(dir.path(), "o", {{305, 305}});
+  WriteSet(dir.path(), "s", {{100, 110}, {300, 310}});
+  WriteSet(dir.path(), "p", {{500, 500}});
+  WriteSet(dir.path(), "m", {{50, 50}, {50, 60}});
+  struct Case {
+    const char* name;
+    int32_t t;
+    const char* node;  // "" none
+  };
+  const Case cases[] = {
+      {"o", 305, "o:0"},  // the file list: o's start; the node after it (s:0) starts before
+      {"", 305, "o:0"},   // the time line at o's second: o comes first in play order
+      {"p", 500, "p:0"},
+      {"", 500, "p:0"},   // the time line at the last second recorded
+      {"", 501, ""},
+      {"s", 305, "s:1"},  // a longer segment is found as before
+      {"s", 310, "s:1"},  // its end, the next node (p) later
+      {"m", 50, "m:0"},   // a set that opens with a one-second segment starts there
+      {"", 50, "m:0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "'" << c.name << "' " << c.t);
+    CPlayList l;
+    RecordingEntry e;
+    std::snprintf(e.baseName, sizeof e.baseName, "%s", c.name);
+    e.playFrom = c.t;
+    const bool ok = BuildPlayList(dir.path(), e, &l);
+    ASSERT_EQ(ok, c.node[0] != 0);
+    if (!ok) continue;
+    const PlayNode* n = l.m_pPlayHead;
+    EXPECT_EQ(std::filesystem::path(n->vidPath).stem().string() + ":" + std::to_string(n->segment), c.node);
+    EXPECT_EQ(n->playFrom, c.t);
+    // A running list reaches the second it was asked for: a Play there
+    // from the time line is not refused.
+    EXPECT_TRUE(PlayListReaches(l, c.t));
+  }
+  CPlayList l;
+  RecordingEntry e;
+  e.playFrom = 0;
+  ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+  EXPECT_TRUE(PlayListReaches(l, 500));
+  EXPECT_FALSE(PlayListReaches(l, 501));
+}
+
 TEST(PlayListCursor, AnEndFollowedAtOnceByTheNextNodeMovesOn) {
   TempDir dir;
   WriteSet(dir.path(), "s", {{100, 110}, {110, 120}});
