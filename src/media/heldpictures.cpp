@@ -16,10 +16,23 @@ void CHeldPictures::Recycle(Lane& lane, VideoPicture& picture, std::vector<Pictu
   picture.buffer.reset();
 }
 
+std::deque<CHeldPictures::Entry>::iterator CHeldPictures::Erase(Lane& lane, std::deque<Entry>::iterator it,
+                                                                 std::vector<PictureLoan>& release) {
+  if (it->arrived) {
+    Recycle(lane, it->picture, release);
+    --m_heldNow;
+  }
+  return lane.entries.erase(it);
+}
+
 void CHeldPictures::Expect(int channel, uint32_t token) {
   Lane* lane = Find(m_lanes, channel);
   if (!lane || token == 0) return;
+  std::vector<PictureLoan> release;
   std::lock_guard<std::mutex> g(lane->lock);
+  // Room first: the oldest tokens go (a picture of one that comes later is
+  // not expected, and its thread keeps it).
+  while (lane->entries.size() >= kMaxEntries) Erase(*lane, lane->entries.begin(), release);
   Entry e;
   e.token = token;
   lane->entries.push_back(std::move(e));
@@ -39,8 +52,7 @@ void CHeldPictures::Show(int channel, uint32_t token, uint32_t frameTime) {
   }
   it->picture.frameTime = frameTime;
   m_pDisplay->Publish(it->picture);
-  Recycle(*lane, it->picture, release);
-  lane->entries.erase(it);
+  Erase(*lane, it, release);
 }
 
 void CHeldPictures::Drop(int channel, uint32_t token) {
@@ -54,8 +66,7 @@ void CHeldPictures::Drop(int channel, uint32_t token) {
     it->fate = Fate::kDrop;
     return;
   }
-  Recycle(*lane, it->picture, release);
-  lane->entries.erase(it);
+  Erase(*lane, it, release);
 }
 
 void CHeldPictures::Clear() {
@@ -67,6 +78,8 @@ void CHeldPictures::Clear() {
       gone.swap(lane.entries);
       spare.swap(lane.spare);
     }
+    for (const Entry& e : gone)
+      if (e.arrived) --m_heldNow;
   }
 }
 
@@ -109,6 +122,10 @@ void CHeldPictures::Publish(VideoPicture& picture) {
   }
   it->picture = std::move(picture);
   it->arrived = true;
+  const size_t now = ++m_heldNow;
+  size_t peak = m_peak.load();
+  while (now > peak && !m_peak.compare_exchange_weak(peak, now)) {
+  }
   picture.buffer.reset();
   picture.loan = PictureLoan{};
   if (!lane->spare.empty()) {

@@ -197,6 +197,9 @@ class CLocalPlayThread {
   std::atomic<const PlayNode*> m_pCurNode{nullptr};
   std::atomic<uint8_t> m_byRefreshPaused{0};
   std::atomic<int32_t> m_nShownSecond{0};  // the second of the last frame queued
+  // The decoders' stream serial (reader only): a new one at each re-base
+  // with restart that breaks the stream, copied into every frame sent.
+  uint32_t m_nSerial = 0;
 
   CLocalSoundReader m_sound{{&m_nState, &m_nSpeed, &m_bStop, &m_videoTime}};
 };
