@@ -99,15 +99,23 @@ void CHeldPictures::Publish(VideoPicture& picture) {
     m_pDisplay->Publish(picture);
     return;
   }
+  // Not expected (dropped and forgotten, or let go for room): the thread
+  // keeps its picture, and the tokens after it stay.
+  auto it = std::find_if(lane->entries.begin(), lane->entries.end(),
+                         [&](const Entry& e) { return e.token == picture.hold; });
+  if (it == lane->entries.end()) return;
   // The decoding thread works in order: tokens in front of this one whose
   // pictures never came were skipped or refused.
-  auto it = lane->entries.begin();
-  while (it != lane->entries.end() && it->token != picture.hold) {
-    if (it->arrived) ++it;
-    else it = lane->entries.erase(it);
+  size_t k = 0, mine = size_t(it - lane->entries.begin());
+  while (k < mine) {
+    if (lane->entries[k].arrived) {
+      ++k;
+    } else {
+      lane->entries.erase(lane->entries.begin() + std::ptrdiff_t(k));
+      --mine;
+    }
   }
-  // Not expected (dropped and forgotten): the thread keeps its picture.
-  if (it == lane->entries.end()) return;
+  it = lane->entries.begin() + std::ptrdiff_t(mine);
   switch (it->fate) {
     case Fate::kShow:
       picture.frameTime = it->frameTime;
