@@ -342,6 +342,7 @@ void CLocalPlayThread::PlayLoop() {
     r.pos = SeekLanding(*r.set, *r.seg, target);
     r.atEnd = false;
     m_byRefresh = 1;
+    restartTaken = false;  // a re-base of its own, even if one was pending
     seekLanding = true;
     stepMask = 0;
     m_nSeekState = 0;
