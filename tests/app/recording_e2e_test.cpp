@@ -513,11 +513,14 @@ TEST_F(OffSecondKeysE2E, ASeekWhilePlayingShowsNothingBeforeTheNextKeyFrame) {
 
   Post("keys", first);
   ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() >= uint32_t(target + 2); }, 60000));
+  // Played past the target (the player's clock: the display's newest
+  // time may still be live video's).
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayHost()->PlayTimeNow() >= target + 2; }, 60000));
   ASSERT_EQ(dlg->LocalPlay().LocalPlayer()->m_nState, LPLAY_FORWARD) << "still playing";
   // Every picture the pane takes from the release until the player pauses
   // at the end.
   SeekBySlider(target, true);
+  if (HasFatalFailure()) return;
   std::vector<Held> seen;
   uint64_t serial = dlg->Display()->Pictures().Picture(0).serial;
   ASSERT_TRUE(Pump(
