@@ -974,6 +974,51 @@ TEST(PlayerAhead, AfterASeekNothingFromBeforeItIsShown) {
   }
 }
 
+// What decoding ahead may keep besides what it keeps: a few frames per
+// channel and a few megabytes in all, whatever the frames' times; with
+// nothing kept, any frame.
+TEST(PlayerAhead, KeepsAFewFramesPerChannelAndAFewMegabytes) {
+  class Quiet : public IAheadSink {
+   public:
+    void QueueAhead(const FrameInfo&, const uint8_t*, size_t, RecCodec, uint32_t) override {}
+    void ShowQueued(int, uint32_t) override {}
+    void DropQueued(int, uint32_t) override {}
+  } quiet;
+  const size_t perChannel = CReadAhead::kMaxFramesPerChannel, big = CReadAhead::kMaxBytes / 2;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, size_t>> kept;  // channel and bytes of each frame kept
+    int channel;
+    size_t bytes;
+    bool room;
+  };
+  std::vector<std::pair<int, size_t>> full(perChannel, {3, 100});
+  std::vector<std::pair<int, size_t>> almost(perChannel - 1, {3, 100});
+  const Case cases[] = {
+      {"nothing kept, a frame over every bound", {}, 0, CReadAhead::kMaxBytes + 1, true},
+      {"a channel at its count", full, 3, 100, false},
+      {"another channel beside it", full, 4, 100, true},
+      {"a channel one short", almost, 3, 100, true},
+      {"bytes at their bound", {{0, big}, {1, big}}, 2, 1, false},
+      {"bytes just within", {{0, big}, {1, big - 1}}, 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CReadAhead ahead(&quiet);
+    for (const auto& [ch, n] : c.kept) {
+      FrameInfo fi{};
+      fi.channel = uint8_t(ch);
+      ahead.Send(fi, 64, 0, nullptr, n, RecCodec::kH264);
+    }
+    EXPECT_EQ(ahead.HasRoom(c.channel, c.bytes), c.room);
+    // Taking a frame out makes room for its channel again.
+    if (!c.room && !c.kept.empty()) {
+      ahead.Take();
+      EXPECT_TRUE(ahead.HasRoom(c.channel, c.bytes));
+    }
+  }
+}
+
 // The decoders' stream serial: a new one where the frames sent stop
 // following each other (a seek, forward play after reverse, a speed that
 // shows key frames only), so that the decoders start again at a key frame;
