@@ -111,7 +111,7 @@ class CRecSet;
 // (CLocalSoundReader) opens the set on its own.
 class CLocalPlayThread {
  public:
-  static constexpr int kMaxQueued = 10;   // read-ahead bound off speed 1
+  static constexpr int kMaxQueued = 10;   // frames a channel's decoder may have queued
   static constexpr int kGapMs = 3000;     // a longer wait re-bases the pacing
 
   explicit CLocalPlayThread(ILocalPlayOwner* owner);
