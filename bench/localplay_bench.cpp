@@ -13,13 +13,20 @@
 // Counters: seek_med_ms, seek_p95_ms, pread_med_ms, pread_p95_ms (goal:
 // seek under 50 ms), and the recording's frames, megabytes and sets.
 //
-// BM_LocalPlay16D1/step:1|6: 16 channels of camera-like D1 H.264 (libx264,
-// 30 fps, a key frame a second) recorded into /tmp, played by the player
-// through the local playback host's sixteen decoding threads (H264_D1) into
-// the display core's YUV hand-over: step:1 at normal speed
+// BM_LocalPlay16D1/step:1|6/back:0|3600: 16 channels of camera-like D1
+// H.264 (libx264, 30 fps, a key frame a second) recorded into /tmp, played
+// by the player through the local playback host's sixteen decoding threads
+// (H264_D1) into the display core's YUV hand-over: step:1 at normal speed
 // (VIDARC_PLAY_SECONDS recorded, default 10), step:6 at the fastest forward
 // speed, six presses of forward (VIDARC_FAST_SECONDS recorded, default 120;
-// it shows key frames only). The measurement is cut into VIDARC_ROUNDS
+// it shows key frames only). back:3600 is a recorder clock set back an
+// hour: VIDARC_PLAY_SECONDS recorded, as many again from an hour before
+// (the same segment), then a second from where the time had been; played
+// at normal speed, the repeated stretch is not waited for, and what is
+// measured is the memory: peak_rss_MB (VmHWM of the process over each
+// round, reset at its start; rss_start_MB before it) and held_peak (the
+// most pictures decoded ahead and held at once, any round; the read-ahead
+// keeps at most six frames a channel), beside the same counters at x1. The measurement is cut into VIDARC_ROUNDS
 // rounds (default 5; VIDARC_PLAY_ROUNDS for this program alone), each the
 // player over the whole recording, then libavcodec alone (one thread,
 // channels interleaved as they are played, its sixteen decoders opened in
@@ -366,20 +373,37 @@ struct Shown {
   }
 };
 
-// `seconds` of the sixteen channels' loops, recorded into a set in a new
+// The times of each channel's frames: `seconds` from the day's start; with
+// a step back of `back` seconds, `seconds` more from there, then a second
+// from where the time had been (the clock put right again, which keeps the
+// segment's end after its start).
+std::vector<std::pair<uint32_t, uint32_t>> RecordedTimes(int seconds, uint32_t back) {
+  std::vector<std::pair<uint32_t, uint32_t>> t;
+  auto add = [&](uint32_t from, int n) {
+    for (int i = 0; i < n * kFps; ++i) t.push_back({from + uint32_t(i / kFps), uint32_t(i % kFps) * (1000000u / kFps)});
+  };
+  add(kDayStart, seconds);
+  if (back) {
+    add(kDayStart + uint32_t(seconds) - back, seconds);
+    add(kDayStart + uint32_t(seconds), 1);
+  }
+  return t;
+}
+
+// The sixteen channels' loops at those times, recorded into a set in a new
 // folder of /tmp; empty if it could not be written.
-std::string WriteCameraRecording(int seconds) {
+std::string WriteCameraRecording(const std::vector<std::pair<uint32_t, uint32_t>>& times) {
   const auto& loops = CameraLoops();
   char tmpl[] = "/tmp/vidarc-localplay-XXXXXX";
   if (!::mkdtemp(tmpl)) return {};
   const std::string folder = tmpl;
   SetWriter w(folder, "d1");
-  for (int i = 0; i < seconds * kFps; ++i)
+  for (size_t i = 0; i < times.size(); ++i)
     for (int c = 0; c < 16; ++c) {
       const auto& p = loops[size_t(c)];
-      const auto& f = p.frames[size_t(i % kLoop)];
-      if (!w.Put(FrameRecord(c, kDayStart + uint32_t(i / kFps), uint32_t(i % kFps) * (1000000u / kFps),
-                             p.key[size_t(i % kLoop)], kW, kH, f.data(), f.size() - AV_INPUT_BUFFER_PADDING_SIZE))) {
+      const auto& f = p.frames[i % kLoop];
+      if (!w.Put(FrameRecord(c, times[i].first, times[i].second, p.key[i % kLoop], kW, kH, f.data(),
+                             f.size() - AV_INPUT_BUFFER_PADDING_SIZE))) {
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
         return {};
@@ -389,8 +413,26 @@ std::string WriteCameraRecording(int seconds) {
   return folder;
 }
 
+// A field of /proc/self/status in megabytes (VmRSS, VmHWM); writing 5 to
+// clear_refs starts the peak (VmHWM) again from the present size.
+double StatusMb(const char* field) {
+  std::ifstream f("/proc/self/status");
+  std::string line;
+  const std::string key = std::string(field) + ":";
+  while (std::getline(f, line))
+    if (line.compare(0, key.size(), key) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
+  return 0;
+}
+bool ResetPeakRss() {
+  std::ofstream f("/proc/self/clear_refs");
+  f << "5";
+  f.flush();
+  return bool(f);
+}
+
 void BM_LocalPlay16D1(benchmark::State& state) {
   const int step = int(state.range(0));  // forward presses: 1 normal speed, 6 the fastest
+  const uint32_t back = uint32_t(state.range(1));  // seconds the recording's time steps back (0: none)
   HMODULE h264 = LoadLibrary("H264_D1.dll");
   if (!h264) {
     state.SkipWithError("libH264_D1.so not beside the benchmark");
@@ -402,8 +444,9 @@ void BM_LocalPlay16D1(benchmark::State& state) {
     return;
   }
   const int seconds = step == 1 ? EnvInt("VIDARC_PLAY_SECONDS", 10) : EnvInt("VIDARC_FAST_SECONDS", 120);
-  const int frames = seconds * kFps;
-  const std::string folder = WriteCameraRecording(seconds);
+  const auto times = RecordedTimes(seconds, back);
+  const int frames = int(times.size());
+  const std::string folder = WriteCameraRecording(times);
   if (folder.empty()) {
     state.SkipWithError("the recording could not be written");
     return;
@@ -419,8 +462,10 @@ void BM_LocalPlay16D1(benchmark::State& state) {
   // Rounds of the player then libavcodec alone on the packets it showed,
   // so that both see the same load.
   const int rounds = benchrig::RoundCount("VIDARC_PLAY_ROUNDS");
-  benchrig::Rounds log("localplay16 " + std::string(step == 1 ? "x1" : "fastest"));
-  std::vector<double> walls, shownPerCh;
+  benchrig::Rounds log("localplay16 " + std::string(step == 1 ? "x1" : "fastest") +
+                       (back ? " back " + std::to_string(back) + " s" : std::string()));
+  std::vector<double> walls, shownPerCh, peakRss, rssAtStart;
+  size_t heldPeak = 0;
   const char* failed = nullptr;
   for (auto _ : state) {
     double totalWall = 0;
@@ -446,6 +491,8 @@ void BM_LocalPlay16D1(benchmark::State& state) {
       player.SetAheadSink(host.get());
       shown.Reset();
       shown.counting = true;
+      const double rss0 = StatusMb("VmRSS");
+      const bool peakReset = ResetPeakRss();
       const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
       const auto w0 = Clock::now();
       player.Start();
@@ -480,11 +527,16 @@ void BM_LocalPlay16D1(benchmark::State& state) {
       // The pacing: the pictures shown span the recorded time between the
       // first frame and the last.
       const double span = shown.Span();
+      const double rssPeak = peakReset ? StatusMb("VmHWM") : 0;
+      const size_t held = host->PeakHeld();
       player.Stop(false);
       host.reset();
       if (round >= 0) {
         totalWall += wall;
         shownPerCh.push_back(double(handed) / 16.0);
+        peakRss.push_back(rssPeak);
+        rssAtStart.push_back(rss0);
+        heldPeak = std::max(heldPeak, held);
       }
       // libavcodec alone on as many of the same packets: every frame at
       // normal speed, the key frames in turn off it; its sixteen decoders
@@ -493,11 +545,14 @@ void BM_LocalPlay16D1(benchmark::State& state) {
       const double lavc = LibavcodecPerFrame(refPerCh, true, step != 1);
       if (round < 0) continue;
       const double refFrames = 16.0 * refPerCh;
-      char note[96] = "";
-      if (step == 1) {
+      char note[160] = "";
+      if (step == 1 && back) {
+        std::snprintf(note, sizeof note, "shown %llu of %llu in %.2f s, peak RSS %.0f MB (%.0f MB at start), held %zu",
+                      (unsigned long long)handed, (unsigned long long)expected, wall, rssPeak, rss0, held);
+      } else if (step == 1) {
         walls.push_back(frames > 1 ? span / (double(frames - 1) / kFps) : 0);
-        std::snprintf(note, sizeof note, "shown %llu of %llu, wall over recorded %.4f", (unsigned long long)handed,
-                      (unsigned long long)expected, walls.back());
+        std::snprintf(note, sizeof note, "shown %llu of %llu, wall over recorded %.4f, peak RSS %.0f MB, held %zu",
+                      (unsigned long long)handed, (unsigned long long)expected, walls.back(), rssPeak, held);
       } else {
         std::snprintf(note, sizeof note, "shown %.1f per channel in %.2f s", double(handed) / 16.0, wall);
       }
@@ -516,22 +571,44 @@ void BM_LocalPlay16D1(benchmark::State& state) {
   state.counters["frames_recorded_per_ch"] = frames;
   state.counters["frames_shown_per_ch"] = sp.median;
   state.counters["frames_shown_min_per_ch"] = sp.min;
-  char extra[160];
-  if (step == 1) {
+  const benchrig::Spread rss = benchrig::SpreadOf(peakRss);
+  state.counters["peak_rss_MB"] = rss.median;
+  state.counters["peak_rss_max_MB"] = rss.max;
+  state.counters["rss_start_MB"] = benchrig::SpreadOf(rssAtStart).median;
+  state.counters["held_peak"] = double(heldPeak);
+  char extra[256];
+  if (step == 1 && back) {
+    state.counters["all_shown"] = sp.min >= frames ? 1 : 0;
+    std::snprintf(extra, sizeof extra,
+                  "time back %u s: shown per channel %.0f-%.0f of %d%s; peak RSS median %.0f MB (max %.0f); "
+                  "pictures held at most %zu",
+                  back, sp.min, sp.max, frames, sp.min >= frames ? " (all)" : " (NOT all)", rss.median, rss.max,
+                  heldPeak);
+  } else if (step == 1) {
     const benchrig::Spread w = benchrig::SpreadOf(walls);
     state.counters["all_shown"] = sp.min >= frames ? 1 : 0;
     state.counters["wall_over_recorded"] = w.median;
     state.counters["wall_min"] = w.min;
     state.counters["wall_max"] = w.max;
-    std::snprintf(extra, sizeof extra, "shown per channel %.0f-%.0f of %d%s; wall over recorded median %.4f (%.4f-%.4f)",
-                  sp.min, sp.max, frames, sp.min >= frames ? " (all)" : " (NOT all)", w.median, w.min, w.max);
+    std::snprintf(extra, sizeof extra,
+                  "shown per channel %.0f-%.0f of %d%s; wall over recorded median %.4f (%.4f-%.4f); peak RSS median "
+                  "%.0f MB; pictures held at most %zu",
+                  sp.min, sp.max, frames, sp.min >= frames ? " (all)" : " (NOT all)", w.median, w.min, w.max, rss.median,
+                  heldPeak);
   } else {
     std::snprintf(extra, sizeof extra, "shown per channel median %.1f (%.0f-%.0f) of %d recorded", sp.median, sp.min,
                   sp.max, frames);
   }
   log.Report(state, extra);
 }
-BENCHMARK(BM_LocalPlay16D1)->ArgName("step")->Arg(1)->Arg(6)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_LocalPlay16D1)
+    ->ArgNames({"step", "back"})
+    ->Args({1, 0})
+    ->Args({1, 3600})
+    ->Args({6, 0})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -59,6 +59,8 @@ class CLocalPlayHost : public ILocalPlaySink, public IAheadSink, public IVideoHo
   void StopDecoders();
   const CVideoThread* Decoder(int channel) const { return m_threads[size_t(channel & 15)].get(); }
   int32_t PlayTimeNow() const { return m_playTime.load(); }
+  // The most pictures decoded ahead and held at once (tests, benchmarks).
+  size_t PeakHeld() const { return m_held.PeakHeld(); }
   int AudioChannelNow() const { return m_audioChannel.load(); }
   // Tells this host's reports from those of a host gone before it.
   LPARAM Id() const { return m_id; }

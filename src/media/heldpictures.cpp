@@ -16,10 +16,23 @@ void CHeldPictures::Recycle(Lane& lane, VideoPicture& picture, std::vector<Pictu
   picture.buffer.reset();
 }
 
+std::deque<CHeldPictures::Entry>::iterator CHeldPictures::Erase(Lane& lane, std::deque<Entry>::iterator it,
+                                                                 std::vector<PictureLoan>& release) {
+  if (it->arrived) {
+    Recycle(lane, it->picture, release);
+    --m_heldNow;
+  }
+  return lane.entries.erase(it);
+}
+
 void CHeldPictures::Expect(int channel, uint32_t token) {
   Lane* lane = Find(m_lanes, channel);
   if (!lane || token == 0) return;
+  std::vector<PictureLoan> release;
   std::lock_guard<std::mutex> g(lane->lock);
+  // Room first: the oldest tokens go (a picture of one that comes later is
+  // not expected, and its thread keeps it).
+  while (lane->entries.size() >= kMaxEntries) Erase(*lane, lane->entries.begin(), release);
   Entry e;
   e.token = token;
   lane->entries.push_back(std::move(e));
@@ -39,8 +52,7 @@ void CHeldPictures::Show(int channel, uint32_t token, uint32_t frameTime) {
   }
   it->picture.frameTime = frameTime;
   m_pDisplay->Publish(it->picture);
-  Recycle(*lane, it->picture, release);
-  lane->entries.erase(it);
+  Erase(*lane, it, release);
 }
 
 void CHeldPictures::Drop(int channel, uint32_t token) {
@@ -54,8 +66,7 @@ void CHeldPictures::Drop(int channel, uint32_t token) {
     it->fate = Fate::kDrop;
     return;
   }
-  Recycle(*lane, it->picture, release);
-  lane->entries.erase(it);
+  Erase(*lane, it, release);
 }
 
 void CHeldPictures::Clear() {
@@ -67,6 +78,8 @@ void CHeldPictures::Clear() {
       gone.swap(lane.entries);
       spare.swap(lane.spare);
     }
+    for (const Entry& e : gone)
+      if (e.arrived) --m_heldNow;
   }
 }
 
@@ -86,15 +99,23 @@ void CHeldPictures::Publish(VideoPicture& picture) {
     m_pDisplay->Publish(picture);
     return;
   }
+  // Not expected (dropped and forgotten, or let go for room): the thread
+  // keeps its picture, and the tokens after it stay.
+  auto it = std::find_if(lane->entries.begin(), lane->entries.end(),
+                         [&](const Entry& e) { return e.token == picture.hold; });
+  if (it == lane->entries.end()) return;
   // The decoding thread works in order: tokens in front of this one whose
   // pictures never came were skipped or refused.
-  auto it = lane->entries.begin();
-  while (it != lane->entries.end() && it->token != picture.hold) {
-    if (it->arrived) ++it;
-    else it = lane->entries.erase(it);
+  size_t k = 0, mine = size_t(it - lane->entries.begin());
+  while (k < mine) {
+    if (lane->entries[k].arrived) {
+      ++k;
+    } else {
+      lane->entries.erase(lane->entries.begin() + std::ptrdiff_t(k));
+      --mine;
+    }
   }
-  // Not expected (dropped and forgotten): the thread keeps its picture.
-  if (it == lane->entries.end()) return;
+  it = lane->entries.begin() + std::ptrdiff_t(mine);
   switch (it->fate) {
     case Fate::kShow:
       picture.frameTime = it->frameTime;
@@ -109,6 +130,10 @@ void CHeldPictures::Publish(VideoPicture& picture) {
   }
   it->picture = std::move(picture);
   it->arrived = true;
+  const size_t now = ++m_heldNow;
+  size_t peak = m_peak.load();
+  while (now > peak && !m_peak.compare_exchange_weak(peak, now)) {
+  }
   picture.buffer.reset();
   picture.loan = PictureLoan{};
   if (!lane->spare.empty()) {

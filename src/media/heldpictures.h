@@ -20,6 +20,7 @@
 // Drop from one producer (the player's reader); Clear once the decoding
 // threads have stopped. Each channel has its own lock, held while a picture
 // goes to the display, so that a channel's pictures reach it in order.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -34,6 +35,11 @@ class CHeldPictures : public IVideoDisplay {
  public:
   static constexpr int kChannels = 16;
   static constexpr size_t kSpareBuffers = 8;  // per channel
+  // Tokens kept per channel: far more than a producer sends ahead, so that
+  // only tokens whose pictures never came are let go for room (a decoder
+  // waiting for a key frame skips every frame before it, and a recording
+  // may hold no key frame for a long time).
+  static constexpr size_t kMaxEntries = 4096;
 
   explicit CHeldPictures(IVideoDisplay* display) : m_pDisplay(display) {}
   CHeldPictures(const CHeldPictures&) = delete;
@@ -52,6 +58,10 @@ class CHeldPictures : public IVideoDisplay {
   void Clear();
   // Pictures of the channel decoded and waiting (tests, diagnostics).
   size_t Held(int channel) const;
+  // The most pictures of all channels waiting at once since the last
+  // ResetPeak (tests, benchmarks).
+  size_t PeakHeld() const { return m_peak.load(); }
+  void ResetPeak() { m_peak = m_heldNow.load(); }
 
   // IVideoDisplay (the decoding threads).
   bool WantsPlanes() const override { return m_pDisplay->WantsPlanes(); }
@@ -74,9 +84,13 @@ class CHeldPictures : public IVideoDisplay {
   static Lane* Find(Lane* lanes, int channel);
   // Keeps the picture's buffer as a spare; its loan goes into `release`.
   static void Recycle(Lane& lane, VideoPicture& picture, std::vector<PictureLoan>& release);
+  // Takes an entry out of its lane (under its lock), its picture recycled.
+  std::deque<Entry>::iterator Erase(Lane& lane, std::deque<Entry>::iterator it, std::vector<PictureLoan>& release);
 
   IVideoDisplay* m_pDisplay;
   Lane m_lanes[kChannels];
+  std::atomic<size_t> m_heldNow{0};
+  std::atomic<size_t> m_peak{0};
 };
 
 }  // namespace vidarc

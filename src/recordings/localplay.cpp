@@ -264,6 +264,11 @@ void CLocalPlayThread::PlayLoop() {
   CReadAhead ahead(m_pAheadSink);
   const bool aheadSink = m_pAheadSink != nullptr;
   int64_t shownMs = 0;  // the time of the frame shown last
+  // The record after the last frame sent to the decoders going forward (0:
+  // none, or it went backward), and whether the pending re-base with
+  // restart has had its serial.
+  uint32_t contAt = 0;
+  bool restartTaken = false;
 
   // The slider's range: the node and the nodes chained to it across
   // continuation sets.
@@ -369,6 +374,7 @@ void CLocalPlayThread::PlayLoop() {
     gapLast = target > n->end ? r.pos : 0;
     r.atEnd = false;
     m_byRefresh = 1;
+    restartTaken = false;  // a re-base of its own, even if one was pending
     seekLanding = true;
     stepMask = 0;
     m_nSeekState = 0;
@@ -389,6 +395,7 @@ void CLocalPlayThread::PlayLoop() {
       originTick = clock.Now();
       m_byRefresh = 0;
       m_byClockRebase = 0;
+      restartTaken = false;
     }
   };
 
@@ -424,6 +431,20 @@ void CLocalPlayThread::PlayLoop() {
     return true;
   };
 
+  // The decoders' stream serial of a frame about to be sent (at `at`; the
+  // record after it going forward at `next`, 0 when none or going
+  // backward). A re-base with restart starts a new stream, whose decoders
+  // wait for a key frame, unless the frame follows the last one sent
+  // directly: a pause and play on at normal speed goes on with the stream.
+  auto stamp = [&](FrameInfo& fi, uint32_t at, uint32_t next) {
+    if (m_byRefresh.load() && !restartTaken) {
+      if (at != contAt) ++m_nSerial;
+      restartTaken = true;
+    }
+    fi.streamSerial = m_nSerial;
+    contAt = next;
+  };
+
   // The header of the record at the position; false when it cannot be read
   // or its data would not fit the record buffer.
   auto readHeader = [&](FrameRecordHeader* h) -> bool {
@@ -431,42 +452,56 @@ void CLocalPlayThread::PlayLoop() {
   };
 
   // Reads the record at the position at normal speed and sends it ahead
-  // to its decoding thread; false at the node's end or a record that
-  // cannot be read (which ends the node there).
-  auto readAhead = [&]() -> bool {
+  // to its decoding thread: kRead, or kEnd at the node's end or a record
+  // that cannot be read (which ends the node there), or kFull (the file
+  // left at the record) when its channel or the bytes kept are at their
+  // bound, or its decoder has as many frames queued as off normal speed.
+  enum class Ahead { kRead, kEnd, kFull };
+  auto readAhead = [&]() -> Ahead {
     FrameRecordHeader h;
     const uint32_t at = r.pos;
     if (!readHeader(&h)) {
       r.atEnd = true;
-      return false;
+      return Ahead::kEnd;
     }
+    FrameInfo fi{};
+    ParseFrameDescriptor(h.descriptor, &fi);
+    fi.channel &= 15;
+    const bool valid = IsValidResolution(fi.width, fi.height);
+    if (valid && (!ahead.HasRoom(fi.channel, h.dataLength) || m_pSink->QueuedFrames(fi.channel) >= kMaxQueued))
+      return Ahead::kFull;
     uint32_t following = 0;
     const bool more = r.set->NextFrame(*r.seg, at, &following);
     r.pos = more ? following : at;
     r.atEnd = !more;
-    FrameInfo fi{};
-    ParseFrameDescriptor(h.descriptor, &fi);
-    fi.channel &= 15;
-    if (!IsValidResolution(fi.width, fi.height)) return true;
+    if (!valid) return Ahead::kRead;
     if (!r.set->ReadFrame(at, &h, &data)) {
       r.atEnd = true;
-      return false;
+      return Ahead::kEnd;
     }
     fi.dataLength = uint32_t(data.size());
     ClipFrameLength(&fi);
     nameFrame(h, fi);
+    stamp(fi, at, more ? following : 0);
     ahead.Send(fi, at, m_pSink->WatermarkOn() ? markOf(h) : 0, data.data(), data.size(), FrameCodec(h, r.set->Codec()));
     seekLanding = false;
-    return true;
+    return Ahead::kRead;
   };
   // At normal speed with a sink that decodes ahead: tops the frames sent
-  // ahead up past the frame shown at `shownMs`, in one burst; true when it
-  // read any.
-  auto refill = [&](int state, int speed, int64_t shownMs) -> bool {
+  // ahead up past the frame shown at `shownMs`, in one burst, within the
+  // bounds; true when it read any. `full` tells whether a bound stopped it.
+  auto refill = [&](int state, int speed, int64_t shownMs, bool* full = nullptr) -> bool {
+    if (full) *full = false;
     if (!aheadSink || state != LPLAY_FORWARD || speed != 1 || !ahead.NeedsRefill(shownMs)) return false;
     bool read = false;
-    while (!r.atEnd && ahead.LeadMs(shownMs) < CReadAhead::kAheadMs && !Interrupted(speed))
-      read = readAhead() || read;
+    while (!r.atEnd && ahead.LeadMs(shownMs) < CReadAhead::kAheadMs && !Interrupted(speed)) {
+      const Ahead a = readAhead();
+      if (a == Ahead::kFull) {
+        if (full) *full = true;
+        break;
+      }
+      read = a == Ahead::kRead || read;
+    }
     return read;
   };
 
@@ -493,8 +528,10 @@ void CLocalPlayThread::PlayLoop() {
   };
 
   // Queues the frame read into `data`, then paces it.
-  auto queueFrame = [&](const FrameRecordHeader& h, FrameInfo& fi, int state, int speed) {
+  auto queueFrame = [&](const FrameRecordHeader& h, FrameInfo& fi, uint32_t at, uint32_t next, int state,
+                        int speed) {
     nameFrame(h, fi);
+    stamp(fi, at, next);
     announce(fi);
     m_pSink->QueueFrame(fi, data.data(), data.size(), FrameCodec(h, r.set->Codec()));
     if (!shown(fi, [&] { return markOf(h); }, speed)) return;
@@ -609,9 +646,16 @@ void CLocalPlayThread::PlayLoop() {
     if (state != LPLAY_STEP_FORWARD) runUpTo = 0;
     if (backward) dropAhead();
     if (forward) {
-      refill(state, speed, shownMs);
+      bool full = false;
+      refill(state, speed, shownMs, &full);
       if (!ahead.Empty()) {
         takeAhead(state, speed);
+        continue;
+      }
+      if (full) {
+        // Nothing kept and the decoder of the next frame still busy with
+        // frames shown (a rush through times that went back).
+        clock.WaitUntil(clock.Now() + 5, [&] { return Interrupted(speed); });
         continue;
       }
     }
@@ -700,14 +744,15 @@ void CLocalPlayThread::PlayLoop() {
       stepMask = uint16_t(stepMask | (1u << ch));
       fi.dataLength = uint32_t(data.size());
       ClipFrameLength(&fi);
-      queueFrame(h, fi, state, speed);
+      queueFrame(h, fi, at, forward && more ? following : 0, state, speed);
       continue;
     }
     const bool everyFrame = (state == LPLAY_FORWARD && speed == 1) || state == LPLAY_SLOW_FORWARD;
+    // The decoders bound the read-ahead, at every speed: times that go back
+    // are not waited for, and would queue frames as fast as they are read.
+    while (m_pSink->QueuedFrames(ch) > kMaxQueued && !Interrupted(speed))
+      clock.WaitUntil(clock.Now() + 5, [&] { return Interrupted(speed); });
     if (!everyFrame) {
-      // Off normal speed the decoders bound the read-ahead.
-      while (m_pSink->QueuedFrames(ch) > kMaxQueued && !Interrupted(speed))
-        clock.WaitUntil(clock.Now() + 5, [&] { return Interrupted(speed); });
       if (!key) continue;
       const int div = state == LPLAY_SLOW_BACKWARD ? 1 : KeyDivisor(speed);
       if (div > 1) {
@@ -728,7 +773,7 @@ void CLocalPlayThread::PlayLoop() {
         !r.node->audioSearchFailed)
       m_sound.Start(r.node, *r.set, FrameMs(fi), at, clock, *m_pSink);
     seekLanding = false;
-    queueFrame(h, fi, state, speed);
+    queueFrame(h, fi, at, forward && more ? following : 0, state, speed);
   }
   ahead.DropAll();
   StopAudio();

@@ -110,7 +110,7 @@ struct PlayNode;
 // (CLocalSoundReader) opens the set on its own.
 class CLocalPlayThread {
  public:
-  static constexpr int kMaxQueued = 10;   // read-ahead bound off speed 1
+  static constexpr int kMaxQueued = 10;   // frames a channel's decoder may have queued
   static constexpr int kGapMs = 3000;     // a longer wait re-bases the pacing
 
   explicit CLocalPlayThread(ILocalPlayOwner* owner);
@@ -196,6 +196,9 @@ class CLocalPlayThread {
   std::atomic<const PlayNode*> m_pCurNode{nullptr};
   std::atomic<uint8_t> m_byRefreshPaused{0};
   std::atomic<int32_t> m_nShownSecond{0};  // the second of the last frame queued
+  // The decoders' stream serial (reader only): a new one at each re-base
+  // with restart that breaks the stream, copied into every frame sent.
+  uint32_t m_nSerial = 0;
 
   CLocalSoundReader m_sound{{&m_nState, &m_nSpeed, &m_bStop, &m_videoTime}};
 };

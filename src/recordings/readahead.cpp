@@ -11,16 +11,40 @@ void CReadAhead::Send(const FrameInfo& info, uint32_t at, int mark, const uint8_
   f.info = info;
   f.at = at;
   f.mark = mark;
+  f.bytes = n;
   if (++m_nextToken == 0) ++m_nextToken;
   f.token = m_nextToken;
   m_frames.push_back(f);
+  Count(f, true);
   m_pSink->QueueAhead(info, data, n, codec, f.token);
 }
 
 CReadAhead::Frame CReadAhead::Take() {
   Frame f = m_frames.front();
   m_frames.pop_front();
+  Count(f, false);
   return f;
+}
+
+void CReadAhead::PutBack(const Frame& frame) {
+  m_frames.push_front(frame);
+  Count(frame, true);
+}
+
+void CReadAhead::Count(const Frame& frame, bool in) {
+  size_t& n = m_perChannel[frame.info.channel & 15];
+  if (in) {
+    ++n;
+    m_bytes += frame.bytes;
+  } else {
+    --n;
+    m_bytes -= frame.bytes;
+  }
+}
+
+bool CReadAhead::HasRoom(int channel, size_t bytes) const {
+  if (m_frames.empty()) return true;
+  return Kept(channel & 15) < kMaxFramesPerChannel && m_bytes + bytes <= kMaxBytes;
 }
 
 void CReadAhead::Show(const Frame& frame) { m_pSink->ShowQueued(frame.info.channel, frame.token); }

@@ -39,12 +39,19 @@ class CReadAhead {
   // three frames per channel at 30 a second.
   static constexpr int64_t kAheadMs = 150;
   static constexpr int64_t kRefillMs = 50;
+  // Whatever the recorded times say (a clock set back repeats a stretch of
+  // times, which would leave the reader "behind" for the whole stretch), no
+  // more than this many frames of a channel, and bytes of all channels, are
+  // kept: each kept frame becomes a held picture.
+  static constexpr size_t kMaxFramesPerChannel = 6;
+  static constexpr size_t kMaxBytes = size_t(4) << 20;
 
   struct Frame {
     FrameInfo info{};   // its camera name filled in
     uint32_t at = 0;    // its record's offset in the set
     uint32_t token = 0;
     int mark = 0;       // its watermark mark as read: 0 none, 1 whole, 2 changed
+    size_t bytes = 0;   // its data
   };
 
   explicit CReadAhead(IAheadSink* sink) : m_pSink(sink) {}
@@ -52,10 +59,14 @@ class CReadAhead {
   // Sends the frame to its decoding thread (held there) and keeps it.
   void Send(const FrameInfo& info, uint32_t at, int mark, const uint8_t* data, size_t n, RecCodec codec);
   bool Empty() const { return m_frames.empty(); }
+  // Whether a frame of `channel` with `bytes` of data may be kept besides
+  // those kept: within both bounds, or nothing kept at all.
+  bool HasRoom(int channel, size_t bytes) const;
+  size_t Kept(int channel) const { return channel >= 0 && channel < 16 ? m_perChannel[channel] : 0; }
   const Frame& Front() const { return m_frames.front(); }
   // Takes the oldest frame out; PutBack returns it in front.
   Frame Take();
-  void PutBack(const Frame& frame) { m_frames.push_front(frame); }
+  void PutBack(const Frame& frame);
   // The sink shows a frame taken out, or lets it go.
   void Show(const Frame& frame);
   void Drop(const Frame& frame);
@@ -69,7 +80,11 @@ class CReadAhead {
 
  private:
   IAheadSink* m_pSink;
+  void Count(const Frame& frame, bool in);
+
   std::deque<Frame> m_frames;
+  size_t m_perChannel[16] = {};
+  size_t m_bytes = 0;
   uint32_t m_nextToken = 0;
 };
 

@@ -17,6 +17,10 @@
 #include <map>
 #include <thread>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include "app/bookmarkdlg.h"
 #include "app/localbackupdlg.h"
 #include "app/locallogdlg.h"
@@ -38,6 +42,8 @@
 #include "app/maindownload.h"
 #include "archive_sim.h"
 #include "download_sim.h"
+#include "ffdecode.h"
+#include "media/decode/h264header.h"
 #include "play_sim.h"
 #include "fakes/psnr.h"
 #include "fakes/video.h"
@@ -205,7 +211,24 @@ class RecordingE2E : public test::RecorderFixture {
     const VideoPicture& p = dlg->Display()->Pictures().Picture(c);
     if (!p.IsValid()) return false;
     if (IsPlanar(p.order)) return Planes(c) == i420;
-    const QImage rgb = dlg->Display()->Pictures().RgbImage(c).copy();
+    return SameAs(dlg->Display()->Pictures().RgbImage(c).copy(), i420);
+  }
+  // What a pane held, taken as it was: its planes, or its 32-bit image
+  // when the display draws from RGB pictures.
+  struct Held {
+    std::vector<uint8_t> planes;
+    QImage rgb;
+  };
+  Held Take(int c) {
+    const VideoPicture& p = dlg->Display()->Pictures().Picture(c);
+    if (!p.IsValid()) return {};
+    if (IsPlanar(p.order)) return {Planes(c), {}};
+    return {{}, dlg->Display()->Pictures().RgbImage(c).copy()};
+  }
+  static bool SameAs(const Held& held, const std::vector<uint8_t>& i420) {
+    return held.rgb.isNull() ? held.planes == i420 : SameAs(held.rgb, i420);
+  }
+  static bool SameAs(const QImage& rgb, const std::vector<uint8_t>& i420) {
     const int w = 352, h = 240;
     if (rgb.size() != QSize(w, h) || i420.size() != size_t(w * h * 3 / 2)) return false;
     auto clip = [](double x) { return int(std::lround(std::clamp(x, 0.0, 255.0))); };
@@ -435,6 +458,95 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
   EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// A recorder whose key frames do not fall on the second: a seek lands on
+// the second's first frame, which is then not a key frame.
+class OffSecondKeysE2E : public RecordingE2E {
+ protected:
+  void SetUp() override {
+    RecordingE2E::SetUp();
+    m_sim.live().keyInterval = 4;  // at 6 frames a second: key frames at .0, .67, .33 of a second
+  }
+};
+
+// A seek back while playing, by the slider: the decoders start again at
+// the key frame after the landing; no picture decoded from the frames
+// before it against the pictures from before the seek reaches the pane.
+// Every picture the pane shows from the release on is one FFmpeg decodes
+// from the recording's own frames from their key frame.
+TEST_F(OffSecondKeysE2E, ASeekWhilePlayingShowsNothingBeforeTheNextKeyFrame) {
+  const auto [frames, first, last] = LogInAndBackUp("keys", 16 * 66);
+  ASSERT_EQ(frames.size(), 16u);
+  const auto& list = frames.at(0);
+  // The target: a second whose first frame is not a key frame, early
+  // enough that the player has passed it well before the seek.
+  int32_t target = 0;
+  for (int32_t t = first + 1; t + 4 <= last && !target; ++t) {
+    auto it = std::find_if(list.begin(), list.end(), [&](const SentFrame& f) { return int32_t(f.time) == t; });
+    if (it != list.end() && !it->key) target = t;
+  }
+  ASSERT_NE(target, 0) << "no second starts with a frame that is not a key frame";
+  // FFmpeg's pictures of channel 0, from the recording's first key frame,
+  // behind the parameter sets the program writes.
+  const size_t key0 = size_t(std::find_if(list.begin(), list.end(), [](const SentFrame& f) { return f.key; }) - list.begin());
+  ASSERT_LT(key0, list.size());
+  CH264HeaderWriter headers;
+  uint8_t sets[CH264HeaderWriter::kMaxHeaderLength];
+  size_t n = 0;
+  ASSERT_TRUE(headers.MakeHeaders(352, 240, sets, sizeof sets, &n));
+  std::vector<std::vector<uint8_t>> packets;
+  for (size_t i = key0; i < list.size(); ++i) packets.push_back(list[i].data);
+  packets[0].insert(packets[0].begin(), sets, sets + n);
+  const auto refs = streamgen::FfmpegDecode(AV_CODEC_ID_H264, packets, 352, 240);
+  ASSERT_EQ(refs.size(), packets.size());
+  // The frames of the target second before its key frame: their pictures
+  // could only come from a stream that did not start again.
+  std::vector<size_t> beforeKey;
+  for (size_t i = key0; i < list.size() && int32_t(list[i].time) <= target; ++i)
+    if (int32_t(list[i].time) == target) {
+      if (list[i].key) break;
+      beforeKey.push_back(i - key0);
+    }
+  ASSERT_FALSE(beforeKey.empty());
+
+  Post("keys", first);
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  // Played past the target (the player's clock: the display's newest
+  // time may still be live video's).
+  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayHost()->PlayTimeNow() >= target + 2; }, 60000));
+  ASSERT_EQ(dlg->LocalPlay().LocalPlayer()->m_nState, LPLAY_FORWARD) << "still playing";
+  // Every picture the pane takes from the release until the player pauses
+  // at the end.
+  SeekBySlider(target, true);
+  if (HasFatalFailure()) return;
+  std::vector<Held> seen;
+  uint64_t serial = dlg->Display()->Pictures().Picture(0).serial;
+  ASSERT_TRUE(Pump(
+      [&] {
+        const VideoPicture& p = dlg->Display()->Pictures().Picture(0);
+        if (p.IsValid() && p.serial != serial) {
+          serial = p.serial;
+          seen.push_back(Take(0));
+        }
+        return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+      },
+      60000));
+  ASSERT_FALSE(seen.empty());
+  bool keyShown = false;
+  for (size_t k = 0; k < seen.size(); ++k) {
+    SCOPED_TRACE("picture " + std::to_string(k) + " after the release");
+    int match = -1;
+    for (size_t i = 0; i < refs.size() && match < 0; ++i)
+      if (SameAs(seen[k], refs[i])) match = int(i);
+    EXPECT_GE(match, 0) << "a picture FFmpeg does not make of any recorded frame";
+    EXPECT_EQ(std::count(beforeKey.begin(), beforeKey.end(), size_t(match)), 0) << "a frame before the key frame";
+    // Played on from the key frame (within the second after it).
+    keyShown = keyShown || (match > int(beforeKey.back()) && match <= int(beforeKey.back()) + 6);
+  }
+  EXPECT_TRUE(keyShown) << "the pictures from the key frame after the landing";
+  dlg->LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 

@@ -124,6 +124,45 @@ TEST(HeldPictures, UnmarkedPicturesPassAndSkippedTokensAreForgotten) {
   EXPECT_EQ(d.Got(), std::vector<int>({1, 6}));
 }
 
+// A decoder that waits for a key frame skips every frame before it: their
+// tokens, shown and never answered, are let go once a channel holds the
+// most the stage keeps (the oldest first), and held pictures are counted.
+TEST(HeldPictures, TokensThatNeverComeAreBoundedAndHeldPicturesCounted) {
+  Display d;
+  CHeldPictures held(&d);
+  VideoPicture p;
+  const uint32_t n = uint32_t(CHeldPictures::kMaxEntries) + 10;
+  for (uint32_t t = 1; t <= n; ++t) {
+    held.Expect(5, t);
+    held.Show(5, t, t);
+  }
+  // The first ten went for room: a late picture of one is not expected.
+  Decoded(p, 5, 1, 1);
+  uint8_t* kept = p.buffer.get();
+  held.Publish(p);
+  EXPECT_EQ(p.buffer.get(), kept) << "not taken";
+  EXPECT_TRUE(d.Got().empty());
+  // The newest still shows as it comes.
+  Decoded(p, 5, 2, n);
+  held.Publish(p);
+  EXPECT_EQ(d.Got(), std::vector<int>({2}));
+  // Held pictures: the most at once, of all channels.
+  EXPECT_EQ(held.PeakHeld(), 0u);
+  for (uint32_t t = n + 1; t <= n + 3; ++t) {
+    held.Expect(t % 2, t);
+    Decoded(p, int(t % 2), 3, t);
+    held.Publish(p);
+  }
+  EXPECT_EQ(held.PeakHeld(), 3u);
+  held.Show(1, n + 1, 0);
+  held.Drop(0, n + 2);
+  held.ResetPeak();
+  EXPECT_EQ(held.PeakHeld(), 1u);
+  held.Clear();
+  held.ResetPeak();
+  EXPECT_EQ(held.PeakHeld(), 0u);
+}
+
 TEST(HeldPictures, LoansHeldDroppedShownAndClearedAreAllGivenBack) {
   g_released = 0;
   {

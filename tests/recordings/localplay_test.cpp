@@ -48,6 +48,7 @@ struct Shown {
   uint8_t fill;
   int64_t tick;
   RecCodec codec;
+  uint32_t serial = 0;  // the decoders' stream serial it went with
 };
 
 class FakeAudio : public ILiveAudioSink {
@@ -117,7 +118,7 @@ class Sink : public ILocalPlaySink {
     if (syncAudio)
       cv.wait_for(l, std::chrono::seconds(10), [&] { return audio.size() + 2 >= shown.size() / size_t(syncAudio); });
     shown.push_back({fi.channel, fi.timeSec, fi.subSec, fi.frameType == 0, n ? data[0] : uint8_t(0), m_clock->Now(),
-                     codec});
+                     codec, fi.streamSerial});
     EXPECT_EQ(fi.dataLength, n);
     l.unlock();
     if (onFrame) onFrame(n ? data[0] : uint8_t(0));
@@ -792,7 +793,9 @@ class AheadSink : public Sink, public IAheadSink {
     EXPECT_EQ(sent.count(token), 0u) << "token " << token << " sent twice";
     EXPECT_EQ(fi.dataLength, n);
     const int64_t now = m_clock->Now();
-    sent[token] = {{fi.channel, fi.timeSec, fi.subSec, fi.frameType == 0, n ? data[0] : uint8_t(0), now, codec}, now};
+    sent[token] = {{fi.channel, fi.timeSec, fi.subSec, fi.frameType == 0, n ? data[0] : uint8_t(0), now, codec,
+                    fi.streamSerial},
+                   now};
     sendTicks.push_back({now, fi.channel});
     maxKept = std::max(maxKept, sent.size());
   }
@@ -1059,6 +1062,103 @@ TEST(PlayerAhead, AfterASeekNothingFromBeforeItIsShown) {
     }
     for (auto f = it + 1; f != p.shown.end(); ++f) EXPECT_GE(f->sec, uint32_t(target));
     EXPECT_EQ(p.keptAtStop, 0u);
+  }
+}
+
+// What decoding ahead may keep besides what it keeps: a few frames per
+// channel and a few megabytes in all, whatever the frames' times; with
+// nothing kept, any frame.
+TEST(PlayerAhead, KeepsAFewFramesPerChannelAndAFewMegabytes) {
+  class Quiet : public IAheadSink {
+   public:
+    void QueueAhead(const FrameInfo&, const uint8_t*, size_t, RecCodec, uint32_t) override {}
+    void ShowQueued(int, uint32_t) override {}
+    void DropQueued(int, uint32_t) override {}
+  } quiet;
+  const size_t perChannel = CReadAhead::kMaxFramesPerChannel, big = CReadAhead::kMaxBytes / 2;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, size_t>> kept;  // channel and bytes of each frame kept
+    int channel;
+    size_t bytes;
+    bool room;
+  };
+  std::vector<std::pair<int, size_t>> full(perChannel, {3, 100});
+  std::vector<std::pair<int, size_t>> almost(perChannel - 1, {3, 100});
+  const Case cases[] = {
+      {"nothing kept, a frame over every bound", {}, 0, CReadAhead::kMaxBytes + 1, true},
+      {"a channel at its count", full, 3, 100, false},
+      {"another channel beside it", full, 4, 100, true},
+      {"a channel one short", almost, 3, 100, true},
+      {"bytes at their bound", {{0, big}, {1, big}}, 2, 1, false},
+      {"bytes just within", {{0, big}, {1, big - 1}}, 2, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CReadAhead ahead(&quiet);
+    for (const auto& [ch, n] : c.kept) {
+      FrameInfo fi{};
+      fi.channel = uint8_t(ch);
+      ahead.Send(fi, 64, 0, nullptr, n, RecCodec::kH264);
+    }
+    EXPECT_EQ(ahead.HasRoom(c.channel, c.bytes), c.room);
+    // Taking a frame out makes room for its channel again.
+    if (!c.room && !c.kept.empty()) {
+      ahead.Take();
+      EXPECT_TRUE(ahead.HasRoom(c.channel, c.bytes));
+    }
+  }
+}
+
+// The decoders' stream serial: a new one where the frames sent stop
+// following each other (a seek, forward play after reverse, a speed that
+// shows key frames only), so that the decoders start again at a key frame;
+// the same one where the stream goes on (a pause, a step forward and play
+// on at normal speed; reverse, which sends key frames only). Sent ahead or
+// queued at the time alike.
+TEST(PlayerSerial, ANewStreamWhereTheFramesSentBreakOff) {
+  TempDir dir;
+  Write(dir, "a", ThirtyFps(4));
+  auto waitPauses = [](Sink& s, int n) { ASSERT_TRUE(s.WaitPauses(n)); };
+  auto cmd = [](int code) { return [code](CLocalPlayThread& p) { p.Control(code); }; };
+  auto toEnd = [&](CLocalPlayThread&, Sink& s, std::vector<size_t>&) { waitPauses(s, 1); };
+  auto playOn = [&](CLocalPlayThread& p, Sink& s, std::vector<size_t>&) {
+    waitPauses(s, 0);
+    p.Control(LPLAY_STEP_FORWARD);
+    waitPauses(s, 1);
+    p.Control(LPLAY_FORWARD);
+    waitPauses(s, 2);
+  };
+  auto reverseThenForward = [&](CLocalPlayThread& p, Sink& s, std::vector<size_t>&) {
+    waitPauses(s, 1);  // at the first frame
+    p.Control(LPLAY_FORWARD);
+    waitPauses(s, 2);
+  };
+  struct Case {
+    Script script;
+    std::vector<int> newAt;  // the records (fills) that start a new stream
+  };
+  const Case cases[] = {
+      {{"normal speed to the end", 0, [](CLocalPlayThread&) {}, toEnd}, {0}},
+      {{"pause, step, play on", 41, cmd(LPLAY_PAUSE), playOn}, {0}},
+      {{"seek while playing", 30, [](CLocalPlayThread& p) { p.SeekTo(5002); }, toEnd}, {0, 120}},
+      {{"seek back while playing", 150, [](CLocalPlayThread& p) { p.SeekTo(5001); }, toEnd}, {0, 60}},
+      {{"reverse to the start, then forward", 101, cmd(LPLAY_BACKWARD), reverseThenForward}, {0, 0}},
+      {{"twice the speed", 20, cmd(LPLAY_FORWARD), toEnd}, {0, 60}},
+  };
+  for (const Case& c : cases) {
+    for (bool ahead : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.script.name << (ahead ? ", decoded ahead" : ", queued at the time"));
+      const Played p = PlayScript(dir, ahead, c.script);
+      ASSERT_FALSE(p.shown.empty());
+      std::vector<int> newAt;
+      for (size_t i = 0; i < p.shown.size(); ++i)
+        if (i == 0 || p.shown[i].serial != p.shown[i - 1].serial) {
+          EXPECT_TRUE(i == 0 || p.shown[i].serial > p.shown[i - 1].serial);
+          newAt.push_back(p.shown[i].fill);
+        }
+      EXPECT_EQ(newAt, c.newAt);
+    }
   }
 }
 
