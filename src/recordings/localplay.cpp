@@ -719,7 +719,7 @@ void CLocalPlayThread::PlayLoop() {
       }
       fi.dataLength = uint32_t(data.size());
       ClipFrameLength(&fi);
-      queueFrame(h, fi, state, speed);
+      queueFrame(h, fi, at, more ? following : 0, state, speed);
       continue;
     }
     if (state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK) {
