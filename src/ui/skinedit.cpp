@@ -23,6 +23,11 @@ void CSkinEdit::SetTextColor(COLORREF crText) {
   pal.setColor(QPalette::Text, ColorRef(crText));
   pal.setColor(QPalette::Highlight, ColorRef(GetSysColor(COLOR_ACTIVECAPTION)));
   pal.setColor(QPalette::HighlightedText, Qt::white);
+  // A disabled edit looks disabled: grey text on a grey field, never a
+  // white field that seems to take typing.
+  pal.setColor(QPalette::Disabled, QPalette::Base, ColorRef(kDisabledEditBack));
+  pal.setColor(QPalette::Disabled, QPalette::Window, ColorRef(kDisabledEditBack));
+  pal.setColor(QPalette::Disabled, QPalette::Text, ColorRef(GetSysColor(COLOR_GRAYTEXT)));
   setPalette(pal);
 }
 

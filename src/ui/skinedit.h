@@ -13,6 +13,9 @@
 
 namespace vidarc {
 
+// The field of a disabled edit (0x00BBGGRR).
+constexpr COLORREF kDisabledEditBack = 0xD4D0CC;
+
 class CSkinEdit : public QLineEdit {
   Q_OBJECT
  public:

@@ -54,7 +54,8 @@ void CSkinLabel::paintEvent(QPaintEvent*) {
     DrawSkinBitmap(&p, m_bmp[0], rc, true, 0);
   }
   p.setFont(m_font);
-  p.setPen(ColorRef(m_bHover ? m_crHover : m_crNormal));
+  // A disabled label (a value the record does not hold) greys its text.
+  p.setPen(ColorRef(!isEnabled() ? kDisabledText : m_bHover ? m_crHover : m_crNormal));
   // One left-aligned line from the top, as a simple static draws it; a hair
   // of indent keeps it off the picture's edge.
   p.drawText(rc.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, m_strText);
@@ -66,6 +67,12 @@ void CSkinLabel::mouseMoveEvent(QMouseEvent* e) {
     update();
   }
   QWidget::mouseMoveEvent(e);
+}
+
+void CSkinLabel::changeEvent(QEvent* e) {
+  // A label disabled under the pointer gets no leave event: no hover stays.
+  if (e->type() == QEvent::EnabledChange && !isEnabled()) m_bHover = false;
+  QWidget::changeEvent(e);
 }
 
 void CSkinLabel::leaveEvent(QEvent* e) {

@@ -31,6 +31,9 @@ class CSkinLabel : public QWidget {
   void SetText(const QString& text);
   QString Text() const { return m_strText; }
 
+  // The text colour of a disabled label (as a disabled button's text).
+  static constexpr COLORREF kDisabledText = 0xADADAD;
+
   COLORREF m_crHover, m_crNormal;
   QFont m_font;
   std::array<QPixmap, 2> m_bmp;
@@ -46,6 +49,7 @@ class CSkinLabel : public QWidget {
   void mouseMoveEvent(QMouseEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void leaveEvent(QEvent*) override;
+  void changeEvent(QEvent*) override;
 
  private:
   QString m_strText;

@@ -130,8 +130,9 @@ void CNtpSetupDlg::Relayout() {
     const bool on = NtpModeOn(r, f);
     for (int t = 0; t < 2; ++t) {
       auto* b = static_cast<CSkinTextButton*>(Control(470 + t));
-      b->SetState(m_state.tab == t ? 1 : 0);
+      // Enabling sets the normal look, so the open tab is lit after it.
       if (t == 1) b->EnableButton(CityTabEnabled(r, f));
+      b->SetState(m_state.tab == t ? 1 : 0);
     }
     label(792)->setVisible(ntpTab);
     for (int id : {793, 794, 796}) label(id)->setVisible(ntpTab && on);
