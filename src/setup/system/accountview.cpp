@@ -28,7 +28,9 @@ constexpr const char* kAccountFromLive = "vidarc.accountFromLive";
 
 QRect Place(const ControlPlace& p) { return {p.x, p.y, p.width, p.height}; }
 
-std::string EditText(const QLineEdit* e) { return e ? e->text().toStdString() : std::string(); }
+// An edit's text as the model takes it: one byte a character, with no
+// temporary copy (the caller wipes it).
+std::string EditText(const QLineEdit* e) { return SecretEditBytes(e); }
 
 // Tells the operator that nothing was stored, in the main window's box.
 void SayNotStored(CRemoteSetupDlg* frame, int text) {
@@ -142,15 +144,15 @@ CAccountSetupDlg::CAccountSetupDlg(CRemoteSetupDlg* frame, bool fromLiveChannel,
 
 CAccountSetupDlg::~CAccountSetupDlg() {
   // The edits' texts go with the page; nothing of a password stays behind.
-  for (CSkinEdit* e : m_pEdit)
-    if (e) e->clear();
+  for (CSkinEdit* e : m_pEdit) WipeEditText(e);
 }
 
 void CAccountSetupDlg::CloseEdits() {
   for (int k = 0; k < 3; ++k) {
-    m_pEdit[k]->clear();
+    WipeEditText(m_pEdit[k]);
     m_pEdit[k]->setEnabled(false);
   }
+  UpdateAddButton();
   if (auto* add = static_cast<CSkinTextButton*>(Control(kAddButton))) add->EnableButton(false);
 }
 
@@ -286,8 +288,9 @@ void CAccountSetupDlg::OnAdd() {
   if (a.closeEdits) {
     CloseEdits();
   } else if (a.clearPasswords) {
-    m_pEdit[1]->clear();
-    m_pEdit[2]->clear();
+    WipeEditText(m_pEdit[1]);
+    WipeEditText(m_pEdit[2]);
+    UpdateAddButton();
   }
   if (a.focusId) {
     m_pEdit[0]->setFocus();
@@ -304,8 +307,9 @@ void CAccountSetupDlg::OnChangeArchivePassword() {
   SecureWipe(pw);
   SecureWipe(confirm);
   if (!enabled) return;
-  m_pEdit[3]->clear();
-  m_pEdit[4]->clear();
+  WipeEditText(m_pEdit[3]);
+  WipeEditText(m_pEdit[4]);
+  UpdateChangeButton();
   if (!stored) SayNotStored(Frame(), kTextArchiveNotHeld);
 }
 

@@ -79,7 +79,7 @@ void CMailSetupDlg::OnTextEdited(int i) {
   std::string before = MailTextShown(Record(), i);
   QByteArray after = e->text().toLatin1();
   NameEditResult r = ApplyNameEdit(before, std::string_view(after.constData(), size_t(after.size())), kMailTextRules);
-  const QString shown = QString::fromLatin1(r.text.data(), qsizetype(r.text.size()));
+  QString shown = QString::fromLatin1(r.text.data(), qsizetype(r.text.size()));
   if (shown != e->text()) {
     e->setText(shown);
     e->setCursorPosition(int(r.cursor));
@@ -88,6 +88,7 @@ void CMailSetupDlg::OnTextEdited(int i) {
   Wipe(before);
   Wipe(after);
   Wipe(r.text);
+  WipeText(shown);  // unless the edit took it
 }
 
 void CMailSetupDlg::ShowOption() { Control<CSkinLabel>(795)->SetText(Shown(MailOptionValue(Record()).text)); }

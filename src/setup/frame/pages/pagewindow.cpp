@@ -101,7 +101,12 @@ CSetupPageWnd::CSetupPageWnd(CRemoteSetupDlg* frame, int background)
   SetBackground(background);
 }
 
-CSetupPageWnd::~CSetupPageWnd() { SetWindowHandle(this, kNoWindow); }
+CSetupPageWnd::~CSetupPageWnd() {
+  // The edits' texts go with the page, mail texts and passwords among them:
+  // nothing of them stays in memory (nor in an edit's undo history).
+  for (QLineEdit* e : findChildren<QLineEdit*>()) WipeEditText(e);
+  SetWindowHandle(this, kNoWindow);
+}
 
 QString CSetupPageWnd::ResString(int id) { return ResText(uint32_t(id)); }
 
