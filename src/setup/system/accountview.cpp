@@ -348,6 +348,7 @@ CLiveChannelAuthDlg::CLiveChannelAuthDlg(CRemoteSetupDlg* frame, int user)
                                       kBarColours);
     connect(on, &QAbstractButton::clicked, this, [this, i] { SetOnOff(i, true); });
     connect(off, &QAbstractButton::clicked, this, [this, i] { SetOnOff(i, false); });
+    ShowField({c, Control(790 + i), on, off}, {FieldId::kLiveChannel, 16 * m_state.user + i});
   }
   CSkinTextButton* all = TextButton(480, kBarButtonBitmap, {2, 396, 97, 22}, Res(kTextAllCheck), 0, true, kBarColours);
   CSkinTextButton* none =

@@ -34,6 +34,7 @@ CBasicSetupDlg::CBasicSetupDlg(CRemoteSetupDlg* frame)
                        kOnOffIndent, false, kBarColours);
     connect(m_pYes, &QAbstractButton::clicked, this, &CBasicSetupDlg::OnYes);
     connect(m_pNo, &QAbstractButton::clicked, this, &CBasicSetupDlg::OnNo);
+    ShowField({Control(802), m_pYes, m_pNo}, {FieldId::kKSetting, 0});
   }
   m_pInitialize = TextButton(kInitializeButton, kInitializeBitmap,
                              {layout.initialize.x, layout.initialize.y, layout.initialize.width, layout.initialize.height},

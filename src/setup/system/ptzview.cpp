@@ -231,6 +231,7 @@ CSensorSetupDlg::CSensorSetupDlg(CRemoteSetupDlg* frame)
         const int k = n + 16 * col;
         CSkinLabel* v = Value(806 + k, {col == 0 ? 165 : 275, 8 + 23 * n, 90, 14});
         connect(v, &CSkinLabel::clicked, this, [this, k] { OnValue(k); });
+        ShowField({v}, {col == 0 ? FieldId::kSensorType : FieldId::kSensorSecond, n});
       }
     } else {
       const int ids[3] = {590, 570, 550};
@@ -321,6 +322,10 @@ void CSensorEtcDlg::Refresh() {
   As<CSkinLabel>(Control(793))->SetText(Shown(rows.row2Value));
   Control(792)->setVisible(rows.row2);
   Control(793)->setVisible(rows.row2);
+  // A tab's rows past the end of a short record look disabled.
+  const bool timer = m_state.tab == SensorEtcTab::kAlarmTimer;
+  ShowField({Control(790), Control(791)}, {timer ? FieldId::kAlarmTimerMode : FieldId::kKeySwitch, 0});
+  ShowField({Control(792), Control(793)}, {timer ? FieldId::kAlarmTimerTime : FieldId::kKeySwitchInput, 0});
   std::vector<RowStrip> strips{{kRowStripBitmap, 2, 33, 402, 52}};
   if (rows.row2) strips.push_back({kRowStripBitmap, 2, 56, 402, 75});
   SetStrips(strips);

@@ -334,6 +334,7 @@ CDisplayEtcDlg::CDisplayEtcDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame, 17
   for (int row = 0; row < 2; ++row) {
     CSkinLabel* v = Value(791 + 2 * row, QRect(185, 8 + 23 * row, 155, 14), true);
     connect(v, &CSkinLabel::clicked, this, [this, row] { OnValueClick(row); });
+    ShowField({Control(790 + 2 * row), v}, {EtcField(row), 0});
   }
   connect(Bottom(kIdThird, kTextPrev, kThirdAt), &QAbstractButton::clicked, this,
           [this] { Frame()->ShowPage(SetupSlot::kSequence); });
@@ -361,6 +362,7 @@ CCameraStatusDlg::CCameraStatusDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame
     Caption(kLabelFirst + i, Shown(CameraLabel(i)), QRect(28, 9 + 23 * i, 60, 14));
     CSkinLabel* v = Value(806 + i, QRect(165, 8 + 23 * i, 122, 14), true);
     connect(v, &CSkinLabel::clicked, this, [this, i] { OnStateClick(i); });
+    ShowField({c, Control(kLabelFirst + i), v}, {FieldId::kCameraState, i});
   }
   connect(Bottom(kIdAllCheck, kTextAllCheck, kAllCheckAt), &QAbstractButton::clicked, this, [this] {
     m_state.ticks.AllCheck();
