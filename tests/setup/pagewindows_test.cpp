@@ -462,6 +462,10 @@ TEST_F(PageWindows, RowsPastAShortRecordsEndLookDisabledAndTakeNoClick) {
     int past, held;  // a control past the end, and one of a row before it
   };
   const Case cases[] = {
+      {"colour: the hue of cameras 2-7", "display-3-14", 10, SetupMenu::kDisplay, 450, 0, SetupSlot::kCameraColor,
+       510 + 2, 510 + 1},
+      {"names: cameras 3-7", "display-3-14", 88 + 32 * 3, SetupMenu::kDisplay, 452, 0, SetupSlot::kCameraName,
+       530 + 3, 530 + 2},
       {"camera status: cameras 4-7", "display-3-14", 10176, SetupMenu::kDisplay, 455, 0, SetupSlot::kCameraStatus,
        806 + 4, 806 + 3},
       {"camera status: their check boxes", "display-3-14", 10176, SetupMenu::kDisplay, 455, 0,

@@ -285,6 +285,9 @@ TEST_F(SystemViews, RowsPastAShortRecordsEndLookDisabledAndTakeNoClick) {
       {"the K setting's No", "system-3-14", 10170, SetupSlot::kBasicSetup, kKNoButton, 0},
       {"the alarm timer's time", "system-3-24", 10240, SetupSlot::kSensorEtc, 793, 791},
       {"the second sensor column", "system-3-24", 10270, SetupSlot::kSensorSetup, 822 + 2, 822 + 1},
+      {"a sensor's buttons", "system-3-23", 3090, SetupSlot::kSensorSetup, 590 + 2, 590 + 1},
+      {"a camera's PTZ ID", "system-3-14", 3110, SetupSlot::kPtzSetup, 510 + 2, 510 + 1},
+      {"a camera's pan speed", "system-3-14", 4324, SetupSlot::kPtzSpeed, 510 + 2, 510 + 1},
   };
   owner.session.channelCount = 4;
   for (const Case& c : cases) {

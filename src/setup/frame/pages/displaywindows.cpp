@@ -63,6 +63,8 @@ void CCameraColorDlg::Refresh() {
     Control<CSkinSlider>(kSliderFirst + i)->SetPos(v);
     Control<CSkinLabel>(806 + i)->SetText(QString::number(v));
     Control<CSkinCheckBox>(kCheckFirst + i)->SetCheck(m_state.ticks.Ticked(i) ? 1 : 0);
+    ShowField({Control(kLabelFirst + i), Control(kSliderFirst + i), Control(806 + i)},
+              {ColorField(m_state.tab), i});
   }
 }
 
@@ -104,6 +106,7 @@ CCameraNameDlg::CCameraNameDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame, 16
     e->setReadOnly(!Record().Present(FieldId::kCameraTitle, i));
     connect(e, &QLineEdit::textEdited, this, [this, i] { OnNameEdited(i); });
     Caption(kLabelFirst + i, Shown(CameraLabel(i)), QRect(9, 9 + 23 * i, 50, 14));
+    ShowField({e, Control(kLabelFirst + i)}, {FieldId::kCameraTitle, i});
   }
 }
 
