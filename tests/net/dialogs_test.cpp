@@ -489,6 +489,8 @@ TEST_F(Dialogs, TheDisabledPortFieldLooksDisabledAndAClickOnItKeepsAPortOutOfThe
   };
   EXPECT_EQ(field(dlg.m_editAddress), QColor(Qt::white));
   EXPECT_NE(field(dlg.m_editPort), QColor(Qt::white)) << "the disabled port field looks like an enabled edit";
+  if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty())
+    dlg.grab().save(QString::fromLocal8Bit(dir) + "/login-default-port.png");
   ASSERT_EQ(dlg.focusWidget(), dlg.m_editAddress);
   SendMouse(dlg.m_editPort, QEvent::MouseButtonPress);
   SendMouse(dlg.m_editPort, QEvent::MouseButtonRelease);
