@@ -24,6 +24,7 @@ CBasicSetupDlg::CBasicSetupDlg(CRemoteSetupDlg* frame)
     CSkinLabel* v = Value(r.valueId, {r.value.x, r.value.y, r.value.width, r.value.height});
     const BasicRow row = r.row;
     connect(v, &CSkinLabel::clicked, this, [this, row] { OnRowClick(row); });
+    ShowField({Control(r.labelId), v}, {BasicRowField(row), 0});
     m_values.push_back({row, v});
   }
   if (layout.kRow) {

@@ -281,6 +281,7 @@ TEST_F(SystemViews, RowsPastAShortRecordsEndLookDisabledAndTakeNoClick) {
     int past, held;  // a control past the end, and one of a row before it
   };
   const Case cases[] = {
+      {"the sixth basic row", "system-3-14", 4452, SetupSlot::kBasicSetup, 801, 799},
       {"the K setting", "system-3-14", 10170, SetupSlot::kBasicSetup, kKYesButton, 0},
       {"the K setting's No", "system-3-14", 10170, SetupSlot::kBasicSetup, kKNoButton, 0},
       {"the alarm timer's time", "system-3-24", 10240, SetupSlot::kSensorEtc, 793, 791},
