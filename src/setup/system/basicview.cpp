@@ -100,6 +100,7 @@ CAutoDeleteDlg::CAutoDeleteDlg(CRemoteSetupDlg* frame) : CSystemPageDlg(frame, k
   m_pValue = Value(790, {315, 8, 72, 14}, false, false);
   m_pSlider->SetPos(AutoDeletePosition(Record()));
   m_pValue->SetText(Shown(AutoDeleteText(m_pSlider->GetPos())));
+  ShowField({m_pSlider, m_pValue}, {FieldId::kAutoDelete, 0});
 }
 
 void CAutoDeleteDlg::OnSliderMove(int id, int) {
@@ -124,6 +125,9 @@ CSmartSetupDlg::CSmartSetupDlg(CRemoteSetupDlg* frame) : CSystemPageDlg(frame, k
   }
   SetStrips({{kRowStripBitmap, 2, 5, 402, 24}, {kRowStripBitmap, 2, 28, 402, 47}, {kRowStripBitmap, 2, 51, 402, 70}});
   m_pSlider->SetPos(SmartPosition(Record()));
+  ShowField({Control(790), m_pOn[0], m_pOff[0]}, {FieldId::kSmartFirst, 0});
+  ShowField({Control(791), m_pSlider, m_pValue}, {FieldId::kSmartNumber, 0});
+  ShowField({Control(792), m_pOn[1], m_pOff[1]}, {FieldId::kSmartThird, 0});
   Refresh();
 }
 

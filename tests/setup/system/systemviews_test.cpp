@@ -282,6 +282,8 @@ TEST_F(SystemViews, RowsPastAShortRecordsEndLookDisabledAndTakeNoClick) {
   };
   const Case cases[] = {
       {"the sixth basic row", "system-3-14", 4452, SetupSlot::kBasicSetup, 801, 799},
+      {"Smart's third row", "system-3-14", 4518, SetupSlot::kSmartSetup, 551, 550},
+      {"Smart's number", "system-3-14", 4517, SetupSlot::kSmartSetup, 510, 550},
       {"the K setting", "system-3-14", 10170, SetupSlot::kBasicSetup, kKYesButton, 0},
       {"the K setting's No", "system-3-14", 10170, SetupSlot::kBasicSetup, kKNoButton, 0},
       {"the alarm timer's time", "system-3-24", 10240, SetupSlot::kSensorEtc, 793, 791},
