@@ -459,11 +459,12 @@ TEST_F(PageWindows, RowsPastAShortRecordsEndLookDisabledAndTakeNoClick) {
     int button;
     int via;  // a button of the first event page that opens the page under test, or 0
     SetupSlot slot;
-    int past, held;  // a control past the end, and one of a row before it
+    int past, held;  // a control past the end, and one of a row before it (0: none)
   };
   const Case cases[] = {
       {"colour: the hue of cameras 2-7", "display-3-14", 10, SetupMenu::kDisplay, 450, 0, SetupSlot::kCameraColor,
        510 + 2, 510 + 1},
+      {"sequence: the mode", "display-3-14", 600, SetupMenu::kDisplay, 453, 0, SetupSlot::kSequence, 590, 0},
       {"names: cameras 3-7", "display-3-14", 88 + 32 * 3, SetupMenu::kDisplay, 452, 0, SetupSlot::kCameraName,
        530 + 3, 530 + 2},
       {"camera status: cameras 4-7", "display-3-14", 10176, SetupMenu::kDisplay, 455, 0, SetupSlot::kCameraStatus,
@@ -487,10 +488,13 @@ TEST_F(PageWindows, RowsPastAShortRecordsEndLookDisabledAndTakeNoClick) {
       Click(from->Control(c.via));
     }
     QWidget* past = At<QWidget>(c.slot, c.past);
-    QWidget* held = At<QWidget>(c.slot, c.held);
-    ASSERT_TRUE(past && held);
+    ASSERT_TRUE(past);
     EXPECT_FALSE(past->isEnabled());
-    EXPECT_TRUE(held->isEnabled());
+    if (c.held) {
+      QWidget* held = At<QWidget>(c.slot, c.held);
+      ASSERT_TRUE(held);
+      EXPECT_TRUE(held->isEnabled());
+    }
     if (auto* b = qobject_cast<CSkinButton*>(past)) EXPECT_EQ(b->GetState(), CSkinButton::kDisabled);
     Click(past);
     EXPECT_EQ(dlg->Slot(SetupSlot::kPickList), nullptr) << "a pick list opened";

@@ -162,6 +162,7 @@ CSequenceDlg::CSequenceDlg(CRemoteSetupDlg* frame)
     connect(off, &QAbstractButton::clicked, this, [this, k] { SetSequenceMode(k + kSequenceModes); });
     on->setEnabled(ModeEnabled(m_context, k));
     off->setEnabled(ModeEnabled(m_context, k));
+    ShowField({on, off}, {FieldId::kSequenceMode, 0});
   }
   for (int i = 0; i < m_state.ticks.Rows(); ++i) {
     CSkinCheckBox* c = Check(kCheckFirst + i, 6, 30 + 23 * i);
@@ -250,6 +251,7 @@ void CSequenceDlg::ShowDurations() {
     auto* l = Control<QWidget>(kCameraLabelFirst + i);
     l->move(28, 32 + 23 * i);
     l->show();
+    ShowField({l}, {FieldId::kDwell, i});
   }
   for (const DurationRow& r : layout->rows) {
     auto* box = Control<CSkinCheckBox>(kCheckFirst + r.leader);
@@ -263,6 +265,7 @@ void CSequenceDlg::ShowDurations() {
     label->move(315, r.labelY);
     label->SetText(Shown(DwellText(uint32_t(DwellPosition(Record(), r.leader)))));
     label->show();
+    ShowField({box, slider, label}, {FieldId::kDwell, r.leader});
   }
   SyncTicks();
 }
@@ -299,6 +302,7 @@ void CSequenceDlg::ShowEvents() {
     off->SetState(looks.off);
     on->show();
     off->show();
+    ShowField({l, box, on, off}, {FieldId::kEventSequence, i});
   }
   SyncTicks();
 }
