@@ -105,6 +105,13 @@ CNtpSetupDlg::CNtpSetupDlg(CRemoteSetupDlg* frame)
       m_octets[size_t(i)] = e;
     }
   }
+  // Rows past the end of a short record look disabled.
+  ShowHeld(city, Record().Present(FieldId::kCityZone) || Record().Present(FieldId::kCityZoneOld));
+  if (m_state.facts.ntp) {
+    ShowField({Control(792), Control(795)}, {FieldId::kNtpMode, 0});
+    ShowField({Control(793), Control(796)}, {FieldId::kNtpServerKind, 0});
+    for (int i = 0; i < 4; ++i) ShowField({m_octets[size_t(i)]}, {FieldId::kNtpServerAddress, i});
+  }
   Port().SetTimer(kCityTimer, kCityTimerMs);
   StartClock();
   Relayout();
@@ -144,7 +151,7 @@ void CNtpSetupDlg::Relayout() {
     m_pName->setVisible(ntpTab && on && !address);
     m_pAddress->setVisible(ntpTab && on && address);
     if (m_pName->text().toStdString() != field.text) m_pName->setText(QString::fromStdString(field.text));
-    m_pName->setEnabled(field.kind == NtpServerField::kDomainName);
+    m_pName->setEnabled(field.kind == NtpServerField::kDomainName && r.Present(FieldId::kNtpServerName));
     for (int i = 0; i < 4; ++i) m_octets[size_t(i)]->setText(QString::number(field.address[size_t(i)]));
   }
   m_bFilling = false;

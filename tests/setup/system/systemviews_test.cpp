@@ -283,6 +283,8 @@ TEST_F(SystemViews, RowsPastAShortRecordsEndLookDisabledAndTakeNoClick) {
   const Case cases[] = {
       {"the sixth basic row", "system-3-14", 4452, SetupSlot::kBasicSetup, 801, 799},
       {"Smart's third row", "system-3-14", 4518, SetupSlot::kSmartSetup, 551, 550},
+      {"the DST rule cut short", "system-3-14", 3210, SetupSlot::kDstSetup, 795, 0},
+      {"the NTP server kind", "system-3-14", 4142, SetupSlot::kNtpSetup, 796, 795},
       {"Smart's number", "system-3-14", 4517, SetupSlot::kSmartSetup, 510, 550},
       {"the K setting", "system-3-14", 10170, SetupSlot::kBasicSetup, kKYesButton, 0},
       {"the K setting's No", "system-3-14", 10170, SetupSlot::kBasicSetup, kKNoButton, 0},
