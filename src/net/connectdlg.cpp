@@ -46,7 +46,7 @@ CConnectDlg::~CConnectDlg() { WipePassword(); }
 
 void CConnectDlg::WipePassword() {
   SecureWipe(m_strPassword);
-  if (m_editPassword) m_editPassword->clear();
+  WipeEditText(m_editPassword);
 }
 
 void CConnectDlg::CreateControls() {
@@ -97,6 +97,16 @@ void CConnectDlg::CreateControls() {
   connect(m_btnSiteList, &QAbstractButton::clicked, this, [this] { OnSiteList(); });
   connect(m_editAddress, &QLineEdit::textChanged, this, [this] { OnAddressOrPortEdited(); });
   connect(m_editPort, &QLineEdit::textChanged, this, [this] { OnAddressOrPortEdited(); });
+  m_editPort->installEventFilter(this);
+}
+
+bool CConnectDlg::eventFilter(QObject* watched, QEvent* e) {
+  // A click on the port field while it is disabled (the default port) takes
+  // the typing away from the field that had it, so that a port typed next
+  // cannot end up in the address.
+  if (watched == m_editPort && e->type() == QEvent::MouseButtonPress && !m_editPort->isEnabled())
+    if (QWidget* f = focusWidget()) f->clearFocus();
+  return CSkinDialog::eventFilter(watched, e);
 }
 
 void CConnectDlg::OnInitDialog() {
@@ -115,7 +125,7 @@ void CConnectDlg::OnInitDialog() {
 
   m_editAddress->setText(Text(m_strAddress));
   m_editID->setText(Text(m_strID));
-  m_editPassword->clear();
+  WipeEditText(m_editPassword);
   m_editDescription->setText(Text(m_strDescription));
   m_btnSiteList->EnableButton(true);
 
@@ -150,6 +160,10 @@ int CConnectDlg::DoModal() {
 
 void CConnectDlg::done(int result) {
   m_bResumeAfterSiteList = false;  // ended for good, also while the site list is open
+  // Every way out (OK, Cancel, Escape, closing the window) leaves nothing of
+  // the password in the edit; after OK the caller takes m_strPassword, which
+  // goes with the dialog.
+  WipeEditText(m_editPassword);
   CSkinDialog::done(result);
 }
 
@@ -189,7 +203,7 @@ void CConnectDlg::TakeSite(const std::string& host, const std::string& port, con
   m_editPort->setEnabled(true);
   m_editPort->setText(Text(port));
   m_editID->setText(m_bSavePassword ? Text(id) : QString());
-  m_editPassword->clear();  // a site never holds a password
+  WipeEditText(m_editPassword);  // a site never holds a password
   m_editDescription->setText(Text(description));  // last: editing the address empties it
 }
 
@@ -213,7 +227,7 @@ bool CConnectDlg::OnOK() {
   m_strAddress = Bytes(m_editAddress);
   m_strID = Bytes(m_editID);
   SecureWipe(m_strPassword);
-  m_strPassword = Bytes(m_editPassword);
+  m_strPassword = SecretEditBytes(m_editPassword);
   m_strDescription = Bytes(m_editDescription);
 
   SaveServerSetting(m_strAddress, m_nPort, m_strID, m_strDescription);
@@ -224,7 +238,6 @@ bool CConnectDlg::OnOK() {
   }
   // The registry and the site list keep the name as typed.
   m_strAddress = ResolveAddress(m_strAddress);
-  m_editPassword->clear();
   done(kDlgOk);
   return true;
 }

@@ -80,6 +80,7 @@ class CConnectDlg : public CSkinDialog {
  protected:
   void OnEraseBkgnd(QPainter& dc) override;
   void keyPressEvent(QKeyEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
   void CreateControls();

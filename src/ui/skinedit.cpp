@@ -1,9 +1,55 @@
 #include "ui/skinedit.h"
 
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <algorithm>
 
 namespace vidarc {
+
+namespace {
+
+// Writes blanks over the characters of `text` and zeroes its spare room, in
+// the buffer every copy of it shares. A string without a buffer of its own
+// (a literal, an empty text) has nothing to write.
+void OverwriteShared(const QString& text) {
+  const qsizetype room = text.capacity();
+  if (room <= 0) return;
+  auto* p = const_cast<QChar*>(text.constData());
+  const qsizetype n = std::min(text.size(), room);
+  std::fill(p, p + n, QChar(u' '));
+  volatile char16_t* tail = reinterpret_cast<volatile char16_t*>(p + n);
+  for (qsizetype i = 0; i < room - n; ++i) tail[i] = 0;
+}
+
+}  // namespace
+
+void WipeText(QString& text) {
+  if (text.isDetached()) OverwriteShared(text);
+  text = QString();
+}
+
+void WipeEditText(QLineEdit* edit) {
+  if (!edit) return;
+  const QSignalBlocker quiet(edit);
+  const qsizetype n = edit->text().size();
+  OverwriteShared(edit->text());
+  OverwriteShared(edit->displayText());
+  // The edit's own state follows: blanks of the same length (which also
+  // forgets its undo history), then empty. The clear's undo steps hold
+  // blanks only, and the last setText forgets them as well.
+  edit->setText(QString(n, u' '));
+  edit->clear();
+  edit->setText(QString());
+}
+
+std::string SecretEditBytes(const QLineEdit* edit) {
+  std::string out;
+  if (!edit) return out;
+  const QString text = edit->text();  // shares the edit's buffer
+  out.reserve(size_t(text.size()) + 1);
+  for (QChar c : text) out.push_back(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
+  return out;
+}
 
 CSkinEdit::CSkinEdit(QWidget* parent, int ctrlId) : QLineEdit(parent) {
   SetDlgCtrlID(this, ctrlId);
@@ -13,7 +59,10 @@ CSkinEdit::CSkinEdit(QWidget* parent, int ctrlId) : QLineEdit(parent) {
   SetTextColor(m_crText);
   connect(this, &QLineEdit::textEdited, this, &CSkinEdit::OnEdited);
   // Connected after textEdited: an edit is seen with the text before it.
-  connect(this, &QLineEdit::textChanged, this, [this](const QString& t) { m_before = t; });
+  connect(this, &QLineEdit::textChanged, this, [this](const QString& t) {
+    if (m_before.constData() != t.constData()) WipeText(m_before);
+    m_before = t;
+  });
 }
 
 void CSkinEdit::SetTextColor(COLORREF crText) {
@@ -23,6 +72,11 @@ void CSkinEdit::SetTextColor(COLORREF crText) {
   pal.setColor(QPalette::Text, ColorRef(crText));
   pal.setColor(QPalette::Highlight, ColorRef(GetSysColor(COLOR_ACTIVECAPTION)));
   pal.setColor(QPalette::HighlightedText, Qt::white);
+  // A disabled edit looks disabled: grey text on a grey field, never a
+  // white field that seems to take typing.
+  pal.setColor(QPalette::Disabled, QPalette::Base, ColorRef(kDisabledEditBack));
+  pal.setColor(QPalette::Disabled, QPalette::Window, ColorRef(kDisabledEditBack));
+  pal.setColor(QPalette::Disabled, QPalette::Text, ColorRef(GetSysColor(COLOR_GRAYTEXT)));
   setPalette(pal);
 }
 
@@ -52,7 +106,17 @@ void CSkinEdit::keyPressEvent(QKeyEvent* e) {
 }
 
 void CSkinEdit::OnEdited(const QString& text) {
-  // Pasted or dropped text goes through the same filter as typing.
+  // A password edit keeps no undo history: setting its own text again
+  // forgets it, in the same buffer (and nothing when the text is unchanged).
+  if (echoMode() != QLineEdit::Normal) {
+    const int at = cursorPosition();
+    setText(this->text());
+    setCursorPosition(at);
+  }
+  // Pasted or dropped text goes through the same filter as typing; an
+  // edit within the rules makes no copy of the text.
+  const bool takesAll = std::all_of(text.begin(), text.end(), [this](QChar c) { return Takes(c); });
+  if (takesAll && (m_typingLimit <= 0 || text.size() <= m_typingLimit || text.size() <= m_before.size())) return;
   QString clean = Filtered(text);
   int cursor = cursorPosition();
   for (int i = 0; i < cursorPosition() && i < text.size(); ++i)
@@ -73,9 +137,13 @@ void CSkinEdit::OnEdited(const QString& text) {
     clean = clean.left(keep) + clean.mid(keep, take) + clean.right(tail);
     cursor = keep + take;
   }
-  if (clean == text) return;
+  if (clean == text) {
+    WipeText(clean);
+    return;
+  }
   setText(clean);
   setCursorPosition(cursor);
+  WipeText(clean);  // the edit shares it now, or it is wiped
 }
 
 bool CNameEdit::AcceptsCode(uint32_t c) {

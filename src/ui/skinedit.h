@@ -8,10 +8,32 @@
 //   CColorEdit     everything
 //   CFileNameEdit  everything a file name can hold (no \ / : * ? " < > |)
 #include <QLineEdit>
+#include <string>
 
 #include "ui/skin.h"
 
 namespace vidarc {
+
+// ---- Secrets in edits ----------------------------------------------------------------
+// An edit that shows or takes a secret (a password, a mail text) holds it as
+// UTF-16 in its text and in the text it displays, which every text() and
+// displayText() shares until the edit changes it. These overwrite them where
+// they are, so that nothing of the secret stays in memory once it goes.
+
+// Blanks the characters of a string that no other string shares, its spare
+// room included, and empties it. A shared string is only let go: its other
+// holder (an edit) wipes its own.
+void WipeText(QString& text);
+// Overwrites the edit's text and displayed text in place with the same
+// number of blanks, then clears it, leaving nothing in its undo history;
+// no signal is sent. For an edit whose page or dialog goes.
+void WipeEditText(QLineEdit* edit);
+// The edit's text as one byte a character (Latin-1), made without a
+// temporary copy; the caller wipes it (SecureWipe).
+std::string SecretEditBytes(const QLineEdit* edit);
+
+// The field of a disabled edit (0x00BBGGRR).
+constexpr COLORREF kDisabledEditBack = 0xD4D0CC;
 
 class CSkinEdit : public QLineEdit {
   Q_OBJECT
@@ -38,7 +60,8 @@ class CSkinEdit : public QLineEdit {
   void OnEdited(const QString& text);
   COLORREF m_crText = 0x000000;
   int m_typingLimit = 0;
-  // The text before the operator's edit (kept on every change).
+  // The text before the operator's edit (kept on every change; the text it
+  // replaces is wiped, as a password edit's may be a secret).
   QString m_before;
 };
 

@@ -54,7 +54,8 @@ void CSkinLabel::paintEvent(QPaintEvent*) {
     DrawSkinBitmap(&p, m_bmp[0], rc, true, 0);
   }
   p.setFont(m_font);
-  p.setPen(ColorRef(m_bHover ? m_crHover : m_crNormal));
+  // A disabled label (a value the record does not hold) greys its text.
+  p.setPen(ColorRef(!isEnabled() ? kDisabledText : m_bHover ? m_crHover : m_crNormal));
   // One line from the top, as a simple static draws it: from the left with a
   // hair of indent that keeps it off the picture's edge, or centred.
   if (m_bCentred)
@@ -74,6 +75,12 @@ void CSkinLabel::mouseMoveEvent(QMouseEvent* e) {
     update();
   }
   QWidget::mouseMoveEvent(e);
+}
+
+void CSkinLabel::changeEvent(QEvent* e) {
+  // A label disabled under the pointer gets no leave event: no hover stays.
+  if (e->type() == QEvent::EnabledChange && !isEnabled()) m_bHover = false;
+  QWidget::changeEvent(e);
 }
 
 void CSkinLabel::leaveEvent(QEvent* e) {

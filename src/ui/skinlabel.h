@@ -33,6 +33,9 @@ class CSkinLabel : public QWidget {
   // The text centred across the label instead of from its left edge.
   void SetCentred(bool centred);
 
+  // The text colour of a disabled label (as a disabled button's text).
+  static constexpr COLORREF kDisabledText = 0xADADAD;
+
   COLORREF m_crHover, m_crNormal;
   QFont m_font;
   std::array<QPixmap, 2> m_bmp;
@@ -48,6 +51,7 @@ class CSkinLabel : public QWidget {
   void mouseMoveEvent(QMouseEvent*) override;
   void mousePressEvent(QMouseEvent*) override;
   void leaveEvent(QEvent*) override;
+  void changeEvent(QEvent*) override;
 
  private:
   QString m_strText;

@@ -19,12 +19,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -36,6 +39,8 @@
 #include "recorderfixture.h"
 #include "timescale.h"
 #include "setup/frame/remotesetup.h"
+#include "setup/frame/setupwindows.h"
+#include "ui/skinbutton.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "util/bytes.h"
@@ -95,6 +100,19 @@ int CopiesInMemory(const std::array<uint8_t, N>& marker) {
   ::close(mem);
   SecureWipe(buf.data(), buf.size());
   return copies;
+}
+
+// The marker as Qt's texts hold it (UTF-16, each character followed by a
+// zero byte on this machine), still scrambled: CopiesInMemory of it finds
+// the copies in edits, their displayed texts and their temporaries.
+template <size_t N>
+std::array<uint8_t, 2 * N> Utf16(const std::array<uint8_t, N>& marker) {
+  std::array<uint8_t, 2 * N> wide{};
+  for (size_t i = 0; i < N; ++i) {
+    wide[2 * i] = marker[i];
+    wide[2 * i + 1] = 0 ^ kScramble;
+  }
+  return wide;
 }
 
 // The recorder's record with both markers, as the sparse hex that
@@ -180,10 +198,11 @@ class SecretsE2E : public test::RecorderFixture {
       ::waitpid(m_pid, &status, 0);
     }
   }
-  // The frame answers OK or Cancel as soon as it shows; status boxes are
-  // noted and closed.
+  // The frame answers OK or Cancel as soon as it shows (after m_onFrame,
+  // when set, has worked its pages); status boxes are noted and closed.
   bool OnDialog(QDialog* d) override {
     if (auto* frame = qobject_cast<CRemoteSetupDlg*>(d)) {
+      if (m_onFrame) m_onFrame(frame);
       (m_frameOk ? frame->m_btnOK : frame->m_btnCancel).click();
       ++m_frames;
       return true;
@@ -218,6 +237,7 @@ class SecretsE2E : public test::RecorderFixture {
   pid_t m_pid = -1;
   int m_port = 0;
   bool m_frameOk = true;
+  std::function<void(CRemoteSetupDlg*)> m_onFrame;
   int m_frames = 0;
   std::vector<QString> m_boxes;
 };
@@ -332,3 +352,78 @@ INSTANTIATE_TEST_SUITE_P(
                       NoAnswerCase{"UpdateNeverAnswered", "--no-db-update-answer", false, true},
                       NoAnswerCase{"UpdateAnsweredLate", "--db-update-late", true, true}),
     [](const ::testing::TestParamInfo<NoAnswerCase>& i) { return std::string(i.param.name); });
+
+// The pages show and take the secrets in Qt's edits, as UTF-16: the mail
+// page shows the mail texts, the account page takes a new password typed
+// key by key. Once the frame has gone (Cancel, then OK) no copy of either
+// is left, in 8-bit or in UTF-16 text.
+TEST_F(SecretsE2E, NoCopyOfWhatThePagesShowedOrTookStaysAfterTheFrame) {
+  constexpr auto kTyped = Scrambled("80613927");  // digits: the password edits take no other
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kMailMarker))) << "the test holds no marker of its own";
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kTyped)));
+  LogInToTheProgram();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); }, 20000));
+  int mailShown = 0, typed = 0;
+  m_onFrame = [&](CRemoteSetupDlg* f) {
+    auto click = [](QWidget* w) {
+      ASSERT_NE(w, nullptr);
+      w->setFocus();
+      static_cast<QAbstractButton*>(w)->click();
+      QCoreApplication::processEvents();
+    };
+    // The mail page: its first edit shows the mail text.
+    click(f->Tab(SetupMenu::kEvent));
+    click(f->Menu(SetupMenu::kEvent)->Button(450));
+    if (QWidget* page = f->Slot(SetupSlot::kMailSetup))
+      if (auto* e = test::Control<QLineEdit>(page, 530)) {
+        const QString shown = e->text();
+        mailShown = int(shown.size());
+        for (qsizetype i = 0; i < shown.size() && i < qsizetype(kMailMarker.size()); ++i)
+          if (uint8_t(shown[i].unicode()) != uint8_t(kMailMarker[size_t(i)] ^ kScramble)) mailShown = -1;
+      }
+    // The account page: a new password for the logged-in user, typed into
+    // the password and confirmation edits, and never added.
+    click(f->Tab(SetupMenu::kSystem));
+    click(f->Menu(SetupMenu::kSystem)->Button(451));
+    QWidget* page = f->Slot(SetupSlot::kAccountSetup);
+    if (!page) return;
+    if (auto* id = test::Control<QWidget>(page, 798)) {
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), id->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                        Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(id, &press);
+    }
+    if (auto* pick = qobject_cast<CSetupPickListDlg*>(f->Slot(SetupSlot::kPickList))) {
+      QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), pick->Label(0)->mapToGlobal(QPointF(5, 5)),
+                        Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(pick->Label(0), &press);
+      QMouseEvent release(QEvent::MouseButtonRelease, QPointF(5, 5), pick->Label(0)->mapToGlobal(QPointF(5, 5)),
+                          Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+      QApplication::sendEvent(pick->Label(0), &release);
+    }
+    for (const int id : {531, 532}) {
+      auto* e = test::Control<QLineEdit>(page, id);
+      if (!e || !e->isEnabled()) continue;
+      for (const uint8_t c : kTyped) {
+        const QChar ch(char16_t(c ^ kScramble));
+        QKeyEvent key(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(e, &key);
+      }
+      typed += int(e->text().size());
+    }
+  };
+  Setup(false);
+  EXPECT_EQ(mailShown, int(kMailMarker.size())) << "the mail page showed the mail text";
+  EXPECT_EQ(typed, 2 * int(kTyped.size())) << "the password was typed into both edits";
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kMailMarker))) << "after Cancel";
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kTyped))) << "after Cancel";
+  EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "after Cancel";
+  EXPECT_EQ(0, CopiesInMemory(kTyped)) << "after Cancel";
+  Setup(true);
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kMailMarker))) << "after OK";
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kTyped))) << "after OK";
+  m_onFrame = nullptr;
+  Click(IDC_BTN_CONNECT);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kMailMarker))) << "after logout";
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kTyped))) << "after logout";
+}

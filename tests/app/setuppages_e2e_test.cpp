@@ -176,28 +176,67 @@ TEST_F(SetupPagesE2E, DisplayEditsReachTheRecorderAndComeBack) {
   EXPECT_EQ(m_sim.MessagesOf(DB_UPDATE_REQ).size(), 1u);
 }
 
-// A record shorter than its version implies: the rows past its end are
-// read-only, and what was edited inside it arrives.
+// A record shorter than its version implies: the rows past its end look
+// disabled, open no pick list and take no click, and what was edited inside
+// it arrives.
 TEST_F(SetupPagesE2E, AShortRecordOfAHighVersionOffersOnlyTheFieldsItHas) {
   Use("display-3-23", 5);
   original.resize(5000);  // 5124 on (5124, 5421, 10224-10230) lies past it
   m_sim.config().SetRecord(original);
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
-  int looks[2] = {-1, -1};
+  struct Row {
+    FieldId field;
+    bool held;
+    bool enabled = false;  // what the row's controls show
+    bool listOpened = false;
+    int onLook = -1;
+  };
+  std::vector<Row> rows = {{FieldId::kDisplayList636, true},    {FieldId::kDisplayOnOff637, true},
+                           {FieldId::kDisplayList10228, false}, {FieldId::kDisplayOnOff10229, false},
+                           {FieldId::kDisplayList5124, false},  {FieldId::kDisplayOnOff10230, false}};
+  int offLook637 = -1;
   Setup([&](DrivenFrame& f) {
     f.Menu(SetupMenu::kDisplay, 454);
     auto* page = dynamic_cast<CSetupRowPageDlg*>(f.Slot(SetupSlot::kDisplayOption));
     EXPECT_NE(page, nullptr);
     if (!page) return false;
-    f.Click(page->OnButton(2));   // 10229: not in the record
-    f.Click(page->OffButton(4));  // 637: held 1
-    looks[0] = page->OnButton(2)->GetState();
-    looks[1] = page->OffButton(4)->GetState();
+    test::Shot(page, "display-option-short.png");
+    for (Row& r : rows) {
+      int line = -1;
+      for (size_t i = 0; i < page->Lines().size(); ++i)
+        if (page->Lines()[i].field && page->Lines()[i].field->field == r.field) line = int(i);
+      EXPECT_GE(line, 0) << int(r.field);
+      if (line < 0) continue;
+      if (CSkinLabel* value = page->ValueLabel(line)) {
+        r.enabled = value->isEnabled() && page->NameLabel(line)->isEnabled();
+        f.Click(value);  // the pick list opens under an offered value only
+        r.listOpened = f.Slot(SetupSlot::kPickList) != nullptr;
+        if (r.listOpened) {  // a click on the page's background closes it
+          test::Press(page, QPoint(390, 380));
+          test::Release(page, QPoint(390, 380));
+        }
+      } else {
+        r.enabled = page->OnButton(line)->IsButtonEnabled() && page->OffButton(line)->IsButtonEnabled() &&
+                    page->Check(line)->isEnabled() && page->NameLabel(line)->isEnabled();
+        f.Click(page->OnButton(line));
+        r.onLook = page->OnButton(line)->GetState();
+      }
+    }
+    for (size_t i = 0; i < page->Lines().size(); ++i)
+      if (page->Lines()[i].field && page->Lines()[i].field->field == FieldId::kDisplayOnOff637) {
+        f.Click(page->OffButton(int(i)));  // 637: held 1
+        offLook637 = page->OffButton(int(i))->GetState();
+      }
     return true;
   });
-  EXPECT_NE(looks[0], 1) << "the On of a field the record lacks does not light";
-  EXPECT_EQ(looks[1], 1);
+  for (const Row& r : rows) {
+    SCOPED_TRACE(testing::Message() << "field " << int(r.field));
+    EXPECT_EQ(r.enabled, r.held);
+    if (r.onLook >= 0) EXPECT_EQ(r.onLook, r.held ? 1 : CSkinButton::kDisabled);
+    else EXPECT_EQ(r.listOpened, r.held);
+  }
+  EXPECT_EQ(offLook637, 1);
   ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
   EXPECT_EQ(Update(), With(original, {{637, std::string(1, '\0')}}));
 }

@@ -28,7 +28,10 @@
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
+#include "ui/skincheck.h"
+#include "ui/skinedit.h"
 #include "ui/skinlabel.h"
+#include "uitest.h"
 #include "util/bytes.h"
 
 namespace vidarc {
@@ -69,6 +72,21 @@ class SystemE2E : public test::RecorderFixture {
   int boxes = 0;
   int frameTicks = 0;
 };
+
+// Presses and releases the left button on a control, as the operator does.
+void ClickOn(QWidget* w) {
+  ASSERT_NE(w, nullptr);
+  test::Press(w, QPoint(5, 5));
+  test::Release(w, QPoint(5, 5));
+  QCoreApplication::processEvents();
+}
+
+// Types digits into an edit, key by key.
+void Type(QWidget* w, const char* text) {
+  ASSERT_NE(w, nullptr);
+  for (const char* c = text; *c; ++c) test::KeyDown(w, *c, false, QString(QChar(*c)));
+  QCoreApplication::processEvents();
+}
 
 uint16_t LoginAnswer(uint16_t port, const char* id, const char* password) {
   test::RawClient c(port);
@@ -274,6 +292,104 @@ TEST_F(SystemE2E, TheRecordersTablesAndHelloFlagReachThePages) {
   dlg.reset();
   ASSERT_TRUE(Pump([&] { return !m_sim.ClientConnected(); }, 30000));
   EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "7093"), HELLO48_ACK);
+}
+
+// A record of a high version that ends at byte 5000, inside the account
+// table: user 4's password (4980-5011) and the archive password (5388) lie
+// past its end. The page shows them unavailable and stores nothing of them;
+// user 3, held whole, takes a new ID and password. Each tab is lit while it is open.
+TEST_F(SystemE2E, TheAccountPageOfAShortRecordStoresOnlyWhatTheRecordHolds) {
+  std::vector<uint8_t> record = sim::DefaultRecord();
+  sim::SetRecordVersion(record, 3, 23);
+  record.resize(5000);
+  m_sim.config().SetRecord(record);
+  struct Seen {
+    int tabLooks[3][3] = {};  // after a click on tab t, the look of each tab
+    bool idLabelEnabled4 = true, listOpened4 = true, addEnabled4 = true, editsEnabled4 = true;
+    bool rightsEnabled6 = true;
+    bool idLabelEnabled3 = false, addEnabled3 = false;
+    bool archiveEditsEnabled = true, changeEnabled = true;
+  } seen;
+  int step = 0;
+  drive = [&](CRemoteSetupDlg* f) {
+    if (step > 0) return true;
+    step = 1;
+    ClickOn(f->Tab(SetupMenu::kSystem));
+    ClickOn(f->Menu(SetupMenu::kSystem)->Button(451));
+    auto* page = dynamic_cast<CAccountSetupDlg*>(f->Slot(SetupSlot::kAccountSetup));
+    EXPECT_NE(page, nullptr);
+    if (!page) return true;
+    auto control = [page](int id) { return page->Control(id); };
+    auto add = [page] { return static_cast<CSkinTextButton*>(page->Control(482))->IsButtonEnabled(); };
+    // The tabs, each clicked in turn (the Account tab last, to go on there).
+    for (const int t : {1, 2, 0}) {
+      ClickOn(control(470 + t));
+      for (int k = 0; k < 3; ++k) seen.tabLooks[t][k] = static_cast<CSkinTextButton*>(control(470 + k))->GetState();
+      if (t == 2) {
+        test::Shot(page, "account-archive-short.png");
+        seen.archiveEditsEnabled = control(533)->isEnabled() && control(534)->isEnabled();
+        seen.changeEnabled = static_cast<CSkinTextButton*>(control(483))->IsButtonEnabled();
+        Type(control(533), "1357");
+        Type(control(534), "1357");
+        ClickOn(control(483));
+      }
+    }
+    auto chooseUser = [&](int user) {
+      ClickOn(control(797));
+      auto* pick = qobject_cast<CSetupPickListDlg*>(f->Slot(SetupSlot::kPickList));
+      ASSERT_NE(pick, nullptr);
+      ClickOn(pick->Label(user));
+    };
+    chooseUser(4);
+    test::Shot(page, "account-user4-short.png");
+    seen.idLabelEnabled4 = control(798)->isEnabled();
+    ClickOn(control(798));
+    seen.listOpened4 = f->Slot(SetupSlot::kPickList) != nullptr;
+    seen.editsEnabled4 = control(531)->isEnabled();
+    Type(control(531), "9753");
+    Type(control(532), "9753");
+    seen.addEnabled4 = add();
+    ClickOn(control(482));
+    chooseUser(6);
+    seen.rightsEnabled6 = control(492)->isEnabled();
+    ClickOn(control(492));
+    // User 3 is held whole: its ID's list opens the edits and Add stores.
+    chooseUser(3);
+    seen.idLabelEnabled3 = control(798)->isEnabled();
+    ClickOn(control(798));
+    if (auto* pick = qobject_cast<CSetupPickListDlg*>(f->Slot(SetupSlot::kPickList))) ClickOn(pick->Label(0));
+    static_cast<QLineEdit*>(control(530))->selectAll();
+    Type(control(530), "OPER3");
+    Type(control(531), "2468");
+    Type(control(532), "2468");
+    seen.addEnabled3 = add();
+    ClickOn(control(482));
+    ClickOn(&f->m_btnOK);
+    return true;
+  };
+  OpenSetup();
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }, 30000));
+  for (int t = 0; t < 3; ++t)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_EQ(seen.tabLooks[t][k], k == t ? 1 : 0) << "tab " << k << " after a click on tab " << t;
+  EXPECT_FALSE(seen.idLabelEnabled4);
+  EXPECT_FALSE(seen.listOpened4);
+  EXPECT_FALSE(seen.editsEnabled4);
+  EXPECT_FALSE(seen.addEnabled4);
+  EXPECT_FALSE(seen.rightsEnabled6) << "user 6's rights lie past the end";
+  EXPECT_FALSE(seen.archiveEditsEnabled);
+  EXPECT_FALSE(seen.changeEnabled);
+  EXPECT_TRUE(seen.idLabelEnabled3);
+  EXPECT_TRUE(seen.addEnabled3);
+  // The recorder got the record as it was, with user 3's new password only.
+  std::vector<uint8_t> expected = record;
+  std::fill(expected.begin() + 4692, expected.begin() + 4724, 0);
+  std::copy_n("OPER3", 5, expected.begin() + 4692);
+  std::fill(expected.begin() + 4948, expected.begin() + 4980, 0);
+  std::copy_n("2468", 4, expected.begin() + 4948);
+  const std::vector<uint8_t> kept = m_sim.config().Record();
+  ASSERT_EQ(kept.size(), expected.size());
+  for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(kept[i], expected[i]) << "byte " << i;
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 // The login dialog and the site list, offscreen.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -448,4 +452,92 @@ TEST_F(Dialogs, SiteListImportAsksAboutDuplicates) {
   EXPECT_EQ(1, asked.size());
   EXPECT_EQ(2, dlg.m_list->rowCount());
   EXPECT_EQ("theirs", dlg.m_list->item(0, 3)->text());
+}
+
+namespace {
+
+void SendMouse(QWidget* w, QEvent::Type type) {
+  const QPointF at(w->width() / 2, w->height() / 2);
+  QMouseEvent e(type, at, w->mapToGlobal(at), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+void TypeInto(QWidget* w, const QString& text) {
+  for (QChar c : text) {
+    QKeyEvent down(QEvent::KeyPress, c.unicode(), Qt::NoModifier, QString(c));
+    QApplication::sendEvent(w, &down);
+  }
+}
+
+}  // namespace
+
+// On the default port the port field is disabled: it looks so (not a white
+// field that seems to take typing), and a click on it takes the typing away
+// from the address, so a port typed next cannot land there.
+TEST_F(Dialogs, TheDisabledPortFieldLooksDisabledAndAClickOnItKeepsAPortOutOfTheAddress) {
+  CConnectDlg dlg(nullptr, 255, true, m_data);
+  dlg.OnInitDialog();
+  dlg.show();
+  dlg.m_editAddress->setText("10.0.0.9");
+  dlg.m_editAddress->setFocus();
+  QApplication::processEvents();
+  ASSERT_FALSE(dlg.m_editPort->isEnabled());
+  auto field = [](QLineEdit* e) {
+    const QImage shot = e->grab().toImage();
+    return shot.pixelColor(shot.width() - 4, shot.height() / 2);
+  };
+  EXPECT_EQ(field(dlg.m_editAddress), QColor(Qt::white));
+  EXPECT_NE(field(dlg.m_editPort), QColor(Qt::white)) << "the disabled port field looks like an enabled edit";
+  if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty())
+    dlg.grab().save(QString::fromLocal8Bit(dir) + "/login-default-port.png");
+  ASSERT_EQ(dlg.focusWidget(), dlg.m_editAddress);
+  SendMouse(dlg.m_editPort, QEvent::MouseButtonPress);
+  SendMouse(dlg.m_editPort, QEvent::MouseButtonRelease);
+  EXPECT_NE(dlg.focusWidget(), dlg.m_editAddress);
+  TypeInto(dlg.focusWidget() ? dlg.focusWidget() : static_cast<QWidget*>(&dlg), "3000");
+  EXPECT_EQ(dlg.m_editAddress->text(), "10.0.0.9");
+  EXPECT_EQ(dlg.m_editPort->text(), "");
+  // Modify enables it, and it looks so.
+  dlg.m_btnModify->click();
+  EXPECT_TRUE(dlg.m_editPort->isEnabled());
+  EXPECT_EQ(field(dlg.m_editPort), QColor(Qt::white));
+}
+
+// The typed password leaves the edit on every way the dialog ends: its
+// characters are overwritten where they are (a copy that shares them shows
+// blanks), and OK hands the password over in the dialog's result only.
+TEST_F(Dialogs, ThePasswordIsWipedFromItsEditOnEveryWayOut) {
+  const char* const ways[] = {"OK", "Cancel", "Escape", "close"};
+  for (const char* way : ways) {
+    SCOPED_TRACE(way);
+    CConnectDlg dlg(nullptr, 255, true, m_data);
+    dlg.OnInitDialog();
+    dlg.show();
+    dlg.m_editAddress->setText("127.0.0.1");
+    TypeInto(dlg.m_editPassword, "48213");
+    {
+      QKeyEvent back(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+      QApplication::sendEvent(dlg.m_editPassword, &back);
+    }
+    TypeInto(dlg.m_editPassword, "7");
+    ASSERT_EQ(dlg.m_editPassword->text(), "48217");
+    const QString held = dlg.m_editPassword->text();  // shares the edit's characters
+    const std::string w = way;
+    if (w == "OK") {
+      dlg.m_btnOK->click();
+    } else if (w == "Cancel") {
+      dlg.m_btnCancel->click();
+    } else if (w == "Escape") {
+      QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(&dlg, &esc);
+    } else {
+      dlg.close();
+    }
+    EXPECT_FALSE(dlg.isVisible());
+    EXPECT_EQ(held, QString(5, u' '));
+    EXPECT_EQ(dlg.m_editPassword->text(), "");
+    EXPECT_FALSE(dlg.m_editPassword->isUndoAvailable());
+    EXPECT_EQ(dlg.m_strPassword, w == "OK" ? "48217" : "");
+  }
 }

@@ -34,8 +34,10 @@ class PageWindows : public ::testing::Test {
  protected:
   void TearDown() override { dlg.reset(); }
 
-  CRemoteSetupDlg& Open(const std::string& fixture, int channels = 16, uint8_t product = 4) {
+  // `length`: the record as a recorder that sends only so many bytes.
+  CRemoteSetupDlg& Open(const std::string& fixture, int channels = 16, uint8_t product = 4, size_t length = 0) {
     original = test::FixtureBytes(fixture);
+    if (length) original.resize(length);
     owner.session.channelCount = channels;
     owner.session.productNumber = product;
     buf.assign(kConfigRecordMax, 0);
@@ -443,6 +445,62 @@ TEST_F(PageWindows, EventActionsDurationsOptionAndAttachedImages) {
   ASSERT_NE(Page<CEventActionDlg>(SetupSlot::kEventAction1), nullptr) << "Prev goes back";
   EXPECT_EQ(Ok(), (Diff{{4032, 1}, {4463, 5}, {4464, 0}, {4465, 0}, {4466, 0}, {4467, 90}, {5420, 0}, {5423, 2},
                         {10209, 1}, {10210, 1}}));
+}
+
+// A record that ends before some of a page's rows: the rows past its end
+// look disabled, open nothing and take no click, while the rows before it
+// still work; OK sends back only what was held.
+TEST_F(PageWindows, RowsPastAShortRecordsEndLookDisabledAndTakeNoClick) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    size_t length;
+    SetupMenu menu;
+    int button;
+    int via;  // a button of the first event page that opens the page under test, or 0
+    SetupSlot slot;
+    int past, held;  // a control past the end, and one of a row before it (0: none)
+  };
+  const Case cases[] = {
+      {"colour: the hue of cameras 2-7", "display-3-14", 10, SetupMenu::kDisplay, 450, 0, SetupSlot::kCameraColor,
+       510 + 2, 510 + 1},
+      {"sequence: the mode", "display-3-14", 600, SetupMenu::kDisplay, 453, 0, SetupSlot::kSequence, 590, 0},
+      {"names: cameras 3-7", "display-3-14", 88 + 32 * 3, SetupMenu::kDisplay, 452, 0, SetupSlot::kCameraName,
+       530 + 3, 530 + 2},
+      {"camera status: cameras 4-7", "display-3-14", 10176, SetupMenu::kDisplay, 455, 0, SetupSlot::kCameraStatus,
+       806 + 4, 806 + 3},
+      {"camera status: their check boxes", "display-3-14", 10176, SetupMenu::kDisplay, 455, 0,
+       SetupSlot::kCameraStatus, 490 + 4, 490 + 3},
+      {"third event type: the option", "event-3-19", 5423, SetupMenu::kEvent, 453, 0, SetupSlot::kEventAction3, 801,
+       795},
+      {"attached images: cameras 4-7", "event-3-19", 10212, SetupMenu::kEvent, 451, 482, SetupSlot::kAttachImage,
+       554, 553},
+      {"attached images: an Off", "event-3-19", 10212, SetupMenu::kEvent, 451, 482, SetupSlot::kAttachImage, 575,
+       573},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Open(c.fixture, 8, 4, c.length);
+    Menu(c.menu, c.button);
+    if (c.via) {
+      auto* from = dynamic_cast<CSetupPageWnd*>(dlg->Slot(SetupSlot::kEventAction1));
+      ASSERT_NE(from, nullptr);
+      Click(from->Control(c.via));
+    }
+    QWidget* past = At<QWidget>(c.slot, c.past);
+    ASSERT_TRUE(past);
+    EXPECT_FALSE(past->isEnabled());
+    if (c.held) {
+      QWidget* held = At<QWidget>(c.slot, c.held);
+      ASSERT_TRUE(held);
+      EXPECT_TRUE(held->isEnabled());
+    }
+    if (auto* b = qobject_cast<CSkinButton*>(past)) EXPECT_EQ(b->GetState(), CSkinButton::kDisabled);
+    Click(past);
+    EXPECT_EQ(dlg->Slot(SetupSlot::kPickList), nullptr) << "a pick list opened";
+    if (auto* b = qobject_cast<CSkinButton*>(past)) EXPECT_EQ(b->GetState(), CSkinButton::kDisabled);
+    EXPECT_EQ(Ok(), Diff{});
+  }
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 //
 // User-interface thread only; an IRowPage belongs to one page view.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "setup/frame/pagemodel.h"
@@ -41,6 +42,9 @@ struct RowLine {
   // A unit after the value ("fps", "sec"), in a label of its own at unitX.
   PageText unit;
   int unitX = 0;
+  // The record element the row edits: a row whose element lies past the
+  // end of a short record looks disabled and takes no click.
+  std::optional<FieldRef> field;
 };
 
 class IRowPage {

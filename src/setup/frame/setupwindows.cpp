@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "setup/frame/pages/pagetext.h"
+#include "setup/frame/pages/pagewindow.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinbutton.h"
@@ -384,6 +385,9 @@ CSetupRowPageDlg::CSetupRowPageDlg(CRemoteSetupDlg* frame, std::unique_ptr<IRowP
         c.value->setGeometry(line.valueX + line.valueWidth, line.y - 1, 40, 14);
         break;
     }
+    if (line.field && !frame->m_pRecord->Present(line.field->field, line.field->index))
+      for (QWidget* w : std::initializer_list<QWidget*>{c.check, c.label, c.on, c.off, c.value, c.slider})
+        ShowHeld(w, false);
     m_rows.push_back(c);
   }
   if (m_model->HasTicks()) {
@@ -423,13 +427,20 @@ void CSetupRowPageDlg::Refresh() {
   }
 }
 
+bool CSetupRowPageDlg::Held(int line) const {
+  if (line < 0 || size_t(line) >= m_lines.size()) return false;
+  const std::optional<FieldRef>& f = m_lines[size_t(line)].field;
+  return !f || m_pFrame->m_pRecord->Present(f->field, f->index);
+}
+
 void CSetupRowPageDlg::OnOnOff(int line, bool on) {
+  if (!Held(line)) return;
   m_model->OnOnOff(*m_pFrame->m_pRecord, line, on);
   Refresh();
 }
 
 void CSetupRowPageDlg::OnValueClicked(int line) {
-  if (line < 0 || size_t(line) >= m_lines.size()) return;
+  if (!Held(line)) return;
   CSkinLabel* label = m_rows[size_t(line)].value;
   const QRect anchor(label->mapToGlobal(QPoint(0, 0)), label->size());
   const RowLine& l = m_lines[size_t(line)];
@@ -483,7 +494,7 @@ void CSetupRowPageDlg::OnSliderMoved(int line, int position) {
 }
 
 void CSetupRowPageDlg::OnTick(int line, bool ticked) {
-  if (line < 0 || size_t(line) >= m_lines.size()) return;
+  if (!Held(line)) return;
   m_model->SetTick(m_lines[size_t(line)].tickRow, ticked);
   Refresh();
 }

@@ -180,6 +180,8 @@ class CSetupRowPageDlg : public QWidget, public ISetupPage {
     CSkinSlider* slider = nullptr;
   };
   LRESULT OnMessage(UINT msg, WPARAM w, LPARAM l);
+  // Whether the record holds row `line`'s element (a row without one is held).
+  bool Held(int line) const;
   // Redraws every row from the record and the model's ticks.
   void Refresh();
 

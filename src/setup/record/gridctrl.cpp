@@ -51,6 +51,8 @@ void CCellGridCtrl::paintEvent(QPaintEvent*) {
   {
     QPainter dc(&mem);
     PaintGrid(dc);
+    // A disabled grid (cells past the end of a short record) is greyed.
+    if (!isEnabled()) dc.fillRect(mem.rect(), QColor(128, 128, 128, 110));
   }
   QPainter p(this);
   p.drawPixmap(0, 0, mem);

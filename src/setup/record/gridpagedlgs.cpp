@@ -69,6 +69,8 @@ CMotionRegionDlg::CMotionRegionDlg(CRemoteSetupDlg* frame)
     b->setVisible(c < m_model.Rows());
     connect(b, &QAbstractButton::clicked, this, [this, c] { SelectCamera(c); });
     m_cameras[size_t(c)] = b;
+    // A camera whose region the record does not hold whole is not offered.
+    ShowField({b}, {FieldId::kMotionRegion, kMotionCellsPerCamera * (c + 1) - 1});
   }
   m_pAllCheck = RecBottomButton(this, IDC_REC_ALL_CHECK, kTextAllCheck, 2);
   m_pReturnAll = RecBottomButton(this, IDC_REC_RETURN_ALL, kTextReturnAll, 103);
@@ -101,6 +103,7 @@ void CMotionRegionDlg::SelectCamera(int camera) {
   m_pGrid->m_bPictureReady = 0;
   if (IChannelStills* stills = ChannelStillsOf(Frame()->Owner())) stills->GrabChannelImage(m_pGrid, camera);
   m_model.SelectCamera(*Frame()->m_pRecord, camera);
+  ShowField({m_pGrid, m_pAllCheck, m_pReturnAll}, {FieldId::kMotionRegion, kMotionCellsPerCamera * (camera + 1) - 1});
   Redraw();
 }
 
@@ -160,6 +163,8 @@ CRecScheduleDlg::CRecScheduleDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame, 
   // recorder session.
   m_model.Open(*Frame()->m_pRecord);
   m_pGrid->ShowCells(m_model.Grid());
+  // The week goes as a whole: a record that ends inside it offers none of it.
+  ShowField({m_pGrid, m_pAllCheck, m_pReturnAll}, {FieldId::kSchedule, kScheduleBytes - 1});
 }
 
 void CRecScheduleDlg::OnPress(const CellPress& press) {

@@ -112,9 +112,21 @@ RowMask RecGridModel::EnabledRows(const ConfigRecord& record) const {
       case T::kDays:
         break;
     }
-    if (enabled) m = RowMask(m | Bit(r));
+    if (enabled && Held(record, r)) m = RowMask(m | Bit(r));
   }
   return m;
+}
+
+bool RecGridModel::Held(const ConfigRecord& record, int row) const {
+  switch (TabKind()) {
+    case T::kResolution: return record.Present(m_kind.resolution, row);
+    case T::kRate:
+    case T::kOnOff: return record.Present(m_kind.rate, row);
+    case T::kSensitivity: return m_kind.fourth && record.Present(*m_kind.fourth, row);
+    case T::kAudio: return record.Present(m_kind.audio, row);
+    case T::kDays: return true;
+  }
+  return true;
 }
 
 void RecGridModel::Write(ConfigRecord& record, PageChange& change, FieldId field, int row, uint32_t value) const {
@@ -179,7 +191,7 @@ GridUpdate RecGridModel::SliderMoved(ConfigRecord& record, int row, int position
   PageChange change;
   switch (TabKind()) {
     case T::kRate: {
-      if (m_kind.onOffPage || row < 0 || row >= m_ctx.rows || Idle(record, row)) break;
+      if (m_kind.onOffPage || row < 0 || row >= m_ctx.rows || Idle(record, row) || !Held(record, row)) break;
       const BudgetContext budget = Budget(record);
       const BudgetRows rows = RowsForBudget(record);
       int p = LimitDraggedRate(budget, rows, row, position);
@@ -195,7 +207,7 @@ GridUpdate RecGridModel::SliderMoved(ConfigRecord& record, int row, int position
       break;
     }
     case T::kSensitivity: {
-      if (!m_kind.fourth || row < 0 || row >= m_ctx.rows) break;
+      if (!m_kind.fourth || row < 0 || row >= m_ctx.rows || !Held(record, row)) break;
       const int v = std::min(std::clamp(position, 0, kSensitivityMax) + 1, kSensitivityMax);
       const RowMask group = m_ticks.GroupOf(row);
       for (int j : RowsOf(group)) Write(record, change, *m_kind.fourth, j, uint32_t(kSensitivityMax - v));
@@ -218,7 +230,7 @@ GridUpdate RecGridModel::SliderMoved(ConfigRecord& record, int row, int position
 
 GridUpdate RecGridModel::ResolutionClicked(ConfigRecord& record, int row, int code) {
   PageChange change;
-  if (TabKind() != T::kResolution || code < 0 || code > 2 || row < 0 || row >= m_ctx.rows)
+  if (TabKind() != T::kResolution || code < 0 || code > 2 || row < 0 || row >= m_ctx.rows || !Held(record, row))
     return Done(record, std::move(change));
   const RowMask group = m_ticks.GroupOf(row);
   for (int j : RowsOf(group)) Write(record, change, m_kind.resolution, j, uint32_t(code));
@@ -298,6 +310,7 @@ GridShow RecGridModel::Show(const ConfigRecord& record) const {
     GridRowShow& row = s.rows[size_t(r)];
     if (tab == T::kDays) continue;
     row.shown = tab != T::kAudio || r < AudioRows();
+    row.held = Held(record, r);
     row.tickEnabled = Has(enabled, r);
     row.ticked = m_ticks.Ticked(r);
     switch (tab) {
@@ -308,14 +321,14 @@ GridShow RecGridModel::Show(const ConfigRecord& record) const {
       }
       case T::kRate: {
         const int pos = int(std::min<uint32_t>(record.Get(m_kind.rate, r), uint32_t(maxRate)));
-        row.slider = {true, !Idle(record, r), 0, maxRate, pos};
+        row.slider = {true, !Idle(record, r) && row.held, 0, maxRate, pos};
         row.value = Has(m_fpsRows, r) ? Lit(std::to_string(pos) + " fps") : NumberAndText(pos, kGridRateUnitText);
         break;
       }
       case T::kSensitivity: {
         const int64_t raw = kSensitivityMax - int64_t(record.Get(*m_kind.fourth, r));
         const int pos = int(std::clamp<int64_t>(raw, 0, kSensitivityMax));
-        row.slider = {true, true, 0, kSensitivityMax, pos};
+        row.slider = {true, row.held, 0, kSensitivityMax, pos};
         row.value = pos > 0 ? Res(kGridSensitivityTexts[pos]) : PageText{};
         break;
       }

@@ -98,6 +98,10 @@ struct SliderShow {
 
 struct GridRowShow {
   bool shown = false;  // check box and camera label
+  // The record holds the row's element of this tab: a row past the end of
+  // a short record looks disabled throughout (and its box, slider and
+  // buttons are disabled with it).
+  bool held = true;
   bool tickEnabled = false;
   bool ticked = false;
   int litResolution = -1;  // the lit resolution button, 0-2; -1 while they are hidden
@@ -170,6 +174,7 @@ class RecGridModel {
   bool RowOn(const ConfigRecord& record, int row) const;  // a rate above 0, or switched on
   RowMask ShownRows() const;
   RowMask EnabledRows(const ConfigRecord& record) const;  // boxes shown and enabled on this tab
+  bool Held(const ConfigRecord& record, int row) const;    // the record holds the row's element of this tab
   GridUpdate Done(const ConfigRecord& record, PageChange change) const;
   void Write(ConfigRecord& record, PageChange& change, FieldId field, int row, uint32_t value) const;
   PageChange ShowTabWrites(ConfigRecord& record);

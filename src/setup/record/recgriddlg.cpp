@@ -132,9 +132,12 @@ void CRecGridDlg::ShowAll() {
     c.label->setVisible(r.shown);
     c.check->setEnabled(r.tickEnabled);
     c.check->SetCheck(r.ticked ? 1 : 0);
+    c.label->setEnabled(r.held);
     for (int k = 0; k < 3; ++k) {
-      c.resolution[size_t(k)]->setVisible(r.litResolution >= 0);
-      c.resolution[size_t(k)]->SetState(r.litResolution == k ? 1 : 0);
+      CSkinTextButton* b = c.resolution[size_t(k)];
+      b->setVisible(r.litResolution >= 0);
+      if (b->IsButtonEnabled() != r.held) b->EnableButton(r.held);
+      b->SetState(r.litResolution == k ? 1 : 0);
     }
     if (c.slider) {
       if (r.slider.shown)

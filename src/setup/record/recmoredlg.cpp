@@ -60,6 +60,13 @@ void CRecMoreDlg::ShowCamera() {
   m_bShowing = true;
   for (int r = 0; r < kMoreRows; ++r) m_edits[size_t(r)]->setText(QString::fromStdString(m_model.EditText(r)));
   m_bShowing = false;
+  // The camera's rows past the end of a short record look disabled.
+  const int base = kMoreRows * m_model.Camera();
+  for (int r = 0; r < kMoreRows; ++r) {
+    ShowField({m_labels[size_t(r)]}, {FieldId::kMoreCamera, base + r});
+    ShowField({m_labels[size_t(kMoreRows + r)]}, {FieldId::kMoreTwoWay, base + r});
+    ShowField({m_edits[size_t(r)]}, {FieldId::kMoreNumber, base + r});
+  }
 }
 
 void CRecMoreDlg::SelectCamera(int camera) {

@@ -44,6 +44,7 @@ class RecordSetupRows final : public UntickedRows {
       l.labelWidth = p.labelWidth;
       l.onX = l.valueX = p.valueX;
       l.valueWidth = p.valueWidth;
+      l.field = FieldRef{d.field, 0};
       if (d.unitId) {
         l.unit = Res(d.unitText);
         l.unitX = p.unitX;
@@ -120,6 +121,7 @@ class RecOptionRows final : public UntickedRows {
       l.valueX = kRecOptionValueX;
       l.valueWidth = kRecOptionValueWidth;
       l.value = RecOptionShown(record, r);
+      l.field = FieldRef{FieldId::kRecordOption, r};
       lines.push_back(l);
     }
     return lines;

@@ -171,6 +171,14 @@ FieldRef RightField(const UserFields& u, int user, int right) {
   return {u.rights, u.rightsBase + right * u.rightsStride};
 }
 
+bool AccountUserHeld(const ConfigRecord& record, const AccountFacts& facts, int user) {
+  UserFields u;
+  if (!ValidUser(facts, user) || !UserFieldsOf(facts.layout, user, u)) return false;
+  return record.Present(u.id, u.index) && record.Present(u.password, u.index);
+}
+
+bool AccountArchiveHeld(const ConfigRecord& record) { return record.Present(F::kArchivePassword, 0); }
+
 // ---- Page state --------------------------------------------------------------------
 
 AccountPageState OpenAccountPage(const AccountFacts& facts, bool fromLiveChannel, int user) {
@@ -231,7 +239,7 @@ AccountListAnswer AccountOpenList(const ConfigRecord& record, AccountPageState& 
   const AccountFacts& f = s.facts;
   if (!IsTable(f.layout)) {
     const int row = type;
-    if (!ValidUser(f, row) || !May(s, row, {A::kChangeId})) return a;
+    if (!ValidUser(f, row) || !May(s, row, {A::kChangeId}) || !AccountUserHeld(record, f, row)) return a;
     CloseEdits(s);
     a.closeEdits = true;
     s.rowHasId = !AccountIdShown(record, f, row).empty();
@@ -255,7 +263,7 @@ AccountListAnswer AccountOpenList(const ConfigRecord& record, AccountPageState& 
       return a;
     }
     case 1: {
-      if (!May(s, s.user, {A::kChangeId})) return a;
+      if (!May(s, s.user, {A::kChangeId}) || !AccountUserHeld(record, f, s.user)) return a;
       CloseEdits(s);
       a.closeEdits = true;
       if (AtLeast(f.version, 3, 1)) {
@@ -300,7 +308,7 @@ namespace {
 AccountChoice IdAction(ConfigRecord& record, AccountPageState& s, int user, int index) {
   AccountChoice c;
   UserFields u;
-  if (!UserFieldsOf(s.facts.layout, user, u)) return c;
+  if (!UserFieldsOf(s.facts.layout, user, u) || !AccountUserHeld(record, s.facts, user)) return c;
   if (index == 0 && May(s, user, {A::kChangeId})) {
     if (!IsTable(s.facts.layout)) s.user = user;
     s.editUser = user;
@@ -381,6 +389,11 @@ AccountAddAnswer AccountAdd(ConfigRecord& record, AccountPageState& s, const Acc
   const int user = s.editUser;
   UserFields u;
   if (!UserFieldsOf(s.facts.layout, user, u)) return a;
+  if (!AccountUserHeld(record, s.facts, user)) {
+    // Half an account is worse than none: the ID without its password.
+    a.outcome = AccountAddAnswer::kNotHeld;
+    return a;
+  }
   constexpr size_t kTyped = 30;
   // A stored ID that was not edited (the edit shows it in capitals) goes
   // back whole, however long.

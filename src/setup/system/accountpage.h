@@ -100,6 +100,13 @@ struct UserFields {
 bool UserFieldsOf(AccountLayout layout, int user, UserFields& out);
 // The element of a right (row 0-7, or the ninth).
 FieldRef RightField(const UserFields& u, int user, int right);
+// Whether the record holds both the ID and the password of `user` (a short
+// record may end before or between them). The ID's list opens, and Add
+// stores, only on a user held whole: an ID stored without its password
+// would go to the recorder with the old one.
+bool AccountUserHeld(const ConfigRecord& record, const AccountFacts& facts, int user);
+// Whether the record holds the archive password.
+bool AccountArchiveHeld(const ConfigRecord& record);
 
 // ---- Page state --------------------------------------------------------------------
 
@@ -121,6 +128,9 @@ constexpr int kTextUser0 = 5850;
 constexpr int kTextUser1 = 5851;
 constexpr int kTextUser = 5485;
 constexpr int kTextIdAdd = 5240, kTextIdEdit = 5241, kTextIdDelete = 5242;
+// The boxes of an Add or Change that the record cannot take.
+constexpr int kTextUserNotHeld = 6198;
+constexpr int kTextArchiveNotHeld = 6199;
 constexpr std::array<const char*, 4> kAutoLogoutTexts = {"Off", "15m", "30m", "1h"};
 
 // The table's user names: texts 5850 and 5851, then text 5485 and 1, 2, ...
@@ -179,13 +189,14 @@ std::vector<std::string> DefaultPasswordDenyList();
 bool AccountAddEnabled(const AccountPageState& state, const AccountEdits& edits,
                        std::span<const std::string> denied);
 
-// Add. An ID another user has (ignoring case on the table, exactly on the
+// Add. A user whose ID and password the record does not both hold is not
+// written at all (kNotHeld; the view says so). An ID another user has (ignoring case on the table, exactly on the
 // older layouts), or on the table a password another user has, is refused,
 // and both refusals look alike: the password edits are cleared and the ID
 // edit takes the focus. Stored: the ID and password go into the user's
 // fields (each zeroed first) and the three edits are emptied and disabled.
 struct AccountAddAnswer {
-  enum Outcome { kNotAllowed, kRefused, kStored } outcome = kNotAllowed;
+  enum Outcome { kNotAllowed, kRefused, kNotHeld, kStored } outcome = kNotAllowed;
   PageChange change;
   bool clearPasswords = false;  // empty the password and confirmation edits
   bool closeEdits = false;      // empty and disable all three
@@ -196,7 +207,8 @@ AccountAddAnswer AccountAdd(ConfigRecord& record, AccountPageState& state, const
 
 // The archive password (user 0 from 3.1): Change is enabled while both
 // texts are not empty and equal; it stores the password (zero-padded in its
-// 32 bytes) and the view empties both edits.
+// 32 bytes) and the view empties both edits. Nothing is written (an empty
+// change) when the record does not hold it; the edits then stay.
 bool ArchiveChangeEnabled(const AccountPageState& state, std::string_view password, std::string_view confirm);
 PageChange ArchiveChange(ConfigRecord& record, const AccountPageState& state, std::string_view password,
                          std::string_view confirm);

@@ -1,8 +1,11 @@
 // The client account and live channel pages.
 #include <QLineEdit>
 
+#include "setup/record/ownerbox.h"
 #include "setup/system/systemsettings.h"
 #include "setup/system/systemviews.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skincheck.h"
 #include "ui/skinedit.h"
@@ -25,7 +28,23 @@ constexpr const char* kAccountFromLive = "vidarc.accountFromLive";
 
 QRect Place(const ControlPlace& p) { return {p.x, p.y, p.width, p.height}; }
 
-std::string EditText(const QLineEdit* e) { return e ? e->text().toStdString() : std::string(); }
+// An edit's text as the model takes it: one byte a character, with no
+// temporary copy (the caller wipes it).
+std::string EditText(const QLineEdit* e) { return SecretEditBytes(e); }
+
+// Tells the operator that nothing was stored, in the main window's box.
+void SayNotStored(CRemoteSetupDlg* frame, int text) {
+  StatusBoxContent content;
+  content.lines.push_back(ResText(uint32_t(text)));
+  content.buttons = StatusButtons::kOk;
+  if (IOwnerMessageBox* owner = OwnerMessageBoxOf(frame->Owner())) {
+    owner->RunStatusBox(frame, content);
+    return;
+  }
+  CSkinMessageDlg box(frame, uint8_t(frame->windowOpacity() * 255.0));
+  box.SetContent(content);
+  box.DoModal();
+}
 
 }  // namespace
 
@@ -80,6 +99,11 @@ CAccountSetupDlg::CAccountSetupDlg(CRemoteSetupDlg* frame, bool fromLiveChannel,
       CSkinTextButton* change =
           TextButton(kChangeButton, kBarButtonBitmap, {304, 396, 97, 22}, Res(5929), 0, true, kBarColours);
       connect(change, &QAbstractButton::clicked, this, &CAccountSetupDlg::OnChangeArchivePassword);
+      // A record that ends before the archive password cannot take one.
+      const bool archive = AccountArchiveHeld(Record());
+      for (QWidget* w : {static_cast<QWidget*>(m_pEdit[3]), static_cast<QWidget*>(m_pEdit[4]),
+                         static_cast<QWidget*>(change)})
+        ShowHeld(w, archive);
     }
     CSkinTextButton* live =
         TextButton(kLiveChButton, kBarButtonBitmap, {2, 396, 97, 22}, Res(6086), 0, true, kBarColours);
@@ -120,15 +144,15 @@ CAccountSetupDlg::CAccountSetupDlg(CRemoteSetupDlg* frame, bool fromLiveChannel,
 
 CAccountSetupDlg::~CAccountSetupDlg() {
   // The edits' texts go with the page; nothing of a password stays behind.
-  for (CSkinEdit* e : m_pEdit)
-    if (e) e->clear();
+  for (CSkinEdit* e : m_pEdit) WipeEditText(e);
 }
 
 void CAccountSetupDlg::CloseEdits() {
   for (int k = 0; k < 3; ++k) {
-    m_pEdit[k]->clear();
+    WipeEditText(m_pEdit[k]);
     m_pEdit[k]->setEnabled(false);
   }
+  UpdateAddButton();
   if (auto* add = static_cast<CSkinTextButton*>(Control(kAddButton))) add->EnableButton(false);
 }
 
@@ -151,7 +175,7 @@ void CAccountSetupDlg::UpdateAddButton() {
 void CAccountSetupDlg::UpdateChangeButton() {
   if (!m_pEdit[3]) return;
   std::string pw = EditText(m_pEdit[3]), confirm = EditText(m_pEdit[4]);
-  const bool on = ArchiveChangeEnabled(m_state, pw, confirm);
+  const bool on = ArchiveChangeEnabled(m_state, pw, confirm) && AccountArchiveHeld(Record());
   SecureWipe(pw);
   SecureWipe(confirm);
   if (auto* b = static_cast<CSkinTextButton*>(Control(kChangeButton))) b->EnableButton(on);
@@ -161,8 +185,10 @@ void CAccountSetupDlg::ShowUser() {
   const AccountFacts& f = m_state.facts;
   if (f.layout != AccountLayout::kTable) {
     for (const AccountOldRow& r : AccountOldRows(f.layout))
-      if (auto* l = static_cast<CSkinLabel*>(Control(r.idLabel.id)))
+      if (auto* l = static_cast<CSkinLabel*>(Control(r.idLabel.id))) {
         l->SetText(QString::fromStdString(AccountIdShown(Record(), f, r.row)));
+        ShowHeld(l, AccountUserHeld(Record(), f, r.row));
+      }
     return;
   }
   const int u = m_state.user;
@@ -175,6 +201,14 @@ void CAccountSetupDlg::ShowUser() {
   for (int k = 0; k < 2; ++k)
     if (auto* l = static_cast<CSkinLabel*>(Control(810 + k)))
       l->SetText(Shown(AccountAutoLogoutShown(Record(), f, u, k).text));
+  // What a short record does not hold of this user looks disabled.
+  ShowHeld(Control(798), AccountUserHeld(Record(), f, u));
+  UserFields fields;
+  if (!UserFieldsOf(f.layout, u, fields)) return;
+  ShowField({Control(799)}, {fields.level, fields.index});
+  for (const RightBox& b : m_boxes) ShowField({Control(b.boxId)}, RightField(fields, u, b.right));
+  ShowField({Control(810)}, {fields.autoFirst, fields.index});
+  ShowField({Control(811)}, {fields.autoSecond, fields.index});
 }
 
 void CAccountSetupDlg::ShowTab() {
@@ -201,8 +235,9 @@ void CAccountSetupDlg::ShowTab() {
   if (f.tabs)
     for (int t = 0; t < 3; ++t)
       if (auto* b = static_cast<CSkinTextButton*>(Control(kTabFirst + t))) {
-        b->SetState(t == tab ? 1 : 0);
+        // Enabling sets the normal look, so the open tab is lit after it.
         b->EnableButton(AccountTabEnabled(m_state, t));
+        b->SetState(t == tab ? 1 : 0);
       }
   if (tab == 2 && m_pEdit[3]) {
     m_pEdit[3]->setFocus();
@@ -244,11 +279,18 @@ void CAccountSetupDlg::OnAdd() {
   const AccountAddAnswer a = AccountAdd(Record(), m_state, {id, pw, confirm}, m_denied);
   SecureWipe(pw);
   SecureWipe(confirm);
+  if (a.outcome == AccountAddAnswer::kNotHeld) {
+    CloseEdits();
+    ShowUser();
+    SayNotStored(Frame(), kTextUserNotHeld);
+    return;
+  }
   if (a.closeEdits) {
     CloseEdits();
   } else if (a.clearPasswords) {
-    m_pEdit[1]->clear();
-    m_pEdit[2]->clear();
+    WipeEditText(m_pEdit[1]);
+    WipeEditText(m_pEdit[2]);
+    UpdateAddButton();
   }
   if (a.focusId) {
     m_pEdit[0]->setFocus();
@@ -260,11 +302,15 @@ void CAccountSetupDlg::OnAdd() {
 void CAccountSetupDlg::OnChangeArchivePassword() {
   if (!m_pEdit[3]) return;
   std::string pw = EditText(m_pEdit[3]), confirm = EditText(m_pEdit[4]);
-  ArchiveChange(Record(), m_state, pw, confirm);
+  const bool enabled = ArchiveChangeEnabled(m_state, pw, confirm);
+  const bool stored = !ArchiveChange(Record(), m_state, pw, confirm).Empty();
   SecureWipe(pw);
   SecureWipe(confirm);
-  m_pEdit[3]->clear();
-  m_pEdit[4]->clear();
+  if (!enabled) return;
+  WipeEditText(m_pEdit[3]);
+  WipeEditText(m_pEdit[4]);
+  UpdateChangeButton();
+  if (!stored) SayNotStored(Frame(), kTextArchiveNotHeld);
 }
 
 void CAccountSetupDlg::OnRightClicked(int right) {
@@ -302,6 +348,7 @@ CLiveChannelAuthDlg::CLiveChannelAuthDlg(CRemoteSetupDlg* frame, int user)
                                       kBarColours);
     connect(on, &QAbstractButton::clicked, this, [this, i] { SetOnOff(i, true); });
     connect(off, &QAbstractButton::clicked, this, [this, i] { SetOnOff(i, false); });
+    ShowField({c, Control(790 + i), on, off}, {FieldId::kLiveChannel, 16 * m_state.user + i});
   }
   CSkinTextButton* all = TextButton(480, kBarButtonBitmap, {2, 396, 97, 22}, Res(kTextAllCheck), 0, true, kBarColours);
   CSkinTextButton* none =

@@ -73,17 +73,6 @@ std::vector<PageText> EntriesOf(const BasicFlags& flags, BasicRow row) {
   return e;
 }
 
-F FieldOf(BasicRow row) {
-  switch (row) {
-    case BasicRow::kLanguage: return F::kLanguage;
-    case BasicRow::kDateOrder: return F::kDateOrder;
-    case BasicRow::kStandard: return F::kVideoStandard;
-    case BasicRow::kNumber: return F::kBasicNumber;
-    case BasicRow::kResolution: return F::kResolution;
-    case BasicRow::kSetting: return F::kBasicSetting4452;
-  }
-  return F::kLanguage;
-}
 
 // The rate arrays of the record grids that a new standard rewrites, in the
 // order the rates are copied.
@@ -107,6 +96,18 @@ PageChange ResetRates(ConfigRecord& record, const SetupFacts& facts, int cameras
 }
 
 }  // namespace
+
+FieldId BasicRowField(BasicRow row) {
+  switch (row) {
+    case BasicRow::kLanguage: return F::kLanguage;
+    case BasicRow::kDateOrder: return F::kDateOrder;
+    case BasicRow::kStandard: return F::kVideoStandard;
+    case BasicRow::kNumber: return F::kBasicNumber;
+    case BasicRow::kResolution: return F::kResolution;
+    case BasicRow::kSetting: return F::kBasicSetting4452;
+  }
+  return F::kLanguage;
+}
 
 BasicFlags MakeBasicFlags(const SetupFacts& facts, const Session& session) {
   BasicFlags f;
@@ -190,7 +191,7 @@ std::vector<LanguageEntry> LanguageList(const SysEtcSnapshot& info) {
 // ---- Values and choices -----------------------------------------------------------
 
 ValueShown BasicValue(const ConfigRecord& record, const BasicFlags& flags, const SysEtcSnapshot& info, BasicRow row) {
-  const uint32_t stored = record.Get(FieldOf(row));
+  const uint32_t stored = record.Get(BasicRowField(row));
   if (row == BasicRow::kLanguage) {
     PageText name = stored < uint32_t(kSysEtcEntries) ? LanguageNameAt(info, int(stored)) : Lit("");
     if (name == Lit("")) return {Lit(kPlaceholderText), true};
@@ -203,7 +204,7 @@ std::optional<ListOffer> BasicOffer(const ConfigRecord& record, const BasicFlags
                                     BasicRow row) {
   if (!BasicRowShown(flags, row)) return std::nullopt;
   const RowDef& d = kRows[int(row)];
-  const uint32_t stored = record.Get(FieldOf(row));
+  const uint32_t stored = record.Get(BasicRowField(row));
   if (row != BasicRow::kLanguage) return OfferList(int(row), EntriesOf(flags, row), d.listWidth, stored);
   ListOffer offer;
   offer.row = int(row);
@@ -248,7 +249,7 @@ PageChange BasicChosen(ConfigRecord& record, const BasicFlags& flags, const Page
   if (row < 0 || row >= kBasicListRows || index < 0) return change;
   const BasicRow r = BasicRow(row);
   if (!BasicRowShown(flags, r)) return change;
-  const F field = FieldOf(r);
+  const F field = BasicRowField(r);
   uint32_t value = uint32_t(index);
   if (r == BasicRow::kLanguage) {
     const std::vector<LanguageEntry> list = LanguageList(info);

@@ -26,6 +26,9 @@ namespace vidarc {
 enum class BasicRow : int { kLanguage, kDateOrder, kStandard, kNumber, kResolution, kSetting };
 constexpr int kBasicListRows = 6;
 
+// The record element a list row shows and writes.
+FieldId BasicRowField(BasicRow row);
+
 struct BasicFlags {
   RecordVersion version;
   bool ver22 = false;   // the sixth row: above 2.2, or 2.2 with a minor product version; needs a session

@@ -24,6 +24,7 @@ CBasicSetupDlg::CBasicSetupDlg(CRemoteSetupDlg* frame)
     CSkinLabel* v = Value(r.valueId, {r.value.x, r.value.y, r.value.width, r.value.height});
     const BasicRow row = r.row;
     connect(v, &CSkinLabel::clicked, this, [this, row] { OnRowClick(row); });
+    ShowField({Control(r.labelId), v}, {BasicRowField(row), 0});
     m_values.push_back({row, v});
   }
   if (layout.kRow) {
@@ -34,6 +35,7 @@ CBasicSetupDlg::CBasicSetupDlg(CRemoteSetupDlg* frame)
                        kOnOffIndent, false, kBarColours);
     connect(m_pYes, &QAbstractButton::clicked, this, &CBasicSetupDlg::OnYes);
     connect(m_pNo, &QAbstractButton::clicked, this, &CBasicSetupDlg::OnNo);
+    ShowField({Control(802), m_pYes, m_pNo}, {FieldId::kKSetting, 0});
   }
   m_pInitialize = TextButton(kInitializeButton, kInitializeBitmap,
                              {layout.initialize.x, layout.initialize.y, layout.initialize.width, layout.initialize.height},
@@ -98,6 +100,7 @@ CAutoDeleteDlg::CAutoDeleteDlg(CRemoteSetupDlg* frame) : CSystemPageDlg(frame, k
   m_pValue = Value(790, {315, 8, 72, 14}, false, false);
   m_pSlider->SetPos(AutoDeletePosition(Record()));
   m_pValue->SetText(Shown(AutoDeleteText(m_pSlider->GetPos())));
+  ShowField({m_pSlider, m_pValue}, {FieldId::kAutoDelete, 0});
 }
 
 void CAutoDeleteDlg::OnSliderMove(int id, int) {
@@ -122,6 +125,9 @@ CSmartSetupDlg::CSmartSetupDlg(CRemoteSetupDlg* frame) : CSystemPageDlg(frame, k
   }
   SetStrips({{kRowStripBitmap, 2, 5, 402, 24}, {kRowStripBitmap, 2, 28, 402, 47}, {kRowStripBitmap, 2, 51, 402, 70}});
   m_pSlider->SetPos(SmartPosition(Record()));
+  ShowField({Control(790), m_pOn[0], m_pOff[0]}, {FieldId::kSmartFirst, 0});
+  ShowField({Control(791), m_pSlider, m_pValue}, {FieldId::kSmartNumber, 0});
+  ShowField({Control(792), m_pOn[1], m_pOff[1]}, {FieldId::kSmartThird, 0});
   Refresh();
 }
 

@@ -102,16 +102,21 @@ CDstSetupDlg::CDstSetupDlg(CRemoteSetupDlg* frame) : CSystemPageDlg(frame, kDstB
     const ControlPlace& p = captions.captions[k];
     Caption(p.id, {p.x, p.y, p.width, p.height}, Res(captions.captionTexts[k]));
   }
+  // The rule's bytes go together (a form or mode rewrites several of them):
+  // a record that ends inside them offers none.
+  const FieldRef last{FieldId::kDstConfirm, 0};
   for (int k = 0; k < 10; ++k) {
     CSkinLabel* v = Value(795 + k, {0, 0, 10, 14});
     v->hide();
     connect(v, &CSkinLabel::clicked, this, [this, k] { OnLabel(k); });
+    ShowField({v}, last);
   }
   for (int i = 0; i < 2; ++i) {
     CSkinTextButton* b = TextButton(i == 0 ? kDstByWeekButton : kDstByDateButton, kFormBitmap,
                                     {i == 0 ? 120 : 240, 29, 100, 17}, Res(kFormTexts[i]), 38, false, kBarColours);
     b->hide();
     connect(b, &QAbstractButton::clicked, this, [this, i] { OnForm(i == 0); });
+    ShowField({b}, last);
   }
   DstOpen(Record(), m_state, Year());
   Relayout();

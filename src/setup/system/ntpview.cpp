@@ -105,6 +105,13 @@ CNtpSetupDlg::CNtpSetupDlg(CRemoteSetupDlg* frame)
       m_octets[size_t(i)] = e;
     }
   }
+  // Rows past the end of a short record look disabled.
+  ShowHeld(city, Record().Present(FieldId::kCityZone) || Record().Present(FieldId::kCityZoneOld));
+  if (m_state.facts.ntp) {
+    ShowField({Control(792), Control(795)}, {FieldId::kNtpMode, 0});
+    ShowField({Control(793), Control(796)}, {FieldId::kNtpServerKind, 0});
+    for (int i = 0; i < 4; ++i) ShowField({m_octets[size_t(i)]}, {FieldId::kNtpServerAddress, i});
+  }
   Port().SetTimer(kCityTimer, kCityTimerMs);
   StartClock();
   Relayout();
@@ -130,8 +137,9 @@ void CNtpSetupDlg::Relayout() {
     const bool on = NtpModeOn(r, f);
     for (int t = 0; t < 2; ++t) {
       auto* b = static_cast<CSkinTextButton*>(Control(470 + t));
-      b->SetState(m_state.tab == t ? 1 : 0);
+      // Enabling sets the normal look, so the open tab is lit after it.
       if (t == 1) b->EnableButton(CityTabEnabled(r, f));
+      b->SetState(m_state.tab == t ? 1 : 0);
     }
     label(792)->setVisible(ntpTab);
     for (int id : {793, 794, 796}) label(id)->setVisible(ntpTab && on);
@@ -143,7 +151,7 @@ void CNtpSetupDlg::Relayout() {
     m_pName->setVisible(ntpTab && on && !address);
     m_pAddress->setVisible(ntpTab && on && address);
     if (m_pName->text().toStdString() != field.text) m_pName->setText(QString::fromStdString(field.text));
-    m_pName->setEnabled(field.kind == NtpServerField::kDomainName);
+    m_pName->setEnabled(field.kind == NtpServerField::kDomainName && r.Present(FieldId::kNtpServerName));
     for (int i = 0; i < 4; ++i) m_octets[size_t(i)]->setText(QString::number(field.address[size_t(i)]));
   }
   m_bFilling = false;

@@ -197,6 +197,15 @@ PageChange PtzListChosen(ConfigRecord& record, PtzSetupState& state, const PtzPr
 
 // ---- PTZ speed page ------------------------------------------------------------------------
 
+FieldId PtzTabField(PtzTab tab, bool controller) {
+  switch (tab) {
+    case PtzTab::kId: return controller ? F::kKbdId : F::kPtzId;
+    case PtzTab::kProtocol: return controller ? F::kKbdProtocol : F::kPtzProtocol;
+    case PtzTab::kBaud: return controller ? F::kKbdBaud : F::kPtzBaud;
+  }
+  return controller ? F::kKbdId : F::kPtzId;
+}
+
 FieldId PtzSpeedField(int tab) {
   constexpr F kFields[kPtzSpeedTabs] = {F::kPanLowSpeed, F::kPanHighSpeed, F::kTiltLowSpeed, F::kTiltHighSpeed};
   return kFields[std::clamp(tab, 0, kPtzSpeedTabs - 1)];

@@ -105,6 +105,9 @@ struct PtzSpeedState {
   explicit PtzSpeedState(const PageContext& context) : ticks(context.rows) {}
 };
 FieldId PtzSpeedField(int tab);
+// The field a tab's rows edit: the cameras' IDs, protocols or baud rates, or
+// the controller's (one element).
+FieldId PtzTabField(PtzTab tab, bool controller);
 PageChange PtzSpeedSelectTab(PtzSpeedState& state, int tab);
 // The slider's position: the stored value plus 1, at most 10.
 int PtzSpeedPosition(const ConfigRecord& record, int tab, int row);

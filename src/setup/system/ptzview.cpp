@@ -63,6 +63,7 @@ void CPtzSetupDlg::Refresh() {
     auto* v = As<CSkinLabel>(Control(806 + n));
     v->setGeometry(id ? QRect(315, 31 + 23 * n, 72, 14) : QRect(165, 31 + 23 * n, 180, 14));
     v->SetText(Shown(PtzValue(Record(), m_state, protocols, n)));
+    ShowField({Control(790 + n), s, v}, {PtzTabField(m_state.tab, false), n});
   }
 }
 
@@ -135,6 +136,7 @@ void CPtzSpeedDlg::Refresh() {
     auto* s = As<CSkinSlider>(Control(510 + n));
     s->SetPos(PtzSpeedPosition(Record(), m_state.tab, n));
     As<CSkinLabel>(Control(806 + n))->SetText(QString::number(s->GetPos()));
+    ShowField({Control(790 + n), s, Control(806 + n)}, {PtzSpeedField(m_state.tab), n});
   }
 }
 
@@ -187,6 +189,7 @@ void CPtzControllerDlg::Refresh() {
   auto* v = As<CSkinLabel>(Control(790));
   v->setGeometry(id ? QRect(315, 31, 72, 14) : QRect(165, 31, 180, 14));
   v->SetText(Shown(ControllerValue(Record(), m_state, protocols)));
+  ShowField({s, v}, {PtzTabField(m_state.tab, true), 0});
 }
 
 void CPtzControllerDlg::OnTab(PtzTab tab) {
@@ -226,11 +229,13 @@ CSensorSetupDlg::CSensorSetupDlg(CRemoteSetupDlg* frame)
     CSkinCheckBox* c = Check(490 + n, 6, 7 + 23 * n);
     connect(c, &QAbstractButton::clicked, this, [this, n, c] { m_ticks.SetTick(n, c->GetCheck() != 0); });
     Caption(790 + n, {25, 9 + 23 * n, 90, 14}, SensorRowName(n));
+    ShowField({c, Control(790 + n)}, {FieldId::kSensorType, n});
     if (m_bList) {
       for (int col = 0; col < 2; ++col) {
         const int k = n + 16 * col;
         CSkinLabel* v = Value(806 + k, {col == 0 ? 165 : 275, 8 + 23 * n, 90, 14});
         connect(v, &CSkinLabel::clicked, this, [this, k] { OnValue(k); });
+        ShowField({v}, {col == 0 ? FieldId::kSensorType : FieldId::kSensorSecond, n});
       }
     } else {
       const int ids[3] = {590, 570, 550};
@@ -239,6 +244,7 @@ CSensorSetupDlg::CSensorSetupDlg(CRemoteSetupDlg* frame)
         CSkinTextButton* btn = TextButton(ids[b] + n, 2139, {xs[b], 6 + 23 * n, 95, 17},
                                           Res(kSensorTypeTexts[size_t(b)]), 38, false, kBarColours);
         connect(btn, &QAbstractButton::clicked, this, [this, n, b] { SetSensorType(n, b); });
+        ShowField({btn}, {FieldId::kSensorType, n});
       }
     }
   }
@@ -321,6 +327,10 @@ void CSensorEtcDlg::Refresh() {
   As<CSkinLabel>(Control(793))->SetText(Shown(rows.row2Value));
   Control(792)->setVisible(rows.row2);
   Control(793)->setVisible(rows.row2);
+  // A tab's rows past the end of a short record look disabled.
+  const bool timer = m_state.tab == SensorEtcTab::kAlarmTimer;
+  ShowField({Control(790), Control(791)}, {timer ? FieldId::kAlarmTimerMode : FieldId::kKeySwitch, 0});
+  ShowField({Control(792), Control(793)}, {timer ? FieldId::kAlarmTimerTime : FieldId::kKeySwitchInput, 0});
   std::vector<RowStrip> strips{{kRowStripBitmap, 2, 33, 402, 52}};
   if (rows.row2) strips.push_back({kRowStripBitmap, 2, 56, 402, 75});
   SetStrips(strips);

@@ -291,6 +291,30 @@ TEST(RecGrid, ShowsStoredValuesClampedAndKeepsThem) {
   EXPECT_EQ(days.Store(), b);
 }
 
+// A record that ends inside a tab's array: the rows past its end show
+// disabled and take no tick, click or drag; the rows before it work.
+TEST(RecGrid, RowsPastAShortRecordsEndTakeNothing) {
+  std::vector<uint8_t> b = BlankBytes(3, 8);
+  ConfigRecord r;
+  r.Load(b.data(), 4044 + 8);  // resolutions of cameras 0-7 only
+  RecGridModel m(GridKindOf(0), test::Context(r, 0, 16));
+  GridShow s = m.Open(r).show;
+  EXPECT_TRUE(s.rows[7].held);
+  EXPECT_TRUE(s.rows[7].tickEnabled);
+  EXPECT_FALSE(s.rows[8].held);
+  EXPECT_FALSE(s.rows[8].tickEnabled);
+  const std::vector<uint8_t> before = r.Store();
+  EXPECT_FALSE(m.SetTick(r, 8, true).show.rows[8].ticked);
+  m.ResolutionClicked(r, 8, 1);
+  EXPECT_EQ(r.Store(), before) << "nothing written past the end, nor a rate for it";
+  m.ResolutionClicked(r, 7, 1);
+  EXPECT_EQ(r.Store()[4044 + 7], 1);
+  // The rates (656-671) are held whole.
+  s = m.SelectTab(r, 1).show;
+  EXPECT_TRUE(s.rows[15].held);
+  EXPECT_TRUE(s.rows[15].slider.enabled);
+}
+
 TEST(RecGrid, DaysTabKeepsTheTicksOtherTabsClearThem) {
   ConfigRecord r = Loaded(BlankBytes(3, 8));
   RecGridModel m(GridKindOf(5), test::Context(r, 0, 16));

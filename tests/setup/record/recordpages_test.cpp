@@ -336,6 +336,37 @@ TEST_F(RecordPages, ScheduleBandsAndClicksWriteTheirHours) {
   EXPECT_EQ(Ok(), (Changes{{2400, 1}, {2417, 1}, {2440, 1}, {2441, 1}, {2442, 1}}));
 }
 
+// A record that ends inside the week or inside a camera's region: what it
+// does not hold whole looks disabled and takes no click.
+TEST_F(RecordPages, ScheduleAndRegionsPastAShortRecordsEndTakeNoClick) {
+  Bytes record = test::FixtureBytes("motion-ntsc");
+  record.resize(2384 + 100);  // the week (2384-2551) cut inside its fifth day
+  Open(record);
+  Menu(454);
+  Click(Page<CRecGridDlg>(SetupSlot::kRecGrid3)->ExtraButton());
+  auto* week = Page<CRecScheduleDlg>(SetupSlot::kRecSchedule);
+  ASSERT_NE(week, nullptr);
+  EXPECT_FALSE(week->Grid()->isEnabled());
+  Band(week->Grid(), QPoint(110, 155), QPoint(110, 155));
+  // Opening writes the fixture's stray hour as 1; the click writes nothing.
+  EXPECT_EQ(Ok(), (Changes{{2400, 1}}));
+
+  record = test::FixtureBytes("motion-ntsc");
+  record.resize(768 + 99 * 2);  // the regions of cameras 0 and 1
+  Open(record);
+  Menu(453);
+  Click(Page<CRecGridDlg>(SetupSlot::kRecGrid2)->ExtraButton());
+  auto* region = Page<CMotionRegionDlg>(SetupSlot::kMotionRegion);
+  ASSERT_NE(region, nullptr);
+  EXPECT_TRUE(region->CameraButton(1)->IsButtonEnabled());
+  EXPECT_FALSE(region->CameraButton(2)->IsButtonEnabled());
+  EXPECT_TRUE(region->Grid()->isEnabled());
+  Click(region->CameraButton(2));
+  EXPECT_EQ(region->CameraButton(2)->GetState(), CSkinButton::kDisabled);
+  EXPECT_EQ(region->CameraButton(0)->GetState(), 1) << "camera 0 stays shown";
+  EXPECT_EQ(Ok(), Changes{});
+}
+
 TEST_F(RecordPages, ScheduleAllCheckAndReturnAllKeepToTheWeek) {
   const Bytes record = test::FixtureBytes("motion-pal");
   for (bool all : {true, false}) {

@@ -483,6 +483,61 @@ TEST(AccountPage, LevelsAndTimesOutsideTheirListsShowThePlaceholder) {
   EXPECT_TRUE(AccountListChosen(r, s, 2, 2).change.Empty());
 }
 
+// A record that ends inside the account table: a user is edited only when
+// the record holds both the ID and the password, so that the recorder never
+// gets a new ID with the old password; nothing past the end is written.
+TEST(AccountPage, AShortRecordTakesNoAccountItDoesNotHoldWhole) {
+  struct Case {
+    size_t length;
+    int user;
+    bool held;
+  };
+  const Case cases[] = {
+      {5000, 3, true},   // password 4948-4979
+      {5000, 4, false},  // ID 4724-4755 held, password 4980-5011 cut
+      {5011, 4, false},  // the password's last byte missing
+      {5012, 4, true},
+      {4740, 4, false},  // the ID itself cut
+      {5000, 5, false},  // neither
+  };
+  const std::vector<uint8_t> whole = FixtureRecord("system-3-9").Store();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.length << " bytes, user " << c.user);
+    ConfigRecord r;
+    r.Load(whole.data(), c.length);
+    AccountPageState s = Open(r, MakeSession(0));
+    EXPECT_EQ(AccountUserHeld(r, s.facts, c.user), c.held);
+    s.user = c.user;
+    const std::vector<uint8_t> before = r.Store();
+    EXPECT_EQ(AccountOpenList(r, s, 1).offer.has_value(), c.held) << "the ID's list";
+    // Add on edits opened before (or however else): all or nothing.
+    s.editUser = c.user;
+    const AccountAddAnswer a = AccountAdd(r, s, {"NEWID", "9753", "9753"}, kDenied);
+    EXPECT_EQ(a.outcome, c.held ? AccountAddAnswer::kStored : AccountAddAnswer::kNotHeld);
+    if (!c.held) {
+      EXPECT_TRUE(a.change.Empty());
+      EXPECT_FALSE(a.closeEdits);
+      EXPECT_EQ(r.Store(), before) << "nothing written";
+      // Deleting is refused the same way.
+      s.rowHasId = true;
+      EXPECT_TRUE(AccountListChosen(r, s, 1, 1).change.Empty());
+      EXPECT_EQ(r.Store(), before);
+    }
+  }
+  // The archive password at 5388-5419.
+  for (const size_t length : {size_t(5000), size_t(5419), size_t(5420)}) {
+    SCOPED_TRACE(length);
+    ConfigRecord r;
+    r.Load(whole.data(), length);
+    const AccountPageState s = Open(r, MakeSession(0));
+    const bool held = length >= 5420;
+    EXPECT_EQ(AccountArchiveHeld(r), held);
+    const std::vector<uint8_t> before = r.Store();
+    EXPECT_EQ(ArchiveChange(r, s, "1357", "1357").Empty(), !held);
+    if (!held) EXPECT_EQ(r.Store(), before);
+  }
+}
+
 TEST(AccountPage, ArchivePasswordForUserZero) {
   ConfigRecord r = FixtureRecord("system-3-5");
   AccountPageState s = Open(r, MakeSession(0));

@@ -269,6 +269,69 @@ TEST_F(SystemViews, LiveChannelsFollowTheGroupAndTheChannelCount) {
   ExpectKeptByRecorder(sent);
 }
 
+// A record that ends before some rows of a page: those rows look disabled
+// and take no click, the rows before the end still work, and OK sends back
+// the record as it came.
+TEST_F(SystemViews, RowsPastAShortRecordsEndLookDisabledAndTakeNoClick) {
+  struct Case {
+    const char* name;
+    const char* fixture;
+    size_t length;
+    SetupSlot slot;
+    int past, held;  // a control past the end, and one of a row before it
+  };
+  const Case cases[] = {
+      {"the sixth basic row", "system-3-14", 4452, SetupSlot::kBasicSetup, 801, 799},
+      {"Smart's third row", "system-3-14", 4518, SetupSlot::kSmartSetup, 551, 550},
+      {"the DST rule cut short", "system-3-14", 3210, SetupSlot::kDstSetup, 795, 0},
+      {"the NTP server kind", "system-3-14", 4142, SetupSlot::kNtpSetup, 796, 795},
+      {"Smart's number", "system-3-14", 4517, SetupSlot::kSmartSetup, 510, 550},
+      {"the K setting", "system-3-14", 10170, SetupSlot::kBasicSetup, kKYesButton, 0},
+      {"the K setting's No", "system-3-14", 10170, SetupSlot::kBasicSetup, kKNoButton, 0},
+      {"the alarm timer's time", "system-3-24", 10240, SetupSlot::kSensorEtc, 793, 791},
+      {"the second sensor column", "system-3-24", 10270, SetupSlot::kSensorSetup, 822 + 2, 822 + 1},
+      {"a sensor's buttons", "system-3-23", 3090, SetupSlot::kSensorSetup, 590 + 2, 590 + 1},
+      {"a camera's PTZ ID", "system-3-14", 3110, SetupSlot::kPtzSetup, 510 + 2, 510 + 1},
+      {"a camera's pan speed", "system-3-14", 4324, SetupSlot::kPtzSpeed, 510 + 2, 510 + 1},
+  };
+  owner.session.channelCount = 4;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Bytes record = test::FixtureBytes(c.fixture);
+    record.resize(c.length);
+    Open(record);
+    auto* page = Show<CSystemPageDlg>(c.slot);
+    ASSERT_NE(page, nullptr);
+    QWidget* past = page->Control(c.past);
+    ASSERT_NE(past, nullptr);
+    EXPECT_FALSE(past->isEnabled());
+    if (auto* b = qobject_cast<CSkinButton*>(past)) EXPECT_EQ(b->GetState(), CSkinButton::kDisabled);
+    if (c.held) {
+      ASSERT_NE(page->Control(c.held), nullptr);
+      EXPECT_TRUE(page->Control(c.held)->isEnabled());
+    }
+    Click(past);
+    EXPECT_EQ(dlg->Slot(SetupSlot::kPickList), nullptr) << "a pick list opened";
+    EXPECT_EQ(SentOnOk(), record);
+  }
+  // The live channels of user 2 from 9176 + 32: cameras 0 and 1 held.
+  Bytes record = test::FixtureBytes("system-3-9");
+  record.resize(9176 + 32 + 2);
+  Open(record);
+  auto* account = Show<CAccountSetupDlg>(SetupSlot::kAccountSetup);
+  ASSERT_NE(account, nullptr);
+  Choose(account, 797, 2);
+  Click(account->Control(480));
+  auto* live = dynamic_cast<CLiveChannelAuthDlg*>(dlg->Slot(SetupSlot::kLiveChannelAuth));
+  ASSERT_NE(live, nullptr);
+  EXPECT_TRUE(live->Control(551)->isEnabled());
+  EXPECT_FALSE(live->Control(552)->isEnabled());
+  EXPECT_FALSE(live->Control(572)->isEnabled());
+  EXPECT_FALSE(live->Control(492)->isEnabled());
+  Click(live->Control(552));
+  EXPECT_EQ(SentOnOk(), record);
+}
+
 // A login with `id` and `password`: the recorder's answer command.
 uint16_t LoginAnswer(uint16_t port, const char* id, const char* password) {
   test::RawClient c(port);

@@ -63,6 +63,8 @@ void CCameraColorDlg::Refresh() {
     Control<CSkinSlider>(kSliderFirst + i)->SetPos(v);
     Control<CSkinLabel>(806 + i)->SetText(QString::number(v));
     Control<CSkinCheckBox>(kCheckFirst + i)->SetCheck(m_state.ticks.Ticked(i) ? 1 : 0);
+    ShowField({Control(kLabelFirst + i), Control(kSliderFirst + i), Control(806 + i)},
+              {ColorField(m_state.tab), i});
   }
 }
 
@@ -104,6 +106,7 @@ CCameraNameDlg::CCameraNameDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame, 16
     e->setReadOnly(!Record().Present(FieldId::kCameraTitle, i));
     connect(e, &QLineEdit::textEdited, this, [this, i] { OnNameEdited(i); });
     Caption(kLabelFirst + i, Shown(CameraLabel(i)), QRect(9, 9 + 23 * i, 50, 14));
+    ShowField({e, Control(kLabelFirst + i)}, {FieldId::kCameraTitle, i});
   }
 }
 
@@ -159,6 +162,7 @@ CSequenceDlg::CSequenceDlg(CRemoteSetupDlg* frame)
     connect(off, &QAbstractButton::clicked, this, [this, k] { SetSequenceMode(k + kSequenceModes); });
     on->setEnabled(ModeEnabled(m_context, k));
     off->setEnabled(ModeEnabled(m_context, k));
+    ShowField({on, off}, {FieldId::kSequenceMode, 0});
   }
   for (int i = 0; i < m_state.ticks.Rows(); ++i) {
     CSkinCheckBox* c = Check(kCheckFirst + i, 6, 30 + 23 * i);
@@ -247,6 +251,7 @@ void CSequenceDlg::ShowDurations() {
     auto* l = Control<QWidget>(kCameraLabelFirst + i);
     l->move(28, 32 + 23 * i);
     l->show();
+    ShowField({l}, {FieldId::kDwell, i});
   }
   for (const DurationRow& r : layout->rows) {
     auto* box = Control<CSkinCheckBox>(kCheckFirst + r.leader);
@@ -260,6 +265,7 @@ void CSequenceDlg::ShowDurations() {
     label->move(315, r.labelY);
     label->SetText(Shown(DwellText(uint32_t(DwellPosition(Record(), r.leader)))));
     label->show();
+    ShowField({box, slider, label}, {FieldId::kDwell, r.leader});
   }
   SyncTicks();
 }
@@ -296,6 +302,7 @@ void CSequenceDlg::ShowEvents() {
     off->SetState(looks.off);
     on->show();
     off->show();
+    ShowField({l, box, on, off}, {FieldId::kEventSequence, i});
   }
   SyncTicks();
 }
@@ -334,6 +341,7 @@ CDisplayEtcDlg::CDisplayEtcDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame, 17
   for (int row = 0; row < 2; ++row) {
     CSkinLabel* v = Value(791 + 2 * row, QRect(185, 8 + 23 * row, 155, 14), true);
     connect(v, &CSkinLabel::clicked, this, [this, row] { OnValueClick(row); });
+    ShowField({Control(790 + 2 * row), v}, {EtcField(row), 0});
   }
   connect(Bottom(kIdThird, kTextPrev, kThirdAt), &QAbstractButton::clicked, this,
           [this] { Frame()->ShowPage(SetupSlot::kSequence); });
@@ -361,6 +369,7 @@ CCameraStatusDlg::CCameraStatusDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame
     Caption(kLabelFirst + i, Shown(CameraLabel(i)), QRect(28, 9 + 23 * i, 60, 14));
     CSkinLabel* v = Value(806 + i, QRect(165, 8 + 23 * i, 122, 14), true);
     connect(v, &CSkinLabel::clicked, this, [this, i] { OnStateClick(i); });
+    ShowField({c, Control(kLabelFirst + i), v}, {FieldId::kCameraState, i});
   }
   connect(Bottom(kIdAllCheck, kTextAllCheck, kAllCheckAt), &QAbstractButton::clicked, this, [this] {
     m_state.ticks.AllCheck();

@@ -54,6 +54,7 @@ CMailSetupDlg::CMailSetupDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame, 1689
     e->setText(QString::fromLatin1(text.data(), qsizetype(text.size())));
     Wipe(text);
     e->setReadOnly(!Record().Present(FieldId::kMailText, i));
+    ShowField({Control(kLabelFirst + i), e}, {FieldId::kMailText, i});
     e->installEventFilter(this);
     connect(e, &QLineEdit::textEdited, this, [this, i] { OnTextEdited(i); });
   }
@@ -79,7 +80,7 @@ void CMailSetupDlg::OnTextEdited(int i) {
   std::string before = MailTextShown(Record(), i);
   QByteArray after = e->text().toLatin1();
   NameEditResult r = ApplyNameEdit(before, std::string_view(after.constData(), size_t(after.size())), kMailTextRules);
-  const QString shown = QString::fromLatin1(r.text.data(), qsizetype(r.text.size()));
+  QString shown = QString::fromLatin1(r.text.data(), qsizetype(r.text.size()));
   if (shown != e->text()) {
     e->setText(shown);
     e->setCursorPosition(int(r.cursor));
@@ -88,6 +89,7 @@ void CMailSetupDlg::OnTextEdited(int i) {
   Wipe(before);
   Wipe(after);
   Wipe(r.text);
+  WipeText(shown);  // unless the edit took it
 }
 
 void CMailSetupDlg::ShowOption() { Control<CSkinLabel>(795)->SetText(Shown(MailOptionValue(Record()).text)); }
@@ -130,6 +132,7 @@ CMailChangeDlg::CMailChangeDlg(CRemoteSetupDlg* frame)
     CSkinLabel* v = Value(l.id, at, true);
     const int id = l.id;
     connect(v, &CSkinLabel::clicked, this, [this, id] { OnValueClick(id); });
+    ShowField({v}, MailRowLastField(l.rowCode));
   }
   connect(Bottom(kIdThird, kTextPrev, kThirdAt), &QAbstractButton::clicked, this, &CMailChangeDlg::OnPrev);
   // Moving the mouse over the page closes an open popup.
@@ -222,6 +225,17 @@ CEventActionDlg::CEventActionDlg(CRemoteSetupDlg* frame, int page)
       CSkinLabel* v = Value(kOptionValueId, QRect(225, p.y + 2, 100, 14), true);
       connect(v, &CSkinLabel::clicked, this, &CEventActionDlg::OnOptionClick);
     }
+    FieldId field;
+    int index = 0;
+    if (EventLineField(page, p.line, field, index)) {
+      QWidget* value = p.buttonRow >= 0                  ? nullptr
+                       : p.line == EventLine::kDuration ? Control(kDurationValueId)
+                       : p.line == EventLine::kOption   ? Control(kOptionValueId)
+                                                        : nullptr;
+      QWidget* on = p.buttonRow >= 0 ? Control(kOnFirst + p.buttonRow) : nullptr;
+      QWidget* off = p.buttonRow >= 0 ? Control(kOffFirst + p.buttonRow) : nullptr;
+      ShowField({Control(p.captionId), value, on, off}, {field, index});
+    }
   }
   SetStrips(kEventStripBitmap, strips);
   if (AttachImageShown(page, Record().Version()))
@@ -274,6 +288,7 @@ CAttachImageDlg::CAttachImageDlg(CRemoteSetupDlg* frame) : CSetupPageWnd(frame, 
     CSkinTextButton* off = OnOff(kOffFirst + c, false, kTextOff, QRect(236, 6 + 23 * c, 100, 17));
     connect(on, &QAbstractButton::clicked, this, [this, c] { SetOnOff(c, true); });
     connect(off, &QAbstractButton::clicked, this, [this, c] { SetOnOff(c, false); });
+    ShowField({box, Control(kLabelFirst + c), on, off}, {FieldId::kAttachImage, c});
   }
   connect(Bottom(kIdAllCheck, kTextAllCheck, kAllCheckAt), &QAbstractButton::clicked, this,
           &CAttachImageDlg::OnAllCheck);

@@ -102,6 +102,13 @@ bool MailTimeOfRow(int row, MailTime& time) {
   return false;
 }
 
+FieldRef MailRowLastField(int row) {
+  MailTime time;
+  if (!MailTimeOfRow(row, time)) return {FieldId::kMailWeekEntry, 0};
+  const TimeFields f = FieldsOf(time);
+  return {f.second, f.index};
+}
+
 std::string MailTimeText(const ConfigRecord& record, MailTime time) {
   const TimeFields f = FieldsOf(time);
   char text[48];

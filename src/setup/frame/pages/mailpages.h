@@ -77,6 +77,9 @@ MailTimesLayout PlanMailTimes(int mode);
 // code (false for any other code).
 int MailTimeRow(MailTime time);
 bool MailTimeOfRow(int row, MailTime& time);
+// The element a value label of row `row` shows last (the seconds of a
+// time, the week day): the record holds the row when it holds this.
+FieldRef MailRowLastField(int row);
 // "%02d : %02d : %02d" of the stored hour, minute and second (a stored
 // hour of 30 shows as 30).
 std::string MailTimeText(const ConfigRecord& record, MailTime time);

@@ -71,6 +71,17 @@ CSkinTextButton* MakeOnOffButton(QWidget* parent, int id, bool on, const QString
   return MakeTextButton(parent, id, on ? kOnStrip : kOffStrip, text, 38, false, nullptr);
 }
 
+void ShowHeld(QWidget* control, bool held) {
+  static constexpr const char* kUnheld = "vidarc.unheld";
+  if (!control) return;
+  if (held && !control->property(kUnheld).toBool()) return;
+  control->setProperty(kUnheld, held ? QVariant() : QVariant(true));
+  if (auto* b = qobject_cast<CSkinButton*>(control))
+    b->EnableButton(held);
+  else
+    control->setEnabled(held);
+}
+
 void OpenListUnder(CRemoteSetupDlg* frame, QWidget* page, QWidget* anchor, const ListOffer& offer, int row, bool grid) {
   if (!anchor || offer.entries.empty()) return;
   CRemoteSetupDlg::PickListRequest req;
@@ -90,7 +101,12 @@ CSetupPageWnd::CSetupPageWnd(CRemoteSetupDlg* frame, int background)
   SetBackground(background);
 }
 
-CSetupPageWnd::~CSetupPageWnd() { SetWindowHandle(this, kNoWindow); }
+CSetupPageWnd::~CSetupPageWnd() {
+  // The edits' texts go with the page, mail texts and passwords among them:
+  // nothing of them stays in memory (nor in an edit's undo history).
+  for (QLineEdit* e : findChildren<QLineEdit*>()) WipeEditText(e);
+  SetWindowHandle(this, kNoWindow);
+}
 
 QString CSetupPageWnd::ResString(int id) { return ResText(uint32_t(id)); }
 
@@ -162,6 +178,12 @@ CNameEdit* CSetupPageWnd::Edit(int id, const QRect& at) {
   e->SetTextColor(kPageValueColour);
   e->setGeometry(at);
   return e;
+}
+
+bool CSetupPageWnd::ShowField(std::initializer_list<QWidget*> controls, FieldRef field) {
+  const bool held = Record().Present(field.field, field.index);
+  for (QWidget* c : controls) ShowHeld(c, held);
+  return held;
 }
 
 void CSetupPageWnd::OpenList(QWidget* anchor, const ListOffer& offer) {

@@ -16,6 +16,7 @@
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <utility>
@@ -66,6 +67,12 @@ CSkinTextButton* MakeTextButton(QWidget* parent, int id, uint32_t strip, const Q
                                 const ButtonColours* colours, int points = 9);
 // An On (bitmap 2136) or Off (2137) button, its text 38 pixels in.
 CSkinTextButton* MakeOnOffButton(QWidget* parent, int id, bool on, const QString& text);
+// The one rule for a control over record bytes that a short record does not
+// hold: it looks disabled and takes no click (a button shows its disabled
+// cell, a label greys its text and opens nothing, a check box, slider or
+// edit is disabled). `held` gives back only what this rule took: a control
+// its page disabled for a reason of its own stays as the page left it.
+void ShowHeld(QWidget* control, bool held);
 // Opens the frame's pick list of `offer` for `page` under `anchor`, as row
 // `row` (nothing for an empty offer).
 void OpenListUnder(CRemoteSetupDlg* frame, QWidget* page, QWidget* anchor, const ListOffer& offer, int row, bool grid);
@@ -112,6 +119,9 @@ class CSetupPageWnd : public QWidget {
                               const ButtonColours& colours);
   CSkinSlider* Slider(int id, const QRect& at, int lo, int hi, uint32_t channel = 1695, uint32_t active = 1696);
   CNameEdit* Edit(int id, const QRect& at);
+  // The controls over record element `field` look and act as the record
+  // holds it (ShowHeld); true when it does.
+  bool ShowField(std::initializer_list<QWidget*> controls, FieldRef field);
 
   // Opens the frame's pick list for `offer` under `anchor` (nothing for an
   // empty offer), or its number entry.

@@ -25,6 +25,7 @@ class CovertRows final : public IRowPage {
       l.tickRow = r;
       l.labelWidth = 60;
       l.looks = CovertLooks(record, r);
+      l.field = FieldRef{FieldId::kCovert, r};
       lines.push_back(l);
     }
     return lines;
@@ -66,6 +67,7 @@ class DisplayOptionRows final : public IRowPage {
       l.onX = 175;
       l.valueX = 185;
       l.valueWidth = 155;
+      l.field = FieldRef{d.field, 0};
       if (d.onOffRow >= 0) {
         l.kind = RowKind::kOnOff;
         l.tickRow = d.onOffRow;

@@ -155,9 +155,9 @@ const std::vector<PageText>& EtcEntries(int row) {
   return row == 0 ? kFirst : kSecond;
 }
 
-FieldId EtcField(int row) { return row == 0 ? FieldId::kEtcFirst : FieldId::kEtcSecond; }
-
 }  // namespace
+
+FieldId EtcField(int row) { return row == 0 ? FieldId::kEtcFirst : FieldId::kEtcSecond; }
 
 ValueShown EtcValue(const ConfigRecord& record, int row) {
   return ShowListValue(record.Get(EtcField(row)), EtcEntries(row));

@@ -111,6 +111,8 @@ PageChange SetEventSequence(ConfigRecord& record, SequencePageState& state, int 
 constexpr int kEtcListWidth = 160;
 constexpr std::array<int, 2> kEtcNameTexts = {6120, 6121};
 
+// The record element of ETC row `row` (0 or 1).
+FieldId EtcField(int row);
 ValueShown EtcValue(const ConfigRecord& record, int row);
 ListOffer EtcOffer(const ConfigRecord& record, int row);
 PageChange EtcChosen(ConfigRecord& record, int row, int index);
