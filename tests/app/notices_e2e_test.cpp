@@ -39,15 +39,24 @@ using testutil::Pump;
 
 namespace {
 
-// A setup frame that runs `edit` over the record while it is "open" and
-// answers with `result`.
+// A setup frame that runs `edit` over the record's bytes while it is "open"
+// and ends with OK or Cancel as `result` says.
 class TestFrame : public CRemoteSetupDlg {
  public:
-  TestFrame(IRecorderWindowOwner* owner, uint8_t* buf, uint8_t alpha, size_t length, int result,
+  TestFrame(IRecorderWindowOwner* owner, ConfigRecord record, uint8_t alpha, int result,
             std::function<void(uint8_t*)> edit)
-      : CRemoteSetupDlg(owner, buf, alpha, length), m_result(result), m_edit(std::move(edit)) {}
+      : CRemoteSetupDlg(owner, std::move(record), alpha), m_result(result), m_edit(std::move(edit)) {}
   int DoModal() override {
-    if (m_edit) m_edit(Exchange().ConfigBuffer());
+    if (m_edit) {
+      std::vector<uint8_t> bytes = Exchange().Record().Store();
+      m_edit(bytes.data());
+      Exchange().Record().Load(bytes.data(), bytes.size());
+      WipeBytes(bytes);
+    }
+    if (m_result == IDOK)
+      OnOK();
+    else
+      OnCancel();
     return m_result;
   }
 
@@ -75,10 +84,10 @@ class NoticesE2E : public test::RecorderFixture {
     m_sim.live().fps = 2;
   }
   void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {
-    dlg->RemoteSetup().SetFrameFactory([this, result, edit](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha,
-                                                   size_t length) {
+    dlg->RemoteSetup().SetFrameFactory([this, result, edit](IRecorderWindowOwner* o, ConfigRecord record,
+                                                            uint8_t alpha) {
       ++frames;
-      return std::make_unique<TestFrame>(o, buf, alpha, length, result, edit);
+      return std::make_unique<TestFrame>(o, std::move(record), alpha, result, edit);
     });
   }
   bool Idle() {
