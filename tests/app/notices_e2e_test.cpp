@@ -438,6 +438,34 @@ TEST_F(SetupFrameE2E, ALateAcceptanceLeavesTheNewerFrameAndItsExchangeAlone) {
   EXPECT_EQ(0u, net->Config().EditedRecordLength());
 }
 
+// A record longer than what the pages see goes through the real frame and
+// back whole: OK by mouse on an untouched frame sends it byte for byte, the
+// bytes past what the pages edit too, in one message.
+TEST_F(SetupFrameE2E, ARecordLongerThanThePagesSeeGoesBackWhole) {
+  std::vector<uint8_t> record = sim::DefaultRecord();
+  const size_t shown = record.size();
+  record.resize(65000);  // 65,004 bytes with the CRC: one message still carries it
+  for (size_t i = shown; i < record.size(); ++i) record[i] = uint8_t(i * 13 + i / 241);
+  m_sim.config().SetRecord(record);
+  m_sim.config().SetFragmentSize(8000);
+  onFrame = [](CRemoteSetupDlg* frame) {
+    QTest::mouseClick(&frame->m_btnOK, Qt::LeftButton);
+    return true;
+  };
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  Click(IDC_RSETUP);
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(1, frames);
+  const auto up = m_sim.MessagesOf(DB_UPDATE_REQ);
+  ASSERT_EQ(1u, up.size());
+  ASSERT_EQ(65004u, up[0].payload.size());
+  EXPECT_EQ(ZlibCrc(up[0].payload.data() + 4, 65000), GetBE32(up[0].payload.data()));
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), up[0].payload.begin() + 4));
+  EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength()) << "the accepted record is not kept";
+}
+
 TEST_F(NoticesE2E, ASecondRecordWhileTheFrameIsOpenChangesNothing) {
   // Another record with another length comes while the frame is open: the
   // one being edited goes back with its own length.
