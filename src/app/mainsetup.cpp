@@ -8,7 +8,6 @@
 #include "net/screennet.h"
 #include "setup/record/recordpages.h"
 #include "setup/system/systempages.h"
-#include "util/bytes.h"
 
 namespace vidarc {
 
@@ -36,50 +35,68 @@ bool CMainSetup::StillAllowed() const {
 void CMainSetup::OnDbInfoAck() {
   CScreenNet* net = m_dlg.Connection();
   if (!net || !net->Session().IsLoggedIn() || m_pFrame) return;
-  // The record is copied in here, on this thread, and only while no frame
-  // edits the buffer.
-  if (!net->Config().TakeConfigRecord(m_configBuf)) return;
+  // The record moves here, on this thread, and only while no frame edits
+  // one.
+  ConfigRecord record;
+  if (!net->Config().TakeConfigRecord(record)) return;
   // A rights notice between the request and the record may have taken the
-  // setup right: then no frame opens and the exchange ends here.
+  // setup right: then no frame opens and the exchange ends here. A record
+  // too short for the pages to show anything opens no frame either.
   const bool allowed = StillAllowed();
-  // The frame knows how much of the buffer the recorder sent, so that a
-  // field past a short record cannot be edited only to be left behind; a
-  // record too short for the pages to show anything opens no frame.
-  const size_t length = net->Config().EditedRecordLength();
-  if (!allowed || length < MinimumEditableLength()) {
-    net->Config().DropEditedRecord();
-    net->Config().ClearDbRequest();
-    SecureWipe(m_configBuf, sizeof m_configBuf);
+  if (!allowed || record.Length() < MinimumEditableLength()) {
+    record.Wipe();
+    EndWithoutUpdate();
     if (allowed) m_dlg.Status().PostStatus(kStatusSetupDamaged, kSetupTooShort);
     return;
   }
+  ConfigRecord edited;
+  if (RunFrame(std::move(record), edited) == IDOK)
+    SendEditedRecord(std::move(edited));
+  else
+    EndWithoutUpdate();
+}
+
+int CMainSetup::RunFrame(ConfigRecord record, ConfigRecord& edited) {
   const uint8_t alpha = m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityRemoteSetup];
+  IRecorderWindowOwner* owner = &m_dlg.MainConnection();
   std::unique_ptr<CRemoteSetupDlg> frame = m_frameFactory
-                                               ? m_frameFactory(&m_dlg.MainConnection(), m_configBuf, alpha, length)
-                                               : std::make_unique<CRemoteSetupDlg>(&m_dlg.MainConnection(), m_configBuf, alpha, length);
+                                               ? m_frameFactory(owner, std::move(record), alpha)
+                                               : std::make_unique<CRemoteSetupDlg>(owner, std::move(record), alpha);
   m_pFrame = frame.get();
   frame->AddPageSource(RecordPageSource());
   frame->AddPageSource(SystemPageSource());
   const int result = frame->DoModal();
-  // The connection may have gone (or another come) while the frame ran, and
-  // a rights notice may have taken the setup right before the frame closed.
-  net = m_dlg.Connection();
-  const bool mayStillSend = net && net->Session().IsLoggedIn() && StillAllowed();
-  if (result == IDOK && mayStillSend) {
-    // A record it cannot send ends the exchange there, with its own box.
-    net->Config().SendDbUpdate(m_configBuf);
-  } else {
-    if (result == IDOK) m_dlg.Status().PostStatus(kStatusSetupNotSent, kSetupConnectionOrRightGone);
-    if (net) {
-      net->Config().DropEditedRecord();
-      net->Config().ClearDbRequest();
-    }
-  }
-  // The connection keeps what it sent; the buffer's passwords go now.
-  SecureWipe(m_configBuf, sizeof m_configBuf);
-  // The frame goes whether or not a connection is left to send through.
+  // The frame keeps nothing of the record once it is taken, and what a
+  // cancelled frame held went with its end; the frame goes whether or not
+  // a connection is left to send through.
+  if (result == IDOK) edited = frame->TakeEditedRecord();
   m_pFrame = nullptr;
   frame.reset();
+  return result;
+}
+
+void CMainSetup::SendEditedRecord(ConfigRecord&& edited) {
+  // The connection may have gone (or another come) while the frame ran, and
+  // a rights notice may have taken the setup right before the frame closed:
+  // the record goes only within the exchange it came with.
+  CScreenNet* net = m_dlg.Connection();
+  if (net && net->Session().IsLoggedIn() && net->Session().IsDbRequestPending() && StillAllowed()) {
+    // The connection keeps what it sends, to send it again after a
+    // refusal; a record it cannot send ends the exchange there, with its
+    // own box.
+    net->Config().SendDbUpdate(std::move(edited));
+    return;
+  }
+  edited.Wipe();
+  m_dlg.Status().PostStatus(kStatusSetupNotSent, kSetupConnectionOrRightGone);
+  EndWithoutUpdate();
+}
+
+void CMainSetup::EndWithoutUpdate() {
+  if (CScreenNet* net = m_dlg.Connection()) {
+    net->Config().DropEditedRecord();
+    net->Config().ClearDbRequest();
+  }
 }
 
 void CMainSetup::ResendConfigRecord() {

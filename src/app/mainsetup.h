@@ -1,19 +1,21 @@
 #pragma once
 // The main window's side of the recorder's configuration exchange: RSetup
 // asks for the record behind the rights gate; the record that arrives
-// (WM_DB_INFO_ACK) is copied into this buffer and the setup frame runs over
-// it while the account keeps the setup right; OK sends it back while the
-// connection and the right are still there, anything else ends the
-// exchange. The buffer is wiped when the frame is done. The status box
-// resends a refused record or ends the exchange through here. The main
-// window owns it.
+// (WM_DB_INFO_ACK) moves from the connection into the setup frame, which
+// runs over it while the account keeps the setup right. The frame's OK
+// hands the edited record back, and it goes on to the connection while the
+// connection and the right are still there; anything else ends the
+// exchange. The record is one ConfigRecord all the way, moved and never
+// copied: it holds passwords, and whatever path ends its use wipes it. The
+// status box resends a refused record or ends the exchange through here.
+// The main window owns it.
 //
 // User-interface thread only.
-#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "config/configrecord.h"
 #include "net/recorderwindow.h"
 #include "setup/frame/remotesetup.h"
 
@@ -39,10 +41,9 @@ class CMainSetup {
   // end when the record will not go again.
   void ResendConfigRecord();
   void DropConfigRecord();
-  // The frame over `configBuf`, of which `length` bytes came from the
-  // recorder (the fields past them are read-only).
-  using FrameFactory = std::function<std::unique_ptr<CRemoteSetupDlg>(IRecorderWindowOwner*, uint8_t* configBuf,
-                                                                      uint8_t alpha, size_t length)>;
+  // The frame over `record` (fields past its end are read-only).
+  using FrameFactory = std::function<std::unique_ptr<CRemoteSetupDlg>(IRecorderWindowOwner*, ConfigRecord record,
+                                                                      uint8_t alpha)>;
   // Tests put their own frame in place of the setup frame.
   void SetFrameFactory(FrameFactory f) { m_frameFactory = std::move(f); }
   bool FrameOpen() const { return m_pFrame != nullptr; }
@@ -50,9 +51,16 @@ class CMainSetup {
  private:
   // Whether the connection's account may still use the setup frame.
   bool StillAllowed() const;
+  // Runs the setup frame over `record`; after IDOK `edited` holds the
+  // record the frame gave back.
+  int RunFrame(ConfigRecord record, ConfigRecord& edited);
+  // OK: the edited record goes to the recorder, unless the connection or
+  // the setup right went while the frame ran.
+  void SendEditedRecord(ConfigRecord&& edited);
+  // The exchange ends without an update: nothing of the record is kept.
+  void EndWithoutUpdate();
 
   CMainDlg& m_dlg;
-  uint8_t m_configBuf[kConfigRecordMax] = {};
   FrameFactory m_frameFactory;
   CRemoteSetupDlg* m_pFrame = nullptr;  // while the setup frame runs
 };

@@ -19,7 +19,9 @@
 // Secrets (account and mail passwords) never leave the record through traces,
 // logs or dumps: the only dump is `RedactedHex`, which masks them. Every copy
 // of the record wipes its bytes when it is destroyed, and `Wipe` does so at
-// once.
+// once; an assignment wipes what the record held before, and a record moved
+// from is left empty (its bytes went with the move, none were copied). The
+// bytes `Store` returns are a copy the caller wipes (`WipeBytes`).
 //
 // Not thread-safe: one record belongs to one thread at a time (the
 // user-interface thread while the setup frame edits it).
@@ -35,7 +37,7 @@
 
 namespace vidarc {
 
-// The main window keeps at most this many bytes of a record; what the
+// The pages see and edit at most this many bytes of a record; what the
 // recorder sends beyond it travels back untouched.
 constexpr size_t kConfigRecordMax = 0xFC00;
 

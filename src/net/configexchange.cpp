@@ -4,13 +4,12 @@
 // The receive thread collects DB_INFO_ACK and checks its CRC-32; a record
 // that holds is staged under m_csDb and the main window is told. The main
 // window takes it on its own thread when no setup frame is open, so the
-// buffer a frame edits is never written behind its back; the record taken
-// is the one whose length and tail go back with DB_UPDATE_REQ.
-#include <algorithm>
+// record a frame edits is never written behind its back; the frame's OK
+// hands the same record, edited, back to SendDbUpdate.
 #include <chrono>
 #include <cstring>
-#include <span>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "net/noticerules.h"
@@ -82,7 +81,7 @@ void CConfigExchange::SendDbInit() {
 
 size_t CConfigExchange::EditedRecordLength() const {
   std::lock_guard<std::mutex> g(m_csDb);
-  return m_editRecord.Length();
+  return m_editLength;
 }
 
 void CConfigExchange::SendDbInfoRequest() {
@@ -132,41 +131,50 @@ bool CConfigExchange::RecvFn_DbInfoAck(const NetHeader& h) {
   return true;
 }
 
-bool CConfigExchange::TakeConfigRecord(uint8_t* configBuf) {
-  {
-    std::lock_guard<std::mutex> g(m_csDb);
-    if (!m_bRecordStaged) return false;
-    m_bRecordStaged = false;
-    m_editRecord = std::move(m_stagedRecord);
-    m_stagedRecord.Wipe();
-    m_editRecord.ReadBytes(0, std::span<uint8_t>(configBuf, kConfigRecordMax));
-  }
+bool CConfigExchange::TakeConfigRecord(ConfigRecord& record) {
+  std::lock_guard<std::mutex> g(m_csDb);
+  if (!m_bRecordStaged) return false;
+  m_bRecordStaged = false;
+  // A record kept to go again will not: a newer one is being edited.
+  m_editRecord.Wipe();
+  record = std::move(m_stagedRecord);
+  m_editLength = record.Length();
   return true;
 }
 
 void CConfigExchange::DropEditedRecord() {
   std::lock_guard<std::mutex> g(m_csDb);
   m_editRecord.Wipe();
+  m_editLength = 0;
 }
 
-bool CConfigExchange::SendDbUpdate(const uint8_t* configBuf) {
+bool CConfigExchange::SendDbUpdate(ConfigRecord&& edited) {
+  {
+    std::lock_guard<std::mutex> g(m_csDb);
+    m_editRecord = std::move(edited);
+    m_editLength = m_editRecord.Length();
+  }
+  return SendKeptRecord();
+}
+
+bool CConfigExchange::ResendDbUpdate() {
+  // Only this thread marks the exchange pending; the send does, once its
+  // answer's wait has started.
+  if (m_bDbRequestPending) return false;
+  return SendKeptRecord();
+}
+
+bool CConfigExchange::SendKeptRecord() {
   std::vector<uint8_t> out;
   size_t length;
   {
     std::lock_guard<std::mutex> g(m_csDb);
     length = m_editRecord.Length();
     if (length > 0 && length + 4 <= kMaxPayload) {
-      if (configBuf) {
-        // The edited bytes in front, the part the main window does not
-        // keep as it came; kept so that a refused record can go again.
-        std::vector<uint8_t> whole = m_editRecord.Store();
-        std::memcpy(whole.data(), configBuf, std::min(length, kConfigRecordMax));
-        m_editRecord.Load(whole.data(), whole.size());
-        WipeBytes(whole);
-      }
       out = m_editRecord.StorePayload();
     } else {
       m_editRecord.Wipe();
+      m_editLength = 0;
     }
   }
   if (out.empty()) {
@@ -189,13 +197,6 @@ bool CConfigExchange::SendDbUpdate(const uint8_t* configBuf) {
     DropEditedRecord();
   }
   return sent;
-}
-
-bool CConfigExchange::ResendDbUpdate() {
-  // Only this thread marks the exchange pending; the send does, once its
-  // answer's wait has started.
-  if (m_bDbRequestPending) return false;
-  return SendDbUpdate(nullptr);
 }
 
 bool CConfigExchange::RecvFn_DbInfoNack(const NetHeader& h) {

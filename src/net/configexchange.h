@@ -11,8 +11,9 @@
 // ends a newer request, reports a save the operator was told did not
 // happen, or touches the record a newer frame edits. The receive
 // thread collects the record and stages it when its CRC-32 holds; the main
-// window takes it on its own thread, so the buffer a frame edits is never
-// written behind its back.
+// window takes it on its own thread, so the record a frame edits is never
+// written behind its back. The record travels as one ConfigRecord, moved
+// from here to the frame and back, never copied: it holds passwords.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -53,19 +54,19 @@ class CConfigExchange {
   // ---- The configuration record (user-interface thread) ----
   // The receive thread stages a record whose CRC-32 matched and posts
   // WM_DB_INFO_ACK; the main window takes it when no setup frame is open:
-  // its first bytes go to `configBuf` (kConfigRecordMax bytes, zero past
-  // the record), and the whole record becomes the one being edited. False
-  // when none is staged.
-  bool TakeConfigRecord(uint8_t* configBuf);
-  // Length of the record being edited (0: none).
+  // the whole record moves into `record` (nothing of it stays here) and is
+  // the one being edited from then on. A record kept to go again is wiped:
+  // it will not. False when none is staged.
+  bool TakeConfigRecord(ConfigRecord& record);
+  // Length of the record being edited, or of the one kept to go again
+  // (0: none).
   size_t EditedRecordLength() const;
-  // Sends the edited record back (DB_UPDATE_REQ): `configBuf` followed by
-  // the part of the record the main window does not keep, with a new
-  // CRC-32; the record sent is the one kept from then on, and the caller's
-  // buffer may be wiped. The exchange stays pending until the recorder
-  // answers; a record too long for one message is not sent (kind 24 code 1)
-  // and ends it, and so does a failed send.
-  bool SendDbUpdate(const uint8_t* configBuf);
+  // Sends the edited record back (DB_UPDATE_REQ) with a new CRC-32; the
+  // record moves in and is kept so that a refused one can go again. The
+  // exchange stays pending until the recorder answers; a record too long
+  // for one message is not sent (kind 24 code 1) and ends it, and so does a
+  // failed send.
+  bool SendDbUpdate(ConfigRecord&& edited);
   // The record sent last, again, after the recorder refused it and the
   // operator asked to send it again: only when no other exchange is pending.
   bool ResendDbUpdate();
@@ -111,20 +112,25 @@ class CConfigExchange {
   // Whether an answer to `request` is the one awaited; a late or unasked
   // one is traced as `what` and dropped.
   bool TakeAnswer(DbRequest request, const char* what);
+  // Sends the record kept in m_editRecord (DB_UPDATE_REQ).
+  bool SendKeptRecord();
 
   INetLink& m_link;
   INetOwner* m_owner;
   std::atomic<bool> m_bDbRequestPending{false};
   // The fragments of DB_INFO_ACK (receive thread), the checked record
-  // staged for the main window, the relay block and the record being
-  // edited or sent (under m_csDb: the recorder's acceptance wipes it on the
-  // receive thread).
+  // staged for the main window, the relay block, the record sent (kept
+  // while a refusal may send it again) and the length of the record being
+  // edited or kept (under m_csDb: the recorder's acceptance wipes the
+  // record on the receive thread). While a frame edits the record, only its
+  // length is here.
   CCollector m_DbBuf;
   CAnswerWatch m_dbAnswer{kDbAnswerLimitMs};
   mutable std::mutex m_csDb;
   ConfigRecord m_stagedRecord;
   bool m_bRecordStaged = false;
   ConfigRecord m_editRecord;
+  size_t m_editLength = 0;
   uint8_t m_DbUpdatable[kDbUpdatableSize] = {};
   std::atomic<uint8_t> m_nRelayState{0};
 };

@@ -39,15 +39,24 @@ using testutil::Pump;
 
 namespace {
 
-// A setup frame that runs `edit` over the record while it is "open" and
-// answers with `result`.
+// A setup frame that runs `edit` over the record's bytes while it is "open"
+// and ends with OK or Cancel as `result` says.
 class TestFrame : public CRemoteSetupDlg {
  public:
-  TestFrame(IRecorderWindowOwner* owner, uint8_t* buf, uint8_t alpha, size_t length, int result,
+  TestFrame(IRecorderWindowOwner* owner, ConfigRecord record, uint8_t alpha, int result,
             std::function<void(uint8_t*)> edit)
-      : CRemoteSetupDlg(owner, buf, alpha, length), m_result(result), m_edit(std::move(edit)) {}
+      : CRemoteSetupDlg(owner, std::move(record), alpha), m_result(result), m_edit(std::move(edit)) {}
   int DoModal() override {
-    if (m_edit) m_edit(Exchange().ConfigBuffer());
+    if (m_edit) {
+      std::vector<uint8_t> bytes = Exchange().Record().Store();
+      m_edit(bytes.data());
+      Exchange().Record().Load(bytes.data(), bytes.size());
+      WipeBytes(bytes);
+    }
+    if (m_result == IDOK)
+      OnOK();
+    else
+      OnCancel();
     return m_result;
   }
 
@@ -75,10 +84,10 @@ class NoticesE2E : public test::RecorderFixture {
     m_sim.live().fps = 2;
   }
   void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {
-    dlg->RemoteSetup().SetFrameFactory([this, result, edit](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha,
-                                                   size_t length) {
+    dlg->RemoteSetup().SetFrameFactory([this, result, edit](IRecorderWindowOwner* o, ConfigRecord record,
+                                                            uint8_t alpha) {
       ++frames;
-      return std::make_unique<TestFrame>(o, buf, alpha, length, result, edit);
+      return std::make_unique<TestFrame>(o, std::move(record), alpha, result, edit);
     });
   }
   bool Idle() {
@@ -458,6 +467,34 @@ TEST_F(SetupFrameE2E, ALateAcceptanceLeavesTheNewerFrameAndItsExchangeAlone) {
   EXPECT_EQ((std::vector<QString>{ResText(5087), ResText(5076)}), boxLines)
       << "one \"saved\", for the update that was answered in time";
   EXPECT_EQ(0u, net->Config().EditedRecordLength());
+}
+
+// A record longer than what the pages see goes through the real frame and
+// back whole: OK by mouse on an untouched frame sends it byte for byte, the
+// bytes past what the pages edit too, in one message.
+TEST_F(SetupFrameE2E, ARecordLongerThanThePagesSeeGoesBackWhole) {
+  std::vector<uint8_t> record = sim::DefaultRecord();
+  const size_t shown = record.size();
+  record.resize(65000);  // 65,004 bytes with the CRC: one message still carries it
+  for (size_t i = shown; i < record.size(); ++i) record[i] = uint8_t(i * 13 + i / 241);
+  m_sim.config().SetRecord(record);
+  m_sim.config().SetFragmentSize(8000);
+  onFrame = [](CRemoteSetupDlg* frame) {
+    QTest::mouseClick(&frame->m_btnOK, Qt::LeftButton);
+    return true;
+  };
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  Click(IDC_RSETUP);
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
+  ASSERT_TRUE(Idle());
+  EXPECT_EQ(1, frames);
+  const auto up = m_sim.MessagesOf(DB_UPDATE_REQ);
+  ASSERT_EQ(1u, up.size());
+  ASSERT_EQ(65004u, up[0].payload.size());
+  EXPECT_EQ(ZlibCrc(up[0].payload.data() + 4, 65000), GetBE32(up[0].payload.data()));
+  EXPECT_TRUE(std::equal(record.begin(), record.end(), up[0].payload.begin() + 4));
+  EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength()) << "the accepted record is not kept";
 }
 
 TEST_F(NoticesE2E, ASecondRecordWhileTheFrameIsOpenChangesNothing) {

@@ -30,6 +30,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "app/mainsetup.h"
 #include "config_sim.h"
@@ -198,10 +199,12 @@ class SecretsE2E : public test::RecorderFixture {
       ::waitpid(m_pid, &status, 0);
     }
   }
-  // The frame answers OK or Cancel as soon as it shows (after m_onFrame,
-  // when set, has worked its pages); status boxes are noted and closed.
+  // The frame answers OK or Cancel as soon as it shows (after counting the
+  // markers' copies then in memory, when asked to, and after m_onFrame, when
+  // set, has worked its pages); status boxes are noted and closed.
   bool OnDialog(QDialog* d) override {
     if (auto* frame = qobject_cast<CRemoteSetupDlg*>(d)) {
+      if (m_countWhileOpen) m_copiesWhileOpen = {CopiesInMemory(kMailMarker), CopiesInMemory(kPasswordMarker)};
       if (m_onFrame) m_onFrame(frame);
       (m_frameOk ? frame->m_btnOK : frame->m_btnCancel).click();
       ++m_frames;
@@ -239,6 +242,8 @@ class SecretsE2E : public test::RecorderFixture {
   bool m_frameOk = true;
   std::function<void(CRemoteSetupDlg*)> m_onFrame;
   int m_frames = 0;
+  bool m_countWhileOpen = false;
+  std::pair<int, int> m_copiesWhileOpen{-1, -1};  // mail text, password
   std::vector<QString> m_boxes;
 };
 
@@ -250,8 +255,12 @@ TEST_F(SecretsE2E, NoCopyOfTheRecordsSecretsStaysAfterTheExchangeOrTheSession) {
   LogInToTheProgram();
   ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); }, 20000));
 
-  // OK, and the recorder accepts the record.
+  // OK, and the recorder accepts the record. While the frame runs, its
+  // record is the one copy of the record there is.
+  m_countWhileOpen = true;
   Setup(true);
+  m_countWhileOpen = false;
+  EXPECT_EQ((std::pair{1, 1}), m_copiesWhileOpen) << "copies of the mail text and the password while the frame runs";
   ASSERT_TRUE(Pump([&] { return std::find(m_boxes.begin(), m_boxes.end(), ResText(5076)) != m_boxes.end(); }));
   EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength());
   EXPECT_EQ(0, CopiesInMemory(kMailMarker)) << "after OK and the recorder's acceptance";

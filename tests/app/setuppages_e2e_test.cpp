@@ -56,8 +56,8 @@ using Bytes = std::vector<uint8_t>;
 class DrivenFrame : public CRemoteSetupDlg {
  public:
   using Drive = std::function<bool(DrivenFrame&)>;  // true: OK
-  DrivenFrame(IRecorderWindowOwner* owner, uint8_t* buf, uint8_t alpha, size_t length, Drive drive)
-      : CRemoteSetupDlg(owner, buf, alpha, length), m_drive(std::move(drive)) {}
+  DrivenFrame(IRecorderWindowOwner* owner, ConfigRecord record, uint8_t alpha, Drive drive)
+      : CRemoteSetupDlg(owner, std::move(record), alpha), m_drive(std::move(drive)) {}
   int DoModal() override {
     OnInitDialog();
     show();
@@ -118,8 +118,8 @@ class SetupPagesE2E : public test::RecorderFixture {
   }
   // RSetup with `drive` working the frame; waits for the exchange to end.
   void Setup(DrivenFrame::Drive drive) {
-    dlg->RemoteSetup().SetFrameFactory([drive](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha, size_t length) {
-      return std::make_unique<DrivenFrame>(o, buf, alpha, length, drive);
+    dlg->RemoteSetup().SetFrameFactory([drive](IRecorderWindowOwner* o, ConfigRecord record, uint8_t alpha) {
+      return std::make_unique<DrivenFrame>(o, std::move(record), alpha, drive);
     });
     const size_t asked = m_sim.MessagesOf(DB_INFO_REQ).size();
     Click(IDC_RSETUP);

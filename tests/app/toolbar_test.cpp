@@ -208,8 +208,8 @@ TEST_F(Toolbar, SetupRequestEndsWithTheRecordersAnswer) {
     SCOPED_TRACE(refused ? "refused" : "answered");
     if (refused)
       m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim& r, const sim::Message&) { r.SendReason(DB48_INFO_NACK, 2); });
-    dlg->RemoteSetup().SetFrameFactory([](IRecorderWindowOwner* o, uint8_t* buf, uint8_t alpha, size_t length) {
-      return std::make_unique<CancelledFrame>(o, buf, alpha, length);
+    dlg->RemoteSetup().SetFrameFactory([](IRecorderWindowOwner* o, ConfigRecord record, uint8_t alpha) {
+      return std::make_unique<CancelledFrame>(o, std::move(record), alpha);
     });
     LogIn();
     ASSERT_TRUE(LoggedIn());

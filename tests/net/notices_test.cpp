@@ -597,6 +597,13 @@ Bytes PatternRecord(size_t n) {
   return r;
 }
 
+// Byte `at` of the record inverted, as an edit on a page changes it.
+void Flip(ConfigRecord& record, size_t at) {
+  Bytes bytes = record.Store();
+  bytes[at] ^= 0xFF;
+  record.Load(bytes.data(), bytes.size());
+}
+
 TEST_F(Notices, ARecordInFragmentsGoesBackEditedWithANewCrc) {
   const Bytes record = PatternRecord(29996);  // 30,000 bytes with the CRC
   net->Config().SendDbInfoRequest();
@@ -610,13 +617,12 @@ TEST_F(Notices, ARecordInFragmentsGoesBackEditedWithANewCrc) {
   ASSERT_TRUE(testutil::Pump([&] { return owner.Posts(WM_DB_INFO_ACK).size() == 1; }));
   EXPECT_TRUE(net->Session().IsDbRequestPending()) << "the record is with the main window";
 
-  std::vector<uint8_t> buf(0xFC00, 0xEE);
-  ASSERT_TRUE(net->Config().TakeConfigRecord(buf.data()));
-  EXPECT_FALSE(net->Config().TakeConfigRecord(buf.data())) << "taken once";
-  EXPECT_TRUE(std::equal(record.begin(), record.end(), buf.begin()));
-  EXPECT_EQ(0, buf[29996]) << "nothing of an earlier record is left past it";
-  buf[100] ^= 0xFF;
-  ASSERT_TRUE(net->Config().SendDbUpdate(buf.data()));
+  ConfigRecord taken, again;
+  ASSERT_TRUE(net->Config().TakeConfigRecord(taken));
+  EXPECT_FALSE(net->Config().TakeConfigRecord(again)) << "taken once";
+  EXPECT_EQ(record, taken.Store()) << "the record as it came, and nothing past it";
+  Flip(taken, 100);
+  ASSERT_TRUE(net->Config().SendDbUpdate(std::move(taken)));
   const RecorderReply up = Sent();
   ASSERT_EQ(DB_UPDATE_REQ, up.header.Command());
   ASSERT_EQ(30000u, up.payload.size());
@@ -639,11 +645,11 @@ TEST_F(Notices, ARecordTooLongForOneMessageIsNotSentBack) {
   ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
   Feed(InfoFragments(ConfigPayload(record), 35000));
   ASSERT_TRUE(Read(2));
-  std::vector<uint8_t> buf(0xFC00);
-  ASSERT_TRUE(net->Config().TakeConfigRecord(buf.data()));
-  EXPECT_TRUE(std::equal(buf.begin(), buf.end(), record.begin())) << "the first 64,512 bytes are kept";
+  ConfigRecord taken;
+  ASSERT_TRUE(net->Config().TakeConfigRecord(taken));
+  EXPECT_EQ(record, taken.Store()) << "the whole record is handed over, the bytes past 64,512 too";
   EXPECT_EQ(69996u, net->Config().EditedRecordLength());
-  EXPECT_FALSE(net->Config().SendDbUpdate(buf.data()));
+  EXPECT_FALSE(net->Config().SendDbUpdate(std::move(taken)));
   EXPECT_TRUE(NothingSent());
   EXPECT_FALSE(net->Session().IsDbRequestPending());
   ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
@@ -670,8 +676,8 @@ TEST_F(Notices, DamagedOrRefusedRecordsEndTheExchange) {
     Feed(c.messages);
     ASSERT_TRUE(Read(c.reads));
     EXPECT_FALSE(net->Session().IsDbRequestPending());
-    std::vector<uint8_t> buf(0xFC00);
-    EXPECT_FALSE(net->Config().TakeConfigRecord(buf.data()));
+    ConfigRecord taken;
+    EXPECT_FALSE(net->Config().TakeConfigRecord(taken));
     if (c.status.first >= 0) {
       ASSERT_TRUE(testutil::Pump([&] { return !owner.Statuses().empty(); }));
       EXPECT_EQ(owner.Statuses().back(), c.status);
@@ -683,8 +689,8 @@ TEST_F(Notices, DamagedOrRefusedRecordsEndTheExchange) {
   ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
   Feed(InfoFragments(ConfigPayload(PatternRecord(800)), 300));
   ASSERT_TRUE(Read(3));
-  std::vector<uint8_t> buf(0xFC00);
-  EXPECT_TRUE(net->Config().TakeConfigRecord(buf.data()));
+  ConfigRecord taken;
+  EXPECT_TRUE(net->Config().TakeConfigRecord(taken));
   EXPECT_EQ(800u, net->Config().EditedRecordLength());
 }
 
@@ -693,13 +699,12 @@ TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
   ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
   Feed(InfoFragments(ConfigPayload(PatternRecord(1000)), 2000));
   ASSERT_TRUE(Read(1));
-  std::vector<uint8_t> buf(0xFC00);
-  ASSERT_TRUE(net->Config().TakeConfigRecord(buf.data()));
-  buf[7] ^= 0xFF;
-  ASSERT_TRUE(net->Config().SendDbUpdate(buf.data()));
+  ConfigRecord taken;
+  ASSERT_TRUE(net->Config().TakeConfigRecord(taken));
+  Flip(taken, 7);
+  ASSERT_TRUE(net->Config().SendDbUpdate(std::move(taken)));
   const RecorderReply first = Sent();
   ASSERT_EQ(DB_UPDATE_REQ, first.header.Command());
-  std::fill(buf.begin(), buf.end(), 0);  // the main window wipes its buffer once it is sent
   EXPECT_FALSE(net->Config().ResendDbUpdate()) << "still waiting for the answer";
   Feed(Message(DB_UPDATE_NACK, Word(81)));
   ASSERT_TRUE(Read(1));
@@ -711,7 +716,7 @@ TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
   const RecorderReply again = Sent();
   ASSERT_EQ(DB_UPDATE_REQ, again.header.Command());
   EXPECT_EQ(1004u, again.payload.size());
-  EXPECT_EQ(first.payload, again.payload) << "the edited record goes again, not the wiped buffer";
+  EXPECT_EQ(first.payload, again.payload) << "the edited record goes again";
   // Refused again, and the operator does not send it: nothing is kept.
   Feed(Message(DB_UPDATE_NACK, Word(81)));
   ASSERT_TRUE(Read(1));
@@ -726,14 +731,14 @@ TEST_F(Notices, ARefusedRecordIsSentAgainOnlyWhenNothingElseWaits) {
 // "did not answer"), and leaves the record a newer frame edits. The update
 // that gave up has had its record wiped.
 TEST_F(Notices, ALateAnswerIsTakenForNoNewerRequest) {
-  std::vector<uint8_t> buf(0xFC00);
+  ConfigRecord taken;
   // A record asked for, answered and taken, as the frame takes it.
   auto askRecord = [&](size_t n) {
     net->Config().SendDbInfoRequest();
     ASSERT_EQ(DB_INFO_REQ, Sent().header.Command());
     Feed(InfoFragments(ConfigPayload(PatternRecord(n)), 60000));
     ASSERT_TRUE(Read(1));
-    ASSERT_TRUE(net->Config().TakeConfigRecord(buf.data()));
+    ASSERT_TRUE(net->Config().TakeConfigRecord(taken));
   };
   // 'U' an update, 'R' the relay block, 'I' a record request still waiting,
   // 'F' a record taken by a frame that is still open.
@@ -741,7 +746,7 @@ TEST_F(Notices, ALateAnswerIsTakenForNoNewerRequest) {
     switch (request) {
       case 'U':
         askRecord(5000);
-        ASSERT_TRUE(net->Config().SendDbUpdate(buf.data()));
+        ASSERT_TRUE(net->Config().SendDbUpdate(std::move(taken)));
         ASSERT_EQ(DB_UPDATE_REQ, Sent().header.Command());
         break;
       case 'R':
@@ -791,13 +796,14 @@ TEST_F(Notices, ALateAnswerIsTakenForNoNewerRequest) {
     ASSERT_TRUE(Read(1));
     EXPECT_TRUE(net->Session().IsDbRequestPending()) << "the newer request still waits";
     EXPECT_EQ(edited, net->Config().EditedRecordLength()) << "the newer record stays";
-    EXPECT_FALSE(net->Config().TakeConfigRecord(buf.data())) << "no late record is handed over";
+    ConfigRecord late;
+    EXPECT_FALSE(net->Config().TakeConfigRecord(late)) << "no late record is handed over";
 
     // The newer request's own answer is taken, and is all that is said.
     std::vector<std::pair<int, int>> said;
     switch (c.newer) {
       case 'F':
-        ASSERT_TRUE(net->Config().SendDbUpdate(buf.data()));
+        ASSERT_TRUE(net->Config().SendDbUpdate(std::move(taken)));
         ASSERT_EQ(DB_UPDATE_REQ, Sent().header.Command());
         [[fallthrough]];
       case 'U':
@@ -815,7 +821,7 @@ TEST_F(Notices, ALateAnswerIsTakenForNoNewerRequest) {
     EXPECT_FALSE(c.newer != 'I' && net->Session().IsDbRequestPending()) << "the newer answer ends its request";
     if (c.newer == 'I') {
       ASSERT_TRUE(testutil::Pump([&] { return owner.Posts(WM_DB_INFO_ACK).size() == 1; }));
-      EXPECT_TRUE(net->Config().TakeConfigRecord(buf.data()));
+      EXPECT_TRUE(net->Config().TakeConfigRecord(taken));
       EXPECT_EQ(900u, net->Config().EditedRecordLength());
       net->Config().DropEditedRecord();
       net->Config().ClearDbRequest();

@@ -18,11 +18,16 @@ std::vector<uint8_t> FixtureBytes(const std::string& name) {
   return bytes;
 }
 
-ConfigRecord FixtureRecord(const std::string& name) {
-  const std::vector<uint8_t> bytes = FixtureBytes(name);
+ConfigRecord FixtureRecord(const std::string& name) { return RecordOf(FixtureBytes(name)); }
+
+ConfigRecord RecordOf(const std::vector<uint8_t>& bytes) {
   ConfigRecord r;
   r.Load(bytes.data(), bytes.size());
   return r;
+}
+
+std::map<size_t, uint8_t> ChangedBytes(const std::vector<uint8_t>& before, const ConfigRecord& after) {
+  return ChangedBytes(before, after.Store());
 }
 
 std::map<size_t, uint8_t> ChangedBytes(const std::vector<uint8_t>& before, const std::vector<uint8_t>& after) {

@@ -40,9 +40,7 @@ class PageWindows : public ::testing::Test {
     if (length) original.resize(length);
     owner.session.channelCount = channels;
     owner.session.productNumber = product;
-    buf.assign(kConfigRecordMax, 0);
-    std::copy(original.begin(), original.end(), buf.begin());
-    dlg = std::make_unique<CRemoteSetupDlg>(&owner, buf.data(), 255, original.size());
+    dlg = std::make_unique<CRemoteSetupDlg>(&owner, test::RecordOf(original), 255);
     dlg->OnInitDialog();
     dlg->show();
     QCoreApplication::processEvents();
@@ -117,7 +115,7 @@ class PageWindows : public ::testing::Test {
   }
 
   test::FakeOwner owner;
-  Bytes original, buf;
+  Bytes original;
   std::unique_ptr<CRemoteSetupDlg> dlg;
   static inline int boxesSeen = 0;
 };

@@ -106,9 +106,7 @@ class RemoteSetup : public ::testing::Test {
   void TearDown() override { dlg.reset(); }
 
   CRemoteSetupDlg& Open(const Bytes& record, bool probe = true) {
-    buf.assign(kConfigRecordMax, 0xEE);
-    std::copy_n(record.begin(), std::min(record.size(), buf.size()), buf.begin());
-    dlg = std::make_unique<CRemoteSetupDlg>(&owner, buf.data(), 230, record.size());
+    dlg = std::make_unique<CRemoteSetupDlg>(&owner, test::RecordOf(record), 230);
     if (probe) dlg->SetPageFactory(&ProbeFactory);
     dlg->OnInitDialog();
     dlg->show();
@@ -131,7 +129,6 @@ class RemoteSetup : public ::testing::Test {
   }
 
   FakeOwner owner;
-  Bytes buf;
   std::unique_ptr<CRemoteSetupDlg> dlg;
 };
 
@@ -299,9 +296,10 @@ TEST_F(RemoteSetup, UntouchedOkGivesBackTheRecordByteForByte) {
     Click(&d.m_btnOK);
     Finished();
     ASSERT_EQ(d.result(), IDOK);
-    const Bytes kept(record.begin(), record.begin() + long(std::min(record.size(), kConfigRecordMax)));
-    EXPECT_EQ(d.Exchange().RecordToSend(), kept);
-    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), buf.begin()));
+    // The whole record, the bytes past what the pages edit too, is handed
+    // back, and the frame keeps nothing of it.
+    EXPECT_EQ(d.TakeEditedRecord().Store(), record);
+    EXPECT_EQ(0u, d.Exchange().RecordToSend().Length());
     dlg.reset();
   }
 }
@@ -321,9 +319,9 @@ TEST_F(RemoteSetup, ClosePathsWithAPopupOpenSendNothing) {
     if (path == 2) owner.sink->PostClose();  // the connection asks it to close
     Finished();
     EXPECT_EQ(d.result(), IDCANCEL);
-    EXPECT_TRUE(d.Exchange().RecordToSend().empty());
+    EXPECT_EQ(0u, d.Exchange().RecordToSend().Length());
     EXPECT_TRUE(ProbePage::numberResults.empty()) << "a cancelled frame delivers nothing";
-    EXPECT_TRUE(std::equal(original.begin(), original.end(), buf.begin()));
+    EXPECT_EQ(0u, d.TakeEditedRecord().Length()) << "a cancelled frame hands nothing back";
     dlg.reset();
   }
 }
@@ -338,7 +336,7 @@ TEST_F(RemoteSetup, ReturnEscapeAndAltF4EndNothing) {
   }
   QCoreApplication::processEvents();
   EXPECT_TRUE(d.isVisible());
-  EXPECT_TRUE(d.Exchange().RecordToSend().empty());
+  EXPECT_EQ(0u, d.Exchange().RecordToSend().Length());
 }
 
 TEST_F(RemoteSetup, OpenPopupsDeliverBeforeOkPageAndTabChanges) {
@@ -354,7 +352,7 @@ TEST_F(RemoteSetup, OpenPopupsDeliverBeforeOkPageAndTabChanges) {
     Click(&d.m_btnOK);
     Finished();
     EXPECT_EQ(ProbePage::numberResults, (std::vector<std::pair<int, int>>{{1, 1}}));
-    EXPECT_EQ(d.Exchange().RecordToSend()[73], 1);
+    EXPECT_EQ(d.Exchange().RecordToSend().Store()[73], 1);
     dlg.reset();
   }
   // A page change with the slider box open: moved, delivered, then the page goes.
@@ -461,12 +459,10 @@ TEST_F(RemoteSetup, AnEditSavedWithOkIsWhatTheRecorderServesNextTime) {
     Click(&d.m_btnOK);
     Finished();
     ASSERT_EQ(d.result(), IDOK);
-    ConfigRecord sent;
-    sent.Load(d.Exchange().RecordToSend().data(), d.Exchange().RecordToSend().size());
-    update = sent.StorePayload();
+    update = d.Exchange().RecordToSend().StorePayload();
     EXPECT_EQ(GetBE32(update.data()), uint32_t(crc32(0, update.data() + 4, uInt(update.size() - 4))));
     d.Exchange().WipeRecordToSend();
-    EXPECT_TRUE(d.Exchange().RecordToSend().empty());
+    EXPECT_EQ(0u, d.Exchange().RecordToSend().Length());
   }
   {
     test::RawClient c(s.Port());

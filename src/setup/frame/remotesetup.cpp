@@ -27,8 +27,7 @@ void SetUpOkCancel(CSkinTextButton& b, uint32_t text) {
 
 }  // namespace
 
-CRemoteSetupDlg::CRemoteSetupDlg(IRecorderWindowOwner* owner, uint8_t* configBuf, uint8_t alpha, size_t length,
-                                 QWidget* parent)
+CRemoteSetupDlg::CRemoteSetupDlg(IRecorderWindowOwner* owner, ConfigRecord record, uint8_t alpha, QWidget* parent)
     : CSkinDialog(parent),
       m_pRecord(nullptr),
       m_btnOK(this, IDOK),
@@ -36,7 +35,7 @@ CRemoteSetupDlg::CRemoteSetupDlg(IRecorderWindowOwner* owner, uint8_t* configBuf
       m_btnClose(this, IDC_SETUP_CLOSE),
       m_pOwner(owner),
       m_byAlpha(alpha),
-      m_exchange(owner, GetSafeHwnd(), configBuf, length) {
+      m_exchange(owner, GetSafeHwnd(), std::move(record)) {
   m_pRecord = &m_exchange.Record();
   m_byVerMajor = m_exchange.Record().Version().major;
   m_byVerMinor = m_exchange.Record().Version().minor;
@@ -178,7 +177,6 @@ void CRemoteSetupDlg::OnOK() {
   // Values on an open slider box or number entry are applied first.
   ClosePopups();
   DestroyOtherPages(nullptr);
-  m_exchange.StoreRecord();
   EndFrame(IDOK);
 }
 

@@ -5,13 +5,13 @@
 // page and at most one of three popups (pick list, slider box, number
 // entry), each kept in one slot of the frame's slot table (setupslots.h).
 //
-// The frame edits its own ConfigRecord, loaded from the bytes it is given;
-// only OK yields the bytes to send (RecordToSend, and the caller's buffer
-// rewritten with them). Cancel, Close and WM_CLOSE (the connection asks the
-// frame to close through its reply sink) end it without anything to send.
-// Return, Escape and Alt+F4 end nothing. The record holds passwords: the
-// frame's copy is wiped when the frame goes. The record, the bytes to send
-// and the replies' queue are the frame's exchange (CSetupExchange,
+// The frame edits the ConfigRecord it is handed; only OK gives it back, for
+// the caller to take (TakeEditedRecord) and send. Cancel, Close and WM_CLOSE
+// (the connection asks the frame to close through its reply sink) end it
+// without anything to send. Return, Escape and Alt+F4 end nothing. The
+// record holds passwords: it is moved, never copied, and what the frame
+// still holds is wiped when the frame goes. The record, the one to send and
+// the replies' queue are the frame's exchange (CSetupExchange,
 // setupexchange.h), which it owns.
 //
 // Popups deliver from an explicit finish step: closing a slider box or a
@@ -128,12 +128,10 @@ class CRemoteSetupDlg : public CSkinDialog {
     int width = 0;
   };
 
-  // `configBuf` holds the record as received, `length` bytes of it (the
-  // client keeps at most kConfigRecordMax); on OK the buffer is rewritten
-  // with the bytes to send. `owner` gives the connection's facts and takes
-  // the frame's reply sink; null works without a recorder.
-  CRemoteSetupDlg(IRecorderWindowOwner* owner, uint8_t* configBuf, uint8_t alpha,
-                  size_t length = kConfigRecordMax, QWidget* parent = nullptr);
+  // `record` is the record as the recorder sent it; fields past its end
+  // are neither shown as values nor written. `owner` gives the connection's
+  // facts and takes the frame's reply sink; null works without a recorder.
+  CRemoteSetupDlg(IRecorderWindowOwner* owner, ConfigRecord record, uint8_t alpha, QWidget* parent = nullptr);
   ~CRemoteSetupDlg() override;
 
   // Where the pages come from: the Display and Event menus' row pages
@@ -147,8 +145,11 @@ class CRemoteSetupDlg : public CSkinDialog {
   virtual int DoModal();
   // The frame's start (DoModal runs it; tests call it to work without a loop).
   void OnInitDialog();
-  // The record edited, the bytes to send after OK and the replies' queue.
+  // The record edited, the one to send after OK and the replies' queue.
   CSetupExchange& Exchange() { return m_exchange; }
+  // Once the frame has ended: the record OK gave back, handed over (empty
+  // after Cancel); the frame keeps nothing of it.
+  ConfigRecord TakeEditedRecord() { return m_exchange.TakeRecordToSend(); }
 
   // ---- Tabs, openers, OK ----
   void OnTab(SetupMenu menu);
@@ -209,7 +210,8 @@ class CRemoteSetupDlg : public CSkinDialog {
   void OnFrameHit(const QPoint& pos);
   void DestroySlot(SetupSlot slot);
   // Ends the frame: pages and popups go without delivering, the record is
-  // wiped, the dialog returns `result`.
+  // kept to be taken after IDOK and wiped otherwise, the dialog returns
+  // `result`.
   void EndFrame(int result);
 
   IRecorderWindowOwner* m_pOwner;

@@ -101,9 +101,7 @@ class RecordPages : public ::testing::Test {
   CRemoteSetupDlg& Open(const Bytes& record) {
     original = record;
     dlg.reset();
-    buf = record;
-    buf.resize(kConfigRecordMax, 0);
-    dlg = std::make_unique<CRemoteSetupDlg>(&owner, buf.data(), 230, record.size());
+    dlg = std::make_unique<CRemoteSetupDlg>(&owner, test::RecordOf(record), 230);
     dlg->AddPageSource(RecordPageSource());
     dlg->OnInitDialog();
     dlg->show();
@@ -129,7 +127,7 @@ class RecordPages : public ::testing::Test {
   }
 
   FakeOwner owner;
-  Bytes original, buf;
+  Bytes original;
   std::unique_ptr<CRemoteSetupDlg> dlg;
 };
 
@@ -393,9 +391,7 @@ TEST_F(RecordPages, MotionRegionEditsTheCameraShownOverItsPicture) {
   GrabbingOwner grabbing;
   grabbing.session.productNumber = 0;
   original = test::FixtureBytes("motion-ntsc");
-  buf = original;
-  buf.resize(kConfigRecordMax, 0);
-  dlg = std::make_unique<CRemoteSetupDlg>(&grabbing, buf.data(), 230, original.size());
+  dlg = std::make_unique<CRemoteSetupDlg>(&grabbing, test::RecordOf(original), 230);
   dlg->AddPageSource(RecordPageSource());
   dlg->OnInitDialog();
   dlg->show();
@@ -517,8 +513,7 @@ class RecordPagesSim : public RecordPages {
     Open(received.Store());
     t.edit(*this);
     EXPECT_EQ(Ok(), t.want);
-    ConfigRecord sent;
-    sent.Load(dlg->Exchange().RecordToSend().data(), dlg->Exchange().RecordToSend().size());
+    const ConfigRecord& sent = dlg->Exchange().RecordToSend();
     const Bytes update = sent.StorePayload();
     ASSERT_GT(update.size(), 4u);
     EXPECT_EQ(GetBE32(update.data()), uint32_t(crc32(0, update.data() + 4, uInt(update.size() - 4))));

@@ -105,9 +105,7 @@ class SystemViews : public ::testing::Test {
 
   CRemoteSetupDlg& Open(const Bytes& record) {
     original = record;
-    buf.assign(kConfigRecordMax, 0);
-    std::copy_n(record.begin(), std::min(record.size(), buf.size()), buf.begin());
-    dlg = std::make_unique<CRemoteSetupDlg>(&owner, buf.data(), 255, record.size());
+    dlg = std::make_unique<CRemoteSetupDlg>(&owner, test::RecordOf(record), 255);
     dlg->AddPageSource(SystemPageSource());
     dlg->OnInitDialog();
     dlg->show();
@@ -133,7 +131,7 @@ class SystemViews : public ::testing::Test {
   Bytes SentOnOk() {
     Click(&dlg->m_btnOK);
     testutil::Pump([&] { return !dlg->isVisible(); });
-    return dlg->Exchange().RecordToSend();
+    return dlg->Exchange().RecordToSend().Store();
   }
   // The recorder that sent `original` takes what OK sent as DB_UPDATE_REQ
   // (its checksum zlib's CRC-32) and shows it to the next connection.
@@ -173,7 +171,7 @@ class SystemViews : public ::testing::Test {
   std::unique_ptr<CMsgPort> main;
   std::vector<std::tuple<UINT, WPARAM, LPARAM>> posts;
   FakeOwner owner;
-  Bytes original, buf;
+  Bytes original;
   std::unique_ptr<CRemoteSetupDlg> dlg;
 };
 
