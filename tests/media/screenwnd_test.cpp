@@ -207,12 +207,43 @@ TEST(PaintDecision, SourceRectangles) {
   EXPECT_TRUE(YuvSourceRect(20, 20).IsEmpty());
 }
 
+// YUV drawing only through a renderer in hardware: the software renderers
+// under every name Mesa gives them count as no OpenGL at all.
+TEST(PaintDecision, YuvDrawingOnlyOnAHardwareRenderer) {
+  const struct {
+    bool works;
+    const char* renderer;
+    bool yuv;
+  } cases[] = {
+      {true, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+      {true, "LLVMPIPE", false},
+      {true, "softpipe", false},
+      {true, "Software Rasterizer", false},
+      {true, "Mesa DRI swrast", false},
+      {true, "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))", false},
+      {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+      {true, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", true},
+      {true, "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", true},
+      {true, "virgl (Intel(R) UHD Graphics 620)", true},
+      {true, "", true},  // unread: nothing changes
+      {false, "", false},
+      {false, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+  };
+  for (const auto& c : cases) {
+    GpuProbe probe;
+    probe.works = c.works;
+    probe.renderer = c.renderer;
+    EXPECT_EQ(YuvDrawingAvailable(probe), c.yuv) << c.renderer << (c.works ? "" : " (no context)");
+  }
+}
+
 class WindowTest : public testing::Test {
  protected:
   WindowTest() : wnd(owner) {}
   void SetUp() override {
     wnd.CreateFrameBuffers(16);
-    // The YUV mode is on after the set-up exactly where OpenGL works.
+    // The YUV mode is on after the set-up exactly where OpenGL works through
+    // a renderer in hardware.
     EXPECT_EQ(wnd.IsYuvMode(), CScreenWnd::OpenGlAvailable());
     wnd.SetDrawMode(false);
     wnd.PlaceWindow(0, 0, 800, 600, 1, 0x969696);

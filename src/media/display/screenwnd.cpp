@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -62,22 +63,32 @@ void CScreenWnd::DestroyWindow() {
   hide();
 }
 
-bool CScreenWnd::OpenGlAvailable() {
-  static const bool available = [] {
-    if (std::getenv("VIDARC_NO_OPENGL")) return false;
-    if (!QGuiApplication::instance()) return false;
+const GpuProbe& CScreenWnd::OpenGlProbe() {
+  static const GpuProbe probe = [] {
+    GpuProbe p;
+    if (std::getenv("VIDARC_NO_OPENGL")) return p;
+    if (!QGuiApplication::instance()) return p;
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return p;
     QOpenGLContext ctx;
-    if (!ctx.create()) return false;
+    if (!ctx.create()) return p;
     QOffscreenSurface surface;
     surface.setFormat(ctx.format());
     surface.create();
-    if (!surface.isValid() || !ctx.makeCurrent(&surface)) return false;
+    if (!surface.isValid() || !ctx.makeCurrent(&surface)) return p;
+    p.works = true;
+    if (const GLubyte* r = ctx.functions()->glGetString(GL_RENDERER)) p.renderer = reinterpret_cast<const char*>(r);
     ctx.doneCurrent();
-    return true;
+    return p;
   }();
-  return available;
+  return probe;
+}
+
+bool CScreenWnd::OpenGlAvailable() {
+  const GpuProbe& probe = OpenGlProbe();
+  // Measurements of the YUV mode on a software renderer ask for it.
+  if (probe.works && std::getenv("VIDARC_YUV_ON_SOFTWARE_GL")) return true;
+  return YuvDrawingAvailable(probe);
 }
 
 bool CScreenWnd::ProbeGpu() { return OpenGlAvailable(); }

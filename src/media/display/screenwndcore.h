@@ -83,6 +83,9 @@ class CScreenCore : public IVideoDisplay {
   // mode is possible.
   void CreateFrameBuffers(int count);
   bool SetDrawMode(bool yuv);
+  // Whether the YUV mode can be had here at all (decided once, at
+  // CreateFrameBuffers).
+  bool YuvAvailable() const { return m_bGpuOk; }
   void IsYuvMode(bool* yuv) const { *yuv = m_bYuvMode; }
   bool IsYuvMode() const { return m_bYuvMode; }
   // IVideoDisplay (decoding threads).
