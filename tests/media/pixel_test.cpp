@@ -162,6 +162,59 @@ TEST(YuvToRgb24, CloseToFfmpegBt601) {
   EXPECT_LE(worst, 5);
 }
 
+// The line conversion straight to 32 bits: every path gives the 16-bit
+// reference's values with an opaque alpha on every pixel of the line, the
+// ones behind the last whole step too, and writes nothing past the line.
+TEST(YuvLineToRgb32, PathsMatchTheReferenceToTheLastPixel) {
+  for (int w : {2, 14, 16, 18, 30, 32, 34, 62, 66, 704, 720}) {
+    const Picture pic(w, 2, uint32_t(w));
+    for (PixelPath path : {PixelPath::kScalar, PixelPath::kSse2, PixelPath::kSsse3, PixelPath::kAvx2}) {
+      std::vector<uint32_t> out(size_t(w) + 1, 0x12345678u);
+      YuvLineToRgb32(pic.y.data(), pic.u.data(), pic.v.data(), out.data(), w, path);
+      int wrong = 0;
+      for (int x = 0; x < w; ++x) {
+        uint8_t bgr[3];
+        RefPixel(pic.y[size_t(x)], pic.u[size_t(x / 2)], pic.v[size_t(x / 2)], bgr);
+        const uint32_t want = 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
+        if (out[size_t(x)] != want && wrong++ == 0)
+          ADD_FAILURE() << "width " << w << " path " << int(path) << " pixel " << x << std::hex << ": " << out[size_t(x)]
+                        << " want " << want;
+      }
+      EXPECT_EQ(wrong, 0) << "width " << w << " path " << int(path);
+      EXPECT_EQ(out[size_t(w)], 0x12345678u) << "width " << w << " path " << int(path);
+    }
+  }
+}
+
+// The same against libswscale's own conversion of a D1 picture to 32-bit
+// BGRA (the byte order of QImage::Format_RGB32 in memory): a swapped plane,
+// channel or chroma line would differ by far more than rounding.
+TEST(YuvLineToRgb32, CloseToLibswscale) {
+  const int w = 704, h = 480;
+  Picture pic(w, h, 23);
+  for (auto& b : pic.y) b = uint8_t(16 + b % 220);
+  for (auto& b : pic.u) b = uint8_t(100 + b % 56);
+  for (auto& b : pic.v) b = uint8_t(100 + b % 56);
+  std::vector<uint32_t> ours(size_t(w) * h), theirs(size_t(w) * h);
+  for (int row = 0; row < h; ++row)
+    YuvLineToRgb32(&pic.y[size_t(row) * w], &pic.u[size_t(row / 2) * (w / 2)], &pic.v[size_t(row / 2) * (w / 2)],
+                   &ours[size_t(row) * w], w);
+  SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+  ASSERT_NE(sws, nullptr);
+  const uint8_t* src[3] = {pic.y.data(), pic.u.data(), pic.v.data()};
+  const int srcStride[3] = {w, w / 2, w / 2};
+  uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(theirs.data())};
+  const int dstStride[1] = {w * 4};
+  sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+  sws_freeContext(sws);
+  int worst = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    ASSERT_EQ(ours[i] >> 24, 0xFFu) << i;
+    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((ours[i] >> shift) & 0xFF) - int((theirs[i] >> shift) & 0xFF)));
+  }
+  EXPECT_LE(worst, 5);
+}
+
 // ---------------------------------------------------------------- deinterlace
 
 namespace {

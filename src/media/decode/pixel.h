@@ -30,6 +30,13 @@ void YuvToRgb24With(PixelPath path, uint8_t* dst, int dstStride, const uint8_t* 
 // words with alpha 255 (the layout of QImage::Format_RGB32).
 void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path = PixelPath::kAvx2);
 
+// Converts one line of a planar 4:2:0 picture (its Y line and the chroma
+// lines it shares, half as wide) straight to 32-bit 0xFFRRGGBB words, the
+// layout of QImage::Format_RGB32, with the values of YuvToRgb24: every pixel
+// of the line, the last ones too.
+void YuvLineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width,
+                    PixelPath path = PixelPath::kAvx2);
+
 // The conversion of one pixel, as YuvToRgb24 does it (blue, green, red out).
 void YuvPixelToBgr(int y, int u, int v, uint8_t bgr[3]);
 

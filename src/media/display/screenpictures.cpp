@@ -1,7 +1,5 @@
 #include "media/display/screenpictures.h"
 
-#include <vector>
-
 #include "media/decode/pixel.h"
 
 namespace vidarc {
@@ -37,18 +35,11 @@ const QImage& CScreenPictures::RgbImage(int channel) {
   if (img.isNull()) return kNone;
   const int w = pic.width, h = pic.height;
   if (IsPlanar(pic.order)) {
-    // Two lines at a time through the decoders' own conversion, then widened.
-    // The lines as shown: a lent picture shown from one field gives its even
-    // line twice (a step of 0 to the second line).
-    thread_local std::vector<uint8_t> pair;
-    pair.assign(size_t(w) * 3 * 2, 0);
-    for (int row = 0; row + 1 < h; row += 2) {
-      const uint8_t* y0 = pic.Line(0, row);
-      YuvToRgb24(pair.data(), w, y0, pic.Line(1, row / 2), pic.Line(2, row / 2), int(pic.Line(0, row + 1) - y0), 0,
-                 w, 2);
-      Bgr24ToRgb32(pair.data(), reinterpret_cast<uint32_t*>(img.scanLine(row)), w);
-      Bgr24ToRgb32(pair.data() + size_t(w) * 3, reinterpret_cast<uint32_t*>(img.scanLine(row + 1)), w);
-    }
+    // Straight from the planes into the image, one conversion. The lines as
+    // shown: a lent picture shown from one field gives its even line twice.
+    for (int row = 0; row < h; ++row)
+      YuvLineToRgb32(pic.Line(0, row), pic.Line(1, row / 2), pic.Line(2, row / 2),
+                     reinterpret_cast<uint32_t*>(img.scanLine(row)), w);
   } else {
     for (int row = 0; row < h; ++row) Bgr24ToRgb32(pic.RgbLine(row), reinterpret_cast<uint32_t*>(img.scanLine(row)), w);
   }
