@@ -6,6 +6,7 @@
 // None of them allocates, and none writes outside the region it is given:
 // width x height pixels at the given strides.
 #include <cstdint>
+#include <vector>
 
 #include "media/picture.h"
 
@@ -36,6 +37,27 @@ void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path 
 // of the line, the last ones too.
 void YuvLineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width,
                     PixelPath path = PixelPath::kAvx2);
+
+// The same for a line whose pixels each have their own chroma samples
+// (4:4:4; u and v as wide as y).
+void Yuv444LineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width,
+                       PixelPath path = PixelPath::kAvx2);
+
+// Lines and a column map reused from picture to picture by
+// ScalePictureToRgb32 (they grow to the widest output and stay).
+struct ScaleScratch {
+  std::vector<int> columns;
+  std::vector<uint8_t> y, u, v;
+};
+
+// The part (sx, sy, sw, sh) of a picture, planar or 24-bit, scaled to
+// dstW x dstH 32-bit pixels (0xFFRRGGBB) in one pass: each output pixel is
+// the source pixel under its centre, converted with the values of
+// YuvToRgb24. Lines as the picture shows them (a lent picture shown from
+// one field gives its even lines). dstStride in pixels. Nothing is written
+// when the part lies outside the picture or a side is not positive.
+void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh, uint32_t* dst, int dstStride,
+                         int dstW, int dstH, ScaleScratch& scratch);
 
 // The conversion of one pixel, as YuvToRgb24 does it (blue, green, red out).
 void YuvPixelToBgr(int y, int u, int v, uint8_t bgr[3]);

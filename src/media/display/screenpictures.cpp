@@ -47,4 +47,23 @@ const QImage& CScreenPictures::RgbImage(int channel) {
   return img;
 }
 
+const QImage& CScreenPictures::PaneImage(int channel, QSize size, const SourceRect& s) {
+  static const QImage kNone;
+  const VideoPicture& pic = Picture(channel);
+  if (!pic.IsValid() || size.isEmpty() || s.IsEmpty() || s.x < 0 || s.y < 0 || s.x + s.width > pic.width ||
+      s.y + s.height > pic.height)
+    return kNone;
+  PaneCache& pane = m_pane[channel];
+  const bool samePart = pane.part.x == s.x && pane.part.y == s.y && pane.part.width == s.width && pane.part.height == s.height;
+  if (pane.image.size() == size && pane.serial == pic.serial && samePart) return pane.image;
+  if (pane.image.size() != size) pane.image = QImage(size, QImage::Format_RGB32);
+  if (pane.image.isNull()) return kNone;
+  uchar* bits = pane.image.bits();  // not shared: no copy
+  ScalePictureToRgb32(pic, s.x, s.y, s.width, s.height, reinterpret_cast<uint32_t*>(bits),
+                      int(pane.image.bytesPerLine() / 4), size.width(), size.height(), m_scratch);
+  pane.serial = pic.serial;
+  pane.part = s;
+  return pane.image;
+}
+
 }  // namespace vidarc

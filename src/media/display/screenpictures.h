@@ -19,6 +19,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "media/decode/pixel.h"
+#include "media/display/drawing.h"
 #include "media/display/layout.h"
 #include "media/picturemailbox.h"
 
@@ -38,9 +40,15 @@ class CScreenPictures {
   // The newest picture of a channel, taken from the hand-over first (an
   // empty picture when none came yet). User-interface thread.
   const VideoPicture& Picture(int channel);
-  // The channel's picture as a 32-bit image, top row first, for the RGB
-  // painter (made once per picture); null when there is none.
+  // The channel's picture as a whole 32-bit image, top row first (made once
+  // per picture); null when there is none.
   const QImage& RgbImage(int channel);
+  // What the RGB painter draws in a pane of `size`: the part `s` of the
+  // channel's newest picture scaled to the pane and converted in one pass
+  // into a 32-bit image kept per channel, made again only for a new
+  // picture, pane size or part (the image itself only when the size
+  // changes). Null when there is none or the part lies outside it.
+  const QImage& PaneImage(int channel, QSize size, const SourceRect& s);
   // The time of the newest picture handed over (the live clock shows it).
   uint32_t PictureTime() const { return m_nPictureTime.load(); }
 
@@ -60,6 +68,13 @@ class CScreenPictures {
   VideoPicture m_shown[kMaxChannels];   // the newest picture taken of each channel
   QImage m_rgb[kMaxChannels];           // its 32-bit image
   uint64_t m_rgbSerial[kMaxChannels] = {};
+  struct PaneCache {
+    QImage image;        // the pane's picture as drawn
+    uint64_t serial = 0;
+    SourceRect part;
+  };
+  PaneCache m_pane[kMaxChannels];
+  ScaleScratch m_scratch;
 };
 
 }  // namespace vidarc

@@ -306,11 +306,14 @@ void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
     m_glView->DrawYuv(p, r, c, pic, s);
     return;
   }
-  // The RGB painter (and the GPU view for a 24-bit picture left from before
-  // a change of mode): the picture's 32-bit image, made once per picture.
-  const QImage& img = Pictures().RgbImage(c);
+  // The RGB painter (and the GPU view for a 24-bit picture): the picture
+  // scaled to the pane's device pixels and converted in one pass, drawn
+  // without further scaling.
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QSize size(qRound(r.width() * dpr), qRound(r.height() * dpr));
+  const QImage& img = Pictures().PaneImage(c, size, s);
   if (img.isNull()) return;
-  p.drawImage(r, img, QRect(s.x, s.y, s.width, s.height));
+  p.drawImage(r, img);
 }
 
 }  // namespace vidarc
