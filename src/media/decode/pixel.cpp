@@ -638,7 +638,18 @@ void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh
       continue;
     }
     lastRow = row;
-    if (planar) {
+    if (planar && dstW >= sw) {
+      // Scaled up across: the source line's part converted once (from an
+      // even column, so that its chroma pairs stay whole), then each output
+      // pixel copied from the pixel under it.
+      const int from = sx & ~1;
+      const int count = sx + sw - from;
+      if (scratch.line.size() < size_t(count)) scratch.line.resize(size_t(count));
+      uint32_t* line = scratch.line.data();
+      YuvLineToRgb32(pic.Line(0, row) + from, pic.Line(1, row / 2) + from / 2, pic.Line(2, row / 2) + from / 2, line,
+                     count);
+      for (int x = 0; x < dstW; ++x) out[x] = line[col[x] - from];
+    } else if (planar) {
       const uint8_t* yl = pic.Line(0, row);
       const uint8_t* ul = pic.Line(1, row / 2);
       const uint8_t* vl = pic.Line(2, row / 2);

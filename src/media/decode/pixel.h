@@ -48,6 +48,7 @@ void Yuv444LineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uin
 struct ScaleScratch {
   std::vector<int> columns;
   std::vector<uint8_t> y, u, v;
+  std::vector<uint32_t> line;
 };
 
 // The part (sx, sy, sw, sh) of a picture, planar or 24-bit, scaled to
