@@ -272,6 +272,36 @@ TEST_F(WindowTest, PictureOfChannelAppearsInItsPane) {
   EXPECT_EQ(img.pixelColor(400, 300), QColor(0x96, 0x96, 0x96));
 }
 
+// The RGB painter draws each new picture through the one image it keeps
+// for the pane: the same memory picture after picture, a new image only
+// when the pane's size changes.
+TEST_F(WindowTest, ThePaneImageIsMadeOncePerPaneSize) {
+  ASSERT_TRUE(wnd.SetLayout(14));
+  const QRect pane = ToQRect(wnd.Geometry().PositionRect(3));
+  const SourceRect part = YuvSourceRect(704, 480);
+  const uint8_t colours[][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
+  const uchar* bits = nullptr;
+  for (const auto& yuv : colours) {
+    Hand(wnd, Solid(3, 704, 480, PlaneOrder::kI420, yuv[0], yuv[1], yuv[2]));
+    const QImage img = wnd.RenderToImage();
+    uint8_t bgr[3];
+    YuvPixelToBgr(yuv[0], yuv[1], yuv[2], bgr);
+    EXPECT_EQ(Centre(img, pane), QColor(bgr[2], bgr[1], bgr[0]));
+    const QImage& drawn = wnd.Pictures().PaneImage(3, pane.size(), part);
+    ASSERT_EQ(drawn.size(), pane.size());
+    if (bits) EXPECT_EQ(drawn.constBits(), bits);
+    bits = drawn.constBits();
+  }
+  // Four panes: a new size, drawn as well.
+  ASSERT_TRUE(wnd.SetLayout(1));
+  const QRect quad = ToQRect(wnd.Geometry().PositionRect(3));
+  const QImage img = wnd.RenderToImage();
+  uint8_t bgr[3];
+  YuvPixelToBgr(41, 240, 110, bgr);
+  EXPECT_EQ(Centre(img, quad), QColor(bgr[2], bgr[1], bgr[0]));
+  EXPECT_EQ(wnd.Pictures().PaneImage(3, quad.size(), part).size(), quad.size());
+}
+
 TEST_F(WindowTest, YuvPictureAppearsInItsPane) {
   // The GPU path where OpenGL works (run under Xvfb to see it); the RGB
   // painter always, showing the planar picture through the same conversion.

@@ -1,14 +1,15 @@
 #pragma once
 // The pictures handed over to the display: each channel's one-slot
-// hand-over (CPictureMailbox), the newest picture taken of each channel and
-// its 32-bit image for the RGB painter, the time of the newest picture, and
-// the observer of panes handed over and painted. The display (CScreenCore)
-// owns one.
+// hand-over (CPictureMailbox), the newest picture taken of each channel,
+// the 32-bit image the RGB painter draws in its pane (kept per channel and
+// made again only when the pane's size changes, so that no picture costs
+// fresh memory), the time of the newest picture, and the observer of panes
+// handed over and painted. The display (CScreenCore) owns one.
 //
 // Threads: Post is called by the decoding threads (through
 // CScreenCore::Publish): the picture goes into its channel's slot without a
 // copy, with the decoder's loan when the decoder lent its own picture.
-// Picture and RgbImage belong to the user-interface thread, which takes the
+// Picture, RgbImage and PaneImage belong to the user-interface thread, which takes the
 // newest picture of a pane when it repaints it and prepares it there (a
 // lent picture shown from one field is doubled in that pass). A loan taken
 // is held until the channel's next picture is taken in its place; it then

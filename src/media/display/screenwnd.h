@@ -9,8 +9,9 @@
 // (at most once per screen refresh) with the newest picture of its channel.
 //
 // Two draw modes: YUV (the planar picture is uploaded to OpenGL textures and
-// converted and scaled by the GPU) and RGB (the picture, converted to 32 bits
-// when it is first painted, is scaled with QPainter). The YUV mode is
+// converted and scaled by the GPU) and RGB (the picture, scaled to its pane
+// and converted to 32 bits in one pass when it is first painted, is drawn
+// with QPainter). The YUV mode is
 // available only where OpenGL works through a renderer in hardware
 // (YuvDrawingAvailable); elsewhere SetDrawMode(true) returns false and the
 // RGB mode stays on. Either mode shows pictures of either form.
