@@ -218,30 +218,6 @@ TEST(YuvLineToRgb32, CloseToLibswscale) {
   EXPECT_LE(worst, 5);
 }
 
-// The 4:4:4 line: each pixel with its own chroma, every path the
-// reference's values, nothing written past the line.
-TEST(Yuv444LineToRgb32, PathsMatchTheReference) {
-  for (int w : {1, 15, 16, 17, 33, 202, 818}) {
-    const Picture pic(w, 1, uint32_t(w) + 7);
-    std::vector<uint8_t> u(static_cast<size_t>(w)), v(static_cast<size_t>(w));
-    std::mt19937 rng{static_cast<uint32_t>(w)};
-    for (auto& b : u) b = uint8_t(rng());
-    for (auto& b : v) b = uint8_t(rng());
-    for (PixelPath path : {PixelPath::kScalar, PixelPath::kSse2, PixelPath::kAvx2}) {
-      std::vector<uint32_t> out(size_t(w) + 1, 0x12345678u);
-      Yuv444LineToRgb32(pic.y.data(), u.data(), v.data(), out.data(), w, path);
-      int wrong = 0;
-      for (int x = 0; x < w; ++x) {
-        uint8_t bgr[3];
-        RefPixel(pic.y[size_t(x)], u[size_t(x)], v[size_t(x)], bgr);
-        wrong += out[size_t(x)] != (0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0]);
-      }
-      EXPECT_EQ(wrong, 0) << "width " << w << " path " << int(path);
-      EXPECT_EQ(out[size_t(w)], 0x12345678u) << "width " << w << " path " << int(path);
-    }
-  }
-}
-
 namespace {
 
 // A picture in a buffer of its own: random planes, or 24-bit lines.

@@ -550,84 +550,19 @@ void YuvLineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32
   YuvLineToRgb32Scalar(y, u, v, dst, done, width);
 }
 
-namespace {
-
-void Yuv444LineToRgb32Scalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int from,
-                             int width) {
-  for (int x = from; x < width; ++x) {
-    uint8_t bgr[3];
-    YuvPixelToBgr(y[x], u[x], v[x], bgr);
-    dst[x] = 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
-  }
-}
-
-#if defined(__SSE2__)
-inline void Store16Rgb32(uint32_t* dst, __m128i b, __m128i g, __m128i r) {
-  const __m128i alpha = _mm_set1_epi8(char(0xFF));
-  const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
-  const __m128i raLo = _mm_unpacklo_epi8(r, alpha), raHi = _mm_unpackhi_epi8(r, alpha);
-  __m128i* out = reinterpret_cast<__m128i*>(dst);
-  _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLo, raLo));
-  _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLo, raLo));
-  _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHi, raHi));
-  _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHi, raHi));
-}
-
-int Yuv444LineToRgb32Sse2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width) {
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i k128 = _mm_set1_epi16(128), k16 = _mm_set1_epi16(16), k74 = _mm_set1_epi16(74);
-  const __m128i k129 = _mm_set1_epi16(129), k25 = _mm_set1_epi16(25), k52 = _mm_set1_epi16(52),
-                k102 = _mm_set1_epi16(102);
-  const int steps = width / 16;
-  for (int i = 0; i < steps; ++i) {
-    const __m128i u16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * i));
-    const __m128i v16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * i));
-    const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * i));
-    const __m128i uLo = _mm_sub_epi16(_mm_unpacklo_epi8(u16, zero), k128);
-    const __m128i uHi = _mm_sub_epi16(_mm_unpackhi_epi8(u16, zero), k128);
-    const __m128i vLo = _mm_sub_epi16(_mm_unpacklo_epi8(v16, zero), k128);
-    const __m128i vHi = _mm_sub_epi16(_mm_unpackhi_epi8(v16, zero), k128);
-    const __m128i cLo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(y16, zero), k16), k74);
-    const __m128i cHi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(y16, zero), k16), k74);
-    const __m128i gLo = _mm_adds_epi16(_mm_mullo_epi16(uLo, k25), _mm_mullo_epi16(vLo, k52));
-    const __m128i gHi = _mm_adds_epi16(_mm_mullo_epi16(uHi, k25), _mm_mullo_epi16(vHi, k52));
-    const __m128i b = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, _mm_mullo_epi16(uLo, k129)), 6),
-                                       _mm_srai_epi16(_mm_adds_epi16(cHi, _mm_mullo_epi16(uHi, k129)), 6));
-    const __m128i g = _mm_packus_epi16(_mm_srai_epi16(_mm_subs_epi16(cLo, gLo), 6),
-                                       _mm_srai_epi16(_mm_subs_epi16(cHi, gHi), 6));
-    const __m128i r = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, _mm_mullo_epi16(vLo, k102)), 6),
-                                       _mm_srai_epi16(_mm_adds_epi16(cHi, _mm_mullo_epi16(vHi, k102)), 6));
-    Store16Rgb32(dst + 16 * i, b, g, r);
-  }
-  return steps * 16;
-}
-#endif
-
-}  // namespace
-
-void Yuv444LineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width, PixelPath path) {
-  if (!y || !u || !v || !dst || width <= 0) return;
-  if (path > BestPixelPath()) path = BestPixelPath();
-  int done = 0;
-#if defined(__SSE2__)
-  if (path >= PixelPath::kSse2) done = Yuv444LineToRgb32Sse2(y, u, v, dst, width);
-#endif
-  Yuv444LineToRgb32Scalar(y, u, v, dst, done, width);
-}
-
 void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh, uint32_t* dst, int dstStride,
                          int dstW, int dstH, ScaleScratch& scratch) {
   if (!dst || dstW <= 0 || dstH <= 0 || sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || !pic.IsValid()) return;
   if (int64_t(sx) + sw > pic.width || int64_t(sy) + sh > pic.height || dstStride < dstW) return;
   const bool planar = IsPlanar(pic.order);
-  if (scratch.columns.size() < size_t(dstW)) {
-    scratch.columns.resize(size_t(dstW));
-    scratch.y.resize(size_t(dstW));
-    scratch.u.resize(size_t(dstW));
-    scratch.v.resize(size_t(dstW));
-  }
+  // Planar lines are converted from an even column (`from`); the column map
+  // counts from there.
+  const int from = planar ? sx & ~1 : 0;
+  const int count = sx + sw - from;
+  if (scratch.columns.size() < size_t(dstW)) scratch.columns.resize(size_t(dstW));
+  if (planar && scratch.line.size() < size_t(count)) scratch.line.resize(size_t(count));
   int* col = scratch.columns.data();
-  for (int x = 0; x < dstW; ++x) col[x] = sx + int((int64_t(2 * x + 1) * sw) / (2 * int64_t(dstW)));
+  for (int x = 0; x < dstW; ++x) col[x] = sx - from + int((int64_t(2 * x + 1) * sw) / (2 * int64_t(dstW)));
   int lastRow = -1;
   for (int oy = 0; oy < dstH; ++oy) {
     uint32_t* out = dst + size_t(oy) * size_t(dstStride);
@@ -638,31 +573,15 @@ void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh
       continue;
     }
     lastRow = row;
-    if (planar && dstW >= sw) {
-      // Scaled up across: the source line's part converted once (from an
-      // even column, so that its chroma pairs stay whole), then each output
-      // pixel copied from the pixel under it.
-      const int from = sx & ~1;
-      const int count = sx + sw - from;
-      if (scratch.line.size() < size_t(count)) scratch.line.resize(size_t(count));
-      uint32_t* line = scratch.line.data();
-      YuvLineToRgb32(pic.Line(0, row) + from, pic.Line(1, row / 2) + from / 2, pic.Line(2, row / 2) + from / 2, line,
-                     count);
-      for (int x = 0; x < dstW; ++x) out[x] = line[col[x] - from];
-    } else if (planar) {
-      const uint8_t* yl = pic.Line(0, row);
-      const uint8_t* ul = pic.Line(1, row / 2);
-      const uint8_t* vl = pic.Line(2, row / 2);
-      uint8_t* gy = scratch.y.data();
-      uint8_t* gu = scratch.u.data();
-      uint8_t* gv = scratch.v.data();
-      for (int x = 0; x < dstW; ++x) {
-        const int c = col[x];
-        gy[x] = yl[c];
-        gu[x] = ul[c >> 1];
-        gv[x] = vl[c >> 1];
-      }
-      Yuv444LineToRgb32(gy, gu, gv, out, dstW);
+    if (planar) {
+      // The source line's part converted once (from an even column, so that
+      // its chroma pairs stay whole), then each output pixel copied from the
+      // pixel under it: cheaper than gathering the samples first, down as
+      // well as up.
+      const uint32_t* line = scratch.line.data();
+      YuvLineToRgb32(pic.Line(0, row) + from, pic.Line(1, row / 2) + from / 2, pic.Line(2, row / 2) + from / 2,
+                     scratch.line.data(), count);
+      for (int x = 0; x < dstW; ++x) out[x] = line[col[x]];
     } else {
       const uint8_t* bgr = pic.RgbLine(row);
       for (int x = 0; x < dstW; ++x) {

@@ -38,16 +38,10 @@ void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path 
 void YuvLineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width,
                     PixelPath path = PixelPath::kAvx2);
 
-// The same for a line whose pixels each have their own chroma samples
-// (4:4:4; u and v as wide as y).
-void Yuv444LineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width,
-                       PixelPath path = PixelPath::kAvx2);
-
-// Lines and a column map reused from picture to picture by
-// ScalePictureToRgb32 (they grow to the widest output and stay).
+// A column map and a converted line reused from picture to picture by
+// ScalePictureToRgb32 (they grow to the widest picture and stay).
 struct ScaleScratch {
   std::vector<int> columns;
-  std::vector<uint8_t> y, u, v;
   std::vector<uint32_t> line;
 };
 
