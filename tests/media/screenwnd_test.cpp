@@ -278,7 +278,7 @@ TEST_F(WindowTest, PictureOfChannelAppearsInItsPane) {
 TEST_F(WindowTest, ThePaneImageIsMadeOncePerPaneSize) {
   ASSERT_TRUE(wnd.SetLayout(14));
   const QRect pane = ToQRect(wnd.Geometry().PositionRect(3));
-  const SourceRect part = YuvSourceRect(704, 480);
+  const SourceRect part = RgbSourceRect(704, 480);
   const uint8_t colours[][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
   const uchar* bits = nullptr;
   for (const auto& yuv : colours) {
@@ -300,6 +300,21 @@ TEST_F(WindowTest, ThePaneImageIsMadeOncePerPaneSize) {
   YuvPixelToBgr(41, 240, 110, bgr);
   EXPECT_EQ(Centre(img, quad), QColor(bgr[2], bgr[1], bgr[0]));
   EXPECT_EQ(wnd.Pictures().PaneImage(3, quad.size(), part).size(), quad.size());
+}
+
+// The RGB mode cuts a planar picture's margins as it cuts a 24-bit one's
+// (from column 6 of a 704-wide picture), not as the YUV mode does (from
+// column 12): a band of luma in columns 6 to 11 shows at the pane's left edge.
+TEST_F(WindowTest, TheRgbModeCutsPlanarPicturesItsOwnWay) {
+  ASSERT_TRUE(wnd.SetLayout(0));  // one pane: the band is several pixels wide
+  VideoPicture pic = Solid(0, 704, 480, PlaneOrder::kI420, 40, 128, 128);
+  for (int row = 0; row < 480; ++row) std::memset(pic.buffer.get() + size_t(row) * 704 + 6, 220, 6);
+  Hand(wnd, std::move(pic));
+  const QImage img = wnd.RenderToImage();
+  const QRect pane = ToQRect(wnd.Geometry().PositionRect(0));
+  const int y = pane.center().y();
+  EXPECT_GE(qGray(img.pixel(pane.left(), y)), 200);          // the band
+  EXPECT_LE(qGray(img.pixel(pane.left() + 20, y)), 40);      // the picture
 }
 
 TEST_F(WindowTest, YuvPictureAppearsInItsPane) {

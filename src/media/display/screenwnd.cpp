@@ -299,13 +299,15 @@ void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
   }
   if (Pictures().m_pPaneObserver)
     Pictures().m_pPaneObserver(Pictures().m_pPaneObserverContext, c, CScreenPictures::kPanePainted, pic.serial, pic.frameTime);
-  const bool planar = IsPlanar(pic.order);
-  const SourceRect s = planar ? YuvSourceRect(pic.width, pic.height) : RgbSourceRect(pic.width, pic.height);
-  if (s.IsEmpty()) return;
-  if (planar && gl && m_glView) {
-    m_glView->DrawYuv(p, r, c, pic, s);
+  // Each mode cuts the picture's margins its own way, whatever form the
+  // picture came in.
+  if (IsPlanar(pic.order) && gl && m_glView) {
+    const SourceRect s = YuvSourceRect(pic.width, pic.height);
+    if (!s.IsEmpty()) m_glView->DrawYuv(p, r, c, pic, s);
     return;
   }
+  const SourceRect s = RgbSourceRect(pic.width, pic.height);
+  if (s.IsEmpty()) return;
   // The RGB painter (and the GPU view for a 24-bit picture): the picture
   // scaled to the pane's device pixels and converted in one pass, drawn
   // without further scaling.
