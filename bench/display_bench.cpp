@@ -35,16 +35,17 @@ namespace {
 
 constexpr int kW = 720, kH = 576;
 
-// A 704 x 480 picture of one grey as the H.264 decoder writes it in the RGB
-// draw mode.
+// A 704 x 480 picture of one grey as the H.264 decoder writes it (planar
+// in either draw mode).
 VideoPicture Grey(int c, uint8_t level) {
   VideoPicture p;
   p.channel = c;
   p.width = 704;
   p.height = 480;
-  p.order = PlaneOrder::kBgr24TopDown;
+  p.order = PlaneOrder::kI420;
   p.buffer = NewPictureBuffer();
-  std::memset(p.buffer.get(), level, 704 * 480 * 3);
+  std::memset(p.buffer.get(), level, 704 * 480);
+  std::memset(p.buffer.get() + 704 * 480, 128, 704 * 480 / 2);
   return p;
 }
 
@@ -153,26 +154,35 @@ void BM_HandOver704x480(benchmark::State& state) {
 }
 BENCHMARK(BM_HandOver704x480)->Unit(benchmark::kMicrosecond);
 
-// The RGB painter's preparation of one picture: 24-bit to 32-bit, and
-// planar to 32-bit.
+// The RGB painter's preparation of one picture for its pane, scaled and
+// converted in one pass: a sixteenth pane (202 x 145) and the one pane
+// (816 x 590) of the main window, from a planar picture or a 24-bit one.
 void BM_PrepareForRgbPainter(benchmark::State& state) {
   fakes::ScreenOwner owner;
   CScreenWnd wnd(owner);
   wnd.CreateFrameBuffers(16);
   wnd.SetAvailableMask(0xFFFF, false);
-  VideoPicture p = Grey(3, 80);
-  if (state.range(0)) p.order = PlaneOrder::kI420;
+  const bool planar = state.range(0) != 0;
+  const QSize pane = state.range(1) == 1 ? QSize(816, 590) : QSize(202, 145);
+  const PlaneOrder order = planar ? PlaneOrder::kI420 : PlaneOrder::kBgr24TopDown;
+  VideoPicture p;
   for (auto _ : state) {
     p.channel = 3;
     p.width = 704;
     p.height = 480;
-    p.order = state.range(0) ? PlaneOrder::kI420 : PlaneOrder::kBgr24TopDown;
+    p.order = order;
     if (!p.buffer) p.buffer = NewPictureBuffer();
     wnd.Publish(p);
-    benchmark::DoNotOptimize(wnd.Pictures().RgbImage(3).bits());
+    benchmark::DoNotOptimize(wnd.Pictures().PaneImage(3, pane, RgbSourceRect(704, 480)).bits());
   }
 }
-BENCHMARK(BM_PrepareForRgbPainter)->ArgName("planar")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepareForRgbPainter)
+    ->ArgNames({"planar", "panes"})
+    ->Args({1, 16})
+    ->Args({1, 1})
+    ->Args({0, 16})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 // Live video as it arrives: 16 decoding threads hand over a 704 x 480
 // picture each at 30 frames per second while the interface thread runs its
@@ -197,7 +207,7 @@ void BM_Live16Channels30Fps(benchmark::State& state) {
           p.channel = c;
           p.width = 704;
           p.height = 480;
-          p.order = PlaneOrder::kBgr24TopDown;
+          p.order = PlaneOrder::kI420;
           wnd.Publish(p);
           next += std::chrono::microseconds(33333);
           std::this_thread::sleep_until(next);

@@ -9,8 +9,10 @@
 # Configures and builds a Release folder of its own (build-bench, or
 # VIDARC_BENCH_DIR), then runs bench_decode (the paired rounds), bench_live16
 # (camera-like streams; VIDARC_LIVE_CAMERA=0 for the recorder's lossless
-# test stream), bench_remoteplay16 and bench_localplay (its playback
-# benchmarks) with their defaults. VIDARC_ROUNDS sets the rounds of each
+# test stream), bench_remoteplay16, bench_localplay (its playback
+# benchmarks) and bench_window (the whole program in its main window, both
+# draw modes, sixteen panes and one; a mode the display cannot use here is
+# skipped) with their defaults. VIDARC_ROUNDS sets the rounds of each
 # (default 5); the other variables are those at the top of each
 # bench/*_bench.cpp. Each program's whole output is kept in
 # BUILD/bench-logs/. JOBS sets the build's parallel jobs (default 2).
@@ -22,7 +24,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${VIDARC_BENCH_DIR:-$root/build-bench}"
 jobs="${JOBS:-2}"
 logs="$build/bench-logs"
-benches=(bench_decode bench_live16 bench_remoteplay16 bench_localplay)
+benches=(bench_decode bench_live16 bench_remoteplay16 bench_localplay bench_window)
 
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVIDARC_TESTS=OFF -DVIDARC_BENCH=ON >/dev/null
 cmake --build "$build" -j "$jobs" --target "${benches[@]}"
@@ -39,6 +41,7 @@ filter_of() {
     bench_live16) echo "BM_Live16D1" ;;
     bench_remoteplay16) echo "BM_RemotePlay16D1" ;;
     bench_localplay) echo "BM_LocalPlay16D1" ;;
+    bench_window) echo "BM_WholeProgram" ;;
   esac
 }
 

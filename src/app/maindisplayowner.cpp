@@ -68,10 +68,6 @@ void CMainDisplayOwner::ShowSingleChannelButtons(int channel) {
   if (CLiveView* view = m_dlg.LiveView()) view->ShowSingleChannelButtons(channel);
 }
 
-void CMainDisplayOwner::RestartDecoding() {
-  if (CScreenNet* net = m_dlg.Connection()) net->Live().RestartDecoders();
-}
-
 // ---- Settings and resources ----
 
 uint8_t CMainDisplayOwner::Opacity(int entry) const {

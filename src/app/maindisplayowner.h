@@ -40,7 +40,6 @@ class CMainDisplayOwner : public IScreenOwner, public ILiveViewOwner {
   int PtzState() const override;
   void SetPtzChannel(int channel) override;
   void ShowSingleChannelButtons(int channel) override;
-  void RestartDecoding() override;
   void SetSplitMode(int code) override;
   void SelectChannel(int channel, bool fromDoubleClick) override;
   void ZoomRestored(int code) override;

@@ -83,11 +83,21 @@ void CMainLocalSetup::SaveLocalSetup() {
 
 void CMainLocalSetup::FillLocalSetupCopy() {
   vidarc::FillLocalSetupCopy(m_settings, m_bPlayerMode != 0, &m_LocalSetupCopy);
+  m_byDrawModeShown = m_LocalSetupCopy.drawMode;
+}
+
+void CMainLocalSetup::ShowDrawModeInEffect() {
+  // RGB where YUV drawing is not to be had, whatever the setting says.
+  if (m_LocalSetupCopy.drawMode == 0 && m_dlg.Display() && !m_dlg.Display()->YuvAvailable())
+    m_LocalSetupCopy.drawMode = 1;
+  m_byDrawModeShown = m_LocalSetupCopy.drawMode;
 }
 
 void CMainLocalSetup::ApplyLocalSetupCopy() {
   CLocalSetupMembers& s = m_settings;
-  if (m_LocalSetupCopy.drawMode <= 1 && m_LocalSetupCopy.drawMode != s.m_nDrawMode) {
+  // Only a mode the operator chose is stored: the RGB shown in place of YUV
+  // where YUV cannot be had does not overwrite the setting.
+  if (m_LocalSetupCopy.drawMode <= 1 && m_LocalSetupCopy.drawMode != m_byDrawModeShown) {
     s.m_nDrawMode = m_LocalSetupCopy.drawMode;
     m_nDrawModeInEffect = s.m_nDrawMode;
     // The display window switches its drawing in place; where YUV drawing
@@ -95,6 +105,8 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
     if (m_dlg.Display()) m_dlg.Display()->SetDrawMode(s.m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, s);
+  m_LocalSetupCopy.drawMode = uint8_t(s.m_nDrawMode);
+  m_byDrawModeShown = m_LocalSetupCopy.drawMode;
   if (m_dlg.Connection()) m_dlg.Connection()->Live().Decoders().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
   m_log.SetFolder(s.m_strLocation);
   if (!m_bPlayerMode) {
@@ -110,6 +122,7 @@ void CMainLocalSetup::OnLocalSetup() {
   // Nothing opens while the recorder's configuration is on its way.
   CScreenNet* net = m_dlg.Connection();
   if (!(net && net->Session().IsDbRequestPending())) {
+    ShowDrawModeInEffect();
     if (RunLocalSetupDialog() == IDOK)
       ApplyLocalSetupCopy();
     else

@@ -48,6 +48,9 @@ class CMainLocalSetup {
   void LoadLocalSetup();
   void SaveLocalSetup();
   void FillLocalSetupCopy();
+  // The copy's draw mode as the dialog shows it: the mode the display draws
+  // in (RGB where YUV drawing cannot be had, whatever the setting).
+  void ShowDrawModeInEffect();
   void OnLocalSetup();
   // Runs the local setup dialog on m_LocalSetupCopy; IDOK when the copy holds
   // the user's choices (tests put their own answer here).
@@ -81,6 +84,7 @@ class CMainLocalSetup {
   QDialog* m_pLocalSetupDlg = nullptr;
 
   int m_nDrawModeInEffect = 0;  // copied from m_nDrawMode when the display window is made
+  uint8_t m_byDrawModeShown = 0;  // the draw mode the copy was filled with (the mode in effect)
 
   CLocalTimeOffset m_time;
 

@@ -54,8 +54,8 @@ class CLiveDecoders : public IVideoHost {
   void MakeVideoThreads(int channels, DisplayMode mode);
   // Stops and deletes every decoding thread (outside the table's lock).
   void StopVideoThreads();
-  // Every decoding thread starts again (at the next key frame) with the
-  // live decoders of the draw mode now.
+  // Every decoding thread starts again (at the next key frame) with fresh
+  // live decoders of the form the display wants.
   void RestartDecoders();
   // A whole frame to its channel's decoding thread, if the channel has one;
   // false when it has none (receive thread).

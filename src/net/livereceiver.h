@@ -91,8 +91,8 @@ class CLiveReceiver {
   // selected channel to the audio thread, as with live audio; false when
   // the block is shorter than its mask says.
   bool TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_t length);
-  // The draw mode changed: while live video runs, every decoding thread
-  // starts again (at the next key frame) with the decoders of the new mode.
+  // While live video runs, every decoding thread starts again (at the next
+  // key frame) with fresh decoders of the form the display wants.
   void RestartDecoders();
   // The display window hands a new live backup writer over (the receiver
   // feeds, stops and deletes it); StopLiveBackup ends it.

@@ -166,7 +166,8 @@ class LiveEndToEnd : public test::RecorderFixture {
     const PaneRect r = d->Geometry().PositionRect(d->PaneOrder().FindPanePosition(c));
     ASSERT_GT(r.Width(), 20);
     const Shown pic = Picture(c);
-    const SourceRect src = pic.yuv ? YuvSourceRect(352, 240) : RgbSourceRect(352, 240);
+    // The cut of the draw mode, whatever form the picture came in.
+    const SourceRect src = d->IsYuvMode() ? YuvSourceRect(352, 240) : RgbSourceRect(352, 240);
     Source s{expect, 352, 240};
     int worst = 0, checked = 0;
     // The caption lines at the top and the bottom of the pane are left out.

@@ -10,11 +10,15 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <climits>
 #include <cstring>
 
 #include "app/localsetuppages.h"
+#include "app/maindlg.h"
+#include "media/display/screenwnd.h"
+#include "platform/registry.h"
 #include "pump.h"
 #include "ui/respack.h"
 #include "uitest.h"
@@ -556,6 +560,74 @@ TEST_F(LocalSetup, PagesKeepTheCopyAcrossSwitches) {
   EXPECT_EQ(copy.saveFormat, 1);
   EXPECT_EQ(FieldToBytes(copy.cameraName[0], 260), "Yard");
   EXPECT_EQ(copy.deinterlace[0], 1);
+}
+
+
+// The main window's LSetup button opens the dialog on the draw mode the
+// display draws in: where YUV drawing cannot be had (no OpenGL, or only a
+// software renderer) the row shows RGB, and OK without a choice leaves the
+// stored YUV setting alone; choosing YUV there stores it and keeps RGB.
+TEST(LocalSetupOfTheMainWindow, ShowsTheDrawModeInEffect) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::string root = TextToBytes(dir.path());
+  setenv("VIDARC_HOME", root.c_str(), 1);
+  SetRegistryFile(root + "/reg.conf");
+  {
+    CMainDlg main;
+    main.SetConnectAtStart(false);
+    main.OnInitDialog();
+    CScreenWnd* display = main.Display();
+    ASSERT_NE(display, nullptr);
+    if (display->YuvAvailable()) {
+      main.DestroyWindow();
+      unsetenv("VIDARC_HOME");
+      GTEST_SKIP() << "YUV drawing works here (" << CScreenWnd::OpenGlProbe().renderer << ")";
+    }
+    ASSERT_EQ(main.LocalSetup().Settings().m_nDrawMode, 0);  // the default asks for YUV
+    struct Step {
+      const char* what;
+      int pick;        // the draw mode chosen from the pick list; -1 none
+      bool ok;
+      QString shown;   // the row when the dialog opens
+      QString after;   // and after the choice
+    };
+    const Step steps[] = {
+        {"OK as it opens", -1, true, "RGB", "RGB"},
+        {"YUV chosen, then Cancel", 0, false, "RGB", "YUV"},
+        {"YUV chosen, then OK", 0, true, "RGB", "YUV"},
+        {"opened again", -1, false, "RGB", "RGB"},
+    };
+    for (const Step& st : steps) {
+      SCOPED_TRACE(st.what);
+      QString shown, after;
+      bool opened = false;
+      QTimer::singleShot(0, [&] {
+        auto* d = qobject_cast<CLocalSetupDlg*>(QApplication::activeModalWidget());
+        if (!d) return;
+        opened = true;
+        CSkinLabel* row = d->m_pGlobal->Value(0);
+        shown = row->Text();
+        if (st.pick >= 0) {
+          Press(row, QPoint(40, 7));
+          Release(row, QPoint(40, 7));
+          if (d->m_pPickList) Press(d->m_pPickList->Label(st.pick), QPoint(3, 3));
+          QCoreApplication::processEvents();
+        }
+        after = row->Text();
+        (st.ok ? d->m_btnOK : d->m_btnCancel).click();
+      });
+      main.Skin().Button(IDC_LSETUP)->click();
+      ASSERT_TRUE(opened);
+      EXPECT_EQ(shown, st.shown);
+      EXPECT_EQ(after, st.after);
+      // The setting stays YUV; the display stays on RGB.
+      EXPECT_EQ(main.LocalSetup().Settings().m_nDrawMode, 0);
+      EXPECT_FALSE(display->IsYuvMode());
+    }
+    main.DestroyWindow();
+  }
+  unsetenv("VIDARC_HOME");
 }
 
 }  // namespace

@@ -44,7 +44,6 @@ class ScreenOwner : public vidarc::IScreenOwner {
   int PtzState() const override { return ptzState; }
   void SetPtzChannel(int c) override { ptzChannel = c; }
   void ShowSingleChannelButtons(int c) override { singleChannel = c; }
-  void RestartDecoding() override { ++restarts; }
   QImage ResourceBitmap(int) const override { return {}; }
   QString ResourceText(int id) const override { return id == 6062 ? QStringLiteral("WM") : QString(); }
   void SetSplitMode(int code) override { splitModes.push_back(code); }
@@ -81,7 +80,7 @@ class ScreenOwner : public vidarc::IScreenOwner {
   int localSpeed = 1, ptzChannel = -1, ptzState = 0;
   vidarc::AudioMarkFacts localAudio;  // local playback: source, state, speed, node sound mask
   int localAudioChannel = -1;
-  std::atomic<int> singleChannel{-1}, restarts{0};
+  std::atomic<int> singleChannel{-1};
   // Window life and input.
   std::vector<int> splitModes, selected, zoomRestored;
   bool selectedFromDoubleClick = false, domeMenu = false;

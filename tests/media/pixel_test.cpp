@@ -1,7 +1,10 @@
 // Colour conversion, deinterlace filter and premultiplication.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <random>
 #include <vector>
@@ -159,6 +162,181 @@ TEST(YuvToRgb24, CloseToFfmpegBt601) {
   sws_freeContext(sws);
   int worst = 0;
   for (size_t i = 0; i < ours.size(); ++i) worst = std::max(worst, std::abs(int(ours[i]) - int(theirs[i])));
+  EXPECT_LE(worst, 5);
+}
+
+// The line conversion straight to 32 bits: every path gives the 16-bit
+// reference's values with an opaque alpha on every pixel of the line, the
+// ones behind the last whole step too, and writes nothing past the line.
+TEST(YuvLineToRgb32, PathsMatchTheReferenceToTheLastPixel) {
+  for (int w : {2, 14, 16, 18, 30, 32, 34, 62, 66, 704, 720}) {
+    const Picture pic(w, 2, uint32_t(w));
+    for (PixelPath path : {PixelPath::kScalar, PixelPath::kSse2, PixelPath::kSsse3, PixelPath::kAvx2}) {
+      std::vector<uint32_t> out(size_t(w) + 1, 0x12345678u);
+      YuvLineToRgb32(pic.y.data(), pic.u.data(), pic.v.data(), out.data(), w, path);
+      int wrong = 0;
+      for (int x = 0; x < w; ++x) {
+        uint8_t bgr[3];
+        RefPixel(pic.y[size_t(x)], pic.u[size_t(x / 2)], pic.v[size_t(x / 2)], bgr);
+        const uint32_t want = 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
+        if (out[size_t(x)] != want && wrong++ == 0)
+          ADD_FAILURE() << "width " << w << " path " << int(path) << " pixel " << x << std::hex << ": " << out[size_t(x)]
+                        << " want " << want;
+      }
+      EXPECT_EQ(wrong, 0) << "width " << w << " path " << int(path);
+      EXPECT_EQ(out[size_t(w)], 0x12345678u) << "width " << w << " path " << int(path);
+    }
+  }
+}
+
+// The same against libswscale's own conversion of a D1 picture to 32-bit
+// BGRA (the byte order of QImage::Format_RGB32 in memory): a swapped plane,
+// channel or chroma line would differ by far more than rounding.
+TEST(YuvLineToRgb32, CloseToLibswscale) {
+  const int w = 704, h = 480;
+  Picture pic(w, h, 23);
+  for (auto& b : pic.y) b = uint8_t(16 + b % 220);
+  for (auto& b : pic.u) b = uint8_t(100 + b % 56);
+  for (auto& b : pic.v) b = uint8_t(100 + b % 56);
+  std::vector<uint32_t> ours(size_t(w) * h), theirs(size_t(w) * h);
+  for (int row = 0; row < h; ++row)
+    YuvLineToRgb32(&pic.y[size_t(row) * w], &pic.u[size_t(row / 2) * (w / 2)], &pic.v[size_t(row / 2) * (w / 2)],
+                   &ours[size_t(row) * w], w);
+  SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+  ASSERT_NE(sws, nullptr);
+  const uint8_t* src[3] = {pic.y.data(), pic.u.data(), pic.v.data()};
+  const int srcStride[3] = {w, w / 2, w / 2};
+  uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(theirs.data())};
+  const int dstStride[1] = {w * 4};
+  sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+  sws_freeContext(sws);
+  int worst = 0;
+  for (size_t i = 0; i < ours.size(); ++i) {
+    ASSERT_EQ(ours[i] >> 24, 0xFFu) << i;
+    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((ours[i] >> shift) & 0xFF) - int((theirs[i] >> shift) & 0xFF)));
+  }
+  EXPECT_LE(worst, 5);
+}
+
+namespace {
+
+// A picture in a buffer of its own: random planes, or 24-bit lines.
+VideoPicture RandomPicture(int w, int h, PlaneOrder order, uint32_t seed) {
+  VideoPicture p;
+  p.width = w;
+  p.height = h;
+  p.order = order;
+  p.buffer = NewPictureBuffer();
+  std::mt19937 rng(seed);
+  for (size_t i = 0; i < PictureBytes(order, w, h); ++i) p.buffer.get()[i] = uint8_t(rng());
+  return p;
+}
+
+// The colour of picture pixel (x, y) as 0xFFRRGGBB, by the reference.
+uint32_t PixelOf(const VideoPicture& p, int x, int y) {
+  uint8_t bgr[3];
+  if (IsPlanar(p.order)) {
+    RefPixel(p.Line(0, y)[x], p.Line(1, y / 2)[x / 2], p.Line(2, y / 2)[x / 2], bgr);
+  } else {
+    std::memcpy(bgr, p.RgbLine(y) + 3 * x, 3);
+  }
+  return 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
+}
+
+}  // namespace
+
+// A part of a picture scaled to a pane and converted in one pass: every
+// output pixel is the source pixel under its centre, down and up, from
+// either layout, and the pixels right of the pane are left alone.
+TEST(ScalePictureToRgb32, EachPixelFromTheSourcePixelUnderItsCentre) {
+  struct Case {
+    const char* what;
+    int w, h;
+    PlaneOrder order;
+    int sx, sy, sw, sh, dw, dh;
+  } const cases[] = {
+      {"D1 cut into a sixteenth pane", 704, 480, PlaneOrder::kI420, 12, 12, 680, 460, 202, 145},
+      {"D1 cut into the one pane", 704, 480, PlaneOrder::kI420, 12, 12, 680, 460, 818, 592},
+      {"CIF in its own size", 352, 240, PlaneOrder::kYv12, 0, 0, 352, 240, 352, 240},
+      {"PAL D1 halved", 720, 576, PlaneOrder::kI420, 12, 12, 696, 556, 348, 278},
+      {"24-bit top-down", 704, 480, PlaneOrder::kBgr24TopDown, 6, 6, 693, 470, 202, 145},
+      {"24-bit bottom-up, up", 176, 144, PlaneOrder::kBgr24BottomUp, 6, 6, 165, 134, 400, 300},
+      {"one pixel", 16, 16, PlaneOrder::kI420, 5, 7, 1, 1, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const VideoPicture pic = RandomPicture(c.w, c.h, c.order, uint32_t(c.w + c.dw));
+    const int stride = c.dw + 3;
+    std::vector<uint32_t> out(size_t(stride) * c.dh, 0x12345678u);
+    ScaleScratch scratch;
+    ScalePictureToRgb32(pic, c.sx, c.sy, c.sw, c.sh, out.data(), stride, c.dw, c.dh, scratch);
+    int wrong = 0, spilled = 0;
+    for (int y = 0; y < c.dh; ++y) {
+      const int srcY = c.sy + int(std::floor((y + 0.5) * c.sh / c.dh));
+      for (int x = 0; x < c.dw; ++x) {
+        const int srcX = c.sx + int(std::floor((x + 0.5) * c.sw / c.dw));
+        wrong += out[size_t(y) * stride + x] != PixelOf(pic, srcX, srcY);
+      }
+      for (int x = c.dw; x < stride; ++x) spilled += out[size_t(y) * stride + x] != 0x12345678u;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(spilled, 0);
+  }
+}
+
+// A part outside the picture, or an empty side, writes nothing.
+TEST(ScalePictureToRgb32, APartOutsideThePictureWritesNothing) {
+  const VideoPicture pic = RandomPicture(64, 48, PlaneOrder::kI420, 3);
+  const int parts[][4] = {{0, 0, 65, 48}, {0, 1, 64, 48}, {-1, 0, 10, 10}, {60, 40, 8, 4}, {0, 0, 0, 10}, {0, 0, 10, -2}};
+  for (const auto& part : parts) {
+    std::vector<uint32_t> out(32 * 24, 0x12345678u);
+    ScaleScratch scratch;
+    ScalePictureToRgb32(pic, part[0], part[1], part[2], part[3], out.data(), 32, 32, 24, scratch);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 0x12345678u), long(out.size())) << part[0] << "," << part[1];
+  }
+}
+
+// The same against libswscale's nearest-sample scaling to 32-bit BGRA, on a
+// picture of flat 8 x 8 blocks scaled by a quarter: wherever either samples
+// within a block, the colours agree but for rounding.
+TEST(ScalePictureToRgb32, CloseToLibswscale) {
+  const int w = 704, h = 480, dw = w / 4, dh = h / 4;
+  VideoPicture pic;
+  pic.width = w;
+  pic.height = h;
+  pic.order = PlaneOrder::kI420;
+  pic.buffer = NewPictureBuffer();
+  std::mt19937 rng(5);
+  std::vector<uint8_t> blockY(size_t(w / 8) * (h / 8)), blockU(blockY.size()), blockV(blockY.size());
+  for (size_t i = 0; i < blockY.size(); ++i) {
+    blockY[i] = uint8_t(16 + rng() % 220);
+    blockU[i] = uint8_t(100 + rng() % 56);
+    blockV[i] = uint8_t(100 + rng() % 56);
+  }
+  uint8_t* y = pic.buffer.get();
+  uint8_t* u = y + size_t(w) * h;
+  uint8_t* v = u + size_t(w / 2) * (h / 2);
+  for (int r = 0; r < h; ++r)
+    for (int x = 0; x < w; ++x) y[size_t(r) * w + x] = blockY[size_t(r / 8) * (w / 8) + x / 8];
+  for (int r = 0; r < h / 2; ++r)
+    for (int x = 0; x < w / 2; ++x) {
+      u[size_t(r) * (w / 2) + x] = blockU[size_t(r / 4) * (w / 8) + x / 4];
+      v[size_t(r) * (w / 2) + x] = blockV[size_t(r / 4) * (w / 8) + x / 4];
+    }
+  std::vector<uint32_t> ours(size_t(dw) * dh), theirs(size_t(dw) * dh);
+  ScaleScratch scratch;
+  ScalePictureToRgb32(pic, 0, 0, w, h, ours.data(), dw, dw, dh, scratch);
+  SwsContext* sws = sws_getContext(w, h, AV_PIX_FMT_YUV420P, dw, dh, AV_PIX_FMT_BGRA, SWS_POINT, nullptr, nullptr, nullptr);
+  ASSERT_NE(sws, nullptr);
+  const uint8_t* src[3] = {y, u, v};
+  const int srcStride[3] = {w, w / 2, w / 2};
+  uint8_t* dst[1] = {reinterpret_cast<uint8_t*>(theirs.data())};
+  const int dstStride[1] = {dw * 4};
+  sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
+  sws_freeContext(sws);
+  int worst = 0;
+  for (size_t i = 0; i < ours.size(); ++i)
+    for (int shift : {0, 8, 16}) worst = std::max(worst, std::abs(int((ours[i] >> shift) & 0xFF) - int((theirs[i] >> shift) & 0xFF)));
   EXPECT_LE(worst, 5);
 }
 

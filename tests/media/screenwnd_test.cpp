@@ -207,12 +207,43 @@ TEST(PaintDecision, SourceRectangles) {
   EXPECT_TRUE(YuvSourceRect(20, 20).IsEmpty());
 }
 
+// YUV drawing only through a renderer in hardware: the software renderers
+// under every name Mesa gives them count as no OpenGL at all.
+TEST(PaintDecision, YuvDrawingOnlyOnAHardwareRenderer) {
+  const struct {
+    bool works;
+    const char* renderer;
+    bool yuv;
+  } cases[] = {
+      {true, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
+      {true, "LLVMPIPE", false},
+      {true, "softpipe", false},
+      {true, "Software Rasterizer", false},
+      {true, "Mesa DRI swrast", false},
+      {true, "zink Vulkan 1.3(llvmpipe (LLVM 15.0.6, 256 bits) (MESA_LLVMPIPE))", false},
+      {true, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", true},
+      {true, "AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", true},
+      {true, "NVIDIA GeForce GTX 1060 6GB/PCIe/SSE2", true},
+      {true, "virgl (Intel(R) UHD Graphics 620)", true},
+      {true, "", true},  // unread: nothing changes
+      {false, "", false},
+      {false, "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+  };
+  for (const auto& c : cases) {
+    GpuProbe probe;
+    probe.works = c.works;
+    probe.renderer = c.renderer;
+    EXPECT_EQ(YuvDrawingAvailable(probe), c.yuv) << c.renderer << (c.works ? "" : " (no context)");
+  }
+}
+
 class WindowTest : public testing::Test {
  protected:
   WindowTest() : wnd(owner) {}
   void SetUp() override {
     wnd.CreateFrameBuffers(16);
-    // The YUV mode is on after the set-up exactly where OpenGL works.
+    // The YUV mode is on after the set-up exactly where OpenGL works through
+    // a renderer in hardware.
     EXPECT_EQ(wnd.IsYuvMode(), CScreenWnd::OpenGlAvailable());
     wnd.SetDrawMode(false);
     wnd.PlaceWindow(0, 0, 800, 600, 1, 0x969696);
@@ -239,6 +270,51 @@ TEST_F(WindowTest, PictureOfChannelAppearsInItsPane) {
   const QColor other = Centre(img, ToQRect(wnd.Geometry().PositionRect(3)));
   EXPECT_NE(other, QColor(10, 40, 200));
   EXPECT_EQ(img.pixelColor(400, 300), QColor(0x96, 0x96, 0x96));
+}
+
+// The RGB painter draws each new picture through the one image it keeps
+// for the pane: the same memory picture after picture, a new image only
+// when the pane's size changes.
+TEST_F(WindowTest, ThePaneImageIsMadeOncePerPaneSize) {
+  ASSERT_TRUE(wnd.SetLayout(14));
+  const QRect pane = ToQRect(wnd.Geometry().PositionRect(3));
+  const SourceRect part = RgbSourceRect(704, 480);
+  const uint8_t colours[][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
+  const uchar* bits = nullptr;
+  for (const auto& yuv : colours) {
+    Hand(wnd, Solid(3, 704, 480, PlaneOrder::kI420, yuv[0], yuv[1], yuv[2]));
+    const QImage img = wnd.RenderToImage();
+    uint8_t bgr[3];
+    YuvPixelToBgr(yuv[0], yuv[1], yuv[2], bgr);
+    EXPECT_EQ(Centre(img, pane), QColor(bgr[2], bgr[1], bgr[0]));
+    const QImage& drawn = wnd.Pictures().PaneImage(3, pane.size(), part);
+    ASSERT_EQ(drawn.size(), pane.size());
+    if (bits) EXPECT_EQ(drawn.constBits(), bits);
+    bits = drawn.constBits();
+  }
+  // Four panes: a new size, drawn as well.
+  ASSERT_TRUE(wnd.SetLayout(1));
+  const QRect quad = ToQRect(wnd.Geometry().PositionRect(3));
+  const QImage img = wnd.RenderToImage();
+  uint8_t bgr[3];
+  YuvPixelToBgr(41, 240, 110, bgr);
+  EXPECT_EQ(Centre(img, quad), QColor(bgr[2], bgr[1], bgr[0]));
+  EXPECT_EQ(wnd.Pictures().PaneImage(3, quad.size(), part).size(), quad.size());
+}
+
+// The RGB mode cuts a planar picture's margins as it cuts a 24-bit one's
+// (from column 6 of a 704-wide picture), not as the YUV mode does (from
+// column 12): a band of luma in columns 6 to 11 shows at the pane's left edge.
+TEST_F(WindowTest, TheRgbModeCutsPlanarPicturesItsOwnWay) {
+  ASSERT_TRUE(wnd.SetLayout(0));  // one pane: the band is several pixels wide
+  VideoPicture pic = Solid(0, 704, 480, PlaneOrder::kI420, 40, 128, 128);
+  for (int row = 0; row < 480; ++row) std::memset(pic.buffer.get() + size_t(row) * 704 + 6, 220, 6);
+  Hand(wnd, std::move(pic));
+  const QImage img = wnd.RenderToImage();
+  const QRect pane = ToQRect(wnd.Geometry().PositionRect(0));
+  const int y = pane.center().y();
+  EXPECT_GE(qGray(img.pixel(pane.left(), y)), 200);          // the band
+  EXPECT_LE(qGray(img.pixel(pane.left() + 20, y)), 40);      // the picture
 }
 
 TEST_F(WindowTest, YuvPictureAppearsInItsPane) {

@@ -79,6 +79,8 @@ TEST_F(VideoToDisplay, H264InYuvModeReachesThePaneExactly) {
   EXPECT_EQ(l2, "LIVE  00");
 }
 
+// The RGB mode takes planar pictures too (one conversion, straight into the
+// image the painter draws), and shows them upright.
 TEST_F(VideoToDisplay, H264InRgbModeIsUpright) {
   Start(false);
   auto pic = fixture::FlatPicture(352, 240, 235, 128, 128);
@@ -86,7 +88,7 @@ TEST_F(VideoToDisplay, H264InRgbModeIsUpright) {
   auto t = Thread(0);
   t->Append(fakes::Item(0, 0, 1, 352, 240, fixture::IdrPcm(pic)));
   ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 1; }));
-  EXPECT_EQ(core->Pictures().Picture(0).order, PlaneOrder::kBgr24TopDown);
+  EXPECT_EQ(core->Pictures().Picture(0).order, PlaneOrder::kI420);
   const QImage& img = core->Pictures().RgbImage(0);
   ASSERT_EQ(img.size(), QSize(352, 240));
   EXPECT_GE(qGray(img.pixel(10, 5)), 250);  // top: white

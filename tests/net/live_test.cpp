@@ -256,9 +256,10 @@ TEST_F(Live, CameraLikeStreamDecodesAsFfmpegDoes) {
   EXPECT_NE(Planes(0), Planes(15));
 }
 
-// The display's draw mode changes: the decoding threads start again with
-// decoders that write the new form, from the next key frame on.
-TEST_F(Live, DrawModeChangeRestartsTheDecoders) {
+// The display's draw mode changes while live video runs: the decoding
+// threads go on with their planar pictures, which the RGB painter now
+// converts; restarted, they go on from the next key frame.
+TEST_F(Live, DrawModeChangeKeepsThePlanarPictures) {
   recorder.live().width = 176;
   recorder.live().height = 144;
   recorder.live().fps = 10;
@@ -266,17 +267,20 @@ TEST_F(Live, DrawModeChangeRestartsTheDecoders) {
   Login();
   ASSERT_TRUE(Pump([&] { return HasPicture(0) && owner.core.Pictures().Picture(0).order == PlaneOrder::kI420; }));
   owner.core.SetDrawMode(false);
-  EXPECT_EQ(owner.screenOwner.restarts.load(), 1);  // the display asks its owner...
-  net->Live().RestartDecoders();                     // ...which has the connection do it
+  uint64_t serial = owner.core.Pictures().Picture(0).serial;
+  ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).serial > serial; }));
+  EXPECT_EQ(owner.core.Pictures().Picture(0).order, PlaneOrder::kI420);
+  EXPECT_EQ(owner.core.Pictures().RgbImage(0).size(), QSize(176, 144));
+  net->Live().RestartDecoders();
   for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Live().Decoders().HasVideoThread(c)) << c;
-  ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).order == PlaneOrder::kBgr24TopDown; }));
-  const QImage& img = owner.core.Pictures().RgbImage(0);
-  EXPECT_EQ(img.size(), QSize(176, 144));
+  serial = owner.core.Pictures().Picture(0).serial;
+  ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).serial > serial; }));
+  EXPECT_EQ(owner.core.Pictures().Picture(0).order, PlaneOrder::kI420);
 }
 
 // Decoding threads handed other threads run there as on their own: the
-// pictures come, and live again after a stop, or after the restart of a
-// draw-mode change, takes the same sixteen threads.
+// pictures come, and live again after a stop, or after a restart,
+// takes the same sixteen threads.
 TEST_F(Live, DecodingThreadsRunOnTheThreadsTheyAreHanded) {
   recorder.live().width = 176;
   recorder.live().height = 144;
@@ -293,7 +297,8 @@ TEST_F(Live, DecodingThreadsRunOnTheThreadsTheyAreHanded) {
   EXPECT_EQ(16u, parked.ThreadCount());
   owner.core.SetDrawMode(false);
   net->Live().RestartDecoders();
-  ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).order == PlaneOrder::kBgr24TopDown; }));
+  const uint64_t serial = owner.core.Pictures().Picture(0).serial;
+  ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).serial > serial; }));
   EXPECT_EQ(16u, parked.ThreadCount());
   net->Live().StopLive();
   for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c));

@@ -454,6 +454,144 @@ __attribute__((target("ssse3"))) void Bgr24ToRgb32Ssse3(const uint8_t* src, uint
 
 }  // namespace
 
+namespace {
+
+void YuvLineToRgb32Scalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int from, int width) {
+  for (int x = from; x < width; ++x) {
+    uint8_t bgr[3];
+    YuvPixelToBgr(y[x], u[x >> 1], v[x >> 1], bgr);
+    dst[x] = 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
+  }
+}
+
+#if defined(__SSE2__)
+// 16 pixels a step in the arithmetic of the 24-bit routines, the blue,
+// green and red bytes then interleaved with an opaque alpha.
+int YuvLineToRgb32Sse2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width) {
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i k128 = _mm_set1_epi16(128), k16 = _mm_set1_epi16(16), k74 = _mm_set1_epi16(74);
+  const __m128i alpha = _mm_set1_epi8(char(0xFF));
+  const int steps = width / 16;
+  for (int i = 0; i < steps; ++i) {
+    const __m128i uu = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + 8 * i)), zero), k128);
+    const __m128i vv = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + 8 * i)), zero), k128);
+    const __m128i bT = _mm_mullo_epi16(uu, _mm_set1_epi16(129));
+    const __m128i gT = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(25)), _mm_mullo_epi16(vv, _mm_set1_epi16(52)));
+    const __m128i rT = _mm_mullo_epi16(vv, _mm_set1_epi16(102));
+    const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * i));
+    const __m128i cLo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(y16, zero), k16), k74);
+    const __m128i cHi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(y16, zero), k16), k74);
+    const __m128i b = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, _mm_unpacklo_epi16(bT, bT)), 6),
+                                       _mm_srai_epi16(_mm_adds_epi16(cHi, _mm_unpackhi_epi16(bT, bT)), 6));
+    const __m128i g = _mm_packus_epi16(_mm_srai_epi16(_mm_subs_epi16(cLo, _mm_unpacklo_epi16(gT, gT)), 6),
+                                       _mm_srai_epi16(_mm_subs_epi16(cHi, _mm_unpackhi_epi16(gT, gT)), 6));
+    const __m128i r = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, _mm_unpacklo_epi16(rT, rT)), 6),
+                                       _mm_srai_epi16(_mm_adds_epi16(cHi, _mm_unpackhi_epi16(rT, rT)), 6));
+    const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
+    const __m128i raLo = _mm_unpacklo_epi8(r, alpha), raHi = _mm_unpackhi_epi8(r, alpha);
+    __m128i* out = reinterpret_cast<__m128i*>(dst + 16 * i);
+    _mm_storeu_si128(out, _mm_unpacklo_epi16(bgLo, raLo));
+    _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(bgLo, raLo));
+    _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(bgHi, raHi));
+    _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(bgHi, raHi));
+  }
+  return steps * 16;
+}
+
+// The same on 32 pixels: the lane-wise unpacks keep pixels 0-15 in the low
+// lanes' halves and 16-31 in the high ones; the stores put them in order.
+__attribute__((target("avx2"))) int YuvLineToRgb32Avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v,
+                                                        uint32_t* dst, int width) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i k128 = _mm256_set1_epi16(128), k16 = _mm256_set1_epi16(16), k74 = _mm256_set1_epi16(74);
+  const __m256i alpha = _mm256_set1_epi8(char(0xFF));
+  const int steps = width / 32;
+  for (int i = 0; i < steps; ++i) {
+    const __m256i uu = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * i))), k128);
+    const __m256i vv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * i))), k128);
+    const __m256i bT = _mm256_mullo_epi16(uu, _mm256_set1_epi16(129));
+    const __m256i gT = _mm256_adds_epi16(_mm256_mullo_epi16(uu, _mm256_set1_epi16(25)),
+                                         _mm256_mullo_epi16(vv, _mm256_set1_epi16(52)));
+    const __m256i rT = _mm256_mullo_epi16(vv, _mm256_set1_epi16(102));
+    const __m256i y32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 32 * i));
+    const __m256i cLo = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(y32, zero), k16), k74);
+    const __m256i cHi = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(y32, zero), k16), k74);
+    const __m256i b = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(cLo, _mm256_unpacklo_epi16(bT, bT)), 6),
+                                          _mm256_srai_epi16(_mm256_adds_epi16(cHi, _mm256_unpackhi_epi16(bT, bT)), 6));
+    const __m256i g = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_subs_epi16(cLo, _mm256_unpacklo_epi16(gT, gT)), 6),
+                                          _mm256_srai_epi16(_mm256_subs_epi16(cHi, _mm256_unpackhi_epi16(gT, gT)), 6));
+    const __m256i r = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(cLo, _mm256_unpacklo_epi16(rT, rT)), 6),
+                                          _mm256_srai_epi16(_mm256_adds_epi16(cHi, _mm256_unpackhi_epi16(rT, rT)), 6));
+    const __m256i bgLo = _mm256_unpacklo_epi8(b, g), bgHi = _mm256_unpackhi_epi8(b, g);
+    const __m256i raLo = _mm256_unpacklo_epi8(r, alpha), raHi = _mm256_unpackhi_epi8(r, alpha);
+    const __m256i o0 = _mm256_unpacklo_epi16(bgLo, raLo), o1 = _mm256_unpackhi_epi16(bgLo, raLo);
+    const __m256i o2 = _mm256_unpacklo_epi16(bgHi, raHi), o3 = _mm256_unpackhi_epi16(bgHi, raHi);
+    __m256i* out = reinterpret_cast<__m256i*>(dst + 32 * i);
+    _mm256_storeu_si256(out, _mm256_permute2x128_si256(o0, o1, 0x20));
+    _mm256_storeu_si256(out + 1, _mm256_permute2x128_si256(o2, o3, 0x20));
+    _mm256_storeu_si256(out + 2, _mm256_permute2x128_si256(o0, o1, 0x31));
+    _mm256_storeu_si256(out + 3, _mm256_permute2x128_si256(o2, o3, 0x31));
+  }
+  return steps * 32;
+}
+#endif
+
+}  // namespace
+
+void YuvLineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width, PixelPath path) {
+  if (!y || !u || !v || !dst || width <= 0) return;
+  if (path > BestPixelPath()) path = BestPixelPath();
+  int done = 0;
+#if defined(__SSE2__)
+  if (path == PixelPath::kAvx2) done = YuvLineToRgb32Avx2(y, u, v, dst, width);
+  if (path >= PixelPath::kSse2)
+    done += YuvLineToRgb32Sse2(y + done, u + done / 2, v + done / 2, dst + done, width - done);
+#endif
+  YuvLineToRgb32Scalar(y, u, v, dst, done, width);
+}
+
+void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh, uint32_t* dst, int dstStride,
+                         int dstW, int dstH, ScaleScratch& scratch) {
+  if (!dst || dstW <= 0 || dstH <= 0 || sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || !pic.IsValid()) return;
+  if (int64_t(sx) + sw > pic.width || int64_t(sy) + sh > pic.height || dstStride < dstW) return;
+  const bool planar = IsPlanar(pic.order);
+  // Planar lines are converted from an even column (`from`); the column map
+  // counts from there.
+  const int from = planar ? sx & ~1 : 0;
+  const int count = sx + sw - from;
+  if (scratch.columns.size() < size_t(dstW)) scratch.columns.resize(size_t(dstW));
+  if (planar && scratch.line.size() < size_t(count)) scratch.line.resize(size_t(count));
+  int* col = scratch.columns.data();
+  for (int x = 0; x < dstW; ++x) col[x] = sx - from + int((int64_t(2 * x + 1) * sw) / (2 * int64_t(dstW)));
+  int lastRow = -1;
+  for (int oy = 0; oy < dstH; ++oy) {
+    uint32_t* out = dst + size_t(oy) * size_t(dstStride);
+    const int row = sy + int((int64_t(2 * oy + 1) * sh) / (2 * int64_t(dstH)));
+    if (row == lastRow) {
+      // Scaled up: the line below shows the same source line.
+      std::memcpy(out, out - dstStride, size_t(dstW) * 4);
+      continue;
+    }
+    lastRow = row;
+    if (planar) {
+      // The source line's part converted once (from an even column, so that
+      // its chroma pairs stay whole), then each output pixel copied from the
+      // pixel under it: cheaper than gathering the samples first, down as
+      // well as up.
+      const uint32_t* line = scratch.line.data();
+      YuvLineToRgb32(pic.Line(0, row) + from, pic.Line(1, row / 2) + from / 2, pic.Line(2, row / 2) + from / 2,
+                     scratch.line.data(), count);
+      for (int x = 0; x < dstW; ++x) out[x] = line[col[x]];
+    } else {
+      const uint8_t* bgr = pic.RgbLine(row);
+      for (int x = 0; x < dstW; ++x) {
+        const uint8_t* p = bgr + 3 * size_t(col[x]);
+        out[x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
+      }
+    }
+  }
+}
+
 void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path) {
   if (!src || !dst || pixels <= 0) return;
   if (path > BestPixelPath()) path = BestPixelPath();

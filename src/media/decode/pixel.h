@@ -6,6 +6,7 @@
 // None of them allocates, and none writes outside the region it is given:
 // width x height pixels at the given strides.
 #include <cstdint>
+#include <vector>
 
 #include "media/picture.h"
 
@@ -29,6 +30,29 @@ void YuvToRgb24With(PixelPath path, uint8_t* dst, int dstStride, const uint8_t* 
 // Widens a line of 3-byte pixels (blue, green, red) to 32-bit 0xAARRGGBB
 // words with alpha 255 (the layout of QImage::Format_RGB32).
 void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path = PixelPath::kAvx2);
+
+// Converts one line of a planar 4:2:0 picture (its Y line and the chroma
+// lines it shares, half as wide) straight to 32-bit 0xFFRRGGBB words, the
+// layout of QImage::Format_RGB32, with the values of YuvToRgb24: every pixel
+// of the line, the last ones too.
+void YuvLineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width,
+                    PixelPath path = PixelPath::kAvx2);
+
+// A column map and a converted line reused from picture to picture by
+// ScalePictureToRgb32 (they grow to the widest picture and stay).
+struct ScaleScratch {
+  std::vector<int> columns;
+  std::vector<uint32_t> line;
+};
+
+// The part (sx, sy, sw, sh) of a picture, planar or 24-bit, scaled to
+// dstW x dstH 32-bit pixels (0xFFRRGGBB) in one pass: each output pixel is
+// the source pixel under its centre, converted with the values of
+// YuvToRgb24. Lines as the picture shows them (a lent picture shown from
+// one field gives its even lines). dstStride in pixels. Nothing is written
+// when the part lies outside the picture or a side is not positive.
+void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh, uint32_t* dst, int dstStride,
+                         int dstW, int dstH, ScaleScratch& scratch);
 
 // The conversion of one pixel, as YuvToRgb24 does it (blue, green, red out).
 void YuvPixelToBgr(int y, int u, int v, uint8_t bgr[3]);

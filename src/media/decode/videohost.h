@@ -17,8 +17,8 @@ namespace vidarc {
 class IVideoDisplay {
  public:
   virtual ~IVideoDisplay() = default;
-  // Whether pictures are drawn from their planes (the YUV draw mode); else
-  // decoders that can write 24-bit pictures do.
+  // Whether the display takes pictures as planes; else decoders that can
+  // write 24-bit pictures do.
   virtual bool WantsPlanes() const = 0;
   // Hands one whole picture over. `picture` comes back holding a buffer for
   // the next one (or none: the thread then makes one), and maybe a loan the

@@ -1,5 +1,7 @@
 #include "media/display/drawing.h"
 
+#include <cctype>
+
 namespace vidarc {
 
 PanePicture DecidePanePicture(const PanePaintInput& in) {
@@ -30,5 +32,17 @@ SourceRect RgbSourceRect(int w, int h) {
 }
 
 SourceRect YuvSourceRect(int w, int h) { return {12, 12, w - 24, h - 20}; }
+
+bool YuvDrawingAvailable(const GpuProbe& probe) {
+  if (!probe.works) return false;
+  std::string r;
+  r.reserve(probe.renderer.size());
+  for (char ch : probe.renderer) r += char(std::tolower(static_cast<unsigned char>(ch)));
+  // Mesa's software rasterisers, by the names their GL_RENDERER carries.
+  static const char* const kSoftware[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
+  for (const char* name : kSoftware)
+    if (r.find(name) != std::string::npos) return false;
+  return true;
+}
 
 }  // namespace vidarc

@@ -1,6 +1,9 @@
 #pragma once
-// What a pane shows when it is painted, and which part of a picture is drawn.
-// Plain rules, kept apart from the window so that they are tested alone.
+// What a pane shows when it is painted, which part of a picture is drawn,
+// and whether the YUV draw mode is worth having. Plain rules, kept apart from
+// the window so that they are tested alone.
+#include <string>
+
 namespace vidarc {
 
 enum class PanePicture { kFrame, kNoVideo, kVideoLoss, kHidden };
@@ -29,5 +32,18 @@ SourceRect RgbSourceRect(int w, int h);
 // The part drawn in the YUV mode (and of the pane pictures there): left 12,
 // top 12, right w - 12, bottom h - 8.
 SourceRect YuvSourceRect(int w, int h);
+
+// What the probe of OpenGL found.
+struct GpuProbe {
+  bool works = false;    // a context could be made current
+  std::string renderer;  // its GL_RENDERER string (empty when unread)
+};
+
+// Whether the YUV draw mode can be used: OpenGL works, through a renderer in
+// hardware. A software renderer (Mesa's llvmpipe, softpipe or swrast, also
+// under another driver such as zink) converts and scales on the processor at
+// several times the cost of the RGB painter, so there YUV drawing counts as
+// unavailable, as where OpenGL does not work at all.
+bool YuvDrawingAvailable(const GpuProbe& probe);
 
 }  // namespace vidarc

@@ -1,7 +1,5 @@
 #include "media/display/screenpictures.h"
 
-#include <vector>
-
 #include "media/decode/pixel.h"
 
 namespace vidarc {
@@ -37,23 +35,35 @@ const QImage& CScreenPictures::RgbImage(int channel) {
   if (img.isNull()) return kNone;
   const int w = pic.width, h = pic.height;
   if (IsPlanar(pic.order)) {
-    // Two lines at a time through the decoders' own conversion, then widened.
-    // The lines as shown: a lent picture shown from one field gives its even
-    // line twice (a step of 0 to the second line).
-    thread_local std::vector<uint8_t> pair;
-    pair.assign(size_t(w) * 3 * 2, 0);
-    for (int row = 0; row + 1 < h; row += 2) {
-      const uint8_t* y0 = pic.Line(0, row);
-      YuvToRgb24(pair.data(), w, y0, pic.Line(1, row / 2), pic.Line(2, row / 2), int(pic.Line(0, row + 1) - y0), 0,
-                 w, 2);
-      Bgr24ToRgb32(pair.data(), reinterpret_cast<uint32_t*>(img.scanLine(row)), w);
-      Bgr24ToRgb32(pair.data() + size_t(w) * 3, reinterpret_cast<uint32_t*>(img.scanLine(row + 1)), w);
-    }
+    // Straight from the planes into the image, one conversion. The lines as
+    // shown: a lent picture shown from one field gives its even line twice.
+    for (int row = 0; row < h; ++row)
+      YuvLineToRgb32(pic.Line(0, row), pic.Line(1, row / 2), pic.Line(2, row / 2),
+                     reinterpret_cast<uint32_t*>(img.scanLine(row)), w);
   } else {
     for (int row = 0; row < h; ++row) Bgr24ToRgb32(pic.RgbLine(row), reinterpret_cast<uint32_t*>(img.scanLine(row)), w);
   }
   m_rgbSerial[channel] = pic.serial;
   return img;
+}
+
+const QImage& CScreenPictures::PaneImage(int channel, QSize size, const SourceRect& s) {
+  static const QImage kNone;
+  const VideoPicture& pic = Picture(channel);
+  if (!pic.IsValid() || size.isEmpty() || s.IsEmpty() || s.x < 0 || s.y < 0 || s.x + s.width > pic.width ||
+      s.y + s.height > pic.height)
+    return kNone;
+  PaneCache& pane = m_pane[channel];
+  const bool samePart = pane.part.x == s.x && pane.part.y == s.y && pane.part.width == s.width && pane.part.height == s.height;
+  if (pane.image.size() == size && pane.serial == pic.serial && samePart) return pane.image;
+  if (pane.image.size() != size) pane.image = QImage(size, QImage::Format_RGB32);
+  if (pane.image.isNull()) return kNone;
+  uchar* bits = pane.image.bits();  // not shared: no copy
+  ScalePictureToRgb32(pic, s.x, s.y, s.width, s.height, reinterpret_cast<uint32_t*>(bits),
+                      int(pane.image.bytesPerLine() / 4), size.width(), size.height(), m_scratch);
+  pane.serial = pic.serial;
+  pane.part = s;
+  return pane.image;
 }
 
 }  // namespace vidarc

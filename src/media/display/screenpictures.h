@@ -1,14 +1,15 @@
 #pragma once
 // The pictures handed over to the display: each channel's one-slot
-// hand-over (CPictureMailbox), the newest picture taken of each channel and
-// its 32-bit image for the RGB painter, the time of the newest picture, and
-// the observer of panes handed over and painted. The display (CScreenCore)
-// owns one.
+// hand-over (CPictureMailbox), the newest picture taken of each channel,
+// the 32-bit image the RGB painter draws in its pane (kept per channel and
+// made again only when the pane's size changes, so that no picture costs
+// fresh memory), the time of the newest picture, and the observer of panes
+// handed over and painted. The display (CScreenCore) owns one.
 //
 // Threads: Post is called by the decoding threads (through
 // CScreenCore::Publish): the picture goes into its channel's slot without a
 // copy, with the decoder's loan when the decoder lent its own picture.
-// Picture and RgbImage belong to the user-interface thread, which takes the
+// Picture, RgbImage and PaneImage belong to the user-interface thread, which takes the
 // newest picture of a pane when it repaints it and prepares it there (a
 // lent picture shown from one field is doubled in that pass). A loan taken
 // is held until the channel's next picture is taken in its place; it then
@@ -19,6 +20,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "media/decode/pixel.h"
+#include "media/display/drawing.h"
 #include "media/display/layout.h"
 #include "media/picturemailbox.h"
 
@@ -38,9 +41,15 @@ class CScreenPictures {
   // The newest picture of a channel, taken from the hand-over first (an
   // empty picture when none came yet). User-interface thread.
   const VideoPicture& Picture(int channel);
-  // The channel's picture as a 32-bit image, top row first, for the RGB
-  // painter (made once per picture); null when there is none.
+  // The channel's picture as a whole 32-bit image, top row first (made once
+  // per picture); null when there is none.
   const QImage& RgbImage(int channel);
+  // What the RGB painter draws in a pane of `size`: the part `s` of the
+  // channel's newest picture scaled to the pane and converted in one pass
+  // into a 32-bit image kept per channel, made again only for a new
+  // picture, pane size or part (the image itself only when the size
+  // changes). Null when there is none or the part lies outside it.
+  const QImage& PaneImage(int channel, QSize size, const SourceRect& s);
   // The time of the newest picture handed over (the live clock shows it).
   uint32_t PictureTime() const { return m_nPictureTime.load(); }
 
@@ -60,6 +69,13 @@ class CScreenPictures {
   VideoPicture m_shown[kMaxChannels];   // the newest picture taken of each channel
   QImage m_rgb[kMaxChannels];           // its 32-bit image
   uint64_t m_rgbSerial[kMaxChannels] = {};
+  struct PaneCache {
+    QImage image;        // the pane's picture as drawn
+    uint64_t serial = 0;
+    SourceRect part;
+  };
+  PaneCache m_pane[kMaxChannels];
+  ScaleScratch m_scratch;
 };
 
 }  // namespace vidarc

@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
@@ -62,22 +63,32 @@ void CScreenWnd::DestroyWindow() {
   hide();
 }
 
-bool CScreenWnd::OpenGlAvailable() {
-  static const bool available = [] {
-    if (std::getenv("VIDARC_NO_OPENGL")) return false;
-    if (!QGuiApplication::instance()) return false;
+const GpuProbe& CScreenWnd::OpenGlProbe() {
+  static const GpuProbe probe = [] {
+    GpuProbe p;
+    if (std::getenv("VIDARC_NO_OPENGL")) return p;
+    if (!QGuiApplication::instance()) return p;
     const QString platform = QGuiApplication::platformName();
-    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return p;
     QOpenGLContext ctx;
-    if (!ctx.create()) return false;
+    if (!ctx.create()) return p;
     QOffscreenSurface surface;
     surface.setFormat(ctx.format());
     surface.create();
-    if (!surface.isValid() || !ctx.makeCurrent(&surface)) return false;
+    if (!surface.isValid() || !ctx.makeCurrent(&surface)) return p;
+    p.works = true;
+    if (const GLubyte* r = ctx.functions()->glGetString(GL_RENDERER)) p.renderer = reinterpret_cast<const char*>(r);
     ctx.doneCurrent();
-    return true;
+    return p;
   }();
-  return available;
+  return probe;
+}
+
+bool CScreenWnd::OpenGlAvailable() {
+  const GpuProbe& probe = OpenGlProbe();
+  // Measurements of the YUV mode on a software renderer ask for it.
+  if (probe.works && std::getenv("VIDARC_YUV_ON_SOFTWARE_GL")) return true;
+  return YuvDrawingAvailable(probe);
 }
 
 bool CScreenWnd::ProbeGpu() { return OpenGlAvailable(); }
@@ -288,18 +299,23 @@ void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
   }
   if (Pictures().m_pPaneObserver)
     Pictures().m_pPaneObserver(Pictures().m_pPaneObserverContext, c, CScreenPictures::kPanePainted, pic.serial, pic.frameTime);
-  const bool planar = IsPlanar(pic.order);
-  const SourceRect s = planar ? YuvSourceRect(pic.width, pic.height) : RgbSourceRect(pic.width, pic.height);
-  if (s.IsEmpty()) return;
-  if (planar && gl && m_glView) {
-    m_glView->DrawYuv(p, r, c, pic, s);
+  // Each mode cuts the picture's margins its own way, whatever form the
+  // picture came in.
+  if (IsPlanar(pic.order) && gl && m_glView) {
+    const SourceRect s = YuvSourceRect(pic.width, pic.height);
+    if (!s.IsEmpty()) m_glView->DrawYuv(p, r, c, pic, s);
     return;
   }
-  // The RGB painter (and the GPU view for a 24-bit picture left from before
-  // a change of mode): the picture's 32-bit image, made once per picture.
-  const QImage& img = Pictures().RgbImage(c);
+  const SourceRect s = RgbSourceRect(pic.width, pic.height);
+  if (s.IsEmpty()) return;
+  // The RGB painter (and the GPU view for a 24-bit picture): the picture
+  // scaled to the pane's device pixels and converted in one pass, drawn
+  // without further scaling.
+  const qreal dpr = p.device() ? p.device()->devicePixelRatioF() : 1.0;
+  const QSize size(qRound(r.width() * dpr), qRound(r.height() * dpr));
+  const QImage& img = Pictures().PaneImage(c, size, s);
   if (img.isNull()) return;
-  p.drawImage(r, img, QRect(s.x, s.y, s.width, s.height));
+  p.drawImage(r, img);
 }
 
 }  // namespace vidarc

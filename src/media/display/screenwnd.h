@@ -9,10 +9,12 @@
 // (at most once per screen refresh) with the newest picture of its channel.
 //
 // Two draw modes: YUV (the planar picture is uploaded to OpenGL textures and
-// converted and scaled by the GPU) and RGB (the picture, converted to 32 bits
-// when it is first painted, is scaled with QPainter). The YUV mode is
-// available only where OpenGL works; elsewhere SetDrawMode(true) returns
-// false and the RGB mode stays on. Either mode shows pictures of either form.
+// converted and scaled by the GPU) and RGB (the picture, scaled to its pane
+// and converted to 32 bits in one pass when it is first painted, is drawn
+// with QPainter). The YUV mode is
+// available only where OpenGL works through a renderer in hardware
+// (YuvDrawingAvailable); elsewhere SetDrawMode(true) returns false and the
+// RGB mode stays on. Either mode shows pictures of either form.
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPointer>
@@ -84,7 +86,10 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   // how many started (0 too after Cancel). Defined with the savers.
   int SaveShownPanes(CSnapshotSlots* savers, const ShownPanesSave& how);
 
-  // Whether OpenGL works here (probed once).
+  // What OpenGL is here (probed once), and whether the YUV draw mode can be
+  // used with it (YuvDrawingAvailable; VIDARC_YUV_ON_SOFTWARE_GL=1 allows it
+  // on a software renderer too, for measuring that mode).
+  static const GpuProbe& OpenGlProbe();
   static bool OpenGlAvailable();
 
   // Repaints counted since construction (each pane painted counts one).

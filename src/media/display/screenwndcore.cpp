@@ -177,8 +177,6 @@ bool CScreenCore::SetDrawMode(bool yuv) {
   m_bYuvMode = m_bGpuOk && yuv;
   if (before != m_bYuvMode) {
     DrawModeChanged();
-    // The decoders write the form of the mode they started in.
-    m_owner.RestartDecoding();
     InvalidateWindow(true);
   }
   return ok;

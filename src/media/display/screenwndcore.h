@@ -83,10 +83,16 @@ class CScreenCore : public IVideoDisplay {
   // mode is possible.
   void CreateFrameBuffers(int count);
   bool SetDrawMode(bool yuv);
+  // Whether the YUV mode can be had here at all (decided once, at
+  // CreateFrameBuffers).
+  bool YuvAvailable() const { return m_bGpuOk; }
   void IsYuvMode(bool* yuv) const { *yuv = m_bYuvMode; }
   bool IsYuvMode() const { return m_bYuvMode; }
-  // IVideoDisplay (decoding threads).
-  bool WantsPlanes() const override { return m_bYuvMode; }
+  // IVideoDisplay (decoding threads). Planar pictures in either mode: the
+  // GPU converts them in the YUV mode, and the RGB painter converts them
+  // once, straight into the 32-bit image it draws, where 24-bit pictures
+  // would be converted twice.
+  bool WantsPlanes() const override { return true; }
   void Publish(VideoPicture& picture) override;
   // The pictures handed over and their hand-over slots.
   CScreenPictures& Pictures() { return m_pictures; }

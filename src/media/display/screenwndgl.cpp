@@ -4,6 +4,8 @@
 #include <QOpenGLShaderProgram>
 #include <QPainter>
 
+#include "media/decode/pixel.h"
+
 
 namespace vidarc {
 
@@ -88,18 +90,28 @@ void CScreenGlView::Upload(Textures& t, const VideoPicture& pic) {
   // Straight from the decoder's buffer or its lent planes, whichever order
   // the chroma planes were written in. A lent picture shown from one field
   // is laid out doubled first, in this pass (and any lent picture where the
-  // context reads no row length: OpenGL ES 2).
-  thread_local VideoPicture doubled;
+  // context reads no row length: OpenGL ES 2), into the view's one packing
+  // buffer, which keeps its pages from picture to picture.
   const QOpenGLContext* gl = context();
   const bool rowLength = gl && (!gl->isOpenGLES() || gl->format().majorVersion() >= 3);
   const bool pack = pic.IsLent() && ((pic.flags & kPictureLinesDoubled) || !rowLength);
-  if (pack) doubled = pic.Copy();
-  const VideoPicture& from = pack ? doubled : pic;
+  const uint8_t* planes[3] = {pic.Plane(0), pic.Plane(1), pic.Plane(2)};
+  int strides[3] = {pic.Stride(0), pic.Stride(1), pic.Stride(2)};
+  if (pack) {
+    const size_t bytes = PictureBytes(PlaneOrder::kI420, w, h);
+    if (m_packed.size() < bytes) m_packed.resize(bytes);
+    PackI420(pic.loan.plane, pic.loan.stride, w, h, (pic.flags & kPictureLinesDoubled) != 0, m_packed.data());
+    planes[0] = m_packed.data();
+    planes[1] = planes[0] + size_t(w) * size_t(h);
+    planes[2] = planes[1] + size_t(w / 2) * size_t(h / 2);
+    strides[0] = w;
+    strides[1] = strides[2] = w / 2;
+  }
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   for (int i = 0; i < 3; ++i) {
     const int pw = i ? w / 2 : w, ph = i ? h / 2 : h;
-    const uint8_t* plane = from.Plane(i);
-    if (rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, from.Stride(i));
+    const uint8_t* plane = planes[i];
+    if (rowLength) glPixelStorei(GL_UNPACK_ROW_LENGTH, strides[i]);
     glBindTexture(GL_TEXTURE_2D, t.id[i]);
     if (resize) {
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

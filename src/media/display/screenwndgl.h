@@ -6,6 +6,7 @@
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
 #include <memory>
+#include <vector>
 
 #include "media/display/drawing.h"
 #include "media/display/layout.h"
@@ -50,6 +51,7 @@ class CScreenGlView : public QOpenGLWidget, protected QOpenGLFunctions {
   IPanePainter& m_painter;
   std::unique_ptr<QOpenGLShaderProgram> m_program;
   Textures m_tex[kMaxChannels];
+  std::vector<uint8_t> m_packed;  // a lent picture laid out for upload (made once per size)
   bool m_glOk = false;
 };
 

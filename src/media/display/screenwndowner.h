@@ -49,10 +49,6 @@ class IScreenOwner {
 
   // Lights the channel's button and the one-pane split button.
   virtual void ShowSingleChannelButtons(int channel) = 0;
-  // The draw mode changed: the decoding threads start again, so that the
-  // decoders' output follows the mode.
-  virtual void RestartDecoding() = 0;
-
   // The layout popup of full screen picked a layout (the split buttons'
   // command); a double click shows one channel alone (fromDoubleClick keeps
   // the zoom flag).
