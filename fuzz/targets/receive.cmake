@@ -31,6 +31,7 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/config/configfields.cpp
   ${src}/config/setupslots.cpp
   ${src}/net/livereceiver.cpp
+  ${src}/net/panestreams.cpp
   ${src}/net/remoteplay.cpp
   ${src}/net/livedecoders.cpp
   ${src}/net/liveaudio.cpp

@@ -95,7 +95,7 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
     if (m_dlg.Display()) m_dlg.Display()->SetDrawMode(s.m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, s);
-  if (m_dlg.Connection()) m_dlg.Connection()->Live().Decoders().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
+  if (m_dlg.Connection()) m_dlg.Connection()->Streams().Decoders().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
   m_log.SetFolder(s.m_strLocation);
   if (!m_bPlayerMode) {
     SaveLocalSetup();

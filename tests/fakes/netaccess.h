@@ -28,7 +28,7 @@ struct CScreenNetTestAccess {
   static void SetNewSegment(CScreenNet& n, bool on) { n.m_parts.m_play.m_progress.m_bNewSegment = on; }
   // Live video as if the recorder had reported its channels.
   static void SetLiveOn(CScreenNet& n, bool on) { n.m_parts.m_live.m_bLiveOn = on; }
-  static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_parts.m_live.m_audio.m_nAudioMask = mask; }
+  static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_parts.m_streams.m_audio.m_nAudioMask = mask; }
   static void SetStreamSerial(CScreenNet& n, uint32_t serial) { n.m_parts.m_live.m_nStreamSerial = serial; }
   // The receive dispatch's registrations.
   static int RefusedCommands(const CScreenNet& n) { return n.m_commands.Refused(); }
