@@ -22,6 +22,7 @@
 #include "net/transrecord.h"
 #include "util/bytes.h"
 #include "util/frameinfo.h"
+#include "util/records.h"
 
 namespace vidarc {
 
@@ -29,7 +30,7 @@ namespace {
 
 constexpr size_t kDescriptorOffset = 260;  // the frame descriptor of a video message
 constexpr size_t kFrameOffset = 324;       // the encoded frame behind it
-constexpr size_t kLiveHeadSize = kAudioBlockHeadSize;  // the least a live message holds
+constexpr size_t kLiveHeadSize = kAudioRecordHeaderSize;  // the least a live message holds
 constexpr size_t kBackupQueueLimit = 1000;
 
 // In builds with the address sanitizer the bytes of the collecting buffer

@@ -1,21 +1,20 @@
 #include "net/panestreams.h"
 
-#include <bit>
-
 #include "net/protocol.h"
+#include "net/recformat.h"
 #include "net/sessionfacts.h"
 #include "util/bytes.h"
 
 namespace vidarc {
 
 bool IsAudioBlock(const uint8_t* buf, size_t length) {
-  return length >= kAudioBlockHeadSize && GetBE32(buf + 16) == kAudioBlockMarker;
+  return length >= kAudioRecordHeaderSize && GetBE32(buf + 16) == kAudioRecordMagic;
 }
 
 int AudioBlockRecords(const uint8_t* buf, size_t length) {
-  if (length < kAudioBlockHeadSize) return -1;
-  const int records = std::popcount(GetBE32(buf + 36) & 0xFFFF);
-  if (length < kAudioBlockHeadSize + kAudioRecordSize * size_t(records)) return -1;
+  if (length < kAudioRecordHeaderSize) return -1;
+  const int records = AudioBlockCount(GetBE32(buf + 36));
+  if (length < kAudioRecordHeaderSize + kAudioBlockSize * size_t(records)) return -1;
   return records;
 }
 
@@ -31,7 +30,7 @@ bool CPaneStreams::TakeAudioBlock(const uint8_t* buf, size_t length) {
   // The choice itself is the user-interface thread's: it hears of a new
   // mask, and this block plays the channel selected now (with none yet, the
   // block's first channel).
-  m_audio.PlayRecord(mask, buf + kAudioBlockHeadSize, records);
+  m_audio.PlayRecord(mask, buf + kAudioRecordHeaderSize, records);
   return true;
 }
 

@@ -35,13 +35,11 @@ namespace vidarc {
 
 class CSessionFacts;
 
-// An audio block, of live video or of a playback, starts with a head of
-// this size that carries this marker in its word 4 and the mask of the
-// channels with sound in its word 9; a record of each of those channels
-// follows.
-constexpr size_t kAudioBlockHeadSize = 64;
-constexpr size_t kAudioRecordSize = 48;
-constexpr uint32_t kAudioBlockMarker = 0x2518F049;
+// An audio block, of live video or of a playback, is laid out as an audio
+// record of the recordings (recformat.h): a head of kAudioRecordHeaderSize
+// bytes with kAudioRecordMagic in its word 4, and a block of kAudioBlockSize
+// bytes for each channel with sound; on the wire those channels are the
+// mask in its word 9.
 
 // Whether a whole message is an audio block (long enough for its head and
 // marked as one).

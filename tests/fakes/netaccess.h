@@ -17,7 +17,8 @@ struct CScreenNetTestAccess {
   }
   static void SetTransfer(CScreenNet& n, bool on) { n.m_parts.m_transfer.m_bTransferOn = on; }
   static void SetListen(CScreenNet& n, bool on) { n.m_parts.m_audio.m_bListenOn = on; }
-  static void SetViewChSupported(CScreenNet& n, bool on) { n.m_parts.m_facts.m_bViewChSupported = on; }
+  static void SetViewChSupported(CSessionFacts& f, bool on) { f.m_bViewChSupported = on; }
+  static void SetViewChSupported(CScreenNet& n, bool on) { SetViewChSupported(n.m_parts.m_facts, on); }
   // Stands a panel in (its handle) as if the main window had made it.
   static void SetPtzPanel(CScreenNet& n, HWND panel) { n.m_parts.m_ptz.m_hPtzPanel = panel; }
   static void SetSpaceReport(CScreenNet& n, int need, int free) {
