@@ -52,7 +52,7 @@
 #include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
-#include "net/recorderinfo.h"
+#include "net/statusinfo.h"
 #include "net/replysink.h"
 #include "net/requests.h"
 #include "net/rights.h"
