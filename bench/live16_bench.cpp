@@ -397,7 +397,7 @@ void BM_Live16D1(benchmark::State& state) {
   screenOwner.session = &net->Session();
   DecoderSettings settings;
   settings.h264 = h264;  // and the local settings' default: deinterlace interlaced pictures
-  net->Live().Decoders().SetDecoderSettings(settings);
+  net->Streams().Decoders().SetDecoderSettings(settings);
   net->Live().SetFrameObserver(&Probe::OnFrame, &probe);
   net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   // The recorder makes its camera-like streams at the live request: long on a loaded machine.

@@ -135,7 +135,7 @@ void BM_RemotePlay16D1(benchmark::State& state) {
   screenOwner.session = &net->Session();
   DecoderSettings settings;
   settings.h264 = h264;
-  net->Live().Decoders().SetDecoderSettings(settings);
+  net->Streams().Decoders().SetDecoderSettings(settings);
   net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
   auto finish = [&] {
     net->DestroyWindow();

@@ -22,7 +22,7 @@
 #include "search/logdetails.h"
 #include "search/logpanels.h"
 #include "search/logrows.h"
-#include "search/recorderinfo.h"
+#include "search/inforows.h"
 #include "util/bytes.h"
 
 using namespace vidarc;

@@ -331,7 +331,7 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     FuzzNet net(&owner);
     net.Facts().SetLogin("127.0.0.1", 9010, kLoginUser, "1234", "");
     net.Live().SetStopPauses(0, 0);
-    net.Live().Decoders().SetWorkerThreads(WorkerThreads());
+    net.Streams().Decoders().SetWorkerThreads(WorkerThreads());
     // Remote playback paces on a clock that moves only while it waits, and
     // its commands take no pauses: any frame times run at once.
     FuzzClock clock;
@@ -341,7 +341,7 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
     if (options & 0x20) net.Live().ToggleLivePause();
     // The selected audio channel: none yet, or one that has no sound yet
     // (chosen again with the first block).
-    if (!(ctl[1] & 0x10)) net.Live().Audio().SelectAudioChannelOf(ctl[1] & 0x0F);
+    if (!(ctl[1] & 0x10)) net.Streams().Audio().SelectAudioChannelOf(ctl[1] & 0x0F);
     SearchSink search;
     if (ctl[1] & 0x80) {
       net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, &search);

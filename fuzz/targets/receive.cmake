@@ -31,6 +31,7 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/config/configfields.cpp
   ${src}/config/setupslots.cpp
   ${src}/net/livereceiver.cpp
+  ${src}/net/panestreams.cpp
   ${src}/net/remoteplay.cpp
   ${src}/net/livedecoders.cpp
   ${src}/net/liveaudio.cpp
@@ -46,8 +47,8 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/searchreplies.cpp
   ${src}/net/transfer.cpp
   ${src}/net/searchstore.cpp
-  ${src}/net/recorderinfo.cpp
-  ${src}/search/recorderinfo.cpp
+  ${src}/net/statusinfo.cpp
+  ${src}/search/inforows.cpp
   ${src}/net/recformat.cpp
   ${src}/net/transrecord.cpp
 )

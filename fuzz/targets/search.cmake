@@ -15,7 +15,7 @@ add_library(vidarc_fuzz_search STATIC
   ${src}/net/playstate.cpp
   ${src}/net/evententry.cpp
   ${src}/net/requests.cpp
-  ${src}/net/recorderinfo.cpp
+  ${src}/net/statusinfo.cpp
   ${VIDARC_SEARCH_CORE_SOURCES}
 )
 target_compile_options(vidarc_fuzz_search PUBLIC ${VIDARC_FUZZ_FLAGS})

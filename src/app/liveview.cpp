@@ -79,7 +79,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       d->update();
       break;
     case kLiveViewAudioMask:
-      if (m_net) m_net->Live().Audio().OnAudioMask(uint16_t(arg));
+      if (m_net) m_net->Streams().Audio().OnAudioMask(uint16_t(arg));
       break;
     default:
       break;
@@ -117,7 +117,7 @@ bool CLiveView::OnControl(int id) {
 }
 
 void CLiveView::SendViewMask() {
-  if (m_net) m_net->Live().AskForShownChannels(m_display.GetShownMask());
+  if (m_net) m_net->Streams().AskForShownChannels(m_display.GetShownMask());
 }
 
 // While the PTZ panel drives the dome's own menu, the panes stay as they are.
@@ -164,7 +164,7 @@ void CLiveView::SetSplitMode(int code) {
     const int c = m_display.PaneOrder().GetPaneChannel(m_display.GetLayoutPage());
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
-  if (m_net) m_net->Live().Audio().ChooseAudioChannel(true);
+  if (m_net) m_net->Streams().Audio().ChooseAudioChannel(true);
   AfterShownChange(true);
 }
 
@@ -189,7 +189,7 @@ void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
   // The display window lights the channel's buttons through its owner.
   m_display.ShowSingleChannel(channel);
   SendViewMask();
-  if (m_net) m_net->Live().Audio().SelectAudioChannelOf(channel);
+  if (m_net) m_net->Streams().Audio().SelectAudioChannelOf(channel);
   AfterShownChange(false);
 }
 
@@ -241,11 +241,11 @@ void CLiveView::OnArrange() {
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   m_display.update();
-  if (m_net) m_net->Live().Audio().ChooseAudioChannel(true);
+  if (m_net) m_net->Streams().Audio().ChooseAudioChannel(true);
 }
 
 void CLiveView::OnSelAudio() {
-  if (m_net) m_net->Live().Audio().SelectNextAudioChannel();
+  if (m_net) m_net->Streams().Audio().SelectNextAudioChannel();
 }
 
 }  // namespace vidarc

@@ -43,7 +43,7 @@ void CMainConnection::OnConnect() {
   m_pScreenNet = std::make_unique<CScreenNet>(this);
   m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
                          login.description.c_str());
-  m_pScreenNet->Live().Decoders().SetDecoderSettings(MakeDecoderSettings());
+  m_pScreenNet->Streams().Decoders().SetDecoderSettings(MakeDecoderSettings());
   if (CLiveView* view = m_dlg.LiveView()) view->SetConnection(m_pScreenNet.get());
   m_pScreenNet->StartConnect();
 }

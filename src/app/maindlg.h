@@ -223,6 +223,7 @@ class CMainDlg : public CSkinDialog {
   bool m_bConnectAtStart = true;
   CDecoderLibraries m_libraries;
 
+  friend struct CMainDlgTestAccess;  // tests read the routing table's refusals
   CMessageRouter m_router;
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;

@@ -27,11 +27,11 @@ class CMainLayoutHost : public IScreenLayoutHost {
     // At the start of live video the recorder has not confirmed it yet; the
     // restored layout's channels are asked for all the same.
     if (CScreenNet* net = m_dlg->Connection(); net && m_dlg->Display())
-      net->Live().AskForLayoutChannels(m_dlg->Display()->GetShownMask());
+      net->Streams().AskForLayoutChannels(m_dlg->Display()->GetShownMask());
   }
   void SetButtonLook(int id, ButtonLook look) override { m_dlg->Skin().SetButtonLook(id, look); }
   void ChooseAudioChannel(bool force) override {
-    if (CScreenNet* net = m_dlg->Connection()) net->Live().Audio().ChooseAudioChannel(force);
+    if (CScreenNet* net = m_dlg->Connection()) net->Streams().Audio().ChooseAudioChannel(force);
   }
   void RepaintDisplay() override {
     if (m_dlg->Display()) m_dlg->Display()->update();

@@ -107,7 +107,7 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, s);
   m_LocalSetupCopy.drawMode = uint8_t(s.m_nDrawMode);
   m_byDrawModeShown = m_LocalSetupCopy.drawMode;
-  if (m_dlg.Connection()) m_dlg.Connection()->Live().Decoders().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
+  if (m_dlg.Connection()) m_dlg.Connection()->Streams().Decoders().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
   m_log.SetFolder(s.m_strLocation);
   if (!m_bPlayerMode) {
     SaveLocalSetup();

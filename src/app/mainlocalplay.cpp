@@ -227,7 +227,7 @@ void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
   // The decoding threads go after the player that fed them.
   m_pLocalHost.reset();
   m_PlayNodes.FreePlayList();
-  if (CScreenNet* net = m_dlg.Connection()) net->Live().Audio().ForgetAudioChannel();
+  if (CScreenNet* net = m_dlg.Connection()) net->Streams().Audio().ForgetAudioChannel();
 }
 
 void CMainLocalPlay::SetLocalPlayer(CLocalPlayThread* player) {

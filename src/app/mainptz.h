@@ -10,7 +10,7 @@
 // User-interface thread only.
 #include <QRect>
 
-#include "net/ptz/ptzpads.h"
+#include "net/ptz/ptzpadwindows.h"
 #include "net/netowner.h"
 #include "platform/msgids.h"
 

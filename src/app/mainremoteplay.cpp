@@ -97,7 +97,7 @@ void CMainRemotePlay::StopPlayback() {
       }
     }
     // The search window may have ended the connection meanwhile.
-    if (CScreenNet* now = m_dlg.Connection()) now->Live().Audio().ForgetAudioChannel();
+    if (CScreenNet* now = m_dlg.Connection()) now->Streams().Audio().ForgetAudioChannel();
   } else if (mode == kDisplayLocalPlay) {
     m_dlg.LocalPlay().ClearPlayList();
     m_dlg.LocalPlay().StopLocalPlay(false);

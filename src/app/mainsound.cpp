@@ -99,9 +99,9 @@ void CMainSound::OnAudio() {
   CScreenNet* net = m_dlg.Connection();
   if (!net || !(net->Session().IsLiveOn() || net->Session().IsRemotePlayOn())) return;
   if (net->IsAudioOn())
-    net->Live().Audio().SendAudioOff();
+    net->Streams().Audio().SendAudioOff();
   else
-    net->Live().Audio().SendAudioOn();
+    net->Streams().Audio().SendAudioOn();
 }
 
 void CMainSound::OnVolumeSlider(LPARAM pos) {

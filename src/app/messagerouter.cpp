@@ -3,13 +3,13 @@
 namespace vidarc {
 
 bool CMessageRouter::Add(UINT msg, Handler handler) {
-  if (!handler) return false;
-  return m_any.emplace(msg, std::move(handler)).second;
+  if (!handler) return Counted(false);
+  return Counted(m_any.emplace(msg, std::move(handler)).second);
 }
 
 bool CMessageRouter::Add(UINT msg, WPARAM wParam, Handler handler) {
-  if (!handler) return false;
-  return m_keyed.emplace(std::make_pair(msg, wParam), std::move(handler)).second;
+  if (!handler) return Counted(false);
+  return Counted(m_keyed.emplace(std::make_pair(msg, wParam), std::move(handler)).second);
 }
 
 const CMessageRouter::Handler* CMessageRouter::Find(UINT msg, WPARAM wParam) const {

@@ -29,12 +29,20 @@ class CMessageRouter {
   // Runs the message's row; false when no row takes it.
   bool Dispatch(UINT msg, WPARAM wParam, LPARAM lParam) const;
   bool Handles(UINT msg, WPARAM wParam) const;
+  // How many rows were refused: none, when every capability owns messages
+  // of its own.
+  int Refused() const { return m_nRefused; }
 
  private:
   const Handler* Find(UINT msg, WPARAM wParam) const;
+  bool Counted(bool added) {
+    if (!added) ++m_nRefused;
+    return added;
+  }
 
   std::map<UINT, Handler> m_any;
   std::map<std::pair<UINT, WPARAM>, Handler> m_keyed;
+  int m_nRefused = 0;
 };
 
 }  // namespace vidarc

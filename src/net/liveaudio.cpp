@@ -1,14 +1,9 @@
 #include "net/liveaudio.h"
 
 #include "net/audiochannel.h"
+#include "net/recformat.h"
 
 namespace vidarc {
-
-namespace {
-
-constexpr size_t kAudioRecordSize = 48;
-
-}  // namespace
 
 CLiveAudio::CLiveAudio(INetLink& link, INetOwner* owner) : m_link(link), m_owner(owner) {}
 
@@ -84,7 +79,7 @@ void CLiveAudio::PlayRecord(uint32_t mask, const uint8_t* first, int records) {
   const int index = AudioRecordOrdinal(&selected, mask);
   if (index >= 0 && index < records) {  // else the selected channel has no record here
     std::lock_guard<std::mutex> g(m_csAudio);
-    if (m_pAudioThread) m_pAudioThread->AppendRecord(first + kAudioRecordSize * size_t(index));
+    if (m_pAudioThread) m_pAudioThread->AppendRecord(first + kAudioBlockSize * size_t(index));
   }
 }
 

@@ -1,7 +1,6 @@
 #include "net/livereceiver.h"
 
 #include <algorithm>
-#include <bit>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -19,22 +18,19 @@
 #endif
 
 #include "net/ptzcontrol.h"
-#include "net/remoteplay.h"
-#include "net/sessionfacts.h"
 #include "platform/trace.h"
 #include "net/transrecord.h"
 #include "util/bytes.h"
 #include "util/frameinfo.h"
+#include "util/records.h"
 
 namespace vidarc {
 
 namespace {
 
-constexpr uint32_t kAudioMarker = 0x2518F049;
 constexpr size_t kDescriptorOffset = 260;  // the frame descriptor of a video message
 constexpr size_t kFrameOffset = 324;       // the encoded frame behind it
-constexpr size_t kLiveHeadSize = 64;       // the words an audio block starts with
-constexpr size_t kAudioRecordSize = 48;
+constexpr size_t kLiveHeadSize = kAudioRecordHeaderSize;  // the least a live message holds
 constexpr size_t kBackupQueueLimit = 1000;
 
 // In builds with the address sanitizer the bytes of the collecting buffer
@@ -73,11 +69,8 @@ CLiveReceiver::CLiveReceiver(INetLink& link, const IRecorderSession& session, IN
     : m_link(link),
       m_session(session),
       m_owner(owner),
-      m_play(parts.play),
-      m_ptz(parts.ptz),
-      m_facts(parts.facts),
-      m_decoders(session, owner),
-      m_audio(link, owner) {}
+      m_streams(parts.streams),
+      m_ptz(parts.ptz) {}
 
 void CLiveReceiver::Register(CCommandTable& table) {
   table.Register(LIVE_CHANNEL_INFO, [this](const NetHeader& h) { return RecvFn_LiveChannelInfo(h); });
@@ -89,8 +82,8 @@ void CLiveReceiver::Register(CCommandTable& table) {
 CLiveReceiver::~CLiveReceiver() { Shutdown(); }
 
 void CLiveReceiver::Shutdown() {
-  m_decoders.StopVideoThreads();
-  m_audio.StopAudioThread();
+  m_streams.Decoders().StopVideoThreads();
+  m_streams.Audio().StopAudioThread();
   std::unique_ptr<ILiveBackupWriter> writer;
   {
     std::lock_guard<std::mutex> g(m_csBackup);
@@ -102,33 +95,26 @@ void CLiveReceiver::Shutdown() {
 // ---- Requests --------------------------------------------------------------
 
 void CLiveReceiver::SendLiveRequest() {
-  if (m_bLiveRequestPending || m_play.Request().IsRequestPending()) return;
+  if (m_bLiveRequestPending || m_streams.IsPlayRequestPending()) return;
   m_bLiveRequestPending = true;
   if (m_owner->HasLocalPlayer()) return;
   m_nStreamSerial = 0;
   const int channels = m_session.ChannelCount();
   m_owner->LiveStarting(channels);
-  m_decoders.MakeVideoThreads(channels, kDisplayLive);
+  m_streams.Decoders().MakeVideoThreads(channels, kDisplayLive);
   uint8_t mask[4];
   PutBE32(mask, 0x0000FFFF);
   m_link.Send(LIVE_REQ, mask, sizeof(mask));
   m_link.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kLit);
-  m_audio.StartAudioThread(true);
+  m_streams.Audio().StartAudioThread(true);
   m_link.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kNormal);
   m_bLivePaused = false;
   m_owner->ApplySavedLayout();
 }
 
-bool CLiveReceiver::TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_t length) {
-  if (length < kLiveHeadSize) return false;
-  const uint32_t before = m_counts.m_nLiveDropped.load();
-  HandleLiveAudio(h, buf, length, GetBE32(buf + 36));
-  return m_counts.m_nLiveDropped.load() == before;
-}
-
 void CLiveReceiver::RestartDecoders() {
   if (!m_bLiveOn && !m_bLiveRequestPending) return;
-  m_decoders.RestartDecoders();
+  m_streams.Decoders().RestartDecoders();
 }
 
 void CLiveReceiver::StopLive() {
@@ -142,34 +128,12 @@ void CLiveReceiver::StopLive() {
   }
   m_link.PostButtonLook(IDC_PLAY_PAUSE, ButtonLook::kDisabled);
   m_bLivePaused = false;
-  m_audio.StopAudioThread(true);
+  m_streams.Audio().StopAudioThread(true);
   m_ptz.ClosePtzPads();
-  m_decoders.StopVideoThreads();
+  m_streams.Decoders().StopVideoThreads();
   m_link.PostButtonLook(IDC_BTN_LIVE, ButtonLook::kNormal);
   m_wLiveDropMask = 0;
   m_owner->LiveEnded();
-}
-
-void CLiveReceiver::AskForShownChannels(uint16_t shown) {
-  uint8_t payload[4];
-  if (m_bLiveOn) {
-    PutBE32(payload, shown);
-    m_link.Send(LIVE_REQ, payload, sizeof(payload));
-  } else if (m_facts.IsViewChSupported() && m_play.Progress().IsOn()) {
-    // Only channels that both play back and are shown are asked for.
-    PutBE32(payload, m_play.Request().SearchChannelMask() & shown);
-    m_link.Send(PLAY_VIEW_CH, payload, sizeof(payload));
-  }
-}
-
-void CLiveReceiver::AskForLayoutChannels(uint16_t shown) {
-  if (!m_bLiveOn && m_bLiveRequestPending) {
-    uint8_t payload[4];
-    PutBE32(payload, shown);
-    m_link.Send(LIVE_REQ, payload, sizeof(payload));
-    return;
-  }
-  AskForShownChannels(shown);
 }
 
 bool CLiveReceiver::ToggleLivePause() {
@@ -215,7 +179,7 @@ void CLiveReceiver::OnAudioBit(bool on) {
   // A live backup starts a new stream where the sound comes or goes.
   if (m_bLiveOn && HasLiveBackup()) ++m_nStreamSerial;
   // A clear bit also forgets which channels carried sound.
-  if (!on) m_audio.SetAudioMask(0);
+  if (!on) m_streams.Audio().SetAudioMask(0);
 }
 
 // ---- Receive thread ----------------------------------------------------------
@@ -234,7 +198,7 @@ bool CLiveReceiver::RecvFn_LiveNack(const NetHeader& h) {
   if (reason == kReasonReadFailed) return false;
   StatusReport st;
   if (RefusalStatus(LIVE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
-  m_audio.StopAudioThread();
+  m_streams.Audio().StopAudioThread();
   return true;
 }
 
@@ -255,7 +219,7 @@ void CLiveReceiver::OnChannelInfo(const uint8_t* payload, size_t size) {
   ++m_nStreamSerial;
   m_collector.Reset();
   mask &= ~uint32_t(m_session.HiddenMask());
-  m_wLiveDropMask = m_decoders.LostWithThreads(mask);
+  m_wLiveDropMask = m_streams.Decoders().LostWithThreads(mask);
   m_owner->LiveChannels(uint16_t(mask & 0xFFFF));
   // On before no longer pending: the user-interface thread, which asks the
   // recorder for other channels while either holds, never sees a gap.
@@ -293,20 +257,18 @@ void CLiveReceiver::HandleLiveMessage(const NetHeader& h, const uint8_t* buf, si
     ++m_counts.m_nLiveDropped;
     return;
   }
-  if (GetBE32(buf + 16) == kAudioMarker)
-    HandleLiveAudio(h, buf, length, GetBE32(buf + 36));
+  if (IsAudioBlock(buf, length))
+    HandleLiveAudio(h, buf, length);
   else
     HandleLiveVideo(h, buf, length);
 }
 
-void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size_t length, uint32_t mask) {
-  const int records = std::popcount(mask & 0xFFFF);
+void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size_t length) {
   // A block shorter than the records its mask names is not used at all.
-  if (length < kLiveHeadSize + kAudioRecordSize * size_t(records)) {
+  if (AudioBlockRecords(buf, length) < 0) {
     ++m_counts.m_nLiveDropped;
     return;
   }
-  m_audio.SetAudioMask(mask);
 
   {
     std::lock_guard<std::mutex> g(m_csBackup);
@@ -321,10 +283,7 @@ void CLiveReceiver::HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size
     }
   }
 
-  // The choice itself is the user-interface thread's: it hears of a new
-  // mask, and this block plays the channel selected now (with none yet, the
-  // block's first channel).
-  m_audio.PlayRecord(mask, buf + kLiveHeadSize, records);
+  m_streams.TakeAudioBlock(buf, length);
   ++m_counts.m_nLiveAudioBlocks;  // counted once every hand-over is done
 }
 
@@ -376,7 +335,7 @@ void CLiveReceiver::HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size
   }
 
   if (m_pFrameObserver) m_pFrameObserver(m_pFrameContext, channel, h.word[3]);
-  if (!m_bLivePaused) m_decoders.QueueFrame(info, h, buf + kFrameOffset, n);
+  if (!m_bLivePaused) m_streams.Decoders().QueueFrame(info, h, buf + kFrameOffset, n);
   ++m_counts.m_nLiveFrames;  // counted once every hand-over is done
 }
 

@@ -2,22 +2,22 @@
 // The live half of a connection: the live request and its stop, the
 // recorder's channel report, reassembly of live data (on CCollector) into
 // whole frames and audio blocks, and their hand-over to the decoding
-// threads (CLiveDecoders, which it owns), to the sound (CLiveAudio, which it
-// owns) and to the live backup writer. It also keeps the facts of live
-// video the session answers with: live on and the drop mask, and the stream
+// threads and the sound (both in CPaneStreams, which remote playback feeds
+// too) and to the live backup writer. It also keeps the facts of live video
+// the session answers with: live on and the drop mask, and the stream
 // serial that pictures carry; the audio mask and the selected channel are
-// the sound's.
+// the sound's. It knows nothing of remote playback: what passes the panes
+// between the two is the shared part's (panestreams.h).
 //
 // It registers and answers the live commands (LIVE_CHANNEL_INFO, LIVE_DATA,
-// LIVE_NACK, LIVE_STOP_NACK), and asks the recorder for the channels the
-// display shows (LIVE_REQ, or PLAY_VIEW_CH during remote playback).
+// LIVE_NACK, LIVE_STOP_NACK).
 //
 // Threads:
 //  - the receive thread runs the RecvFn_ handlers and calls OnAudioBit, and
 //    SendLiveRequest right after the login;
 //  - the user-interface thread calls the other commands;
 //  - the decoding threads and the sound keep their own contracts
-//    (livedecoders.h, liveaudio.h);
+//    (livedecoders.h, liveaudio.h, panestreams.h);
 //  - every flag and mask is an atomic; the backup writer is guarded by
 //    m_csBackup, held for one hand-over only, never across a wait.
 #include <atomic>
@@ -27,10 +27,9 @@
 
 #include "net/collector.h"
 #include "net/commandtable.h"
-#include "net/liveaudio.h"
-#include "net/livedecoders.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
+#include "net/panestreams.h"
 #include "net/protocol.h"
 #include "util/frameinfo.h"
 #include "util/session.h"
@@ -38,8 +37,6 @@
 namespace vidarc {
 
 class CPtzControl;
-class CRemotePlayer;
-class CSessionFacts;
 
 // The collecting buffer of live data: a whole frame message fits a frame
 // buffer.
@@ -61,13 +58,12 @@ class CLiveCounts {
   std::atomic<uint32_t> m_nLiveDropped{0};
 };
 
-class CLiveReceiver {
+class CLiveReceiver : public ILiveStream {
  public:
-  // What live video waits for or closes besides its own state.
+  // What live video feeds, waits for or closes besides its own state.
   struct Parts {
-    CRemotePlayer& play;
+    CPaneStreams& streams;
     CPtzControl& ptz;
-    const CSessionFacts& facts;
   };
   CLiveReceiver(INetLink& link, const IRecorderSession& session, INetOwner* owner, const Parts& parts);
   ~CLiveReceiver();
@@ -77,20 +73,9 @@ class CLiveReceiver {
   void Register(CCommandTable& table);
 
   // ---- Commands ----
-  void SendLiveRequest();
-  void StopLive();
-  // The display's shown channels changed: during live video the recorder is
-  // asked for them (LIVE_REQ); during remote playback, where the recorder
-  // knows the command, for those of them that play back (PLAY_VIEW_CH).
-  void AskForShownChannels(uint16_t shown);
-  // The same for a restored screen layout, which may come before the
-  // recorder has confirmed live video: while the live request is still
-  // unanswered the recorder is asked for the channels all the same.
-  void AskForLayoutChannels(uint16_t shown);
-  // Remote playback's audio block (receive thread): the record of the
-  // selected channel to the audio thread, as with live audio; false when
-  // the block is shorter than its mask says.
-  bool TakeAudioBlock(const NetHeader& h, const uint8_t* buf, size_t length);
+  // Not while a playback request waits for its answer.
+  void SendLiveRequest() override;
+  void StopLive() override;
   // While live video runs, every decoding thread starts again (at the next
   // key frame) with fresh decoders of the form the display wants.
   void RestartDecoders();
@@ -109,13 +94,6 @@ class CLiveReceiver {
     m_backupStopPauseMs = backupStopMs;
   }
 
-  // ---- Its parts ----
-  // The decoding threads (remote playback's too).
-  CLiveDecoders& Decoders() { return m_decoders; }
-  // The sound: the audio thread, the audio mask and the selected channel.
-  CLiveAudio& Audio() { return m_audio; }
-  const CLiveAudio& Audio() const { return m_audio; }
-
   // ---- The stream serial ----
   uint32_t StreamSerial() const { return m_nStreamSerial.load(); }
   void NewStreamSerial() { ++m_nStreamSerial; }
@@ -127,8 +105,8 @@ class CLiveReceiver {
   void Shutdown();
 
   // ---- Facts ----
-  bool IsLiveOn() const { return m_bLiveOn.load(); }
-  bool IsLiveRequestPending() const { return m_bLiveRequestPending.load(); }
+  bool IsLiveOn() const override { return m_bLiveOn.load(); }
+  bool IsLiveRequestPending() const override { return m_bLiveRequestPending.load(); }
   bool IsLivePaused() const { return m_bLivePaused.load(); }
   // Whether the live backup refuses records until its queue has drained.
   bool IsBackupOverflowing() const { return m_bBackupOverflow.load(); }
@@ -157,15 +135,14 @@ class CLiveReceiver {
   void OnChannelInfo(const uint8_t* payload, size_t size);
   // A whole message in the collecting buffer.
   void HandleLiveMessage(const NetHeader& h, const uint8_t* buf, size_t length);
-  void HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size_t length, uint32_t mask);
+  void HandleLiveAudio(const NetHeader& h, const uint8_t* buf, size_t length);
   void HandleLiveVideo(const NetHeader& h, const uint8_t* buf, size_t length);
 
   INetLink& m_link;
   const IRecorderSession& m_session;
   INetOwner* m_owner;
-  CRemotePlayer& m_play;
+  CPaneStreams& m_streams;
   CPtzControl& m_ptz;
-  const CSessionFacts& m_facts;
 
   std::atomic<bool> m_bLiveOn{false};
   std::atomic<bool> m_bLiveRequestPending{false};
@@ -186,8 +163,6 @@ class CLiveReceiver {
   // remote playback collects in a buffer of its own.
   CCollector m_collector{kLiveCollectBytes};
 
-  CLiveDecoders m_decoders;
-  CLiveAudio m_audio;
   std::mutex m_csBackup;
   std::unique_ptr<ILiveBackupWriter> m_pLiveBackup;
 };

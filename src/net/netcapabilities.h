@@ -9,11 +9,12 @@
 // are destroyed in reverse: the session's facts come first, since most of
 // the others read them; then the login, and the session as its readers see
 // it, which answers from the parts after it but reads none of them before
-// the connection is made; then the capabilities that stand alone; live
-// video after everything else but the remote player, which hands its
-// frames to live video's decoding threads and so is destroyed before them;
-// last the search windows' link and the rights notices, which reach into
-// the others.
+// the connection is made; then the capabilities that stand alone; then what
+// live video and remote playback share (the decoding threads, the sound
+// and the rules between the two), made before both and destroyed after
+// both; then live video and the remote player, which the shared part is
+// told of once both are made; last the search windows' link and the rights
+// notices, which reach into the others.
 //
 // Threads: each part states its own contract in its header; the holder adds
 // none. It is made and destroyed with the connection, while none of the
@@ -27,6 +28,7 @@
 #include "net/loginexchange.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
+#include "net/panestreams.h"
 #include "net/ptzcontrol.h"
 #include "net/recorderclock.h"
 #include "net/recorderrights.h"
@@ -51,7 +53,9 @@ class CNetCapabilities {
     CReplySinks& sinks;
   };
   CNetCapabilities(INetLink& link, INetOwner* owner, const Connection& connection)
-      : m_link(link), m_owner(owner), m_connection(connection) {}
+      : m_link(link), m_owner(owner), m_connection(connection) {
+    m_streams.Attach(m_live, m_play);
+  }
   CNetCapabilities(const CNetCapabilities&) = delete;
   CNetCapabilities& operator=(const CNetCapabilities&) = delete;
 
@@ -71,7 +75,8 @@ class CNetCapabilities {
   // The session as its readers see it; it answers from the parts below,
   // which it reads only once the connection is made.
   CSessionView m_session{
-      {m_login, m_facts, m_rights, m_live, m_play, m_recording, m_config, m_clock, m_transfer, m_connection.sinks}};
+      {m_login, m_facts, m_rights, m_live, m_play, m_streams, m_recording, m_config, m_clock, m_transfer,
+       m_connection.sinks}};
 
   CFirmwareReplies m_firmware{m_link};
   CConfigExchange m_config{m_link, m_owner};
@@ -81,11 +86,13 @@ class CNetCapabilities {
   CTwoWayAudio m_audio{m_link, m_owner};
   CRecorderClock m_clock{m_link, m_session, m_owner};
   CPtzControl m_ptz{m_link, m_session, m_owner};
-  // The live half; made after everything else but the remote player.
-  CLiveReceiver m_live{m_link, m_session, m_owner, {m_play, m_ptz, m_facts}};
-  // Remote playback hands its frames to the live half's decoding threads,
-  // so it goes first.
-  CRemotePlayer m_play{m_link, m_session, m_owner, {m_live, m_searchReplies.Store(), m_facts}};
+  // The decoding threads and the sound that live video and remote playback
+  // feed, and the rules that pass the panes between them; it outlives both.
+  CPaneStreams m_streams{m_link, m_session, m_owner, m_facts};
+  // The live half.
+  CLiveReceiver m_live{m_link, m_session, m_owner, {m_streams, m_ptz}};
+  // Remote playback.
+  CRemotePlayer m_play{m_link, m_session, m_owner, {m_streams, m_searchReplies.Store(), m_facts}};
   CSearchLink m_searchLink{m_searchReplies.Store(), m_play, m_transfer};
   // The notices about the account and its cameras; it stops and closes what
   // the account may no longer do.

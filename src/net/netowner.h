@@ -12,7 +12,7 @@
 
 #include "media/livesinks.h"
 #include "net/ptz.h"
-#include "net/ptzpads.h"
+#include "net/ptzpadapi.h"
 #include "platform/messages.h"
 #include "resources/controlids.h"
 

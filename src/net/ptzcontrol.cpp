@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "net/ptz.h"
-#include "net/ptzpads.h"
+#include "net/ptzpadapi.h"
 
 namespace vidarc {
 

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "net/playrules.h"
-#include "net/livereceiver.h"
 #include "net/sessionfacts.h"
 #include "platform/trace.h"
 #include "net/recformat.h"
@@ -17,8 +16,6 @@ namespace vidarc {
 
 namespace {
 
-constexpr uint32_t kAudioMarker = 0x2518F049;
-constexpr size_t kAudioHeadSize = 64;
 // Playback data is collected in a buffer of its own, as large as live's: a
 // frame message never holds more than one frame buffer.
 constexpr size_t kPlayCollectBytes = kFrameBufferBytes;
@@ -43,7 +40,7 @@ CRemotePlayer::CRemotePlayer(INetLink& link, const IRecorderSession& session, IN
     : m_link(link),
       m_session(session),
       m_owner(owner),
-      m_live(parts.live),
+      m_streams(parts.streams),
       m_facts(parts.facts),
       m_request(link, owner, parts.search),
       m_clock(&SystemPlayClock()),
@@ -107,12 +104,12 @@ void CRemotePlayer::MuteAudio() {
   // Sound plays at normal forward speed only: the audio thread drops what
   // it holds and what comes (nothing is queued at other steps either).
   m_bSoundHeld = true;
-  m_live.Audio().PauseAudio(true);
+  m_streams.Audio().PauseAudio(true);
 }
 
 void CRemotePlayer::Control(int mode) {
   m_bRestartClock = true;
-  m_live.Audio().StopAudioBuffer();
+  m_streams.Audio().StopAudioBuffer();
   const bool paused = m_progress.m_nPlayState.load() == kPlayPaused;
   const ControlPlan plan = PlanControl(mode, paused);
   if (plan.known) {
@@ -184,9 +181,9 @@ void CRemotePlayer::Stop() {
   m_progress.m_bOn = false;
   m_link.Send(RPLAY_STOP);
   // What the sound still holds of the playback is not played out.
-  m_live.Audio().PauseAudio(true);
-  m_live.Audio().StopAudioThread();
-  m_live.Decoders().StopVideoThreads();
+  m_streams.Audio().PauseAudio(true);
+  m_streams.Audio().StopAudioThread();
+  m_streams.Decoders().StopVideoThreads();
   for (int id = IDC_PLAY_FIRST + 1; id <= IDC_PLAY_PAUSE; ++id) m_link.PostButtonLook(id, ButtonLook::kNormal);
   for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
     if (id != IDC_PLAY_RECORD) m_link.PostButtonLook(id, ButtonLook::kDisabled);
@@ -235,7 +232,7 @@ bool CRemotePlayer::RecvFn_PlayFail(const NetHeader& h) {
 
 void CRemotePlayer::OnAck() {
   m_request.Answered();
-  if (m_session.IsLiveOn() || m_live.IsLiveRequestPending()) m_live.StopLive();
+  m_streams.ClearLiveForPlayback();
   m_progress.m_nPlaySerial = 0;
   m_nResumeDirection = kResumeSame;
   m_progress.m_bStepMode = false;
@@ -244,7 +241,7 @@ void CRemotePlayer::OnAck() {
   const int channels = m_session.ChannelCount();
   // The display is in playback mode before the decoding threads start.
   m_owner->PlaybackStarting(channels);
-  m_live.Decoders().MakeVideoThreads(channels, kDisplayRemotePlay);
+  m_streams.Decoders().MakeVideoThreads(channels, kDisplayRemotePlay);
   SendCredit(kCreditStart);
   m_progress.m_bNewSegment = true;
   m_bRestartClock = true;
@@ -254,7 +251,7 @@ void CRemotePlayer::OnAck() {
   m_progress.m_nPlayTime = 0;
   // The playback's sound thread is in place before the playback is seen as
   // on, so that whoever finds it on finds the playback's sound, not live's.
-  m_live.Audio().StartAudioThread(false);
+  m_streams.Audio().StartAudioThread(false);
   m_progress.m_bOn = true;
   for (int id = IDC_PLAY_FIRST; id <= IDC_PLAY_LAST; ++id)
     if (id != IDC_PLAY_RECORD) m_link.PostButtonLook(id, ButtonLook::kNormal);
@@ -266,7 +263,7 @@ void CRemotePlayer::OnAck() {
   m_progress.m_nSpeedCode = 0;
   m_progress.m_nSpeedStep = 0;
   PostMessage(m_owner->NetOwnerWindow(), WM_SHOW_SUBBAR, 0, 0);
-  m_live.Audio().ForgetAudioChannel();
+  m_streams.Audio().ForgetAudioChannel();
 }
 
 void CRemotePlayer::OnChannelInfo(const uint8_t* payload, size_t size) {
@@ -295,11 +292,11 @@ bool CRemotePlayer::RecvFn_PlayData(const NetHeader& h) {
 }
 
 void CRemotePlayer::HandleMessage(const NetHeader& h, const uint8_t* buf, size_t length) {
-  if (length >= kAudioHeadSize && GetBE32(buf + 16) == kAudioMarker) {
+  if (IsAudioBlock(buf, length)) {
     // Sound plays only at normal forward speed, and not from blocks still on
     // their way when the playback paused or began to resume.
     if (m_progress.m_nSpeedStep.load() == 1 && m_progress.m_nPlayState.load() == kPlayPlaying) {
-      if (!m_live.TakeAudioBlock(h, buf, length)) ++m_nDropped;
+      if (!m_streams.TakeAudioBlock(buf, length)) ++m_nDropped;
     }
     return;
   }
@@ -325,7 +322,7 @@ void CRemotePlayer::HandleFrame(const NetHeader& h, const uint8_t* buf, size_t l
   // The sound goes on once frames of normal forward speed are played again
   // (not while paused frames are still on their way, nor while resuming).
   if (m_progress.m_nSpeedStep.load() == 1 && m_progress.m_nPlayState.load() == kPlayPlaying && m_bSoundHeld.exchange(false))
-    m_live.Audio().PauseAudio(false);
+    m_streams.Audio().PauseAudio(false);
   if (!m_progress.m_bStepMode.load()) {
     if (m_nCreditCount.load() >= int(kCreditRun)) {
       m_nCreditCount = 0;
@@ -393,7 +390,7 @@ void CRemotePlayer::QueueFrame(const FrameInfo& in, const NetHeader& h, const ui
   info.streamSerial = m_progress.m_nPlaySerial.load();
   m_lastFrameMs = t;
   m_progress.m_nPlayTime = recordTime;
-  if (m_live.Decoders().QueueFrame(info, h, frame, n)) {
+  if (m_streams.Decoders().QueueFrame(info, h, frame, n)) {
     ++m_nFramesQueued;
     std::this_thread::yield();
   }
@@ -444,9 +441,9 @@ void CRemotePlayer::OnFail(int reason) {
   Stop();
   StatusReport st;
   if (RefusalStatus(PLAY_ON_FAIL, reason, st)) m_link.PostStatus(st.kind, st.code);
-  m_live.Audio().StopAudioThread();
+  m_streams.Audio().StopAudioThread();
   std::this_thread::sleep_for(std::chrono::milliseconds(std::min(m_runPauseMs, 100)));
-  m_live.SendLiveRequest();
+  m_streams.ReturnToLive();
 }
 
 }  // namespace vidarc

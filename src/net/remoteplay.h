@@ -8,8 +8,10 @@
 // and the stop. The request and what is kept of it are CPlayRequest's,
 // where the playback stands is CPlayProgress's; the player owns both and is
 // the only writer of the progress. The rules are the plain functions of
-// playrules.h; the decoding threads and the audio thread are the live
-// receiver's, which this hands frames to.
+// playrules.h. The decoding threads and the sound it hands frames and audio
+// blocks to are shared with live video (CPaneStreams, panestreams.h); so
+// are the rules that pass the panes between the two: it knows nothing of
+// live video itself.
 //
 // It registers and answers the playback commands (PLAY_ON_ACK,
 // PLAY_CHANNEL_INFO, PLAY_DATA, PLAY_DATA_FINISH, PLAY_ON_DONE,
@@ -35,6 +37,7 @@
 #include "net/commandtable.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
+#include "net/panestreams.h"
 #include "net/protocol.h"
 #include "net/playprogress.h"
 #include "net/playrequest.h"
@@ -44,7 +47,6 @@
 
 namespace vidarc {
 
-class CLiveReceiver;
 class CSearchStore;
 class CSessionFacts;
 
@@ -63,12 +65,12 @@ IRemotePlayClock& SystemPlayClock();
 // The header of a playback frame message in front of the encoded frame.
 constexpr size_t kPlayRecordHeaderSize = 192;
 
-class CRemotePlayer {
+class CRemotePlayer : public IPlaybackStream {
  public:
   // What playback hands its frames and sound to, keeps its state in and
   // asks of the session's records.
   struct Parts {
-    CLiveReceiver& live;
+    CPaneStreams& streams;
     CSearchStore& search;
     const CSessionFacts& facts;
   };
@@ -85,6 +87,11 @@ class CRemotePlayer {
   // Where the playback stands (any thread).
   CPlayProgress& Progress() { return m_progress; }
   const CPlayProgress& Progress() const { return m_progress; }
+
+  // ---- As live video's rules and the channel requests see it (any thread) ----
+  bool IsPlaybackOn() const override { return m_progress.IsOn(); }
+  bool IsPlayRequestPending() override { return m_request.IsRequestPending(); }
+  uint32_t PlaybackChannels() const override { return m_request.SearchChannelMask(); }
 
   // ---- User-interface thread ----
   // A playback command: 1 step back, 2 backward, 3 forward, 4 pause, 7 step
@@ -145,7 +152,7 @@ class CRemotePlayer {
   INetLink& m_link;
   const IRecorderSession& m_session;
   INetOwner* m_owner;
-  CLiveReceiver& m_live;
+  CPaneStreams& m_streams;
   const CSessionFacts& m_facts;
   CPlayRequest m_request;
   CPlayProgress m_progress;

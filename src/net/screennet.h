@@ -6,11 +6,12 @@
 // session's facts (CSessionFacts), the login with its hello and goodbye
 // (CLoginExchange), the session as its readers see it (CSessionView), the
 // rights notices (CRecorderRights), live video (CLiveReceiver), remote
-// playback (CRemotePlayer), the search windows' link (CSearchLink), search,
-// log and status replies (CSearchReplies), the download (CTransfer), the
-// configuration exchange (CConfigExchange), firmware (CFirmwareReplies),
-// recording (CRecordingState), PTZ (CPtzControl), two-way audio
-// (CTwoWayAudio) and the clock notices (CRecorderClock). Beside them the
+// playback (CRemotePlayer), what those two share (CPaneStreams), the search
+// windows' link (CSearchLink), search, log and status replies
+// (CSearchReplies), the download (CTransfer), the configuration exchange
+// (CConfigExchange), firmware (CFirmwareReplies), recording
+// (CRecordingState), PTZ (CPtzControl), two-way audio (CTwoWayAudio) and
+// the clock notices (CRecorderClock). Beside them the
 // connection owns the windows' reply sinks (CReplySinks), the keep-alive
 // (CKeepAlive), the hello's deadline (CHelloWatch) and its limits
 // (NetIntervals). Callers reach a part through its accessor. Created by the
@@ -51,7 +52,7 @@
 #include "net/netlink.h"
 #include "net/netowner.h"
 #include "net/protocol.h"
-#include "net/recorderinfo.h"
+#include "net/statusinfo.h"
 #include "net/replysink.h"
 #include "net/requests.h"
 #include "net/rights.h"
@@ -78,8 +79,11 @@ class CScreenNet : public INetLink {
   bool SendRaw(const uint8_t* buf, size_t length) override;
   bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0) override;
 
-  // ---- Live video and audio (the live receiver) ----
+  // ---- Live video (the live receiver) ----
   CLiveReceiver& Live() { return m_parts.m_live; }
+  // The decoding threads and the sound that live video and remote playback
+  // share, and the requests for the shown channels.
+  CPaneStreams& Streams() { return m_parts.m_streams; }
   // The configuration exchange and the maintenance commands.
   CConfigExchange& Config() { return m_parts.m_config; }
   // The download.

@@ -5,7 +5,7 @@
 
 #include "net/searchreplies.h"
 #include "platform/trace.h"
-#include "net/recorderinfo.h"
+#include "net/statusinfo.h"
 #include "net/transrecord.h"
 
 namespace vidarc {

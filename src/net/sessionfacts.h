@@ -20,14 +20,14 @@
 #include "net/helloinfo.h"
 #include "net/netlink.h"
 #include "net/protocol.h"
-#include "net/recorderinfo.h"
+#include "net/statusinfo.h"
 #include "util/session.h"
 
 namespace vidarc {
 
 // The second system-information block (SYS_ETC_INFO_EX) as the recorder
 // sent it; the System pages build their list positions from it
-// (setup/system/recorderinfo.h).
+// (setup/system/systemblocks.h).
 struct EtcInfo {
   bool valid = false;  // a block of the right size came
   uint8_t block[kSysEtcInfoExSize] = {};

@@ -3,6 +3,7 @@
 #include "net/configexchange.h"
 #include "net/livereceiver.h"
 #include "net/loginexchange.h"
+#include "net/panestreams.h"
 #include "net/recorderclock.h"
 #include "net/recorderrights.h"
 #include "net/recordingstate.h"
@@ -22,8 +23,8 @@ bool CSessionView::IsDbRequestPending() const { return m_src.config.IsDbRequestP
 uint16_t CSessionView::LiveDropMask() const { return m_src.live.LiveDropMask(); }
 uint16_t CSessionView::CovertMask() const { return m_src.rights.CovertMask(); }
 uint16_t CSessionView::HiddenMask() const { return m_src.rights.HiddenMask(); }
-uint32_t CSessionView::AudioMask() const { return m_src.live.Audio().AudioMask(); }
-int CSessionView::AudioChannel() const { return m_src.live.Audio().AudioChannel(); }
+uint32_t CSessionView::AudioMask() const { return m_src.streams.Audio().AudioMask(); }
+int CSessionView::AudioChannel() const { return m_src.streams.Audio().AudioChannel(); }
 std::string CSessionView::CameraName(int channel) const { return m_src.facts.CameraName(channel); }
 int CSessionView::CameraInfo(int channel) const { return m_src.clock.CameraInfo(channel); }
 int CSessionView::ModelFamily() const { return m_src.facts.ModelFamily(); }

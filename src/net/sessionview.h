@@ -4,8 +4,8 @@
 // the capabilities that read one another's state; and what the rights gate
 // of the toolbar's commands reads (CommandState). It owns nothing: each
 // answer comes from the part that owns the fact (the session's facts, the
-// rights, live video, remote playback, recording, the configuration
-// exchange, the clock notices, the download, the windows' sinks) or from
+// rights, live video, remote playback, the sound those two share,
+// recording, the configuration exchange, the clock notices, the download, the windows' sinks) or from
 // the login (CLoginExchange).
 //
 // Threads: every getter may be called from any thread; the parts keep their
@@ -25,6 +25,7 @@ class CLoginExchange;
 class CRecorderRights;
 class CLiveReceiver;
 class CRemotePlayer;
+class CPaneStreams;
 class CRecordingState;
 class CConfigExchange;
 class CRecorderClock;
@@ -41,6 +42,7 @@ class CSessionView : public IRecorderSession {
     const CRecorderRights& rights;
     const CLiveReceiver& live;
     const CRemotePlayer& play;
+    const CPaneStreams& streams;
     const CRecordingState& recording;
     const CConfigExchange& config;
     const CRecorderClock& clock;

@@ -20,7 +20,7 @@ set(VIDARC_SEARCH_CORE_SOURCES
   logpage.cpp
   logdetails.cpp
   intervalsearch.cpp
-  recorderinfo.cpp
+  inforows.cpp
   playbar.cpp
 )
 list(TRANSFORM VIDARC_SEARCH_CORE_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)

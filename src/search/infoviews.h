@@ -1,10 +1,10 @@
 #pragma once
 // The event interval page and the Info strip's two panels: thin views over
-// intervalsearch.h and recorderinfo.h.
+// intervalsearch.h and inforows.h.
 //
 // User-interface thread only.
 #include "search/intervalsearch.h"
-#include "search/recorderinfo.h"
+#include "search/inforows.h"
 #include "search/searchpanels.h"
 
 class QTreeView;

@@ -312,7 +312,7 @@ TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   Click(IDC_BTN_LIVE);  // stop
   EXPECT_FALSE(Net()->Session().IsLiveOn());
   // The decoding threads are gone once StopLive returns.
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(Net()->Live().Decoders().HasVideoThread(c)) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(Net()->Streams().Decoders().HasVideoThread(c)) << c;
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.LiveStreaming(); }));
   const uint64_t sent = m_sim.LiveFramesSent();
@@ -337,7 +337,7 @@ TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   Click(IDC_BTN_LIVE);
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(LIVE_REQ).size() > requests; }));
   ASSERT_TRUE(Pump([&] { return NetHolds([&](CScreenNet& n) { return n.Session().IsLiveOn() && n.Live().Counts().LiveFrames() > taken + 16; }); }));
-  for (int c = 0; c < 16; ++c) EXPECT_TRUE(Net()->Live().Decoders().HasVideoThread(c)) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(Net()->Streams().Decoders().HasVideoThread(c)) << c;
 }
 
 TEST_F(LiveEndToEnd, StoppingWhileFramesArriveIsSafe) {

@@ -173,7 +173,7 @@ TEST_F(LiveViewTest, PauseFreezesLiveVideoAndStartsANewSerial) {
 
 TEST_F(LiveViewTest, AudioChannelFollowsTheShownChannels) {
   CScreenNetTestAccess::SetAudioMask(*net, 0x0024);  // channels 2 and 5
-  CLiveAudio& live = net->Live().Audio();
+  CLiveAudio& live = net->Streams().Audio();
   view.SetSplitMode(1);  // channels 0-3 shown
   live.SelectAudioChannelOf(5);
   live.ChooseAudioChannel(true);
@@ -209,7 +209,7 @@ TEST_F(LiveViewTest, PostedAudioMaskChoosesOnTheInterfaceThread) {
   view.OnLiveView(kLiveViewAudioMask, 0x0024);
   EXPECT_EQ(net->Session().AudioChannel(), 2);
   view.SetSplitMode(14);
-  net->Live().Audio().SelectAudioChannelOf(5);
+  net->Streams().Audio().SelectAudioChannelOf(5);
   view.OnLiveView(kLiveViewAudioMask, 0x0024);
   EXPECT_EQ(net->Session().AudioChannel(), 5);
   view.OnLiveView(kLiveViewAudioMask, 0x0004);

@@ -16,18 +16,28 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/liveview.h"
 #include "app/localsetupdlg.h"
+#include "app/messagerouter.h"
 #include "platform/drive.h"
 #include "platform/library.h"
+#include "platform/msgids.h"
 #include "platform/registry.h"
 #include "search/remotesearch.h"
 #include "media/decode/videohost.h"
 #include <thread>
 #include "ui/clockwnd.h"
 #include "ui/respack.h"
+#include "resources/controlids.h"
 #include "util/text.h"
 
 namespace vidarc {
+
+// The main window's routing table, as the window made it.
+struct CMainDlgTestAccess {
+  static const CMessageRouter& Router(const CMainDlg& dlg) { return dlg.m_router; }
+};
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -278,6 +288,41 @@ TEST_F(MainDlg, LiveViewRequestsChangeTheDisplayOnTheInterfaceThread) {
   ended.join();
   QCoreApplication::processEvents();
   EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayIdle);
+}
+
+// Every part of the main window owns messages of its own: none of the rows
+// the parts register is refused, and a message of each part has its row.
+TEST_F(MainDlg, RoutingTableRefusesNoRow) {
+  auto dlg = Start(false);
+  const CMessageRouter& router = CMainDlgTestAccess::Router(*dlg);
+  EXPECT_EQ(router.Refused(), 0);
+  struct Row {
+    UINT msg;
+    WPARAM w;
+  };
+  const Row rows[] = {
+      {WM_CLOSE, 0},                            // the window's own
+      {WM_LIVE_VIEW, 0},                        // the live view's
+      {WM_LIVE_VIEW, kLiveViewPlayStarting},    // remote playback's ends
+      {WM_LIVE_VIEW, kLiveViewPlayEnded},
+      {WM_LIVE_VIEW, kLiveViewSavedLayout},     // the layouts'
+      {WM_PLAYER_AUTOSEARCH, 0},
+      {WM_TIMER, TIMER_SNAPSHOT_SAVERS},        // the snapshots'
+      {WM_PTZ_STEP, 0},                         // PTZ
+      {WM_COMMAND, IDC_PAN},
+      {WM_A_LISTEN_ACK, 0},                     // sound
+      {WM_SLIDER_MOVE, IDC_VOL_SLIDER},
+      {WM_DB_INFO_ACK, 0},                      // the remote setup
+      {WM_SHOW_SUBBAR, 0},                      // remote playback
+      {WM_STATUS_BOX, 0},                       // notices and status boxes
+      {WM_DOWNLOAD_END, 0},                     // downloads
+      {WM_USBCOPY_POS, 0},
+      {WM_LOCAL_PLAYER, 0},                     // local playback
+      {WM_SLIDER_PRESS, IDC_POS_SLIDER},
+      {WM_RECWRITER_FAILED, 0},                 // live backup
+  };
+  for (const Row& r : rows) EXPECT_TRUE(router.Handles(r.msg, r.w)) << r.msg << "/" << r.w;
+  EXPECT_FALSE(router.Handles(WM_SLIDER_PRESS, IDC_VOL_SLIDER));  // nobody's
 }
 
 TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {

@@ -70,6 +70,7 @@ TEST_F(MessageRouterTest, AKeyHasOneRow) {
   EXPECT_FALSE(router.Add(WM_TIMER, Row("any again")));
   EXPECT_FALSE(router.Add(WM_COMMAND, CMessageRouter::Handler()));  // an empty row is no row
   EXPECT_FALSE(router.Handles(WM_COMMAND, 0));
+  EXPECT_EQ(router.Refused(), 3);
 
   router.Dispatch(WM_TIMER, 21027, 0);
   router.Dispatch(WM_TIMER, 5, 0);

@@ -10,7 +10,7 @@
 #include "app/mainsound.h"
 #include "media/audiofakes.h"
 #include "media/display/screenwnd.h"
-#include "net/ptz/ptzpads.h"
+#include "net/ptz/ptzpadwindows.h"
 #include "net/screennet.h"
 #include "ptz_sim.h"
 #include "pump.h"

@@ -17,7 +17,8 @@ struct CScreenNetTestAccess {
   }
   static void SetTransfer(CScreenNet& n, bool on) { n.m_parts.m_transfer.m_bTransferOn = on; }
   static void SetListen(CScreenNet& n, bool on) { n.m_parts.m_audio.m_bListenOn = on; }
-  static void SetViewChSupported(CScreenNet& n, bool on) { n.m_parts.m_facts.m_bViewChSupported = on; }
+  static void SetViewChSupported(CSessionFacts& f, bool on) { f.m_bViewChSupported = on; }
+  static void SetViewChSupported(CScreenNet& n, bool on) { SetViewChSupported(n.m_parts.m_facts, on); }
   // Stands a panel in (its handle) as if the main window had made it.
   static void SetPtzPanel(CScreenNet& n, HWND panel) { n.m_parts.m_ptz.m_hPtzPanel = panel; }
   static void SetSpaceReport(CScreenNet& n, int need, int free) {
@@ -28,7 +29,7 @@ struct CScreenNetTestAccess {
   static void SetNewSegment(CScreenNet& n, bool on) { n.m_parts.m_play.m_progress.m_bNewSegment = on; }
   // Live video as if the recorder had reported its channels.
   static void SetLiveOn(CScreenNet& n, bool on) { n.m_parts.m_live.m_bLiveOn = on; }
-  static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_parts.m_live.m_audio.m_nAudioMask = mask; }
+  static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_parts.m_streams.m_audio.m_nAudioMask = mask; }
   static void SetStreamSerial(CScreenNet& n, uint32_t serial) { n.m_parts.m_live.m_nStreamSerial = serial; }
   // The receive dispatch's registrations.
   static int RefusedCommands(const CScreenNet& n) { return n.m_commands.Refused(); }

@@ -5,7 +5,7 @@
 #include <atomic>
 #include <vector>
 
-#include "net/ptzpads.h"
+#include "net/ptzpadapi.h"
 #include "platform/messages.h"
 
 namespace fakes {

@@ -120,7 +120,7 @@ class LiveMpeg4 : public testing::Test {
     DecoderSettings settings;
     settings.mpeg4 = mpeg4;
     std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
-    net->Live().Decoders().SetDecoderSettings(settings);
+    net->Streams().Decoders().SetDecoderSettings(settings);
     EXPECT_TRUE(net->StartConnect());
     return Pump([&] { return net->Session().IsLoggedIn() && net->Session().IsLiveOn(); });
   }
@@ -169,7 +169,7 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
   EXPECT_EQ(net->Session().ModelFamily(), kFamilyKestra);
   ASSERT_TRUE(recorder->LiveIsMpeg4());
   const uint16_t all = uint16_t(k.channels >= 16 ? 0xFFFF : (1u << k.channels) - 1);
-  for (int c = 0; c < 16; ++c) EXPECT_EQ(net->Live().Decoders().HasVideoThread(c), ((all >> c) & 1) != 0) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_EQ(net->Streams().Decoders().HasVideoThread(c), ((all >> c) & 1) != 0) << c;
 
   uint16_t mask = all;
   if (k.mask) {
@@ -260,7 +260,7 @@ TEST_F(LiveMpeg4, StopLiveStopsTheStreamAndDropsLateFragments) {
   }));
   net->Live().StopLive();
   EXPECT_FALSE(net->Session().IsLiveOn());
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c));
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Streams().Decoders().HasVideoThread(c));
   EXPECT_TRUE(owner.ended.load());
   ASSERT_TRUE(recorder->WaitFor([&] { return !recorder->MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(recorder->WaitFor([&] { return !recorder->LiveStreaming(); }));

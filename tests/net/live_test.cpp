@@ -138,12 +138,12 @@ class Live : public testing::Test {
     ASSERT_NE(h264, nullptr) << "libH264_D1.so beside the test program";
     ASSERT_TRUE(recorder.Start());
     net = std::make_unique<CScreenNet>(&owner);
-    if (workerThreads) net->Live().Decoders().SetWorkerThreads(*workerThreads);
+    if (workerThreads) net->Streams().Decoders().SetWorkerThreads(*workerThreads);
     net->Facts().SetLogin("127.0.0.1", recorder.Port(), "admin", "1234", "");
     DecoderSettings settings;
     settings.h264 = h264;
     std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
-    net->Live().Decoders().SetDecoderSettings(settings);
+    net->Streams().Decoders().SetDecoderSettings(settings);
     ASSERT_TRUE(net->StartConnect());
     ASSERT_TRUE(Pump([&] { return net->Session().IsLoggedIn(); }));
   }
@@ -195,7 +195,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   WORD available = 0;
   owner.core.GetAvailableMask(&available);
   EXPECT_EQ(available, 0xFFFF);
-  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Live().Decoders().HasVideoThread(c)) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Streams().Decoders().HasVideoThread(c)) << c;
   // Every channel shows pictures, then the recorder pauses its stream and the
   // last picture sent must be in each pane exactly.
   ASSERT_TRUE(Pump([&] {
@@ -272,7 +272,7 @@ TEST_F(Live, DrawModeChangeKeepsThePlanarPictures) {
   EXPECT_EQ(owner.core.Pictures().Picture(0).order, PlaneOrder::kI420);
   EXPECT_EQ(owner.core.Pictures().RgbImage(0).size(), QSize(176, 144));
   net->Live().RestartDecoders();
-  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Live().Decoders().HasVideoThread(c)) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Streams().Decoders().HasVideoThread(c)) << c;
   serial = owner.core.Pictures().Picture(0).serial;
   ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).serial > serial; }));
   EXPECT_EQ(owner.core.Pictures().Picture(0).order, PlaneOrder::kI420);
@@ -301,7 +301,7 @@ TEST_F(Live, DecodingThreadsRunOnTheThreadsTheyAreHanded) {
   ASSERT_TRUE(Pump([&] { return owner.core.Pictures().Picture(0).serial > serial; }));
   EXPECT_EQ(16u, parked.ThreadCount());
   net->Live().StopLive();
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c));
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Streams().Decoders().HasVideoThread(c));
   owner.core.SetDrawMode(true);
   net->Live().SendLiveRequest();
   ASSERT_TRUE(Pump([&] {
@@ -322,7 +322,7 @@ TEST_F(Live, StopLiveStopsTheStreamAndDropsLateFragments) {
   ASSERT_TRUE(Pump([&] { return net->Live().Counts().LiveFrames() > 20; }));
   net->Live().StopLive();
   EXPECT_FALSE(net->Session().IsLiveOn());
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c));
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Streams().Decoders().HasVideoThread(c));
   EXPECT_TRUE(owner.ended.load());
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.MessagesOf(LIVE_STOP).empty(); }));
   ASSERT_TRUE(recorder.WaitFor([&] { return !recorder.LiveStreaming(); }));
@@ -393,11 +393,11 @@ TEST_F(Live, AudioRecordOfTheSelectedChannelByItsOrdinal) {
   // the owner hands it on (its user-interface thread, here this one).
   EXPECT_EQ(net->Session().AudioChannel(), -1);
   EXPECT_EQ(owner.audioMaskPosts.load(), 1);
-  net->Live().Audio().OnAudioMask(owner.audioMask);
+  net->Streams().Audio().OnAudioMask(owner.audioMask);
   EXPECT_EQ(net->Session().AudioChannel(), 1);
   // ...and once channel 3 is chosen, its record: the second of the block.
   // The mask did not change: nothing more is posted.
-  net->Live().Audio().SelectAudioChannelOf(3);
+  net->Streams().Audio().SelectAudioChannelOf(3);
   ASSERT_TRUE(recorder.SendBytes(LiveFragments(audio, 100)));
   ASSERT_TRUE(Pump([&] { return net->Live().Counts().LiveAudioBlocks() == 2; }));
   EXPECT_EQ(owner.audioMaskPosts.load(), 1);

@@ -152,7 +152,7 @@ class RemotePlay : public testing::Test {
     DecoderSettings settings;
     settings.h264 = h264;
     std::fill(std::begin(settings.deinterlace), std::end(settings.deinterlace), uint8_t(1));
-    net->Live().Decoders().SetDecoderSettings(settings);
+    net->Streams().Decoders().SetDecoderSettings(settings);
     net->Player().SetClock(&clock);
     net->Player().SetCommandPauses(0, 0, 0);
     net->Live().SetStopPauses(0, 0);
@@ -518,7 +518,7 @@ TEST_F(RemotePlay, PauseStepAndSpeedsAsTheRecorderSeesThem) {
   EXPECT_FALSE(net->Session().IsRemotePlayOn());
   EXPECT_TRUE(Pump([&] { return recorder.MessagesOf(RPLAY_STOP).size() == 1u; }));
   EXPECT_EQ(owner.playbackEnds, 1);
-  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Live().Decoders().HasVideoThread(c)) << c;
+  for (int c = 0; c < 16; ++c) EXPECT_FALSE(net->Streams().Decoders().HasVideoThread(c)) << c;
   net->Player().Stop();
   EXPECT_EQ(recorder.MessagesOf(RPLAY_STOP).size(), 1u);
 }

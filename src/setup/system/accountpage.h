@@ -26,7 +26,7 @@
 #include "setup/frame/pagemodel.h"
 #include "setup/frame/pages/nameedit.h"
 #include "setup/frame/pages/pagetext.h"
-#include "setup/system/recorderinfo.h"
+#include "setup/system/systemblocks.h"
 #include "setup/system/systempage.h"
 
 namespace vidarc {

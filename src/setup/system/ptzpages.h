@@ -16,7 +16,7 @@
 
 #include "setup/frame/pagemodel.h"
 #include "setup/frame/pages/pagetext.h"
-#include "setup/system/recorderinfo.h"
+#include "setup/system/systemblocks.h"
 #include "setup/system/systempage.h"
 
 namespace vidarc {

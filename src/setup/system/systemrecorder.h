@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "platform/messages.h"
-#include "setup/system/recorderinfo.h"
+#include "setup/system/systemblocks.h"
 
 namespace vidarc {
 

@@ -8,7 +8,7 @@
 
 #include "configfixtures.h"
 #include "setup/frame/pagemodel.h"
-#include "setup/system/recorderinfo.h"
+#include "setup/system/systemblocks.h"
 
 namespace vidarc::test {
 

@@ -1,4 +1,4 @@
-#include "net/recorderinfo.h"
+#include "net/statusinfo.h"
 
 #include "util/bytes.h"
 #include "util/text.h"

@@ -1,4 +1,4 @@
-#include "net/ptz/ptzpads.h"
+#include "net/ptz/ptzpadwindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>

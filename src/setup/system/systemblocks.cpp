@@ -1,4 +1,4 @@
-#include "setup/system/recorderinfo.h"
+#include "setup/system/systemblocks.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // The Info strip's two panels without their widgets: the recorder's status
 // reply and the system information known from the login (both read by the
-// connection, net/recorderinfo.h), each as the rows of a three-column list.
+// connection, net/statusinfo.h), each as the rows of a three-column list.
 #include <QString>
 #include <array>
 #include <cstddef>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "net/recorderinfo.h"
+#include "net/statusinfo.h"
 #include "search/logrows.h"
 
 namespace vidarc {

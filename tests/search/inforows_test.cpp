@@ -1,4 +1,4 @@
-#include "search/recorderinfo.h"
+#include "search/inforows.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <array>
 
 #include "net/ptz/ptzrules.h"
-#include "net/ptzpads.h"
+#include "net/ptzpadapi.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
 

@@ -2,7 +2,7 @@
 // system-information blocks taken only at their sizes, names read within
 // their 16 bytes, list positions, and the preset DST rules through their one
 // bounded accessor.
-#include "setup/system/recorderinfo.h"
+#include "setup/system/systemblocks.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 namespace vidarc {
 namespace {
 
-TEST(RecorderInfo, BlocksAreTakenOnlyAtTheirSizes) {
+TEST(SystemBlocks, BlocksAreTakenOnlyAtTheirSizes) {
   const std::vector<uint8_t> info = test::FixtureBytes("sysetc-info");
   const std::vector<uint8_t> ex = test::FixtureBytes("sysetc-info-ex");
   ASSERT_EQ(info.size(), kSysEtcInfoSize);
@@ -33,7 +33,7 @@ TEST(RecorderInfo, BlocksAreTakenOnlyAtTheirSizes) {
   EXPECT_FALSE(s.exValid);
 }
 
-TEST(RecorderInfo, NamesWithinSixteenBytesAndListPositions) {
+TEST(SystemBlocks, NamesWithinSixteenBytesAndListPositions) {
   const SysEtcSnapshot s = test::FixtureSysEtc(true);
   EXPECT_EQ(RecorderLanguageName(s, 0), "ENGLISH");
   EXPECT_EQ(RecorderLanguageName(s, 1), "");
@@ -60,7 +60,7 @@ TEST(RecorderInfo, NamesWithinSixteenBytesAndListPositions) {
   EXPECT_EQ(ProtocolNameCode(builtIn, PtzTable::kCamera, 64), 0);
 }
 
-TEST(RecorderInfo, ListPositionsSkipGaps) {
+TEST(SystemBlocks, ListPositionsSkipGaps) {
   // Names at positions 0, 3 and 4 number 1, 0, 0, 2, 3, 0, ...
   std::vector<uint8_t> ex(kSysEtcInfoExSize, 0);
   for (int p : {0, 3, 4}) ex[1024 + 16 * size_t(p)] = 'N';
@@ -70,7 +70,7 @@ TEST(RecorderInfo, ListPositionsSkipGaps) {
   for (size_t p = 0; p < want.size(); ++p) EXPECT_EQ(s.camListPos[p], want[p]) << p;
 }
 
-TEST(RecorderInfo, PresetRulesThroughTheBoundedAccessor) {
+TEST(SystemBlocks, PresetRulesThroughTheBoundedAccessor) {
   const DstInfoTable t = test::FixtureDstInfo();
   struct Case {
     int mode;
@@ -107,7 +107,7 @@ TEST(RecorderInfo, PresetRulesThroughTheBoundedAccessor) {
   EXPECT_EQ(copy.bytes, t.bytes);
 }
 
-TEST(RecorderInfo, EveryFieldOfARulePointIsRangeChecked) {
+TEST(SystemBlocks, EveryFieldOfARulePointIsRangeChecked) {
   const DstRulePoint good{11, 4, 6, 23, 59};
   EXPECT_TRUE(ValidRulePoint(good));
   for (DstRulePoint bad : {DstRulePoint{12, 0, 0, 0, 0}, DstRulePoint{0, 5, 0, 0, 0}, DstRulePoint{0, 0, 7, 0, 0},
