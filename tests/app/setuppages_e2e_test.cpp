@@ -17,7 +17,6 @@
 
 extern "C" {
 #include <libavcodec/avcodec.h>
-#include <libswscale/swscale.h>
 }
 
 #include "app/maindisplayowner.h"
@@ -381,27 +380,16 @@ Bytes LastSentPicture(const sim::CRecorderSim& s, int channel) {
 }
 
 // An I420 picture through the display's colour conversion, without its top
-// 8 lines (blue, green, red bytes, top row first). In the RGB draw mode the
-// decoder library hands the display 24-bit pictures converted by libswscale
-// (bilinear); in the YUV mode the display converts them itself.
-QImage StillOf(const Bytes& i420, int w, int h, bool yuvMode) {
+// 8 lines (blue, green, red bytes, top row first). The decoders hand the
+// display planar pictures in both draw modes, and a still is converted from
+// them by the display's own conversion (itself checked against libswscale
+// in the media tests).
+QImage StillOf(const Bytes& i420, int w, int h) {
   Bytes bgr(size_t(w) * h * 3);
   const uint8_t* y = i420.data();
   const uint8_t* u = y + size_t(w) * h;
   const uint8_t* v = u + size_t(w / 2) * (h / 2);
-  if (yuvMode) {
-    YuvToRgb24(bgr.data(), w, y, u, v, w, w / 2, w, h);
-  } else {
-    SwsContext* sws =
-        sws_getContext(w, h, AV_PIX_FMT_YUV420P, w, h, AV_PIX_FMT_BGR24, SWS_BILINEAR, nullptr, nullptr, nullptr);
-    if (!sws) return {};
-    const uint8_t* src[3] = {y, u, v};
-    const int srcStride[3] = {w, w / 2, w / 2};
-    uint8_t* dst[1] = {bgr.data()};
-    const int dstStride[1] = {w * 3};
-    sws_scale(sws, src, srcStride, 0, h, dst, dstStride);
-    sws_freeContext(sws);
-  }
+  YuvToRgb24(bgr.data(), w, y, u, v, w, w / 2, w, h);
   return QImage(bgr.data() + size_t(w) * 8 * 3, w, h - 8, w * 3, QImage::Format_BGR888).copy();
 }
 
@@ -479,7 +467,7 @@ TEST_P(RecRegionE2E, BandsOverTheLivePictureAndTheWeekReachTheRecorder) {
   Pump([] { return false; }, 300);
   const Bytes sent = LastSentPicture(m_sim, c.camera);
   ASSERT_FALSE(sent.empty());
-  const QImage plain = StillOf(sent, m_sim.live().width, c.height, dlg->Display()->IsYuvMode());
+  const QImage plain = StillOf(sent, m_sim.live().width, c.height);
 
   // A band over columns 2-4 of rows 1 and 2 (PAL rows: 1 to 3).
   const QPoint from(70, 40), to(160, 100);
