@@ -10,7 +10,8 @@
 //                [--time-port N [--client-time-settings]] [--db-init-nack REASON]
 //                [--log-record-size BYTES] [--status-16]
 //                [--download-stop-after RECORDS] [--download-done-after RECORDS]
-//                [--download-half-records] [--no-db-info] [--db-info-no-last]
+//                [--download-half-records [--download-half-after RECORDS]]
+//                [--no-db-info] [--db-info-no-last]
 //                [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
@@ -31,7 +32,8 @@
 // (four extra disks) or, with --status-16, 16.
 // It misbehaves on request: a download stops sending after n records (the
 // connection and live video go on), ends with TRANS_ON_DONE after n records
-// short of its announced size, or sends every record cut in half; DB_INFO_REQ
+// short of its announced size, or sends every record (after the first n) cut
+// in half; DB_INFO_REQ
 // gets no answer, or one whose last fragment lacks its flag; a firmware image
 // gets neither FW_DATA_RX_DONE nor FW_UPDATE_DONE, or no FW_UPDATE_DONE, or the
 // recorder stops reading after n of its FW_DATA messages.
@@ -74,7 +76,8 @@ int Usage(const char* self) {
                "          [--time-port N [--client-time-settings]] [--db-init-nack REASON]\n"
                "          [--download-rate KB_PER_SECOND] [--log-record-size BYTES] [--status-16]\n"
                "          [--download-stop-after RECORDS] [--download-done-after RECORDS]\n"
-               "          [--download-half-records] [--no-db-info] [--db-info-no-last]\n"
+               "          [--download-half-records [--download-half-after RECORDS]]\n"
+               "          [--no-db-info] [--db-info-no-last]\n"
                "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n",
                self);
   return 2;
@@ -113,7 +116,7 @@ int main(int argc, char** argv) {
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
   int ptzChannels = 0x0001, listenNack = 0, mailNack = 0, timePort = 0, dbInitNack = 0;
   bool clientTimeSettings = false;
-  int downloadStopAfter = -1, downloadDoneAfter = -1, fwStopReadingAfter = 0;
+  int downloadStopAfter = -1, downloadDoneAfter = -1, downloadHalfAfter = 0, fwStopReadingAfter = 0;
   bool downloadHalf = false, noDbInfo = false, dbInfoNoLast = false, fwNoConfirm = false, fwNoUpdateDone = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -203,6 +206,8 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 0, 100000000, downloadStopAfter)) return Usage(argv[0]);
     } else if (a == "--download-done-after" && hasValue) {
       if (!Number(argv[++i], 1, 100000000, downloadDoneAfter)) return Usage(argv[0]);
+    } else if (a == "--download-half-after" && hasValue) {
+      if (!Number(argv[++i], 0, 1000000, downloadHalfAfter)) return Usage(argv[0]);
     } else if (a == "--download-half-records") {
       downloadHalf = true;
     } else if (a == "--no-db-info") {
@@ -247,6 +252,7 @@ int main(int argc, char** argv) {
   recorded.download()->script().stopAfter = downloadStopAfter;
   recorded.download()->script().doneAfter = downloadDoneAfter;
   recorded.download()->script().halfRecords = downloadHalf;
+  recorded.download()->script().halfAfter = downloadHalfAfter;
   recorded.script().logRecordSize = size_t(logRecordSize);
   recorded.script().statusExtraDisks = !status16;
   if (!account.empty()) {
