@@ -134,6 +134,10 @@ class CScreenNet : public INetLink {
   // command's handler. False when a read failed, which ends the receive
   // thread.
   bool ReceiveMessage();
+  // How long one read inside a message may wait: a recorder that stops in
+  // the middle of a message is given up at the same limit as one that
+  // falls silent between messages (and the hello's deadline while it runs).
+  int MessageReadLimitMs() const;
   // Takes a connected socket as if the connect thread had made it, without
   // starting the receive thread: tests and the fuzzer then read messages
   // with ReceiveMessage. False when the connection has a socket already.
