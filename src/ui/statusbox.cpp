@@ -139,6 +139,13 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
   }
 }
 
+bool KeptBehindOpenBox(unsigned kind) {
+  constexpr unsigned kKept[] = {kStatusNoAnswer, kStatusSetupNotSent};
+  for (unsigned k : kKept)
+    if (k == kind) return true;
+  return false;
+}
+
 void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
   if (kind == kStatusConnectionLost) host.Disconnect();  // even when the box is dropped below
   // A refused setup is kept only while its box may still ask to send it
@@ -147,7 +154,10 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
     if (kind == kStatusSetupNotSaved) host.DropDbUpdate();
   };
   if (host.BoxOpen()) {
-    dropRefusedSetup();
+    if (KeptBehindOpenBox(kind))
+      host.ShowAfterBox(kind, code);
+    else
+      dropRefusedSetup();
     return;
   }
   auto live = [&host] { return host.Session().IsConnected() && host.Session().IsLoggedIn(); };

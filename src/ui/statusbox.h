@@ -74,6 +74,9 @@ class IStatusHost {
 
   // The box itself: whether one is open, and running one (true for OK).
   virtual bool BoxOpen() const = 0;
+  // A report that must not be lost waits for the open box and is shown
+  // after it has closed.
+  virtual void ShowAfterBox(unsigned kind, unsigned code) = 0;
   virtual bool RunBox(const StatusBoxContent& box) = 0;
   // The password prompt: the typed text after OK, nothing after Cancel.
   virtual std::optional<QString> RunPasswordPrompt() = 0;
@@ -85,8 +88,14 @@ class IStatusHost {
 std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned kind, unsigned code,
                                               const StatusSpace& space = {});
 
+// Whether a report that comes while another box is open waits for it
+// instead of being dropped: those that tell the operator that something
+// they asked for did not happen (nothing was sent, no answer came).
+bool KeptBehindOpenBox(unsigned kind);
+
 // The whole handling of one report: disconnect for kind 2, drop it while a
-// box is open, show the box, act on the answer.
+// box is open (or let it wait, KeptBehindOpenBox), show the box, act on the
+// answer.
 void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code);
 
 }  // namespace vidarc

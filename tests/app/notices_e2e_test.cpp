@@ -248,6 +248,31 @@ TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
   }
 }
 
+// The same OK while another report's box is on its way (it opens first):
+// the box that says nothing was sent waits for it instead of being dropped.
+TEST_F(NoticesE2E, TheNothingSentBoxWaitsForAnotherOpenBox) {
+  ASSERT_TRUE(LoadResourcePack());
+  ASSERT_FALSE(ResText(5094).isEmpty());
+  m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 1; });
+  UseFrame(IDOK, [&](uint8_t* buf) {
+    buf[10] ^= 0x5A;
+    m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 0; });
+    ASSERT_TRUE(m_sim.SendRightsNotice());
+    ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Session().HasRight(kRightSetup); }));
+    // Another report is already queued when the frame closes.
+    dlg->Status().PostStatus(kStatusSetupSaved, 0);
+  });
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  Click(IDC_RSETUP);
+  ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->RemoteSetup().FrameOpen(); }));
+  ASSERT_TRUE(BoxShown(5094));
+  ASSERT_EQ(2u, boxLines.size());
+  EXPECT_EQ(ResText(5076), boxLines[0]);
+  EXPECT_EQ(ResText(5094), boxLines[1]);
+  EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+}
+
 // A configuration request the recorder never answers whole: after the
 // connection's time the exchange ends, the status box says the recorder did
 // not answer, no frame opens (not even for the answer's late rest), and

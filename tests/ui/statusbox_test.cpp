@@ -47,6 +47,9 @@ struct FakeHost : IStatusHost {
   void OnRelay() override { did.push_back("relay"); }
   void PostStatus(int k, int c) override { did.push_back("post " + std::to_string(k) + "," + std::to_string(c)); }
   bool BoxOpen() const override { return boxOpen; }
+  void ShowAfterBox(unsigned k, unsigned c) override {
+    did.push_back("after " + std::to_string(k) + "," + std::to_string(c));
+  }
   bool RunBox(const StatusBoxContent& box) override {
     shown.push_back(box);
     return answer;
@@ -155,6 +158,19 @@ TEST(StatusBox, OpenBoxDropsReportsButKindTwoStillDisconnects) {
   ShowStatusBox(h, 2, 0);
   EXPECT_TRUE(h.shown.empty());
   EXPECT_EQ(h.did, (std::vector<std::string>{"disconnect"}));
+}
+
+// What the operator asked for and did not happen is never dropped behind
+// another box: it waits for it. Everything else still is.
+TEST(StatusBox, NothingSentAndNoAnswerWaitForTheOpenBox) {
+  FakeHost h;
+  h.boxOpen = true;
+  ShowStatusBox(h, kStatusSetupNotSent, kSetupConnectionOrRightGone);
+  ShowStatusBox(h, kStatusSetupNotSent, kSetupTooLarge);
+  ShowStatusBox(h, kStatusNoAnswer, kNoAnswerSetup);
+  ShowStatusBox(h, kStatusSetupSaved, 0);
+  EXPECT_TRUE(h.shown.empty());
+  EXPECT_EQ(h.did, (std::vector<std::string>{"after 25,0", "after 25,1", "after 24,0"}));
 }
 
 TEST(SkinMessageDlg, PlacesLinesAndButtonsByCountAndMode) {
