@@ -84,12 +84,17 @@ bool CScreenNet::SendHeader(NetHeader header, const void* payload, size_t length
 }
 
 bool CScreenNet::SendRaw(const uint8_t* buf, size_t length) {
+  static const std::atomic<bool> never{false};
+  return SendRawUntil(buf, length, never);
+}
+
+bool CScreenNet::SendRawUntil(const uint8_t* buf, size_t length, const std::atomic<bool>& stop) {
   bool failed = false;
   {
     std::lock_guard<std::mutex> g(m_sendLock);
     const int s = m_nSocket.load();
-    if (s < 0 || m_bSendFailed) return false;
-    if (SendAll(s, buf, length, nullptr, m_intervals.sendStallMs.load())) return true;
+    if (s < 0 || m_bSendFailed || stop) return false;
+    if (SendAll(s, buf, length, &stop, m_intervals.sendStallMs.load())) return true;
     failed = true;
   }
   if (failed) SendFailed();

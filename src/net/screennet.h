@@ -76,6 +76,7 @@ class CScreenNet : public INetLink {
   // ---- Sending ----
   bool SendHeader(NetHeader header, const void* payload, size_t length) override;
   bool SendRaw(const uint8_t* buf, size_t length) override;
+  bool SendRawUntil(const uint8_t* buf, size_t length, const std::atomic<bool>& stop) override;
   bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0) override;
 
   // ---- Live video and audio (the live receiver) ----

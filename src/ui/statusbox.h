@@ -30,6 +30,15 @@ enum NoAnswerCode : int { kNoAnswerSetup = 0 };
 // the setup right went (0), or the record is too large for one message (1).
 constexpr int kStatusSetupNotSent = 25;
 enum SetupNotSentCode : int { kSetupConnectionOrRightGone = 0, kSetupTooLarge = 1 };
+// A refusal of the recorder whose reason has no text of its own: the code
+// is the reason (as a signed 16-bit number).
+constexpr int kStatusRefusedReason = 27;
+// The recorder did not say in time that it wrote a firmware image; the
+// code is the wait in seconds (the local setting that sets it is named).
+constexpr int kStatusFirmwareWriteWait = 28;
+// Codes of kStatusFirmwareResult that the firmware dialog posts: the image
+// could not be sent whole, and the recorder stopped answering.
+enum FirmwareResultCode : int { kFirmwareInterrupted = 4, kFirmwareNoAnswer = 6 };
 
 struct StatusBoxContent {
   std::vector<QString> lines;  // 1 to 3, each cut to 259 characters

@@ -13,6 +13,7 @@
 //                [--download-half-records [--download-half-after RECORDS]]
 //                [--no-db-info] [--db-info-no-last]
 //                [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]
+//                [--fw-write-seconds SECONDS]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -36,7 +37,8 @@
 // in half; DB_INFO_REQ
 // gets no answer, or one whose last fragment lacks its flag; a firmware image
 // gets neither FW_DATA_RX_DONE nor FW_UPDATE_DONE, or no FW_UPDATE_DONE, or the
-// recorder stops reading after n of its FW_DATA messages.
+// recorder stops reading after n of its FW_DATA messages, or writes each
+// image for n seconds before FW_UPDATE_DONE.
 #include <algorithm>
 #include <csignal>
 #include <ctime>
@@ -78,7 +80,8 @@ int Usage(const char* self) {
                "          [--download-stop-after RECORDS] [--download-done-after RECORDS]\n"
                "          [--download-half-records [--download-half-after RECORDS]]\n"
                "          [--no-db-info] [--db-info-no-last]\n"
-               "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n",
+               "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n"
+               "          [--fw-write-seconds SECONDS]\n",
                self);
   return 2;
 }
@@ -116,7 +119,7 @@ int main(int argc, char** argv) {
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
   int ptzChannels = 0x0001, listenNack = 0, mailNack = 0, timePort = 0, dbInitNack = 0;
   bool clientTimeSettings = false;
-  int downloadStopAfter = -1, downloadDoneAfter = -1, downloadHalfAfter = 0, fwStopReadingAfter = 0;
+  int downloadStopAfter = -1, downloadDoneAfter = -1, downloadHalfAfter = 0, fwWriteSeconds = 0, fwStopReadingAfter = 0;
   bool downloadHalf = false, noDbInfo = false, dbInfoNoLast = false, fwNoConfirm = false, fwNoUpdateDone = false;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -220,6 +223,8 @@ int main(int argc, char** argv) {
       fwNoUpdateDone = true;
     } else if (a == "--fw-stop-reading-after" && hasValue) {
       if (!Number(argv[++i], 1, 1000000, fwStopReadingAfter)) return Usage(argv[0]);
+    } else if (a == "--fw-write-seconds" && hasValue) {
+      if (!Number(argv[++i], 0, 86400, fwWriteSeconds)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -266,6 +271,7 @@ int main(int argc, char** argv) {
   sim.config().SetInfoWithoutLast(dbInfoNoLast);
   sim.firmware().SetConfirmations(!fwNoConfirm, !fwNoUpdateDone);
   sim.firmware().SetStopReadingAfter(fwStopReadingAfter);
+  sim.firmware().SetWriteTime(fwWriteSeconds * 1000);
   live.audioSwitch = true;
   sim.script().junkBeforeHello.assign(size_t(junkBytes), 0x5A);
   sim.live() = live;
