@@ -343,6 +343,18 @@ TEST_F(SetupAnswerE2E, ARequestWithoutAWholeAnswerEndsWithABox) {
   EXPECT_TRUE(dlg->Connection() != nullptr);
 }
 
+// The recorder refuses live video with a reason that has no text: the box
+// still says it was refused, with the reason's number.
+TEST_F(SetupAnswerE2E, ARefusalWithoutATextShowsItsNumber) {
+  ASSERT_TRUE(LoadResourcePack());
+  m_sim.live().nackReason = 42;
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(LIVE_REQ).empty(); }));
+  ASSERT_TRUE(Pump([&] { return !boxes.empty(); }));
+  EXPECT_EQ((std::vector<QString>{ResText(5083), ResText(5099).arg(42)}), boxes[0]);
+  EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
 TEST_F(NoticesE2E, ASecondRecordWhileTheFrameIsOpenChangesNothing) {
   // Another record with another length comes while the frame is open: the
   // one being edited goes back with its own length.
