@@ -404,6 +404,10 @@ class FirmwareE2E : public NoticesE2E {
     if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
       ++boxes;
       fwBoxes.emplace_back(box->m_szText.begin(), box->m_szText.begin() + std::min(box->m_nLines, 3));
+      if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("firmware-box-%1.png").arg(boxes)));
+      }
       if (boxes == 1) box->m_btnOK.click(); else box->m_btnCancel.click();
       return true;
     }
