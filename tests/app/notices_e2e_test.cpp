@@ -423,6 +423,20 @@ class FirmwareE2E : public NoticesE2E {
   bool FwBoxShown(const std::vector<QString>& lines) {
     return std::find(fwBoxes.begin(), fwBoxes.end(), lines) != fwBoxes.end();
   }
+  // The dialog runs inside the test's wait, which cannot end before it: a
+  // run that goes wrong is ended by the operator after this long, so that
+  // the test fails instead of hanging.
+  bool GaveUp(CFwUpgradeDlg* fw, int ms = 45000) {
+    if (m_giveUpAt == std::chrono::steady_clock::time_point{})
+      m_giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * testutil::TimeScale());
+    if (std::chrono::steady_clock::now() < m_giveUpAt) return false;
+    ADD_FAILURE() << "the firmware run did not end";
+    if (fw->StopButton()->isVisible()) fw->StopButton()->click();
+    fw->CloseButton()->setEnabled(true);
+    fw->CloseButton()->click();
+    return true;
+  }
+  std::chrono::steady_clock::time_point m_giveUpAt{};
   std::string upgrade;
   int boxes = 0;
   std::vector<std::vector<QString>> fwBoxes;
@@ -704,6 +718,7 @@ class FirmwareWaitE2E : public FirmwareE2E {
     ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
     bool started = false, stopped = false;
     drive = [&](CFwUpgradeDlg* fw) {
+      if (GaveUp(fw)) return true;
       if (!started) {
         started = true;
         fw->Upload().SetAnswerLimits({2000, 600, fw->Upload().Limits().updateDoneMs});
@@ -777,6 +792,10 @@ TEST_F(FirmwareWaitE2E, ALateWritingAnswerLandsOnItsOwnRow) {
   bool started = false, closed = false;
   std::vector<QString> failedSeen(kFwRows);
   drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw)) {
+      closed = true;
+      return true;
+    }
     if (!started) {
       started = true;
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
@@ -824,6 +843,10 @@ TEST_F(FirmwareWaitE2E, ALateAcceptanceStartsItsOwnRow) {
   int step = 0;
   QString failed;
   drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw)) {
+      step = 4;
+      return true;
+    }
     if (step == 0) {
       fw->Upload().SetAnswerLimits({600, 60000, 60000});
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
