@@ -17,6 +17,7 @@
 #include "ui/skincheck.h"
 #include "ui/skinlabel.h"
 #include "ui/skinslider.h"
+#include "ui/statusbox.h"
 #include "util/bytes.h"
 
 namespace vidarc {
@@ -36,6 +37,7 @@ constexpr uint32_t kTextSending = 5186, kTextWriting = 5187, kTextClose = 5188;
 constexpr uint32_t kTextCancelled = 5190, kTextNoSpace = 5191, kTextWrongImage = 5192;
 constexpr uint32_t kTextFailed = 5193, kTextDone = 5194, kTextRefused = 5083;
 constexpr uint32_t kTextStart = 5420, kTextStop = 5027;
+constexpr uint32_t kTextRefusedFor = 5189;  // a refusal whose reason has no text of its own
 
 }  // namespace
 
@@ -139,24 +141,48 @@ int CFwUpgradeDlg::ScanUpgradeFolder(const std::string& folder) {
 
 int CFwUpgradeDlg::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
 
+void CFwUpgradeDlg::SetWriteWaitSeconds(int seconds) {
+  m_nWriteWaitSec = seconds;
+  CFwUpload::AnswerLimits limits = m_upload.Limits();
+  limits.updateDoneMs = seconds * 1000;
+  m_upload.SetAnswerLimits(limits);
+}
+
 void CFwUpgradeDlg::OnCheckClicked() {
   bool any = false;
   for (int r = 0; r < kFwRows; ++r)
     any = any || (m_checks[size_t(r)]->GetCheck() && m_checks[size_t(r)]->isEnabled());
   m_btnStart->show();
-  m_btnStart->setEnabled(any);
+  // Nothing more is asked while a request waits for its answer.
+  m_btnStart->setEnabled(any && m_wait == Wait::kNone && !m_bWithdrawn);
 }
 
 void CFwUpgradeDlg::OnStart() {
-  if (m_upload.Uploading()) return;
+  if (m_upload.Uploading() || m_wait != Wait::kNone || m_bWithdrawn) return;
   SendUpdateRequest();
 }
 
 void CFwUpgradeDlg::SetResult(int row, uint32_t textId) {
-  if (row >= 0 && row < kFwRows) m_results[size_t(row)]->SetText(ResText(textId));
+  if (row >= 0 && row < kFwRows) m_results[size_t(row)]->SetText(textId ? ResText(textId) : QString());
+}
+
+void CFwUpgradeDlg::PostFirmwareBox(int kind, int code) {
+  // Without the main window (it went first) nobody is told.
+  if (m_main != kNoWindow) PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kind, code));
+}
+
+void CFwUpgradeDlg::FinishRequest() {
+  m_upload.AwaitAnswer(0);
+  m_wait = Wait::kNone;
+  m_nOpenRow = -1;
+  m_bSentWhole = false;
+  m_nStatusState = 0;
+  if (!m_bWithdrawn) SendUpdateRequest();
 }
 
 void CFwUpgradeDlg::SendUpdateRequest() {
+  // One request at a time: the recorder's answers name no request.
+  if (m_wait != Wait::kNone || m_bWithdrawn) return;
   INetSender* sender = m_owner ? m_owner->Sender() : nullptr;
   for (; m_nCurrentRow < Rows(); ++m_nCurrentRow) {
     FwImageSlot& slot = m_slots[size_t(m_nCurrentRow)];
@@ -178,13 +204,18 @@ void CFwUpgradeDlg::SendUpdateRequest() {
     m_btnStart->hide();
     m_btnStop->show();
     m_btnStop->setEnabled(true);
-    m_bRequestOpen = true;
+    // Waiting before the send, so that the answer can never come first.
+    m_wait = Wait::kAck;
+    m_nOpenRow = m_nCurrentRow;
+    m_bSentWhole = false;
     NetHeader h = MakeHeader(FW_UPDATE_REQ, uint16_t(kFwRequestSize));
     if (!sender || !sender->SendHeader(h, slot.request.data(), slot.request.size())) {
-      m_bRequestOpen = false;
+      m_wait = Wait::kNone;
+      m_nOpenRow = -1;
       SetResult(m_nCurrentRow, kTextFailed);
       continue;
     }
+    m_upload.AwaitAnswer(m_upload.Limits().ackMs);
     return;
   }
   EndRun();
@@ -227,36 +258,55 @@ void CFwUpgradeDlg::OnUploadProgress(WPARAM progress, int state) {
   if (row < 0 || row >= kFwRows) return;
   if (state == kFwUploadCutShort) {
     // The image could not be read or sent whole: the recorder holds part of
-    // it and is told nothing more; the connection ends.
+    // it and is told nothing more; the connection ends, and the box says
+    // the upgrade failed.
     m_upload.CloseImage();
     m_upload.AwaitAnswer(0);
     SetResult(row, kTextFailed);
+    if (row == m_nOpenRow) m_wait = Wait::kAbandoned;
     m_nStatusState = 0;
     m_btnClose->setEnabled(true);
     update(kStatusRect);
-    PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusConnectionLost, kLostReported));
+    PostFirmwareBox(kStatusConnectionLost, kLostQuiet);
+    PostFirmwareBox(kStatusFirmwareResult, kFirmwareInterrupted);
     return;
   }
   m_progress[size_t(row)]->SetPos(percent);
   // The whole image went out: the recorder is to say that it has it. (It
   // may have said so already, or the run moved on to another row.)
-  if (state == kFwUploadComplete && row == m_nCurrentRow && m_nStatusState == 1)
-    m_upload.AwaitAnswer(m_upload.RxDoneLimitMs());
+  if (state == kFwUploadComplete && row == m_nOpenRow && m_wait == Wait::kData) {
+    m_bSentWhole = true;
+    m_upload.AwaitAnswer(m_upload.Limits().rxDoneMs);
+  }
 }
 
 void CFwUpgradeDlg::OnAnswerOverdue() {
-  Trace("firmware: no answer from the recorder for row %d\n", m_nCurrentRow);
-  StopUpload();
-  const bool imageOpen = m_upload.ImageOpen();
-  SetResult(m_nCurrentRow, kTextFailed);
+  Trace("firmware: no answer from the recorder for row %d\n", m_nOpenRow);
+  SetResult(m_nOpenRow, kTextFailed);
   m_nStatusState = 0;
-  if (imageOpen) {
-    // The recorder never said it has the image: the connection ends and
-    // nothing more is asked of it.
-    EndConnectionIfImageOpen();
-    EndRun();
-  } else {
-    SendUpdateRequest();
+  m_btnClose->setEnabled(true);
+  switch (m_wait) {
+    case Wait::kData:
+      // The recorder never said it has the image: the connection ends (so
+      // that it drops the part it holds) and nothing more is asked of it.
+      StopUpload();
+      m_wait = Wait::kAbandoned;
+      if (m_upload.TakeImageOpen()) {
+        PostFirmwareBox(kStatusConnectionLost, kLostQuiet);
+        PostFirmwareBox(kStatusFirmwareResult, kFirmwareNoAnswer);
+      }
+      EndRun();
+      break;
+    case Wait::kAck:
+      // Still asked: a late acceptance starts the image after all.
+      PostFirmwareBox(kStatusFirmwareResult, kFirmwareNoAnswer);
+      break;
+    case Wait::kWriting:
+      // It may still be writing: a late word that it has lands on its row.
+      PostFirmwareBox(kStatusFirmwareWriteWait, std::min(m_nWriteWaitSec, 0xFFFF));
+      break;
+    default:
+      break;
   }
   update(kStatusRect);
 }
@@ -270,12 +320,14 @@ void CFwUpgradeDlg::EndConnectionIfImageOpen() {
 
 void CFwUpgradeDlg::OnStop() {
   // A request not yet answered is withdrawn: a later acceptance starts
-  // nothing.
-  m_bRequestOpen = false;
+  // nothing, and nothing more is asked (a later result still lands on its
+  // row). A send the recorder does not take gives up at once.
+  m_bWithdrawn = true;
   StopUpload();
   m_upload.AwaitAnswer(0);
   m_btnClose->setEnabled(true);
-  SetResult(m_nCurrentRow, kTextCancelled);
+  SetResult(m_nOpenRow >= 0 ? m_nOpenRow : m_nCurrentRow, kTextCancelled);
+  if (m_wait == Wait::kData) m_wait = Wait::kAbandoned;
   m_nStatusState = 0;
   update(kStatusRect);
   // Part of the image went out, or all of it without the recorder's word
@@ -308,45 +360,58 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   const int reason = int(intptr_t(wParam));
   switch (msg) {
     case WM_FW_UPDATE_ACK:
-      // One upload per accepted request, and only for the request open now.
-      if (!m_bRequestOpen || m_upload.Uploading()) return 0;
-      m_bRequestOpen = false;
+      // Only the acceptance of the request that waits for it starts an
+      // image, once.
+      if (m_wait != Wait::kAck || m_upload.Uploading()) return 0;
+      m_upload.AwaitAnswer(0);
+      if (m_bWithdrawn) {
+        m_wait = Wait::kAbandoned;
+        return 0;
+      }
+      SetResult(m_nOpenRow, 0);  // a wait that ran out is made good
+      m_nCurrentRow = m_nOpenRow;
+      m_wait = Wait::kData;
       m_nStatusState = 1;
       StartUpload();
       break;
     case WM_FW_UPDATE_NACK:
-      m_bRequestOpen = false;
-      if (reason == 1) SetResult(m_nCurrentRow, kTextRefused);
-      if (reason == 17) SetResult(m_nCurrentRow, kTextNoSpace);
-      if (reason == 18) SetResult(m_nCurrentRow, kTextWrongImage);
-      m_nStatusState = 0;
+      if (m_wait != Wait::kAck) return 0;
+      if (reason == 1)
+        SetResult(m_nOpenRow, kTextRefused);
+      else if (reason == 17)
+        SetResult(m_nOpenRow, kTextNoSpace);
+      else if (reason == 18)
+        SetResult(m_nOpenRow, kTextWrongImage);
+      else if (m_nOpenRow >= 0)
+        m_results[size_t(m_nOpenRow)]->SetText(ResText(kTextRefusedFor).arg(reason));
       m_upload.Abort();
-      m_upload.AwaitAnswer(0);
-      SendUpdateRequest();
+      FinishRequest();
       break;
     case WM_FW_DATA_RX_DONE:
       // The recorder has the whole image; now it writes it.
+      if (m_wait != Wait::kData) return 0;
+      m_wait = Wait::kWriting;
       m_nStatusState = 3;
       m_upload.CloseImage();
-      m_upload.AwaitAnswer(m_upload.UpdateDoneLimitMs());
+      SetResult(m_nOpenRow, 0);
+      m_upload.AwaitAnswer(m_upload.Limits().updateDoneMs);
       break;
     case WM_FW_DATA_RX_FAIL:
     case WM_FW_UPDATE_FAIL:
-      SetResult(m_nCurrentRow, kTextFailed);
-      m_nStatusState = 0;
+      if (m_wait != Wait::kData && m_wait != Wait::kWriting && m_wait != Wait::kAbandoned) return 0;
+      SetResult(m_nOpenRow, kTextFailed);
       StopUpload();
       m_upload.CloseImage();  // the recorder gave the image up itself
-      m_upload.AwaitAnswer(0);
-      SendUpdateRequest();
+      FinishRequest();
       break;
     case WM_FW_UPDATE_DONE:
-      SetResult(m_nCurrentRow, kTextDone);
-      m_nStatusState = 0;
+      // Only an image that went out whole can have been written.
+      if (m_wait != Wait::kWriting && !(m_wait == Wait::kData && m_bSentWhole)) return 0;
+      SetResult(m_nOpenRow, kTextDone);
       ++m_nUpdated;
       StopUpload();
       m_upload.CloseImage();
-      m_upload.AwaitAnswer(0);
-      SendUpdateRequest();
+      FinishRequest();
       break;
     case WM_FW_UPLOAD_PROGRESS:
       OnUploadProgress(wParam, int(lParam));

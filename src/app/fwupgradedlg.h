@@ -15,10 +15,18 @@
 // Once any of an image has gone into the socket, the recorder holds part of
 // it until it says it has the whole (FW_DATA_RX_DONE) or failed: Stop, the
 // end of the dialog and a wait that runs out in that time end the
-// connection, so that the recorder drops what it holds. The waits for
-// FW_DATA_RX_DONE and FW_UPDATE_DONE each have a limit; a wait that runs
-// out marks the row failed.
+// connection, so that the recorder drops what it holds.
 //
+// The recorder's answers name no request: each is taken for the one request
+// that waits for it, and only at the step it answers (an acceptance while
+// the image goes out, a result before it was sent whole, are dropped). No
+// request goes out while another waits for an answer. A wait that runs out
+// (for the acceptance, the whole image or its writing, each with its limit,
+// the writing's the operator's setting) marks the row failed and says so in
+// a status box, but the request still waits: a late answer lands on its own
+// row and the run goes on from there. Stop withdraws the request: a late
+// acceptance starts nothing and the run goes no further.
+
 // The image's transfer (the upload thread, whether the recorder holds part
 // of the image, the wait for its answers) is CFwUpload (fwupload.h), which
 // the dialog owns; the dialog keeps the rows, the run over them and the
@@ -66,6 +74,10 @@ class CFwUpgradeDlg : public CSkinDialog {
   void Detach();
   // The image's transfer (its answer limits too).
   CFwUpload& Upload() { return m_upload; }
+  // How long the recorder may take to write an image (the local setting).
+  void SetWriteWaitSeconds(int seconds);
+  // A request waits for an answer of the recorder.
+  bool RequestUnanswered() const { return m_wait != Wait::kNone; }
 
   // ---- What tests and the main window look at ----
   int StatusState() const { return m_nStatusState; }
@@ -100,6 +112,10 @@ class CFwUpgradeDlg : public CSkinDialog {
   void StartUpload();
   void OnUploadProgress(WPARAM progress, int state);
   void SetResult(int row, uint32_t textId);
+  // The open request had its last answer: the next row is asked for
+  // (unless Stop withdrew the request).
+  void FinishRequest();
+  void PostFirmwareBox(int kind, int code);
   // The run ends: Start shown but disabled, the rows still marked usable.
   void EndRun();
   void OnAnswerOverdue();
@@ -116,8 +132,15 @@ class CFwUpgradeDlg : public CSkinDialog {
   int m_nCurrentRow = 0;
   int m_nUpdated = 0;
   int m_nStatusState = 0;  // 0 none, 1 sending, 3 writing
-  bool m_bRequestOpen = false;  // a request waits for its answer
-  uint64_t m_nImageSize = 0;
+  // The request that waits for the recorder: what it waits for, its row.
+  // kAbandoned: accepted after Stop; the recorder waits for an image that
+  // will not come, and no request goes out any more.
+  enum class Wait { kNone, kAck, kData, kWriting, kAbandoned };
+  Wait m_wait = Wait::kNone;
+  int m_nOpenRow = -1;
+  bool m_bSentWhole = false;  // the open row's image went out whole
+  bool m_bWithdrawn = false;  // Stop: the run goes no further
+  int m_nWriteWaitSec = kDefaultWriteWaitSec;
 
   CFwUpload m_upload{[this] { OnAnswerOverdue(); }};
 

@@ -62,7 +62,9 @@ void CFwUpload::UploadThread(IRecorderWindowOwner* owner, HWND me, std::string p
       // From the first byte the socket may take, the recorder holds part of
       // the image.
       m_bImageOpen = true;
-      if (!sender->SendRaw(buf.data(), kNetHeaderSize + got)) break;  // the connection ends by itself
+      // Stop gives a send the recorder does not take up at once: the window
+      // that waits for this thread is never held by the recorder.
+      if (!sender->SendRawUntil(buf.data(), kNetHeaderSize + got, m_bAbort)) break;  // the connection ends by itself
       remaining -= got;
       if (chunk.last) {
         state = kFwUploadComplete;

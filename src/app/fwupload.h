@@ -25,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include "app/localsettings.h"
 #include "platform/messages.h"
 
 namespace vidarc {
@@ -45,23 +46,27 @@ class CFwUpload {
   CFwUpload(const CFwUpload&) = delete;
   CFwUpload& operator=(const CFwUpload&) = delete;
 
-  // How long the recorder may take to confirm the whole image, and then its
-  // writing, before the row counts as failed.
+  // How long the recorder may take to accept a request, to confirm the
+  // whole image and then to write it, before the row counts as failed. The
+  // writing of a large image takes minutes; its wait is the operator's
+  // local setting (kDefaultWriteWaitSec).
+  static constexpr int kAckLimitMs = 60000;
   static constexpr int kRxDoneLimitMs = 60000;
-  static constexpr int kUpdateDoneLimitMs = 300000;
-  void SetAnswerLimits(int rxDoneMs, int updateDoneMs) {
-    m_nRxDoneLimitMs = rxDoneMs;
-    m_nUpdateDoneLimitMs = updateDoneMs;
-  }
-  int RxDoneLimitMs() const { return m_nRxDoneLimitMs; }
-  int UpdateDoneLimitMs() const { return m_nUpdateDoneLimitMs; }
+  struct AnswerLimits {
+    int ackMs = kAckLimitMs;
+    int rxDoneMs = kRxDoneLimitMs;
+    int updateDoneMs = kDefaultWriteWaitSec * 1000;
+  };
+  void SetAnswerLimits(const AnswerLimits& limits) { m_limits = limits; }
+  const AnswerLimits& Limits() const { return m_limits; }
 
   // Starts the upload thread for the image at `path` (row `row`); its
   // progress goes to `dlg`. A finished thread must have been joined (Stop).
   void Start(IRecorderWindowOwner* owner, HWND dlg, std::string path, int row);
   // Stops an upload and waits for its thread (any time).
   void Stop();
-  // Asks a running upload to stop without waiting for it.
+  // Asks a running upload to stop without waiting for it. A send the
+  // recorder does not take gives up at once (the connection then ends).
   void Abort() { m_bAbort = true; }
   bool Uploading() const { return m_upload.joinable() && !m_bUploadEnded; }
 
@@ -86,8 +91,7 @@ class CFwUpload {
   std::atomic<bool> m_bImageOpen{false};
   QTimer m_answerTimer;
   std::function<void()> m_onOverdue;
-  int m_nRxDoneLimitMs = kRxDoneLimitMs;
-  int m_nUpdateDoneLimitMs = kUpdateDoneLimitMs;
+  AnswerLimits m_limits;
 };
 
 }  // namespace vidarc

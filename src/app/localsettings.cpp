@@ -88,6 +88,7 @@ void CLocalSetupMembers::ResetLocalSetup() {
   std::memset(m_byDeinterlace, 0, sizeof m_byDeinterlace);
   m_nHourSystem = 1;
   m_nWatermark = 0;
+  m_nFwWriteWaitSec = kDefaultWriteWaitSec;
   for (auto& s : m_strCameraName) s.clear();
   std::memset(m_szCameraName, 0, sizeof m_szCameraName);
   std::memset(m_byOpacity, kDefaultOpacity, sizeof m_byOpacity);
@@ -132,6 +133,7 @@ void LoadLocalSetup(CLocalSetupMembers& m, const LocalSetupDefaults& d) {
   m.m_nHourSystem = NumberOr("HourSystem", 1, 0, 1);
   m.m_nWatermark = NumberOr("Watermark", 1, 0, 0);
   m.m_nMaxAlarm = NumberOr("MaxAlarm", 1, 0, 0);
+  m.m_nFwWriteWaitSec = NumberOr("FirmwareWriteWait", kMinWriteWaitSec, kMaxWriteWaitSec, kDefaultWriteWaitSec);
   for (int i = 0; i < kCameraCount; ++i) {
     std::string name;
     if (!ReadText(ElementKey("CameraName", i + 1), Index(i + 1), name)) name.clear();

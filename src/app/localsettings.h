@@ -19,6 +19,12 @@ constexpr int kMaxOpacity = 255;
 constexpr int kMinAudioBuf = 2;
 constexpr int kMaxAudioBuf = 64;
 
+// How long the firmware dialog waits for the recorder to say that it wrote
+// an image (FirmwareWriteWait, seconds; not in the local setup dialog).
+constexpr int kDefaultWriteWaitSec = 900;
+constexpr int kMinWriteWaitSec = 1;
+constexpr int kMaxWriteWaitSec = 86400;
+
 constexpr uint8_t kDefaultOpacity = 255;
 constexpr uint8_t kDefaultAudioBuf = 2;
 
@@ -57,6 +63,10 @@ class CLocalSetupMembers {
   char m_szCameraName[kCameraCount][kNameFieldSize];
   uint8_t m_byOpacity[kOpacityCount];
   uint8_t m_byAudioBuf[kAudioBufCount];
+  // How long the recorder may take to write a firmware image, in seconds:
+  // read from FirmwareWriteWait, which the operator sets in the registry
+  // file for a recorder that writes for longer (never written back).
+  int m_nFwWriteWaitSec;
 
   // The values before anything is read: zeros, empty names, opaque
   // dialogs, audio buffers of 2, 24-hour clock.

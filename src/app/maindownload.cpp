@@ -41,9 +41,6 @@ class CDownloadWriter final : public CTransferThread {
 
  protected:
   void OnDataRecord(const TransRecord& rec) override {
-    // The last frame handed on; a failed write reports its own.
-    if (rec.Kind() == kTransKindFrame && rec.size >= kTransRecordHeadSize + 28)
-      m_lastFrame = GetBE32(rec.Data() + 24);
     // What the set took up to the record before this one, for the watch.
     m_facts->usable = FramesWritten() + AudioWritten();
     CTransferThread::OnDataRecord(rec);
@@ -55,7 +52,10 @@ class CDownloadWriter final : public CTransferThread {
       m_facts->cause = End();
       m_facts->sets = SetsWritten();
       if (Failed()) m_facts->failure = Failure();
-      m_facts->wholeTo = FramesWritten() ? m_lastFrame : 0;
+      // How far the sets are whole is what the writer wrote, not what
+      // arrived: a frame it could not take (cut short, malformed) counts
+      // for nothing.
+      m_facts->wholeTo = WholeTo();
       m_facts->announcedKB = m_file_size;
       m_facts->receivedBytes = TotalBytes();
     }
@@ -64,7 +64,6 @@ class CDownloadWriter final : public CTransferThread {
 
  private:
   std::shared_ptr<DownloadFacts> m_facts;
-  uint32_t m_lastFrame = 0;
 };
 
 DownloadEnd EndOf(TransferEnd e) {

@@ -20,6 +20,7 @@ void CMainFirmware::OnFirmware() {
   const CLocalSetupMembers& s = m_dlg.LocalSetup().Settings();
   m_pDlg = new CFwUpgradeDlg(&m_dlg.MainConnection(), m_dlg.GetSafeHwnd(), m_dlg.Connection()->Facts().Hello(), s.m_byOpacity[kOpacityFirmware],
                              &m_dlg);
+  m_pDlg->SetWriteWaitSeconds(s.m_nFwWriteWaitSec);
   const int found = m_pDlg->ScanUpgradeFolder(JoinPath(s.m_strLocation, "Upgrade"));
   m_dlg.Status().PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
 }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/messages.h"
@@ -55,6 +56,10 @@ class CMainStatus : public IOwnerMessageBox {
   bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
   virtual std::optional<QString> RunPasswordPrompt();
   bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
+  // A report that waits for the open box; posted again once it has closed
+  // (at most kAfterBoxLimit different ones wait).
+  void ShowAfterBox(unsigned kind, unsigned code);
+  static constexpr size_t kAfterBoxLimit = 8;
   // The password prompt while it is open (the connection closes it).
   HWND PasswordPromptWindow() const;
   void ClosePasswordPrompt();
@@ -89,6 +94,7 @@ class CMainStatus : public IOwnerMessageBox {
   CMainDlg& m_dlg;
   uint16_t m_wFileVersion[4] = {};
   QDialog* m_pMessageDlg = nullptr;
+  std::vector<std::pair<unsigned, unsigned>> m_afterBox;  // kind, code
   QDialog* m_pPasswordDlg = nullptr;
   int m_bAppActive = 0;
 };

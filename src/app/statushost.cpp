@@ -61,6 +61,7 @@ class CMainStatusHost : public IStatusHost {
   void PostStatus(int kind, int code) override { m_status.PostStatus(kind, code); }
 
   bool BoxOpen() const override { return m_status.StatusBoxOpen(); }
+  void ShowAfterBox(unsigned kind, unsigned code) override { m_status.ShowAfterBox(kind, code); }
   bool RunBox(const StatusBoxContent& box) override {
     // The box belongs to the main window, so that it never goes with the
     // window that asked for it; it only stands over that window while the
@@ -95,7 +96,18 @@ bool CMainStatus::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
   m_pMessageDlg = &box;
   const bool ok = box.DoModal() == 1;
   m_pMessageDlg = nullptr;
+  // What waited for this box comes next, in the order it came.
+  std::vector<std::pair<unsigned, unsigned>> waiting;
+  waiting.swap(m_afterBox);
+  for (const auto& [kind, code] : waiting) PostStatus(int(kind), int(code));
   return ok;
+}
+
+void CMainStatus::ShowAfterBox(unsigned kind, unsigned code) {
+  const std::pair<unsigned, unsigned> report{kind, code};
+  for (const auto& r : m_afterBox)
+    if (r == report) return;  // one of a kind is enough
+  if (m_afterBox.size() < kAfterBoxLimit) m_afterBox.push_back(report);
 }
 
 std::optional<QString> CMainStatus::RunPasswordPrompt() {

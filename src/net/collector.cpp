@@ -33,15 +33,15 @@ CCollector::Result CCollector::Finish(const NetHeader& h) {
   return kComplete;
 }
 
-CCollector::Result CCollector::Take(int sock, const NetHeader& h, const std::atomic<bool>* stop) {
+CCollector::Result CCollector::Take(int sock, const NetHeader& h, const std::atomic<bool>* stop, int timeoutMs) {
   size_t n = h.PayloadSize();
   if (m_overrun || n > m_capacity - m_fill) {
     m_overrun = true;
-    if (!DrainBytes(sock, n, stop)) return kReadFailed;
+    if (!DrainBytes(sock, n, stop, timeoutMs)) return kReadFailed;
     return Finish(h);
   }
   Reserve(m_fill + n);
-  if (!LoopReceive(sock, m_buf.get() + m_fill, n, stop)) return kReadFailed;
+  if (!LoopReceive(sock, m_buf.get() + m_fill, n, stop, timeoutMs)) return kReadFailed;
   m_fill += n;
   return Finish(h);
 }

@@ -22,8 +22,10 @@ class CCollector {
   // memory for one, and a new collector costs next to nothing.
   explicit CCollector(size_t capacity) : m_capacity(capacity) {}
 
-  // Reads the payload of `h` from the socket into the buffer.
-  Result Take(int sock, const NetHeader& h, const std::atomic<bool>* stop = nullptr);
+  // Reads the payload of `h` from the socket into the buffer; a read gives
+  // up after `timeoutMs`.
+  Result Take(int sock, const NetHeader& h, const std::atomic<bool>* stop = nullptr,
+              int timeoutMs = kReceiveTimeoutMs);
   // The same with bytes already in memory.
   Result Take(const NetHeader& h, const uint8_t* payload);
 

@@ -204,7 +204,7 @@ bool CConfigExchange::RecvFn_DbInfoNack(const NetHeader& h) {
   if (reason == kReasonReadFailed) return false;
   if (!TakeAnswer(kInfoRequest, "refusal of the configuration record")) return true;
   StatusReport st;
-  if (RefusalStatus(DB48_INFO_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  if (RefusalReport(DB48_INFO_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
   // The refusal ends the request: left pending, every command that waits
   // for the exchange would stay locked until the next login.
   m_bDbRequestPending = false;
@@ -227,10 +227,12 @@ bool CConfigExchange::RecvFn_DbUpdateAnswer(const NetHeader& h) {
   if (!TakeAnswer(kUpdateRequest, "refusal of the configuration record")) return true;
   StatusReport st;
   // The record is kept while the box may still ask to send it again.
-  if (RefusalStatus(DB_UPDATE_NACK, reason, st))
+  if (RefusalStatus(DB_UPDATE_NACK, reason, st)) {
     m_link.PostStatus(st.kind, st.code);
-  else
+  } else {
     DropEditedRecord();
+    if (RefusalReport(DB_UPDATE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  }
   m_bDbRequestPending = false;
   return true;
 }
@@ -276,7 +278,7 @@ bool CConfigExchange::RecvFn_SetDbUpdatableAnswer(const NetHeader& h) {
     if (reason == kReasonReadFailed) return false;
     if (!TakeAnswer(kRelayRequest, "refusal of the relay block")) return true;
     StatusReport st;
-    if (RefusalStatus(SET_DB_UPDATABLE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+    if (RefusalReport(SET_DB_UPDATABLE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
   }
   m_bDbRequestPending = false;
   return true;

@@ -15,7 +15,8 @@ struct NetIntervals {
   // How long a send may make no progress before the connection ends.
   std::atomic<int> sendStallMs{10000};
   // How long nothing at all may arrive while live video or remote playback
-  // is on before the connection counts as lost.
+  // is on before the connection counts as lost; also how long a message
+  // that has begun may stop before its rest arrives, whatever runs.
   std::atomic<int> silenceLimitMs{60000};
 };
 

@@ -197,7 +197,7 @@ bool CLiveReceiver::RecvFn_LiveNack(const NetHeader& h) {
   const int reason = m_link.ReadReason(h);
   if (reason == kReasonReadFailed) return false;
   StatusReport st;
-  if (RefusalStatus(LIVE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  if (RefusalReport(LIVE_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
   m_streams.Audio().StopAudioThread();
   return true;
 }
@@ -206,7 +206,7 @@ bool CLiveReceiver::RecvFn_LiveStopNack(const NetHeader& h) {
   const int reason = m_link.ReadReason(h);
   if (reason == kReasonReadFailed) return false;
   StatusReport st;
-  if (RefusalStatus(LIVE_STOP_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  if (RefusalReport(LIVE_STOP_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
   return true;
 }
 

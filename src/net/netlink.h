@@ -53,7 +53,7 @@ class INetLink : public INetSender {
     const int reason = ReadReason(h);
     if (reason == kReasonReadFailed) return false;
     StatusReport st;
-    if (RefusalStatus(h.Command(), reason, st)) PostStatus(st.kind, st.code);
+    if (RefusalReport(h.Command(), reason, st)) PostStatus(st.kind, st.code);
     return true;
   }
 };

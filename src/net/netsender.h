@@ -1,5 +1,6 @@
 #pragma once
 // The senders that windows and workers other than the connection use.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -16,6 +17,9 @@ class INetSender : public IMikeSender {
   virtual bool SendHeader(NetHeader header, const void* payload, size_t length) = 0;
   // Bytes already framed by the caller, under the same lock.
   virtual bool SendRaw(const uint8_t* buf, size_t length) = 0;
+  // The same, given up as soon as `stop` is set while the recorder takes
+  // nothing: a message cut short that way ends the connection.
+  virtual bool SendRawUntil(const uint8_t* buf, size_t length, const std::atomic<bool>& stop) = 0;
 
   // The microphone's piece: MIKE_DATA with its length, one fragment.
   bool SendMikePiece(const uint8_t* piece, size_t length) final {

@@ -75,7 +75,7 @@ bool CPlayRequest::RecvFn_PlayRefused(const NetHeader& h) {
     OnRefused(reason);
   } else {
     StatusReport st;
-    if (RefusalStatus(h.Command(), reason, st)) m_link.PostStatus(st.kind, st.code);
+    if (RefusalReport(h.Command(), reason, st)) m_link.PostStatus(st.kind, st.code);
   }
   return true;
 }
@@ -91,7 +91,7 @@ bool CPlayRequest::RecvFn_PlayAbsTime(const NetHeader& h) {
 void CPlayRequest::OnRefused(int reason) {
   m_bRequestPending = false;
   StatusReport st;
-  if (RefusalStatus(PLAY_ON_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  if (RefusalReport(PLAY_ON_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
 }
 
 void CPlayRequest::OnAbsTime(const uint8_t* payload, size_t size) {

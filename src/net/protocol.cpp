@@ -3,12 +3,14 @@
 #include <poll.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <vector>
 
 #include "platform/msgids.h"
+#include "ui/statusbox.h"
 #include "util/bytes.h"
 
 namespace vidarc {
@@ -243,6 +245,22 @@ bool RefusalStatus(uint16_t replyCommand, int reason, StatusReport& out) {
     return false;
   }
   return false;
+}
+
+bool RefusalReport(uint16_t replyCommand, int reason, StatusReport& out) {
+  if (RefusalStatus(replyCommand, reason, out)) return true;
+  if (reason == kReasonReadFailed || replyCommand == BYE48) return false;
+  bool listed = false;
+  for (const RefusalRow& row : kRefusals)
+    for (uint16_t c : row.commands) listed = listed || (c != 0 && c == replyCommand);
+  if (!listed) return false;
+  // A refusal that names no reason is the plain refusal.
+  if (reason == kReasonNoPayload || reason == kReasonShort) {
+    out = {kStatusRequestRefused, 0};
+    return true;
+  }
+  out = {kStatusRefusedReason, int(uint16_t(int16_t(std::clamp(reason, -32768, 32767))))};
+  return true;
 }
 
 const char* CommandName(uint16_t command) {

@@ -225,6 +225,12 @@ struct StatusReport {
 // The status a refusal reason gives for a reply command, or false when the
 // reason is not reported. Covers every row of the refusal table.
 bool RefusalStatus(uint16_t replyCommand, int reason, StatusReport& out);
+// What the operator is shown for a refusal: its row's status, or for a
+// reason the table does not list the plain refusal with the reason's
+// number (a reason beyond 16 bits at its bound). False for a failed read,
+// for a command the table does not hold, and for the goodbye (whose end
+// the lost connection's box reports).
+bool RefusalReport(uint16_t replyCommand, int reason, StatusReport& out);
 
 // Name of a command for traces ("?" for numbers the table does not know).
 const char* CommandName(uint16_t command);

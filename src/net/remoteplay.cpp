@@ -440,7 +440,7 @@ void CRemotePlayer::OnDone() {
 void CRemotePlayer::OnFail(int reason) {
   Stop();
   StatusReport st;
-  if (RefusalStatus(PLAY_ON_FAIL, reason, st)) m_link.PostStatus(st.kind, st.code);
+  if (RefusalReport(PLAY_ON_FAIL, reason, st)) m_link.PostStatus(st.kind, st.code);
   m_streams.Audio().StopAudioThread();
   std::this_thread::sleep_for(std::chrono::milliseconds(std::min(m_runPauseMs, 100)));
   m_streams.ReturnToLive();

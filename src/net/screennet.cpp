@@ -84,12 +84,17 @@ bool CScreenNet::SendHeader(NetHeader header, const void* payload, size_t length
 }
 
 bool CScreenNet::SendRaw(const uint8_t* buf, size_t length) {
+  static const std::atomic<bool> never{false};
+  return SendRawUntil(buf, length, never);
+}
+
+bool CScreenNet::SendRawUntil(const uint8_t* buf, size_t length, const std::atomic<bool>& stop) {
   bool failed = false;
   {
     std::lock_guard<std::mutex> g(m_sendLock);
     const int s = m_nSocket.load();
-    if (s < 0 || m_bSendFailed) return false;
-    if (SendAll(s, buf, length, nullptr, m_intervals.sendStallMs.load())) return true;
+    if (s < 0 || m_bSendFailed || stop) return false;
+    if (SendAll(s, buf, length, &stop, m_intervals.sendStallMs.load())) return true;
     failed = true;
   }
   if (failed) SendFailed();
@@ -201,18 +206,22 @@ void CScreenNet::ConnectThread() {
 
 // ---- Receive thread --------------------------------------------------------
 
-bool CScreenNet::ReadPayload(uint8_t* buf, size_t n) {
-  return LoopReceive(m_nSocket.load(), buf, n, &m_bRecvStop, m_hello.ReadLimitMs());
+int CScreenNet::MessageReadLimitMs() const {
+  return std::min(m_hello.ReadLimitMs(), std::max(m_intervals.silenceLimitMs.load(), 1));
 }
 
-bool CScreenNet::DropPayload(size_t n) { return DrainBytes(m_nSocket.load(), n, &m_bRecvStop, m_hello.ReadLimitMs()); }
+bool CScreenNet::ReadPayload(uint8_t* buf, size_t n) {
+  return LoopReceive(m_nSocket.load(), buf, n, &m_bRecvStop, MessageReadLimitMs());
+}
+
+bool CScreenNet::DropPayload(size_t n) { return DrainBytes(m_nSocket.load(), n, &m_bRecvStop, MessageReadLimitMs()); }
 
 int CScreenNet::ReadReason(const NetHeader& h, uint8_t* extra8) {
-  return RecvReply(m_nSocket.load(), h, extra8, &m_bRecvStop, m_hello.ReadLimitMs());
+  return RecvReply(m_nSocket.load(), h, extra8, &m_bRecvStop, MessageReadLimitMs());
 }
 
 CCollector::Result CScreenNet::Collect(CCollector& collector, const NetHeader& h) {
-  return collector.Take(m_nSocket.load(), h, &m_bRecvStop);
+  return collector.Take(m_nSocket.load(), h, &m_bRecvStop, MessageReadLimitMs());
 }
 
 RecvHandler CScreenNet::Bind(Handler fn) {
@@ -257,6 +266,12 @@ void CScreenNet::ReceiveThread() {
         // time-out, on which the owner disconnects without a second box.
         m_hello.ReportHelloTimeOut();
         lost = false;
+      } else if (!m_bRecvStop && Clock::now() - heard >= std::chrono::milliseconds(m_intervals.silenceLimitMs.load())) {
+        // The recorder stopped in the middle of a message: the same end as
+        // silence between messages.
+        Trace("connection: a message stopped halfway for %d ms; the connection counts as lost\n",
+              m_intervals.silenceLimitMs.load());
+        m_parts.m_login.WriteLog(kLogConnectionFailed);
       }
       break;
     }
@@ -277,7 +292,7 @@ void CScreenNet::ReceiveThread() {
 
 bool CScreenNet::ReceiveMessage() {
   uint8_t raw[kNetHeaderSize];
-  if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, m_hello.ReadLimitMs())) return false;
+  if (!LoopReceive(m_nSocket.load(), raw, sizeof(raw), &m_bRecvStop, MessageReadLimitMs())) return false;
   NetHeader h = DecodeHeader(raw);
   // Bits 0-5 of playback data carry its speed, not the audio bit.
   if (h.Command() != PLAY_DATA) m_parts.m_login.ApplyAudioBit(h);

@@ -77,6 +77,7 @@ class CScreenNet : public INetLink {
   // ---- Sending ----
   bool SendHeader(NetHeader header, const void* payload, size_t length) override;
   bool SendRaw(const uint8_t* buf, size_t length) override;
+  bool SendRawUntil(const uint8_t* buf, size_t length, const std::atomic<bool>& stop) override;
   bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0) override;
 
   // ---- Live video (the live receiver) ----
@@ -138,6 +139,10 @@ class CScreenNet : public INetLink {
   // command's handler. False when a read failed, which ends the receive
   // thread.
   bool ReceiveMessage();
+  // How long one read inside a message may wait: a recorder that stops in
+  // the middle of a message is given up at the same limit as one that
+  // falls silent between messages (and the hello's deadline while it runs).
+  int MessageReadLimitMs() const;
   // Takes a connected socket as if the connect thread had made it, without
   // starting the receive thread: tests and the fuzzer then read messages
   // with ReceiveMessage. False when the connection has a socket already.

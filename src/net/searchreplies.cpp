@@ -87,7 +87,7 @@ bool CSearchReplies::RecvFn_SearchRefusal(const NetHeader& h) {
   // report.
   const bool emptyMonth = (command == PLAY_INFO_MONTH_NACK || command == TRANS_INFO_MONTH_NACK) && reason == 83;
   StatusReport st;
-  if (!emptyMonth && RefusalStatus(command, reason, st)) m_link.PostStatus(st.kind, st.code);
+  if (!emptyMonth && RefusalReport(command, reason, st)) m_link.PostStatus(st.kind, st.code);
   if (command == LOG_INFO_NACK || command == SYSTEM_INFO_NACK || command == STATUS_INFO_NACK) {
     m_link.Sinks().CloseWindow(ReplyWindow::kRemoteSearch);
     return true;

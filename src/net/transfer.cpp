@@ -80,7 +80,7 @@ bool CTransfer::RecvFn_TransOnNack(const NetHeader& h) {
     m_nFreeSpace = int32_t(GetBE32(extra + 4));
   }
   StatusReport st;
-  if (RefusalStatus(TRANS_ON_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+  if (RefusalReport(TRANS_ON_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
   m_link.Sinks().PostReply(ReplyWindow::kRemoteSearch, ReasonReply(h, reason));
   return true;
 }
@@ -135,7 +135,7 @@ bool CTransfer::RecvFn_TransEnd(const NetHeader& h) {
   // then waits behind it, where a box posted after the report would find a
   // box open and be dropped.
   StatusReport st;
-  if (RefusalStatus(command, reason, st)) m_link.PostStatus(st.kind, st.code);
+  if (RefusalReport(command, reason, st)) m_link.PostStatus(st.kind, st.code);
   if (command == TRANS_ON_FAIL) StopTransfer(TransferEnd::kRecorderFailed);
   return true;
 }

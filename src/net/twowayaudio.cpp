@@ -56,7 +56,11 @@ bool CTwoWayAudio::RecvFn_ListenNack(const NetHeader& h) {
   if (reason == kReasonReadFailed) return false;
   m_bListenRequested = false;
   StatusReport st;
-  if (!RefusalStatus(A_LISTEN_NACK, reason, st)) return true;
+  if (!RefusalStatus(A_LISTEN_NACK, reason, st)) {
+    // A reason without a text: its number is shown, nothing is stopped.
+    if (RefusalReport(A_LISTEN_NACK, reason, st)) m_link.PostStatus(st.kind, st.code);
+    return true;
+  }
   if (reason != 1 && reason != 54) {
     PostMessage(m_owner->NetOwnerWindow(), WM_A_LISTEN_STOP);
     std::this_thread::yield();

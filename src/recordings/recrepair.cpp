@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/trace.h"
@@ -406,9 +407,16 @@ bool CloseOpenSet(const std::string& idxPath, RepairResult* result) {
   // Closed: the open sign goes last.
   const uint8_t closed[4] = {0, 0, 0, 0};
   ok = ok && ::fsync(idx.fd) == 0 && WriteAll(idx.fd, 20, closed, sizeof closed) && ::fsync(idx.fd) == 0;
+  if (!ok) {
+    // Its open sign stays (it goes last, after everything it guards): the
+    // set is not closed, and the next start tries again.
+    result->failed = true;
+    result->error = errno ? errno : EIO;
+    Trace("recording: closing %s failed (%d)\n", idxPath.c_str(), result->error);
+    return false;
+  }
   result->wholeTo = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.Segments().back().end);
   result->bytesCut = cut;
-  if (!ok) Trace("recording: closing %s failed\n", idxPath.c_str());
   return true;
 }
 
@@ -427,7 +435,7 @@ std::vector<RepairResult> CloseOpenSets(const std::string& folder) {
   std::vector<RepairResult> out;
   for (const auto& p : paths) {
     RepairResult r;
-    if (CloseOpenSet(p, &r)) out.push_back(std::move(r));
+    if (CloseOpenSet(p, &r) || r.failed) out.push_back(std::move(r));
   }
   return out;
 }
@@ -442,7 +450,9 @@ std::vector<std::string> RepairReportLines(const std::vector<RepairResult>& resu
   std::vector<std::string> entries;
   for (const auto& r : results) {
     std::string e = r.name + ": ";
-    if (r.removed)
+    if (r.failed)
+      e += text(5970) + " (" + std::strerror(r.error) + ")";
+    else if (r.removed)
       e += text(5953);
     else
       e += text(5951) + " " + formatTime(r.wholeTo) + ", " + std::to_string(r.bytesCut) + " " + text(5952);

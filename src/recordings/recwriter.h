@@ -93,6 +93,9 @@ class CRecSetWriter {
   uint64_t AudioWritten() const { return m_audio; }
   uint64_t RecordsDropped() const { return m_dropped; }   // malformed or other commands
   uint64_t RecordsLost() const { return m_lost; }         // after a failure
+  // Recorder seconds of the last frame written whole with its index (0:
+  // none yet): how far what the sets hold is whole.
+  uint32_t WholeTo() const { return m_wholeTo; }
   // The names of the sets made, in order (a set removed for holding no
   // frame is left out).
   const std::vector<std::string>& SetsWritten() const { return m_sets; }

@@ -41,6 +41,7 @@ bool CRecWriterThread::AppendRecord(std::unique_ptr<uint8_t[]> bytes, size_t siz
 
 void CRecWriterThread::Publish() {
   m_frames = m_writer.FramesWritten();
+  m_wholeTo = m_writer.WholeTo();
   m_audio = m_writer.AudioWritten();
   m_dropped = m_writer.RecordsDropped();
   m_lost = m_writer.RecordsLost() + m_leftAtStop.load();

@@ -79,6 +79,8 @@ class CRecWriterThread : protected ThreadHolder<TransRecord> {
   uint64_t AudioWritten() const { return m_audio.load(); }
   uint64_t RecordsDropped() const { return m_dropped.load(); }  // malformed or of another command
   uint64_t RecordsLost() const { return m_lost.load(); }        // after a failure, or left at the stop
+  // Recorder seconds of the last frame the sets hold whole (0: none).
+  uint32_t WholeTo() const { return m_wholeTo.load(); }
   bool Failed() const { return m_failed.load(); }
   RecWriteFailure Failure() const;
   std::vector<std::string> SetsWritten() const;
@@ -105,6 +107,7 @@ class CRecWriterThread : protected ThreadHolder<TransRecord> {
   std::atomic<uint64_t> m_total{0};
   std::atomic<uint64_t> m_frames{0}, m_audio{0}, m_dropped{0}, m_lost{0};
   std::atomic<uint64_t> m_leftAtStop{0};
+  std::atomic<uint32_t> m_wholeTo{0};
   std::atomic<bool> m_failed{false};
   mutable std::mutex m_reportLock;
   RecWriteFailure m_failure;

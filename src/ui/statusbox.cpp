@@ -135,9 +135,20 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
       if (code == kSetupConnectionOrRightGone) return b.Id(5094).Id(5096).With(StatusButtons::kOk);
       if (code == kSetupTooLarge) return b.Id(5095).Id(5096).With(StatusButtons::kOk);
       return std::nullopt;
+    case kStatusRefusedReason:
+      return b.Id(5083).Line(host.Text(5099).arg(int(int16_t(uint16_t(code))))).With(StatusButtons::kOk);
+    case kStatusFirmwareWriteWait:
+      return b.Id(5063).Line(host.Text(5195).arg(code)).Id(5196).With(StatusButtons::kOk);
     default:
-      return std::nullopt;  // 20 is the password prompt; 22 and 23 belong to the local windows; above 25 nothing
+      return std::nullopt;  // 20 is the password prompt; 22 and 23 belong to the local windows
   }
+}
+
+bool KeptBehindOpenBox(unsigned kind) {
+  constexpr unsigned kKept[] = {kStatusNoAnswer, kStatusSetupNotSent, kStatusFirmwareResult, kStatusFirmwareWriteWait};
+  for (unsigned k : kKept)
+    if (k == kind) return true;
+  return false;
 }
 
 void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
@@ -148,7 +159,10 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
     if (kind == kStatusSetupNotSaved) host.DropDbUpdate();
   };
   if (host.BoxOpen()) {
-    dropRefusedSetup();
+    if (KeptBehindOpenBox(kind))
+      host.ShowAfterBox(kind, code);
+    else
+      dropRefusedSetup();
     return;
   }
   auto live = [&host] { return host.Session().IsConnected() && host.Session().IsLoggedIn(); };

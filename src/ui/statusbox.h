@@ -33,6 +33,15 @@ enum SetupNotSentCode : int { kSetupConnectionOrRightGone = 0, kSetupTooLarge = 
 // Codes of kStatusSetupDamaged: the record's CRC-32 did not hold (0), or the
 // record is too short for the setup frame to open over it (1).
 enum SetupDamagedCode : int { kSetupCrcFailed = 0, kSetupTooShort = 1 };
+// A refusal of the recorder whose reason has no text of its own: the code
+// is the reason (as a signed 16-bit number).
+constexpr int kStatusRefusedReason = 27;
+// The recorder did not say in time that it wrote a firmware image; the
+// code is the wait in seconds (the local setting that sets it is named).
+constexpr int kStatusFirmwareWriteWait = 28;
+// Codes of kStatusFirmwareResult that the firmware dialog posts: the image
+// could not be sent whole, and the recorder stopped answering.
+enum FirmwareResultCode : int { kFirmwareInterrupted = 4, kFirmwareNoAnswer = 6 };
 
 struct StatusBoxContent {
   std::vector<QString> lines;  // 1 to 3, each cut to 259 characters
@@ -77,6 +86,9 @@ class IStatusHost {
 
   // The box itself: whether one is open, and running one (true for OK).
   virtual bool BoxOpen() const = 0;
+  // A report that must not be lost waits for the open box and is shown
+  // after it has closed.
+  virtual void ShowAfterBox(unsigned kind, unsigned code) = 0;
   virtual bool RunBox(const StatusBoxContent& box) = 0;
   // The password prompt: the typed text after OK, nothing after Cancel.
   virtual std::optional<QString> RunPasswordPrompt() = 0;
@@ -88,8 +100,14 @@ class IStatusHost {
 std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned kind, unsigned code,
                                               const StatusSpace& space = {});
 
+// Whether a report that comes while another box is open waits for it
+// instead of being dropped: those that tell the operator that something
+// they asked for did not happen (nothing was sent, no answer came).
+bool KeptBehindOpenBox(unsigned kind);
+
 // The whole handling of one report: disconnect for kind 2, drop it while a
-// box is open, show the box, act on the answer.
+// box is open (or let it wait, KeptBehindOpenBox), show the box, act on the
+// answer.
 void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code);
 
 }  // namespace vidarc

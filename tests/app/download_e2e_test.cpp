@@ -320,6 +320,7 @@ struct EndingCase {
   bool closed;
   int64_t stopAfter = -1, doneAfter = -1;
   bool halfRecords = false;  // no record usable: no set at all
+  int64_t halfAfter = 0;     // with halfRecords: records that go whole first
 };
 
 class DownloadEndings : public DownloadE2E, public ::testing::WithParamInterface<EndingCase> {
@@ -345,6 +346,7 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     s.stopAfter = c.stopAfter;
     s.doneAfter = c.doneAfter;
     s.halfRecords = c.halfRecords;
+    s.halfAfter = c.halfAfter;
   }
   // The watch gives up on a silent download sooner than an operator's minute.
   if (c.stopAfter >= 0 || c.halfRecords) dlg->Downloads().SetNoDataLimit(1500);
@@ -364,7 +366,7 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
   ASSERT_TRUE(WaitDownloadEnd());
   EXPECT_EQ(nullptr, dlg->Downloads().DownloadStrip()) << c.name;
   const auto sets = SetsOnDisk();
-  if (c.halfRecords) {
+  if (c.halfRecords && c.halfAfter == 0) {
     // Nothing could be written: no set, and the report says so.
     EXPECT_TRUE(sets.empty()) << c.name;
     const std::string opening = ResText(c.report).toStdString();
@@ -403,13 +405,16 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
   const auto sent = SentFrames(range);
   ASSERT_LE(got.frames.size(), sent.size());
   for (size_t i = 0; i < got.frames.size(); ++i) EXPECT_EQ(sent[i], got.frames[i]) << c.name << " frame " << i;
-  if (c.cutAfter > 0 || c.diskBytes || c.stopAfter > 0 || c.doneAfter > 0) {
+  if (c.cutAfter > 0 || c.diskBytes || c.stopAfter > 0 || c.doneAfter > 0 || c.halfAfter > 0) {
     EXPECT_GT(got.frames.size(), 0u) << c.name;
   }
-  if (c.stopAfter > 0 || c.doneAfter > 0) {
-    // Every record the recorder sent is in the set, and no more came.
-    const int64_t sentRecords = c.stopAfter > 0 ? c.stopAfter : c.doneAfter;
-    EXPECT_EQ(uint64_t(sentRecords), archive.download()->RecordsSent()) << c.name;
+  if (c.stopAfter > 0 || c.doneAfter > 0 || c.halfAfter > 0) {
+    // Every whole record the recorder sent is in the set, and no more.
+    const int64_t sentRecords = c.stopAfter > 0 ? c.stopAfter : c.doneAfter > 0 ? c.doneAfter : c.halfAfter;
+    if (c.halfAfter > 0)
+      EXPECT_GT(archive.download()->RecordsSent(), uint64_t(sentRecords)) << c.name << ": halves came after";
+    else
+      EXPECT_EQ(uint64_t(sentRecords), archive.download()->RecordsSent()) << c.name;
     size_t framesSent = 0;
     const auto all = archive.download()->Records(range);
     for (int64_t i = 0; i < sentRecords && size_t(i) < all.size(); ++i)
@@ -452,7 +457,11 @@ INSTANTIATE_TEST_SUITE_P(
                       EndingCase{"disk full", -1, -1, false, 300000, 5956, false},
                       EndingCase{"recorder stops sending", -1, -1, false, 0, kTextDownloadNoData, true, 6},
                       EndingCase{"recorder ends early", -1, -1, false, 0, kTextDownloadEndedEarly, true, -1, 6},
-                      EndingCase{"nothing usable", -1, -1, false, 0, kTextDownloadNoData, true, -1, -1, true}),
+                      EndingCase{"nothing usable", -1, -1, false, 0, kTextDownloadNoData, true, -1, -1, true},
+                      // The frames that came cut short after six whole
+                      // records are not in the set: the report's time is
+                      // that of the last frame the set holds.
+                      EndingCase{"cut short after six", -1, -1, false, 0, kTextDownloadNoData, true, -1, -1, true, 6}),
     [](const auto& i) {
       std::string n = i.param.name;
       std::replace(n.begin(), n.end(), ' ', '_');

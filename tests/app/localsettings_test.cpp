@@ -42,6 +42,7 @@ TEST_F(LocalSetup, FreshAccountGivesDefaults) {
   EXPECT_EQ(m.m_nHourSystem, 1);
   EXPECT_EQ(m.m_nWatermark, 0);
   EXPECT_EQ(m.m_nMaxAlarm, 0);
+  EXPECT_EQ(m.m_nFwWriteWaitSec, kDefaultWriteWaitSec);
   for (int i = 0; i < kCameraCount; ++i) {
     EXPECT_EQ(m.m_strCameraName[i], "");
     EXPECT_EQ(m.m_szCameraName[i][0], 0);
@@ -157,6 +158,29 @@ TEST_F(LocalSetup, OutOfRangeValuesFallBack) {
     CLocalSetupMembers m;
     LoadLocalSetup(m, defaults);
     EXPECT_TRUE(c.check(m));
+  }
+}
+
+// How long the firmware dialog waits for the recorder's writing: the
+// operator's value in seconds, the default outside its range; saving the
+// settings never writes it.
+TEST_F(LocalSetup, FirmwareWriteWaitIsReadNeverWritten) {
+  const std::string key = kBase + "\\FirmwareWriteWait";
+  struct Case {
+    uint32_t stored;
+    int seconds;
+  };
+  for (const Case c : {Case{1, 1}, Case{1800, 1800}, Case{86400, 86400}, Case{0, kDefaultWriteWaitSec},
+                       Case{86401, kDefaultWriteWaitSec}, Case{0xFFFFFFFF, kDefaultWriteWaitSec}}) {
+    ASSERT_TRUE(RegSetDword(key, "FirmwareWriteWait", c.stored));
+    CLocalSetupMembers m;
+    LoadLocalSetup(m, defaults);
+    EXPECT_EQ(m.m_nFwWriteWaitSec, c.seconds) << c.stored;
+    m.m_nFwWriteWaitSec = 5;
+    SaveLocalSetup(m);
+    uint32_t v = 0;
+    ASSERT_TRUE(RegGetDword(key, "FirmwareWriteWait", v));
+    EXPECT_EQ(v, c.stored) << "the operator's value stays";
   }
 }
 

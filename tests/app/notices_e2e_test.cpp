@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QTest>
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,6 +34,9 @@
 #include "ui/skinslider.h"
 #include "util/bytes.h"
 #include "util/crc32.h"
+#include "app/localsettings.h"
+#include "platform/registry.h"
+#include "timescale.h"
 
 using namespace vidarc;
 using testutil::Pump;
@@ -290,6 +294,31 @@ TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
   }
 }
 
+// The same OK while another report's box is on its way (it opens first):
+// the box that says nothing was sent waits for it instead of being dropped.
+TEST_F(NoticesE2E, TheNothingSentBoxWaitsForAnotherOpenBox) {
+  ASSERT_TRUE(LoadResourcePack());
+  ASSERT_FALSE(ResText(5094).isEmpty());
+  m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 1; });
+  UseFrame(IDOK, [&](uint8_t* buf) {
+    buf[10] ^= 0x5A;
+    m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 0; });
+    ASSERT_TRUE(m_sim.SendRightsNotice());
+    ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Session().HasRight(kRightSetup); }));
+    // Another report is already queued when the frame closes.
+    dlg->Status().PostStatus(kStatusSetupSaved, 0);
+  });
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  Click(IDC_RSETUP);
+  ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->RemoteSetup().FrameOpen(); }));
+  ASSERT_TRUE(BoxShown(5094));
+  ASSERT_EQ(2u, boxLines.size());
+  EXPECT_EQ(ResText(5076), boxLines[0]);
+  EXPECT_EQ(ResText(5094), boxLines[1]);
+  EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
+}
+
 // A configuration request the recorder never answers whole: after the
 // connection's time the exchange ends, the status box says the recorder did
 // not answer, no frame opens (not even for the answer's late rest), and
@@ -497,6 +526,18 @@ TEST_F(SetupFrameE2E, ARecordLongerThanThePagesSeeGoesBackWhole) {
   EXPECT_EQ(0u, dlg->Connection()->Config().EditedRecordLength()) << "the accepted record is not kept";
 }
 
+// The recorder refuses live video with a reason that has no text: the box
+// still says it was refused, with the reason's number.
+TEST_F(SetupAnswerE2E, ARefusalWithoutATextShowsItsNumber) {
+  ASSERT_TRUE(LoadResourcePack());
+  m_sim.live().nackReason = 42;
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(LIVE_REQ).empty(); }));
+  ASSERT_TRUE(Pump([&] { return !boxes.empty(); }));
+  EXPECT_EQ((std::vector<QString>{ResText(5083), ResText(5099).arg(42)}), boxes[0]);
+  EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
 TEST_F(NoticesE2E, ASecondRecordWhileTheFrameIsOpenChangesNothing) {
   // Another record with another length comes while the frame is open: the
   // one being edited goes back with its own length.
@@ -545,14 +586,43 @@ class FirmwareE2E : public NoticesE2E {
   bool OnDialog(QDialog* d) override {
     if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
       ++boxes;
+      fwBoxes.emplace_back(box->m_szText.begin(), box->m_szText.begin() + std::min(box->m_nLines, 3));
+      if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        box->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(QStringLiteral("firmware-box-%1.png").arg(boxes)));
+      }
       if (boxes == 1) box->m_btnOK.click(); else box->m_btnCancel.click();
       return true;
     }
     if (auto* fw = qobject_cast<CFwUpgradeDlg*>(d)) return drive && drive(fw);
     return false;
   }
+  // The operator's setting of how long the recorder may take to write an
+  // image, as the registry file holds it.
+  void SetWriteWait(int seconds) {
+    RegSetDword(std::string(kLocalSetupKey) + "\\FirmwareWriteWait", "FirmwareWriteWait", uint32_t(seconds));
+    dlg->LocalSetup().LoadLocalSetup();
+  }
+  bool FwBoxShown(const std::vector<QString>& lines) {
+    return std::find(fwBoxes.begin(), fwBoxes.end(), lines) != fwBoxes.end();
+  }
+  // The dialog runs inside the test's wait, which cannot end before it: a
+  // run that goes wrong is ended by the operator after this long, so that
+  // the test fails instead of hanging.
+  bool GaveUp(CFwUpgradeDlg* fw, int ms = 45000) {
+    if (m_giveUpAt == std::chrono::steady_clock::time_point{})
+      m_giveUpAt = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms * testutil::TimeScale());
+    if (std::chrono::steady_clock::now() < m_giveUpAt) return false;
+    ADD_FAILURE() << "the firmware run did not end";
+    if (fw->StopButton()->isVisible()) fw->StopButton()->click();
+    fw->CloseButton()->setEnabled(true);
+    fw->CloseButton()->click();
+    return true;
+  }
+  std::chrono::steady_clock::time_point m_giveUpAt{};
   std::string upgrade;
   int boxes = 0;
+  std::vector<std::vector<QString>> fwBoxes;
   std::function<bool(CFwUpgradeDlg*)> drive;
 };
 
@@ -647,15 +717,32 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
   m_sim.SetHandler(FW_DATA, [](sim::CRecorderSim& s, const sim::Message&) { s.StopReading(); });
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
-  dlg->Connection()->Intervals().sendStallMs = 1500;
+  // A send the recorder does not take would be given up only after this
+  // long: Stop must not wait for it.
+  const int stallMs = 30000 * testutil::TimeScale();
+  dlg->Connection()->Intervals().sendStallMs = stallMs;
   int step = 0;
   QString result;
+  std::chrono::steady_clock::duration stopTook{};
+  int lastPos = -1;
+  std::chrono::steady_clock::time_point lastMove{};
   drive = [&](CFwUpgradeDlg* fw) {
     if (step == 0) {
       fw->StartButton()->click();
       step = 1;
     } else if (step == 1 && !m_sim.MessagesOf(FW_DATA).empty()) {
-      fw->StopButton()->click();
+      // Stalled: the sockets are full and the progress no longer moves.
+      const int pos = fw->Progress(0)->GetPos();
+      const auto now = std::chrono::steady_clock::now();
+      if (pos != lastPos) {
+        lastPos = pos;
+        lastMove = now;
+        return true;
+      }
+      if (now - lastMove < std::chrono::milliseconds(1000)) return true;
+      const auto t0 = std::chrono::steady_clock::now();
+      QTest::mouseClick(fw->StopButton(), Qt::LeftButton);
+      stopTook = std::chrono::steady_clock::now() - t0;
       result = fw->Result(0)->Text();
       step = 2;
     } else if (step == 2 && dlg->Connection() == nullptr) {
@@ -667,6 +754,8 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
   Click(IDC_FIRMUP);
   ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(ResText(5190), result);
+  // The window came back at once, not when the stalled send gave up.
+  EXPECT_LT(stopTook, std::chrono::milliseconds(stallMs / 3));
   for (const sim::Message& m : m_sim.MessagesOf(FW_DATA)) EXPECT_FALSE(m.header.IsLastFragment());
   for (const auto& u : m_sim.firmware().Uploads()) EXPECT_FALSE(u.complete);
   // (The client's end is what the dialog waited for: the recorder, reading
@@ -795,35 +884,48 @@ TEST_F(FirmwareE2E, EscapeEndsTheDialogWithoutCloseNotice) {
 
 // A recorder that never confirms: the wait for FW_DATA_RX_DONE runs out with
 // the row failed, and since the recorder may hold only part of the image the
-// connection ends and nothing more is asked; without FW_UPDATE_DONE alone
-// the recorder holds each whole image, each row fails in turn and the
-// connection stays.
+// connection ends, nothing more is asked and the box says the upgrade
+// failed. Without FW_UPDATE_DONE alone the recorder holds the whole image
+// and may still be writing it: the row fails and the box names the wait and
+// its setting, but nothing more is asked while the request waits for its
+// answer, and the connection stays.
 namespace {
 class FirmwareWaitE2E : public FirmwareE2E {
  protected:
   void RunUnconfirmed(bool rxDone) {
+    ASSERT_TRUE(LoadResourcePack());
     ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
     m_sim.firmware().SetConfirmations(rxDone, false);
+    SetWriteWait(1);
     LogIn();
     ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
-    bool started = false, closed = false;
+    bool started = false, stopped = false;
     drive = [&](CFwUpgradeDlg* fw) {
+      if (GaveUp(fw)) return true;
       if (!started) {
         started = true;
-        fw->Upload().SetAnswerLimits(600, 600);
-        fw->StartButton()->click();
-      } else if (!closed && fw->CloseButton()->isEnabled() && fw->StatusState() == 0 && !fw->Upload().Uploading() &&
-                 !fw->StopButton()->isVisible()) {
-        for (int r = 0; r < kFwRows; ++r) results.push_back(fw->Result(r)->Text());
-        closed = true;
-        fw->CloseButton()->click();
+        fw->Upload().SetAnswerLimits({2000, 600, fw->Upload().Limits().updateDoneMs});
+        QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+        return true;
+      }
+      results.clear();
+      for (int r = 0; r < kFwRows; ++r) results.push_back(fw->Result(r)->Text());
+      if (!stopped && !results[0].isEmpty() && fw->CloseButton()->isEnabled() && !fw->Upload().Uploading()) {
+        // The row failed: some time more for a request that should not
+        // come, then the operator gives up.
+        PumpFor(500);
+        requestsBeforeStop = m_sim.MessagesOf(FW_UPDATE_REQ).size();
+        stopped = true;
+        if (fw->StopButton()->isVisible()) QTest::mouseClick(fw->StopButton(), Qt::LeftButton);
+        QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
       }
       return true;
     };
     Click(IDC_FIRMUP);
-    ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000));
+    ASSERT_TRUE(Pump([&] { return started && dlg->Firmware().Dialog() == nullptr; }, 60000));
   }
   std::vector<QString> results;
+  size_t requestsBeforeStop = 0;
 };
 }  // namespace
 
@@ -834,18 +936,130 @@ TEST_F(FirmwareWaitE2E, NoDataConfirmationFailsTheRowAndEndsTheConnection) {
   for (int r = 1; r < kFwRows; ++r) EXPECT_TRUE(results[size_t(r)].isEmpty()) << r;
   EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size()) << "nothing more is asked";
   ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return FwBoxShown({ResText(5063), ResText(5088)}); }));
   PumpFor(300);
-  EXPECT_EQ(2, boxes) << "newer images found, then the closed connection; no question to restart the recorder";
+  EXPECT_EQ(2, boxes) << "newer images found, then the failed upgrade; no question to restart the recorder";
 }
 
-TEST_F(FirmwareWaitE2E, NoWritingConfirmationFailsEachRowInTurn) {
+TEST_F(FirmwareWaitE2E, NoWritingConfirmationFailsTheRowAndAsksNothingMore) {
   RunUnconfirmed(true);
   ASSERT_EQ(size_t(kFwRows), results.size());
-  for (int r = 0; r < kFwRows; ++r) EXPECT_EQ(ResText(5193), results[size_t(r)]) << r;
-  EXPECT_EQ(size_t(kFwRows), m_sim.MessagesOf(FW_UPDATE_REQ).size());
-  for (const auto& u : m_sim.firmware().Uploads()) EXPECT_TRUE(u.complete);
+  EXPECT_EQ(ResText(5193), results[0]);
+  for (int r = 1; r < kFwRows; ++r) EXPECT_TRUE(results[size_t(r)].isEmpty()) << r;
+  EXPECT_EQ(1u, requestsBeforeStop) << "no request while the first waits for its answer";
+  EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
+  ASSERT_EQ(1u, m_sim.firmware().Uploads().size());
+  EXPECT_TRUE(m_sim.firmware().Uploads()[0].complete);
+  // The box says the upgrade failed, how long it waited and which setting
+  // sets that.
+  EXPECT_TRUE(FwBoxShown({ResText(5063), ResText(5195).arg(1), ResText(5196)}));
   PumpFor(300);
   EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
+// The recorder writes each image for longer than the operator's setting
+// lets the dialog wait: the row fails when the wait runs out, but no other
+// request goes out while the recorder writes; its late word lands on the
+// row whose image it wrote, and the next row is asked for only then.
+TEST_F(FirmwareWaitE2E, ALateWritingAnswerLandsOnItsOwnRow) {
+  ASSERT_TRUE(LoadResourcePack());
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
+  // Two rows: the main firmware and the root file system.
+  for (const char* f : {"part2.img", "part4.img", "part5.img", "part6.img"})
+    std::filesystem::remove(upgrade + "/" + f);
+  const int writeMs = 2500 * testutil::TimeScale();
+  m_sim.firmware().SetWriteTime(writeMs);
+  SetWriteWait(1);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  bool started = false, closed = false;
+  std::vector<QString> failedSeen(kFwRows);
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw)) {
+      closed = true;
+      return true;
+    }
+    if (!started) {
+      started = true;
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      return true;
+    }
+    for (int r = 0; r < kFwRows; ++r)
+      if (fw->Result(r)->Text() == ResText(5193)) failedSeen[size_t(r)] = fw->Result(r)->Text();
+    results.clear();
+    for (int r = 0; r < kFwRows; ++r) results.push_back(fw->Result(r)->Text());
+    if (!closed && fw->UpdatedCount() == 2 && !fw->RequestUnanswered() && fw->CloseButton()->isEnabled()) {
+      closed = true;
+      QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000 * testutil::TimeScale()));
+  // Each row failed while its image was written, then was done.
+  EXPECT_EQ(ResText(5193), failedSeen[0]);
+  EXPECT_EQ(ResText(5193), failedSeen[1]);
+  EXPECT_EQ(ResText(5194), results[0]);
+  EXPECT_EQ(ResText(5194), results[1]);
+  EXPECT_EQ(0, m_sim.firmware().RequestsWhileWriting()) << "a request went out while the recorder wrote";
+  EXPECT_EQ(2, m_sim.firmware().Requests());
+  EXPECT_EQ(2, m_sim.firmware().UpdatesDone());
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(2u, uploads.size());
+  EXPECT_EQ(ReadFile(upgrade + "/main.img"), uploads[0].data);
+  EXPECT_EQ(ReadFile(upgrade + "/part3.img"), uploads[1].data);
+  // The row's failure box came for each, then the question to restart.
+  EXPECT_TRUE(FwBoxShown({ResText(5063), ResText(5195).arg(1), ResText(5196)}));
+  ASSERT_TRUE(Pump([&] { return FwBoxShown({ResText(5064), ResText(5077)}); }));
+  EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
+// The recorder keeps a request to itself for longer than the acceptance's
+// limit: the row fails and the box says so, nothing more is asked, and the
+// acceptance that comes late starts that row's image.
+TEST_F(FirmwareWaitE2E, ALateAcceptanceStartsItsOwnRow) {
+  ASSERT_TRUE(LoadResourcePack());
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
+  m_sim.SetHandler(FW_UPDATE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  int step = 0;
+  QString failed;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw)) {
+      step = 4;
+      return true;
+    }
+    if (step == 0) {
+      fw->Upload().SetAnswerLimits({600, 60000, 60000});
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      step = 1;
+    } else if (step == 1 && fw->Result(0)->Text() == ResText(5193)) {
+      failed = fw->Result(0)->Text();
+      PumpFor(300);
+      EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size()) << "nothing more is asked";
+      EXPECT_FALSE(fw->StartButton()->isEnabled() && fw->StartButton()->isVisible());
+      m_sim.SendMessage(FW_UPDATE_ACK);
+      step = 2;
+    } else if (step == 2 && fw->Progress(0)->GetPos() == 100 && !fw->Upload().Uploading()) {
+      EXPECT_TRUE(fw->Result(0)->Text().isEmpty()) << "the failure is made good";
+      QTest::mouseClick(fw->StopButton(), Qt::LeftButton);
+      step = 3;
+    } else if (step == 3 && fw->CloseButton()->isEnabled()) {
+      QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+      step = 4;
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return step == 4 && dlg->Firmware().Dialog() == nullptr; }, 60000));
+  EXPECT_EQ(ResText(5193), failed);
+  EXPECT_TRUE(FwBoxShown({ResText(5063), ResText(5088)}));
+  EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
+  // The late acceptance sent row 0's image (the main firmware), whole.
+  std::vector<uint8_t> sent;
+  for (const sim::Message& m : m_sim.MessagesOf(FW_DATA)) sent.insert(sent.end(), m.payload.begin(), m.payload.end());
+  EXPECT_EQ(ReadFile(upgrade + "/main.img"), sent);
 }
 
 // The recorder stops reading after two parts of an image that the sockets

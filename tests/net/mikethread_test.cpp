@@ -53,6 +53,9 @@ class TestSender : public vidarc::INetSender {
     m_messages.emplace_back(buf, buf + length);
     return true;
   }
+  bool SendRawUntil(const uint8_t* buf, size_t length, const std::atomic<bool>&) override {
+    return SendRaw(buf, length);
+  }
   std::vector<std::vector<uint8_t>> Messages() {
     std::lock_guard<std::mutex> g(m_lock);
     return m_messages;

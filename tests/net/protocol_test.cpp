@@ -14,6 +14,7 @@
 #include "net/collector.h"
 #include "net/helloinfo.h"
 #include "net/protocol.h"
+#include "ui/statusbox.h"
 
 using namespace vidarc;
 
@@ -226,6 +227,42 @@ TEST(RefusalTable, EveryRow) {
   for (const Case& c : cases) {
     StatusReport st{-1, -1};
     bool r = RefusalStatus(c.cmd, c.reason, st);
+    EXPECT_EQ(c.reported, r) << CommandName(c.cmd) << " " << c.reason;
+    if (r && c.reported) {
+      EXPECT_EQ(c.kind, st.kind) << CommandName(c.cmd) << " " << c.reason;
+      EXPECT_EQ(c.code, st.code) << CommandName(c.cmd) << " " << c.reason;
+    }
+  }
+}
+
+// What the operator sees of a refusal: its row's box, or for a reason the
+// table has no row for the plain refusal with the reason's number; nothing
+// for a failed read, the goodbye, or a command outside the table.
+TEST(RefusalTable, AReasonWithoutARowShowsItsNumber) {
+  struct Case {
+    uint16_t cmd;
+    int reason;
+    bool reported;
+    int kind, code;
+  } cases[] = {
+      {LIVE_NACK, 1, true, 5, 0},                       // a row: as the table says
+      {LIVE_NACK, 2, true, kStatusRefusedReason, 2},
+      {PLAY_INFO_DAY_NACK, 86, true, kStatusRefusedReason, 86},
+      {LOG_INFO_NACK, 5, true, kStatusRefusedReason, 5},
+      {DB_UPDATE_NACK, -7, true, kStatusRefusedReason, 0xFFF9},
+      {TRANS_ON_NACK, 100000, true, kStatusRefusedReason, 32767},  // at its bound
+      {TRANS_ON_NACK, -100000, true, kStatusRefusedReason, 0x8000},
+      {A_LISTEN_NACK, 77, true, kStatusRefusedReason, 77},
+      {REC_ON_NACK, kReasonNoPayload, true, kStatusRequestRefused, 0},  // no reason given
+      {REC_ON_NACK, kReasonShort, true, kStatusRequestRefused, 0},
+      {REC_ON_NACK, kReasonReadFailed, false, 0, 0},
+      {BYE48, 5, false, 0, 0},
+      {FW_UPDATE_NACK, 5, false, 0, 0},                 // the firmware dialog's own
+      {LIVE_DATA, 5, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    StatusReport st{-1, -1};
+    const bool r = RefusalReport(c.cmd, c.reason, st);
     EXPECT_EQ(c.reported, r) << CommandName(c.cmd) << " " << c.reason;
     if (r && c.reported) {
       EXPECT_EQ(c.kind, st.kind) << CommandName(c.cmd) << " " << c.reason;

@@ -17,6 +17,7 @@
 #include "fakes/ptzpanel.h"
 #include "net/ptz.h"
 #include "net/screennet.h"
+#include "ui/statusbox.h"
 #include "pump.h"
 #include "util/bytes.h"
 
@@ -283,7 +284,9 @@ TEST_F(PtzNet, ListenAnswers) {
     bool stops;
     int kind, code;
   } nacks[] = {{54, false, kStatusAudioRefused, 0}, {55, true, kStatusAudioRefused, 1}, {1, false, kStatusRequestRefused, 0},
-               {2, true, kStatusRequestRefused, 1}, {98, true, kStatusRequestRefused, 6}, {77, false, -1, -1}};
+               {2, true, kStatusRequestRefused, 1}, {98, true, kStatusRequestRefused, 6},
+               // A reason without a text: its number is shown, nothing is stopped.
+               {77, false, kStatusRefusedReason, 77}};
   for (const auto& n : nacks) {
     owner.Clear();
     Feed(Reason(A_LISTEN_NACK, n.reason));

@@ -32,6 +32,7 @@
 #include "play_sim.h"
 #include "pump.h"
 #include "recorder_sim.h"
+#include "ui/statusbox.h"
 #include "util/bytes.h"
 
 using namespace vidarc;
@@ -582,7 +583,7 @@ TEST_F(RemotePlay, RefusalsReportTheirReasons) {
       {53, {{kStatusRequestRefused, 4}}},
       {83, {{kStatusNoData, 0}}},
       {98, {{kStatusRequestRefused, 6}}},
-      {7, {}},
+      {7, {{kStatusRefusedReason, 7}}},  // a reason without a text: its number
   };
   Login();
   size_t requests = 0;

@@ -332,20 +332,22 @@ TEST_F(NetTest, EverySessionEndIsLogged) {
 
 // A recorder that keeps the connection open but sends nothing more: during
 // live video the connection counts as lost after the silence limit (the box,
-// a dropped-connection record, then the logout with the teardown). Silence
-// while nothing is expected, or a stall inside a message, which keeps the
-// long receive limit, is no loss.
+// a dropped-connection record, then the logout with the teardown), and so
+// does a recorder that stops in the middle of a message, live video or not.
+// Silence between messages while nothing is expected is no loss.
 TEST_F(NetTest, ASilentRecorderIsNoticed) {
   struct Case {
     const char* name;
     bool live;
     bool inMessage;
     bool lost;
+    bool cutHeader = false;  // ten bytes of a header, then nothing
   };
   const Case cases[] = {
       {"silent between messages during live video", true, false, true},
-      {"stalled inside a message", true, true, false},
+      {"stalled inside a message", true, true, true},
       {"no live video asked for", false, false, false},
+      {"stalled inside a header, no live video", false, false, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -367,6 +369,11 @@ TEST_F(NetTest, ASilentRecorderIsNoticed) {
     if (c.live) {
       ASSERT_TRUE(owner.Pump([&] { return net.Session().IsLiveOn() && net.Live().Counts().LiveFrames() >= 1; }));
       ASSERT_TRUE(m_sim->WaitFor([&] { return m_sim->LiveFramesSent() >= 5; }));
+    }
+    if (c.cutHeader) {
+      uint8_t raw[kNetHeaderSize];
+      EncodeHeader(MakeHeader(DB_CHANGE, 40), raw);
+      ASSERT_TRUE(m_sim->SendBytes(std::vector<uint8_t>(raw, raw + 10)));
     }
     if (c.lost) {
       ASSERT_TRUE(owner.Pump([&] { return owner.HasStatus(kStatusConnectionLost, kLostReported); }, 20000));

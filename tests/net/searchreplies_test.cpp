@@ -8,6 +8,7 @@
 
 #include "pump.h"
 #include "searchfeed.h"
+#include "ui/statusbox.h"
 #include "util/bytes.h"
 
 namespace {
@@ -82,9 +83,10 @@ TEST_F(SearchReplies, RefusalsReachTheWindowWithTheirReasonAndStatus) {
       {TRANS_INFO_MONTH_NACK, 83, -1, true, false},
       {PLAY_INFO_DAY_NACK, 53, int(MakeStatus(kStatusRequestRefused, 4)), true, false},
       {EVENT_INFO_NACK, 98, int(MakeStatus(kStatusRequestRefused, 6)), true, false},
-      {EVENT_INFO_NACK, 4242, -1, true, false},  // unlisted: nothing shown, busy still ends
+      // A reason without a text: its number is shown, busy still ends.
+      {EVENT_INFO_NACK, 4242, int(MakeStatus(kStatusRefusedReason, 4242)), true, false},
       {LOG_INFO_NACK, 86, int(MakeStatus(kStatusRequestRefused, 3)), false, true},
-      {STATUS_INFO_NACK, 5, -1, false, true},
+      {STATUS_INFO_NACK, 5, int(MakeStatus(kStatusRefusedReason, 5)), false, true},
       {SYSTEM_INFO_NACK, 1, int(MakeStatus(kStatusRequestRefused, 0)), false, true},
   };
   for (const Case& c : cases) {

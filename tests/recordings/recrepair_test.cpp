@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 
@@ -164,6 +166,63 @@ TEST(Repair, WriterStoppedByItsFileSizeLimit) {
   EXPECT_GT(results[0].bytesCut, 0u);
   CRecSet closed;
   ASSERT_TRUE(closed.Open(dir.File("lim.idx")));
+  EXPECT_TRUE(closed.Closed());
+  EXPECT_EQ(CheckFrames(closed), frames);
+}
+
+// The disk fills while a set left open is closed at start: the closing
+// writes fail, so the set is not reported closed. It keeps its open sign and
+// says why; the next start, with room again, closes it whole.
+TEST(Repair, ASetWhoseClosingWritesFailIsNotReportedClosed) {
+  TempDir dir;
+  {
+    Child child(dir.path(), "full", "fsize");
+    ASSERT_TRUE(child.Started());
+    while (!child.Line().empty()) {
+    }
+    child.Wait();
+  }
+  CRecSet open;
+  ASSERT_TRUE(open.Open(dir.File("full.idx")));
+  ASSERT_FALSE(open.Closed());
+  const int frames = CheckFrames(open);
+  // Closed in a process of its own whose files may not grow past the last
+  // whole frame: the first trailer no longer fits.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{rlim_t(open.VideoEnd()), rlim_t(open.VideoEnd())};
+    ::setrlimit(RLIMIT_FSIZE, &lim);
+    const auto results = CloseOpenSets(dir.path());
+    RepairResult r;
+    const bool closedAgain = CloseOpenSet(dir.File("full.idx"), &r);
+    const bool reported = results.size() == 1 && results[0].failed && results[0].error == EFBIG;
+    ::_exit((reported ? 1 : 0) | (closedAgain ? 2 : 0) | (r.failed ? 4 : 0));
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1 | 4) << "reported failed, and not closed when asked again";
+  CRecSet still;
+  ASSERT_TRUE(still.Open(dir.File("full.idx")));
+  EXPECT_FALSE(still.Closed());
+  EXPECT_NE(GetBe(ReadFile(dir.File("full.idx")), 20), 0u) << "the open sign stays";
+  // The report says it, with the system's reason.
+  RepairResult failed;
+  failed.name = "full";
+  failed.failed = true;
+  failed.error = EFBIG;
+  const auto lines = RepairReportLines({failed}, [](uint32_t id) { return id == 5970 ? "not closed" : "?"; },
+                                       [](uint32_t) { return std::string("t"); });
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1], std::string("full: not closed (") + std::strerror(EFBIG) + ")");
+  // With room again the next start closes it whole.
+  const auto results = CloseOpenSets(dir.path());
+  ASSERT_EQ(results.size(), 1u);
+  EXPECT_FALSE(results[0].failed);
+  CRecSet closed;
+  ASSERT_TRUE(closed.Open(dir.File("full.idx")));
   EXPECT_TRUE(closed.Closed());
   EXPECT_EQ(CheckFrames(closed), frames);
 }

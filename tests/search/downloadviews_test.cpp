@@ -148,6 +148,7 @@ class AnsweringOwner : public IRecorderWindowOwner, public INetSender {
     return true;
   }
   bool SendRaw(const uint8_t*, size_t) override { return true; }
+  bool SendRawUntil(const uint8_t*, size_t, const std::atomic<bool>&) override { return true; }
   INetSender* Sender() override { return this; }
   const IRecorderSession& Session() const override { return NoSession(); }
   void SetReplySink(ReplyWindow, IReplySink* s) override { sink = s; }

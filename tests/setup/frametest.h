@@ -30,6 +30,9 @@ class RecordingSender : public INetSender {
     sent.emplace_back(buf, buf + length);
     return true;
   }
+  bool SendRawUntil(const uint8_t* buf, size_t length, const std::atomic<bool>&) override {
+    return SendRaw(buf, length);
+  }
   std::vector<std::vector<uint8_t>> sent;
 };
 

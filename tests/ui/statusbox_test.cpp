@@ -27,7 +27,10 @@ struct FakeHost : IStatusHost {
   std::vector<std::string> did;
   std::vector<StatusBoxContent> shown;
 
-  QString Text(uint32_t id) const override { return QString::number(id); }
+  // The texts that take a number show where it goes.
+  QString Text(uint32_t id) const override {
+    return id == 5099 || id == 5195 ? QString::number(id) + " %1" : QString::number(id);
+  }
   const IRecorderSession& Session() const override { return session; }
   bool RemotePlayActive() const override { return remotePlay; }
   void ClearRemotePlayState() override { did.push_back("clearplay"); }
@@ -50,6 +53,9 @@ struct FakeHost : IStatusHost {
   void OnRelay() override { did.push_back("relay"); }
   void PostStatus(int k, int c) override { did.push_back("post " + std::to_string(k) + "," + std::to_string(c)); }
   bool BoxOpen() const override { return boxOpen; }
+  void ShowAfterBox(unsigned k, unsigned c) override {
+    did.push_back("after " + std::to_string(k) + "," + std::to_string(c));
+  }
   bool RunBox(const StatusBoxContent& box) override {
     shown.push_back(box);
     return answer;
@@ -127,7 +133,13 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
                  Case{23, 0, {"6156"}, StatusButtons::kOk}, Case{23, 1, {"6157"}, StatusButtons::kOk},
                  Case{9, 0, {"5050"}, StatusButtons::kOk}, Case{9, 1, {"5105"}, StatusButtons::kOk},
                  Case{24, 0, {"5087"}, StatusButtons::kOk},
-                 Case{25, 0, {"5094", "5096"}, StatusButtons::kOk}, Case{25, 1, {"5095", "5096"}, StatusButtons::kOk}}) {
+                 Case{25, 0, {"5094", "5096"}, StatusButtons::kOk}, Case{25, 1, {"5095", "5096"}, StatusButtons::kOk},
+                 // A refusal without a text of its own, with its number.
+                 Case{27, 42, {"5083", "5099 42"}, StatusButtons::kOk},
+                 Case{27, 0xFFF9, {"5083", "5099 -7"}, StatusButtons::kOk},
+                 // The writing of a firmware image not confirmed within the wait.
+                 Case{28, 900, {"5063", "5195 900", "5196"}, StatusButtons::kOk},
+                 Case{8, 4, {"5063", "5058"}, StatusButtons::kOk}}) {
     auto box = PlanStatusBox(h, c.kind, c.code);
     ASSERT_TRUE(box) << c.kind << "," << c.code;
     EXPECT_EQ(Lines(*box), c.lines) << c.kind;
@@ -159,6 +171,23 @@ TEST(StatusBox, OpenBoxDropsReportsButKindTwoStillDisconnects) {
   ShowStatusBox(h, 2, 0);
   EXPECT_TRUE(h.shown.empty());
   EXPECT_EQ(h.did, (std::vector<std::string>{"disconnect"}));
+}
+
+// What the operator asked for and did not happen (nothing sent, no answer,
+// the firmware upgrade's end) is never dropped behind another box: it waits
+// for it. Everything else still is.
+TEST(StatusBox, NothingSentAndNoAnswerWaitForTheOpenBox) {
+  FakeHost h;
+  h.boxOpen = true;
+  ShowStatusBox(h, kStatusSetupNotSent, kSetupConnectionOrRightGone);
+  ShowStatusBox(h, kStatusSetupNotSent, kSetupTooLarge);
+  ShowStatusBox(h, kStatusNoAnswer, kNoAnswerSetup);
+  ShowStatusBox(h, kStatusFirmwareResult, kFirmwareNoAnswer);
+  ShowStatusBox(h, kStatusFirmwareWriteWait, 900);
+  ShowStatusBox(h, kStatusSetupSaved, 0);
+  ShowStatusBox(h, kStatusRefusedReason, 42);
+  EXPECT_TRUE(h.shown.empty());
+  EXPECT_EQ(h.did, (std::vector<std::string>{"after 25,0", "after 25,1", "after 24,0", "after 8,6", "after 28,900"}));
 }
 
 TEST(SkinMessageDlg, PlacesLinesAndButtonsByCountAndMode) {

@@ -265,7 +265,7 @@ void CDownloadSim::Send(DownloadRange r, DownloadScript s) {
         return false;
       }
       std::vector<uint8_t> rec = Build(it);
-      if (s.halfRecords) rec.resize(rec.size() / 2);
+      if (s.halfRecords && int64_t(m_sent.load()) >= s.halfAfter) rec.resize(rec.size() / 2);
       if (!SendRecord(rec, it.sec)) {
         ended = true;
         return false;

@@ -48,6 +48,7 @@ struct DownloadScript {
   int64_t doneAfter = -1;        // TRANS_ON_DONE after this many records
   int64_t stopAfter = -1;        // send nothing more after this many records, until TRANS_OFF_REQ
   bool halfRecords = false;      // each record cut to its first half
+  int64_t halfAfter = 0;         // with halfRecords: this many records go whole first
 };
 
 // One request's body as the recorder reads it.

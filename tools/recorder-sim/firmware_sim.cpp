@@ -1,5 +1,6 @@
 #include "firmware_sim.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -11,6 +12,30 @@ namespace vidarc::sim {
 
 namespace {
 constexpr size_t kMaxImage = 64u << 20;  // what the recorder's flash takes
+}
+
+CFirmwareReceiver::~CFirmwareReceiver() {
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    m_ending = true;
+  }
+  m_wake.notify_all();
+  if (m_writer.joinable()) m_writer.join();
+}
+
+void CFirmwareReceiver::SetWriteTime(int ms) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_writeMs = ms;
+}
+
+int CFirmwareReceiver::RequestsWhileWriting() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_requestsWhileWriting;
+}
+
+int CFirmwareReceiver::UpdatesDone() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_updatesDone;
 }
 
 void CFirmwareReceiver::Attach(CRecorderSim& sim) {
@@ -54,6 +79,7 @@ void CFirmwareReceiver::AnswerRequest(CRecorderSim& sim, const Message& m) {
   {
     std::lock_guard<std::mutex> g(m_lock);
     ++m_requests;
+    if (m_writing) ++m_requestsWhileWriting;
     refusal = m_refusal;
     if (m.payload.size() != 56) refusal = 1;
     if (refusal == 0) {
@@ -94,7 +120,30 @@ void CFirmwareReceiver::TakeData(CRecorderSim& sim, const Message& m) {
     return;
   }
   if (rxDone) sim.SendMessage(FW_DATA_RX_DONE);
-  if (rxDone && updateDone) sim.SendMessage(FW_UPDATE_DONE);
+  if (!rxDone || !updateDone) return;
+  std::unique_lock<std::mutex> g(m_lock);
+  if (m_writeMs <= 0) {
+    ++m_updatesDone;
+    g.unlock();
+    sim.SendMessage(FW_UPDATE_DONE);
+    return;
+  }
+  // Written meanwhile; the connection is read on.
+  if (m_writer.joinable()) {
+    g.unlock();
+    m_writer.join();
+    g.lock();
+  }
+  m_writing = true;
+  const int ms = m_writeMs;
+  m_writer = std::thread([this, &sim, ms] {
+    std::unique_lock<std::mutex> w(m_lock);
+    if (m_wake.wait_for(w, std::chrono::milliseconds(ms), [this] { return m_ending; })) return;
+    m_writing = false;
+    ++m_updatesDone;
+    w.unlock();
+    sim.SendMessage(FW_UPDATE_DONE);
+  });
 }
 
 bool WriteUpgradeImages(const std::string& dir, const HelloInfo& hello, size_t size) {

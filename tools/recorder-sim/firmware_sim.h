@@ -4,16 +4,20 @@
 // messages are collected until the one with the last-fragment flag, which is
 // answered with FW_DATA_RX_DONE and then FW_UPDATE_DONE (or the failures on
 // request). Each upload is kept for tests. On cue it keeps either answer to
-// itself, or stops reading the connection after n FW_DATA messages of an
-// image. WriteUpgradeImages makes image
-// files newer than the recorder's parts.
+// itself, stops reading the connection after n FW_DATA messages of an
+// image, or writes an image for a while before FW_UPDATE_DONE (reading on
+// meanwhile, and counting the requests that come while it writes).
+// WriteUpgradeImages makes image files newer than the recorder's parts.
 //
-// Threads: the handlers run on the simulator's session thread; tests read
-// and set from theirs, behind one lock.
+// Threads: the handlers run on the simulator's session thread, a writing
+// image's FW_UPDATE_DONE on a thread of its own (joined at the end); tests
+// read and set from theirs, behind one lock.
 #include <cstddef>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/helloinfo.h"
@@ -33,6 +37,10 @@ struct FirmwareUpload {
 
 class CFirmwareReceiver {
  public:
+  CFirmwareReceiver() = default;
+  ~CFirmwareReceiver();
+  CFirmwareReceiver(const CFirmwareReceiver&) = delete;
+  CFirmwareReceiver& operator=(const CFirmwareReceiver&) = delete;
   void Attach(CRecorderSim& sim);
   // Refuse the request with this reason (0: accept).
   void SetRequestRefusal(int reason);
@@ -43,8 +51,15 @@ class CFirmwareReceiver {
   // After this many FW_DATA messages of an image, read nothing more from the
   // client (0: read on).
   void SetStopReadingAfter(int messages);
+  // A whole image is written for this long before FW_UPDATE_DONE (0: at
+  // once).
+  void SetWriteTime(int ms);
   std::vector<FirmwareUpload> Uploads() const;
   int Requests() const;
+  // Requests that came while an image was being written, and the
+  // FW_UPDATE_DONE answers sent.
+  int RequestsWhileWriting() const;
+  int UpdatesDone() const;
 
  private:
   void AnswerRequest(CRecorderSim& sim, const Message& m);
@@ -58,6 +73,13 @@ class CFirmwareReceiver {
   int m_dataFailure = 0;
   bool m_rxDone = true, m_updateDone = true;
   int m_stopReadingAfter = 0;
+  int m_writeMs = 0;
+  bool m_writing = false;
+  int m_requestsWhileWriting = 0;
+  int m_updatesDone = 0;
+  bool m_ending = false;
+  std::condition_variable m_wake;
+  std::thread m_writer;
 };
 
 // Writes one newer image per part of `hello` that the firmware dialog

@@ -10,9 +10,11 @@
 //                [--time-port N [--client-time-settings]] [--db-init-nack REASON]
 //                [--log-record-size BYTES] [--status-16]
 //                [--download-stop-after RECORDS] [--download-done-after RECORDS]
-//                [--download-half-records] [--no-db-info] [--db-info-no-last]
+//                [--download-half-records [--download-half-after RECORDS]]
+//                [--no-db-info] [--db-info-no-last]
 //                [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]
 //                [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]
+//                [--fw-write-seconds SECONDS]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -32,12 +34,14 @@
 // (four extra disks) or, with --status-16, 16.
 // It misbehaves on request: a download stops sending after n records (the
 // connection and live video go on), ends with TRANS_ON_DONE after n records
-// short of its announced size, or sends every record cut in half; DB_INFO_REQ
-// gets no answer, or one whose last fragment lacks its flag, or its answer MS
-// late; DB_UPDATE_REQ gets no answer, or its answer MS late (late answers
-// keep what the client asks meanwhile waiting behind them); a firmware image
+// short of its announced size, or sends every record (after the first n) cut
+// in half; DB_INFO_REQ gets no answer, or one whose last fragment lacks its
+// flag, or its answer MS late; DB_UPDATE_REQ gets no answer, or its answer MS
+// late (late answers keep what the client asks meanwhile waiting behind
+// them); a firmware image
 // gets neither FW_DATA_RX_DONE nor FW_UPDATE_DONE, or no FW_UPDATE_DONE, or the
-// recorder stops reading after n of its FW_DATA messages.
+// recorder stops reading after n of its FW_DATA messages, or writes each
+// image for n seconds before FW_UPDATE_DONE.
 #include <algorithm>
 #include <csignal>
 #include <ctime>
@@ -77,8 +81,10 @@ int Usage(const char* self) {
                "          [--time-port N [--client-time-settings]] [--db-init-nack REASON]\n"
                "          [--download-rate KB_PER_SECOND] [--log-record-size BYTES] [--status-16]\n"
                "          [--download-stop-after RECORDS] [--download-done-after RECORDS]\n"
-               "          [--download-half-records] [--no-db-info] [--db-info-no-last]\n"
+               "          [--download-half-records [--download-half-after RECORDS]]\n"
+               "          [--no-db-info] [--db-info-no-last]\n"
                "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n"
+               "          [--fw-write-seconds SECONDS]\n"
                "          [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]\n",
                self);
   return 2;
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
   int recordMajor = -1, recordMinor = -1, recordLength = -1;
   int ptzChannels = 0x0001, listenNack = 0, mailNack = 0, timePort = 0, dbInitNack = 0;
   bool clientTimeSettings = false;
-  int downloadStopAfter = -1, downloadDoneAfter = -1, fwStopReadingAfter = 0;
+  int downloadStopAfter = -1, downloadDoneAfter = -1, downloadHalfAfter = 0, fwWriteSeconds = 0, fwStopReadingAfter = 0;
   bool downloadHalf = false, noDbInfo = false, dbInfoNoLast = false, fwNoConfirm = false, fwNoUpdateDone = false;
   int dbInfoLateMs = 0, dbUpdateLateMs = 0;
   bool noDbUpdateAnswer = false;
@@ -209,6 +215,8 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 0, 100000000, downloadStopAfter)) return Usage(argv[0]);
     } else if (a == "--download-done-after" && hasValue) {
       if (!Number(argv[++i], 1, 100000000, downloadDoneAfter)) return Usage(argv[0]);
+    } else if (a == "--download-half-after" && hasValue) {
+      if (!Number(argv[++i], 0, 1000000, downloadHalfAfter)) return Usage(argv[0]);
     } else if (a == "--download-half-records") {
       downloadHalf = true;
     } else if (a == "--no-db-info") {
@@ -227,6 +235,8 @@ int main(int argc, char** argv) {
       fwNoUpdateDone = true;
     } else if (a == "--fw-stop-reading-after" && hasValue) {
       if (!Number(argv[++i], 1, 1000000, fwStopReadingAfter)) return Usage(argv[0]);
+    } else if (a == "--fw-write-seconds" && hasValue) {
+      if (!Number(argv[++i], 0, 86400, fwWriteSeconds)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -259,6 +269,7 @@ int main(int argc, char** argv) {
   recorded.download()->script().stopAfter = downloadStopAfter;
   recorded.download()->script().doneAfter = downloadDoneAfter;
   recorded.download()->script().halfRecords = downloadHalf;
+  recorded.download()->script().halfAfter = downloadHalfAfter;
   recorded.script().logRecordSize = size_t(logRecordSize);
   recorded.script().statusExtraDisks = !status16;
   if (!account.empty()) {
@@ -276,6 +287,7 @@ int main(int argc, char** argv) {
   if (noDbUpdateAnswer) sim.SetAnswerTiming(vidarc::DB_UPDATE_REQ, Timing::kNever);
   sim.firmware().SetConfirmations(!fwNoConfirm, !fwNoUpdateDone);
   sim.firmware().SetStopReadingAfter(fwStopReadingAfter);
+  sim.firmware().SetWriteTime(fwWriteSeconds * 1000);
   live.audioSwitch = true;
   sim.script().junkBeforeHello.assign(size_t(junkBytes), 0x5A);
   sim.live() = live;
