@@ -30,6 +30,7 @@ class RecordingLink : public INetLink {
  public:
   bool SendHeader(NetHeader, const void*, size_t) override { return true; }
   bool SendRaw(const uint8_t*, size_t) override { return true; }
+  bool SendRawUntil(const uint8_t*, size_t, const std::atomic<bool>&) override { return true; }
   bool Send(uint16_t command, const void* payload, size_t length, uint32_t) override {
     const auto* p = static_cast<const uint8_t*>(payload);
     sent.push_back({command, p ? std::vector<uint8_t>(p, p + length) : std::vector<uint8_t>()});
