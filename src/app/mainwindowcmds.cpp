@@ -41,12 +41,23 @@ void CMainWindowCommands::OnSysOff() {
 void CMainWindowCommands::OnLocalSearch() {
   if (m_dlg.Connection() && m_dlg.Connection()->Session().IsDbRequestPending()) return;
   m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
+  RunLocalSearch(false);
+  m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
+}
+
+void CMainWindowCommands::OnBookmarkList() {
+  // One local search window at a time.
+  if (m_pLocalSearchDlg) return;
+  RunLocalSearch(true);
+}
+
+void CMainWindowCommands::RunLocalSearch(bool bookmarks) {
   m_pLocalSearchDlg =
       new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
+  if (bookmarks) m_pLocalSearchDlg->m_byBookmarkMode = 1;
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;
-  m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
 }
 
 void CMainWindowCommands::OnFullScreen() {
