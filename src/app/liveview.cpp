@@ -24,6 +24,8 @@ int SplitButtonOf(int code) {
 
 CLiveView::CLiveView(ILiveViewOwner& owner, CScreenWnd& display) : m_owner(owner), m_display(display) {}
 
+void CLiveView::SetDisplayMode(int mode) { m_display.m_nDisplayMode = mode; }
+
 void CLiveView::LightSplitButton(int code) {
   for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
   if (int b = SplitButtonOf(code); b >= 0) m_owner.SetButtonLook(b, ButtonLook::kLit);
@@ -47,7 +49,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
     case kLiveViewPlayStarting: {
       d->SetAvailableMask(0, true);
       d->update();
-      d->m_nDisplayMode = what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay;
+      SetDisplayMode(what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay);
       d->m_bZoomed = false;
       const int n = int(arg);
       if (n <= 4) layout(1, kPages4);
@@ -66,7 +68,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       // the local player's display as it is.
       if (d->m_nDisplayMode == kDisplayLocalPlay) break;
       d->SetAvailableMask(0, true);
-      d->m_nDisplayMode = kDisplayIdle;
+      SetDisplayMode(kDisplayIdle);
       ClearChannelButtons();
       layout(14, kPages16);
       d->update();

@@ -67,6 +67,12 @@ class CLiveView {
   bool OnControl(int id);
   // The connection's request for the display window.
   void OnLiveView(WPARAM what, LPARAM arg);
+  // What the display window shows (kDisplayIdle, kDisplayLive,
+  // kDisplayRemotePlay, kDisplayLocalPlay). The live view is the one writer:
+  // the local playback and the connection's playback start set it here. Any
+  // thread: the mode is one atomic store, so decoding threads made after
+  // this returns see it.
+  void SetDisplayMode(int mode);
 
   // The channels shown when remote stepping or a paused local player last
   // refreshed their panes.

@@ -129,7 +129,7 @@ HWND CMainConnection::MakePtzPad(PtzPad pad, int mode) { return m_dlg.Ptz().Make
 void CMainConnection::PlaybackStarting(int channelNum) {
   // The decoding threads made next see the playback mode at once; the
   // layout and the buttons follow on this window's thread.
-  if (CScreenWnd* display = m_dlg.Display()) display->m_nDisplayMode = kDisplayRemotePlay;
+  if (CLiveView* view = m_dlg.LiveView()) view->SetDisplayMode(kDisplayRemotePlay);
   PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewPlayStarting, channelNum);
 }
 void CMainConnection::PlaybackEnded() { PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewPlayEnded, 0); }
