@@ -9,7 +9,6 @@
 #include "app/mainlocalplay.h"
 #include "media/display/screenwnd.h"
 #include "net/playrules.h"
-#include "net/screennet.h"
 #include "platform/paths.h"
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
