@@ -2,7 +2,9 @@
 
 #include "app/mainlayout.h"
 #include "media/display/screenwnd.h"
-#include "net/screennet.h"
+#include "net/livereceiver.h"
+#include "net/playprogress.h"
+#include "net/ptzcontrol.h"
 #include "recordings/localplay.h"
 
 namespace vidarc {
@@ -81,7 +83,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       d->update();
       break;
     case kLiveViewAudioMask:
-      if (m_net) m_net->Live().Audio().OnAudioMask(uint16_t(arg));
+      if (Connected()) m_link.live->Audio().OnAudioMask(uint16_t(arg));
       break;
     default:
       break;
@@ -119,11 +121,11 @@ bool CLiveView::OnControl(int id) {
 }
 
 void CLiveView::SendViewMask() {
-  if (m_net) m_net->Live().AskForShownChannels(m_display.GetShownMask());
+  if (Connected()) m_link.live->AskForShownChannels(m_display.GetShownMask());
 }
 
 // While the PTZ panel drives the dome's own menu, the panes stay as they are.
-bool CLiveView::DomeMenuOpen() const { return m_net && m_net->Ptz().IsPtzDomeMenu(); }
+bool CLiveView::DomeMenuOpen() const { return Connected() && m_link.ptz->IsPtzDomeMenu(); }
 
 bool CLiveView::LocalPlayerPaused() const {
   const CLocalPlayThread* p = m_owner.LocalPlayer();
@@ -138,17 +140,17 @@ bool CLiveView::LocalPlayerPaused() const {
 // stepping too.
 void CLiveView::AfterShownChange(bool storeWhileStepping) {
   const int shown = m_display.GetShownMask();
-  const int mode = m_net ? m_net->Session().PlayMode() : 0;
-  if (m_net && m_net->Session().IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
+  const int mode = Connected() ? m_link.session->PlayMode() : 0;
+  if (Connected() && m_link.session->IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
     if (shown != m_nLastShownMask) {
-      m_net->Player().Progress().StartNewSegment();
+      m_link.progress->StartNewSegment();
       if (storeWhileStepping) m_nLastShownMask = shown;
     }
   } else if (LocalPlayerPaused() && shown != m_nLastShownMask) {
     m_owner.LocalPlayer()->m_byRefresh = 1;
     m_nLastShownMask = shown;
   }
-  if (m_net && m_net->Session().IsLiveOn() && m_net->Live().IsLivePaused()) m_display.update();
+  if (Connected() && m_link.session->IsLiveOn() && m_link.live->IsLivePaused()) m_display.update();
 }
 
 void CLiveView::SetSplitMode(int code) {
@@ -166,7 +168,7 @@ void CLiveView::SetSplitMode(int code) {
     const int c = m_display.PaneOrder().GetPaneChannel(m_display.GetLayoutPage());
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
-  if (m_net) m_net->Live().Audio().ChooseAudioChannel(true);
+  if (Connected()) m_link.live->Audio().ChooseAudioChannel(true);
   AfterShownChange(true);
 }
 
@@ -191,15 +193,15 @@ void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
   // The display window lights the channel's buttons through its owner.
   m_display.ShowSingleChannel(channel);
   SendViewMask();
-  if (m_net) m_net->Live().Audio().SelectAudioChannelOf(channel);
+  if (Connected()) m_link.live->Audio().SelectAudioChannelOf(channel);
   AfterShownChange(false);
 }
 
 void CLiveView::OnPause() {
   switch (m_display.m_nDisplayMode.load()) {
     case kDisplayLive: {
-      if (!m_net) return;
-      const bool paused = m_net->Live().ToggleLivePause();
+      if (!Connected()) return;
+      const bool paused = m_link.live->ToggleLivePause();
       m_owner.SetButtonLook(IDC_PLAY_PAUSE, paused ? ButtonLook::kLit : ButtonLook::kNormal);
       return;
     }
@@ -217,11 +219,11 @@ void CLiveView::OnPause() {
 }
 
 void CLiveView::OnLive() {
-  if (m_owner.LocalPlayer() || !m_net || m_net->Session().IsRemotePlayOn()) return;
-  if (m_net->Session().IsLiveOn())
-    m_net->Live().StopLive();
+  if (m_owner.LocalPlayer() || !Connected() || m_link.session->IsRemotePlayOn()) return;
+  if (m_link.session->IsLiveOn())
+    m_link.live->StopLive();
   else
-    m_net->Live().SendLiveRequest();
+    m_link.live->SendLiveRequest();
 }
 
 void CLiveView::OnOsd() {
@@ -243,11 +245,11 @@ void CLiveView::OnArrange() {
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   m_display.update();
-  if (m_net) m_net->Live().Audio().ChooseAudioChannel(true);
+  if (Connected()) m_link.live->Audio().ChooseAudioChannel(true);
 }
 
 void CLiveView::OnSelAudio() {
-  if (m_net) m_net->Live().Audio().SelectNextAudioChannel();
+  if (Connected()) m_link.live->Audio().SelectNextAudioChannel();
 }
 
 }  // namespace vidarc

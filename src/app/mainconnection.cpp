@@ -44,7 +44,10 @@ void CMainConnection::OnConnect() {
   m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
                          login.description.c_str());
   m_pScreenNet->Live().Decoders().SetDecoderSettings(MakeDecoderSettings());
-  if (CLiveView* view = m_dlg.LiveView()) view->SetConnection(m_pScreenNet.get());
+  if (CLiveView* view = m_dlg.LiveView()) {
+    CScreenNet& net = *m_pScreenNet;
+    view->SetConnection({&net.Live(), &net.Ptz(), &net.Session(), &net.Player().Progress()});
+  }
   m_pScreenNet->StartConnect();
 }
 
@@ -57,7 +60,7 @@ void CMainConnection::Disconnect() {
     // The microphone sends through the connection: it stops first.
     m_dlg.Sound().StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
-    if (CLiveView* view = m_dlg.LiveView()) view->SetConnection(nullptr);
+    if (CLiveView* view = m_dlg.LiveView()) view->SetConnection({});
     net->DestroyWindow();
     net.reset();
     m_dlg.RemotePlay().DestroyPlayClock();
