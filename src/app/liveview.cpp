@@ -2,7 +2,10 @@
 
 #include "app/mainlayout.h"
 #include "media/display/screenwnd.h"
-#include "net/screennet.h"
+#include "net/livereceiver.h"
+#include "net/panestreams.h"
+#include "net/playprogress.h"
+#include "net/ptzcontrol.h"
 #include "recordings/localplay.h"
 
 namespace vidarc {
@@ -23,6 +26,8 @@ int SplitButtonOf(int code) {
 }  // namespace
 
 CLiveView::CLiveView(ILiveViewOwner& owner, CScreenWnd& display) : m_owner(owner), m_display(display) {}
+
+void CLiveView::SetDisplayMode(int mode) { m_display.m_nDisplayMode = mode; }
 
 void CLiveView::LightSplitButton(int code) {
   for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
@@ -47,7 +52,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
     case kLiveViewPlayStarting: {
       d->SetAvailableMask(0, true);
       d->update();
-      d->m_nDisplayMode = what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay;
+      SetDisplayMode(what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay);
       d->m_bZoomed = false;
       const int n = int(arg);
       if (n <= 4) layout(1, kPages4);
@@ -66,7 +71,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       // the local player's display as it is.
       if (d->m_nDisplayMode == kDisplayLocalPlay) break;
       d->SetAvailableMask(0, true);
-      d->m_nDisplayMode = kDisplayIdle;
+      SetDisplayMode(kDisplayIdle);
       ClearChannelButtons();
       layout(14, kPages16);
       d->update();
@@ -79,7 +84,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       d->update();
       break;
     case kLiveViewAudioMask:
-      if (m_net) m_net->Streams().Audio().OnAudioMask(uint16_t(arg));
+      if (Connected()) m_link.streams->Audio().OnAudioMask(uint16_t(arg));
       break;
     default:
       break;
@@ -117,11 +122,11 @@ bool CLiveView::OnControl(int id) {
 }
 
 void CLiveView::SendViewMask() {
-  if (m_net) m_net->Streams().AskForShownChannels(m_display.GetShownMask());
+  if (Connected()) m_link.streams->AskForShownChannels(m_display.GetShownMask());
 }
 
 // While the PTZ panel drives the dome's own menu, the panes stay as they are.
-bool CLiveView::DomeMenuOpen() const { return m_net && m_net->Ptz().IsPtzDomeMenu(); }
+bool CLiveView::DomeMenuOpen() const { return Connected() && m_link.ptz->IsPtzDomeMenu(); }
 
 bool CLiveView::LocalPlayerPaused() const {
   const CLocalPlayThread* p = m_owner.LocalPlayer();
@@ -136,17 +141,17 @@ bool CLiveView::LocalPlayerPaused() const {
 // stepping too.
 void CLiveView::AfterShownChange(bool storeWhileStepping) {
   const int shown = m_display.GetShownMask();
-  const int mode = m_net ? m_net->Session().PlayMode() : 0;
-  if (m_net && m_net->Session().IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
+  const int mode = Connected() ? m_link.session->PlayMode() : 0;
+  if (Connected() && m_link.session->IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
     if (shown != m_nLastShownMask) {
-      m_net->Player().Progress().StartNewSegment();
+      m_link.progress->StartNewSegment();
       if (storeWhileStepping) m_nLastShownMask = shown;
     }
   } else if (LocalPlayerPaused() && shown != m_nLastShownMask) {
     m_owner.LocalPlayer()->m_byRefresh = 1;
     m_nLastShownMask = shown;
   }
-  if (m_net && m_net->Session().IsLiveOn() && m_net->Live().IsLivePaused()) m_display.update();
+  if (Connected() && m_link.session->IsLiveOn() && m_link.live->IsLivePaused()) m_display.update();
 }
 
 void CLiveView::SetSplitMode(int code) {
@@ -164,7 +169,7 @@ void CLiveView::SetSplitMode(int code) {
     const int c = m_display.PaneOrder().GetPaneChannel(m_display.GetLayoutPage());
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
-  if (m_net) m_net->Streams().Audio().ChooseAudioChannel(true);
+  if (Connected()) m_link.streams->Audio().ChooseAudioChannel(true);
   AfterShownChange(true);
 }
 
@@ -189,15 +194,15 @@ void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
   // The display window lights the channel's buttons through its owner.
   m_display.ShowSingleChannel(channel);
   SendViewMask();
-  if (m_net) m_net->Streams().Audio().SelectAudioChannelOf(channel);
+  if (Connected()) m_link.streams->Audio().SelectAudioChannelOf(channel);
   AfterShownChange(false);
 }
 
 void CLiveView::OnPause() {
   switch (m_display.m_nDisplayMode.load()) {
     case kDisplayLive: {
-      if (!m_net) return;
-      const bool paused = m_net->Live().ToggleLivePause();
+      if (!Connected()) return;
+      const bool paused = m_link.live->ToggleLivePause();
       m_owner.SetButtonLook(IDC_PLAY_PAUSE, paused ? ButtonLook::kLit : ButtonLook::kNormal);
       return;
     }
@@ -215,11 +220,11 @@ void CLiveView::OnPause() {
 }
 
 void CLiveView::OnLive() {
-  if (m_owner.LocalPlayer() || !m_net || m_net->Session().IsRemotePlayOn()) return;
-  if (m_net->Session().IsLiveOn())
-    m_net->Live().StopLive();
+  if (m_owner.LocalPlayer() || !Connected() || m_link.session->IsRemotePlayOn()) return;
+  if (m_link.session->IsLiveOn())
+    m_link.live->StopLive();
   else
-    m_net->Live().SendLiveRequest();
+    m_link.live->SendLiveRequest();
 }
 
 void CLiveView::OnOsd() {
@@ -241,11 +246,11 @@ void CLiveView::OnArrange() {
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   m_display.update();
-  if (m_net) m_net->Streams().Audio().ChooseAudioChannel(true);
+  if (Connected()) m_link.streams->Audio().ChooseAudioChannel(true);
 }
 
 void CLiveView::OnSelAudio() {
-  if (m_net) m_net->Streams().Audio().SelectNextAudioChannel();
+  if (Connected()) m_link.streams->Audio().SelectNextAudioChannel();
 }
 
 }  // namespace vidarc

@@ -3,8 +3,8 @@
 // OSD, Arrange, SelAudio and Pause; which channels the recorder is asked to
 // send; and the display window's side of live video that the connection
 // asks for (WM_LIVE_VIEW). It holds its own state and is handed the display
-// window, the connection (none while disconnected) and its owner, which
-// answers for the buttons and the local player.
+// window, the parts of the connection it uses (none while disconnected) and
+// its owner, which answers for the buttons and the local player.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -14,9 +14,27 @@
 
 namespace vidarc {
 
-class CScreenNet;
 class CScreenWnd;
 class CLocalPlayThread;
+class CLiveReceiver;
+class CPaneStreams;
+class CPtzControl;
+class CPlayProgress;
+class IRecorderSession;
+
+// What the live view uses of the connection: live video (the request, the
+// pause, the channels asked for and the sound channel), whether the PTZ
+// panel drives the dome's menu, the session's facts, and remote playback's
+// progress (stepping starts a new segment when the panes change). All four
+// are set together when a connection is made and cleared when it goes; the
+// live view sends nothing unless it holds all four.
+struct LiveViewLink {
+  CLiveReceiver* live = nullptr;
+  CPaneStreams* streams = nullptr;  // the channel requests and the sound
+  const CPtzControl* ptz = nullptr;
+  const IRecorderSession* session = nullptr;
+  CPlayProgress* progress = nullptr;
+};
 
 // What the live view needs of the main window.
 class ILiveViewOwner {
@@ -44,8 +62,8 @@ class CLiveView {
  public:
   CLiveView(ILiveViewOwner& owner, CScreenWnd& display);
 
-  // The connection the commands go to; null while disconnected.
-  void SetConnection(CScreenNet* net) { m_net = net; }
+  // The connection's parts the commands go to; all null while disconnected.
+  void SetConnection(const LiveViewLink& link) { m_link = link; }
 
   // ---- Commands ----
   void SetSplitMode(int code);
@@ -67,6 +85,12 @@ class CLiveView {
   bool OnControl(int id);
   // The connection's request for the display window.
   void OnLiveView(WPARAM what, LPARAM arg);
+  // What the display window shows (kDisplayIdle, kDisplayLive,
+  // kDisplayRemotePlay, kDisplayLocalPlay). The live view is the one writer:
+  // the local playback and the connection's playback start set it here. Any
+  // thread: the mode is one atomic store, so decoding threads made after
+  // this returns see it.
+  void SetDisplayMode(int mode);
 
   // The channels shown when remote stepping or a paused local player last
   // refreshed their panes.
@@ -74,6 +98,7 @@ class CLiveView {
   void SetLastShownMask(int mask) { m_nLastShownMask = mask; }
 
  private:
+  bool Connected() const { return m_link.live && m_link.streams && m_link.ptz && m_link.session && m_link.progress; }
   bool DomeMenuOpen() const;
   bool LocalPlayerPaused() const;
   void AfterShownChange(bool storeWhileStepping);
@@ -82,7 +107,7 @@ class CLiveView {
 
   ILiveViewOwner& m_owner;
   CScreenWnd& m_display;
-  CScreenNet* m_net = nullptr;
+  LiveViewLink m_link;
   int m_nLastShownMask = 0;
 };
 

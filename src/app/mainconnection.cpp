@@ -44,7 +44,10 @@ void CMainConnection::OnConnect() {
   m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(), login.password.c_str(),
                          login.description.c_str());
   m_pScreenNet->Streams().Decoders().SetDecoderSettings(MakeDecoderSettings());
-  if (CLiveView* view = m_dlg.LiveView()) view->SetConnection(m_pScreenNet.get());
+  if (CLiveView* view = m_dlg.LiveView()) {
+    CScreenNet& net = *m_pScreenNet;
+    view->SetConnection({&net.Live(), &net.Streams(), &net.Ptz(), &net.Session(), &net.Player().Progress()});
+  }
   m_pScreenNet->StartConnect();
 }
 
@@ -57,7 +60,7 @@ void CMainConnection::Disconnect() {
     // The microphone sends through the connection: it stops first.
     m_dlg.Sound().StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
-    if (CLiveView* view = m_dlg.LiveView()) view->SetConnection(nullptr);
+    if (CLiveView* view = m_dlg.LiveView()) view->SetConnection({});
     net->DestroyWindow();
     net.reset();
     m_dlg.RemotePlay().DestroyPlayClock();
@@ -129,7 +132,7 @@ HWND CMainConnection::MakePtzPad(PtzPad pad, int mode) { return m_dlg.Ptz().Make
 void CMainConnection::PlaybackStarting(int channelNum) {
   // The decoding threads made next see the playback mode at once; the
   // layout and the buttons follow on this window's thread.
-  if (CScreenWnd* display = m_dlg.Display()) display->m_nDisplayMode = kDisplayRemotePlay;
+  if (CLiveView* view = m_dlg.LiveView()) view->SetDisplayMode(kDisplayRemotePlay);
   PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewPlayStarting, channelNum);
 }
 void CMainConnection::PlaybackEnded() { PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewPlayEnded, 0); }

@@ -122,7 +122,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   m_pLocalHost = std::make_unique<CLocalPlayHost>(std::move(hs));
   m_pLocalHost->SetShownMask(display->GetShownMask());
   display->ClearFrameMask();
-  display->m_nDisplayMode = kDisplayLocalPlay;
+  m_dlg.LiveView()->SetDisplayMode(kDisplayLocalPlay);
   auto* player = new CLocalPlayThread(this);
   player->SetPlayList(&m_PlayNodes);
   player->SetSink(m_pLocalHost.get());
@@ -133,7 +133,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
     delete player;
     m_pLocalHost.reset();
     m_PlayNodes.FreePlayList();
-    display->m_nDisplayMode = kDisplayIdle;
+    m_dlg.LiveView()->SetDisplayMode(kDisplayIdle);
     return false;
   }
   m_pLocalPlay = player;
@@ -206,7 +206,7 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   if (!display) return;
   display->SetAvailableMask(0, true);
   display->PaintMissingPanes(0);
-  display->m_nDisplayMode = kDisplayIdle;
+  m_dlg.LiveView()->SetDisplayMode(kDisplayIdle);
   for (int c = 0; c < 16; ++c) display->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
     if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);

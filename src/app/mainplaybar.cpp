@@ -9,11 +9,9 @@
 #include "app/mainlocalplay.h"
 #include "media/display/screenwnd.h"
 #include "net/playrules.h"
-#include "net/screennet.h"
 #include "platform/paths.h"
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
-#include "search/localsearchdlg.h"
 #include "ui/respack.h"
 
 namespace vidarc {
@@ -43,18 +41,7 @@ void CMainPlayBar::LocalPlayControl(int code) { m_dlg.LocalPlay().LocalPlayContr
 void CMainPlayBar::OpenBookmarkList() {
   // The window runs once the bar's press has returned: a bookmark played
   // from it replaces the bar, which must not be inside its own handler then.
-  QTimer::singleShot(0, &m_dlg, [this] { RunBookmarkList(); });
-}
-
-void CMainPlayBar::RunBookmarkList() {
-  // One local search window at a time.
-  if (m_dlg.WindowCommands().m_pLocalSearchDlg) return;
-  m_dlg.WindowCommands().m_pLocalSearchDlg =
-      new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
-  m_dlg.WindowCommands().m_pLocalSearchDlg->m_byBookmarkMode = 1;
-  m_dlg.WindowCommands().m_pLocalSearchDlg->DoModal();
-  delete m_dlg.WindowCommands().m_pLocalSearchDlg;
-  m_dlg.WindowCommands().m_pLocalSearchDlg = nullptr;
+  QTimer::singleShot(0, &m_dlg, [this] { m_dlg.WindowCommands().OnBookmarkList(); });
 }
 
 void CMainPlayBar::JumpLocalRecording(bool next) {

@@ -38,10 +38,6 @@ class CMainPlayBar : public IPlayBarOwner {
   void PlayBarStatus(int kind, int code) override;
 
  private:
-  // Sub 05: the local search window on its bookmark panel, run once the
-  // bar's press has returned.
-  void RunBookmarkList();
-
   CMainDlg& m_dlg;
 };
 

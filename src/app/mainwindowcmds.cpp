@@ -4,10 +4,10 @@
 #include <QAbstractButton>
 
 #include "app/controltable.h"
+#include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/mainlocalplay.h"
 #include "media/display/screenwnd.h"
-#include "net/screennet.h"
 #include "search/localsearchdlg.h"
 
 namespace vidarc {
@@ -39,14 +39,26 @@ void CMainWindowCommands::OnSysOff() {
 // ---- Local windows and tools ----
 
 void CMainWindowCommands::OnLocalSearch() {
-  if (m_dlg.Connection() && m_dlg.Connection()->Session().IsDbRequestPending()) return;
+  // No session (no connection) has no request pending.
+  if (m_dlg.MainConnection().Session().IsDbRequestPending()) return;
   m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
+  RunLocalSearch(false);
+  m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
+}
+
+void CMainWindowCommands::OnBookmarkList() {
+  // One local search window at a time.
+  if (m_pLocalSearchDlg) return;
+  RunLocalSearch(true);
+}
+
+void CMainWindowCommands::RunLocalSearch(bool bookmarks) {
   m_pLocalSearchDlg =
       new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
+  if (bookmarks) m_pLocalSearchDlg->m_byBookmarkMode = 1;
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
   m_pLocalSearchDlg = nullptr;
-  m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
 }
 
 void CMainWindowCommands::OnFullScreen() {

@@ -3,7 +3,8 @@
 // folding the toolbar to its second set of buttons and back, switching the
 // recorder off and the local search window. It keeps whether the toolbar is
 // folded and the local search window while it runs. The main window owns
-// it and routes these buttons and the player's automatic search to it.
+// it and routes these buttons and the player's automatic search to it; the
+// playback bar's bookmark button opens the local search window through it.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -23,6 +24,9 @@ class CMainWindowCommands {
   void AddControls(CControlTable& table);
 
   void OnLocalSearch();
+  // The local search window on its bookmark list, as the playback bar's
+  // bookmark button asks; nothing while a local search window runs.
+  void OnBookmarkList();
   // The local search window while it runs (null otherwise).
   CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
   void OnFullScreen();
@@ -36,8 +40,8 @@ class CMainWindowCommands {
   bool IsToolbarFolded() const { return m_bToolbarFolded != 0; }
 
  private:
-  // The playback bar's bookmark list runs the local search window too.
-  friend class CMainPlayBar;
+  // Runs the local search window to its end, on its bookmark list or not.
+  void RunLocalSearch(bool bookmarks);
 
   CMainDlg& m_dlg;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;

@@ -24,7 +24,6 @@
 #include "net/logindialog.h"
 #include "net/noticerules.h"
 #include "net/rights.h"
-#include "net/screennet.h"
 #include "platform/paths.h"
 #include "platform/trace.h"
 #include "search/localsearchdlg.h"

@@ -1,6 +1,6 @@
 #include "search/searchrequests.h"
 
-#include "net/screennet.h"
+#include "net/netsender.h"
 #include "net/searchstore.h"
 #include "search/downloadviews.h"
 #include "search/infoviews.h"

@@ -1,6 +1,6 @@
 #include "search/searchtabs.h"
 
-#include "net/screennet.h"
+#include "net/searchstore.h"
 #include "search/remotesearch.h"
 #include "search/searchpanels.h"
 #include "ui/skinbutton.h"

@@ -45,7 +45,7 @@ class LiveViewTest : public ::testing::Test {
     netOwner.d = &d;
     owner.session = &net->Session();
     owner.view = &view;
-    view.SetConnection(net.get());
+    view.SetConnection({&net->Live(), &net->Streams(), &net->Ptz(), &net->Session(), &net->Player().Progress()});
     d.SetAvailableMask(0xFFFF, false);
   }
   void TearDown() override { net->DestroyWindow(); }
@@ -215,7 +215,7 @@ TEST_F(LiveViewTest, PostedAudioMaskChoosesOnTheInterfaceThread) {
   view.OnLiveView(kLiveViewAudioMask, 0x0004);
   EXPECT_EQ(net->Session().AudioChannel(), 2);
   // Without a connection the request is dropped.
-  view.SetConnection(nullptr);
+  view.SetConnection({});
   view.OnLiveView(kLiveViewAudioMask, 0x0020);
   EXPECT_EQ(net->Session().AudioChannel(), 2);
 }

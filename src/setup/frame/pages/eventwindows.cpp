@@ -10,7 +10,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 
-#include "net/screennet.h"
+#include "net/netsender.h"
 #include "setup/frame/pages/nameedit.h"
 #include "setup/frame/pages/pagewindows.h"
 #include "ui/skinbutton.h"
