@@ -5,6 +5,7 @@ add_library(vidarc_fuzz_recset STATIC
   ${src}/util/bytes.cpp
   ${src}/util/crc32.cpp
   ${src}/util/checks.cpp
+  ${src}/util/frameinfo.cpp
   ${src}/platform/paths.cpp
   ${src}/platform/trace.cpp
   ${src}/net/recformat.cpp

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/msgids.h"
-#include "ui/statusbox.h"
 #include "util/bytes.h"
 
 namespace vidarc {

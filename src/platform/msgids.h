@@ -143,6 +143,10 @@ enum StatusBoxKind : int {
   kStatusSystemOff = 20,        // 0: the password prompt, then a reboot
   kStatusRelayRefused = 21,     // 0-3: why the relay did not switch
 };
+// A refusal of the recorder whose reason has no text of its own: the code
+// is the reason (as a signed 16-bit number). Kinds 22 to 26 and 28 are the
+// status box's own (ui/statusbox.h).
+constexpr int kStatusRefusedReason = 27;
 // Codes of kStatusConnectFailed (an error number without a text of its own
 // is moved above these, ConnectErrorCode in net/screennet.h).
 enum ConnectCode : int {

@@ -33,9 +33,8 @@ enum SetupNotSentCode : int { kSetupConnectionOrRightGone = 0, kSetupTooLarge = 
 // Codes of kStatusSetupDamaged: the record's CRC-32 did not hold (0), or the
 // record is too short for the setup frame to open over it (1).
 enum SetupDamagedCode : int { kSetupCrcFailed = 0, kSetupTooShort = 1 };
-// A refusal of the recorder whose reason has no text of its own: the code
-// is the reason (as a signed 16-bit number).
-constexpr int kStatusRefusedReason = 27;
+// Kind 27, kStatusRefusedReason, is in platform/msgids.h beside the
+// refusal kinds, for the protocol's refusal table.
 // The recorder did not say in time that it wrote a firmware image; the
 // code is the wait in seconds (the local setting that sets it is named).
 constexpr int kStatusFirmwareWriteWait = 28;
