@@ -2,6 +2,7 @@
 #include "app/mainparts.h"
 
 #include "app/liveview.h"
+#include "app/maindlg.h"
 #include "app/mainconnection.h"
 #include "app/maindisplayowner.h"
 #include "app/maindownload.h"
@@ -10,6 +11,7 @@
 #include "app/mainlivebackup.h"
 #include "app/mainlocal.h"
 #include "app/mainlocalplay.h"
+#include "app/mainpanelhost.h"
 #include "app/mainplaybar.h"
 #include "app/mainptz.h"
 #include "app/mainremoteplay.h"
@@ -24,7 +26,7 @@ namespace vidarc {
 
 CMainParts::CMainParts() = default;
 
-void CMainParts::Build(CMainDlg& dlg) {
+void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_skin = std::make_unique<CMainSkin>(dlg);
   m_remotePlay = std::make_unique<CMainRemotePlay>(dlg);
   m_status = std::make_unique<CMainStatus>(dlg);
@@ -35,8 +37,12 @@ void CMainParts::Build(CMainDlg& dlg) {
   m_setup = std::make_unique<CMainSetup>(dlg);
   m_layouts = std::make_unique<CMainLayouts>(dlg);
   m_pDownloads = std::make_unique<CMainDownloads>(dlg);
-  m_localSetup = std::make_unique<CMainLocalSetup>(dlg);
-  m_localPlay = std::make_unique<CMainLocalPlay>(dlg);
+  m_localSetup = makeLocalSetup ? makeLocalSetup(dlg) : std::make_unique<CMainLocalSetup>(dlg);
+  m_localPlay = std::make_unique<CMainLocalPlay>(
+      CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
+                            [&dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
+                              return MakeLocalToolPanel(dlg, templateId, slot, std::move(closeWindow));
+                            }});
   m_playBar = std::make_unique<CMainPlayBar>(dlg);
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg);
   m_connection = std::make_unique<CMainConnection>(dlg);

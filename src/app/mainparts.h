@@ -2,9 +2,9 @@
 // The parts the main window owns, one per capability (maindlg.h says what
 // each holds), and the order of their life, kept in one place.
 //
-// Build makes them in the order they are declared here, each given the main
-// window, before the window registers their routes and controls; the live
-// view comes last, when the display window it draws on is made
+// Build makes them in the order they are declared here, each given what it
+// uses of the main window and the parts made before it, before the window
+// registers their routes and controls; the live view comes last, when the display window it draws on is made
 // (CMainDlg::CreateDisplayWindow). The window stops their workers and
 // releases what they hold (CMainDlg::DestroyWindow) before they go. The
 // destructor then tears them down in an order of its own, which is not the
@@ -15,8 +15,8 @@
 // connection, and the local settings (with the local event log) last.
 //
 // User-interface thread only. The main window reaches each part through its
-// accessor; a test may put its own local settings in their place before
-// the window starts.
+// accessor; a test may have its own local settings made in their place.
+#include <functional>
 #include <memory>
 
 namespace vidarc {
@@ -47,8 +47,12 @@ struct CMainParts {
   CMainParts(const CMainParts&) = delete;
   CMainParts& operator=(const CMainParts&) = delete;
 
-  // Makes every part but the live view, in the order below.
-  void Build(CMainDlg& dlg);
+  // Makes the local settings in the window's place (tests); empty: the
+  // window's own.
+  using LocalSetupMaker = std::function<std::unique_ptr<CMainLocalSetup>(CMainDlg&)>;
+  // Makes every part but the live view, in the order below, each handed
+  // the parts it uses.
+  void Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup);
 
   std::unique_ptr<CMainSkin> m_skin;
   std::unique_ptr<CMainRemotePlay> m_remotePlay;

@@ -207,14 +207,9 @@ class AnsweringLocalSetup : public CMainLocalSetup {
 
 class AnsweringMainDlg : public CMainDlg {
  public:
-  explicit AnsweringMainDlg(int answer) {
-    auto setup = std::make_unique<AnsweringLocalSetup>(*this, answer);
-    answering = setup.get();
-    m_parts.m_localSetup = std::move(setup);
-    // The program's defaults live in the local settings: the part in the
-    // first one's place takes them as the first did.
-    m_parts.m_localSetup->InitDefaults();
-  }
+  explicit AnsweringMainDlg(int answer)
+      : CMainDlg(nullptr, [answer](CMainDlg& dlg) { return std::make_unique<AnsweringLocalSetup>(dlg, answer); }),
+        answering(static_cast<AnsweringLocalSetup*>(&LocalSetup())) {}
   AnsweringLocalSetup* answering = nullptr;
 };
 
