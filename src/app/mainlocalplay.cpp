@@ -30,9 +30,10 @@
 #include "recordings/usbbackup.h"
 #include "resources/controlids.h"
 #include "search/download.h"
-#include "ui/skinbutton.h"
-#include "ui/skinslider.h"
 #include "ui/respack.h"
+#include "ui/skinbutton.h"
+#include "ui/skindialog.h"
+#include "ui/skinslider.h"
 #include "util/text.h"
 
 namespace vidarc {

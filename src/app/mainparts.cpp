@@ -30,14 +30,14 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_skin = std::make_unique<CMainSkin>(dlg);
   m_remotePlay = std::make_unique<CMainRemotePlay>(dlg);
   m_status = std::make_unique<CMainStatus>(dlg);
-  m_snapshots = std::make_unique<CMainSnapshots>(dlg);
+  m_localSetup = makeLocalSetup ? makeLocalSetup(dlg) : std::make_unique<CMainLocalSetup>(dlg);
+  m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin);
   m_firmware = std::make_unique<CMainFirmware>(dlg);
   m_ptz = std::make_unique<CMainPtz>(dlg);
   m_sound = std::make_unique<CMainSound>(dlg);
   m_setup = std::make_unique<CMainSetup>(dlg);
   m_layouts = std::make_unique<CMainLayouts>(dlg);
   m_pDownloads = std::make_unique<CMainDownloads>(dlg);
-  m_localSetup = makeLocalSetup ? makeLocalSetup(dlg) : std::make_unique<CMainLocalSetup>(dlg);
   m_localPlay = std::make_unique<CMainLocalPlay>(
       CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
                             [&dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {

@@ -57,6 +57,7 @@ struct CMainParts {
   std::unique_ptr<CMainSkin> m_skin;
   std::unique_ptr<CMainRemotePlay> m_remotePlay;
   std::unique_ptr<CMainStatus> m_status;
+  std::unique_ptr<CMainLocalSetup> m_localSetup;
   std::unique_ptr<CMainSnapshots> m_snapshots;
   std::unique_ptr<CMainFirmware> m_firmware;
   std::unique_ptr<CMainPtz> m_ptz;
@@ -64,7 +65,6 @@ struct CMainParts {
   std::unique_ptr<CMainSetup> m_setup;
   std::unique_ptr<CMainLayouts> m_layouts;
   std::unique_ptr<CMainDownloads> m_pDownloads;
-  std::unique_ptr<CMainLocalSetup> m_localSetup;
   std::unique_ptr<CMainLocalPlay> m_localPlay;
   std::unique_ptr<CMainPlayBar> m_playBar;
   std::unique_ptr<CMainLiveBackup> m_liveBackup;
