@@ -33,7 +33,7 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_localSetup = makeLocalSetup ? makeLocalSetup(dlg) : std::make_unique<CMainLocalSetup>(dlg);
   m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin);
   m_firmware = std::make_unique<CMainFirmware>(dlg);
-  m_ptz = std::make_unique<CMainPtz>(dlg);
+  m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status);
   m_sound = std::make_unique<CMainSound>(dlg);
   m_setup = std::make_unique<CMainSetup>(dlg);
   m_layouts = std::make_unique<CMainLayouts>(dlg);
