@@ -34,7 +34,7 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin);
   m_firmware = std::make_unique<CMainFirmware>(dlg);
   m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status);
-  m_sound = std::make_unique<CMainSound>(dlg);
+  m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
   m_setup = std::make_unique<CMainSetup>(dlg);
   m_layouts = std::make_unique<CMainLayouts>(dlg);
   m_pDownloads = std::make_unique<CMainDownloads>(dlg);
