@@ -44,7 +44,7 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
                               return MakeLocalToolPanel(dlg, templateId, slot, std::move(closeWindow));
                             }});
   m_playBar = std::make_unique<CMainPlayBar>(dlg);
-  m_liveBackup = std::make_unique<CMainLiveBackup>(dlg);
+  m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
   m_connection = std::make_unique<CMainConnection>(dlg);
   m_displayOwner = std::make_unique<CMainDisplayOwner>(dlg);
   m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);
