@@ -30,7 +30,11 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_skin = std::make_unique<CMainSkin>(dlg);
   m_remotePlay = std::make_unique<CMainRemotePlay>(dlg);
   m_status = std::make_unique<CMainStatus>(dlg);
-  m_localSetup = makeLocalSetup ? makeLocalSetup(dlg) : std::make_unique<CMainLocalSetup>(dlg);
+  // The connection's part is made later; it is asked only once the window runs.
+  const LocalSetupParts localSetupParts{dlg, *m_skin, *m_status,
+                                        [this] { return m_connection->MakeDecoderSettings(); }};
+  m_localSetup =
+      makeLocalSetup ? makeLocalSetup(localSetupParts) : std::make_unique<CMainLocalSetup>(localSetupParts);
   m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin);
   m_firmware = std::make_unique<CMainFirmware>(dlg);
   m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status);

@@ -33,6 +33,7 @@ class CMainSetup;
 class CMainLayouts;
 class CMainDownloads;
 class CMainLocalSetup;
+struct LocalSetupParts;
 class CMainLocalPlay;
 class CMainPlayBar;
 class CMainLiveBackup;
@@ -49,7 +50,7 @@ struct CMainParts {
 
   // Makes the local settings in the window's place (tests); empty: the
   // window's own.
-  using LocalSetupMaker = std::function<std::unique_ptr<CMainLocalSetup>(CMainDlg&)>;
+  using LocalSetupMaker = std::function<std::unique_ptr<CMainLocalSetup>(const LocalSetupParts&)>;
   // Makes every part but the live view, in the order below, each handed
   // the parts it uses.
   void Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup);

@@ -191,10 +191,10 @@ TEST_F(MainDlg, CancelRestoresTheCopy) {
 // the copy as an operator would.
 class AnsweringLocalSetup : public CMainLocalSetup {
  public:
-  AnsweringLocalSetup(CMainDlg& dlg, int answer) : CMainLocalSetup(dlg), m_answer(answer) {}
+  AnsweringLocalSetup(const LocalSetupParts& parts, int answer) : CMainLocalSetup(parts), m_answer(answer) {}
   int RunLocalSetupDialog() override {
     ++runs;
-    lookWhileOpen = m_dlg.Skin().Button(IDC_LSETUP)->GetState();
+    lookWhileOpen = m_parts.skin.Button(IDC_LSETUP)->GetState();
     LocalSetupCopy().opacity[3] = 120;
     return m_answer;
   }
@@ -208,7 +208,8 @@ class AnsweringLocalSetup : public CMainLocalSetup {
 class AnsweringMainDlg : public CMainDlg {
  public:
   explicit AnsweringMainDlg(int answer)
-      : CMainDlg(nullptr, [answer](CMainDlg& dlg) { return std::make_unique<AnsweringLocalSetup>(dlg, answer); }),
+      : CMainDlg(nullptr,
+                 [answer](const LocalSetupParts& parts) { return std::make_unique<AnsweringLocalSetup>(parts, answer); }),
         answering(static_cast<AnsweringLocalSetup*>(&LocalSetup())) {}
   AnsweringLocalSetup* answering = nullptr;
 };
