@@ -91,6 +91,7 @@ void CMainDlg::InitWindow() {
   m_parts.m_skin->LoadResourcePack();
   m_parts.m_skin->LoadSkin();
   m_parts.m_skin->LayoutControls();
+  m_parts.m_sound->InitVolume();
   CreateDisplayWindow();
   m_parts.m_localSetup->WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
   setWindowTitle(BytesToText(m_parts.m_localSetup->Title()));
