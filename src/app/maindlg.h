@@ -112,7 +112,6 @@ class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   explicit CMainDlg(QWidget* parent = nullptr);
   ~CMainDlg() override;
 
-
   // ---- Life cycle ----
   // Runs the window until it ends; returns IDOK after Quit.
   int DoModal();

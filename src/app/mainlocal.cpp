@@ -102,7 +102,8 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
     if (CScreenWnd* display = m_parts.window.Display()) display->SetDrawMode(s.m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, s);
-  if (CScreenNet* net = m_parts.window.Connection()) net->Live().Decoders().SetDecoderSettings(m_parts.decoderSettings());
+  if (CScreenNet* net = m_parts.window.Connection())
+    net->Live().Decoders().SetDecoderSettings(m_parts.decoderSettings());
   m_log.SetFolder(s.m_strLocation);
   if (!m_bPlayerMode) {
     SaveLocalSetup();

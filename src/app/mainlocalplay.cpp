@@ -77,7 +77,10 @@ std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_parts.s
 
 bool CMainLocalPlay::PlayerOnlyMode() const { return m_parts.settings.IsPlayerMode(); }
 
-bool CMainLocalPlay::DownloadRunning() const { return m_parts.window.Connection() && m_parts.window.Connection()->Transfer().IsTransferOn(); }
+bool CMainLocalPlay::DownloadRunning() const {
+  CScreenNet* net = m_parts.window.Connection();
+  return net && net->Transfer().IsTransferOn();
+}
 
 int CMainLocalPlay::DateFormatSetting() const { return m_parts.settings.Settings().m_nDateFormat; }
 
@@ -275,8 +278,9 @@ void CMainLocalPlay::ReportDamagedRecording() {
   const std::string file = std::filesystem::path(head->IdxPath()).filename().string();
   const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
   const uint32_t whole = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.End());
-  std::vector<std::string> lines{TextToBytes(ResText(5959)),
-                                 name + " " + TextToBytes(ResText(5957)) + " " + m_parts.status.FormatRecorderTime(whole)};
+  std::vector<std::string> lines{
+      TextToBytes(ResText(5959)),
+      name + " " + TextToBytes(ResText(5957)) + " " + m_parts.status.FormatRecorderTime(whole)};
   // After the opening's own work: the box is modal.
   QTimer::singleShot(0, &m_parts.window.Window(), [this, lines] { m_parts.status.ShowTextBox(lines); });
 }

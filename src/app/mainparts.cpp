@@ -2,9 +2,9 @@
 #include "app/mainparts.h"
 
 #include "app/liveview.h"
-#include "app/maindlg.h"
 #include "app/mainconnection.h"
 #include "app/maindisplayowner.h"
+#include "app/maindlg.h"
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"

@@ -4,8 +4,8 @@
 //
 // Build makes them in the order they are declared here, each given what it
 // uses of the main window and the parts made before it, before the window
-// registers their routes and controls; the live view comes last, when the display window it draws on is made
-// (CMainDlg::CreateDisplayWindow). The window stops their workers and
+// registers their routes and controls; the live view comes last, when the
+// display window it draws on is made (CMainDlg::CreateDisplayWindow). The window stops their workers and
 // releases what they hold (CMainDlg::DestroyWindow) before they go. The
 // destructor then tears them down in an order of its own, which is not the
 // reverse of the building: the skin first, then the live backup, the

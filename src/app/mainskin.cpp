@@ -18,7 +18,9 @@
 
 namespace vidarc {
 
-CMainSkin::CMainSkin(IMainWindowFacts& window) : m_window(window) { m_icon = QIcon(QStringLiteral(":/vidarc/icon.png")); }
+CMainSkin::CMainSkin(IMainWindowFacts& window) : m_window(window) {
+  m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
+}
 
 void CMainSkin::CreateControls(std::function<void(int)> onControl, QObject* filter) {
   CSkinDialog* window = &m_window.Window();

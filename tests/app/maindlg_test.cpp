@@ -209,7 +209,9 @@ class AnsweringMainDlg : public CMainDlg {
  public:
   explicit AnsweringMainDlg(int answer)
       : CMainDlg(nullptr,
-                 [answer](const LocalSetupParts& parts) { return std::make_unique<AnsweringLocalSetup>(parts, answer); }),
+                 [answer](const LocalSetupParts& parts) {
+                   return std::make_unique<AnsweringLocalSetup>(parts, answer);
+                 }),
         answering(static_cast<AnsweringLocalSetup*>(&LocalSetup())) {}
   AnsweringLocalSetup* answering = nullptr;
 };
