@@ -49,11 +49,13 @@
 
 namespace vidarc {
 
-CMainDlg::CMainDlg(QWidget* parent) : CSkinDialog(parent) {
+CMainDlg::CMainDlg(QWidget* parent) : CMainDlg(parent, {}) {}
+
+CMainDlg::CMainDlg(QWidget* parent, const CMainParts::LocalSetupMaker& makeLocalSetup) : CSkinDialog(parent) {
   // The main window is a top-level window of its own, not a dialog over one.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainWidth, kMainHeight);
-  m_parts.Build(*this);
+  m_parts.Build(*this, makeLocalSetup);
   AddRoutes();
   AddControls();
   m_parts.m_skin->CreateControls([this](int id) { OnControl(id); }, this);
@@ -89,6 +91,7 @@ void CMainDlg::InitWindow() {
   m_parts.m_skin->LoadResourcePack();
   m_parts.m_skin->LoadSkin();
   m_parts.m_skin->LayoutControls();
+  m_parts.m_sound->InitVolume();
   CreateDisplayWindow();
   m_parts.m_localSetup->WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PROGRAM, 1, 0, nullptr, nullptr);
   setWindowTitle(BytesToText(m_parts.m_localSetup->Title()));

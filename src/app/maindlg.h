@@ -62,6 +62,7 @@
 #include "app/mainremoteplay.h"
 #include "app/mainskin.h"
 #include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "app/settingsfile.h"
 #include "media/display/screenwnd.h"
@@ -104,7 +105,7 @@ class CMainConnection;
 class CMainDisplayOwner;
 class CMainWindowCommands;
 
-class CMainDlg : public CSkinDialog {
+class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   Q_OBJECT
 
  public:
@@ -130,11 +131,12 @@ class CMainDlg : public CSkinDialog {
   // each to the row of its capability in the routing table.
   LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam);
 
-  // ---- What the main window holds ----
-  CScreenWnd* Display() const { return m_pDisplay; }
-  CScreenNet* Connection() const;
+  // ---- What the main window holds (what its parts may ask of it) ----
+  CSkinDialog& Window() override { return *this; }
+  CScreenWnd* Display() const override { return m_pDisplay; }
+  CScreenNet* Connection() const override;
   // Null until the display window is made.
-  CLiveView* LiveView() const { return m_parts.m_liveView.get(); }
+  CLiveView* LiveView() const override { return m_parts.m_liveView.get(); }
   CClockWnd* Clock() const { return m_pClock; }
   // ---- Downloads and the two progress strips (maindownload.h) ----
   CMainDownloads& Downloads() const { return *m_parts.m_pDownloads; }
@@ -192,13 +194,14 @@ class CMainDlg : public CSkinDialog {
 
 
  protected:
+  // A test puts its own local settings in the place of the window's.
+  CMainDlg(QWidget* parent, const CMainParts::LocalSetupMaker& makeLocalSetup);
   LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
   void OnEraseBkgnd(QPainter& dc) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
-  // The parts (mainparts.h), made before the controls; a test may put its
-  // own local settings in their place.
+  // The parts (mainparts.h), made before the controls.
   CMainParts m_parts;
 
  private:

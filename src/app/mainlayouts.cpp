@@ -1,10 +1,15 @@
 #include "app/mainlayouts.h"
 
-#include "app/layoutcmds.h"
 #include "app/controltable.h"
-#include "app/maindlg.h"
+#include "app/layoutcmds.h"
+#include "app/liveview.h"
+#include "app/mainlocal.h"
+#include "app/mainskin.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
+#include "media/display/screenwnd.h"
 #include "net/screennet.h"
+#include "ui/skindialog.h"
 
 namespace vidarc {
 
@@ -12,33 +17,36 @@ namespace {
 
 class CMainLayoutHost : public IScreenLayoutHost {
  public:
-  explicit CMainLayoutHost(CMainDlg* dlg) : m_dlg(dlg) {}
+  CMainLayoutHost(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin)
+      : m_window(window), m_settings(settings), m_skin(skin) {}
 
-  CScreenCore* LayoutDisplay() override { return m_dlg->Display(); }
-  std::string LayoutDataFolder() const override { return m_dlg->LocalSetup().Settings().m_strLocation; }
-  int LayoutDateFormat() const override { return m_dlg->LocalSetup().Settings().m_nDateFormat; }
+  CScreenCore* LayoutDisplay() override { return m_window.Display(); }
+  std::string LayoutDataFolder() const override { return m_settings.Settings().m_strLocation; }
+  int LayoutDateFormat() const override { return m_settings.Settings().m_nDateFormat; }
   std::optional<std::string> AskLayoutName() override {
-    return RunLayoutNamePrompt(m_dlg, m_dlg->LocalSetup().Settings().m_byOpacity[kOpacityLogin]);
+    return RunLayoutNamePrompt(&m_window.Window(), m_settings.Settings().m_byOpacity[kOpacityLogin]);
   }
   std::optional<std::string> ChooseLayout(CScreenLayoutFile& file, std::vector<ScreenLayoutRecord>& table) override {
-    return RunLayoutList(m_dlg, file, table);
+    return RunLayoutList(&m_window.Window(), file, table);
   }
   void SendViewMask() override {
     // At the start of live video the recorder has not confirmed it yet; the
     // restored layout's channels are asked for all the same.
-    if (CScreenNet* net = m_dlg->Connection(); net && m_dlg->Display())
-      net->Streams().AskForLayoutChannels(m_dlg->Display()->GetShownMask());
+    if (CScreenNet* net = m_window.Connection(); net && m_window.Display())
+      net->Streams().AskForLayoutChannels(m_window.Display()->GetShownMask());
   }
-  void SetButtonLook(int id, ButtonLook look) override { m_dlg->Skin().SetButtonLook(id, look); }
+  void SetButtonLook(int id, ButtonLook look) override { m_skin.SetButtonLook(id, look); }
   void ChooseAudioChannel(bool force) override {
-    if (CScreenNet* net = m_dlg->Connection()) net->Streams().Audio().ChooseAudioChannel(force);
+    if (CScreenNet* net = m_window.Connection()) net->Streams().Audio().ChooseAudioChannel(force);
   }
   void RepaintDisplay() override {
-    if (m_dlg->Display()) m_dlg->Display()->update();
+    if (m_window.Display()) m_window.Display()->update();
   }
 
  private:
-  CMainDlg* m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainSkin& m_skin;
 };
 
 }  // namespace
@@ -55,12 +63,12 @@ void CMainLayouts::AddRoutes(CMessageRouter& router) {
 }
 
 void CMainLayouts::Save() {
-  CMainLayoutHost host(&m_dlg);
+  CMainLayoutHost host(m_window, m_settings, m_skin);
   vidarc::SaveScreenLayout(host);
 }
 
 void CMainLayouts::Load(bool automatic) {
-  CMainLayoutHost host(&m_dlg);
+  CMainLayoutHost host(m_window, m_settings, m_skin);
   vidarc::LoadScreenLayout(host, automatic);
 }
 

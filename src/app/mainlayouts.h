@@ -2,18 +2,24 @@
 // The main window's saved screen layouts: S-Save names and stores the
 // display's layout, S-Load picks one from the list, and at every start of
 // live video the most recently used one is restored (WM_LIVE_VIEW,
-// kLiveViewSavedLayout). The main window owns it.
+// kLiveViewSavedLayout). The main window owns it and hands it the window's
+// facts (the display, the connection, the parent of the prompts), the local
+// settings (the data folder, the date format, the prompt's opacity) and the
+// skin (the split buttons).
 //
 // User-interface thread only.
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainSkin;
 class CMessageRouter;
 class CControlTable;
 
 class CMainLayouts {
  public:
-  explicit CMainLayouts(CMainDlg& dlg) : m_dlg(dlg) {}
+  CMainLayouts(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin)
+      : m_window(window), m_settings(settings), m_skin(skin) {}
 
   void AddRoutes(CMessageRouter& router);
   // The layout Save and Load buttons.
@@ -24,7 +30,9 @@ class CMainLayouts {
   void Load(bool automatic);
 
  private:
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainSkin& m_skin;
 };
 
 }  // namespace vidarc

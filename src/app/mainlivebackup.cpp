@@ -2,13 +2,16 @@
 // writer's failure, and the sets a dead program left open.
 #include "app/mainlivebackup.h"
 
-#include "app/maindlg.h"
+#include "app/mainlocal.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "net/screennet.h"
 #include "platform/paths.h"
 #include "recordings/recrepair.h"
 #include "search/download.h"
 #include "ui/respack.h"
+#include "ui/skindialog.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -18,14 +21,14 @@ void CMainLiveBackup::AddRoutes(CMessageRouter& router) {
 }
 
 std::unique_ptr<ILiveBackupWriter> CMainLiveBackup::MakeLiveBackupWriter(const std::string& baseName) {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!net || !net->Session().IsLiveOn() || net->Live().HasLiveBackup()) return nullptr;
   if (!baseName.empty() && !IsValidBaseName(baseName)) {
-    m_dlg.Status().ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
+    m_status.ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
     return nullptr;
   }
   RecWriterSetup setup;
-  setup.folder = DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation);
+  setup.folder = DownloadFolder(m_settings.Settings().m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = baseName;
   setup.codec = CodecOfFamily(net->Session().ModelFamily());
@@ -40,23 +43,23 @@ bool CMainLiveBackup::StartLiveBackup(const std::string& baseName) {
 }
 
 void CMainLiveBackup::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (net && writer && net->Session().IsLiveOn() && !net->Live().HasLiveBackup())
     net->Live().SetLiveBackupWriter(std::move(writer));
 }
 
 void CMainLiveBackup::StopLiveBackup() {
-  if (CScreenNet* net = m_dlg.Connection()) net->Live().StopLiveBackup();
+  if (CScreenNet* net = m_window.Connection()) net->Live().StopLiveBackup();
 }
 
 bool CMainLiveBackup::IsLiveBackupOn() const {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   return net && net->Live().HasLiveBackup();
 }
 
 LiveBackupFacts CMainLiveBackup::Facts() const {
   LiveBackupFacts f;
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!net) return f;
   f.liveOn = net->Session().IsLiveOn();
   f.running = net->Live().HasLiveBackup();
@@ -65,14 +68,14 @@ LiveBackupFacts CMainLiveBackup::Facts() const {
   return f;
 }
 
-HWND CMainLiveBackup::RecWriterWindow() const { return m_dlg.GetSafeHwnd(); }
+HWND CMainLiveBackup::RecWriterWindow() const { return m_window.Window().GetSafeHwnd(); }
 
 void CMainLiveBackup::RecWriterFailed(const RecWriteFailure& failure) {
   {
     std::lock_guard<std::mutex> lock(m_writeFailLock);
     m_writeFailures.push_back(failure);
   }
-  PostMessage(m_dlg.GetSafeHwnd(), WM_RECWRITER_FAILED);
+  PostMessage(m_window.Window().GetSafeHwnd(), WM_RECWRITER_FAILED);
 }
 
 void CMainLiveBackup::OnRecWriterFailed() {
@@ -85,17 +88,17 @@ void CMainLiveBackup::OnRecWriterFailed() {
   // The failed writer takes nothing more; stopping it closes what it kept.
   StopLiveBackup();
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
-  const auto time = [this](uint32_t t) { return m_dlg.Status().FormatRecorderTime(t); };
-  for (const RecWriteFailure& f : failures) m_dlg.Status().ShowTextBox(WriteFailureLines(f, false, text, time));
+  const auto time = [this](uint32_t t) { return m_status.FormatRecorderTime(t); };
+  for (const RecWriteFailure& f : failures) m_status.ShowTextBox(WriteFailureLines(f, false, text, time));
 }
 
 void CMainLiveBackup::CloseLeftOpenSets() {
-  if (m_dlg.LocalSetup().IsPlayerMode()) return;
-  const std::vector<RepairResult> results = CloseOpenSets(DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation));
+  if (m_settings.IsPlayerMode()) return;
+  const std::vector<RepairResult> results = CloseOpenSets(DownloadFolder(m_settings.Settings().m_strLocation));
   if (results.empty()) return;
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
-  const auto time = [this](uint32_t t) { return m_dlg.Status().FormatRecorderTime(t); };
-  m_dlg.Status().ShowTextBox(RepairReportLines(results, text, time));
+  const auto time = [this](uint32_t t) { return m_status.FormatRecorderTime(t); };
+  m_status.ShowTextBox(RepairReportLines(results, text, time));
 }
 
 }  // namespace vidarc

@@ -4,7 +4,9 @@
 // receiver, stops it, answers the display window's questions about it,
 // takes the writers' failures (IRecWriterOwner) and shows what a failed
 // writer kept (WM_RECWRITER_FAILED), and closes the sets a dead program
-// left open. The main window owns it.
+// left open. The main window owns it and hands it the window's facts (the
+// connection, where the writers post), the local settings (the data
+// folder, the player mode) and the status boxes.
 //
 // Threads: RecWriterWindow and RecWriterFailed are called on the writer's
 // thread (the failures are kept under m_writeFailLock and posted); all the
@@ -19,12 +21,15 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainStatus;
 class CMessageRouter;
 
 class CMainLiveBackup : public IRecWriterOwner {
  public:
-  explicit CMainLiveBackup(CMainDlg& dlg) : m_dlg(dlg) {}
+  CMainLiveBackup(IMainWindowFacts& window, CMainLocalSetup& settings, CMainStatus& status)
+      : m_window(window), m_settings(settings), m_status(status) {}
 
   void AddRoutes(CMessageRouter& router);
 
@@ -57,7 +62,9 @@ class CMainLiveBackup : public IRecWriterOwner {
   // Stops the backup and tells what a failed writer kept.
   void OnRecWriterFailed();
 
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainStatus& m_status;
   // A writer's failure, from its thread to the user-interface thread.
   std::mutex m_writeFailLock;
   std::vector<RecWriteFailure> m_writeFailures;

@@ -5,14 +5,16 @@
 #include <QFileDialog>
 
 #include "app/localsetupdlg.h"
-#include "app/maindlg.h"
-#include "app/mainconnection.h"
-#include "app/mainlocalplay.h"
+#include "app/mainskin.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "app/settingsfile.h"
 #include "app/startup.h"
+#include "media/display/screenwnd.h"
 #include "net/screennet.h"
 #include "platform/library.h"
 #include "platform/paths.h"
+#include "ui/skindialog.h"
 
 namespace vidarc {
 
@@ -20,10 +22,13 @@ namespace {
 
 class CMainLocalSetupHost : public ILocalSetupHost {
  public:
-  explicit CMainLocalSetupHost(CMainDlg* dlg) : m_dlg(dlg) {}
+  CMainLocalSetupHost(const CMainLocalSetup& settings, IMainWindowFacts& window, CMainStatus& status)
+      : m_settings(settings), m_window(window), m_status(status) {}
 
-  bool PlayerMode() const override { return m_dlg->LocalSetup().IsPlayerMode(); }
-  bool ShowsVideo() const override { return m_dlg->Display() && m_dlg->Display()->m_nDisplayMode != kDisplayIdle; }
+  bool PlayerMode() const override { return m_settings.IsPlayerMode(); }
+  bool ShowsVideo() const override {
+    return m_window.Display() && m_window.Display()->m_nDisplayMode != kDisplayIdle;
+  }
   std::optional<QString> BrowseFolder(QWidget* owner, const QString& title) override {
     const QString dir = QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
     if (dir.isEmpty()) return std::nullopt;
@@ -33,11 +38,13 @@ class CMainLocalSetupHost : public ILocalSetupHost {
     StatusBoxContent box;
     box.lines = {line};
     box.buttons = StatusButtons::kOk;
-    m_dlg->Status().RunStatusBox(owner, box);
+    m_status.RunStatusBox(owner, box);
   }
 
  private:
-  CMainDlg* m_dlg;
+  const CMainLocalSetup& m_settings;
+  IMainWindowFacts& m_window;
+  CMainStatus& m_status;
 };
 
 }  // namespace
@@ -88,7 +95,7 @@ void CMainLocalSetup::FillLocalSetupCopy() {
 
 void CMainLocalSetup::ShowDrawModeInEffect() {
   // RGB where YUV drawing is not to be had, whatever the setting says.
-  if (m_LocalSetupCopy.drawMode == 0 && m_dlg.Display() && !m_dlg.Display()->YuvAvailable())
+  if (m_LocalSetupCopy.drawMode == 0 && m_parts.window.Display() && !m_parts.window.Display()->YuvAvailable())
     m_LocalSetupCopy.drawMode = 1;
   m_byDrawModeShown = m_LocalSetupCopy.drawMode;
 }
@@ -102,12 +109,13 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
     m_nDrawModeInEffect = s.m_nDrawMode;
     // The display window switches its drawing in place; where YUV drawing
     // cannot start it stays on RGB.
-    if (m_dlg.Display()) m_dlg.Display()->SetDrawMode(s.m_nDrawMode == 0);
+    if (CScreenWnd* display = m_parts.window.Display()) display->SetDrawMode(s.m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, s);
   m_LocalSetupCopy.drawMode = uint8_t(s.m_nDrawMode);
   m_byDrawModeShown = m_LocalSetupCopy.drawMode;
-  if (m_dlg.Connection()) m_dlg.Connection()->Streams().Decoders().SetDecoderSettings(m_dlg.MainConnection().MakeDecoderSettings());
+  if (CScreenNet* net = m_parts.window.Connection())
+    net->Streams().Decoders().SetDecoderSettings(m_parts.decoderSettings());
   m_log.SetFolder(s.m_strLocation);
   if (!m_bPlayerMode) {
     SaveLocalSetup();
@@ -118,9 +126,9 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
 }
 
 void CMainLocalSetup::OnLocalSetup() {
-  m_dlg.Skin().SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
+  m_parts.skin.SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
   // Nothing opens while the recorder's configuration is on its way.
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_parts.window.Connection();
   if (!(net && net->Session().IsDbRequestPending())) {
     ShowDrawModeInEffect();
     if (RunLocalSetupDialog() == IDOK)
@@ -128,12 +136,12 @@ void CMainLocalSetup::OnLocalSetup() {
     else
       FillLocalSetupCopy();
   }
-  m_dlg.Skin().SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
+  m_parts.skin.SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
 }
 
 int CMainLocalSetup::RunLocalSetupDialog() {
-  CMainLocalSetupHost host(&m_dlg);
-  CLocalSetupDlg dlg(&m_dlg, &host, &m_LocalSetupCopy, m_settings.m_byOpacity[kOpacityLocalSetup]);
+  CMainLocalSetupHost host(*this, m_parts.window, m_parts.status);
+  CLocalSetupDlg dlg(&m_parts.window.Window(), &host, &m_LocalSetupCopy, m_settings.m_byOpacity[kOpacityLocalSetup]);
   m_pLocalSetupDlg = &dlg;
   const int result = dlg.DoModal();
   m_pLocalSetupDlg = nullptr;

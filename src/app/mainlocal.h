@@ -8,13 +8,15 @@
 // of the data folder's drive. It holds the settings themselves, which the
 // other capabilities read through Settings(). It also keeps the local event
 // log, whose folder follows the settings, and the standard-time offset the
-// log's records are stamped with. The main window owns it.
+// log's records are stamped with. The main window owns it and hands it
+// what it uses (LocalSetupParts).
 //
 // User-interface thread only, except WriteLocalLog (any thread: the log
 // serialises its writers; the offset and the player mode it reads are set
 // before any worker starts).
 #include <QDialog>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "app/localsettings.h"
@@ -23,11 +25,26 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainSkin;
+class CMainStatus;
+struct DecoderSettings;
+
+// What the local settings use; the window outlives them all.
+struct LocalSetupParts {
+  // The display (its draw mode), the connection (its decoders) and the
+  // parent of the dialog.
+  IMainWindowFacts& window;
+  CMainSkin& skin;      // the local setup button's look
+  CMainStatus& status;  // the dialog's notices
+  // The live decoders' settings as the connection makes them (the
+  // decoder libraries and these settings' deinterlacing).
+  std::function<DecoderSettings()> decoderSettings;
+};
 
 class CMainLocalSetup {
  public:
-  explicit CMainLocalSetup(CMainDlg& dlg) : m_dlg(dlg) {}
+  explicit CMainLocalSetup(LocalSetupParts parts) : m_parts(std::move(parts)) {}
   virtual ~CMainLocalSetup() = default;
 
   // Defaults, the settings file and the standard-time offset, daylight
@@ -76,7 +93,7 @@ class CMainLocalSetup {
   CLocalTimeOffset& TimeOffset() { return m_time; }
 
  protected:
-  CMainDlg& m_dlg;
+  LocalSetupParts m_parts;
 
  private:
   CLocalSetupMembers m_settings;

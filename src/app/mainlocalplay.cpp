@@ -9,11 +9,15 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/decoderlibs.h"
 #include "app/liveview.h"
 #include "app/localplayhost.h"
-#include "app/maindlg.h"
+#include "app/mainlocal.h"
+#include "app/mainremoteplay.h"
 #include "app/mainskin.h"
 #include "app/mainsound.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "app/playbardlg.h"
 #include "media/display/screenwnd.h"
@@ -27,11 +31,14 @@
 #include "resources/controlids.h"
 #include "search/download.h"
 #include "ui/respack.h"
+#include "ui/skinbutton.h"
+#include "ui/skindialog.h"
+#include "ui/skinslider.h"
 #include "util/text.h"
 
 namespace vidarc {
 
-CMainLocalPlay::CMainLocalPlay(CMainDlg& dlg) : m_dlg(dlg) {}
+CMainLocalPlay::CMainLocalPlay(const Parts& parts) : m_parts(parts) {}
 
 CMainLocalPlay::~CMainLocalPlay() = default;
 
@@ -62,21 +69,24 @@ void CMainLocalPlay::FreeBackupEntries() {
 // ---- What the local search window asks ----
 
 std::string CMainLocalPlay::LocalSetsFolder() const {
-  return DownloadFolder(m_dlg.LocalSetup().IsPlayerMode() ? TextToBytes(QDir::currentPath())
-                                             : m_dlg.LocalSetup().Settings().m_strLocation);
+  return DownloadFolder(m_parts.settings.IsPlayerMode() ? TextToBytes(QDir::currentPath())
+                                             : m_parts.settings.Settings().m_strLocation);
 }
 
-std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_dlg.LocalSetup().Settings().m_strLocation); }
+std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_parts.settings.Settings().m_strLocation); }
 
-bool CMainLocalPlay::PlayerOnlyMode() const { return m_dlg.LocalSetup().IsPlayerMode(); }
+bool CMainLocalPlay::PlayerOnlyMode() const { return m_parts.settings.IsPlayerMode(); }
 
-bool CMainLocalPlay::DownloadRunning() const { return m_dlg.Connection() && m_dlg.Connection()->Transfer().IsTransferOn(); }
+bool CMainLocalPlay::DownloadRunning() const {
+  CScreenNet* net = m_parts.window.Connection();
+  return net && net->Transfer().IsTransferOn();
+}
 
-int CMainLocalPlay::DateFormatSetting() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
+int CMainLocalPlay::DateFormatSetting() const { return m_parts.settings.Settings().m_nDateFormat; }
 
 LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   LocalConnectionFacts f;
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_parts.window.Connection();
   if (!net) return f;
   f.connected = true;
   f.helloOk = net->Session().IsHelloDone();
@@ -86,13 +96,17 @@ LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   return f;
 }
 
-DisplayEventList& CMainLocalPlay::DisplayEvents() { return m_dlg.RemotePlay().DisplayEvents(); }
+DisplayEventList& CMainLocalPlay::DisplayEvents() { return m_parts.remotePlay.DisplayEvents(); }
 
-void CMainLocalPlay::ShowLocalStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
+void CMainLocalPlay::ShowLocalStatus(int kind, int code) { m_parts.status.PostStatus(kind, code); }
 
-IVideoDisplay* CMainLocalPlay::LocalDisplay() { return m_dlg.Display(); }
+IVideoDisplay* CMainLocalPlay::LocalDisplay() { return m_parts.window.Display(); }
 
-HMODULE CMainLocalPlay::H264Library() const { return m_dlg.Libraries().H264Library(); }
+HMODULE CMainLocalPlay::H264Library() const { return m_parts.libraries.H264Library(); }
+
+QWidget* CMainLocalPlay::MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) {
+  return m_parts.makeToolPanel(templateId, slot, std::move(closeWindow));
+}
 
 // ---- Playing a recording ----
 
@@ -100,71 +114,71 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   // One producer per picture hand-over: live video, remote playback and any
   // player stop first.
   StopLocalPlay(false);
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_parts.window.Connection();
   if (net && net->Session().IsLiveOn()) net->Live().StopLive();
   if (net && net->Session().IsRemotePlayOn()) net->Player().Stop();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
-    m_dlg.RemotePlay().DestroySubBar();
-    m_dlg.Status().PostStatus(kStatusNoData, 0);
+    m_parts.remotePlay.DestroySubBar();
+    m_parts.status.PostStatus(kStatusNoData, 0);
     return false;
   }
-  CScreenWnd* display = m_dlg.Display();
-  const CLocalSetupMembers& settings = m_dlg.LocalSetup().Settings();
+  CScreenWnd* display = m_parts.window.Display();
+  const CLocalSetupMembers& settings = m_parts.settings.Settings();
   LocalPlayHostSetup hs;
-  hs.window = m_dlg.GetSafeHwnd();
+  hs.window = m_parts.window.Window().GetSafeHwnd();
   hs.display = display;
-  hs.h264 = m_dlg.Libraries().H264Library();
-  hs.mpeg4 = m_dlg.Libraries().Mpeg4Library();
+  hs.h264 = m_parts.libraries.H264Library();
+  hs.mpeg4 = m_parts.libraries.Mpeg4Library();
   for (size_t c = 0; c < hs.deinterlace.size(); ++c) hs.deinterlace[c] = settings.m_byDeinterlace[c];
   hs.watermark = settings.m_nWatermark == 1;
-  hs.makeAudio = m_dlg.Sound().LocalAudioMaker();
+  hs.makeAudio = m_parts.sound.LocalAudioMaker();
   m_pLocalHost = std::make_unique<CLocalPlayHost>(std::move(hs));
   m_pLocalHost->SetShownMask(display->GetShownMask());
   display->ClearFrameMask();
-  m_dlg.LiveView()->SetDisplayMode(kDisplayLocalPlay);
+  m_parts.window.LiveView()->SetDisplayMode(kDisplayLocalPlay);
   auto* player = new CLocalPlayThread(this);
   player->SetPlayList(&m_PlayNodes);
   player->SetSink(m_pLocalHost.get());
   player->SetAheadSink(m_pLocalHost.get());
   if (m_pPlayClock) player->SetClock(m_pPlayClock);
   if (!player->Start()) {
-    m_dlg.RemotePlay().DestroySubBar();
+    m_parts.remotePlay.DestroySubBar();
     delete player;
     m_pLocalHost.reset();
     m_PlayNodes.FreePlayList();
-    m_dlg.LiveView()->SetDisplayMode(kDisplayIdle);
+    m_parts.window.LiveView()->SetDisplayMode(kDisplayIdle);
     return false;
   }
   m_pLocalPlay = player;
-  m_dlg.LocalSetup().WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
+  m_parts.settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
   for (int i = 0; i < 7; ++i)
-    if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
-  if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->show();
+    if (i != 4) m_parts.skin.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
+  if (CSkinSlider* s = m_parts.skin.Slider(IDC_POS_SLIDER)) s->show();
   player->Control(LPLAY_FORWARD);
   // The sub-toolbar in local mode, made anew for every playback. Made here
   // rather than posted, so that a player that ends at once leaves no bar
   // behind (no bar's own handler runs this: its presses post their work).
-  m_dlg.RemotePlay().ShowSubBar(true);
-  m_dlg.update();
+  m_parts.remotePlay.ShowSubBar(true);
+  m_parts.window.Window().update();
   ReportDamagedRecording();
   return true;
 }
 
 void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
   if (!m_pLocalPlay || !m_pLocalHost) return;
-  CScreenWnd* display = m_dlg.Display();
+  CScreenWnd* display = m_parts.window.Display();
   switch (note) {
     case kNoteTime:
-      m_dlg.update(251, 668, 427, 14);
+      m_parts.window.Window().update(251, 668, 427, 14);
       break;
     case kNoteRange:
-      if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
+      if (CSkinSlider* s = m_parts.skin.Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
       break;
     case kNotePos:
       // A position the player sent before the operator took the thumb does
       // not move it under the mouse (the release would seek there).
-      if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
+      if (CSkinSlider* s = m_parts.skin.Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
       break;
     case kNoteNode: {
       // The highest recorded channel chooses four, nine or sixteen panes.
@@ -172,7 +186,7 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       int high = 15;
       while (high > 0 && !((mask >> high) & 1)) --high;
       display->SetAvailableMask(0xFFFF, true);
-      if (CLiveView* view = m_dlg.LiveView()) view->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
+      if (CLiveView* view = m_parts.window.LiveView()) view->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
       display->SetAvailableMask(mask, false);
       display->update();
       break;
@@ -199,20 +213,20 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 }
 
 void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
-  if (!keepSubBar) m_dlg.RemotePlay().DestroySubBar();
+  if (!keepSubBar) m_parts.remotePlay.DestroySubBar();
   // The end of a playback this window started goes into the local log.
-  if (m_pLocalHost) m_dlg.LocalSetup().WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
-  CScreenWnd* display = m_dlg.Display();
+  if (m_pLocalHost) m_parts.settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
+  CScreenWnd* display = m_parts.window.Display();
   if (!display) return;
   display->SetAvailableMask(0, true);
   display->PaintMissingPanes(0);
-  m_dlg.LiveView()->SetDisplayMode(kDisplayIdle);
+  m_parts.window.LiveView()->SetDisplayMode(kDisplayIdle);
   for (int c = 0; c < 16; ++c) display->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
-    if (i != 4) m_dlg.Skin().SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
-  if (CLiveView* view = m_dlg.LiveView()) view->SetSplitMode(14);
-  if (CSkinSlider* s = m_dlg.Skin().Slider(IDC_POS_SLIDER)) s->hide();
-  m_dlg.update(251, 668, 427, 14);
+    if (i != 4) m_parts.skin.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
+  if (CLiveView* view = m_parts.window.LiveView()) view->SetSplitMode(14);
+  if (CSkinSlider* s = m_parts.skin.Slider(IDC_POS_SLIDER)) s->hide();
+  m_parts.window.Window().update(251, 668, 427, 14);
 }
 
 void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
@@ -227,14 +241,14 @@ void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
   // The decoding threads go after the player that fed them.
   m_pLocalHost.reset();
   m_PlayNodes.FreePlayList();
-  if (CScreenNet* net = m_dlg.Connection()) net->Streams().Audio().ForgetAudioChannel();
+  if (CScreenNet* net = m_parts.window.Connection()) net->Streams().Audio().ForgetAudioChannel();
 }
 
 void CMainLocalPlay::SetLocalPlayer(CLocalPlayThread* player) {
   if (player == m_pLocalPlay) return;
   StopLocalPlay(false);
   m_pLocalPlay = player;
-  m_dlg.update();
+  m_parts.window.Window().update();
 }
 
 void CMainLocalPlay::ClearPlayList() { ClearPlayOrigin(&m_PlayOrigin); }
@@ -264,10 +278,11 @@ void CMainLocalPlay::ReportDamagedRecording() {
   const std::string file = std::filesystem::path(head->IdxPath()).filename().string();
   const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
   const uint32_t whole = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.End());
-  std::vector<std::string> lines{TextToBytes(ResText(5959)),
-                                 name + " " + TextToBytes(ResText(5957)) + " " + m_dlg.Status().FormatRecorderTime(whole)};
+  std::vector<std::string> lines{
+      TextToBytes(ResText(5959)),
+      name + " " + TextToBytes(ResText(5957)) + " " + m_parts.status.FormatRecorderTime(whole)};
   // After the opening's own work: the box is modal.
-  QTimer::singleShot(0, &m_dlg, [this, lines] { m_dlg.Status().ShowTextBox(lines); });
+  QTimer::singleShot(0, &m_parts.window.Window(), [this, lines] { m_parts.status.ShowTextBox(lines); });
 }
 
 void CMainLocalPlay::OnPositionSlider(UINT msg, LPARAM pos) {
@@ -293,25 +308,25 @@ void CMainLocalPlay::LocalPlayControl(int code) {
 void CMainLocalPlay::ApplyLocalLooks(const LocalControlLooks& l) {
   if (!l.known) return;
   const auto look = [this](int id, int v) {
-    if (v >= 0) m_dlg.Skin().SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
+    if (v >= 0) m_parts.skin.SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
   };
   look(IDC_PLAY_FIRST + 1, l.lookBackward);
   look(IDC_PLAY_FIRST + 2, l.lookForward);
   look(IDC_PLAY_PAUSE, l.lookPause);
-  if (CPlaybackSubBarDlg* bar = m_dlg.RemotePlay().SubBar()) {
+  if (CPlaybackSubBarDlg* bar = m_parts.remotePlay.SubBar()) {
     if (l.slowBack >= 0) bar->Button(kBarSlowBack)->SetState(l.slowBack);
     if (l.slowForward >= 0) bar->Button(kBarSlowForward)->SetState(l.slowForward);
   }
   // A player that stops keeps its last pictures: the panes are painted
   // again once the decoders have them.
   if (l.repaint)
-    QTimer::singleShot(500, &m_dlg, [this] {
-      if (CScreenWnd* display = m_dlg.Display()) display->update();
+    QTimer::singleShot(500, &m_parts.window.Window(), [this] {
+      if (CScreenWnd* display = m_parts.window.Display()) display->update();
     });
 }
 
 void CMainLocalPlay::LocalShownChanged() {
-  CScreenWnd* display = m_dlg.Display();
+  CScreenWnd* display = m_parts.window.Display();
   if (!m_pLocalPlay || !m_pLocalHost || !display) return;
   const uint16_t shown = display->GetShownMask();
   if (shown == m_pLocalHost->ShownMask()) return;
@@ -320,7 +335,7 @@ void CMainLocalPlay::LocalShownChanged() {
 }
 
 bool CMainLocalPlay::OwnsPlayButton(int id) const {
-  const CScreenWnd* display = m_dlg.Display();
+  const CScreenWnd* display = m_parts.window.Display();
   return m_pLocalPlay && display && display->m_nDisplayMode == kDisplayLocalPlay && id >= IDC_PLAY_FIRST &&
          id <= IDC_PLAY_LAST && id != IDC_PLAY_RECORD;
 }

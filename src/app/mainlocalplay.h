@@ -8,7 +8,10 @@
 // (WM_OPEN_RECORDING), and answers what the local search window and the
 // local player ask (ILocalSearchOwner), so that the local search window is
 // handed this object, not the main window. The main window owns it; what
-// the display window asks about the local player it passes on to it.
+// the display window asks about the local player it passes on to it. It is
+// handed the window's facts (the display, the connection, the live view),
+// the decoder libraries, the local settings and the parts whose controls,
+// sound, boxes and sub-toolbar playback uses.
 //
 // User-interface thread only; the player and its host report through posted
 // messages.
@@ -26,7 +29,13 @@ class QWidget;
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CDecoderLibraries;
+class CMainLocalSetup;
+class CMainSkin;
+class CMainSound;
+class CMainStatus;
+class CMainRemotePlay;
 class CMessageRouter;
 class CLocalPlayHost;
 class IPlayClock;
@@ -37,7 +46,20 @@ struct AudioMarkFacts;
 
 class CMainLocalPlay : public ILocalSearchOwner {
  public:
-  explicit CMainLocalPlay(CMainDlg& dlg);
+  // What local playback uses; the window outlives them all.
+  struct Parts {
+    IMainWindowFacts& window;
+    const CDecoderLibraries& libraries;
+    CMainLocalSetup& settings;  // the data folder, the player mode, the local log
+    CMainSound& sound;          // the sound output of local playback
+    CMainStatus& status;        // status boxes and the recorder time's format
+    CMainSkin& skin;            // the playback buttons and the position slider
+    CMainRemotePlay& remotePlay;  // the sub-toolbar and the display's event list
+    // Makes the local search window's panels (bookmarks, log, information,
+    // copy) with their host.
+    std::function<QWidget*(int templateId, QWidget* slot, std::function<void()> closeWindow)> makeToolPanel;
+  };
+  explicit CMainLocalPlay(const Parts& parts);
   ~CMainLocalPlay() override;
 
   // Rows for the player's notes, the openings and the position slider.
@@ -122,7 +144,7 @@ class CMainLocalPlay : public ILocalSearchOwner {
   // Puts the display and the playback controls back once playback ends.
   void ResetAfterLocalPlay(bool keepSubBar);
 
-  CMainDlg& m_dlg;
+  Parts m_parts;
   CLocalPlayThread* m_pLocalPlay = nullptr;
   CPlayList m_PlayNodes;
   LocalPlayOrigin m_PlayOrigin;

@@ -85,8 +85,8 @@ class PanelHostKeeper : public QObject {
 
 }  // namespace
 
-QWidget* CMainLocalPlay::MakeToolPanel(int templateId, QWidget* slot, std::function<void()> closeWindow) {
-  auto host = std::make_unique<CMainPanelHost>(m_dlg, std::move(closeWindow));
+QWidget* MakeLocalToolPanel(CMainDlg& dlg, int templateId, QWidget* slot, std::function<void()> closeWindow) {
+  auto host = std::make_unique<CMainPanelHost>(dlg, std::move(closeWindow));
   QWidget* panel = nullptr;
   switch (templateId) {
     case kLocalBookmark: panel = new CBookmarkDlg(slot, *host); break;

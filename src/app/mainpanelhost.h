@@ -6,9 +6,15 @@
 
 #include "app/localpanel.h"
 
+class QWidget;
+
 namespace vidarc {
 
 class CMainDlg;
+
+// The local search window's panel of `templateId` in `slot`, with a host of
+// its own that lives as long as the slot; null for an unknown template.
+QWidget* MakeLocalToolPanel(CMainDlg& dlg, int templateId, QWidget* slot, std::function<void()> closeWindow);
 
 class CMainPanelHost : public ILocalPanelHost {
  public:

@@ -4,12 +4,14 @@
 #include "app/liveview.h"
 #include "app/mainconnection.h"
 #include "app/maindisplayowner.h"
+#include "app/maindlg.h"
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
 #include "app/mainlivebackup.h"
 #include "app/mainlocal.h"
 #include "app/mainlocalplay.h"
+#include "app/mainpanelhost.h"
 #include "app/mainplaybar.h"
 #include "app/mainptz.h"
 #include "app/mainremoteplay.h"
@@ -24,21 +26,29 @@ namespace vidarc {
 
 CMainParts::CMainParts() = default;
 
-void CMainParts::Build(CMainDlg& dlg) {
+void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_skin = std::make_unique<CMainSkin>(dlg);
   m_remotePlay = std::make_unique<CMainRemotePlay>(dlg);
   m_status = std::make_unique<CMainStatus>(dlg);
-  m_snapshots = std::make_unique<CMainSnapshots>(dlg);
+  // The connection's part is made later; it is asked only once the window runs.
+  const LocalSetupParts localSetupParts{dlg, *m_skin, *m_status,
+                                        [this] { return m_connection->MakeDecoderSettings(); }};
+  m_localSetup =
+      makeLocalSetup ? makeLocalSetup(localSetupParts) : std::make_unique<CMainLocalSetup>(localSetupParts);
+  m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin);
   m_firmware = std::make_unique<CMainFirmware>(dlg);
-  m_ptz = std::make_unique<CMainPtz>(dlg);
-  m_sound = std::make_unique<CMainSound>(dlg);
+  m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status);
+  m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
   m_setup = std::make_unique<CMainSetup>(dlg);
-  m_layouts = std::make_unique<CMainLayouts>(dlg);
+  m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin);
   m_pDownloads = std::make_unique<CMainDownloads>(dlg);
-  m_localSetup = std::make_unique<CMainLocalSetup>(dlg);
-  m_localPlay = std::make_unique<CMainLocalPlay>(dlg);
+  m_localPlay = std::make_unique<CMainLocalPlay>(
+      CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
+                            [&dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
+                              return MakeLocalToolPanel(dlg, templateId, slot, std::move(closeWindow));
+                            }});
   m_playBar = std::make_unique<CMainPlayBar>(dlg);
-  m_liveBackup = std::make_unique<CMainLiveBackup>(dlg);
+  m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
   m_connection = std::make_unique<CMainConnection>(dlg);
   m_displayOwner = std::make_unique<CMainDisplayOwner>(dlg);
   m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);

@@ -2,10 +2,10 @@
 // The parts the main window owns, one per capability (maindlg.h says what
 // each holds), and the order of their life, kept in one place.
 //
-// Build makes them in the order they are declared here, each given the main
-// window, before the window registers their routes and controls; the live
-// view comes last, when the display window it draws on is made
-// (CMainDlg::CreateDisplayWindow). The window stops their workers and
+// Build makes them in the order they are declared here, each given what it
+// uses of the main window and the parts made before it, before the window
+// registers their routes and controls; the live view comes last, when the
+// display window it draws on is made (CMainDlg::CreateDisplayWindow). The window stops their workers and
 // releases what they hold (CMainDlg::DestroyWindow) before they go. The
 // destructor then tears them down in an order of its own, which is not the
 // reverse of the building: the skin first, then the live backup, the
@@ -15,8 +15,8 @@
 // connection, and the local settings (with the local event log) last.
 //
 // User-interface thread only. The main window reaches each part through its
-// accessor; a test may put its own local settings in their place before
-// the window starts.
+// accessor; a test may have its own local settings made in their place.
+#include <functional>
 #include <memory>
 
 namespace vidarc {
@@ -33,6 +33,7 @@ class CMainSetup;
 class CMainLayouts;
 class CMainDownloads;
 class CMainLocalSetup;
+struct LocalSetupParts;
 class CMainLocalPlay;
 class CMainPlayBar;
 class CMainLiveBackup;
@@ -47,12 +48,17 @@ struct CMainParts {
   CMainParts(const CMainParts&) = delete;
   CMainParts& operator=(const CMainParts&) = delete;
 
-  // Makes every part but the live view, in the order below.
-  void Build(CMainDlg& dlg);
+  // Makes the local settings in the window's place (tests); empty: the
+  // window's own.
+  using LocalSetupMaker = std::function<std::unique_ptr<CMainLocalSetup>(const LocalSetupParts&)>;
+  // Makes every part but the live view, in the order below, each handed
+  // the parts it uses.
+  void Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup);
 
   std::unique_ptr<CMainSkin> m_skin;
   std::unique_ptr<CMainRemotePlay> m_remotePlay;
   std::unique_ptr<CMainStatus> m_status;
+  std::unique_ptr<CMainLocalSetup> m_localSetup;
   std::unique_ptr<CMainSnapshots> m_snapshots;
   std::unique_ptr<CMainFirmware> m_firmware;
   std::unique_ptr<CMainPtz> m_ptz;
@@ -60,7 +66,6 @@ struct CMainParts {
   std::unique_ptr<CMainSetup> m_setup;
   std::unique_ptr<CMainLayouts> m_layouts;
   std::unique_ptr<CMainDownloads> m_pDownloads;
-  std::unique_ptr<CMainLocalSetup> m_localSetup;
   std::unique_ptr<CMainLocalPlay> m_localPlay;
   std::unique_ptr<CMainPlayBar> m_playBar;
   std::unique_ptr<CMainLiveBackup> m_liveBackup;

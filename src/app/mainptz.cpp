@@ -7,11 +7,15 @@
 #include <optional>
 
 #include "app/controltable.h"
-#include "app/maindlg.h"
+#include "app/mainlocal.h"
+#include "app/mainskin.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
 #include "net/rights.h"
 #include "net/screennet.h"
+#include "ui/skindialog.h"
 
 namespace vidarc {
 
@@ -29,7 +33,7 @@ void CMainPtz::AddRoutes(CMessageRouter& router) {
 }
 
 void CMainPtz::Open(int mode) {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   std::optional<CommandFacts> facts;
   if (net) facts = net->Session().CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, GuardedCommand::kPtz)) {
@@ -39,9 +43,9 @@ void CMainPtz::Open(int mode) {
       net->Ptz().ClosePtzController();
       net->Ptz().ClosePtzMenuPanel();
       net->Ptz().ClosePtzPanel();
-      m_dlg.Skin().SetButtonLook(IDC_PAN, ButtonLook::kNormal);
-      m_dlg.Skin().SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
-      m_dlg.Status().PostStatus(kStatusNoRight, 0);
+      m_skin.SetButtonLook(IDC_PAN, ButtonLook::kNormal);
+      m_skin.SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
+      m_status.PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:
       if (net->Ptz().PtzPanel() && net->Ptz().PtzMode() == mode) {
@@ -62,7 +66,7 @@ void CMainPtz::OpenZoom() { Open(1); }
 PtzChannelInput CMainPtz::Page() const {
   PtzChannelInput in;
   in.channelAt.fill(-1);
-  CScreenWnd* display = m_dlg.Display();
+  CScreenWnd* display = m_window.Display();
   if (!display) return in;
   in.pagePositions = display->m_wPageMask.load();
   for (int i = 0; i < 16; ++i) in.channelAt[size_t(i)] = display->PaneOrder().GetPaneChannel(i);
@@ -70,21 +74,22 @@ PtzChannelInput CMainPtz::Page() const {
 }
 
 HWND CMainPtz::MakePad(PtzPad pad, int mode) {
-  const uint8_t alpha = m_dlg.LocalSetup().Settings().m_byOpacity[kOpacitySubBar];
+  const uint8_t alpha = m_settings.Settings().m_byOpacity[kOpacitySubBar];
+  CSkinDialog& window = m_window.Window();
   CPtzPadBase* w = nullptr;
   QPoint at;
   switch (pad) {
     case PtzPad::kPanel:
-      w = new CPtzPanZoomDlg(this, &m_dlg, alpha, mode);
-      at = m_dlg.mapToGlobal(QPoint(730, 550));
+      w = new CPtzPanZoomDlg(this, &window, alpha, mode);
+      at = window.mapToGlobal(QPoint(730, 550));
       break;
     case PtzPad::kKeypad:
-      w = new CPtzPresetDlg(this, &m_dlg, alpha);
-      at = m_dlg.mapToGlobal(QPoint(0, m_dlg.height() - 261));
+      w = new CPtzPresetDlg(this, &window, alpha);
+      at = window.mapToGlobal(QPoint(0, window.height() - 261));
       break;
     case PtzPad::kDomePad:
-      w = new CDomeMenuDlg(this, &m_dlg, alpha);
-      at = m_dlg.mapToGlobal(QPoint(m_dlg.width() - 201, m_dlg.height() - 200));
+      w = new CDomeMenuDlg(this, &window, alpha);
+      at = window.mapToGlobal(QPoint(window.width() - 201, window.height() - 200));
       break;
   }
   if (!w) return kNoWindow;
@@ -93,9 +98,9 @@ HWND CMainPtz::MakePad(PtzPad pad, int mode) {
   return w->GetSafeHwnd();
 }
 
-HWND CMainPtz::PtzTarget() const { return m_dlg.GetSafeHwnd(); }
+HWND CMainPtz::PtzTarget() const { return m_window.Window().GetSafeHwnd(); }
 
-CScreenNet* CMainPtz::PtzConnection() const { return m_dlg.Connection(); }
+CScreenNet* CMainPtz::PtzConnection() const { return m_window.Connection(); }
 
 void CMainPtz::PtzCommand(int mode) {
   if (mode == kPtzModeZoom)
@@ -105,44 +110,44 @@ void CMainPtz::PtzCommand(int mode) {
 }
 
 QRect CMainPtz::PtzVideoArea() const {
-  CScreenWnd* display = m_dlg.Display();
+  CScreenWnd* display = m_window.Display();
   if (!display) return {};
   return QRect(display->mapToGlobal(QPoint(0, 0)), display->size());
 }
 
 QRect CMainPtz::PtzPanelRect() const {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!net) return {};
   auto* panel = qobject_cast<QWidget*>(ObjectFromHandle(net->Ptz().PtzPanel()));
   return panel && panel->isVisible() ? QRect(panel->pos(), panel->size()) : QRect();
 }
 
 bool CMainPtz::PanelLive() const {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   return net && net->Ptz().PtzPanel() != kNoWindow && net->Session().IsLiveOn();
 }
 
 int CMainPtz::Channel() const {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   return net ? net->Ptz().PtzChannel() : -1;
 }
 
 int CMainPtz::State() const {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   return net ? net->Ptz().PtzState() : 0;
 }
 
 void CMainPtz::SetChannel(int channel) {
-  if (CScreenNet* net = m_dlg.Connection()) net->Ptz().SetPtzChannel(channel);
+  if (CScreenNet* net = m_window.Connection()) net->Ptz().SetPtzChannel(channel);
 }
 
 bool CMainPtz::DomeMenu() const {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   return net && net->Ptz().IsPtzDomeMenu();
 }
 
 void CMainPtz::OnStep(WPARAM upFlag, LPARAM what) {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!net) return;
   if (what >= kPtzUp && what <= kPtzRight && upFlag == 1) {
     // A hold that ends always stops the camera, whatever closed it.
@@ -157,7 +162,7 @@ void CMainPtz::OnStep(WPARAM upFlag, LPARAM what) {
 }
 
 void CMainPtz::OnPreset(WPARAM mode, LPARAM number) {
-  if (CScreenNet* net = m_dlg.Connection()) net->Ptz().SendPtzPreset(int(mode), int(number));
+  if (CScreenNet* net = m_window.Connection()) net->Ptz().SendPtzPreset(int(mode), int(number));
 }
 
 }  // namespace vidarc

@@ -5,7 +5,9 @@
 // presets (WM_PTZ_STEP, WM_PTZ_PRESET) and the connection's repeated
 // command (WM_COMMAND with Pan or Zoom) go on to the connection. The main
 // window owns it; what the connection and the display window ask about PTZ
-// the main window passes on to it.
+// the main window passes on to it. It is handed the window's facts (the
+// connection, the display, where the pads stand), the local settings (the
+// pads' opacity), the skin (Pan and Zoom) and the status boxes.
 //
 // User-interface thread only.
 #include <QRect>
@@ -16,13 +18,17 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainSkin;
+class CMainStatus;
 class CMessageRouter;
 class CControlTable;
 
 class CMainPtz : public IPtzPadOwner {
  public:
-  explicit CMainPtz(CMainDlg& dlg) : m_dlg(dlg) {}
+  CMainPtz(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, CMainStatus& status)
+      : m_window(window), m_settings(settings), m_skin(skin), m_status(status) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Pan and Zoom buttons.
@@ -56,7 +62,10 @@ class CMainPtz : public IPtzPadOwner {
  private:
   void Open(int mode);
 
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainSkin& m_skin;
+  CMainStatus& m_status;
 };
 
 }  // namespace vidarc

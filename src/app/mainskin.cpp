@@ -4,31 +4,34 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/maindlg.h"
 #include "app/mainlayout.h"
-#include "app/mainsound.h"
+#include "app/mainwindowfacts.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
 #include "platform/paths.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "ui/skinbutton.h"
+#include "ui/skindialog.h"
 #include "ui/skinslider.h"
 #include "util/text.h"
 
 namespace vidarc {
 
-CMainSkin::CMainSkin(CMainDlg& dlg) : m_dlg(dlg) { m_icon = QIcon(QStringLiteral(":/vidarc/icon.png")); }
+CMainSkin::CMainSkin(IMainWindowFacts& window) : m_window(window) {
+  m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
+}
 
 void CMainSkin::CreateControls(std::function<void(int)> onControl, QObject* filter) {
+  CSkinDialog* window = &m_window.Window();
   for (const MainControl& c : MainControls()) {
     QWidget* w = nullptr;
     if (c.kind == MainControlKind::Slider) {
-      w = new CSkinSlider(&m_dlg, c.id);
+      w = new CSkinSlider(window, c.id);
     } else {
-      auto* b = new CSkinButton(&m_dlg, c.id);
+      auto* b = new CSkinButton(window, c.id);
       int id = c.id;
-      QObject::connect(b, &QAbstractButton::clicked, &m_dlg, [onControl, id] { onControl(id); });
+      QObject::connect(b, &QAbstractButton::clicked, window, [onControl, id] { onControl(id); });
       w = b;
     }
     w->setObjectName(QString::fromLatin1(c.name));
@@ -72,7 +75,6 @@ void CMainSkin::LayoutControls() {
         s->SetChannelBitmaps(1576, 1575, false, 0, 0, 0);
         s->SetRange(0, 65535);
         s->SetPos(40000);
-        m_dlg.Sound().InitVolume();
       }
       s->SetMargins(0, 0, 0, 0);
       s->EnableFocusRect(true);
@@ -91,7 +93,7 @@ void CMainSkin::LayoutControls() {
 }
 
 QString CMainSkin::ToolTipText(int id) const {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   ToolTipState st;
   st.connected = net != nullptr;
   st.loggedIn = net && net->Session().IsLoggedIn();
@@ -123,7 +125,7 @@ void CMainSkin::EnumMonitors() {
     found.push_back(r);
   }
   FillMonitorRecords(found, m_Monitors);
-  if (CScreenWnd* display = m_dlg.Display()) {
+  if (CScreenWnd* display = m_window.Display()) {
     PaneRect rects[kMaxMonitors];
     for (int i = 0; i < kMaxMonitors; ++i) {
       const int* m = m_Monitors[i].monitor;

@@ -4,7 +4,9 @@
 // buttons and sliders made from the control table (mainlayout.h) with their
 // tables by id, the looks the connection and the commands set on them, the
 // tooltips that follow the connection's state, and the list of monitors the
-// full screen picks from. The main window owns it.
+// full screen picks from. The main window owns it and hands it the window's
+// facts (the window the controls stand on, the connection the tooltips
+// follow, the display window the monitors go to).
 //
 // User-interface thread only.
 #include <QIcon>
@@ -22,13 +24,13 @@ class QWidget;
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
 class CSkinButton;
 class CSkinSlider;
 
 class CMainSkin {
  public:
-  explicit CMainSkin(CMainDlg& dlg);
+  explicit CMainSkin(IMainWindowFacts& window);
 
   // Makes every control of the table on the main window; a button's click
   // goes to `onControl`, and `filter` sees each control's events (tooltips).
@@ -38,7 +40,8 @@ class CMainSkin {
   bool IsResourcePackLoaded() const { return m_bResLoaded; }
   // The skin pieces from the resource pack, and the site's logo.
   void LoadSkin();
-  // The controls' pictures, ranges and places, as at start.
+  // The controls' pictures, ranges and places, as at start (the volume
+  // slider's position; the program's volume is the sound part's).
   void LayoutControls();
 
   CSkinButton* Button(int id) const;
@@ -67,7 +70,7 @@ class CMainSkin {
   const QPixmap& Logo() const { return m_bmpLogo; }
 
  private:
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
   bool m_bResLoaded = false;  // the resource pack was found
 
   // Tables of the channel, split and playback buttons in id order.

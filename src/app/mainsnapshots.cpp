@@ -1,7 +1,9 @@
 #include "app/mainsnapshots.h"
 
 #include "app/controltable.h"
-#include "app/maindlg.h"
+#include "app/mainlocal.h"
+#include "app/mainskin.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "app/stillpicture.h"
 #include "media/display/screenwnd.h"
@@ -10,6 +12,8 @@
 #include "net/screennet.h"
 #include "platform/paths.h"
 #include "setup/record/gridctrl.h"
+#include "ui/skinbutton.h"
+#include "ui/skindialog.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -24,40 +28,40 @@ void CMainSnapshots::AddRoutes(CMessageRouter& router) {
 }
 
 void CMainSnapshots::OnSave() {
-  CScreenWnd* display = m_dlg.Display();
+  CScreenWnd* display = m_window.Display();
   if (!display || display->m_nDisplayMode == kDisplayIdle) return;
-  const CLocalSetupMembers& s = m_dlg.LocalSetup().Settings();
+  const CLocalSetupMembers& s = m_settings.Settings();
   ShownPanesSave how;
   how.format = s.m_nSaveFormat;
   how.folder = JoinPath(s.m_strLocation, kSavedFolderName);
   how.dateFormat = s.m_nDateFormat;
   how.promptAlpha = s.m_byOpacity[kOpacityLogin];
   display->SaveShownPanes(&m_savers, how);
-  m_dlg.Port()->SetTimer(TIMER_SNAPSHOT_SAVERS, 1000);
-  if (auto* b = m_dlg.Skin().Button(IDC_SAVE)) b->setEnabled(false);
-  m_dlg.LocalSetup().WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
+  m_window.Window().Port()->SetTimer(TIMER_SNAPSHOT_SAVERS, 1000);
+  if (auto* b = m_skin.Button(IDC_SAVE)) b->setEnabled(false);
+  m_settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
 }
 
 void CMainSnapshots::OnTimer() {
   SnapshotDisposal d = m_savers.DisposeFinished();
   if (!d.allEmpty) return;
-  m_dlg.Port()->KillTimer(TIMER_SNAPSHOT_SAVERS);
-  if (auto* b = m_dlg.Skin().Button(IDC_SAVE)) b->setEnabled(true);
+  m_window.Window().Port()->KillTimer(TIMER_SNAPSHOT_SAVERS);
+  if (auto* b = m_skin.Button(IDC_SAVE)) b->setEnabled(true);
   if (!d.failed.empty()) ReportFailures(d.failed);
 }
 
 void CMainSnapshots::ReportFailures(const std::vector<SnapshotOutcome>& failed) {
-  RunSnapshotFailureBox(&m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityMessageBox], failed);
+  RunSnapshotFailureBox(&m_window.Window(), m_settings.Settings().m_byOpacity[kOpacityMessageBox], failed);
 }
 
 void CMainSnapshots::OnLoad() {
-  if (CScreenNet* net = m_dlg.Connection(); net && net->Session().IsDbRequestPending()) return;
-  RunPictureLoad(&m_dlg, BytesToText(JoinPath(m_dlg.LocalSetup().Settings().m_strLocation, kSavedFolderName)),
+  if (CScreenNet* net = m_window.Connection(); net && net->Session().IsDbRequestPending()) return;
+  RunPictureLoad(&m_window.Window(), BytesToText(JoinPath(m_settings.Settings().m_strLocation, kSavedFolderName)),
                  &m_pFileDlg, &m_pPictureDlg);
 }
 
 bool CMainSnapshots::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
-  CScreenWnd* display = m_dlg.Display();
+  CScreenWnd* display = m_window.Display();
   if (!target || !display) return false;
   WORD available = 0;
   display->GetAvailableMask(&available);

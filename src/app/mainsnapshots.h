@@ -4,7 +4,9 @@
 // saver slots, a timer (21027) disposes of finished savers and reports what
 // was not saved, and Load runs the file dialog and the viewer over that
 // folder. The main window owns it and routes the Save and Load buttons and
-// the timer to it.
+// the timer to it, and hands it the window's facts (the display, the
+// connection, the timers, the parent of its boxes), the local settings
+// (the data folder, the save format, the local log) and the skin (Save).
 //
 // User-interface thread only (the savers' own threads are the slots').
 #include <vector>
@@ -15,14 +17,17 @@ class QDialog;
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainSkin;
 class CMotionAreaCtrl;
 class CMessageRouter;
 class CControlTable;
 
 class CMainSnapshots {
  public:
-  explicit CMainSnapshots(CMainDlg& dlg) : m_dlg(dlg) {}
+  CMainSnapshots(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin)
+      : m_window(window), m_settings(settings), m_skin(skin) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Save and Load buttons.
@@ -48,7 +53,9 @@ class CMainSnapshots {
   // The box naming the snapshots that were not saved.
   void ReportFailures(const std::vector<SnapshotOutcome>& failed);
 
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainSkin& m_skin;
   CSnapshotSlots m_savers;
   QDialog* m_pFileDlg = nullptr;
   QDialog* m_pPictureDlg = nullptr;

@@ -8,12 +8,18 @@
 #include <chrono>
 
 #include "app/controltable.h"
-#include "app/maindlg.h"
+#include "app/mainlocal.h"
+#include "app/mainskin.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/audio/audiothread.h"
 #include "net/rights.h"
 #include "net/screennet.h"
 #include "ui/respack.h"
+#include "ui/skinbutton.h"
+#include "ui/skindialog.h"
+#include "ui/skinslider.h"
 
 namespace vidarc {
 
@@ -52,13 +58,13 @@ void CMainSound::SetSoundFactories(OutputFactory output, CaptureFactory capture)
 std::unique_ptr<ILiveAudioSink> CMainSound::MakeAudioThread(bool live) {
   if (!m_bDevice) return nullptr;
   auto output = m_makeSoundOutput ? m_makeSoundOutput() : MakeSoundOutput();
-  return std::make_unique<CAudioThread>(m_dlg.LocalSetup().Settings().m_byAudioBuf[live ? 0 : 1], live ? 0 : 1,
+  return std::make_unique<CAudioThread>(m_settings.Settings().m_byAudioBuf[live ? 0 : 1], live ? 0 : 1,
                                         std::move(output));
 }
 
 std::function<std::unique_ptr<ILiveAudioSink>()> CMainSound::LocalAudioMaker() const {
   if (!m_bDevice) return {};
-  const int buffer = m_dlg.LocalSetup().Settings().m_byAudioBuf[2];
+  const int buffer = m_settings.Settings().m_byAudioBuf[2];
   const OutputFactory make = m_makeSoundOutput;
   return [buffer, make]() -> std::unique_ptr<ILiveAudioSink> {
     return std::make_unique<CAudioThread>(buffer, 0, make ? make() : MakeSoundOutput());
@@ -84,19 +90,19 @@ void CMainSound::InitVolume() {
 }
 
 void CMainSound::OnSound() {
-  CSkinSlider* slider = m_dlg.Skin().Slider(IDC_VOL_SLIDER);
+  CSkinSlider* slider = m_skin.Slider(IDC_VOL_SLIDER);
   const bool mute = m_nSoundMute == 0;
   if (slider) {
     slider->setEnabled(!mute);
     slider->update();
   }
-  if (CSkinButton* b = m_dlg.Skin().Button(IDC_SOUND)) b->SetState(mute ? CSkinButton::kOn : CSkinButton::kNormal);
+  if (CSkinButton* b = m_skin.Button(IDC_SOUND)) b->SetState(mute ? CSkinButton::kOn : CSkinButton::kNormal);
   Mixer().SetMute(mute);
   m_nSoundMute = mute ? 1 : 0;
 }
 
 void CMainSound::OnAudio() {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!net || !(net->Session().IsLiveOn() || net->Session().IsRemotePlayOn())) return;
   if (net->IsAudioOn())
     net->Streams().Audio().SendAudioOff();
@@ -110,8 +116,8 @@ void CMainSound::OnVolumeSlider(LPARAM pos) {
 }
 
 void CMainSound::OnMike() {
-  if (!m_dlg.Status().Admitted(GuardedCommand::kMike)) return;
-  CScreenNet* net = m_dlg.Connection();
+  if (!m_status.Admitted(GuardedCommand::kMike)) return;
+  CScreenNet* net = m_window.Connection();
   if (net->TwoWayAudio().IsListenOn()) {
     StopMike();  // nothing is sent after the stop request
     net->TwoWayAudio().StopListen();
@@ -127,7 +133,7 @@ void CMainSound::OnMike() {
 
 void CMainSound::MicrophoneFailed() {
   // Any thread: the uplink ends on the user-interface thread.
-  PostMessage(m_dlg.GetSafeHwnd(), WM_A_LISTEN_STOP, kListenStopMicrophone);
+  PostMessage(m_window.Window().GetSafeHwnd(), WM_A_LISTEN_STOP, kListenStopMicrophone);
 }
 
 void CMainSound::StopMike() {
@@ -137,7 +143,7 @@ void CMainSound::StopMike() {
 }
 
 void CMainSound::OnListenAck() {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   // A second answer while the microphone runs changes nothing: the running
   // uplink is neither restarted nor doubled.
   if (!net || m_pMike) return;
@@ -147,9 +153,9 @@ void CMainSound::OnListenAck() {
 
 void CMainSound::OnListenStop(WPARAM why) {
   StopMike();
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!net) {
-    m_dlg.Skin().SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
+    m_skin.SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
     return;
   }
   if (why != kListenStopMicrophone) {
@@ -160,7 +166,7 @@ void CMainSound::OnListenStop(WPARAM why) {
   net->TwoWayAudio().StopListen();
   StatusBoxContent box;
   box.lines = {ResText(kTextMicrophoneFailed), ResText(kTextListenStopped)};
-  m_dlg.Status().RunStatusBox(&m_dlg, box);
+  m_status.RunStatusBox(&m_window.Window(), box);
 }
 
 }  // namespace vidarc

@@ -3,7 +3,11 @@
 // the connection and the local player, the program's volume and mute
 // (slider 421 and Sound), the recorder's audio switch (Audio), and the
 // microphone uplink that runs while the recorder accepts two-way audio
-// (Mike, WM_A_LISTEN_ACK and WM_A_LISTEN_STOP). The main window owns it.
+// (Mike, WM_A_LISTEN_ACK and WM_A_LISTEN_STOP). The main window owns it and
+// hands it the window's facts (the connection, where the microphone's
+// failure is posted, the parent of its box), the local settings (the audio
+// buffers), the skin (Sound, Mike and the volume slider) and the status
+// boxes with the rights gate.
 //
 // Threads: MicrophoneFailed is called from the microphone's thread and only
 // posts; everything else runs on the user-interface thread.
@@ -18,13 +22,17 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainSkin;
+class CMainStatus;
 class CMessageRouter;
 class CControlTable;
 
 class CMainSound : public IMikeHost {
  public:
-  explicit CMainSound(CMainDlg& dlg) : m_dlg(dlg) {}
+  CMainSound(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, CMainStatus& status)
+      : m_window(window), m_settings(settings), m_skin(skin), m_status(status) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Mike, Sound and Audio buttons.
@@ -70,7 +78,10 @@ class CMainSound : public IMikeHost {
   void MicrophoneFailed() override;
 
  private:
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainSkin& m_skin;
+  CMainStatus& m_status;
   bool m_bDevice = false;
   int m_nSoundMute = 0;
   int m_nVolumePos = 0;

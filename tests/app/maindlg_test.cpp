@@ -201,10 +201,10 @@ TEST_F(MainDlg, CancelRestoresTheCopy) {
 // the copy as an operator would.
 class AnsweringLocalSetup : public CMainLocalSetup {
  public:
-  AnsweringLocalSetup(CMainDlg& dlg, int answer) : CMainLocalSetup(dlg), m_answer(answer) {}
+  AnsweringLocalSetup(const LocalSetupParts& parts, int answer) : CMainLocalSetup(parts), m_answer(answer) {}
   int RunLocalSetupDialog() override {
     ++runs;
-    lookWhileOpen = m_dlg.Skin().Button(IDC_LSETUP)->GetState();
+    lookWhileOpen = m_parts.skin.Button(IDC_LSETUP)->GetState();
     LocalSetupCopy().opacity[3] = 120;
     return m_answer;
   }
@@ -217,14 +217,12 @@ class AnsweringLocalSetup : public CMainLocalSetup {
 
 class AnsweringMainDlg : public CMainDlg {
  public:
-  explicit AnsweringMainDlg(int answer) {
-    auto setup = std::make_unique<AnsweringLocalSetup>(*this, answer);
-    answering = setup.get();
-    m_parts.m_localSetup = std::move(setup);
-    // The program's defaults live in the local settings: the part in the
-    // first one's place takes them as the first did.
-    m_parts.m_localSetup->InitDefaults();
-  }
+  explicit AnsweringMainDlg(int answer)
+      : CMainDlg(nullptr,
+                 [answer](const LocalSetupParts& parts) {
+                   return std::make_unique<AnsweringLocalSetup>(parts, answer);
+                 }),
+        answering(static_cast<AnsweringLocalSetup*>(&LocalSetup())) {}
   AnsweringLocalSetup* answering = nullptr;
 };
 
