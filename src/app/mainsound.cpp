@@ -31,9 +31,6 @@ constexpr int kStartVolume = 40000;
 constexpr uint32_t kTextMicrophoneFailed = 6401;
 constexpr uint32_t kTextListenStopped = 6402;
 
-// When the last two-way audio start request went out (whole program).
-std::chrono::steady_clock::time_point g_lastListenRequest;
-bool g_listenRequested = false;
 }  // namespace
 
 void CMainSound::AddControls(CControlTable& table) {
@@ -124,9 +121,8 @@ void CMainSound::OnMike() {
     return;
   }
   auto now = std::chrono::steady_clock::now();
-  if (g_listenRequested && now - g_lastListenRequest < std::chrono::milliseconds(2000)) return;
-  g_listenRequested = true;
-  g_lastListenRequest = now;
+  if (m_lastListenRequest && now - *m_lastListenRequest < std::chrono::milliseconds(2000)) return;
+  m_lastListenRequest = now;
   // The recorder's answer starts the microphone.
   net->TwoWayAudio().StartListen();
 }

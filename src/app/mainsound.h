@@ -11,8 +11,10 @@
 //
 // Threads: MicrophoneFailed is called from the microphone's thread and only
 // posts; everything else runs on the user-interface thread.
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "net/netowner.h"
 #include "media/audio/mikethread.h"
@@ -89,6 +91,10 @@ class CMainSound : public IMikeHost {
   std::unique_ptr<CAudioMikeThread> m_pMike;
   OutputFactory m_makeSoundOutput;
   CaptureFactory m_makeSoundCapture;
+  // When the last two-way audio start request went out: a second press
+  // within 2 s sends none. The window's own, so that another main window
+  // (a test's next one) starts with none.
+  std::optional<std::chrono::steady_clock::time_point> m_lastListenRequest;
 };
 
 }  // namespace vidarc
