@@ -54,6 +54,7 @@
 #include "net/screennet.h"
 #include "net/recformat.h"
 #include "net/transrecord.h"
+#include "ui/statusbox.h"
 #include "util/bytes.h"
 #include "threadstacks.h"
 #include "touch.h"
@@ -189,7 +190,7 @@ class Owner : public INetOwner {
       : m_options(options),
         m_hidden(hidden),
         m_port([](UINT msg, WPARAM, LPARAM l) -> LRESULT {
-          if (msg == WM_STATUS_BOX && StatusKind(l) > 21) Fail("status kind out of range");
+          if (msg == WM_STATUS_BOX && StatusKind(l) > kLastStatusKind) Fail("status kind out of range");
           return 0;
         }) {}
 

@@ -38,6 +38,9 @@ enum SetupDamagedCode : int { kSetupCrcFailed = 0, kSetupTooShort = 1 };
 // The recorder did not say in time that it wrote a firmware image; the
 // code is the wait in seconds (the local setting that sets it is named).
 constexpr int kStatusFirmwareWriteWait = 28;
+// The highest kind there is: a report of a higher kind is a fault of its
+// sender.
+constexpr int kLastStatusKind = kStatusFirmwareWriteWait;
 // Codes of kStatusFirmwareResult that the firmware dialog posts: the image
 // could not be sent whole, and the recorder stopped answering.
 enum FirmwareResultCode : int { kFirmwareInterrupted = 4, kFirmwareNoAnswer = 6 };
