@@ -50,7 +50,8 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_playBar = std::make_unique<CMainPlayBar>(dlg);
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
   m_connection = std::make_unique<CMainConnection>(dlg);
-  m_displayOwner = std::make_unique<CMainDisplayOwner>(dlg);
+  m_displayOwner = std::make_unique<CMainDisplayOwner>(CMainDisplayOwner::Parts{
+      dlg, *m_connection, *m_sound, *m_localSetup, *m_localPlay, *m_liveBackup, *m_ptz, *m_skin});
   m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);
 }
 
