@@ -44,8 +44,9 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_pDownloads = std::make_unique<CMainDownloads>(dlg);
   m_localPlay = std::make_unique<CMainLocalPlay>(
       CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
-                            [&dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
-                              return MakeLocalToolPanel(dlg, templateId, slot, std::move(closeWindow));
+                            [this, &dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
+                              return MakeLocalToolPanel({dlg, *m_localSetup, *m_status, *m_localPlay}, templateId,
+                                                        slot, std::move(closeWindow));
                             }});
   m_playBar = std::make_unique<CMainPlayBar>(dlg);
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
