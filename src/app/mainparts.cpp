@@ -50,7 +50,9 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
                             }});
   m_playBar = std::make_unique<CMainPlayBar>(dlg);
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
-  m_connection = std::make_unique<CMainConnection>(dlg);
+  m_connection = std::make_unique<CMainConnection>(
+      CMainConnection::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_firmware, *m_sound, *m_remotePlay, *m_skin,
+                             *m_localPlay, *m_status, *m_ptz, *m_pDownloads, *m_snapshots});
   m_displayOwner = std::make_unique<CMainDisplayOwner>(CMainDisplayOwner::Parts{
       dlg, *m_connection, *m_sound, *m_localSetup, *m_localPlay, *m_liveBackup, *m_ptz, *m_skin});
   m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);
