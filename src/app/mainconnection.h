@@ -10,6 +10,8 @@
 // as their owner (IRecorderWindowOwner): the connection to send through,
 // the session, the place of their reply sinks, and, passed on, the
 // downloads, the status reports, the channel stills and the owner's box.
+// It is handed the window's facts (the window, the display window, the live
+// view), the decoder libraries and the parts the questions go on to.
 //
 // Threads: OnConnect, Disconnect, Net(), the recorder
 // windows' methods and the methods INetOwner gives to the user-interface
@@ -38,13 +40,43 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CDecoderLibraries;
+class CMainLocalSetup;
+class CMainFirmware;
+class CMainSound;
+class CMainRemotePlay;
+class CMainSkin;
+class CMainLocalPlay;
+class CMainStatus;
+class CMainPtz;
+class CMainDownloads;
+class CMainSnapshots;
 class CScreenNet;
 
 class CMainConnection : public INetOwner, public IRecorderWindowOwner, public IDownloadHostOwner, public IChannelStills,
                         public IOwnerMessageBox {
  public:
-  explicit CMainConnection(CMainDlg& dlg);
+  // What the connection's owner uses; the window outlives them all.
+  struct Parts {
+    // The login's parent, the window messages are posted to, the display
+    // window and the live view.
+    IMainWindowFacts& window;
+    const CDecoderLibraries& libraries;  // handed to the decoding threads
+    // The player mode, the login's choices, the deinterlacing and the
+    // local event log.
+    CMainLocalSetup& settings;
+    CMainFirmware& firmware;      // the upload that ends before a logout
+    CMainSound& sound;            // the sound device and the microphone
+    CMainRemotePlay& remotePlay;  // the playback clock and the search connection
+    CMainSkin& skin;              // the buttons' looks after a logout
+    CMainLocalPlay& localPlay;    // whether a local player runs
+    CMainStatus& status;          // the password prompt, the status reports and boxes
+    CMainPtz& ptz;                // the PTZ page and pads
+    CMainDownloads& downloads;    // the download panels' host
+    CMainSnapshots& snapshots;    // the channel stills
+  };
+  explicit CMainConnection(const Parts& parts);
   ~CMainConnection() override;
 
   // The connect button: logs in (the login dialog first), or out while a
@@ -104,7 +136,7 @@ class CMainConnection : public INetOwner, public IRecorderWindowOwner, public ID
   bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
 
  private:
-  CMainDlg& m_dlg;
+  Parts m_parts;
   std::unique_ptr<CScreenNet> m_pScreenNet;  // null while disconnected
 };
 

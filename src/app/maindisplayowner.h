@@ -8,7 +8,8 @@
 // and the live backup. It also answers what the live view asks (the
 // buttons' looks by the skin, the local player by the local playback). The
 // main window owns it and hands it to the display window and the live view
-// it makes.
+// it makes; it is handed the window's facts (the live view) and the parts
+// that own the answers.
 //
 // User-interface thread only (as the display window calls it).
 #include <QImage>
@@ -22,11 +23,29 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainConnection;
+class CMainSound;
+class CMainLocalSetup;
+class CMainLocalPlay;
+class CMainLiveBackup;
+class CMainPtz;
+class CMainSkin;
 
 class CMainDisplayOwner : public IScreenOwner, public ILiveViewOwner {
  public:
-  explicit CMainDisplayOwner(CMainDlg& dlg) : m_dlg(dlg) {}
+  // What the answers come from; the window outlives them all.
+  struct Parts {
+    IMainWindowFacts& window;           // the live view, once it is made
+    const CMainConnection& connection;  // the session
+    const CMainSound& sound;            // whether there is a sound device
+    CMainLocalSetup& settings;          // the camera names and the opacities
+    CMainLocalPlay& localPlay;          // the local player
+    CMainLiveBackup& liveBackup;        // the live backup
+    CMainPtz& ptz;                      // the PTZ panel and channel
+    CMainSkin& skin;                    // the buttons' looks
+  };
+  explicit CMainDisplayOwner(const Parts& parts) : m_parts(parts) {}
 
   const IRecorderSession& Session() const override;
   bool HasSoundDevice() const override;
@@ -59,7 +78,7 @@ class CMainDisplayOwner : public IScreenOwner, public ILiveViewOwner {
   CLocalPlayThread* LocalPlayer() const override;
 
  private:
-  CMainDlg& m_dlg;
+  Parts m_parts;
 };
 
 }  // namespace vidarc

@@ -8,8 +8,10 @@
 #include "app/bookmarkdlg.h"
 #include "app/localbackupdlg.h"
 #include "app/locallogdlg.h"
-#include "app/maindlg.h"
+#include "app/mainlocal.h"
 #include "app/mainlocalplay.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "net/screennet.h"
 #include "platform/printer.h"
 #include "search/localsearchdlg.h"
@@ -18,28 +20,28 @@
 
 namespace vidarc {
 
-CMainPanelHost::CMainPanelHost(CMainDlg& dlg, std::function<void()> closeWindow)
-    : m_dlg(dlg), m_close(std::move(closeWindow)) {}
+CMainPanelHost::CMainPanelHost(const Parts& parts, std::function<void()> closeWindow)
+    : m_parts(parts), m_close(std::move(closeWindow)) {}
 
-std::string CMainPanelHost::DataFolder() const { return m_dlg.LocalSetup().Settings().m_strLocation; }
+std::string CMainPanelHost::DataFolder() const { return m_parts.settings.Settings().m_strLocation; }
 
 std::string CMainPanelHost::RecordingsFolder() const {
   // As the player opens them: a copied player plays the sets beside it.
-  return DownloadFolder(m_dlg.LocalSetup().IsPlayerMode() ? TextToBytes(QDir::currentPath())
-                                             : m_dlg.LocalSetup().Settings().m_strLocation);
+  return DownloadFolder(m_parts.settings.IsPlayerMode() ? TextToBytes(QDir::currentPath())
+                                                        : m_parts.settings.Settings().m_strLocation);
 }
 
-int CMainPanelHost::DateFormat() const { return m_dlg.LocalSetup().Settings().m_nDateFormat; }
+int CMainPanelHost::DateFormat() const { return m_parts.settings.Settings().m_nDateFormat; }
 
-std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_dlg.Status().FileVersion(); }
+std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_parts.status.FileVersion(); }
 
 int CMainPanelHost::BookmarkPlayRow() const {
-  const LocalPlayOrigin& o = m_dlg.LocalPlay().PlayOrigin();
+  const LocalPlayOrigin& o = m_parts.localPlay.PlayOrigin();
   return o.active && o.panel == kPlayPanelBookmark ? o.listRow : -1;
 }
 
 bool CMainPanelHost::RemotePlayActive() const {
-  const CScreenNet* net = m_dlg.Connection();
+  const CScreenNet* net = m_parts.window.Connection();
   return net && net->Session().IsLoggedIn() && net->Session().IsRemotePlayOn();
 }
 
@@ -48,25 +50,25 @@ void CMainPanelHost::PlayLocal(const LocalPlayAsk& ask) {
   std::snprintf(e.baseName, sizeof e.baseName, "%s", ask.setName.c_str());
   e.playFrom = ask.start;
   e.value2 = ask.end;
-  m_dlg.LocalPlay().StopLocalPlay(false);
-  m_dlg.LocalPlay().ClearPlayList();
-  m_dlg.LocalPlay().OpenRecording(e);
-  LocalPlayOrigin& o = m_dlg.LocalPlay().PlayOrigin();
+  m_parts.localPlay.StopLocalPlay(false);
+  m_parts.localPlay.ClearPlayList();
+  m_parts.localPlay.OpenRecording(e);
+  LocalPlayOrigin& o = m_parts.localPlay.PlayOrigin();
   o.active = 1;
   o.panel = ask.panel;
   o.listRow = ask.row;
   if (m_close) m_close();
 }
 
-void CMainPanelHost::Report(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
+void CMainPanelHost::Report(int kind, int code) { m_parts.status.PostStatus(kind, code); }
 
 std::unique_ptr<QPrinter> CMainPanelHost::DefaultPrinter() { return OpenDefaultPrinter(); }
 
-bool CMainPanelHost::CopyRunning() const { return m_dlg.LocalPlay().UsbBackup() != nullptr; }
+bool CMainPanelHost::CopyRunning() const { return m_parts.localPlay.UsbBackup() != nullptr; }
 
 void CMainPanelHost::StartCopy(BackupJob job, uint32_t totalKB) {
-  if (m_dlg.LocalPlay().UsbBackup()) return;
-  m_dlg.LocalPlay().SetUsbBackup(new CUsbBackupThread(m_dlg.GetSafeHwnd(), std::move(job), totalKB));
+  if (m_parts.localPlay.UsbBackup()) return;
+  m_parts.localPlay.SetUsbBackup(new CUsbBackupThread(m_parts.window.Window().GetSafeHwnd(), std::move(job), totalKB));
   if (m_close) m_close();
 }
 
@@ -85,8 +87,9 @@ class PanelHostKeeper : public QObject {
 
 }  // namespace
 
-QWidget* MakeLocalToolPanel(CMainDlg& dlg, int templateId, QWidget* slot, std::function<void()> closeWindow) {
-  auto host = std::make_unique<CMainPanelHost>(dlg, std::move(closeWindow));
+QWidget* MakeLocalToolPanel(const CMainPanelHost::Parts& parts, int templateId, QWidget* slot,
+                            std::function<void()> closeWindow) {
+  auto host = std::make_unique<CMainPanelHost>(parts, std::move(closeWindow));
   QWidget* panel = nullptr;
   switch (templateId) {
     case kLocalBookmark: panel = new CBookmarkDlg(slot, *host); break;

@@ -1,7 +1,9 @@
 #pragma once
-// The local panels' host over the main window: the local search window
-// makes one and passes it to each panel it creates, with what it does after
-// a Play or a Backup (it closes itself).
+// The local panels' host over the main window's parts: the local search
+// window makes one and passes it to each panel it creates, with what it does
+// after a Play or a Backup (it closes itself). It is handed the window's
+// facts (the connection, the handle the copy worker posts to), the local
+// settings, the status boxes and local playback.
 #include <functional>
 
 #include "app/localpanel.h"
@@ -10,15 +12,21 @@ class QWidget;
 
 namespace vidarc {
 
-class CMainDlg;
-
-// The local search window's panel of `templateId` in `slot`, with a host of
-// its own that lives as long as the slot; null for an unknown template.
-QWidget* MakeLocalToolPanel(CMainDlg& dlg, int templateId, QWidget* slot, std::function<void()> closeWindow);
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainStatus;
+class CMainLocalPlay;
 
 class CMainPanelHost : public ILocalPanelHost {
  public:
-  CMainPanelHost(CMainDlg& dlg, std::function<void()> closeWindow);
+  // What the panels use; the window outlives them all.
+  struct Parts {
+    IMainWindowFacts& window;    // whether remote playback runs, the copy worker's window
+    CMainLocalSetup& settings;   // the data folder, the date format, the player mode
+    CMainStatus& status;         // the status boxes and the program's version
+    CMainLocalPlay& localPlay;   // the local player, its origin and the copy worker
+  };
+  CMainPanelHost(const Parts& parts, std::function<void()> closeWindow);
 
   std::string DataFolder() const override;
   std::string RecordingsFolder() const override;
@@ -33,8 +41,13 @@ class CMainPanelHost : public ILocalPanelHost {
   void StartCopy(BackupJob job, uint32_t totalKB) override;
 
  private:
-  CMainDlg& m_dlg;
+  Parts m_parts;
   std::function<void()> m_close;
 };
+
+// The local search window's panel of `templateId` in `slot`, with a host of
+// its own that lives as long as the slot; null for an unknown template.
+QWidget* MakeLocalToolPanel(const CMainPanelHost::Parts& parts, int templateId, QWidget* slot,
+                            std::function<void()> closeWindow);
 
 }  // namespace vidarc

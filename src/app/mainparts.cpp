@@ -44,13 +44,17 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_pDownloads = std::make_unique<CMainDownloads>(dlg);
   m_localPlay = std::make_unique<CMainLocalPlay>(
       CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
-                            [&dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
-                              return MakeLocalToolPanel(dlg, templateId, slot, std::move(closeWindow));
+                            [this, &dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
+                              return MakeLocalToolPanel({dlg, *m_localSetup, *m_status, *m_localPlay}, templateId,
+                                                        slot, std::move(closeWindow));
                             }});
   m_playBar = std::make_unique<CMainPlayBar>(dlg);
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
-  m_connection = std::make_unique<CMainConnection>(dlg);
-  m_displayOwner = std::make_unique<CMainDisplayOwner>(dlg);
+  m_connection = std::make_unique<CMainConnection>(
+      CMainConnection::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_firmware, *m_sound, *m_remotePlay, *m_skin,
+                             *m_localPlay, *m_status, *m_ptz, *m_pDownloads, *m_snapshots});
+  m_displayOwner = std::make_unique<CMainDisplayOwner>(CMainDisplayOwner::Parts{
+      dlg, *m_connection, *m_sound, *m_localSetup, *m_localPlay, *m_liveBackup, *m_ptz, *m_skin});
   m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);
 }
 

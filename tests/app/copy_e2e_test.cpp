@@ -69,7 +69,8 @@ class CopyE2E : public test::RecorderFixture {
     std::ofstream(root + "/sys/block/sda/removable") << "0\n";
     SetMountTable(root + "/mounts");
     SetSysfsRoot(root + "/sys");
-    host = std::make_unique<CMainPanelHost>(*dlg, [this] { ++closes; });
+    host = std::make_unique<CMainPanelHost>(
+        CMainPanelHost::Parts{*dlg, dlg->LocalSetup(), dlg->Status(), dlg->LocalPlay()}, [this] { ++closes; });
     WriteSet("front", 0, 12);
     WriteSet("back", 1, 8);
   }
