@@ -41,7 +41,6 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
   m_setup = std::make_unique<CMainSetup>(dlg);
   m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin);
-  m_pDownloads = std::make_unique<CMainDownloads>(dlg);
   m_localPlay = std::make_unique<CMainLocalPlay>(
       CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
                             [&dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
@@ -49,6 +48,8 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
                             }});
   m_playBar = std::make_unique<CMainPlayBar>(dlg);
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
+  m_pDownloads = std::make_unique<CMainDownloads>(
+      CMainDownloads::Parts{dlg, *m_localSetup, *m_status, *m_liveBackup, *m_localPlay});
   m_connection = std::make_unique<CMainConnection>(dlg);
   m_displayOwner = std::make_unique<CMainDisplayOwner>(dlg);
   m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);
