@@ -46,13 +46,14 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
                             [&dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
                               return MakeLocalToolPanel(dlg, templateId, slot, std::move(closeWindow));
                             }});
-  m_playBar = std::make_unique<CMainPlayBar>(dlg);
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
   m_pDownloads = std::make_unique<CMainDownloads>(
       CMainDownloads::Parts{dlg, *m_localSetup, *m_status, *m_liveBackup, *m_localPlay});
   m_connection = std::make_unique<CMainConnection>(dlg);
   m_displayOwner = std::make_unique<CMainDisplayOwner>(dlg);
   m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);
+  m_playBar = std::make_unique<CMainPlayBar>(
+      CMainPlayBar::Parts{dlg, *m_localSetup, *m_status, *m_remotePlay, *m_localPlay, *m_windowCommands});
 }
 
 CMainParts::~CMainParts() {

@@ -66,12 +66,12 @@ struct CMainParts {
   std::unique_ptr<CMainSetup> m_setup;
   std::unique_ptr<CMainLayouts> m_layouts;
   std::unique_ptr<CMainLocalPlay> m_localPlay;
-  std::unique_ptr<CMainPlayBar> m_playBar;
   std::unique_ptr<CMainLiveBackup> m_liveBackup;
   std::unique_ptr<CMainDownloads> m_pDownloads;
   std::unique_ptr<CMainConnection> m_connection;  // owns the connection
   std::unique_ptr<CMainDisplayOwner> m_displayOwner;  // what the display window asks
   std::unique_ptr<CMainWindowCommands> m_windowCommands;
+  std::unique_ptr<CMainPlayBar> m_playBar;
   std::unique_ptr<CLiveView> m_liveView;  // made with the display window
 };
 
