@@ -51,7 +51,8 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
       CMainDownloads::Parts{dlg, *m_localSetup, *m_status, *m_liveBackup, *m_localPlay});
   m_connection = std::make_unique<CMainConnection>(dlg);
   m_displayOwner = std::make_unique<CMainDisplayOwner>(dlg);
-  m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);
+  m_windowCommands = std::make_unique<CMainWindowCommands>(
+      CMainWindowCommands::Parts{dlg, *m_localSetup, *m_skin, *m_status, *m_localPlay, *m_connection});
   m_playBar = std::make_unique<CMainPlayBar>(
       CMainPlayBar::Parts{dlg, *m_localSetup, *m_status, *m_remotePlay, *m_localPlay, *m_windowCommands});
 }
