@@ -28,7 +28,6 @@ CMainParts::CMainParts() = default;
 
 void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_skin = std::make_unique<CMainSkin>(dlg);
-  m_remotePlay = std::make_unique<CMainRemotePlay>(dlg);
   m_status = std::make_unique<CMainStatus>(dlg);
   // The connection's part is made later; it is asked only once the window runs.
   const LocalSetupParts localSetupParts{dlg, *m_skin, *m_status,
@@ -41,6 +40,12 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
   m_setup = std::make_unique<CMainSetup>(dlg);
   m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin);
+  // Local playback is handed remote playback; the playback bar and the
+  // connection's part are made later. Each is asked only once the window runs.
+  m_remotePlay = std::make_unique<CMainRemotePlay>(CMainRemotePlay::Parts{
+      dlg, *m_localSetup, *m_status, [this]() -> CMainLocalPlay& { return *m_localPlay; },
+      [this]() -> IPlayBarOwner& { return *m_playBar; },
+      [this]() -> IRecorderWindowOwner& { return *m_connection; }});
   m_localPlay = std::make_unique<CMainLocalPlay>(
       CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
                             [&dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {

@@ -56,7 +56,6 @@ struct CMainParts {
   void Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup);
 
   std::unique_ptr<CMainSkin> m_skin;
-  std::unique_ptr<CMainRemotePlay> m_remotePlay;
   std::unique_ptr<CMainStatus> m_status;
   std::unique_ptr<CMainLocalSetup> m_localSetup;
   std::unique_ptr<CMainSnapshots> m_snapshots;
@@ -65,6 +64,7 @@ struct CMainParts {
   std::unique_ptr<CMainSound> m_sound;
   std::unique_ptr<CMainSetup> m_setup;
   std::unique_ptr<CMainLayouts> m_layouts;
+  std::unique_ptr<CMainRemotePlay> m_remotePlay;
   std::unique_ptr<CMainLocalPlay> m_localPlay;
   std::unique_ptr<CMainLiveBackup> m_liveBackup;
   std::unique_ptr<CMainDownloads> m_pDownloads;
