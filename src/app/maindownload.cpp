@@ -5,10 +5,11 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "app/maindlg.h"
 #include "app/mainlivebackup.h"
+#include "app/mainlocal.h"
 #include "app/mainlocalplay.h"
 #include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
@@ -17,6 +18,7 @@
 #include "net/recformat.h"
 #include "net/transrecord.h"
 #include "ui/respack.h"
+#include "ui/skindialog.h"
 #include "ui/statusbox.h"
 #include "ui/textprompt.h"
 #include "util/bytes.h"
@@ -79,7 +81,12 @@ DownloadEnd EndOf(TransferEnd e) {
 
 }  // namespace
 
-CMainDownloads::CMainDownloads(CMainDlg& dlg) : m_dlg(dlg) {
+CMainDownloads::CMainDownloads(const Parts& parts)
+    : m_window(parts.window),
+      m_settings(parts.settings),
+      m_status(parts.status),
+      m_liveBackup(parts.liveBackup),
+      m_localPlay(parts.localPlay) {
   m_reportTimer.setInterval(200);
   QObject::connect(&m_reportTimer, &QTimer::timeout, [this] { ShowReports(); });
   QObject::connect(&m_dataTimer, &QTimer::timeout, [this] { WatchData(); });
@@ -92,7 +99,7 @@ CMainDownloads::~CMainDownloads() {
 
 std::optional<uint64_t> CMainDownloads::DataFolderFreeBytes() const {
   if (m_freeForTest) return *m_freeForTest;
-  const std::string& location = m_dlg.LocalSetup().Settings().m_strLocation;
+  const std::string& location = m_settings.Settings().m_strLocation;
   if (location.empty() || location[0] != '/') return std::nullopt;
   // The data folder may not exist yet; its drive is that of its nearest
   // existing parent.
@@ -106,36 +113,36 @@ std::optional<uint64_t> CMainDownloads::DataFolderFreeBytes() const {
   return uint64_t(st.f_bavail) * unit;
 }
 
-bool CMainDownloads::LiveBackupRuns() const { return m_dlg.LiveBackups().IsLiveBackupOn(); }
+bool CMainDownloads::LiveBackupRuns() const { return m_liveBackup.IsLiveBackupOn(); }
 
 bool CMainDownloads::DownloadRuns() const {
-  return m_dlg.Connection() && m_dlg.Connection()->Transfer().HasTransferWriter();
+  return m_window.Connection() && m_window.Connection()->Transfer().HasTransferWriter();
 }
 
 void CMainDownloads::ReportNoRoom(const SpaceCheck& space) {
-  if (m_dlg.Connection()) m_dlg.Connection()->Transfer().SetSpaceReport(space.requiredMB, space.availableMB);
-  m_dlg.Status().PostStatus(int(kNoRoomStatusKind), 0);
+  if (m_window.Connection()) m_window.Connection()->Transfer().SetSpaceReport(space.requiredMB, space.availableMB);
+  m_status.PostStatus(int(kNoRoomStatusKind), 0);
 }
 
 void CMainDownloads::ShowBox(QWidget* over, const std::vector<std::string>& lines) {
   StatusBoxContent box;
   for (const std::string& l : lines)
     if (box.lines.size() < 3) box.lines.push_back(BytesToText(l));
-  if (!box.lines.empty()) m_dlg.Status().RunStatusBox(over ? over : &m_dlg, box);
+  if (!box.lines.empty()) m_status.RunStatusBox(over ? over : &m_window.Window(), box);
 }
 
 std::string CMainDownloads::AskBaseName(QWidget* over) {
-  CTextPromptDlg prompt(over ? over : &m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLogin],
+  CTextPromptDlg prompt(over ? over : &m_window.Window(), m_settings.Settings().m_byOpacity[kOpacityLogin],
                         ResText(kTextBaseNamePrompt), false);
   prompt.DoModal();
   return TextToBytes(prompt.m_strValue);
 }
 
 bool CMainDownloads::StartDownload(const BackupStart& start) {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!start.start || !net || net->Transfer().HasTransferWriter()) return false;
   RecWriterSetup setup;
-  setup.folder = DownloadFolder(m_dlg.LocalSetup().Settings().m_strLocation);
+  setup.folder = DownloadFolder(m_settings.Settings().m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = start.baseName;
   setup.codec = CodecOfFamily(net->Session().ModelFamily());
@@ -150,7 +157,7 @@ bool CMainDownloads::StartDownload(const BackupStart& start) {
 
 void CMainDownloads::WatchData() {
   const std::shared_ptr<DownloadFacts> facts = m_facts;
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!facts || !net || !net->Transfer().HasTransferWriter()) {
     m_dataTimer.stop();
     return;
@@ -164,26 +171,26 @@ void CMainDownloads::WatchData() {
   net->Transfer().StopTransfer(TransferEnd::kNoData);
 }
 
-HWND CMainDownloads::RecWriterWindow() const { return m_dlg.GetSafeHwnd(); }
+HWND CMainDownloads::RecWriterWindow() const { return m_window.Window().GetSafeHwnd(); }
 
 void CMainDownloads::RecWriterFailed(const RecWriteFailure&) {
   // The writer keeps the failure for the report; the download is ended on
   // the user-interface thread, which the writer's end then reaches.
-  PostMessage(m_dlg.GetSafeHwnd(), WM_DOWNLOAD_WRITE_FAILED);
+  PostMessage(m_window.Window().GetSafeHwnd(), WM_DOWNLOAD_WRITE_FAILED);
 }
 
 CTransferProgressDlg* CMainDownloads::MakeStrip(TransferJob job, uint32_t totalKB) {
   auto stop = [this, job] {
-    const StripStop s = StopOfStrip(job, m_dlg.Connection() != nullptr);
-    if (s.stopTransfer && m_dlg.Connection()) m_dlg.Connection()->Transfer().StopTransfer(TransferEnd::kStopped);
-    if (s.stopCopy) m_dlg.LocalPlay().StopUsbBackup();
+    const StripStop s = StopOfStrip(job, m_window.Connection() != nullptr);
+    if (s.stopTransfer && m_window.Connection()) m_window.Connection()->Transfer().StopTransfer(TransferEnd::kStopped);
+    if (s.stopCopy) m_localPlay.StopUsbBackup();
   };
   auto place = [this]() -> std::optional<QRect> {
-    QWidget* d = m_dlg.Display();
+    QWidget* d = m_window.Display();
     if (!d) return std::nullopt;
     return QRect(d->mapToGlobal(QPoint(0, 0)), d->size());
   };
-  auto* strip = new CTransferProgressDlg(&m_dlg, job, stop, place);
+  auto* strip = new CTransferProgressDlg(&m_window.Window(), job, stop, place);
   strip->Create();
   strip->Show();
   strip->SetRange(0, totalKB);
@@ -208,7 +215,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
     case WM_DOWNLOAD_BEGIN:
       // A new strip replaces one still shown; none while disconnected.
       CloseStrip(m_pDownloadStrip);
-      if (m_dlg.Connection()) m_pDownloadStrip = MakeStrip(TransferJob::kDownload, uint32_t(wParam));
+      if (m_window.Connection()) m_pDownloadStrip = MakeStrip(TransferJob::kDownload, uint32_t(wParam));
       return true;
     case WM_DOWNLOAD_POS:
       if (m_pDownloadStrip) m_pDownloadStrip->SetPos(uint32_t(wParam));
@@ -219,7 +226,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       OnDownloadEnd();
       return true;
     case WM_DOWNLOAD_WRITE_FAILED:
-      if (m_dlg.Connection()) m_dlg.Connection()->Transfer().StopTransfer(TransferEnd::kStopped);
+      if (m_window.Connection()) m_window.Connection()->Transfer().StopTransfer(TransferEnd::kStopped);
       return true;
     case WM_USBCOPY_BEGIN:
       CloseStrip(m_pCopyStrip);
@@ -230,9 +237,9 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       return true;
     case WM_USBCOPY_END:
       CloseStrip(m_pCopyStrip);
-      m_dlg.LocalPlay().StopUsbBackup();
+      m_localPlay.StopUsbBackup();
       // Anything but a whole copy says so (a stand-in worker posts 0).
-      if (wParam != 0) m_dlg.Status().PostStatus(kStatusCopyEnded, int(wParam));
+      if (wParam != 0) m_status.PostStatus(kStatusCopyEnded, int(wParam));
       return true;
     default:
       return false;
@@ -254,7 +261,7 @@ void CMainDownloads::OnDownloadEnd() {
     f.receivedBytes = facts->receivedBytes;
   }
   const auto text = [](uint32_t id) { return TextToBytes(ResText(id)); };
-  const auto time = [this](uint32_t t) { return m_dlg.Status().FormatRecorderTime(t); };
+  const auto time = [this](uint32_t t) { return m_status.FormatRecorderTime(t); };
   if (std::optional<DownloadReport> r = PlanDownloadReport(f, text, time)) {
     m_reports.Push(std::move(*r));
     ShowReports();
@@ -263,7 +270,9 @@ void CMainDownloads::OnDownloadEnd() {
 
 void CMainDownloads::ShowReports() {
   // A report waits while another box (the recorder's refusal, say) is open.
-  while (std::optional<DownloadReport> r = m_reports.Next(m_dlg.Status().StatusBoxOpen())) ShowBox(&m_dlg, r->lines);
+  while (std::optional<DownloadReport> r = m_reports.Next(m_status.StatusBoxOpen())) {
+    ShowBox(&m_window.Window(), r->lines);
+  }
   if (m_reports.Empty())
     m_reportTimer.stop();
   else if (!m_reportTimer.isActive())

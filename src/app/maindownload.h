@@ -6,7 +6,11 @@
 // removable media, and tells how a download that did not finish ended.
 // A download on which no usable record arrives for a while (the recorder
 // stopped sending, or sends nothing the set can take) is ended by its watch
-// as a failed download. The main window owns it.
+// as a failed download. The main window owns it and hands it the window's
+// facts (the connection, the display the strips stand over, where the
+// writer posts, the parent of its boxes), the local settings (the data
+// folder), the status boxes, the live backup and local playback (the copy
+// to removable media).
 //
 // User-interface thread, but for the writer's failure report (any thread).
 #include <QPointer>
@@ -22,7 +26,11 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainStatus;
+class CMainLiveBackup;
+class CMainLocalPlay;
 class CMessageRouter;
 
 // What a download's writer leaves for its report; written by the writer's
@@ -43,7 +51,15 @@ struct DownloadFacts {
 
 class CMainDownloads : public IDownloadHost, public IRecWriterOwner {
  public:
-  explicit CMainDownloads(CMainDlg& dlg);
+  // What downloads use; the window outlives them all.
+  struct Parts {
+    IMainWindowFacts& window;
+    CMainLocalSetup& settings;   // the data folder and the prompt's opacity
+    CMainStatus& status;         // status boxes and the recorder time's format
+    CMainLiveBackup& liveBackup; // whether a live backup runs
+    CMainLocalPlay& localPlay;   // stops the copy to removable media
+  };
+  explicit CMainDownloads(const Parts& parts);
   ~CMainDownloads() override;
 
   // IDownloadHost
@@ -82,7 +98,11 @@ class CMainDownloads : public IDownloadHost, public IRecWriterOwner {
   void ShowReports();
   void WatchData();
 
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainStatus& m_status;
+  CMainLiveBackup& m_liveBackup;
+  CMainLocalPlay& m_localPlay;
   CTransferProgressDlg* m_pDownloadStrip = nullptr;
   CTransferProgressDlg* m_pCopyStrip = nullptr;
   std::shared_ptr<DownloadFacts> m_facts;  // of the download under way

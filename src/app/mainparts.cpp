@@ -28,7 +28,6 @@ CMainParts::CMainParts() = default;
 
 void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_skin = std::make_unique<CMainSkin>(dlg);
-  m_remotePlay = std::make_unique<CMainRemotePlay>(dlg);
   m_status = std::make_unique<CMainStatus>(dlg);
   // The connection's part is made later; it is asked only once the window runs.
   const LocalSetupParts localSetupParts{dlg, *m_skin, *m_status,
@@ -41,21 +40,30 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
   m_setup = std::make_unique<CMainSetup>(dlg);
   m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin);
-  m_pDownloads = std::make_unique<CMainDownloads>(dlg);
+  // Local playback is handed remote playback; the playback bar and the
+  // connection's part are made later. Each is asked only once the window runs.
+  m_remotePlay = std::make_unique<CMainRemotePlay>(CMainRemotePlay::Parts{
+      dlg, *m_localSetup, *m_status, [this]() -> CMainLocalPlay& { return *m_localPlay; },
+      [this]() -> IPlayBarOwner& { return *m_playBar; },
+      [this]() -> IRecorderWindowOwner& { return *m_connection; }});
   m_localPlay = std::make_unique<CMainLocalPlay>(
       CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
                             [this, &dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
                               return MakeLocalToolPanel({dlg, *m_localSetup, *m_status, *m_localPlay}, templateId,
                                                         slot, std::move(closeWindow));
                             }});
-  m_playBar = std::make_unique<CMainPlayBar>(dlg);
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
+  m_pDownloads = std::make_unique<CMainDownloads>(
+      CMainDownloads::Parts{dlg, *m_localSetup, *m_status, *m_liveBackup, *m_localPlay});
   m_connection = std::make_unique<CMainConnection>(
       CMainConnection::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_firmware, *m_sound, *m_remotePlay, *m_skin,
                              *m_localPlay, *m_status, *m_ptz, *m_pDownloads, *m_snapshots});
   m_displayOwner = std::make_unique<CMainDisplayOwner>(CMainDisplayOwner::Parts{
       dlg, *m_connection, *m_sound, *m_localSetup, *m_localPlay, *m_liveBackup, *m_ptz, *m_skin});
-  m_windowCommands = std::make_unique<CMainWindowCommands>(dlg);
+  m_windowCommands = std::make_unique<CMainWindowCommands>(
+      CMainWindowCommands::Parts{dlg, *m_localSetup, *m_skin, *m_status, *m_localPlay, *m_connection});
+  m_playBar = std::make_unique<CMainPlayBar>(
+      CMainPlayBar::Parts{dlg, *m_localSetup, *m_status, *m_remotePlay, *m_localPlay, *m_windowCommands});
 }
 
 CMainParts::~CMainParts() {

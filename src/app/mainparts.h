@@ -56,7 +56,6 @@ struct CMainParts {
   void Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup);
 
   std::unique_ptr<CMainSkin> m_skin;
-  std::unique_ptr<CMainRemotePlay> m_remotePlay;
   std::unique_ptr<CMainStatus> m_status;
   std::unique_ptr<CMainLocalSetup> m_localSetup;
   std::unique_ptr<CMainSnapshots> m_snapshots;
@@ -65,13 +64,14 @@ struct CMainParts {
   std::unique_ptr<CMainSound> m_sound;
   std::unique_ptr<CMainSetup> m_setup;
   std::unique_ptr<CMainLayouts> m_layouts;
-  std::unique_ptr<CMainDownloads> m_pDownloads;
+  std::unique_ptr<CMainRemotePlay> m_remotePlay;
   std::unique_ptr<CMainLocalPlay> m_localPlay;
-  std::unique_ptr<CMainPlayBar> m_playBar;
   std::unique_ptr<CMainLiveBackup> m_liveBackup;
+  std::unique_ptr<CMainDownloads> m_pDownloads;
   std::unique_ptr<CMainConnection> m_connection;  // owns the connection
   std::unique_ptr<CMainDisplayOwner> m_displayOwner;  // what the display window asks
   std::unique_ptr<CMainWindowCommands> m_windowCommands;
+  std::unique_ptr<CMainPlayBar> m_playBar;
   std::unique_ptr<CLiveView> m_liveView;  // made with the display window
 };
 

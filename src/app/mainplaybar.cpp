@@ -4,65 +4,69 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/maindlg.h"
-#include "app/mainwindowcmds.h"
+#include "app/mainlocal.h"
 #include "app/mainlocalplay.h"
+#include "app/mainremoteplay.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowcmds.h"
+#include "app/mainwindowfacts.h"
 #include "media/display/screenwnd.h"
 #include "net/playrules.h"
 #include "platform/paths.h"
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
 #include "ui/respack.h"
+#include "ui/skindialog.h"
 
 namespace vidarc {
 
-int32_t CMainPlayBar::PlayBarTime() const { return m_dlg.RemotePlay().PlaybackClockTime(); }
+int32_t CMainPlayBar::PlayBarTime() const { return m_remotePlay.PlaybackClockTime(); }
 
 QRect CMainPlayBar::PlayBarArea() const {
-  CScreenWnd* display = m_dlg.Display();
+  CScreenWnd* display = m_window.Display();
   if (!display) return {};
-  return QRect(m_dlg.mapToGlobal(display->geometry().topLeft()), display->geometry().size());
+  return QRect(m_window.Window().mapToGlobal(display->geometry().topLeft()), display->geometry().size());
 }
 
-QPoint CMainPlayBar::PlayBarOrigin() const { return m_dlg.mapToGlobal(QPoint(0, 0)); }
+QPoint CMainPlayBar::PlayBarOrigin() const { return m_window.Window().mapToGlobal(QPoint(0, 0)); }
 
 QPixmap CMainPlayBar::PlayBarBitmap(int id) const { return ResBitmap(uint32_t(id)); }
 
-void CMainPlayBar::OpenBackupRange(int32_t from, int32_t to) { m_dlg.RemotePlay().OpenBackupRange(from, to); }
+void CMainPlayBar::OpenBackupRange(int32_t from, int32_t to) { m_remotePlay.OpenBackupRange(from, to); }
 
-const DisplayEventList& CMainPlayBar::PlayBarEvents() const { return m_dlg.RemotePlay().DisplayEvents(); }
+const DisplayEventList& CMainPlayBar::PlayBarEvents() const { return m_remotePlay.DisplayEvents(); }
 
 void CMainPlayBar::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
-  m_dlg.RemotePlay().JumpRemoteEvent(next, time, kind);
+  m_remotePlay.JumpRemoteEvent(next, time, kind);
 }
 
-void CMainPlayBar::LocalPlayControl(int code) { m_dlg.LocalPlay().LocalPlayControl(code); }
+void CMainPlayBar::LocalPlayControl(int code) { m_localPlay.LocalPlayControl(code); }
 
 void CMainPlayBar::OpenBookmarkList() {
   // The window runs once the bar's press has returned: a bookmark played
   // from it replaces the bar, which must not be inside its own handler then.
-  QTimer::singleShot(0, &m_dlg, [this] { m_dlg.WindowCommands().OnBookmarkList(); });
+  QTimer::singleShot(0, &m_window.Window(), [this] { m_commands.OnBookmarkList(); });
 }
 
 void CMainPlayBar::JumpLocalRecording(bool next) {
-  CLocalPlayThread* player = m_dlg.LocalPlay().LocalPlayer();
+  CLocalPlayThread* player = m_localPlay.LocalPlayer();
   if (!player) return;
   auto entry = std::make_unique<RecordingEntry>();
   if (!NeighbourRecording(player->CurrentNode(), next, entry.get())) return;
   // The bar stays for the recording that follows.
-  m_dlg.LocalPlay().StopLocalPlay(true);
-  if (PostMessage(m_dlg.GetSafeHwnd(), WM_OPEN_RECORDING, 0, LPARAM(entry.get()))) entry.release();
-  QTimer::singleShot(50, &m_dlg, [this] { m_dlg.update(251, 668, 427, 14); });
+  m_localPlay.StopLocalPlay(true);
+  if (PostMessage(m_window.Window().GetSafeHwnd(), WM_OPEN_RECORDING, 0, LPARAM(entry.get()))) entry.release();
+  QTimer::singleShot(50, &m_window.Window(), [this] { m_window.Window().update(251, 668, 427, 14); });
 }
 
 std::string CMainPlayBar::PlayingRecordingPath() const {
-  CLocalPlayThread* player = m_dlg.LocalPlay().LocalPlayer();
+  CLocalPlayThread* player = m_localPlay.LocalPlayer();
   const PlayNode* n = player ? player->CurrentNode() : nullptr;
   return n ? n->vidPath : std::string();
 }
 
-std::string CMainPlayBar::LogFolder() const { return JoinPath(m_dlg.LocalSetup().Settings().m_strLocation, "Log"); }
+std::string CMainPlayBar::LogFolder() const { return JoinPath(m_settings.Settings().m_strLocation, "Log"); }
 
-void CMainPlayBar::PlayBarStatus(int kind, int code) { m_dlg.Status().PostStatus(kind, code); }
+void CMainPlayBar::PlayBarStatus(int kind, int code) { m_status.PostStatus(kind, code); }
 
 }  // namespace vidarc

@@ -6,7 +6,10 @@
 // bookmark list over the local search window; in remote mode to the main
 // window's remote playback: the Backup page of the remote search window
 // and the recorder's previous or next event. The main window owns it and
-// hands it to every bar it makes.
+// hands it to every bar it makes. It is handed the window's facts (the
+// display, where openings are posted), the local settings (the log
+// folder), the status boxes, remote and local playback, and the window's
+// commands (the local search window).
 //
 // User-interface thread only.
 #include <cstdint>
@@ -17,11 +20,31 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainStatus;
+class CMainRemotePlay;
+class CMainLocalPlay;
+class CMainWindowCommands;
 
 class CMainPlayBar : public IPlayBarOwner {
  public:
-  explicit CMainPlayBar(CMainDlg& dlg) : m_dlg(dlg) {}
+  // What the bar's answers use; the window outlives them all.
+  struct Parts {
+    IMainWindowFacts& window;
+    CMainLocalSetup& settings;      // the data folder
+    CMainStatus& status;            // the bar's status boxes
+    CMainRemotePlay& remotePlay;    // the clock, the range, the event jumps
+    CMainLocalPlay& localPlay;      // the local player's commands
+    CMainWindowCommands& commands;  // opens the local search window
+  };
+  explicit CMainPlayBar(const Parts& parts)
+      : m_window(parts.window),
+        m_settings(parts.settings),
+        m_status(parts.status),
+        m_remotePlay(parts.remotePlay),
+        m_localPlay(parts.localPlay),
+        m_commands(parts.commands) {}
 
   int32_t PlayBarTime() const override;
   QRect PlayBarArea() const override;
@@ -38,7 +61,12 @@ class CMainPlayBar : public IPlayBarOwner {
   void PlayBarStatus(int kind, int code) override;
 
  private:
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainStatus& m_status;
+  CMainRemotePlay& m_remotePlay;
+  CMainLocalPlay& m_localPlay;
+  CMainWindowCommands& m_commands;
 };
 
 }  // namespace vidarc

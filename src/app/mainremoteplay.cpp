@@ -7,18 +7,20 @@
 
 #include "app/controltable.h"
 #include "app/localplayhost.h"
-#include "app/maindlg.h"
-#include "app/mainconnection.h"
+#include "app/mainlocal.h"
 #include "app/mainlocalplay.h"
-#include "app/mainplaybar.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "app/playbardlg.h"
 #include "media/display/screenwnd.h"
 #include "net/playrules.h"
+#include "net/recorderwindow.h"
 #include "net/screennet.h"
 #include "recordings/localplay.h"
 #include "search/remotesearch.h"
 #include "ui/clockwnd.h"
+#include "ui/skindialog.h"
 #include "util/bytes.h"
 
 namespace vidarc {
@@ -37,12 +39,19 @@ class CMainRemotePlay::CSearchPlayRelay : public ISearchConnection {
   bool StartSearchPlay(const SearchPlayStart& start) override;
 
  private:
-  CScreenNet& Net() const { return *m_play.m_dlg.Connection(); }
+  CScreenNet& Net() const { return *m_play.m_window.Connection(); }
 
   CMainRemotePlay& m_play;
 };
 
-CMainRemotePlay::CMainRemotePlay(CMainDlg& dlg) : m_dlg(dlg), m_pSearchRelay(std::make_unique<CSearchPlayRelay>(*this)) {}
+CMainRemotePlay::CMainRemotePlay(const Parts& parts)
+    : m_window(parts.window),
+      m_settings(parts.settings),
+      m_status(parts.status),
+      m_localPlay(parts.localPlay),
+      m_playBar(parts.playBar),
+      m_searchOwner(parts.searchOwner),
+      m_pSearchRelay(std::make_unique<CSearchPlayRelay>(*this)) {}
 
 CMainRemotePlay::~CMainRemotePlay() = default;
 
@@ -60,9 +69,9 @@ void CMainRemotePlay::AddControls(CControlTable& table) {
 }
 
 void CMainRemotePlay::OnPlayButton(int id) {
-  CScreenWnd* display = m_dlg.Display();
-  CScreenNet* net = m_dlg.Connection();
-  CLocalPlayThread* player = m_dlg.LocalPlay().LocalPlayer();
+  CScreenWnd* display = m_window.Display();
+  CScreenNet* net = m_window.Connection();
+  CLocalPlayThread* player = m_localPlay().LocalPlayer();
   PlayButtonFacts f;
   f.displayMode = display ? display->m_nDisplayMode.load() : 0;
   if (net) {
@@ -77,12 +86,12 @@ void CMainRemotePlay::OnPlayButton(int id) {
   if (f.displayMode == kDisplayRemotePlay)
     net->Player().Control(command);
   else if (f.displayMode == kDisplayLocalPlay)
-    m_dlg.LocalPlay().LocalPlayControl(command);
+    m_localPlay().LocalPlayControl(command);
 }
 
 void CMainRemotePlay::StopPlayback() {
-  CScreenWnd* display = m_dlg.Display();
-  CScreenNet* net = m_dlg.Connection();
+  CScreenWnd* display = m_window.Display();
+  CScreenNet* net = m_window.Connection();
   // The opened recordings' list goes with any stop, whatever played.
   m_DisplayEvents.FreeFileEntries();
   const int mode = display ? display->m_nDisplayMode.load() : 0;
@@ -97,22 +106,22 @@ void CMainRemotePlay::StopPlayback() {
       }
     }
     // The search window may have ended the connection meanwhile.
-    if (CScreenNet* now = m_dlg.Connection()) now->Streams().Audio().ForgetAudioChannel();
+    if (CScreenNet* now = m_window.Connection()) now->Streams().Audio().ForgetAudioChannel();
   } else if (mode == kDisplayLocalPlay) {
-    m_dlg.LocalPlay().ClearPlayList();
-    m_dlg.LocalPlay().StopLocalPlay(false);
+    m_localPlay().ClearPlayList();
+    m_localPlay().StopLocalPlay(false);
   }
 }
 
 void CMainRemotePlay::ShowSubBar(bool local) {
   DestroySubBar();
   m_pSubBarDlg =
-      new CPlaybackSubBarDlg(m_dlg.PlayBar(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacitySubBar], local, &m_dlg);
+      new CPlaybackSubBarDlg(m_playBar(), m_settings.Settings().m_byOpacity[kOpacitySubBar], local, &m_window.Window());
   m_pSubBarDlg->show();
 }
 
 void CMainRemotePlay::RemotePlayStarted() {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   // The display's event list belongs to an event playback only.
   if (!net || net->Search().PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
 }
@@ -137,7 +146,7 @@ bool CMainRemotePlay::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& s
 }
 
 ISearchConnection* CMainRemotePlay::SearchConnection() {
-  return m_dlg.Connection() ? m_pSearchRelay.get() : nullptr;
+  return m_window.Connection() ? m_pSearchRelay.get() : nullptr;
 }
 
 void CMainRemotePlay::DestroySubBar() {
@@ -148,9 +157,9 @@ void CMainRemotePlay::DestroySubBar() {
 // ---- The playback clock ------------------------------------------------------
 
 int32_t CMainRemotePlay::PlaybackClockTime() const {
-  CScreenWnd* display = m_dlg.Display();
-  CScreenNet* net = m_dlg.Connection();
-  CLocalPlayHost* host = m_dlg.LocalPlay().LocalPlayHost();
+  CScreenWnd* display = m_window.Display();
+  CScreenNet* net = m_window.Connection();
+  CLocalPlayHost* host = m_localPlay().LocalPlayHost();
   const int mode = display ? display->m_nDisplayMode.load() : 0;
   if (mode == kDisplayRemotePlay && net && net->Session().IsRemotePlayOn()) return int32_t(net->Session().PlayTime());
   if (mode == kDisplayLocalPlay && host) return host->PlayTimeNow();
@@ -158,16 +167,16 @@ int32_t CMainRemotePlay::PlaybackClockTime() const {
 }
 
 void CMainRemotePlay::OnShowClock() {
-  if (!m_dlg.Connection() || m_pPlayClock) return;
+  if (!m_window.Connection() || m_pPlayClock) return;
   CClockWnd::OwnerState st;
   // The clock reads the play time the connection keeps from the records.
   st.videoTime = [this] {
-    CScreenNet* net = m_dlg.Connection();
+    CScreenNet* net = m_window.Connection();
     return net ? int32_t(net->Session().PlayTime()) : 0;
   };
-  st.hour24 = [this] { return m_dlg.LocalSetup().Settings().m_nHourSystem != 0; };
-  st.dateFormat = [this] { return m_dlg.LocalSetup().Settings().m_nDateFormat; };
-  m_pPlayClock = new CClockWnd(&m_dlg, 1, std::move(st));
+  st.hour24 = [this] { return m_settings.Settings().m_nHourSystem != 0; };
+  st.dateFormat = [this] { return m_settings.Settings().m_nDateFormat; };
+  m_pPlayClock = new CClockWnd(&m_window.Window(), 1, std::move(st));
 }
 
 void CMainRemotePlay::DestroyPlayClock() {
@@ -176,18 +185,18 @@ void CMainRemotePlay::DestroyPlayClock() {
   m_pPlayClock->DestroyWindow();
   delete m_pPlayClock;
   m_pPlayClock = nullptr;
-  m_dlg.update(area);
+  m_window.Window().update(area);
 }
 
 // ---- The remote search window and the sub-toolbar's requests ---------------
 
 void CMainRemotePlay::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
-  if (!m_dlg.Status().Admitted(GuardedCommand::kRemoteSearch)) return;
-  const HelloInfo h = m_dlg.Connection()->Facts().Hello();
+  if (!m_status.Admitted(GuardedCommand::kRemoteSearch)) return;
+  const HelloInfo h = m_window.Connection()->Facts().Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
-  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_dlg.MainConnection(),
-                                                m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityRemoteSearch]);
+  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_searchOwner(),
+                                                m_settings.Settings().m_byOpacity[kOpacityRemoteSearch]);
   bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
   if (after10 && fromPlayBar) {
     dlg->m_byBackup = 1;
@@ -203,7 +212,7 @@ void CMainRemotePlay::OpenBackupRange(int32_t from, int32_t to) {
 }
 
 void CMainRemotePlay::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!net) return;
   net->Player().Control(kPlayPause);
   uint8_t id1[4], id2[4];

@@ -7,11 +7,17 @@
 // the connection through a relay that sets that list when an event list's
 // Play starts a playback. The main window owns it, routes the playback
 // buttons and the playback messages to it, and passes what the sub-toolbar
-// and the local search window ask about remote playback on to it.
+// and the local search window ask about remote playback on to it. It is
+// handed the window's facts (the display, the connection, the parent of
+// its windows), the local settings (opacities and the clock's format), the
+// status boxes with the rights gate, and what is made after it: local
+// playback (which is handed this part), the playback bar's answers (for
+// the sub-toolbar) and the connection's part (for the remote search window).
 //
 // User-interface thread only: the connection's threads reach it through
 // messages posted to the main window.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -19,7 +25,12 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainStatus;
+class CMainLocalPlay;
+class IPlayBarOwner;
+class IRecorderWindowOwner;
 class CMessageRouter;
 class CControlTable;
 class CClockWnd;
@@ -28,7 +39,17 @@ class ISearchConnection;
 
 class CMainRemotePlay {
  public:
-  explicit CMainRemotePlay(CMainDlg& dlg);
+  // What remote playback uses; the window outlives them all. The parts
+  // made after this one are asked for only once the window runs.
+  struct Parts {
+    IMainWindowFacts& window;
+    CMainLocalSetup& settings;  // opacities, the clock's hour system and date format
+    CMainStatus& status;        // the rights gate
+    std::function<CMainLocalPlay&()> localPlay;             // the local player
+    std::function<IPlayBarOwner&()> playBar;                // what the sub-toolbar asks
+    std::function<IRecorderWindowOwner&()> searchOwner;     // the remote search window's connection
+  };
+  explicit CMainRemotePlay(const Parts& parts);
   ~CMainRemotePlay();
 
   // WM_SHOW_CLOCK, WM_SHOW_SUBBAR and WM_RIGHT_CLOSE_PLAY.
@@ -79,7 +100,12 @@ class CMainRemotePlay {
  private:
   class CSearchPlayRelay;
 
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainStatus& m_status;
+  std::function<CMainLocalPlay&()> m_localPlay;
+  std::function<IPlayBarOwner&()> m_playBar;
+  std::function<IRecorderWindowOwner&()> m_searchOwner;
   CClockWnd* m_pPlayClock = nullptr;
   CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
   DisplayEventList m_DisplayEvents;

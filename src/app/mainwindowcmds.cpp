@@ -5,10 +5,15 @@
 
 #include "app/controltable.h"
 #include "app/mainconnection.h"
-#include "app/maindlg.h"
+#include "app/mainlocal.h"
 #include "app/mainlocalplay.h"
+#include "app/mainskin.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "media/display/screenwnd.h"
 #include "search/localsearchdlg.h"
+#include "ui/skinbutton.h"
+#include "ui/skindialog.h"
 
 namespace vidarc {
 namespace {
@@ -33,17 +38,17 @@ void CMainWindowCommands::AddControls(CControlTable& t) {
 
 void CMainWindowCommands::OnSysOff() {
   // The box asks for the password, then reboots.
-  if (m_dlg.Connection()) m_dlg.Status().PostStatus(kStatusSystemOff, 0);
+  if (m_window.Connection()) m_status.PostStatus(kStatusSystemOff, 0);
 }
 
 // ---- Local windows and tools ----
 
 void CMainWindowCommands::OnLocalSearch() {
   // No session (no connection) has no request pending.
-  if (m_dlg.MainConnection().Session().IsDbRequestPending()) return;
-  m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
+  if (m_connection.Session().IsDbRequestPending()) return;
+  m_skin.SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
   RunLocalSearch(false);
-  m_dlg.Skin().SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
+  m_skin.SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
 }
 
 void CMainWindowCommands::OnBookmarkList() {
@@ -54,7 +59,7 @@ void CMainWindowCommands::OnBookmarkList() {
 
 void CMainWindowCommands::RunLocalSearch(bool bookmarks) {
   m_pLocalSearchDlg =
-      new CLocalSearchDlg(&m_dlg.LocalPlay(), m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLocalSearch]);
+      new CLocalSearchDlg(&m_localPlay, m_settings.Settings().m_byOpacity[kOpacityLocalSearch]);
   if (bookmarks) m_pLocalSearchDlg->m_byBookmarkMode = 1;
   m_pLocalSearchDlg->DoModal();
   delete m_pLocalSearchDlg;
@@ -62,28 +67,28 @@ void CMainWindowCommands::RunLocalSearch(bool bookmarks) {
 }
 
 void CMainWindowCommands::OnFullScreen() {
-  CScreenWnd* display = m_dlg.Display();
+  CScreenWnd* display = m_window.Display();
   if (!display) return;
-  m_dlg.Skin().EnumMonitors();
-  const QPoint centre = m_dlg.frameGeometry().center();
-  display->EnterFullScreen(MonitorUnder(m_dlg.Skin().Monitors(), centre.x(), centre.y()));
+  m_skin.EnumMonitors();
+  const QPoint centre = m_window.Window().frameGeometry().center();
+  display->EnterFullScreen(MonitorUnder(m_skin.Monitors(), centre.x(), centre.y()));
 }
 
-void CMainWindowCommands::OnVersion() { m_dlg.Status().PostStatus(kStatusVersion, 0); }
+void CMainWindowCommands::OnVersion() { m_status.PostStatus(kStatusVersion, 0); }
 
-void CMainWindowCommands::OnMinimize() { m_dlg.showMinimized(); }
+void CMainWindowCommands::OnMinimize() { m_window.Window().showMinimized(); }
 
 // ---- The toolbar's fold ----
 
 void CMainWindowCommands::ResetToolbar() {
   m_bToolbarFolded = 0;
-  if (auto* b = m_dlg.Skin().Button(IDC_TOGDOWN)) b->setEnabled(true);
-  if (auto* b = m_dlg.Skin().Button(IDC_TOGUP)) b->setEnabled(false);
+  if (auto* b = m_skin.Button(IDC_TOGDOWN)) b->setEnabled(true);
+  if (auto* b = m_skin.Button(IDC_TOGUP)) b->setEnabled(false);
 }
 
 void CMainWindowCommands::OnTogDown() {
   if (m_bToolbarFolded == 1) return;
-  CMainSkin& skin = m_dlg.Skin();
+  CMainSkin& skin = m_skin;
   if (auto* b = skin.Button(IDC_TOGDOWN)) b->setEnabled(false);
   if (auto* b = skin.Button(IDC_TOGUP)) b->setEnabled(true);
   for (int id : kFirstSet)
@@ -91,12 +96,12 @@ void CMainWindowCommands::OnTogDown() {
   for (int id : kSecondSet)
     if (auto* b = skin.Button(id)) b->show();
   m_bToolbarFolded = 1;
-  m_dlg.update(QRect(0, 0, 928, 67));
+  m_window.Window().update(QRect(0, 0, 928, 67));
 }
 
 void CMainWindowCommands::OnTogUp() {
   if (m_bToolbarFolded != 1) return;
-  CMainSkin& skin = m_dlg.Skin();
+  CMainSkin& skin = m_skin;
   if (auto* b = skin.Button(IDC_TOGDOWN)) b->setEnabled(true);
   if (auto* b = skin.Button(IDC_TOGUP)) b->setEnabled(false);
   for (int id : kSecondSet)
@@ -104,7 +109,7 @@ void CMainWindowCommands::OnTogUp() {
   for (int id : kFirstSet)
     if (auto* b = skin.Button(id)) b->show();
   m_bToolbarFolded = 0;
-  m_dlg.update(QRect(0, 0, 928, 67));
+  m_window.Window().update(QRect(0, 0, 928, 67));
 }
 
 }  // namespace vidarc

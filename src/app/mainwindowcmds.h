@@ -5,19 +5,44 @@
 // folded and the local search window while it runs. The main window owns
 // it and routes these buttons and the player's automatic search to it; the
 // playback bar's bookmark button opens the local search window through it.
+// It is handed the window's facts (the window, the display, whether a
+// connection runs), the local settings (the search window's opacity), the
+// skin (the toolbar's buttons and the monitors), the status boxes, local
+// playback (what the local search window asks) and the connection's part
+// (whether a request of the recorder is pending).
 //
 // User-interface thread only.
 #include <cstdint>
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainSkin;
+class CMainStatus;
+class CMainLocalPlay;
+class CMainConnection;
 class CControlTable;
 class CLocalSearchDlg;
 
 class CMainWindowCommands {
  public:
-  explicit CMainWindowCommands(CMainDlg& dlg) : m_dlg(dlg) {}
+  // What the commands use; the window outlives them all.
+  struct Parts {
+    IMainWindowFacts& window;
+    CMainLocalSetup& settings;
+    CMainSkin& skin;
+    CMainStatus& status;
+    CMainLocalPlay& localPlay;
+    CMainConnection& connection;
+  };
+  explicit CMainWindowCommands(const Parts& parts)
+      : m_window(parts.window),
+        m_settings(parts.settings),
+        m_skin(parts.skin),
+        m_status(parts.status),
+        m_localPlay(parts.localPlay),
+        m_connection(parts.connection) {}
 
   // Local search, minimize, full screen, version, the toolbar's fold and
   // system off.
@@ -43,7 +68,12 @@ class CMainWindowCommands {
   // Runs the local search window to its end, on its bookmark list or not.
   void RunLocalSearch(bool bookmarks);
 
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainSkin& m_skin;
+  CMainStatus& m_status;
+  CMainLocalPlay& m_localPlay;
+  CMainConnection& m_connection;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   uint8_t m_bToolbarFolded = 0;
 };
