@@ -29,7 +29,11 @@ CMainParts::CMainParts() = default;
 void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_skin = std::make_unique<CMainSkin>(dlg);
   m_remotePlay = std::make_unique<CMainRemotePlay>(dlg);
-  m_status = std::make_unique<CMainStatus>(dlg);
+  m_status = std::make_unique<CMainStatus>(CMainStatus::Parts{
+      dlg, *m_skin, *m_remotePlay, [this]() -> CMainLocalSetup& { return *m_localSetup; },
+      [this]() -> CMainConnection& { return *m_connection; }, [this]() -> CMainSetup& { return *m_setup; },
+      [this]() -> CMainFirmware& { return *m_firmware; }, [this](int id) { return m_localPlay->OwnsPlayButton(id); },
+      [this] { return m_windowCommands->LocalSearchWindow() || m_snapshots->FileDialogOpen(); }});
   // The connection's part is made later; it is asked only once the window runs.
   const LocalSetupParts localSetupParts{dlg, *m_skin, *m_status,
                                         [this] { return m_connection->MakeDecoderSettings(); }};
