@@ -43,7 +43,8 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_firmware = std::make_unique<CMainFirmware>(dlg);
   m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status);
   m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
-  m_setup = std::make_unique<CMainSetup>(dlg);
+  m_setup = std::make_unique<CMainSetup>(dlg, *m_localSetup, *m_status,
+                                         [this]() -> IRecorderWindowOwner& { return *m_connection; });
   m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin);
   m_pDownloads = std::make_unique<CMainDownloads>(dlg);
   m_localPlay = std::make_unique<CMainLocalPlay>(
