@@ -40,7 +40,8 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_localSetup =
       makeLocalSetup ? makeLocalSetup(localSetupParts) : std::make_unique<CMainLocalSetup>(localSetupParts);
   m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin);
-  m_firmware = std::make_unique<CMainFirmware>(dlg);
+  m_firmware = std::make_unique<CMainFirmware>(dlg, *m_localSetup, *m_status,
+                                               [this]() -> IRecorderWindowOwner& { return *m_connection; });
   m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status);
   m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
   m_setup = std::make_unique<CMainSetup>(dlg, *m_localSetup, *m_status,
