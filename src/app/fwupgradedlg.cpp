@@ -7,9 +7,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "net/netsender.h"
 #include "net/noticerules.h"
 #include "net/protocol.h"
-#include "net/screennet.h"
 #include "platform/trace.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"

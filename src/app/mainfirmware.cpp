@@ -2,10 +2,12 @@
 
 #include "app/controltable.h"
 #include "app/fwupgradedlg.h"
-#include "app/mainconnection.h"
-#include "app/maindlg.h"
-#include "net/screennet.h"
+#include "app/mainlocal.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
+#include "net/sessionfacts.h"
 #include "platform/paths.h"
+#include "ui/skindialog.h"
 
 namespace vidarc {
 
@@ -14,15 +16,17 @@ void CMainFirmware::AddControls(CControlTable& table) {
 }
 
 void CMainFirmware::OnFirmware() {
-  if (!m_dlg.Status().Admitted(GuardedCommand::kFirmware) || m_pDlg) return;
+  if (!m_status.Admitted(GuardedCommand::kFirmware) || m_pDlg) return;
   // The dialog registers with the connection now, so that a second press
   // finds it open; the status box asks the operator and runs it.
-  const CLocalSetupMembers& s = m_dlg.LocalSetup().Settings();
-  m_pDlg = new CFwUpgradeDlg(&m_dlg.MainConnection(), m_dlg.GetSafeHwnd(), m_dlg.Connection()->Facts().Hello(), s.m_byOpacity[kOpacityFirmware],
-                             &m_dlg);
+  const CLocalSetupMembers& s = m_settings.Settings();
+  IRecorderWindowOwner& owner = m_dialogOwner();
+  CSkinDialog& window = m_window.Window();
+  m_pDlg = new CFwUpgradeDlg(&owner, window.GetSafeHwnd(), owner.Facts()->Hello(), s.m_byOpacity[kOpacityFirmware],
+                             &window);
   m_pDlg->SetWriteWaitSeconds(s.m_nFwWriteWaitSec);
   const int found = m_pDlg->ScanUpgradeFolder(JoinPath(s.m_strLocation, "Upgrade"));
-  m_dlg.Status().PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
+  m_status.PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
 }
 
 void CMainFirmware::RunDialog() {

@@ -3,18 +3,32 @@
 // the images of the data folder's Upgrade folder and posts the status box
 // that asks the operator, which then runs or deletes the dialog. An upload
 // ends before the connection goes; the dialog goes with the main window.
+// The main window owns it and hands it the window's facts (the dialog's
+// parent and where it posts), the local settings (the data folder, the
+// opacity and the write wait), the status boxes with the rights gate, and
+// the owner the dialog reports to.
 //
 // User-interface thread only.
 
+#include <functional>
+#include <utility>
+
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class IRecorderWindowOwner;
+class CMainLocalSetup;
+class CMainStatus;
 class CFwUpgradeDlg;
 class CControlTable;
 
 class CMainFirmware {
  public:
-  explicit CMainFirmware(CMainDlg& dlg) : m_dlg(dlg) {}
+  // The dialog's owner (the connection's part) is made after this one and
+  // asked only when FirmUp makes the dialog.
+  using DialogOwner = std::function<IRecorderWindowOwner&()>;
+  CMainFirmware(IMainWindowFacts& window, CMainLocalSetup& settings, CMainStatus& status, DialogOwner dialogOwner)
+      : m_window(window), m_settings(settings), m_status(status), m_dialogOwner(std::move(dialogOwner)) {}
   ~CMainFirmware() { Release(); }
   CMainFirmware(const CMainFirmware&) = delete;
   CMainFirmware& operator=(const CMainFirmware&) = delete;
@@ -33,7 +47,10 @@ class CMainFirmware {
   void Release();
 
  private:
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainStatus& m_status;
+  DialogOwner m_dialogOwner;
   CFwUpgradeDlg* m_pDlg = nullptr;
 };
 

@@ -13,10 +13,9 @@
 #include <memory>
 
 #include "app/controltable.h"
-#include "app/maindlg.h"
-#include "app/mainlocalplay.h"
-#include "app/mainwindowcmds.h"
-#include "app/mainsnapshots.h"
+#include "app/mainlocal.h"
+#include "app/mainskin.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/decode/videothread.h"
 #include "media/display/screenwnd.h"
@@ -25,7 +24,7 @@
 #include "net/screennet.h"
 #include "platform/osinfo.h"
 #include "platform/trace.h"
-#include "search/localsearchdlg.h"
+#include "ui/skindialog.h"
 #include "ui/statusbox.h"
 #include "util/text.h"
 
@@ -53,7 +52,7 @@ void CMainStatus::ReadFileVersion() {
 
 bool CMainStatus::Admitted(GuardedCommand cmd) {
   std::optional<CommandFacts> facts;
-  if (CScreenNet* net = m_dlg.Connection()) facts = net->Session().CommandState();
+  if (CScreenNet* net = m_parts.window.Connection()) facts = net->Session().CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
     case Gate::kAllow:
       return true;
@@ -67,12 +66,13 @@ bool CMainStatus::Admitted(GuardedCommand cmd) {
 }
 
 void CMainStatus::PostStatus(int kind, int code) {
-  PostMessage(m_dlg.GetSafeHwnd(), WM_STATUS_BOX, m_dlg.GetSafeHwnd(), MakeStatus(kind, code));
+  const HWND window = m_parts.window.Window().GetSafeHwnd();
+  PostMessage(window, WM_STATUS_BOX, window, MakeStatus(kind, code));
 }
 
 void CMainStatus::OnRecord() {
   if (!Admitted(GuardedCommand::kRecord)) return;
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_parts.window.Connection();
   if (net->Session().IsRecordOn())
     net->Recording().SendRecordOff();
   else
@@ -81,11 +81,11 @@ void CMainStatus::OnRecord() {
 
 void CMainStatus::OnRelay() {
   if (!Admitted(GuardedCommand::kRelay)) return;
-  m_dlg.Connection()->Config().ToggleRelay();
+  m_parts.window.Connection()->Config().ToggleRelay();
 }
 
 void CMainStatus::SetRelayButtonState(uint8_t state) {
-  m_dlg.Skin().SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state));
+  m_parts.skin.SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state));
 }
 
 HWND CMainStatus::PasswordPromptWindow() const {
@@ -95,7 +95,7 @@ HWND CMainStatus::PasswordPromptWindow() const {
 
 void CMainStatus::ClosePasswordPrompt() {
   QMetaObject::invokeMethod(
-      &m_dlg,
+      &m_parts.window.Window(),
       [this] {
         if (m_pPasswordDlg) m_pPasswordDlg->reject();
       },
@@ -109,48 +109,50 @@ void CMainStatus::ShowTextBox(const std::vector<std::string>& lines) {
     box.lines.push_back(BytesToText(l));
   }
   if (box.lines.empty()) return;
-  RunStatusBox(&m_dlg, box);
+  RunStatusBox(&m_parts.window.Window(), box);
 }
 
 std::string CMainStatus::FormatRecorderTime(uint32_t t) const {
-  return FormatDateTime(m_dlg.LocalSetup().Settings().m_nDateFormat, t);
+  return FormatDateTime(m_parts.settings().Settings().m_nDateFormat, t);
 }
 
 void CMainStatus::OnPostedButtonLook(int id, LPARAM look) {
-  if (m_dlg.LocalPlay().OwnsPlayButton(id)) return;
+  if (m_parts.ownsPlayButton(id)) return;
   // A look posted by a connection that has gone since does not bring the
   // Live and Pause buttons back to life, nor light the record button: only
   // a connection knows that the recorder records.
-  if (!m_dlg.Connection() && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
-  if (!m_dlg.Connection() && id == IDC_PLAY_RECORD) look = LPARAM(ButtonLook::kNormal);
-  m_dlg.Skin().SetButtonLook(id, ButtonLookFrom(look));
+  const bool connected = m_parts.window.Connection() != nullptr;
+  if (!connected && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
+  if (!connected && id == IDC_PLAY_RECORD) look = LPARAM(ButtonLook::kNormal);
+  m_parts.skin.SetButtonLook(id, ButtonLookFrom(look));
 }
 
 void CMainStatus::OnPlainMessageBox(WPARAM which) {
   // A plain box asked for by the connection or a decoding thread.
   if (const char* text = NetPlainBoxText(which) ? NetPlainBoxText(which) : VideoPlainBoxText(which))
-    QMessageBox::information(&m_dlg, QString(), QString::fromLatin1(text));
+    QMessageBox::information(&m_parts.window.Window(), QString(), QString::fromLatin1(text));
 }
 
 void CMainStatus::OnAlarmNotice() {
-  CScreenNet* net = m_dlg.Connection();
-  CScreenWnd* display = m_dlg.Display();
+  CScreenNet* net = m_parts.window.Connection();
+  CScreenWnd* display = m_parts.window.Display();
+  CSkinDialog& window = m_parts.window.Window();
+  CMainLocalSetup& settings = m_parts.settings();
   AlarmState st;
-  st.maxAlarm = m_dlg.LocalSetup().Settings().m_nMaxAlarm;
-  st.minimised = m_dlg.isMinimized();
-  st.dialogOpen = m_dlg.WindowCommands().LocalSearchWindow() || m_dlg.LocalSetup().LocalSetupOpen() || m_pPasswordDlg ||
-                  m_dlg.Snapshots().FileDialogOpen() || m_pMessageDlg ||
+  st.maxAlarm = settings.Settings().m_nMaxAlarm;
+  st.minimised = window.isMinimized();
+  st.dialogOpen = m_parts.localWindowOpen() || settings.LocalSetupOpen() || m_pPasswordDlg || m_pMessageDlg ||
                   (net && net->Sinks().HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
   st.fullScreen = display && display->isFullScreen();
   st.appActive = m_bAppActive != 0;
   switch (DecideAlarmNotice(st)) {
     case AlarmAction::kRestore:
-      m_dlg.showNormal();
+      window.showNormal();
       break;
     case AlarmAction::kRaise:
       // To the front once, without staying above other windows.
-      m_dlg.raise();
-      m_dlg.activateWindow();
+      window.raise();
+      window.activateWindow();
       break;
     case AlarmAction::kNone:
       break;

@@ -28,17 +28,24 @@ CMainParts::CMainParts() = default;
 
 void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_skin = std::make_unique<CMainSkin>(dlg);
-  m_status = std::make_unique<CMainStatus>(dlg);
+  m_status = std::make_unique<CMainStatus>(CMainStatus::Parts{
+      dlg, *m_skin, [this]() -> CMainRemotePlay& { return *m_remotePlay; },
+      [this]() -> CMainLocalSetup& { return *m_localSetup; }, [this]() -> CMainConnection& { return *m_connection; },
+      [this]() -> CMainSetup& { return *m_setup; }, [this]() -> CMainFirmware& { return *m_firmware; },
+      [this](int id) { return m_localPlay->OwnsPlayButton(id); },
+      [this] { return m_windowCommands->LocalSearchWindow() || m_snapshots->FileDialogOpen(); }});
   // The connection's part is made later; it is asked only once the window runs.
   const LocalSetupParts localSetupParts{dlg, *m_skin, *m_status,
                                         [this] { return m_connection->MakeDecoderSettings(); }};
   m_localSetup =
       makeLocalSetup ? makeLocalSetup(localSetupParts) : std::make_unique<CMainLocalSetup>(localSetupParts);
   m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin);
-  m_firmware = std::make_unique<CMainFirmware>(dlg);
+  m_firmware = std::make_unique<CMainFirmware>(dlg, *m_localSetup, *m_status,
+                                               [this]() -> IRecorderWindowOwner& { return *m_connection; });
   m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status);
   m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
-  m_setup = std::make_unique<CMainSetup>(dlg);
+  m_setup = std::make_unique<CMainSetup>(dlg, *m_localSetup, *m_status,
+                                         [this]() -> IRecorderWindowOwner& { return *m_connection; });
   m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin);
   // Local playback is handed remote playback; the playback bar and the
   // connection's part are made later. Each is asked only once the window runs.

@@ -1,8 +1,9 @@
 #include "app/mainsetup.h"
 
 #include "app/controltable.h"
-#include "app/mainconnection.h"
-#include "app/maindlg.h"
+#include "app/mainlocal.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "net/rights.h"
 #include "net/screennet.h"
@@ -20,20 +21,20 @@ void CMainSetup::AddRoutes(CMessageRouter& router) {
 }
 
 void CMainSetup::OnRemoteSetup() {
-  if (!m_dlg.Status().Admitted(GuardedCommand::kRemoteSetup)) return;
+  if (!m_status.Admitted(GuardedCommand::kRemoteSetup)) return;
   // The recorder's answer opens the setup frame.
-  m_dlg.Connection()->Config().SendDbInfoRequest();
+  m_window.Connection()->Config().SendDbInfoRequest();
 }
 
 bool CMainSetup::StillAllowed() const {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!net) return false;
   const CommandFacts facts = net->Session().CommandState();
   return CheckCommand(&facts, GuardedCommand::kRemoteSetup) == Gate::kAllow;
 }
 
 void CMainSetup::OnDbInfoAck() {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (!net || !net->Session().IsLoggedIn() || m_pFrame) return;
   // The record moves here, on this thread, and only while no frame edits
   // one.
@@ -46,7 +47,7 @@ void CMainSetup::OnDbInfoAck() {
   if (!allowed || record.Length() < MinimumEditableLength()) {
     record.Wipe();
     EndWithoutUpdate();
-    if (allowed) m_dlg.Status().PostStatus(kStatusSetupDamaged, kSetupTooShort);
+    if (allowed) m_status.PostStatus(kStatusSetupDamaged, kSetupTooShort);
     return;
   }
   ConfigRecord edited;
@@ -57,8 +58,8 @@ void CMainSetup::OnDbInfoAck() {
 }
 
 int CMainSetup::RunFrame(ConfigRecord record, ConfigRecord& edited) {
-  const uint8_t alpha = m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityRemoteSetup];
-  IRecorderWindowOwner* owner = &m_dlg.MainConnection();
+  const uint8_t alpha = m_settings.Settings().m_byOpacity[kOpacityRemoteSetup];
+  IRecorderWindowOwner* owner = &m_frameOwner();
   std::unique_ptr<CRemoteSetupDlg> frame = m_frameFactory
                                                ? m_frameFactory(owner, std::move(record), alpha)
                                                : std::make_unique<CRemoteSetupDlg>(owner, std::move(record), alpha);
@@ -79,7 +80,7 @@ void CMainSetup::SendEditedRecord(ConfigRecord&& edited) {
   // The connection may have gone (or another come) while the frame ran, and
   // a rights notice may have taken the setup right before the frame closed:
   // the record goes only within the exchange it came with.
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (net && net->Session().IsLoggedIn() && net->Session().IsDbRequestPending() && StillAllowed()) {
     // The connection keeps what it sends, to send it again after a
     // refusal; a record it cannot send ends the exchange there, with its
@@ -88,25 +89,25 @@ void CMainSetup::SendEditedRecord(ConfigRecord&& edited) {
     return;
   }
   edited.Wipe();
-  m_dlg.Status().PostStatus(kStatusSetupNotSent, kSetupConnectionOrRightGone);
+  m_status.PostStatus(kStatusSetupNotSent, kSetupConnectionOrRightGone);
   EndWithoutUpdate();
 }
 
 void CMainSetup::EndWithoutUpdate() {
-  if (CScreenNet* net = m_dlg.Connection()) {
+  if (CScreenNet* net = m_window.Connection()) {
     net->Config().DropEditedRecord();
     net->Config().ClearDbRequest();
   }
 }
 
 void CMainSetup::ResendConfigRecord() {
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (net && net->Config().EditedRecordLength() > 0) net->Config().ResendDbUpdate();
 }
 
 void CMainSetup::DropConfigRecord() {
   // While a frame is open the record is the one it edits.
-  CScreenNet* net = m_dlg.Connection();
+  CScreenNet* net = m_window.Connection();
   if (net && !m_pFrame) net->Config().DropEditedRecord();
 }
 

@@ -8,12 +8,15 @@
 // exchange. The record is one ConfigRecord all the way, moved and never
 // copied: it holds passwords, and whatever path ends its use wipes it. The
 // status box resends a refused record or ends the exchange through here.
-// The main window owns it.
+// The main window owns it and hands it the window's facts (the
+// connection), the local settings (the frame's opacity), the status boxes
+// with the rights gate, and the owner the frame reports to.
 //
 // User-interface thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "config/configrecord.h"
 #include "net/recorderwindow.h"
@@ -21,13 +24,19 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainLocalSetup;
+class CMainStatus;
 class CMessageRouter;
 class CControlTable;
 
 class CMainSetup {
  public:
-  explicit CMainSetup(CMainDlg& dlg) : m_dlg(dlg) {}
+  // The frame's owner (the connection's part) is made after this one and
+  // asked only when a frame opens.
+  using FrameOwner = std::function<IRecorderWindowOwner&()>;
+  CMainSetup(IMainWindowFacts& window, CMainLocalSetup& settings, CMainStatus& status, FrameOwner frameOwner)
+      : m_window(window), m_settings(settings), m_status(status), m_frameOwner(std::move(frameOwner)) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Remote Setup button.
@@ -60,7 +69,10 @@ class CMainSetup {
   // The exchange ends without an update: nothing of the record is kept.
   void EndWithoutUpdate();
 
-  CMainDlg& m_dlg;
+  IMainWindowFacts& m_window;
+  CMainLocalSetup& m_settings;
+  CMainStatus& m_status;
+  FrameOwner m_frameOwner;
   FrameFactory m_frameFactory;
   CRemoteSetupDlg* m_pFrame = nullptr;  // while the setup frame runs
 };

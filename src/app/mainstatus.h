@@ -7,11 +7,14 @@
 // record and relay buttons. It keeps which box and which password prompt
 // are open. The main window owns it and routes these messages to it; what
 // the connection asks about the password prompt the main window passes on.
+// It is handed what it uses (Parts): the window's facts, the skin, remote
+// playback, and the parts made after it, which use its boxes.
 //
 // User-interface thread only, except PostStatus (any thread: it posts).
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,14 +30,37 @@ class QWidget;
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
+class CMainSkin;
+class CMainRemotePlay;
+class CMainLocalSetup;
+class CMainConnection;
+class CMainSetup;
+class CMainFirmware;
 class CMessageRouter;
 class CControlTable;
 struct StatusBoxContent;
 
 class CMainStatus : public IOwnerMessageBox {
  public:
-  explicit CMainStatus(CMainDlg& dlg) : m_dlg(dlg) {}
+  // What the status boxes use; the window outlives them all.
+  struct Parts {
+    // The connection, the display, the boxes' parent and the window the
+    // alarm notice brings forward.
+    IMainWindowFacts& window;
+    CMainSkin& skin;  // the relay, record and posted looks
+    // The parts made after this one (they use its boxes), asked only once
+    // the window runs.
+    std::function<CMainRemotePlay&()> remotePlay;  // the remote search a box opens
+    std::function<CMainLocalSetup&()> settings;  // opacity, date format, alarms, the open setup dialog
+    std::function<CMainConnection&()> connection;  // the session, and the logout a box asks for
+    std::function<CMainSetup&()> setup;            // a refused record's resend or end
+    std::function<CMainFirmware&()> firmware;      // the upgrade dialog a box runs or deletes
+    std::function<bool(int id)> ownsPlayButton;    // local playback keeps the looks of its buttons
+    // The local search window or the snapshots' file dialog is open.
+    std::function<bool()> localWindowOpen;
+  };
+  explicit CMainStatus(Parts parts) : m_parts(std::move(parts)) {}
   virtual ~CMainStatus() = default;
 
   // WM_STATUS_BOX, WM_SET_BUTTON_LOOK, WM_PLAIN_MESSAGE_BOX and
@@ -91,7 +117,7 @@ class CMainStatus : public IOwnerMessageBox {
   void SetRelayButtonState(uint8_t state);
 
  private:
-  CMainDlg& m_dlg;
+  Parts m_parts;
   uint16_t m_wFileVersion[4] = {};
   QDialog* m_pMessageDlg = nullptr;
   std::vector<std::pair<unsigned, unsigned>> m_afterBox;  // kind, code

@@ -4,15 +4,17 @@
 #include <QPointer>
 #include <cstring>
 
-#include "app/maindlg.h"
 #include "app/mainconnection.h"
 #include "app/mainfirmware.h"
-#include "app/mainstatus.h"
+#include "app/mainlocal.h"
 #include "app/mainremoteplay.h"
 #include "app/mainsetup.h"
+#include "app/mainstatus.h"
+#include "app/mainwindowfacts.h"
 #include "net/screennet.h"
 #include "platform/trace.h"
 #include "ui/messagedlg.h"
+#include "ui/skindialog.h"
 #include "ui/respack.h"
 #include "util/text.h"
 
@@ -24,39 +26,40 @@ namespace {
 // may the connection, whose session is asked for each time.
 class CMainStatusHost : public IStatusHost {
  public:
-  CMainStatusHost(CMainDlg& dlg, CMainStatus& status, HWND sender) : m_dlg(dlg), m_status(status), m_sender(sender) {}
+  CMainStatusHost(const CMainStatus::Parts& parts, CMainStatus& status, HWND sender)
+      : m_parts(parts), m_status(status), m_sender(sender) {}
 
   QString Text(uint32_t id) const override { return ResText(id); }
-  const IRecorderSession& Session() const override { return m_dlg.MainConnection().Session(); }
+  const IRecorderSession& Session() const override { return m_parts.connection().Session(); }
   // Remote playback keeps no resumable state yet: the question of kind 4
   // comes with the remote search window's saved state.
   bool RemotePlayActive() const override { return false; }
   void ClearRemotePlayState() override {}
   StatusSpace TakeSpaceReport() override {
-    CScreenNet* net = m_dlg.Connection();
+    CScreenNet* net = m_parts.window.Connection();
     if (!net) return {};
     const SpaceReport r = net->Transfer().TakeSpaceReport();
     return {r.need, r.free};
   }
   std::array<uint16_t, 4> FileVersion() const override { return m_status.FileVersion(); }
   bool PasswordMatches(const QString& typed) const override {
-    CScreenNet* net = m_dlg.Connection();
+    CScreenNet* net = m_parts.window.Connection();
     return net && net->Facts().PasswordMatches(TextToBytes(typed));
   }
 
-  void Disconnect() override { m_dlg.MainConnection().Disconnect(); }
-  void OpenRemoteSearch() override { m_dlg.RemotePlay().OpenRemoteSearch(false, 0, 0); }
-  void SendDbUpdate() override { m_dlg.RemoteSetup().ResendConfigRecord(); }
-  void DropDbUpdate() override { m_dlg.RemoteSetup().DropConfigRecord(); }
+  void Disconnect() override { m_parts.connection().Disconnect(); }
+  void OpenRemoteSearch() override { m_parts.remotePlay().OpenRemoteSearch(false, 0, 0); }
+  void SendDbUpdate() override { m_parts.setup().ResendConfigRecord(); }
+  void DropDbUpdate() override { m_parts.setup().DropConfigRecord(); }
   void SendReboot() override {
-    if (CScreenNet* net = m_dlg.Connection()) net->Config().SendReboot();
+    if (CScreenNet* net = m_parts.window.Connection()) net->Config().SendReboot();
   }
   void SendDbInit() override {
-    if (CScreenNet* net = m_dlg.Connection()) net->Config().SendDbInit();
+    if (CScreenNet* net = m_parts.window.Connection()) net->Config().SendDbInit();
   }
-  bool HasFirmwareDialog() const override { return m_dlg.Firmware().Dialog() != nullptr; }
-  void RunFirmwareDialog() override { m_dlg.Firmware().RunDialog(); }
-  void DeleteFirmwareDialog() override { m_dlg.Firmware().DeleteDialog(); }
+  bool HasFirmwareDialog() const override { return m_parts.firmware().Dialog() != nullptr; }
+  void RunFirmwareDialog() override { m_parts.firmware().RunDialog(); }
+  void DeleteFirmwareDialog() override { m_parts.firmware().DeleteDialog(); }
   void OnRelay() override { m_status.OnRelay(); }
   void PostStatus(int kind, int code) override { m_status.PostStatus(kind, code); }
 
@@ -67,13 +70,13 @@ class CMainStatusHost : public IStatusHost {
     // window that asked for it; it only stands over that window while the
     // window is still there.
     QWidget* over = qobject_cast<QWidget*>(ObjectFromHandle(m_sender));
-    if (!over || !over->isVisible()) over = &m_dlg;
+    if (!over || !over->isVisible()) over = &m_parts.window.Window();
     return m_status.RunStatusBox(over, box);
   }
   std::optional<QString> RunPasswordPrompt() override { return m_status.RunPasswordPrompt(); }
 
  private:
-  CMainDlg& m_dlg;
+  const CMainStatus::Parts& m_parts;
   CMainStatus& m_status;
   HWND m_sender;
 };
@@ -85,14 +88,15 @@ void CMainStatus::OnStatusBox(WPARAM sender, LPARAM kindCode) {
 }
 
 void CMainStatus::ShowStatusBox(HWND sender, unsigned kind, unsigned code) {
-  CMainStatusHost host(m_dlg, *this, sender);
+  CMainStatusHost host(m_parts, *this, sender);
   vidarc::ShowStatusBox(host, kind, code);
 }
 
 bool CMainStatus::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
-  CSkinMessageDlg box(&m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityMessageBox]);
+  CSkinDialog& window = m_parts.window.Window();
+  CSkinMessageDlg box(&window, m_parts.settings().Settings().m_byOpacity[kOpacityMessageBox]);
   box.SetContent(content);
-  if (over && over != &m_dlg) box.move(over->window()->frameGeometry().center() - box.rect().center());
+  if (over && over != &window) box.move(over->window()->frameGeometry().center() - box.rect().center());
   m_pMessageDlg = &box;
   const bool ok = box.DoModal() == 1;
   m_pMessageDlg = nullptr;
@@ -111,11 +115,12 @@ void CMainStatus::ShowAfterBox(unsigned kind, unsigned code) {
 }
 
 std::optional<QString> CMainStatus::RunPasswordPrompt() {
-  CPasswordPromptDlg prompt(&m_dlg, m_dlg.LocalSetup().Settings().m_byOpacity[kOpacityLogin]);
+  CSkinDialog& window = m_parts.window.Window();
+  CPasswordPromptDlg prompt(&window, m_parts.settings().Settings().m_byOpacity[kOpacityLogin]);
   m_pPasswordDlg = &prompt;
   const bool ok = prompt.DoModal() == 1;
   m_pPasswordDlg = nullptr;
-  m_dlg.setEnabled(true);
+  window.setEnabled(true);
   if (!ok) return std::nullopt;
   return prompt.m_strPassword;
 }
