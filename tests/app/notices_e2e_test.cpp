@@ -606,6 +606,15 @@ class FirmwareE2E : public NoticesE2E {
   bool FwBoxShown(const std::vector<QString>& lines) {
     return std::find(fwBoxes.begin(), fwBoxes.end(), lines) != fwBoxes.end();
   }
+  // `drive` runs in the timer that hands dialogs over, which does not fire
+  // again until it returns: it must not pump events itself (a box opened
+  // meanwhile would wait for that timer forever). It waits across its calls
+  // instead: true once `ms` have passed since the first call for `since`.
+  static bool Waited(std::chrono::steady_clock::time_point& since, int ms) {
+    const auto now = std::chrono::steady_clock::now();
+    if (since == std::chrono::steady_clock::time_point{}) since = now;
+    return now - since >= std::chrono::milliseconds(ms);
+  }
   // The dialog runs inside the test's wait, which cannot end before it: a
   // run that goes wrong is ended by the operator after this long, so that
   // the test fails instead of hanging.
@@ -684,6 +693,7 @@ TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   int step = 0;
+  std::chrono::steady_clock::time_point lateSince{};
   drive = [&](CFwUpgradeDlg* fw) {
     if (step == 0) {
       fw->StartButton()->click();
@@ -692,8 +702,7 @@ TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
       fw->StopButton()->click();
       m_sim.SendMessage(FW_UPDATE_ACK);  // too late
       step = 2;
-    } else if (step == 2) {
-      PumpFor(300);
+    } else if (step == 2 && Waited(lateSince, 300)) {
       step = 3;
       fw->CloseButton()->click();
     }
@@ -900,6 +909,7 @@ class FirmwareWaitE2E : public FirmwareE2E {
     LogIn();
     ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
     bool started = false, stopped = false;
+    std::chrono::steady_clock::time_point failedSince{};
     drive = [&](CFwUpgradeDlg* fw) {
       if (GaveUp(fw)) return true;
       if (!started) {
@@ -913,7 +923,7 @@ class FirmwareWaitE2E : public FirmwareE2E {
       if (!stopped && !results[0].isEmpty() && fw->CloseButton()->isEnabled() && !fw->Upload().Uploading()) {
         // The row failed: some time more for a request that should not
         // come, then the operator gives up.
-        PumpFor(500);
+        if (!Waited(failedSince, 500)) return true;
         requestsBeforeStop = m_sim.MessagesOf(FW_UPDATE_REQ).size();
         stopped = true;
         if (fw->StopButton()->isVisible()) QTest::mouseClick(fw->StopButton(), Qt::LeftButton);
@@ -1025,6 +1035,7 @@ TEST_F(FirmwareWaitE2E, ALateAcceptanceStartsItsOwnRow) {
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   int step = 0;
   QString failed;
+  std::chrono::steady_clock::time_point failedSince{};
   drive = [&](CFwUpgradeDlg* fw) {
     if (GaveUp(fw)) {
       step = 4;
@@ -1036,7 +1047,8 @@ TEST_F(FirmwareWaitE2E, ALateAcceptanceStartsItsOwnRow) {
       step = 1;
     } else if (step == 1 && fw->Result(0)->Text() == ResText(5193)) {
       failed = fw->Result(0)->Text();
-      PumpFor(300);
+      step = 5;
+    } else if (step == 5 && Waited(failedSince, 300)) {
       EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size()) << "nothing more is asked";
       EXPECT_FALSE(fw->StartButton()->isEnabled() && fw->StartButton()->isVisible());
       m_sim.SendMessage(FW_UPDATE_ACK);
