@@ -16,6 +16,11 @@ namespace vidarc {
 
 namespace {
 
+// The conversion's coefficients in 1/64 (BT.601, studio range): luma over
+// its black level, blue from U, green from U and V, red from V. Every path
+// (scalar, SSE2, AVX2) multiplies by these.
+constexpr int16_t kLuma = 74, kBlueU = 129, kGreenU = 25, kGreenV = 52, kRedV = 102;
+
 inline uint8_t Clamp255(int v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 // The conversion of one line pair's 8-pixel groups without vector
@@ -47,7 +52,7 @@ inline __m128i PackBgr0To24(__m128i x) {
 inline void Convert8(uint8_t* dst, const uint8_t* ysrc, __m128i bTerm, __m128i gTerm, __m128i rTerm) {
   const __m128i zero = _mm_setzero_si128();
   __m128i yv = _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(ysrc)), zero);
-  __m128i c = _mm_mullo_epi16(_mm_sub_epi16(yv, _mm_set1_epi16(16)), _mm_set1_epi16(74));
+  __m128i c = _mm_mullo_epi16(_mm_sub_epi16(yv, _mm_set1_epi16(16)), _mm_set1_epi16(kLuma));
   __m128i b = _mm_srai_epi16(_mm_adds_epi16(c, bTerm), 6);
   __m128i g = _mm_srai_epi16(_mm_subs_epi16(c, gTerm), 6);
   __m128i r = _mm_srai_epi16(_mm_adds_epi16(c, rTerm), 6);
@@ -74,10 +79,10 @@ void ConvertPairSse2(uint8_t* d0, uint8_t* d1, const uint8_t* y0, const uint8_t*
     __m128i vv = _mm_cvtsi32_si128(int(v4));
     uu = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(uu, uu), zero), k128);
     vv = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_unpacklo_epi8(vv, vv), zero), k128);
-    __m128i bTerm = _mm_mullo_epi16(uu, _mm_set1_epi16(129));
-    __m128i gTerm = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(25)),
-                                   _mm_mullo_epi16(vv, _mm_set1_epi16(52)));
-    __m128i rTerm = _mm_mullo_epi16(vv, _mm_set1_epi16(102));
+    __m128i bTerm = _mm_mullo_epi16(uu, _mm_set1_epi16(kBlueU));
+    __m128i gTerm = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(kGreenU)),
+                                   _mm_mullo_epi16(vv, _mm_set1_epi16(kGreenV)));
+    __m128i rTerm = _mm_mullo_epi16(vv, _mm_set1_epi16(kRedV));
     Convert8(d0 + 24 * gi, y0 + 8 * gi, bTerm, gTerm, rTerm);
     if (second) Convert8(d1 + 24 * gi, y1 + 8 * gi, bTerm, gTerm, rTerm);
   }
@@ -107,7 +112,7 @@ __attribute__((target("ssse3"))) inline void Convert16Ssse3(uint8_t* dst, const 
                                                             __m128i rHi, const ShuffleSet& sh) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ysrc));
-  const __m128i k16 = _mm_set1_epi16(16), k74 = _mm_set1_epi16(74);
+  const __m128i k16 = _mm_set1_epi16(16), k74 = _mm_set1_epi16(kLuma);
   const __m128i cLo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(y16, zero), k16), k74);
   const __m128i cHi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(y16, zero), k16), k74);
   const __m128i b = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, bLo), 6),
@@ -139,9 +144,9 @@ __attribute__((target("ssse3"))) void ConvertPairSsse3(uint8_t* d0, uint8_t* d1,
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + 8 * i)), zero), k128);
     const __m128i vv = _mm_sub_epi16(
         _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + 8 * i)), zero), k128);
-    const __m128i bT = _mm_mullo_epi16(uu, _mm_set1_epi16(129));
-    const __m128i gT = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(25)), _mm_mullo_epi16(vv, _mm_set1_epi16(52)));
-    const __m128i rT = _mm_mullo_epi16(vv, _mm_set1_epi16(102));
+    const __m128i bT = _mm_mullo_epi16(uu, _mm_set1_epi16(kBlueU));
+    const __m128i gT = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(kGreenU)), _mm_mullo_epi16(vv, _mm_set1_epi16(kGreenV)));
+    const __m128i rT = _mm_mullo_epi16(vv, _mm_set1_epi16(kRedV));
     // Each chroma term serves two neighbouring pixels.
     const __m128i bLo = _mm_unpacklo_epi16(bT, bT), bHi = _mm_unpackhi_epi16(bT, bT);
     const __m128i gLo = _mm_unpacklo_epi16(gT, gT), gHi = _mm_unpackhi_epi16(gT, gT);
@@ -166,7 +171,7 @@ __attribute__((target("avx2"))) inline void Convert32Avx2(uint8_t* dst, const ui
                                                           __m256i rHi, const ShuffleSet256& sh) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i y32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(ysrc));
-  const __m256i k16 = _mm256_set1_epi16(16), k74 = _mm256_set1_epi16(74);
+  const __m256i k16 = _mm256_set1_epi16(16), k74 = _mm256_set1_epi16(kLuma);
   const __m256i cLo = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(y32, zero), k16), k74);
   const __m256i cHi = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(y32, zero), k16), k74);
   const __m256i b = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(cLo, bLo), 6),
@@ -198,10 +203,10 @@ __attribute__((target("avx2"))) void ConvertPairAvx2(uint8_t* d0, uint8_t* d1, c
         _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * i))), k128);
     const __m256i vv = _mm256_sub_epi16(
         _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * i))), k128);
-    const __m256i bT = _mm256_mullo_epi16(uu, _mm256_set1_epi16(129));
-    const __m256i gT = _mm256_adds_epi16(_mm256_mullo_epi16(uu, _mm256_set1_epi16(25)),
-                                         _mm256_mullo_epi16(vv, _mm256_set1_epi16(52)));
-    const __m256i rT = _mm256_mullo_epi16(vv, _mm256_set1_epi16(102));
+    const __m256i bT = _mm256_mullo_epi16(uu, _mm256_set1_epi16(kBlueU));
+    const __m256i gT = _mm256_adds_epi16(_mm256_mullo_epi16(uu, _mm256_set1_epi16(kGreenU)),
+                                         _mm256_mullo_epi16(vv, _mm256_set1_epi16(kGreenV)));
+    const __m256i rT = _mm256_mullo_epi16(vv, _mm256_set1_epi16(kRedV));
     const __m256i bLo = _mm256_unpacklo_epi16(bT, bT), bHi = _mm256_unpackhi_epi16(bT, bT);
     const __m256i gLo = _mm256_unpacklo_epi16(gT, gT), gHi = _mm256_unpackhi_epi16(gT, gT);
     const __m256i rLo = _mm256_unpacklo_epi16(rT, rT), rHi = _mm256_unpackhi_epi16(rT, rT);
@@ -229,11 +234,11 @@ void YuvPixelToBgr(int y, int u, int v, uint8_t bgr[3]) {
   // The products fit 16 bits for every 8-bit input and the only sum that can
   // pass 32767 (blue) clamps to 255 either way, so plain int arithmetic gives
   // the same results as the saturating 16-bit form.
-  int c = 74 * (y - 16);
+  int c = kLuma * (y - 16);
   int uu = u - 128, vv = v - 128;
-  bgr[0] = Clamp255((c + 129 * uu) >> 6);
-  bgr[1] = Clamp255((c - 25 * uu - 52 * vv) >> 6);
-  bgr[2] = Clamp255((c + 102 * vv) >> 6);
+  bgr[0] = Clamp255((c + kBlueU * uu) >> 6);
+  bgr[1] = Clamp255((c - kGreenU * uu - kGreenV * vv) >> 6);
+  bgr[2] = Clamp255((c + kRedV * vv) >> 6);
 }
 
 void YuvToRgb24With(PixelPath path, uint8_t* dst, int dstStride, const uint8_t* y, const uint8_t* u,
@@ -469,15 +474,15 @@ void YuvLineToRgb32Scalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, 
 // green and red bytes then interleaved with an opaque alpha.
 int YuvLineToRgb32Sse2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width) {
   const __m128i zero = _mm_setzero_si128();
-  const __m128i k128 = _mm_set1_epi16(128), k16 = _mm_set1_epi16(16), k74 = _mm_set1_epi16(74);
+  const __m128i k128 = _mm_set1_epi16(128), k16 = _mm_set1_epi16(16), k74 = _mm_set1_epi16(kLuma);
   const __m128i alpha = _mm_set1_epi8(char(0xFF));
   const int steps = width / 16;
   for (int i = 0; i < steps; ++i) {
     const __m128i uu = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + 8 * i)), zero), k128);
     const __m128i vv = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + 8 * i)), zero), k128);
-    const __m128i bT = _mm_mullo_epi16(uu, _mm_set1_epi16(129));
-    const __m128i gT = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(25)), _mm_mullo_epi16(vv, _mm_set1_epi16(52)));
-    const __m128i rT = _mm_mullo_epi16(vv, _mm_set1_epi16(102));
+    const __m128i bT = _mm_mullo_epi16(uu, _mm_set1_epi16(kBlueU));
+    const __m128i gT = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(kGreenU)), _mm_mullo_epi16(vv, _mm_set1_epi16(kGreenV)));
+    const __m128i rT = _mm_mullo_epi16(vv, _mm_set1_epi16(kRedV));
     const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * i));
     const __m128i cLo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(y16, zero), k16), k74);
     const __m128i cHi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(y16, zero), k16), k74);
@@ -503,16 +508,16 @@ int YuvLineToRgb32Sse2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uin
 __attribute__((target("avx2"))) int YuvLineToRgb32Avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v,
                                                         uint32_t* dst, int width) {
   const __m256i zero = _mm256_setzero_si256();
-  const __m256i k128 = _mm256_set1_epi16(128), k16 = _mm256_set1_epi16(16), k74 = _mm256_set1_epi16(74);
+  const __m256i k128 = _mm256_set1_epi16(128), k16 = _mm256_set1_epi16(16), k74 = _mm256_set1_epi16(kLuma);
   const __m256i alpha = _mm256_set1_epi8(char(0xFF));
   const int steps = width / 32;
   for (int i = 0; i < steps; ++i) {
     const __m256i uu = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * i))), k128);
     const __m256i vv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * i))), k128);
-    const __m256i bT = _mm256_mullo_epi16(uu, _mm256_set1_epi16(129));
-    const __m256i gT = _mm256_adds_epi16(_mm256_mullo_epi16(uu, _mm256_set1_epi16(25)),
-                                         _mm256_mullo_epi16(vv, _mm256_set1_epi16(52)));
-    const __m256i rT = _mm256_mullo_epi16(vv, _mm256_set1_epi16(102));
+    const __m256i bT = _mm256_mullo_epi16(uu, _mm256_set1_epi16(kBlueU));
+    const __m256i gT = _mm256_adds_epi16(_mm256_mullo_epi16(uu, _mm256_set1_epi16(kGreenU)),
+                                         _mm256_mullo_epi16(vv, _mm256_set1_epi16(kGreenV)));
+    const __m256i rT = _mm256_mullo_epi16(vv, _mm256_set1_epi16(kRedV));
     const __m256i y32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 32 * i));
     const __m256i cLo = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(y32, zero), k16), k74);
     const __m256i cHi = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(y32, zero), k16), k74);
