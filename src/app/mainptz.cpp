@@ -100,7 +100,15 @@ HWND CMainPtz::MakePad(PtzPad pad, int mode) {
 
 HWND CMainPtz::PtzTarget() const { return m_window.Window().GetSafeHwnd(); }
 
-CScreenNet* CMainPtz::PtzConnection() const { return m_window.Connection(); }
+CPtzControl* CMainPtz::PtzControl() const {
+  CScreenNet* net = m_window.Connection();
+  return net ? &net->Ptz() : nullptr;
+}
+
+bool CMainPtz::HasPresetRight() const {
+  const CScreenNet* net = m_window.Connection();
+  return net && net->Rights().HasPresetRight();
+}
 
 void CMainPtz::PtzCommand(int mode) {
   if (mode == kPtzModeZoom)

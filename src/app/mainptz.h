@@ -54,7 +54,8 @@ class CMainPtz : public IPtzPadOwner {
 
   // IPtzPadOwner.
   HWND PtzTarget() const override;
-  CScreenNet* PtzConnection() const override;
+  CPtzControl* PtzControl() const override;
+  bool HasPresetRight() const override;
   void PtzCommand(int mode) override;
   QRect PtzVideoArea() const override;
   QRect PtzPanelRect() const override;

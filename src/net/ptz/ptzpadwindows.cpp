@@ -7,7 +7,7 @@
 #include <QPainter>
 
 #include "net/ptz.h"
-#include "net/screennet.h"
+#include "net/ptzcontrol.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
 
@@ -249,19 +249,19 @@ void CPtzPresetDlg::SetValue(int) {
 }
 
 void CPtzPresetDlg::Press(PtzKey key, int digit) {
-  CScreenNet* net = m_pOwner->PtzConnection();
-  const PtzKeyResult r = PressPtzKey(m_state, key, digit, net && net->Rights().HasPresetRight());
+  CPtzControl* ptz = m_pOwner->PtzControl();
+  const PtzKeyResult r = PressPtzKey(m_state, key, digit, ptz && m_pOwner->HasPresetRight());
   if (!r.handled) return;
-  if (r.send && net) {
-    if (r.startsLearning) net->Ptz().StartLearningRun(r.number);
+  if (r.send && ptz) {
+    if (r.startsLearning) ptz->StartLearningRun(r.number);
     SendMessage(m_pOwner->PtzTarget(), WM_PTZ_PRESET, WPARAM(r.modeCode), LPARAM(r.number));
   }
-  if (r.dome && net) net->Ptz().SendPtzCommand(kPtzDomeMenuAccess);
+  if (r.dome && ptz) ptz->SendPtzCommand(kPtzDomeMenuAccess);
   if (r.close) CloseSelf();
-  if (r.dome && (net = m_pOwner->PtzConnection()) != nullptr) {
-    if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(net->Ptz().PtzPanel())) {
+  if (r.dome && (ptz = m_pOwner->PtzControl()) != nullptr) {
+    if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(ptz->PtzPanel())) {
       panel->SetDomeMenu(true);
-      net->Ptz().ShowPtzMenuPanel();
+      ptz->ShowPtzMenuPanel();
     }
   }
   if (r.close) return;
@@ -302,8 +302,8 @@ CDomeMenuDlg::CDomeMenuDlg(IPtzPadOwner* owner, QWidget* parent, uint8_t alpha) 
   connect(m_buttons[1], &QAbstractButton::clicked, this, [this] { Send(kPtzMenuEscape); });
   connect(m_buttons[2], &QAbstractButton::clicked, this, [this] {
     Send(kPtzDomeMenuLeave);
-    if (CScreenNet* net = m_pOwner->PtzConnection())
-      if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(net->Ptz().PtzPanel())) panel->SetDomeMenu(false);
+    if (CPtzControl* ptz = m_pOwner->PtzControl())
+      if (IPtzPanel* panel = PadFromHandle<IPtzPanel>(ptz->PtzPanel())) panel->SetDomeMenu(false);
     CloseSelf();
   });
 }
@@ -311,7 +311,7 @@ CDomeMenuDlg::CDomeMenuDlg(IPtzPadOwner* owner, QWidget* parent, uint8_t alpha) 
 CSkinButton* CDomeMenuDlg::ButtonOf(int id) const { return FindButton(m_buttons, id); }
 
 void CDomeMenuDlg::Send(int subCommand) {
-  if (CScreenNet* net = m_pOwner->PtzConnection()) net->Ptz().SendPtzCommand(subCommand);
+  if (CPtzControl* ptz = m_pOwner->PtzControl()) ptz->SendPtzCommand(subCommand);
 }
 
 }  // namespace vidarc

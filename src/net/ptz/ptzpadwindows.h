@@ -19,7 +19,7 @@
 
 namespace vidarc {
 
-class CScreenNet;
+class CPtzControl;
 
 // Control ids of the pads.
 enum PtzControl : int {
@@ -37,8 +37,11 @@ class IPtzPadOwner {
   virtual ~IPtzPadOwner() = default;
   // Where WM_PTZ_STEP and WM_PTZ_PRESET are sent.
   virtual HWND PtzTarget() const = 0;
-  // The connection; null while there is none.
-  virtual CScreenNet* PtzConnection() const = 0;
+  // The connection's PTZ control; null while there is no connection.
+  virtual CPtzControl* PtzControl() const = 0;
+  // The logged-in account may call and set presets (false without a
+  // connection).
+  virtual bool HasPresetRight() const = 0;
   // The main window's Pan (mode 0) or Zoom (mode 1) command.
   virtual void PtzCommand(int mode) = 0;
   // The video area in screen coordinates (null while there is no display).
