@@ -343,6 +343,18 @@ TEST(PlayListOrder, FlagsJoinOnlySetsThatGiveNodes) {
   check(false);
 }
 
+// The node a play list built for `name` (empty: the time line) at second
+// `t` starts with, as "set:segment", and where in it; "" when none is found.
+std::string HeadOf(const std::string& folder, const char* name, int32_t t, CPlayList* l, int32_t* playFrom) {
+  RecordingEntry e;
+  std::snprintf(e.baseName, sizeof e.baseName, "%s", name);
+  e.playFrom = t;
+  if (!BuildPlayList(folder, e, l)) return "";
+  const PlayNode* n = l->m_pPlayHead;
+  *playFrom = n->playFrom;
+  return std::filesystem::path(n->vidPath).stem().string() + ":" + std::to_string(n->segment);
+}
+
 TEST(PlayListCursor, PlacesTheCursorByNameAndTime) {
   TempDir dir;
   // s: 100-110, 200-210, 300-310; r: 210-350 (starts where s's second
@@ -371,15 +383,10 @@ TEST(PlayListCursor, PlacesTheCursorByNameAndTime) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.name << " " << c.t);
     CPlayList l;
-    RecordingEntry e;
-    std::snprintf(e.baseName, sizeof e.baseName, "%s", c.name);
-    e.playFrom = c.t;
-    const bool ok = BuildPlayList(dir.path(), e, &l);
-    ASSERT_EQ(ok, c.node[0] != 0);
-    if (!ok) continue;
-    const PlayNode* n = l.m_pPlayHead;
-    EXPECT_EQ(std::filesystem::path(n->vidPath).stem().string() + ":" + std::to_string(n->segment), c.node);
-    EXPECT_EQ(n->playFrom, c.playFrom);
+    int32_t playFrom = 0;
+    ASSERT_EQ(HeadOf(dir.path(), c.name, c.t, &l, &playFrom), c.node);
+    if (c.node[0] == 0) continue;
+    EXPECT_EQ(playFrom, c.playFrom);
   }
   // An end where the next node starts at that time: the next node plays.
   CPlayList l;
@@ -425,15 +432,10 @@ TEST(PlayListCursor, ASetOfOneSecondPlaysLikeAnyOther) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "'" << c.name << "' " << c.t);
     CPlayList l;
-    RecordingEntry e;
-    std::snprintf(e.baseName, sizeof e.baseName, "%s", c.name);
-    e.playFrom = c.t;
-    const bool ok = BuildPlayList(dir.path(), e, &l);
-    ASSERT_EQ(ok, c.node[0] != 0);
-    if (!ok) continue;
-    const PlayNode* n = l.m_pPlayHead;
-    EXPECT_EQ(std::filesystem::path(n->vidPath).stem().string() + ":" + std::to_string(n->segment), c.node);
-    EXPECT_EQ(n->playFrom, c.t);
+    int32_t playFrom = 0;
+    ASSERT_EQ(HeadOf(dir.path(), c.name, c.t, &l, &playFrom), c.node);
+    if (c.node[0] == 0) continue;
+    EXPECT_EQ(playFrom, c.t);
     // A running list reaches the second it was asked for: a Play there
     // from the time line is not refused.
     EXPECT_TRUE(PlayListReaches(l, c.t));
