@@ -11,6 +11,7 @@
 #include <QFocusEvent>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -52,10 +53,14 @@ void PutLe(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 
 class LayoutsEndToEnd : public test::RecorderFixture {
  protected:
-  // Dialogs the test asked for go to what it set up.
+  // Dialogs the test asked for go to what it set up, and stay with it: the
+  // closer looks again every 20 ms, and a dialog whose driver is still
+  // waiting for it to show must not be closed under the driver.
   bool OnDialog(QDialog* d) override {
+    if (d == m_taken) return true;
     if (!m_expect || !m_expect(d)) return false;
     m_expect = nullptr;
+    m_taken = d;
     return true;
   }
 
@@ -111,6 +116,7 @@ class LayoutsEndToEnd : public test::RecorderFixture {
   }
 
   std::function<bool(QDialog*)> m_expect;
+  QPointer<QDialog> m_taken;
 };
 
 TEST_F(LayoutsEndToEnd, ASavedLayoutComesBackAtLoginAndThroughTheList) {
