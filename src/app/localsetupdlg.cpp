@@ -130,6 +130,14 @@ void CLocalSetupDlg::ClosePagesExcept(QWidget* keep) {
   if (m_pPickList.data() != keep) DestroySlot(m_pPickList);
 }
 
+bool CLocalSetupDlg::ClosePagesIfOpen(const QWidget* page) {
+  if (m_pGlobal.data() != page && m_pOpacity.data() != page && m_pAudioBuffer.data() != page &&
+      m_pDeinterlace.data() != page && m_pCameraName.data() != page)
+    return false;
+  ClosePagesExcept(nullptr);
+  return true;
+}
+
 void CLocalSetupDlg::OpenPickList(QWidget* page, int row, const LocalPickListRequest& req, bool grid) {
   ClosePickList();
   m_pPickList = new CLocalSetupPickListDlg(this, page, row, req, grid);

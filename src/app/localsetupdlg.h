@@ -12,6 +12,7 @@
 #include <QString>
 #include <optional>
 
+#include "app/localpageframe.h"
 #include "app/localsettings.h"
 #include "app/localsetupmodel.h"
 #include "platform/messages.h"
@@ -29,21 +30,6 @@ class CLocalDeinterlaceDlg;
 class CLocalSetupMenuDlg;
 class CLocalSetupPickListDlg;
 
-// What the dialog needs of the main window.
-class ILocalSetupHost {
- public:
-  virtual ~ILocalSetupHost() = default;
-  // The program runs as a player only (no data folder to choose).
-  virtual bool PlayerMode() const = 0;
-  // The display window shows video: live, remote or local playback.
-  virtual bool ShowsVideo() const = 0;
-  // The folder browser, titled `title`: the chosen folder, nothing when
-  // the operator cancelled.
-  virtual std::optional<QString> BrowseFolder(QWidget* owner, const QString& title) = 0;
-  // A skinned box of one line with OK, over `owner`.
-  virtual void ShowNotice(QWidget* owner, const QString& line) = 0;
-};
-
 // Control ids of the frame and the menu.
 constexpr int IDC_LSETUP_SET = 430;
 constexpr int IDC_LSETUP_CLOSE = 435;
@@ -54,10 +40,7 @@ constexpr int IDC_LSETUP_MENU_CAMERA = 453;
 constexpr int IDC_LSETUP_MENU_DEINTERLACE = 454;
 constexpr int IDC_PICKLIST_FIRST = 790;  // its labels 790-820
 
-// Where every content page sits in the frame.
-constexpr int kLocalPageX = 197, kLocalPageY = 83, kLocalPageW = 403, kLocalPageH = 417;
-
-class CLocalSetupDlg : public CSkinDialog {
+class CLocalSetupDlg : public CSkinDialog, public ILocalPageFrame {
   Q_OBJECT
  public:
   CLocalSetupDlg(QWidget* parent, ILocalSetupHost* host, LocalSettings* copy, uint8_t byAlpha);
@@ -78,13 +61,15 @@ class CLocalSetupDlg : public CSkinDialog {
   void ClosePagesExcept(QWidget* keep);
 
   // Closes any open pick list and opens a new one for `page`'s row.
-  void OpenPickList(QWidget* page, int row, const LocalPickListRequest& req, bool grid);
-  void ClosePickList();
+  void OpenPickList(QWidget* page, int row, const LocalPickListRequest& req, bool grid) override;
+  void ClosePickList() override;
   // A choice from the pick list; only the open Global page takes one.
   void RoutePopupList(QWidget* page, int row, int index);
 
-  ILocalSetupHost* Host() const { return m_pHost; }
-  LocalSettings* Copy() const { return m_pCopy; }
+  QWidget* FrameWidget() override { return this; }
+  ILocalSetupHost* Host() const override { return m_pHost; }
+  LocalSettings* Copy() const override { return m_pCopy; }
+  bool ClosePagesIfOpen(const QWidget* page) override;
 
   CSkinButton m_btnSet;
   CSkinTextButton m_btnOK;

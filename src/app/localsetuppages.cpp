@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <cstring>
 
+#include "app/localsettings.h"
 #include "setup/record/closedestroy.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"
@@ -62,8 +63,8 @@ bool FitsBytes(const QString& s) {
 
 // ---- Page shape ----
 
-CLocalSetupPage::CLocalSetupPage(CLocalSetupDlg* frame, uint32_t background)
-    : QWidget(frame),
+CLocalSetupPage::CLocalSetupPage(ILocalPageFrame* frame, uint32_t background)
+    : QWidget(frame->FrameWidget()),
       m_pFrame(frame),
       m_port(std::make_unique<CMsgPort>([this](UINT m, WPARAM w, LPARAM l) { return OnMessage(m, w, l); })) {
   SetWindowHandle(this, m_port->GetSafeHwnd());
@@ -78,13 +79,7 @@ HWND CLocalSetupPage::GetSafeHwnd() const { return m_port->GetSafeHwnd(); }
 
 LRESULT CLocalSetupPage::OnMessage(UINT msg, WPARAM, LPARAM) {
   if (msg == WM_CLOSE) {
-    if (m_pFrame->m_pGlobal.data() == this || m_pFrame->m_pOpacity.data() == this ||
-        m_pFrame->m_pAudioBuffer.data() == this || m_pFrame->m_pDeinterlace.data() == this ||
-        m_pFrame->m_pCameraName.data() == this) {
-      m_pFrame->ClosePagesExcept(nullptr);
-    } else {
-      OnCloseDestroy(this);
-    }
+    if (!m_pFrame->ClosePagesIfOpen(this)) OnCloseDestroy(this);
   }
   return 0;
 }
@@ -102,7 +97,7 @@ void CLocalSetupPage::mouseMoveEvent(QMouseEvent* e) { e->accept(); }
 
 // ---- Global ----
 
-CLocalGlobalDlg::CLocalGlobalDlg(CLocalSetupDlg* frame) : CLocalSetupPage(frame, kGlobalBack) {
+CLocalGlobalDlg::CLocalGlobalDlg(ILocalPageFrame* frame) : CLocalSetupPage(frame, kGlobalBack) {
   FillChoiceTables();
   m_bmpBand = ResBitmap(kGlobalBand);
   const bool player = m_pFrame->Host()->PlayerMode();
@@ -217,7 +212,7 @@ void CLocalGlobalDlg::DrawExtras(QPainter& p) {
 
 // ---- Camera Name ----
 
-CLocalCameraNameDlg::CLocalCameraNameDlg(CLocalSetupDlg* frame) : CLocalSetupPage(frame, kCameraBack) {
+CLocalCameraNameDlg::CLocalCameraNameDlg(ILocalPageFrame* frame) : CLocalSetupPage(frame, kCameraBack) {
   const LocalSettings& copy = *m_pFrame->Copy();
   for (int k = 0; k < 16; ++k) {
     auto* e = new CColorEdit(this, IDC_CAMERA_EDIT_FIRST + k);
@@ -244,7 +239,7 @@ void CLocalCameraNameDlg::OnNameChange(int k) {
 
 // ---- Tick rows ----
 
-CLocalTickRowPage::CLocalTickRowPage(CLocalSetupDlg* frame, const TickRowSpec& spec, uint8_t* values)
+CLocalTickRowPage::CLocalTickRowPage(ILocalPageFrame* frame, const TickRowSpec& spec, uint8_t* values)
     : CLocalSetupPage(frame, spec.background),
       m_btnAll(this, IDC_ALL_CHECK),
       m_btnNone(this, IDC_NONE_CHECK),
@@ -412,13 +407,13 @@ const TickRowSpec kDeinterlaceSpec{.rows = kCameraCount,
 
 }  // namespace
 
-CLocalOpacityDlg::CLocalOpacityDlg(CLocalSetupDlg* frame)
+CLocalOpacityDlg::CLocalOpacityDlg(ILocalPageFrame* frame)
     : CLocalTickRowPage(frame, kOpacitySpec, frame->Copy()->opacity) {}
 
-CLocalAudioBufferDlg::CLocalAudioBufferDlg(CLocalSetupDlg* frame)
+CLocalAudioBufferDlg::CLocalAudioBufferDlg(ILocalPageFrame* frame)
     : CLocalTickRowPage(frame, kAudioBufferSpec, frame->Copy()->audioBuf) {}
 
-CLocalDeinterlaceDlg::CLocalDeinterlaceDlg(CLocalSetupDlg* frame)
+CLocalDeinterlaceDlg::CLocalDeinterlaceDlg(ILocalPageFrame* frame)
     : CLocalTickRowPage(frame, kDeinterlaceSpec, frame->Copy()->deinterlace) {}
 
 }  // namespace vidarc

@@ -15,7 +15,10 @@
 #include <memory>
 #include <vector>
 
-#include "app/localsetupdlg.h"
+#include "app/localpageframe.h"
+#include "app/localsetupmodel.h"
+#include "platform/messages.h"
+#include "ui/skinbutton.h"
 #include "ui/skincheck.h"
 #include "ui/skinedit.h"
 #include "ui/skinlabel.h"
@@ -28,7 +31,7 @@ namespace vidarc {
 class CLocalSetupPage : public QWidget {
   Q_OBJECT
  public:
-  CLocalSetupPage(CLocalSetupDlg* frame, uint32_t background);
+  CLocalSetupPage(ILocalPageFrame* frame, uint32_t background);
   ~CLocalSetupPage() override;
   HWND GetSafeHwnd() const;
 
@@ -40,7 +43,7 @@ class CLocalSetupPage : public QWidget {
   // Draws over the background before the controls (the Global page's bands).
   virtual void DrawExtras(QPainter&) {}
 
-  CLocalSetupDlg* m_pFrame;
+  ILocalPageFrame* m_pFrame;
   QPixmap m_bmpBack;
 
  private:
@@ -52,7 +55,7 @@ constexpr int IDC_GLOBAL_FIRST_LABEL = 790;  // labels 790-803
 class CLocalGlobalDlg : public CLocalSetupPage {
   Q_OBJECT
  public:
-  explicit CLocalGlobalDlg(CLocalSetupDlg* frame);
+  explicit CLocalGlobalDlg(ILocalPageFrame* frame);
 
   // A value label was clicked (by row code).
   void OnValueClicked(int code);
@@ -79,7 +82,7 @@ class CLocalGlobalDlg : public CLocalSetupPage {
 class CLocalCameraNameDlg : public CLocalSetupPage {
   Q_OBJECT
  public:
-  explicit CLocalCameraNameDlg(CLocalSetupDlg* frame);
+  explicit CLocalCameraNameDlg(ILocalPageFrame* frame);
   void OnNameChange(int k);
 
   std::array<CColorEdit*, 16> m_pEdits{};
@@ -102,7 +105,7 @@ class CLocalTickRowPage : public CLocalSetupPage {
   Q_OBJECT
  public:
   // values: the copy's bytes of this page, one per row.
-  CLocalTickRowPage(CLocalSetupDlg* frame, const TickRowSpec& spec, uint8_t* values);
+  CLocalTickRowPage(ILocalPageFrame* frame, const TickRowSpec& spec, uint8_t* values);
 
   void OnAllCheck();
   void OnAllUncheck();
@@ -142,19 +145,19 @@ class CLocalTickRowPage : public CLocalSetupPage {
 class CLocalOpacityDlg : public CLocalTickRowPage {
   Q_OBJECT
  public:
-  explicit CLocalOpacityDlg(CLocalSetupDlg* frame);
+  explicit CLocalOpacityDlg(ILocalPageFrame* frame);
 };
 
 class CLocalAudioBufferDlg : public CLocalTickRowPage {
   Q_OBJECT
  public:
-  explicit CLocalAudioBufferDlg(CLocalSetupDlg* frame);
+  explicit CLocalAudioBufferDlg(ILocalPageFrame* frame);
 };
 
 class CLocalDeinterlaceDlg : public CLocalTickRowPage {
   Q_OBJECT
  public:
-  explicit CLocalDeinterlaceDlg(CLocalSetupDlg* frame);
+  explicit CLocalDeinterlaceDlg(ILocalPageFrame* frame);
 };
 
 }  // namespace vidarc
