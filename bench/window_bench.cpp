@@ -77,6 +77,7 @@ extern "C" {
 #include "platform/registry.h"
 #include "ui/skinbutton.h"
 #include "util/text.h"
+#include "tests/app/mainaccess.h"
 
 using namespace vidarc;
 
@@ -208,7 +209,7 @@ bool LogIn(CMainDlg& dlg, uint16_t port) {
     Control<QAbstractButton>(login, IDOK)->click();
     filled = true;
   });
-  dlg.Skin().Button(IDC_BTN_CONNECT)->click();
+  PartsOf(dlg).Skin().Button(IDC_BTN_CONNECT)->click();
   return filled && dlg.Connection();
 }
 
@@ -287,9 +288,9 @@ void BM_WholeProgram(benchmark::State& state) {
     return;
   }
   if (panes == 1) {
-    dlg->Skin().Button(IDC_SPLIT_FIRST)->click();
+    PartsOf(*dlg).Skin().Button(IDC_SPLIT_FIRST)->click();
   } else {
-    dlg->Skin().Button(IDC_SPLIT_16)->click();
+    PartsOf(*dlg).Skin().Button(IDC_SPLIT_16)->click();
   }
   benchrig::RunEvents(4000);  // warm-up: the new live request answered, first key frames decoded
   const PaneRect pane = display->Geometry().PositionRect(0);

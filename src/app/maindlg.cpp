@@ -55,7 +55,7 @@ CMainDlg::CMainDlg(QWidget* parent, const CMainParts::LocalSetupMaker& makeLocal
   // The main window is a top-level window of its own, not a dialog over one.
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
   setFixedSize(kMainWidth, kMainHeight);
-  m_parts.Build(*this, makeLocalSetup);
+  m_parts.Build(*this, m_libraries, makeLocalSetup);
   AddRoutes();
   AddControls();
   m_parts.m_skin->CreateControls([this](int id) { OnControl(id); }, this);

@@ -95,15 +95,6 @@ namespace vidarc {
 
 class CScreenNet;
 class CClockWnd;
-class CMainDownloads;
-class CMainSnapshots;
-class CMainFirmware;
-class CMainPtz;
-class CMainSound;
-class CMainSetup;
-class CMainConnection;
-class CMainDisplayOwner;
-class CMainWindowCommands;
 
 class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   Q_OBJECT
@@ -137,61 +128,6 @@ class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   CScreenNet* Connection() const override;
   // Null until the display window is made.
   CLiveView* LiveView() const override { return m_parts.m_liveView.get(); }
-  CClockWnd* Clock() const { return m_pClock; }
-  // ---- Downloads and the two progress strips (maindownload.h) ----
-  CMainDownloads& Downloads() const { return *m_parts.m_pDownloads; }
-  // The decoder libraries (decoderlibs.h).
-  const CDecoderLibraries& Libraries() const { return m_libraries; }
-
-  // ---- Local settings, the program's settings, player mode, the local
-  // event log and the standard-time offset (mainlocal.h) ----
-  CMainLocalSetup& LocalSetup() const { return *m_parts.m_localSetup; }
-
-  // ---- What the display window and the live view ask (maindisplayowner.h) ----
-  CMainDisplayOwner& DisplayOwner() { return *m_parts.m_displayOwner; }
-
-  // ---- Snapshots and the picture viewer (mainsnapshots.h) ----
-  CMainSnapshots& Snapshots() { return *m_parts.m_snapshots; }
-
-  // ---- The window's own commands and the toolbar's fold (mainwindowcmds.h) ----
-  CMainWindowCommands& WindowCommands() { return *m_parts.m_windowCommands; }
-
-  // ---- The recorder's configuration exchange (mainsetup.h) ----
-  CMainSetup& RemoteSetup() { return *m_parts.m_setup; }
-
-  // ---- The firmware upgrade (mainfirmware.h) ----
-  CMainFirmware& Firmware() { return *m_parts.m_firmware; }
-
-  // ---- Notices and status boxes (mainstatus.h) ----
-  CMainStatus& Status() { return *m_parts.m_status; }
-
-  // ---- The connection: login, logout and what it asks (mainconnection.h) ----
-  CMainConnection& MainConnection() { return *m_parts.m_connection; }
-
-  // ---- Remote playback, the sub-toolbar and the playback clock (mainremoteplay.h) ----
-  CMainRemotePlay& RemotePlay() { return *m_parts.m_remotePlay; }
-
-  // ---- What the playback sub-toolbar asks (mainplaybar.h) ----
-  class CMainPlayBar& PlayBar() { return *m_parts.m_playBar; }
-
-  // ---- PTZ (mainptz.h; the connection's questions go on to it) ----
-  CMainPtz& Ptz() { return *m_parts.m_ptz; }
-
-  // ---- Sound, the recorder's audio and the microphone (mainsound.h) ----
-  CMainSound& Sound() { return *m_parts.m_sound; }
-
-  // ---- What the windows of the recorder and the local player need ----
-  // (The recorder's windows own the connection's side: mainconnection.h.)
-
-  // ---- Local playback and the copy to removable media (mainlocalplay.h) ----
-  class CMainLocalPlay& LocalPlay() { return *m_parts.m_localPlay; }
-
-  // ---- Live backup (mainlivebackup.h) ----
-  class CMainLiveBackup& LiveBackups() { return *m_parts.m_liveBackup; }
-
-  // ---- Skin, controls and monitors (mainskin.h) ----
-  CMainSkin& Skin() const { return *m_parts.m_skin; }
-
 
  protected:
   // A test puts its own local settings in the place of the window's.
@@ -201,7 +137,8 @@ class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   bool eventFilter(QObject* watched, QEvent* e) override;
   void closeEvent(QCloseEvent* e) override;
   void reject() override;
-  // The parts (mainparts.h), made before the controls.
+  // The parts (mainparts.h), made before the controls. The window hands
+  // none of them out: each is given what it uses when it is made.
   CMainParts m_parts;
 
  private:
@@ -226,7 +163,7 @@ class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   bool m_bConnectAtStart = true;
   CDecoderLibraries m_libraries;
 
-  friend struct CMainDlgTestAccess;  // tests read the routing table's refusals
+  friend struct CMainDlgTestAccess;  // tests read the routing table and the parts
   CMessageRouter m_router;
   bool m_bWorkersStopped = false;
   bool m_bQuitRequested = false;

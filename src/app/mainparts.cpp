@@ -26,7 +26,8 @@ namespace vidarc {
 
 CMainParts::CMainParts() = default;
 
-void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
+void CMainParts::Build(CMainDlg& dlg, const CDecoderLibraries& libraries,
+                       const LocalSetupMaker& makeLocalSetup) {
   m_skin = std::make_unique<CMainSkin>(dlg);
   m_status = std::make_unique<CMainStatus>(CMainStatus::Parts{
       dlg, *m_skin, [this]() -> CMainRemotePlay& { return *m_remotePlay; },
@@ -54,7 +55,7 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
       [this]() -> IPlayBarOwner& { return *m_playBar; },
       [this]() -> IRecorderWindowOwner& { return *m_connection; }});
   m_localPlay = std::make_unique<CMainLocalPlay>(
-      CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
+      CMainLocalPlay::Parts{dlg, libraries, *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
                             [this, &dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
                               return MakeLocalToolPanel({dlg, *m_localSetup, *m_status, *m_localPlay}, templateId,
                                                         slot, std::move(closeWindow));
@@ -63,7 +64,7 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_pDownloads = std::make_unique<CMainDownloads>(
       CMainDownloads::Parts{dlg, *m_localSetup, *m_status, *m_liveBackup, *m_localPlay});
   m_connection = std::make_unique<CMainConnection>(
-      CMainConnection::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_firmware, *m_sound, *m_remotePlay, *m_skin,
+      CMainConnection::Parts{dlg, libraries, *m_localSetup, *m_firmware, *m_sound, *m_remotePlay, *m_skin,
                              *m_localPlay, *m_status, *m_ptz, *m_pDownloads, *m_snapshots});
   m_displayOwner = std::make_unique<CMainDisplayOwner>(CMainDisplayOwner::Parts{
       dlg, *m_connection, *m_sound, *m_localSetup, *m_localPlay, *m_liveBackup, *m_ptz, *m_skin});

@@ -14,14 +14,16 @@
 // downloads, remote playback, the live view, the display owner, the
 // connection, and the local settings (with the local event log) last.
 //
-// User-interface thread only. The main window reaches each part through its
-// accessor; a test may have its own local settings made in their place.
+// User-interface thread only. The main window uses the parts through its
+// member and hands none of them out: a part reaches another only when Build
+// hands it over. A test may have its own local settings made in their place.
 #include <functional>
 #include <memory>
 
 namespace vidarc {
 
 class CMainDlg;
+class CDecoderLibraries;
 class CMainSkin;
 class CMainRemotePlay;
 class CMainStatus;
@@ -52,8 +54,9 @@ struct CMainParts {
   // window's own.
   using LocalSetupMaker = std::function<std::unique_ptr<CMainLocalSetup>(const LocalSetupParts&)>;
   // Makes every part but the live view, in the order below, each handed
-  // the parts it uses.
-  void Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup);
+  // the parts it uses; local playback and the connection's part decode
+  // with the window's decoder libraries.
+  void Build(CMainDlg& dlg, const CDecoderLibraries& libraries, const LocalSetupMaker& makeLocalSetup);
 
   std::unique_ptr<CMainSkin> m_skin;
   std::unique_ptr<CMainStatus> m_status;

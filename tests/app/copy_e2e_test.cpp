@@ -34,6 +34,7 @@
 #include "ui/respack.h"
 #include "util/bytes.h"
 #include "util/text.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 
@@ -70,7 +71,8 @@ class CopyE2E : public test::RecorderFixture {
     SetMountTable(root + "/mounts");
     SetSysfsRoot(root + "/sys");
     host = std::make_unique<CMainPanelHost>(
-        CMainPanelHost::Parts{*dlg, dlg->LocalSetup(), dlg->Status(), dlg->LocalPlay()}, [this] { ++closes; });
+        CMainPanelHost::Parts{*dlg, PartsOf(*dlg).LocalSetup(), PartsOf(*dlg).Status(), PartsOf(*dlg).LocalPlay()},
+        [this] { ++closes; });
     WriteSet("front", 0, 12);
     WriteSet("back", 1, 8);
   }
@@ -88,7 +90,7 @@ class CopyE2E : public test::RecorderFixture {
     d->done(0);
     return true;
   }
-  std::string Download() const { return dlg->LocalSetup().Settings().m_strLocation + "/Download"; }
+  std::string Download() const { return PartsOf(*dlg).LocalSetup().Settings().m_strLocation + "/Download"; }
 
   // A set of `seconds` of the archive's stretch `which`, from the records
   // the recorder sends for a download.
@@ -167,11 +169,13 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   panel->OnCalculate();
   panel->OnBackup();
   EXPECT_EQ(1, closes) << "Backup closes the local search window";
-  ASSERT_NE(nullptr, dlg->LocalPlay().UsbBackup());
-  ASSERT_TRUE(Pump([&] { return dlg->Downloads().CopyStrip() != nullptr || dlg->LocalPlay().UsbBackup() == nullptr; }));
+  ASSERT_NE(nullptr, PartsOf(*dlg).LocalPlay().UsbBackup());
+  ASSERT_TRUE(Pump([&] {
+    return PartsOf(*dlg).Downloads().CopyStrip() != nullptr || PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr;
+  }));
   panel.reset();
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().UsbBackup() == nullptr; }, 120000));
-  EXPECT_EQ(nullptr, dlg->Downloads().CopyStrip());
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr; }, 120000));
+  EXPECT_EQ(nullptr, PartsOf(*dlg).Downloads().CopyStrip());
   EXPECT_EQ(0, boxes) << "a whole copy says nothing";
 
   for (const char* ext : {".idx", ".vid", ".aud"})
@@ -191,20 +195,26 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   dlg = std::make_unique<CMainDlg>();
   dlg->SetConnectAtStart(false);
   dlg->OnInitDialog();
-  ASSERT_TRUE(dlg->LocalSetup().IsPlayerMode());
-  ASSERT_NE(nullptr, dlg->Libraries().H264Library()) << "the decoder comes from beside the copied program";
+  ASSERT_TRUE(PartsOf(*dlg).LocalSetup().IsPlayerMode());
+  ASSERT_NE(nullptr, PartsOf(*dlg).Libraries().H264Library()) << "the decoder comes from beside the copied program";
   RecordingEntry e;
   std::snprintf(e.baseName, sizeof e.baseName, "front");
   e.playFrom = int32_t(firstTime["front"]);
-  ASSERT_TRUE(dlg->LocalPlay().OpenRecording(e));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  EXPECT_GT(dlg->LocalPlay().LocalPlayer()->FramesRead(), 0u);
+  ASSERT_TRUE(PartsOf(*dlg).LocalPlay().OpenRecording(e));
+  ASSERT_TRUE(Pump(
+      [&] {
+        return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+      },
+      60000));
+  EXPECT_GT(PartsOf(*dlg).LocalPlay().LocalPlayer()->FramesRead(), 0u);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() != 0; }, 30000)) << "pictures were shown";
   // Decoded by the library the copy carries.
   const auto decoded = [&] {
     uint64_t n = 0;
     for (int c = 0; c < 16; ++c)
-      if (const CVideoThread* t = dlg->LocalPlay().LocalPlayHost()->Decoder(c)) n += t->Stats().decoded.load();
+      if (const CVideoThread* t = PartsOf(*dlg).LocalPlay().LocalPlayHost()->Decoder(c))
+        n += t->Stats().decoded.load();
     return n;
   };
   EXPECT_TRUE(Pump([&] { return decoded() > 0; }, 30000));
@@ -217,11 +227,11 @@ TEST_F(CopyE2E, AFailedCopyIsReportedAndLeavesNoPartialSet) {
   job.programFolder = program;
   job.programName = "vidarc";
   job.sourceFolder = Download();
-  job.targetRoot = dlg->LocalSetup().Settings().m_strLocation;
+  job.targetRoot = PartsOf(*dlg).LocalSetup().Settings().m_strLocation;
   job.sets = {"front"};
   const auto before = fs::file_size(Download() + "/front.vid");
   host->StartCopy(job, 10);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().UsbBackup() == nullptr; }, 120000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr; }, 120000));
   ASSERT_TRUE(Pump([&] { return boxes == 1; })) << "the refusal is reported";
   EXPECT_EQ(before, fs::file_size(Download() + "/front.vid"));
 
@@ -229,10 +239,10 @@ TEST_F(CopyE2E, AFailedCopyIsReportedAndLeavesNoPartialSet) {
   // reported.
   job.targetRoot = stick;
   host->StartCopy(job, 10);
-  ASSERT_NE(nullptr, dlg->LocalPlay().UsbBackup());
-  dlg->LocalPlay().UsbBackup()->m_byStop = 1;
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().UsbBackup() == nullptr; }, 120000));
-  if (dlg->LocalPlay().UsbBackup() == nullptr && !fs::exists(stick + "/Download/front.idx")) {
+  ASSERT_NE(nullptr, PartsOf(*dlg).LocalPlay().UsbBackup());
+  PartsOf(*dlg).LocalPlay().UsbBackup()->m_byStop = 1;
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr; }, 120000));
+  if (PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr && !fs::exists(stick + "/Download/front.idx")) {
     EXPECT_TRUE(Pump([&] { return boxes == 2; })) << "a stopped copy is reported";
   }
   for (const auto& e : fs::directory_iterator(stick + "/Download"))

@@ -43,6 +43,7 @@ extern "C" {
 #include "ui/skinlabel.h"
 #include "ui/textprompt.h"
 #include "util/bytes.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 
@@ -102,7 +103,7 @@ class DownloadE2E : public test::RecorderFixture {
     archive.Install(m_sim);
     LogIn();
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLoggedIn(); }));
-    dlg->Downloads().SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
+    PartsOf(*dlg).Downloads().SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
   }
   bool OnDialog(QDialog* d) override {
     // A box is read, then closed and counted.
@@ -126,7 +127,7 @@ class DownloadE2E : public test::RecorderFixture {
   }
   int rowsCut = 0;
   std::unique_ptr<CRemoteSearchDlg> Open(uint32_t mask) {
-    auto w = std::make_unique<CRemoteSearchDlg>(&dlg->MainConnection(), 255);
+    auto w = std::make_unique<CRemoteSearchDlg>(&PartsOf(*dlg).MainConnection(), 255);
     w->OnInitDialog();
     w->show();
     w->SetChannelMask(mask);
@@ -209,8 +210,9 @@ class DownloadE2E : public test::RecorderFixture {
   }
   bool WaitDownloadEnd() {
     return Pump([&] {
-      return dlg->Connection() ? !dlg->Connection()->Transfer().HasTransferWriter() && !dlg->Downloads().DownloadStrip()
-                               : !dlg->Downloads().DownloadStrip();
+      return dlg->Connection()
+                 ? !dlg->Connection()->Transfer().HasTransferWriter() && !PartsOf(*dlg).Downloads().DownloadStrip()
+                 : !PartsOf(*dlg).Downloads().DownloadStrip();
     });
   }
   std::vector<std::vector<uint8_t>> SentFrames(const sim::DownloadRange& r) {
@@ -330,7 +332,7 @@ class DownloadEndings : public DownloadE2E, public ::testing::WithParamInterface
     if (GetParam().diskBytes) {
       // The files' heads and the empty index come first.
       fs.budget = kIndexPairsAt + 2 * kDataRecordsAt + GetParam().diskBytes;
-      dlg->Downloads().SetWriterFsForTest(&fs);
+      PartsOf(*dlg).Downloads().SetWriterFsForTest(&fs);
     }
   }
   rectest::TestFs fs;
@@ -349,7 +351,7 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     s.halfAfter = c.halfAfter;
   }
   // The watch gives up on a silent download sooner than an operator's minute.
-  if (c.stopAfter >= 0 || c.halfRecords) dlg->Downloads().SetNoDataLimit(1500);
+  if (c.stopAfter >= 0 || c.halfRecords) PartsOf(*dlg).Downloads().SetNoDataLimit(1500);
   auto w = Open(0x1);
   sim::DownloadRange range;
   CBackupTimeLineDlg* tl = TimeRange(*w, 0x1, 30, &range);
@@ -359,18 +361,19 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     archive.download()->script().bytesPerSecond = std::max<uint64_t>(archive.download()->SizeKB(range) * 1024 / 10, 1);
   ASSERT_TRUE(SizeAndBackUp(*w, tl, "end"));
   if (c.stop) {
-    ASSERT_TRUE(Pump([&] { return dlg->Downloads().DownloadStrip() && archive.download()->RecordsSent() >= 3; }));
-    Shot(*dlg->Downloads().DownloadStrip(), "download-strip.png");
-    dlg->Downloads().DownloadStrip()->OnStop();
+    ASSERT_TRUE(
+        Pump([&] { return PartsOf(*dlg).Downloads().DownloadStrip() && archive.download()->RecordsSent() >= 3; }));
+    Shot(*PartsOf(*dlg).Downloads().DownloadStrip(), "download-strip.png");
+    PartsOf(*dlg).Downloads().DownloadStrip()->OnStop();
   }
   ASSERT_TRUE(WaitDownloadEnd());
-  EXPECT_EQ(nullptr, dlg->Downloads().DownloadStrip()) << c.name;
+  EXPECT_EQ(nullptr, PartsOf(*dlg).Downloads().DownloadStrip()) << c.name;
   const auto sets = SetsOnDisk();
   if (c.halfRecords && c.halfAfter == 0) {
     // Nothing could be written: no set, and the report says so.
     EXPECT_TRUE(sets.empty()) << c.name;
     const std::string opening = ResText(c.report).toStdString();
-    ASSERT_TRUE(Pump([&] { return !boxes.empty() && !dlg->Downloads().ReportsWaiting(); })) << c.name;
+    ASSERT_TRUE(Pump([&] { return !boxes.empty() && !PartsOf(*dlg).Downloads().ReportsWaiting(); })) << c.name;
     EXPECT_EQ((std::vector<std::string>{opening, ResText(kTextNothingKept).toStdString()}), boxes.back());
     EXPECT_EQ(1u, boxes.size());
     EXPECT_GT(archive.download()->RecordsSent(), 0u);
@@ -383,7 +386,7 @@ TEST_P(DownloadEndings, TheSetKeepsWhatArrivedAndTheEndingIsReported) {
     const std::string opening = ResText(c.report).toStdString();
     ASSERT_TRUE(Pump([&] {
       return !boxes.empty() && !boxes.back().empty() && boxes.back()[0] == opening &&
-             !dlg->Downloads().ReportsWaiting();
+             !PartsOf(*dlg).Downloads().ReportsWaiting();
     })) << c.name;
     // The report comes last (after the recorder's reason box, if any): its
     // ending, then the set and how far it is whole.

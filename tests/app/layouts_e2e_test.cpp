@@ -34,6 +34,7 @@
 #include "../ui/uitest.h"
 #include "util/bytes.h"
 #include "util/text.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 
@@ -253,8 +254,8 @@ TEST_F(LayoutsEndToEnd, LocalSetupOkAppliesAndSaves) {
   EXPECT_TRUE(audioDisabled);
   EXPECT_EQ(m_boxesClosed, 0);
   EXPECT_EQ(Look(IDC_LSETUP), 0);
-  EXPECT_EQ(dlg->LocalSetup().Settings().m_strCameraName[2], "Loading bay");
-  EXPECT_EQ(dlg->LocalSetup().Settings().m_byDeinterlace[6], 1);
+  EXPECT_EQ(PartsOf(*dlg).LocalSetup().Settings().m_strCameraName[2], "Loading bay");
+  EXPECT_EQ(PartsOf(*dlg).LocalSetup().Settings().m_byDeinterlace[6], 1);
   std::string stored;
   ASSERT_TRUE(RegGetString("Software\\Ostrel\\Vidarc\\LocalSetup\\CameraName\\03", "03", stored));
   EXPECT_EQ(stored, "Loading bay");
@@ -273,7 +274,7 @@ TEST_F(LayoutsEndToEnd, CancelAndCloseChangeNothing) {
     QFile f(QString::fromStdString(root + "/reg.conf"));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }();
-  const std::string folder = dlg->LocalSetup().Settings().m_strLocation;
+  const std::string folder = PartsOf(*dlg).LocalSetup().Settings().m_strLocation;
   for (bool close : {false, true}) {
     SCOPED_TRACE(close ? "Close" : "Cancel");
     Expect<CLocalSetupDlg>([close](CLocalSetupDlg* d) {
@@ -286,11 +287,11 @@ TEST_F(LayoutsEndToEnd, CancelAndCloseChangeNothing) {
     });
     Click(IDC_LSETUP);
     EXPECT_EQ(m_boxesClosed, 0);
-    EXPECT_EQ(dlg->LocalSetup().Settings().m_nSaveFormat, 0);
-    EXPECT_EQ(dlg->LocalSetup().Settings().m_strCameraName[0], "");
-    EXPECT_EQ(dlg->LocalSetup().LocalSetupCopy().saveFormat, 0) << "the copy is refilled";
-    EXPECT_EQ(dlg->LocalSetup().LocalSetupCopy().cameraName[0][0], 0);
-    EXPECT_EQ(dlg->LocalSetup().Settings().m_strLocation, folder);
+    EXPECT_EQ(PartsOf(*dlg).LocalSetup().Settings().m_nSaveFormat, 0);
+    EXPECT_EQ(PartsOf(*dlg).LocalSetup().Settings().m_strCameraName[0], "");
+    EXPECT_EQ(PartsOf(*dlg).LocalSetup().LocalSetupCopy().saveFormat, 0) << "the copy is refilled";
+    EXPECT_EQ(PartsOf(*dlg).LocalSetup().LocalSetupCopy().cameraName[0][0], 0);
+    EXPECT_EQ(PartsOf(*dlg).LocalSetup().Settings().m_strLocation, folder);
   }
   QFile f(QString::fromStdString(root + "/reg.conf"));
   const QByteArray regAfter = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -29,6 +29,7 @@
 #include "recorder_sim.h"
 #include "util/bytes.h"
 #include "util/text.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 using namespace std::chrono_literals;
@@ -186,7 +187,7 @@ class LiveEndToEnd : public test::RecorderFixture {
 };
 
 TEST_F(LiveEndToEnd, SixteenPanesShowTheRecordersPictures) {
-  ASSERT_NE(nullptr, dlg->Libraries().H264Library()) << "libH264_D1.so beside the test program";
+  ASSERT_NE(nullptr, PartsOf(*dlg).Libraries().H264Library()) << "libH264_D1.so beside the test program";
   LogIn();
   ASSERT_TRUE(LiveRunning());
   EXPECT_EQ(LastLiveRequestMask(), 0x0000FFFFu);
@@ -378,7 +379,7 @@ TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
     ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0; }));
     ASSERT_TRUE(Pump([&] { return m_boxesClosed > boxes; })) << "the lost connection is reported";
-    EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
+    EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_BTN_LIVE)->isEnabled());
     WORD available = 0xFFFF;
     dlg->Display()->GetAvailableMask(&available);
     EXPECT_EQ(available, 0);

@@ -35,6 +35,7 @@
 #include "ui/skinbutton.h"
 #include "ui/skinslider.h"
 #include "util/calendar.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 using testutil::Pump;
@@ -117,8 +118,8 @@ class LocalPlayE2E : public test::RecorderFixture {
   }
   void TearDown() override {
     if (dlg) {
-      dlg->LocalPlay().StopLocalPlay(false);
-      dlg->LocalPlay().SetPlayClockForTest(nullptr);
+      PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
+      PartsOf(*dlg).LocalPlay().SetPlayClockForTest(nullptr);
     }
     RecorderFixture::TearDown();
   }
@@ -134,7 +135,7 @@ class LocalPlayE2E : public test::RecorderFixture {
 
   // Downloads [from, to) of the channels as set `name` and waits for its end.
   void DownloadSet(const std::string& name, uint32_t channels, uint32_t from, uint32_t to) {
-    dlg->Downloads().SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
+    PartsOf(*dlg).Downloads().SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
     SearchRangeBody body;
     body.channelMask = channels;
     body.typeMask = kAllRecordTypes;
@@ -145,9 +146,12 @@ class LocalPlayE2E : public test::RecorderFixture {
     start.baseName = name;
     start.sizeKB = m_archive->download()->SizeKB({body.channelMask, body.typeMask, body.start, body.end});
     start.request = DataRequest(body);
-    ASSERT_TRUE(dlg->Downloads().StartDownload(start));
-    ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Transfer().HasTransferWriter() && !dlg->Downloads().DownloadStrip(); },
-                     60000));
+    ASSERT_TRUE(PartsOf(*dlg).Downloads().StartDownload(start));
+    ASSERT_TRUE(Pump(
+        [&] {
+          return !dlg->Connection()->Transfer().HasTransferWriter() && !PartsOf(*dlg).Downloads().DownloadStrip();
+        },
+        60000));
     SetSummary s;
     for (const auto& e : ScanRecordingSets(Download()))
       if (e.name == name) ASSERT_TRUE(ReadSetSummary(e.idxPath, &s));
@@ -203,7 +207,7 @@ class LocalPlayE2E : public test::RecorderFixture {
       }
       return true;
     };
-    MouseClick(dlg->Skin().Button(IDC_LSEARCH));
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_LSEARCH));
     m_onDialog = nullptr;
     EXPECT_EQ(step, 3);
   }
@@ -218,7 +222,7 @@ class LocalPlayE2E : public test::RecorderFixture {
     }, timeoutMs);
   }
 
-  CLocalPlayThread* Player() { return dlg->LocalPlay().LocalPlayer(); }
+  CLocalPlayThread* Player() { return PartsOf(*dlg).LocalPlay().LocalPlayer(); }
 
   std::unique_ptr<sim::CArchive> m_archive;
   uint32_t m_yesterday = 0;
@@ -249,7 +253,7 @@ TEST_F(LocalPlayE2E, ADownloadOfManyShortSegmentsPlaysAtItsOwnPaceInOneLayout) {
   PaneLog& panes = m_panes;
   panes.from = from;
   panes.to = to;
-  dlg->LocalPlay().SetPlayClockForTest(&m_clock);
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
   const int64_t pressed = m_clock.Now();
   PlayFromFileList("short");
   ASSERT_NE(Player(), nullptr);
@@ -290,17 +294,17 @@ TEST_F(LocalPlayE2E, ASetOfOneSecondPlaysFromTheFileListAndTheTimeLine) {
   LogIn();
   ASSERT_NO_FATAL_FAILURE(DownloadSet("one", 1u << 5, t, t + 1));
   ASSERT_NO_FATAL_FAILURE(DownloadSet("around", 1u << 6, t - 5, t + 10));
-  dlg->LocalPlay().SetPlayClockForTest(&m_clock);
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
   auto playing = [&](const char* name, int32_t from) {
     return Pump([&] {
-      const PlayNode* h = dlg->LocalPlay().PlayNodes().m_pPlayHead;
+      const PlayNode* h = PartsOf(*dlg).LocalPlay().PlayNodes().m_pPlayHead;
       return Player() && h && h->vidPath.find(std::string("/") + name + ".vid") != std::string::npos && h->playFrom == from;
     }, 30000);
   };
   PlayFromFileList("one");
   const bool fromList = playing("one", int32_t(t));
   EXPECT_TRUE(fromList);
-  if (fromList) EXPECT_TRUE(Play([&] { return dlg->PlayBar().PlayBarTime() == int32_t(t); }));
+  if (fromList) EXPECT_TRUE(Play([&] { return PartsOf(*dlg).PlayBar().PlayBarTime() == int32_t(t); }));
   EXPECT_EQ(m_boxes, 0) << "no box: the set was found";
 
   // The time line of that day (month and day clicked), its cursor on the
@@ -332,7 +336,7 @@ TEST_F(LocalPlayE2E, ASetOfOneSecondPlaysFromTheFileListAndTheTimeLine) {
     played = true;
     return true;
   };
-  MouseClick(dlg->Skin().Button(IDC_LSEARCH));
+  MouseClick(PartsOf(*dlg).Skin().Button(IDC_LSEARCH));
   m_onDialog = nullptr;
   EXPECT_TRUE(played);
   EXPECT_TRUE(playing("one", int32_t(t)));
@@ -348,10 +352,10 @@ TEST_F(LocalPlayE2E, TheSliderThumbStaysWhereItIsHeld) {
   m_archive->AddStretch({1u << 5, 1, {}, {}, t - 600, t + 600});
   LogIn();
   ASSERT_NO_FATAL_FAILURE(DownloadSet("held", 1u << 5, t, t + 60));
-  dlg->LocalPlay().SetPlayClockForTest(&m_clock);
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
   PlayFromFileList("held");
   ASSERT_NE(Player(), nullptr);
-  CSkinSlider* s = dlg->Skin().Slider(IDC_POS_SLIDER);
+  CSkinSlider* s = PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER);
   ASSERT_NE(s, nullptr);
   ASSERT_TRUE(Play([&] { return s->GetRangeMax() == 59 && s->GetPos() >= 10; }));
   const int held = s->GetPos();
@@ -380,7 +384,7 @@ TEST_F(LocalPlayE2E, TheSliderThumbStaysWhereItIsHeld) {
   EXPECT_EQ(s->GetPos(), target);
   // The release seeks there.
   QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(target), y));
-  EXPECT_TRUE(Play([&] { return dlg->PlayBar().PlayBarTime() == int32_t(t) + target; }));
+  EXPECT_TRUE(Play([&] { return PartsOf(*dlg).PlayBar().PlayBarTime() == int32_t(t) + target; }));
   EXPECT_EQ(m_boxes, 0);
 }
 

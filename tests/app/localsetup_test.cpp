@@ -23,6 +23,7 @@
 #include "ui/respack.h"
 #include "uitest.h"
 #include "util/text.h"
+#include "mainaccess.h"
 
 namespace vidarc {
 namespace {
@@ -584,7 +585,7 @@ TEST(LocalSetupOfTheMainWindow, ShowsTheDrawModeInEffect) {
       unsetenv("VIDARC_HOME");
       GTEST_SKIP() << "YUV drawing works here (" << CScreenWnd::OpenGlProbe().renderer << ")";
     }
-    ASSERT_EQ(main.LocalSetup().Settings().m_nDrawMode, 0);  // the default asks for YUV
+    ASSERT_EQ(PartsOf(main).LocalSetup().Settings().m_nDrawMode, 0);  // the default asks for YUV
     struct Step {
       const char* what;
       int pick;        // the draw mode chosen from the pick list; -1 none
@@ -617,12 +618,12 @@ TEST(LocalSetupOfTheMainWindow, ShowsTheDrawModeInEffect) {
         after = row->Text();
         (st.ok ? d->m_btnOK : d->m_btnCancel).click();
       });
-      main.Skin().Button(IDC_LSETUP)->click();
+      PartsOf(main).Skin().Button(IDC_LSETUP)->click();
       ASSERT_TRUE(opened);
       EXPECT_EQ(shown, st.shown);
       EXPECT_EQ(after, st.after);
       // The setting stays YUV; the display stays on RGB.
-      EXPECT_EQ(main.LocalSetup().Settings().m_nDrawMode, 0);
+      EXPECT_EQ(PartsOf(main).LocalSetup().Settings().m_nDrawMode, 0);
       EXPECT_FALSE(display->IsYuvMode());
     }
     main.DestroyWindow();

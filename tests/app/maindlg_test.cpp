@@ -30,13 +30,9 @@
 #include "ui/respack.h"
 #include "resources/controlids.h"
 #include "util/text.h"
+#include "mainaccess.h"
 
 namespace vidarc {
-
-// The main window's routing table, as the window made it.
-struct CMainDlgTestAccess {
-  static const CMessageRouter& Router(const CMainDlg& dlg) { return dlg.m_router; }
-};
 
 namespace {
 
@@ -102,10 +98,10 @@ class MainDlg : public ::testing::Test {
 
 TEST_F(MainDlg, StartAndEndRecords) {
   auto dlg = Start(false);
-  EXPECT_EQ(int(dlg->LocalSetup().IsPlayerMode()), 0);
+  EXPECT_EQ(int(PartsOf(*dlg).LocalSetup().IsPlayerMode()), 0);
   EXPECT_EQ(dlg->size(), QSize(928, 712));
   EXPECT_TRUE(dlg->windowFlags() & Qt::FramelessWindowHint);
-  EXPECT_EQ(dlg->LocalSetup().Settings().m_strLocation, root + "/Vidarc");
+  EXPECT_EQ(PartsOf(*dlg).LocalSetup().Settings().m_strLocation, root + "/Vidarc");
   EXPECT_TRUE(fs::is_directory(root + "/Vidarc/Upgrade"));
   auto recs = Log();
   ASSERT_EQ(recs.size(), 1u);
@@ -124,30 +120,31 @@ TEST_F(MainDlg, ControlsInPlace) {
   auto dlg = Start(false);
   for (const MainControl& c : MainControls()) {
     SCOPED_TRACE(c.name);
-    QWidget* w = dlg->Skin().Button(c.id);
-    if (!w) w = dlg->Skin().Slider(c.id);
+    QWidget* w = PartsOf(*dlg).Skin().Button(c.id);
+    if (!w) w = PartsOf(*dlg).Skin().Slider(c.id);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->parentWidget(), dlg.get());
     EXPECT_EQ(w->geometry(), QRect(c.x, c.y, c.w, c.h));
   }
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(dlg->Skin().Button(IDC_CHANNEL_FIRST + i)->geometry(), QRect(12, 66 + 37 * i, 35, 36));
-  EXPECT_EQ(dlg->Skin().Button(IDC_SPLIT_16)->geometry(), QRect(880, 362, 35, 36));
-  EXPECT_EQ(dlg->Skin().Button(IDC_SPLIT_16)->GetState(), 1);  // 16 panes at start
-  EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
-  EXPECT_TRUE(dlg->Skin().Button(IDC_PLAY_RECORD)->isEnabled());
-  EXPECT_FALSE(dlg->Skin().Button(340)->isEnabled());
-  EXPECT_FALSE(dlg->Skin().Button(IDC_TOGUP)->isEnabled());
-  EXPECT_TRUE(dlg->Skin().Button(IDC_TOGDOWN)->isEnabled());
-  EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
+  for (int i = 0; i < 16; ++i)
+    EXPECT_EQ(PartsOf(*dlg).Skin().Button(IDC_CHANNEL_FIRST + i)->geometry(), QRect(12, 66 + 37 * i, 35, 36));
+  EXPECT_EQ(PartsOf(*dlg).Skin().Button(IDC_SPLIT_16)->geometry(), QRect(880, 362, 35, 36));
+  EXPECT_EQ(PartsOf(*dlg).Skin().Button(IDC_SPLIT_16)->GetState(), 1);  // 16 panes at start
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_BTN_LIVE)->isEnabled());
+  EXPECT_TRUE(PartsOf(*dlg).Skin().Button(IDC_PLAY_RECORD)->isEnabled());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(340)->isEnabled());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_TOGUP)->isEnabled());
+  EXPECT_TRUE(PartsOf(*dlg).Skin().Button(IDC_TOGDOWN)->isEnabled());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_SYSOFF)->isVisible());
   EXPECT_EQ(dlg->Display()->geometry(), QRect(54, 67, 820, 594));
 }
 
 TEST_F(MainDlg, PlayerModeWritesNothing) {
   auto dlg = Start(true);
-  EXPECT_EQ(int(dlg->LocalSetup().IsPlayerMode()), 1);
-  dlg->LocalSetup().LocalSetupCopy().opacity[0] = 150;
-  dlg->LocalSetup().ApplyLocalSetupCopy();  // the dialog's OK
-  EXPECT_EQ(dlg->LocalSetup().Settings().m_byOpacity[0], 150);
+  EXPECT_EQ(int(PartsOf(*dlg).LocalSetup().IsPlayerMode()), 1);
+  PartsOf(*dlg).LocalSetup().LocalSetupCopy().opacity[0] = 150;
+  PartsOf(*dlg).LocalSetup().ApplyLocalSetupCopy();  // the dialog's OK
+  EXPECT_EQ(PartsOf(*dlg).LocalSetup().Settings().m_byOpacity[0], 150);
   dlg->DestroyWindow();
   EXPECT_FALSE(fs::exists(root + "/Vidarc"));
   EXPECT_FALSE(fs::exists(root + "/reg.conf"));
@@ -155,10 +152,10 @@ TEST_F(MainDlg, PlayerModeWritesNothing) {
 
 TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
   auto dlg = Start(false);
-  dlg->LocalSetup().LocalSetupCopy().opacity[2] = 140;
-  dlg->LocalSetup().LocalSetupCopy().hourSystem = 0;
-  CopyToField(dlg->LocalSetup().LocalSetupCopy().location, kNameFieldSize, root + "/Other");
-  dlg->LocalSetup().ApplyLocalSetupCopy();
+  PartsOf(*dlg).LocalSetup().LocalSetupCopy().opacity[2] = 140;
+  PartsOf(*dlg).LocalSetup().LocalSetupCopy().hourSystem = 0;
+  CopyToField(PartsOf(*dlg).LocalSetup().LocalSetupCopy().location, kNameFieldSize, root + "/Other");
+  PartsOf(*dlg).LocalSetup().ApplyLocalSetupCopy();
   EXPECT_TRUE(fs::is_directory(root + "/Other/Upgrade"));
   std::vector<uint8_t> b;
   EXPECT_TRUE(RegGetBinary(std::string(kLocalSetupKey) + "\\Opacity\\03", "03", b));
@@ -174,14 +171,14 @@ TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
   // A second start reads what was saved.
   dlg.reset();
   auto again = Start(false);
-  EXPECT_EQ(again->LocalSetup().Settings().m_byOpacity[2], 140);
-  EXPECT_EQ(again->LocalSetup().Settings().m_nHourSystem, 0);
-  EXPECT_EQ(again->LocalSetup().Settings().m_strLocation, root + "/Other");
+  EXPECT_EQ(PartsOf(*again).LocalSetup().Settings().m_byOpacity[2], 140);
+  EXPECT_EQ(PartsOf(*again).LocalSetup().Settings().m_nHourSystem, 0);
+  EXPECT_EQ(PartsOf(*again).LocalSetup().Settings().m_strLocation, root + "/Other");
 }
 
 TEST_F(MainDlg, CancelRestoresTheCopy) {
   auto dlg = Start(false);
-  dlg->LocalSetup().LocalSetupCopy().opacity[1] = 101;
+  PartsOf(*dlg).LocalSetup().LocalSetupCopy().opacity[1] = 101;
   bool cancelled = false;
   QTimer::singleShot(0, [&] {
     if (auto* setup = qobject_cast<CLocalSetupDlg*>(QApplication::activeModalWidget())) {
@@ -189,10 +186,10 @@ TEST_F(MainDlg, CancelRestoresTheCopy) {
       setup->m_btnCancel.click();
     }
   });
-  dlg->LocalSetup().OnLocalSetup();
+  PartsOf(*dlg).LocalSetup().OnLocalSetup();
   EXPECT_TRUE(cancelled);
-  EXPECT_FALSE(dlg->LocalSetup().LocalSetupOpen());
-  EXPECT_EQ(dlg->LocalSetup().LocalSetupCopy().opacity[1], 255);
+  EXPECT_FALSE(PartsOf(*dlg).LocalSetup().LocalSetupOpen());
+  EXPECT_EQ(PartsOf(*dlg).LocalSetup().LocalSetupCopy().opacity[1], 255);
   EXPECT_FALSE(fs::exists(root + "/reg.conf"));
 }
 
@@ -222,7 +219,7 @@ class AnsweringMainDlg : public CMainDlg {
                  [answer](const LocalSetupParts& parts) {
                    return std::make_unique<AnsweringLocalSetup>(parts, answer);
                  }),
-        answering(static_cast<AnsweringLocalSetup*>(&LocalSetup())) {}
+        answering(static_cast<AnsweringLocalSetup*>(m_parts.m_localSetup.get())) {}
   AnsweringLocalSetup* answering = nullptr;
 };
 
@@ -234,15 +231,15 @@ TEST_F(MainDlg, LocalSetupButtonRunsTheDialogInItsPlace) {
     AnsweringMainDlg dlg(answer);
     dlg.SetConnectAtStart(false);
     dlg.OnInitDialog();
-    CSkinButton* button = dlg.Skin().Button(IDC_LSETUP);
+    CSkinButton* button = PartsOf(dlg).Skin().Button(IDC_LSETUP);
     ASSERT_TRUE(button && button->isEnabled());
     button->click();
     EXPECT_EQ(dlg.answering->runs, 1);
     EXPECT_EQ(dlg.answering->lookWhileOpen, int(ButtonLook::kLit));
     EXPECT_EQ(button->GetState(), int(ButtonLook::kNormal));
     // OK takes the edited copy; Cancel refills the copy from the settings.
-    EXPECT_EQ(dlg.LocalSetup().Settings().m_byOpacity[3], answer == IDOK ? 120 : 255);
-    EXPECT_EQ(dlg.LocalSetup().LocalSetupCopy().opacity[3], answer == IDOK ? 120 : 255);
+    EXPECT_EQ(PartsOf(dlg).LocalSetup().Settings().m_byOpacity[3], answer == IDOK ? 120 : 255);
+    EXPECT_EQ(PartsOf(dlg).LocalSetup().LocalSetupCopy().opacity[3], answer == IDOK ? 120 : 255);
     dlg.DestroyWindow();
   }
 }
@@ -250,15 +247,15 @@ TEST_F(MainDlg, LocalSetupButtonRunsTheDialogInItsPlace) {
 TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
   auto dlg = Start(false);
   bool stopped = false, loaded = false;
-  bool hadLibrary = dlg->Libraries().H264Library() != nullptr;
-  dlg->LocalPlay().SetLocalPlayer(new FakePlayer(&dlg->LocalPlay(), &stopped, &loaded));
+  bool hadLibrary = PartsOf(*dlg).Libraries().H264Library() != nullptr;
+  PartsOf(*dlg).LocalPlay().SetLocalPlayer(new FakePlayer(&PartsOf(*dlg).LocalPlay(), &stopped, &loaded));
   dlg->close();  // the window manager's close, not Quit
   EXPECT_TRUE(stopped);
   EXPECT_EQ(loaded, hadLibrary);
-  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().LocalPlayer(), nullptr);
   dlg->DestroyWindow();
-  EXPECT_EQ(dlg->Libraries().H264Library(), nullptr);
-  EXPECT_EQ(dlg->Libraries().Mpeg4Library(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).Libraries().H264Library(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).Libraries().Mpeg4Library(), nullptr);
   auto recs = Log();
   ASSERT_EQ(recs.size(), 2u);
   EXPECT_EQ(recs[1].event, 2u);
@@ -270,7 +267,7 @@ TEST_F(MainDlg, LiveViewRequestsChangeTheDisplayOnTheInterfaceThread) {
   auto dlg = Start(false);
   dlg->Display()->SetAvailableMask(0xFFFF, false);
   dlg->Display()->m_bZoomed = true;
-  std::thread receive([&] { dlg->MainConnection().LiveStarting(8); });
+  std::thread receive([&] { PartsOf(*dlg).MainConnection().LiveStarting(8); });
   receive.join();
   EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayIdle);  // not before the message is handled
   QCoreApplication::processEvents();
@@ -282,7 +279,7 @@ TEST_F(MainDlg, LiveViewRequestsChangeTheDisplayOnTheInterfaceThread) {
   WORD available = 1;
   dlg->Display()->GetAvailableMask(&available);
   EXPECT_EQ(available, 0);
-  std::thread ended([&] { dlg->MainConnection().LiveEnded(); });
+  std::thread ended([&] { PartsOf(*dlg).MainConnection().LiveEnded(); });
   ended.join();
   QCoreApplication::processEvents();
   EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayIdle);
@@ -332,9 +329,9 @@ TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
 
 TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
   auto dlg = Start(false);
-  dlg->LocalSetup().TimeOffset().SetUtcOffset({0, 0, 0});
+  PartsOf(*dlg).LocalSetup().TimeOffset().SetUtcOffset({0, 0, 0});
   DateTimeFields f;
-  dlg->LocalSetup().TimeOffset().TimeToFields(86400 + 3661, &f);
+  PartsOf(*dlg).LocalSetup().TimeOffset().TimeToFields(86400 + 3661, &f);
   EXPECT_EQ(f.year, 1970);
   EXPECT_EQ(f.day, 1);
   EXPECT_EQ(f.hour, 1);
@@ -351,7 +348,7 @@ TEST_F(MainDlg, HelpersUseTheWindowsOffset) {
 
 TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
   auto dlg = Start(false);
-  ASSERT_TRUE(dlg->Skin().IsResourcePackLoaded());
+  ASSERT_TRUE(PartsOf(*dlg).Skin().IsResourcePackLoaded());
   QImage shot = dlg->grab().toImage();
   QImage top = ResImage(1504), left = ResImage(1501);
   ASSERT_FALSE(top.isNull());
@@ -363,19 +360,19 @@ TEST_F(MainDlg, SkinDrawnFromTheResourcePack) {
   ASSERT_FALSE(bar.isNull());
   QImage before = dlg->grab(QRect(251, 668, 427, 14)).toImage();
   bool stopped = false, loaded = false;
-  dlg->LocalPlay().SetLocalPlayer(new FakePlayer(&dlg->LocalPlay(), &stopped, &loaded));
+  PartsOf(*dlg).LocalPlay().SetLocalPlayer(new FakePlayer(&PartsOf(*dlg).LocalPlay(), &stopped, &loaded));
   QImage during = dlg->grab(QRect(251, 668, 427, 14)).toImage();
   EXPECT_NE(before, during);
   EXPECT_EQ(during.pixel(400, 2), bar.pixel(400, 2));  // right of the position slider
-  dlg->LocalPlay().StopLocalPlay(false);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
 }
 
 TEST_F(MainDlg, ToolTipsFollowTheTable) {
   auto dlg = Start(false);
-  EXPECT_EQ(dlg->Skin().ToolTipText(312), ResText(5009) + " 13");
-  EXPECT_EQ(dlg->Skin().ToolTipText(325), "9");
-  EXPECT_EQ(dlg->Skin().ToolTipText(344), "");  // no connection
-  EXPECT_EQ(dlg->Skin().ToolTipText(360), ResText(5000));
+  EXPECT_EQ(PartsOf(*dlg).Skin().ToolTipText(312), ResText(5009) + " 13");
+  EXPECT_EQ(PartsOf(*dlg).Skin().ToolTipText(325), "9");
+  EXPECT_EQ(PartsOf(*dlg).Skin().ToolTipText(344), "");  // no connection
+  EXPECT_EQ(PartsOf(*dlg).Skin().ToolTipText(360), ResText(5000));
   EXPECT_FALSE(ResText(5000).isEmpty());
 }
 
@@ -383,37 +380,37 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   auto dlg = Start(false);
   PostMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 5);  // no strip: nothing
   QCoreApplication::processEvents();
-  EXPECT_EQ(dlg->Downloads().CopyStrip(), nullptr);
-  dlg->LocalPlay().SetUsbBackup(new CUsbBackupThread);
+  EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip(), nullptr);
+  PartsOf(*dlg).LocalPlay().SetUsbBackup(new CUsbBackupThread);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_BEGIN, 100);
-  ASSERT_NE(dlg->Downloads().CopyStrip(), nullptr);
-  EXPECT_EQ(dlg->Downloads().CopyStrip()->State().TotalKB(), 100u);
-  EXPECT_EQ(dlg->Downloads().CopyStrip()->State().Job(), TransferJob::kCopy);
+  ASSERT_NE(PartsOf(*dlg).Downloads().CopyStrip(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip()->State().TotalKB(), 100u);
+  EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip()->State().Job(), TransferJob::kCopy);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 40);
-  EXPECT_EQ(dlg->Downloads().CopyStrip()->State().DoneKB(), 40u);
-  EXPECT_EQ(dlg->Downloads().CopyStrip()->PercentText(), QStringLiteral("40.0 %"));
+  EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip()->State().DoneKB(), 40u);
+  EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip()->PercentText(), QStringLiteral("40.0 %"));
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_END);
-  EXPECT_EQ(dlg->Downloads().CopyStrip(), nullptr);
-  EXPECT_EQ(dlg->LocalPlay().UsbBackup(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().UsbBackup(), nullptr);
 }
 
 TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {
   auto dlg = Start(false);
-  dlg->LocalSetup().Settings().m_nMaxAlarm = 0;
+  PartsOf(*dlg).LocalSetup().Settings().m_nMaxAlarm = 0;
   dlg->showMinimized();
   SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
   EXPECT_TRUE(dlg->isMinimized());
-  dlg->LocalSetup().Settings().m_nMaxAlarm = 1;
+  PartsOf(*dlg).LocalSetup().Settings().m_nMaxAlarm = 1;
   SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
   EXPECT_FALSE(dlg->isMinimized());
 }
 
 TEST_F(MainDlg, MonitorsAndDiskSpace) {
   auto dlg = Start(false);
-  EXPECT_EQ(dlg->Skin().Monitors()[0].size, 72u);
-  EXPECT_GT(dlg->Skin().Monitors()[0].monitor[2], dlg->Skin().Monitors()[0].monitor[0]);
+  EXPECT_EQ(PartsOf(*dlg).Skin().Monitors()[0].size, 72u);
+  EXPECT_GT(PartsOf(*dlg).Skin().Monitors()[0].monitor[2], PartsOf(*dlg).Skin().Monitors()[0].monitor[0]);
   int freeMB = -1, totalMB = -1;
-  EXPECT_TRUE(dlg->LocalSetup().GetDiskSpaceMB(&freeMB, &totalMB));
+  EXPECT_TRUE(PartsOf(*dlg).LocalSetup().GetDiskSpaceMB(&freeMB, &totalMB));
   EXPECT_GE(totalMB, freeMB);
 }
 
@@ -421,10 +418,10 @@ TEST_F(MainDlg, MonitorsAndDiskSpace) {
 // else the time the decoding threads hand over, drawn in the bottom strip.
 TEST_F(MainDlg, LiveClockShowsThePicturesTime) {
   auto dlg = Start(false);
-  ASSERT_NE(nullptr, dlg->Clock());
-  EXPECT_EQ(0, dlg->Clock()->m_mode);
-  dlg->LocalSetup().Settings().m_nHourSystem = 1;
-  dlg->LocalSetup().Settings().m_nDateFormat = 2;
+  ASSERT_NE(nullptr, PartsOf(*dlg).Clock());
+  EXPECT_EQ(0, PartsOf(*dlg).Clock()->m_mode);
+  PartsOf(*dlg).LocalSetup().Settings().m_nHourSystem = 1;
+  PartsOf(*dlg).LocalSetup().Settings().m_nDateFormat = 2;
   ASSERT_NE(nullptr, dlg->Display());
   dlg->Display()->m_nDisplayMode = 1;
 
@@ -436,26 +433,26 @@ TEST_F(MainDlg, LiveClockShowsThePicturesTime) {
     pic.buffer = NewPictureBuffer();
     pic.frameTime = uint32_t(t);
     dlg->Display()->Publish(pic);
-    dlg->Clock()->Tick();
+    PartsOf(*dlg).Clock()->Tick();
     std::time_t tt = t;
     std::tm f{};
     gmtime_r(&tt, &f);
-    EXPECT_EQ(ComputeClockDigits(f, true).time, dlg->Clock()->Digits().time);
-    EXPECT_EQ(ComputeClockDigits(f, true).date, dlg->Clock()->Digits().date);
-    return dlg->grab(dlg->Clock()->Area()).toImage();
+    EXPECT_EQ(ComputeClockDigits(f, true).time, PartsOf(*dlg).Clock()->Digits().time);
+    EXPECT_EQ(ComputeClockDigits(f, true).date, PartsOf(*dlg).Clock()->Digits().date);
+    return dlg->grab(PartsOf(*dlg).Clock()->Area()).toImage();
   };
   QImage a = shown(1234567890);  // 2009-02-13 23:31:30
-  EXPECT_EQ((std::array<uint8_t, 6>{2, 3, 3, 1, 3, 0}), dlg->Clock()->Digits().time);
+  EXPECT_EQ((std::array<uint8_t, 6>{2, 3, 3, 1, 3, 0}), PartsOf(*dlg).Clock()->Digits().time);
   QImage b = shown(1234567890 + 3600 * 5 + 7);
   EXPECT_NE(a, b);  // the drawn digits follow
 
   // Without video the PC's own time shows again.
   dlg->Display()->m_nDisplayMode = 0;
-  dlg->Clock()->Tick();
+  PartsOf(*dlg).Clock()->Tick();
   std::time_t now = std::time(nullptr);
   std::tm f{};
   localtime_r(&now, &f);
-  EXPECT_EQ(ComputeClockDigits(f, true).date, dlg->Clock()->Digits().date);
+  EXPECT_EQ(ComputeClockDigits(f, true).date, PartsOf(*dlg).Clock()->Digits().date);
 }
 
 }  // namespace

@@ -37,6 +37,7 @@
 #include "app/localsettings.h"
 #include "platform/registry.h"
 #include "timescale.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 using testutil::Pump;
@@ -88,7 +89,7 @@ class NoticesE2E : public test::RecorderFixture {
     m_sim.live().fps = 2;
   }
   void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {
-    dlg->RemoteSetup().SetFrameFactory([this, result, edit](IRecorderWindowOwner* o, ConfigRecord record,
+    PartsOf(*dlg).RemoteSetup().SetFrameFactory([this, result, edit](IRecorderWindowOwner* o, ConfigRecord record,
                                                             uint8_t alpha) {
       ++frames;
       return std::make_unique<TestFrame>(o, std::move(record), alpha, result, edit);
@@ -131,7 +132,7 @@ TEST_F(NoticesE2E, NoticesAtLoginAndTheRecordAndRelayButtons) {
   ASSERT_TRUE(Pump([&] { return net->Session().IsRecordOn(); }));
 
   // The relay: the other state goes to the recorder, which reports it back.
-  dlg->Status().OnRelay();
+  PartsOf(*dlg).Status().OnRelay();
   ASSERT_TRUE(Pump([&] { return net->Config().RelayState() == 2 && !net->Session().IsDbRequestPending(); }));
   ASSERT_TRUE(Pump([&] { return Look(IDC_RELAYCTRL) == int(ButtonLook::kLit); }));
   const auto set = m_sim.MessagesOf(SET_DB_UPDATABLE);
@@ -218,7 +219,7 @@ TEST_F(NoticesE2E, ARecordAfterTheSetupRightWentOpensNoFrame) {
   ASSERT_TRUE(Idle()) << "the exchange ends with the record";
   PumpFor(300);
   EXPECT_EQ(0, frames);
-  EXPECT_FALSE(dlg->RemoteSetup().FrameOpen());
+  EXPECT_FALSE(PartsOf(*dlg).RemoteSetup().FrameOpen());
   EXPECT_EQ(0u, net->Config().EditedRecordLength());
   EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
 }
@@ -244,7 +245,7 @@ TEST_F(NoticesE2E, TheRecordButtonGoesDarkWithTheConnection) {
     const uint16_t port = m_sim.Port();
     c.end();
     ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
-    ASSERT_TRUE(Pump([&] { return !dlg->Status().StatusBoxOpen(); }));
+    ASSERT_TRUE(Pump([&] { return !PartsOf(*dlg).Status().StatusBoxOpen(); }));
     EXPECT_EQ(int(ButtonLook::kNormal), Look(IDC_PLAY_RECORD));
     PostMessage(dlg->GetSafeHwnd(), WM_SET_BUTTON_LOOK, WPARAM(IDC_PLAY_RECORD), LPARAM(int(ButtonLook::kLit)));
     PumpFor(100);
@@ -271,7 +272,9 @@ TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
         m_sim.CloseClient();
         // The connection's own box first, so that the next one is not
         // dropped behind it.
-        ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !boxLines.empty() && !dlg->Status().StatusBoxOpen(); }));
+        ASSERT_TRUE(Pump([&] {
+          return dlg->Connection() == nullptr && !boxLines.empty() && !PartsOf(*dlg).Status().StatusBoxOpen();
+        }));
       } else {
         m_sim.EditProfile([](sim::Profile& p) { p.accounts[0].rights[kRightSetup] = 0; });
         ASSERT_TRUE(m_sim.SendRightsNotice());
@@ -281,7 +284,7 @@ TEST_F(NoticesE2E, OkAfterTheRightOrTheConnectionWentSendsNothingAndSaysSo) {
     LogIn();
     ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
     Click(IDC_RSETUP);
-    ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->RemoteSetup().FrameOpen(); }));
+    ASSERT_TRUE(Pump([&] { return frames == 1 && !PartsOf(*dlg).RemoteSetup().FrameOpen(); }));
     EXPECT_TRUE(BoxShown(5094));
     EXPECT_TRUE(m_sim.MessagesOf(DB_UPDATE_REQ).empty());
     if (dlg->Connection()) {
@@ -306,12 +309,12 @@ TEST_F(NoticesE2E, TheNothingSentBoxWaitsForAnotherOpenBox) {
     ASSERT_TRUE(m_sim.SendRightsNotice());
     ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Session().HasRight(kRightSetup); }));
     // Another report is already queued when the frame closes.
-    dlg->Status().PostStatus(kStatusSetupSaved, 0);
+    PartsOf(*dlg).Status().PostStatus(kStatusSetupSaved, 0);
   });
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
   Click(IDC_RSETUP);
-  ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->RemoteSetup().FrameOpen(); }));
+  ASSERT_TRUE(Pump([&] { return frames == 1 && !PartsOf(*dlg).RemoteSetup().FrameOpen(); }));
   ASSERT_TRUE(BoxShown(5094));
   ASSERT_EQ(2u, boxLines.size());
   EXPECT_EQ(ResText(5076), boxLines[0]);
@@ -428,7 +431,7 @@ TEST_F(SetupFrameE2E, ARecordTooShortForThePagesOpensNoFrameAndSaysSo) {
     Click(IDC_RSETUP);
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == asked + 1; }));
     if (c.opens) {
-      ASSERT_TRUE(Pump([&] { return frames == 1 && !dlg->RemoteSetup().FrameOpen(); }));
+      ASSERT_TRUE(Pump([&] { return frames == 1 && !PartsOf(*dlg).RemoteSetup().FrameOpen(); }));
     } else {
       ASSERT_TRUE(BoxShown(5105));
       EXPECT_EQ(std::vector<QString>{ResText(5105)}, boxLines);
@@ -482,7 +485,7 @@ TEST_F(SetupFrameE2E, ALateAcceptanceLeavesTheNewerFrameAndItsExchangeAlone) {
   EXPECT_EQ(0u, net->Config().EditedRecordLength()) << "the record that update sent is gone";
   net->Config().SetDbAnswerLimit(CConfigExchange::kDbAnswerLimitMs);
   Click(IDC_RSETUP);
-  ASSERT_TRUE(Pump([&] { return frames == 2 && !dlg->RemoteSetup().FrameOpen(); }));
+  ASSERT_TRUE(Pump([&] { return frames == 2 && !PartsOf(*dlg).RemoteSetup().FrameOpen(); }));
   ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 2; }));
   ASSERT_TRUE(BoxShown(5076));
   ASSERT_TRUE(Idle());
@@ -492,7 +495,8 @@ TEST_F(SetupFrameE2E, ALateAcceptanceLeavesTheNewerFrameAndItsExchangeAlone) {
   // A barrier for the boxes: the recording state again, after the second
   // acceptance.
   ASSERT_TRUE(m_sim.SendRecordState(true));
-  ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit) && !dlg->Status().StatusBoxOpen(); }));
+  ASSERT_TRUE(
+      Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit) && !PartsOf(*dlg).Status().StatusBoxOpen(); }));
   EXPECT_EQ((std::vector<QString>{ResText(5087), ResText(5076)}), boxLines)
       << "one \"saved\", for the update that was answered in time";
   EXPECT_EQ(0u, net->Config().EditedRecordLength());
@@ -577,7 +581,7 @@ class FirmwareE2E : public NoticesE2E {
  protected:
   void SetUp() override {
     NoticesE2E::SetUp();
-    upgrade = dlg->LocalSetup().Settings().m_strLocation + "/Upgrade";
+    upgrade = PartsOf(*dlg).LocalSetup().Settings().m_strLocation + "/Upgrade";
     QDir().mkpath(QString::fromStdString(upgrade));
   }
   // The boxes: the first (newer images found) is confirmed, any later one
@@ -601,7 +605,7 @@ class FirmwareE2E : public NoticesE2E {
   // image, as the registry file holds it.
   void SetWriteWait(int seconds) {
     RegSetDword(std::string(kLocalSetupKey) + "\\FirmwareWriteWait", "FirmwareWriteWait", uint32_t(seconds));
-    dlg->LocalSetup().LoadLocalSetup();
+    PartsOf(*dlg).LocalSetup().LoadLocalSetup();
   }
   bool FwBoxShown(const std::vector<QString>& lines) {
     return std::find(fwBoxes.begin(), fwBoxes.end(), lines) != fwBoxes.end();
@@ -661,7 +665,7 @@ TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return closed && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(kFwRows, rowsChecked);
   EXPECT_EQ(2, boxes) << "newer images found, then the reboot question";
   const auto uploads = m_sim.firmware().Uploads();
@@ -709,7 +713,7 @@ TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 3 && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_TRUE(m_sim.MessagesOf(FW_DATA).empty());
   EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
   EXPECT_EQ(1, boxes) << "nothing updated: no reboot question";
@@ -761,7 +765,7 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 3 && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(ResText(5190), result);
   // The window came back at once, not when the stalled send gave up.
   EXPECT_LT(stopTook, std::chrono::milliseconds(stallMs / 3));
@@ -815,7 +819,7 @@ void FirmwareRowsE2E::ExpectRowsNamedForTheirParts(bool extraPart) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return closed && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000));
   // The labels as an operator reads them, by the recorder's part names.
   const std::map<std::string, QString> named = {{sim::kSimModelText, "Main"}, {"rootfs", "Root FS"},
                                                 {"front", "Front"},           {"kernel", "Kernel"},
@@ -883,7 +887,7 @@ TEST_F(FirmwareE2E, EscapeEndsTheDialogWithoutCloseNotice) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return keysDone && dlg->Firmware().Dialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return keysDone && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_TRUE(wrong.empty()) << (wrong.empty() ? "" : wrong.front());
   EXPECT_EQ(size_t(kFwRows), m_sim.firmware().Uploads().size());
   PumpFor(300);
@@ -932,7 +936,7 @@ class FirmwareWaitE2E : public FirmwareE2E {
       return true;
     };
     Click(IDC_FIRMUP);
-    ASSERT_TRUE(Pump([&] { return started && dlg->Firmware().Dialog() == nullptr; }, 60000));
+    ASSERT_TRUE(Pump([&] { return started && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000));
   }
   std::vector<QString> results;
   size_t requestsBeforeStop = 0;
@@ -1005,7 +1009,8 @@ TEST_F(FirmwareWaitE2E, ALateWritingAnswerLandsOnItsOwnRow) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return closed && dlg->Firmware().Dialog() == nullptr; }, 60000 * testutil::TimeScale()));
+  ASSERT_TRUE(
+      Pump([&] { return closed && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000 * testutil::TimeScale()));
   // Each row failed while its image was written, then was done.
   EXPECT_EQ(ResText(5193), failedSeen[0]);
   EXPECT_EQ(ResText(5193), failedSeen[1]);
@@ -1064,7 +1069,7 @@ TEST_F(FirmwareWaitE2E, ALateAcceptanceStartsItsOwnRow) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 4 && dlg->Firmware().Dialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 4 && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(ResText(5193), failed);
   EXPECT_TRUE(FwBoxShown({ResText(5063), ResText(5088)}));
   EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
@@ -1100,7 +1105,7 @@ TEST_F(FirmwareE2E, StopAfterTheRecorderStoppedReadingEndsTheConnection) {
     return true;
   };
   Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && dlg->Firmware().Dialog() == nullptr; }, 60000));
+  ASSERT_TRUE(Pump([&] { return step == 3 && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000));
   EXPECT_EQ(ResText(5190), result);
   const auto uploads = m_sim.firmware().Uploads();
   ASSERT_EQ(1u, uploads.size());

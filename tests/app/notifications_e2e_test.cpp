@@ -23,6 +23,7 @@
 #include "setup/record/gridctrl.h"
 #include "ui/clockwnd.h"
 #include "ui/respack.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 using testutil::Pump;
@@ -45,11 +46,12 @@ class Notifications : public test::RecorderFixture {
 TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
   m_sim.playback().config().fps = 2;
   LiveIn();
-  EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
+  EXPECT_EQ(nullptr, PartsOf(*dlg).RemotePlay().PlayClock());
   Net()->Player().SetCommandPauses(0, 0, 10);
   ASSERT_TRUE(Net()->SearchLink().StartRemotePlay(0x0003, m_sim.playback().config().start + 60));
-  ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().PlayClock() != nullptr && Net()->Session().PlayTime() != 0; }));
-  CClockWnd* clock = dlg->RemotePlay().PlayClock();
+  ASSERT_TRUE(
+      Pump([&] { return PartsOf(*dlg).RemotePlay().PlayClock() != nullptr && Net()->Session().PlayTime() != 0; }));
+  CClockWnd* clock = PartsOf(*dlg).RemotePlay().PlayClock();
   EXPECT_EQ(1, clock->m_mode);
   // It shows the time of the records played.
   ASSERT_TRUE(Pump([&] {
@@ -67,45 +69,45 @@ TEST_F(Notifications, RemotePlaybackHasAPlaybackClockUntilItStops) {
   // A second notice keeps the clock there is.
   Post(WM_SHOW_CLOCK);
   Settle();
-  EXPECT_EQ(clock, dlg->RemotePlay().PlayClock());
+  EXPECT_EQ(clock, PartsOf(*dlg).RemotePlay().PlayClock());
 
   Click(IDC_PLAY_FIRST + 5);  // Stop
-  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && dlg->RemotePlay().PlayClock() == nullptr; }));
+  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && PartsOf(*dlg).RemotePlay().PlayClock() == nullptr; }));
   // Without a connection the notice makes no clock.
-  dlg->MainConnection().Disconnect();
+  PartsOf(*dlg).MainConnection().Disconnect();
   Post(WM_SHOW_CLOCK);
   Settle();
-  EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
+  EXPECT_EQ(nullptr, PartsOf(*dlg).RemotePlay().PlayClock());
 }
 
 TEST_F(Notifications, TheConnectionsEndTakesThePlaybackClock) {
   LiveIn();
   Post(WM_SHOW_CLOCK);
-  ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().PlayClock() != nullptr; }));
-  dlg->MainConnection().Disconnect();
-  EXPECT_EQ(nullptr, dlg->RemotePlay().PlayClock());
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).RemotePlay().PlayClock() != nullptr; }));
+  PartsOf(*dlg).MainConnection().Disconnect();
+  EXPECT_EQ(nullptr, PartsOf(*dlg).RemotePlay().PlayClock());
 }
 
 // A second WM_SHOW_SUBBAR replaces the bar, in the new mode.
 TEST_F(Notifications, ASecondSubBarNoticeReplacesTheBar) {
   Post(WM_SHOW_SUBBAR, 0);
-  ASSERT_TRUE(Pump([&] { return dlg->RemotePlay().SubBar() != nullptr; }));
-  QPointer<CPlaybackSubBarDlg> remote = dlg->RemotePlay().SubBar();
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).RemotePlay().SubBar() != nullptr; }));
+  QPointer<CPlaybackSubBarDlg> remote = PartsOf(*dlg).RemotePlay().SubBar();
   EXPECT_FALSE(remote->IsLocal());
   EXPECT_TRUE(remote->isVisible());
   Post(WM_SHOW_SUBBAR, 1);
   ASSERT_TRUE(Pump([&] { return remote.isNull(); }));
-  ASSERT_NE(nullptr, dlg->RemotePlay().SubBar());
-  EXPECT_TRUE(dlg->RemotePlay().SubBar()->IsLocal());
-  EXPECT_TRUE(dlg->RemotePlay().SubBar()->isVisible());
+  ASSERT_NE(nullptr, PartsOf(*dlg).RemotePlay().SubBar());
+  EXPECT_TRUE(PartsOf(*dlg).RemotePlay().SubBar()->IsLocal());
+  EXPECT_TRUE(PartsOf(*dlg).RemotePlay().SubBar()->isVisible());
 }
 
 class TwoWayAudio : public Notifications {
  protected:
   void SetUp() override {
     Notifications::SetUp();
-    dlg->Sound().SetSoundDevice(true);
-    dlg->Sound().SetSoundFactories(nullptr, [this] {
+    PartsOf(*dlg).Sound().SetSoundDevice(true);
+    PartsOf(*dlg).Sound().SetSoundFactories(nullptr, [this] {
       ++m_opened;
       return std::make_unique<fakes::TestCapture>(mic);
     });
@@ -117,7 +119,8 @@ class TwoWayAudio : public Notifications {
 TEST_F(TwoWayAudio, ASecondAcceptanceLeavesTheRunningMicrophone) {
   LiveIn();
   Click(IDC_BTN_MIKE);
-  ASSERT_TRUE(Pump([&] { return dlg->Sound().Mike() != nullptr && mic->IsOpen() && Look(IDC_BTN_MIKE) == 1; }));
+  ASSERT_TRUE(
+      Pump([&] { return PartsOf(*dlg).Sound().Mike() != nullptr && mic->IsOpen() && Look(IDC_BTN_MIKE) == 1; }));
   EXPECT_EQ(1, m_opened.load());
   Post(WM_A_LISTEN_ACK);
   Settle();
@@ -125,7 +128,7 @@ TEST_F(TwoWayAudio, ASecondAcceptanceLeavesTheRunningMicrophone) {
   EXPECT_TRUE(mic->IsOpen());
   EXPECT_EQ(1, Look(IDC_BTN_MIKE));
   Click(IDC_BTN_MIKE);
-  ASSERT_TRUE(Pump([&] { return dlg->Sound().Mike() == nullptr && Look(IDC_BTN_MIKE) == 0; }));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).Sound().Mike() == nullptr && Look(IDC_BTN_MIKE) == 0; }));
 }
 
 TEST_F(TwoWayAudio, ARefusalLeavesMikeDark) {
@@ -135,24 +138,24 @@ TEST_F(TwoWayAudio, ARefusalLeavesMikeDark) {
   ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(A_LISTEN_REQ).empty(); }));
   Settle();
   EXPECT_NE(1, Look(IDC_BTN_MIKE));
-  EXPECT_EQ(nullptr, dlg->Sound().Mike());
+  EXPECT_EQ(nullptr, PartsOf(*dlg).Sound().Mike());
   EXPECT_EQ(0, m_opened.load());
   EXPECT_FALSE(Net()->TwoWayAudio().IsListenOn());
 }
 
 // The end of two-way audio gives Mike its normal look, connection or not.
 TEST_F(TwoWayAudio, TheEndWithoutAConnectionStillDarkensMike) {
-  dlg->Skin().SetButtonLook(IDC_BTN_MIKE, ButtonLook::kLit);
+  PartsOf(*dlg).Skin().SetButtonLook(IDC_BTN_MIKE, ButtonLook::kLit);
   Post(WM_A_LISTEN_STOP);
   ASSERT_TRUE(Pump([&] { return Look(IDC_BTN_MIKE) == 0; }));
-  EXPECT_EQ(nullptr, dlg->Sound().Mike());
+  EXPECT_EQ(nullptr, PartsOf(*dlg).Sound().Mike());
 }
 
 // The motion-region grid gets the live picture of a channel shown, without
 // its top 8 lines; a channel off the page or no video gives nothing.
 TEST_F(Notifications, StillPictureOfALiveChannel) {
   CMotionAreaCtrl grid;
-  EXPECT_FALSE(dlg->MainConnection().GrabChannelImage(&grid, 0)) << "no video yet";
+  EXPECT_FALSE(PartsOf(*dlg).MainConnection().GrabChannelImage(&grid, 0)) << "no video yet";
   LiveIn();
   ASSERT_TRUE(Pump([&] {
     WORD available = 0;
@@ -162,7 +165,7 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   // The stream stops so that the picture stays the same while it is compared.
   m_sim.StopLiveStream();
   Settle();
-  ASSERT_TRUE(dlg->MainConnection().GrabChannelImage(&grid, 0));
+  ASSERT_TRUE(PartsOf(*dlg).MainConnection().GrabChannelImage(&grid, 0));
   EXPECT_EQ(1, grid.m_bPictureReady);
   EXPECT_EQ(352, grid.m_nPicWidth);
   EXPECT_EQ(232, grid.m_nPicHeight);
@@ -178,18 +181,18 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   dlg->Display()->ShowSingleChannel(0);
   ASSERT_EQ(0, dlg->Display()->GetShownMask() & 0x0020);
   CMotionAreaCtrl other;
-  EXPECT_FALSE(dlg->MainConnection().GrabChannelImage(&other, 5));
+  EXPECT_FALSE(PartsOf(*dlg).MainConnection().GrabChannelImage(&other, 5));
   EXPECT_EQ(0, other.m_bPictureReady);
   EXPECT_EQ(0, other.m_nPicWidth);
-  EXPECT_FALSE(dlg->MainConnection().GrabChannelImage(nullptr, 0));
-  EXPECT_FALSE(dlg->MainConnection().GrabChannelImage(&other, 16));
+  EXPECT_FALSE(PartsOf(*dlg).MainConnection().GrabChannelImage(nullptr, 0));
+  EXPECT_FALSE(PartsOf(*dlg).MainConnection().GrabChannelImage(&other, 16));
 }
 
 // A rights notice tells the open search window which tabs it keeps.
 TEST_F(Notifications, TheSearchWindowFollowsTheRightsLeft) {
   LoadResourcePack();
   LiveIn();
-  CRemoteSearchDlg w(&dlg->MainConnection(), 255);
+  CRemoteSearchDlg w(&PartsOf(*dlg).MainConnection(), 255);
   w.OnInitDialog();
   w.show();
   ASSERT_EQ(SearchTab::kSearch, w.Tabs().ShownTab());

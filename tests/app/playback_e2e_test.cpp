@@ -30,6 +30,7 @@
 #include "recorderfixture.h"
 #include "net/requests.h"
 #include "util/bytes.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 using testutil::Pump;
@@ -47,19 +48,21 @@ class PlaybackEndToEnd : public test::RecorderFixture {
   sim::PlayConfig& Archive() { return m_sim.playback().config(); }
   CScreenNet* Net() { return dlg->Connection(); }
   int Mode() { return dlg->Display()->m_nDisplayMode.load(); }
-  bool Enabled(int id) { return dlg->Skin().Button(id)->IsButtonEnabled(); }
+  bool Enabled(int id) { return PartsOf(*dlg).Skin().Button(id)->IsButtonEnabled(); }
   void Play(uint32_t mask, uint32_t seconds) {
     LogIn();
     ASSERT_TRUE(Pump([&] { return Net()->Session().IsLiveOn(); }));
     Net()->Player().SetCommandPauses(0, 0, 10);
     ASSERT_TRUE(Net()->SearchLink().StartRemotePlay(mask, Archive().start + seconds));
-    ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && Enabled(IDC_PLAY_FIRST) && dlg->RemotePlay().SubBar(); }));
+    ASSERT_TRUE(Pump([&] {
+      return Mode() == kDisplayRemotePlay && Enabled(IDC_PLAY_FIRST) && PartsOf(*dlg).RemotePlay().SubBar();
+    }));
   }
   void Shot(const char* name) {
     const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
     if (dir.isEmpty()) return;
     QImage shot = dlg->grab().toImage();
-    if (CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar()) {
+    if (CPlaybackSubBarDlg* bar = PartsOf(*dlg).RemotePlay().SubBar()) {
       QPainter p(&shot);
       p.drawPixmap(bar->pos() - dlg->mapToGlobal(QPoint(0, 0)), bar->grab());
     }
@@ -89,7 +92,7 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   EXPECT_GE(dlg->Display()->Pictures().PictureTime(), Archive().start + 100);
   EXPECT_LE(dlg->Display()->Pictures().PictureTime(), Archive().start + 400);
   // The bar of a remote playback not from an event list: the A-B mark only.
-  CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
+  CPlaybackSubBarDlg* bar = PartsOf(*dlg).RemotePlay().SubBar();
   ASSERT_NE(bar, nullptr);
   EXPECT_FALSE(bar->IsLocal());
   EXPECT_EQ(bar->width(), 55);
@@ -135,7 +138,7 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   // The play time is that of the last frame received; at a fast speed the
   // channels' frames may differ by a second or two, so the first mark is
   // near the time read before its press rather than equal to it.
-  const auto range = dlg->RemotePlay().LastBackupRange();
+  const auto range = PartsOf(*dlg).RemotePlay().LastBackupRange();
   EXPECT_LE(std::abs(range.first - std::min(a, range.second)), 3);
   EXPECT_GT(range.second, range.first);
 
@@ -143,9 +146,10 @@ TEST_F(PlaybackEndToEnd, ButtonsPauseStepSpeedAndStopAsTheRecorderSees) {
   // gone, and the search window the playback came from opens again.
   Click(IDC_PLAY_FIRST + 5);
   EXPECT_EQ(m_sim.MessagesOf(RPLAY_STOP).size(), 1u);
-  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayIdle && !Enabled(IDC_PLAY_FIRST) && !dlg->RemotePlay().SubBar(); }));
+  ASSERT_TRUE(Pump(
+      [&] { return Mode() == kDisplayIdle && !Enabled(IDC_PLAY_FIRST) && !PartsOf(*dlg).RemotePlay().SubBar(); }));
   EXPECT_TRUE(Enabled(IDC_PLAY_RECORD));
-  EXPECT_EQ(dlg->RemotePlay().RemoteSearchReopens(), 1);
+  EXPECT_EQ(PartsOf(*dlg).RemotePlay().RemoteSearchReopens(), 1);
   EXPECT_FALSE(Net()->Session().IsRemotePlayOn());
 }
 
@@ -168,19 +172,19 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   start.body = EncodeSearchRangeBody(plan.body);
   start.state = plan.state;
   start.saveTables = plan.saveTables;
-  ASSERT_NE(dlg->MainConnection().SearchConnection(), nullptr);
-  ASSERT_TRUE(dlg->MainConnection().SearchConnection()->StartSearchPlay(start));
+  ASSERT_NE(PartsOf(*dlg).MainConnection().SearchConnection(), nullptr);
+  ASSERT_TRUE(PartsOf(*dlg).MainConnection().SearchConnection()->StartSearchPlay(start));
   // The display's event list holds the played kind and row, no entries.
-  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().on);
-  EXPECT_EQ(dlg->RemotePlay().DisplayEvents().kind, 2);
-  EXPECT_EQ(dlg->RemotePlay().DisplayEvents().index, 1);
-  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().entries.empty());
-  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && dlg->RemotePlay().SubBar(); }));
-  CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
+  EXPECT_TRUE(PartsOf(*dlg).RemotePlay().DisplayEvents().on);
+  EXPECT_EQ(PartsOf(*dlg).RemotePlay().DisplayEvents().kind, 2);
+  EXPECT_EQ(PartsOf(*dlg).RemotePlay().DisplayEvents().index, 1);
+  EXPECT_TRUE(PartsOf(*dlg).RemotePlay().DisplayEvents().entries.empty());
+  ASSERT_TRUE(Pump([&] { return Mode() == kDisplayRemotePlay && PartsOf(*dlg).RemotePlay().SubBar(); }));
+  CPlaybackSubBarDlg* bar = PartsOf(*dlg).RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 202);
   EXPECT_TRUE(bar->Button(kBarNext)->isVisibleTo(bar));
-  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().on) << "the recorder's answer keeps an event playback's list";
+  EXPECT_TRUE(PartsOf(*dlg).RemotePlay().DisplayEvents().on) << "the recorder's answer keeps an event playback's list";
   auto req = m_sim.MessagesOf(EVENT_PLAY_REQ);
   ASSERT_EQ(req.size(), 1u);
   EXPECT_EQ(req[0].payload[4], 0x04);  // the motion type
@@ -216,12 +220,12 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
 
   // The bar sends the kind the display's list holds as it stands: a list
   // that says audio is not the recorder's motion playback.
-  dlg->RemotePlay().DisplayEvents().kind = 4;
+  PartsOf(*dlg).RemotePlay().DisplayEvents().kind = 4;
   bar->OnButton(kBarNext);
   ASSERT_TRUE(Pump([&] { return m_sim.playback().JumpsIgnored() == 1; }));
   EXPECT_EQ(m_sim.MessagesOf(RPLAY_FORWARD_MODE).back().payload[12], 4);
   // An emptied list: Previous and Next send nothing.
-  dlg->RemotePlay().DisplayEvents().FreeFileEntries();
+  PartsOf(*dlg).RemotePlay().DisplayEvents().FreeFileEntries();
   bar->OnButton(kBarNext);
   bar->OnButton(kBarPrevious);
   Pump([] { return false; }, 300);
@@ -305,14 +309,14 @@ TEST_F(PlaybackEndToEnd, PlayAfterPauseAtTheFastestSpeedShowsNewPicturesInEveryP
 // A playback that is not from the event list empties the display's event
 // list when the recorder answers, and its bar has no jumps.
 TEST_F(PlaybackEndToEnd, AnotherPlaybackEmptiesTheDisplaysEventList) {
-  dlg->RemotePlay().DisplayEvents().on = true;
-  dlg->RemotePlay().DisplayEvents().kind = 1;
-  dlg->RemotePlay().DisplayEvents().entries.resize(3);
+  PartsOf(*dlg).RemotePlay().DisplayEvents().on = true;
+  PartsOf(*dlg).RemotePlay().DisplayEvents().kind = 1;
+  PartsOf(*dlg).RemotePlay().DisplayEvents().entries.resize(3);
   Play(0xFFFF, 100);
-  EXPECT_FALSE(dlg->RemotePlay().DisplayEvents().on);
-  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().entries.empty());
-  EXPECT_FALSE(dlg->RemotePlay().SubBar()->IsListPlay());
-  EXPECT_EQ(dlg->RemotePlay().SubBar()->width(), 55);
+  EXPECT_FALSE(PartsOf(*dlg).RemotePlay().DisplayEvents().on);
+  EXPECT_TRUE(PartsOf(*dlg).RemotePlay().DisplayEvents().entries.empty());
+  EXPECT_FALSE(PartsOf(*dlg).RemotePlay().SubBar()->IsListPlay());
+  EXPECT_EQ(PartsOf(*dlg).RemotePlay().SubBar()->width(), 55);
 }
 
 // A Kestra recorder plays its archive back as MPEG-4: each pane shows what

@@ -15,6 +15,7 @@
 #include "ptz_sim.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 
@@ -239,8 +240,8 @@ TEST_F(PtzEndToEnd, DomeMenuBlocksTheSplitButtonsUntilX) {
 
 TEST_F(PtzEndToEnd, MikeFollowsTheRecordersAnswer) {
   auto mic = std::make_shared<fakes::TestMicrophone>();
-  dlg->Sound().SetSoundDevice(true);
-  dlg->Sound().SetSoundFactories(nullptr, [mic] { return std::make_unique<fakes::TestCapture>(mic); });
+  PartsOf(*dlg).Sound().SetSoundDevice(true);
+  PartsOf(*dlg).Sound().SetSoundFactories(nullptr, [mic] { return std::make_unique<fakes::TestCapture>(mic); });
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLoggedIn(); }));
   Click(IDC_BTN_MIKE);

@@ -20,6 +20,7 @@
 #include "platform/registry.h"
 #include "recorder_sim.h"
 #include "util/text.h"
+#include "mainaccess.h"
 
 namespace vidarc::test {
 
@@ -84,13 +85,13 @@ class RecorderFixture : public ::testing::Test {
   }
 
   void Click(int id) {
-    CSkinButton* b = dlg->Skin().Button(id);
+    CSkinButton* b = PartsOf(*dlg).Skin().Button(id);
     ASSERT_NE(nullptr, b) << id;
     ASSERT_TRUE(b->isEnabled()) << id;
     b->click();
   }
 
-  int Look(int id) { return dlg->Skin().Button(id)->GetState(); }
+  int Look(int id) { return PartsOf(*dlg).Skin().Button(id)->GetState(); }
 
   QTemporaryDir m_dir;
   std::string root;

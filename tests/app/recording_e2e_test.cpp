@@ -61,6 +61,7 @@ extern "C" {
 #include "util/bytes.h"
 #include "util/calendar.h"
 #include "util/text.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 using testutil::Pump;
@@ -88,13 +89,13 @@ class RecordingE2E : public test::RecorderFixture {
 
   void RecordSome(const std::string& name, int frames) {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLiveOn(); }, 60000));
-    ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup(name));
-    EXPECT_TRUE(dlg->LiveBackups().IsLiveBackupOn());
-    EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(name));  // one backup at a time
+    ASSERT_TRUE(PartsOf(*dlg).LiveBackups().StartLiveBackup(name));
+    EXPECT_TRUE(PartsOf(*dlg).LiveBackups().IsLiveBackupOn());
+    EXPECT_FALSE(PartsOf(*dlg).LiveBackups().StartLiveBackup(name));  // one backup at a time
     const uint64_t until = m_sim.LiveFramesSent() + uint64_t(frames);
     ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
-    dlg->LiveBackups().StopLiveBackup();
-    EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
+    PartsOf(*dlg).LiveBackups().StopLiveBackup();
+    EXPECT_FALSE(PartsOf(*dlg).LiveBackups().IsLiveBackupOn());
   }
 
   // Every channel's frames of a live backup and their first and last second.
@@ -124,11 +125,11 @@ class RecordingE2E : public test::RecorderFixture {
   // drag to the second's place and a release there, or (drag false) a
   // click on that place.
   void SeekBySlider(int32_t second, bool drag) {
-    CSkinSlider* s = dlg->Skin().Slider(IDC_POS_SLIDER);
+    CSkinSlider* s = PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER);
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(s->isVisible());
-    ASSERT_NE(dlg->LocalPlay().LocalPlayer(), nullptr);
-    const int pos = second - dlg->LocalPlay().LocalPlayer()->RangeStart();
+    ASSERT_NE(PartsOf(*dlg).LocalPlay().LocalPlayer(), nullptr);
+    const int pos = second - PartsOf(*dlg).LocalPlay().LocalPlayer()->RangeStart();
     ASSERT_TRUE(pos >= s->GetRangeMin() && pos <= s->GetRangeMax()) << pos;
     const int y = s->height() / 2;
     const QPoint to(s->PosToPixel(pos), y);
@@ -258,7 +259,7 @@ class RecordingE2E : public test::RecorderFixture {
   // A left click of the mouse on a main-window button, as an operator makes
   // it (a disabled button takes none).
   void MouseClick(int id) {
-    CSkinButton* b = dlg->Skin().Button(id);
+    CSkinButton* b = PartsOf(*dlg).Skin().Button(id);
     ASSERT_NE(nullptr, b) << id;
     QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
   }
@@ -300,15 +301,15 @@ TEST_F(RecordingE2E, UnsafeNamesAreRefusedWithABox) {
   for (const char* name : {"../up", "a/b", "x\\y"}) {
     SCOPED_TRACE(name);
     const int before = m_boxes;
-    EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(name));
-    EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
+    EXPECT_FALSE(PartsOf(*dlg).LiveBackups().StartLiveBackup(name));
+    EXPECT_FALSE(PartsOf(*dlg).LiveBackups().IsLiveBackupOn());
     EXPECT_EQ(m_boxes, before + 1);
   }
-  EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup(std::string(101, 'n')));
+  EXPECT_FALSE(PartsOf(*dlg).LiveBackups().StartLiveBackup(std::string(101, 'n')));
   EXPECT_FALSE(std::filesystem::exists(root + "/Vidarc/up.idx"));
 }
 
-TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->LiveBackups().StartLiveBackup("x")); }
+TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(PartsOf(*dlg).LiveBackups().StartLiveBackup("x")); }
 
 // Of the sets in Download/ only the one a program left open (it carries the
 // writer's open sign) is closed at the next start and named in the box; a
@@ -317,7 +318,7 @@ TEST_F(RecordingE2E, NoBackupWithoutLiveVideo) { EXPECT_FALSE(dlg->LiveBackups()
 TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLiveOn(); }, 60000));
-  ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("kept"));
+  ASSERT_TRUE(PartsOf(*dlg).LiveBackups().StartLiveBackup("kept"));
   uint64_t until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
   // The set as a program that died now leaves it: open, without trailers.
@@ -331,8 +332,8 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
     std::filesystem::copy_file(Download() + "/kept." + ext, Download() + "/left." + ext);
   until = m_sim.LiveFramesSent() + 16 * 6;
   ASSERT_TRUE(Pump([&] { return m_sim.LiveFramesSent() >= until; }, 120000));
-  dlg->LiveBackups().StopLiveBackup();
-  dlg->MainConnection().Disconnect();
+  PartsOf(*dlg).LiveBackups().StopLiveBackup();
+  PartsOf(*dlg).MainConnection().Disconnect();
   // The closed set damaged later: its .vid cut by 100 bytes.
   const std::string keptVid = Download() + "/kept.vid";
   std::filesystem::resize_file(keptVid, std::filesystem::file_size(keptVid) - 100);
@@ -404,38 +405,48 @@ TEST_F(RecordingE2E, ASetLeftOpenIsClosedAtTheNextStartAndNamed) {
     return false;
   };
   Post("left", closed.Start());
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr; }, 30000));
   Post("kept", damaged.Start());
   ASSERT_TRUE(Pump([&] { return m_boxes == 2; }, 30000));
   m_onDialog = nullptr;
-  ASSERT_NE(dlg->LocalPlay().LocalPlayer(), nullptr);
-  EXPECT_NE(dlg->LocalPlay().PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
+  ASSERT_NE(PartsOf(*dlg).LocalPlay().LocalPlayer(), nullptr);
+  EXPECT_NE(PartsOf(*dlg).LocalPlay().PlayNodes().m_pPlayHead->vidPath.find("kept"), std::string::npos);
   ASSERT_EQ(boxes.size(), 1u);
   ASSERT_EQ(boxes[0].size(), 2u);
   EXPECT_EQ(boxes[0][0], TextToBytes(ResText(5959)));
   EXPECT_EQ(boxes[0][1].rfind("kept " + TextToBytes(ResText(5957)) + " ", 0), 0u) << boxes[0][1];
-  dlg->LocalPlay().StopLocalPlay(false);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
 }
 
 TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   const auto [frames, first, last] = LogInAndBackUp("play", 16 * 14);
   ASSERT_EQ(frames.size(), 16u);
   Post("play", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->Session().IsLiveOn());  // live video stopped first
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
   // It plays to the end and pauses on every channel's last frame.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump(
+      [&] {
+        return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+      },
+      60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   // The slider and the pause button follow through posted notes.
-  EXPECT_TRUE(Pump([&] { return dlg->Skin().Slider(IDC_POS_SLIDER)->GetPos() == last - dlg->LocalPlay().LocalPlayer()->RangeStart(); },
-                   30000));
-  EXPECT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_PLAY_PAUSE)->GetState() == int(ButtonLook::kLit); }, 30000));
+  EXPECT_TRUE(Pump(
+      [&] {
+        return PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER)->GetPos() ==
+               last - PartsOf(*dlg).LocalPlay().LocalPlayer()->RangeStart();
+      },
+      30000));
+  EXPECT_TRUE(
+      Pump([&] { return PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE)->GetState() == int(ButtonLook::kLit); }, 30000));
   const bool planar = PlanarDisplay();
   RecordProperty("draw_mode", planar ? "yuv" : "rgb");
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
-    const CVideoThread* t = dlg->LocalPlay().LocalPlayHost()->Decoder(ch);
+    const CVideoThread* t = PartsOf(*dlg).LocalPlay().LocalPlayHost()->Decoder(ch);
     ASSERT_TRUE(Pump([&] { return t->Stats().decoded.load() + t->Stats().skipped.load() >= list.size(); }, 30000));
     EXPECT_EQ(t->Stats().refused.load(), 0u);
     const auto want = m_sim.LivePicture(ch, list.back().index);
@@ -445,7 +456,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   const int32_t target = first + 1;
   SeekBySlider(target, false);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
   {
     const auto& list = frames.at(0);
     auto it = std::find_if(list.begin(), list.end(),
@@ -454,9 +465,9 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
     const auto want = m_sim.LivePicture(0, it->index);
     EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
   }
-  dlg->LocalPlay().StopLocalPlay(false);
-  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().LocalPlayer(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().PlayNodes().Count(), 0);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
   EXPECT_EQ(m_boxes, 0);
 }
@@ -512,11 +523,11 @@ TEST_F(OffSecondKeysE2E, ASeekWhilePlayingShowsNothingBeforeTheNextKeyFrame) {
   ASSERT_FALSE(beforeKey.empty());
 
   Post("keys", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr; }, 30000));
   // Played past the target (the player's clock: the display's newest
   // time may still be live video's).
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayHost()->PlayTimeNow() >= target + 2; }, 60000));
-  ASSERT_EQ(dlg->LocalPlay().LocalPlayer()->m_nState, LPLAY_FORWARD) << "still playing";
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayHost()->PlayTimeNow() >= target + 2; }, 60000));
+  ASSERT_EQ(PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState, LPLAY_FORWARD) << "still playing";
   // Every picture the pane takes from the release until the player pauses
   // at the end.
   SeekBySlider(target, true);
@@ -530,7 +541,7 @@ TEST_F(OffSecondKeysE2E, ASeekWhilePlayingShowsNothingBeforeTheNextKeyFrame) {
           serial = p.serial;
           seen.push_back(Take(0));
         }
-        return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+        return PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
       },
       60000));
   ASSERT_FALSE(seen.empty());
@@ -546,7 +557,7 @@ TEST_F(OffSecondKeysE2E, ASeekWhilePlayingShowsNothingBeforeTheNextKeyFrame) {
     keyShown = keyShown || (match > int(beforeKey.back()) && match <= int(beforeKey.back()) + 6);
   }
   EXPECT_TRUE(keyShown) << "the pictures from the key frame after the landing";
-  dlg->LocalPlay().StopLocalPlay(false);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -555,17 +566,17 @@ TEST_F(RecordingE2E, AfterLiveVideoPauseAndStepForwardWorkFromTheButtons) {
   const auto [frames, first, last] = LogInAndBackUp("steps", 16 * 36);
   ASSERT_EQ(frames.size(), 16u);
   Post("steps", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr; }, 30000));
   // Live video was stopped for the player; once channel 0's first picture
   // is on the screen every look live video posted has been taken.
   const auto& list = frames.at(0);
   ASSERT_TRUE(Pump([&] { return ShownIndex(0, list) >= 0; }, 30000));
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
-  CLocalPlayThread* player = dlg->LocalPlay().LocalPlayer();
+  CLocalPlayThread* player = PartsOf(*dlg).LocalPlay().LocalPlayer();
   ASSERT_EQ(player->m_nState, LPLAY_FORWARD);
   for (int id : {int(IDC_PLAY_FIRST), IDC_PLAY_FIRST + 1, IDC_PLAY_FIRST + 2, int(IDC_PLAY_PAUSE), IDC_PLAY_FIRST + 5,
                  IDC_PLAY_FIRST + 6})
-    EXPECT_TRUE(dlg->Skin().Button(id)->IsButtonEnabled()) << id;
+    EXPECT_TRUE(PartsOf(*dlg).Skin().Button(id)->IsButtonEnabled()) << id;
   MouseClick(IDC_PLAY_PAUSE);
   ASSERT_EQ(player->m_nState, LPLAY_PAUSE);
   EXPECT_EQ(Look(IDC_PLAY_PAUSE), int(ButtonLook::kLit));
@@ -589,27 +600,27 @@ TEST_F(RecordingE2E, AfterLiveVideoPauseAndStepForwardWorkFromTheButtons) {
     EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
     ASSERT_TRUE(Pump([&] { return player->m_nState == LPLAY_PAUSE; }, 30000));
   }
-  dlg->LocalPlay().StopLocalPlay(false);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 
 TEST_F(RecordingE2E, NoMatchingRecordingGivesTheNoDataBox) {
   Post("none", 1000);
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
-  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->LocalPlay().PlayNodes().Count(), 0);
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().LocalPlayer(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().PlayNodes().Count(), 0);
 }
 
 TEST_F(RecordingE2E, AFailedWriterIsStoppedAndNamed) {
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLiveOn(); }, 60000));
-  ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("fail"));
+  ASSERT_TRUE(PartsOf(*dlg).LiveBackups().StartLiveBackup("fail"));
   RecWriteFailure f;
   f.setName = "fail";
   f.error = 28;
-  std::thread([&] { dlg->LiveBackups().RecWriterFailed(f); }).join();
+  std::thread([&] { PartsOf(*dlg).LiveBackups().RecWriterFailed(f); }).join();
   ASSERT_TRUE(Pump([&] { return m_boxes == 1; }, 30000));
-  EXPECT_FALSE(dlg->LiveBackups().IsLiveBackupOn());
+  EXPECT_FALSE(PartsOf(*dlg).LiveBackups().IsLiveBackupOn());
 }
 
 // A recording of a Kestra recorder's live MPEG-4 video plays back through
@@ -648,12 +659,17 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   ASSERT_TRUE(m_sim.LiveIsMpeg4());
   ASSERT_EQ(frames.size(), 16u);
   Post("kestra", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump(
+      [&] {
+        return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+      },
+      60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
-    const CVideoThread* t = dlg->LocalPlay().LocalPlayHost()->Decoder(ch);
+    const CVideoThread* t = PartsOf(*dlg).LocalPlay().LocalPlayHost()->Decoder(ch);
     ASSERT_TRUE(Pump([&] { return t->Stats().decoded.load() + t->Stats().skipped.load() >= list.size(); }, 30000));
     EXPECT_EQ(t->Stats().refused.load(), 0u);
     const auto want = Reference(ch, list.back().index);
@@ -676,7 +692,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   const auto want = Reference(0, it->index);
   double psnr = 0;
   EXPECT_TRUE(Pump([&] { return (psnr = Likeness(0, want)) > 40.0; }, 30000)) << "PSNR " << psnr;
-  dlg->LocalPlay().StopLocalPlay(false);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayIdle);
 }
 
@@ -689,7 +705,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   ASSERT_EQ(frames.size(), 16u);
   const DateTimeFields day = WallFields(first);
   {
-    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
+    CLocalSearchDlg w(&PartsOf(*dlg).LocalPlay(), 255);
     Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalDateTime);
     // Calendar: the recording's day is marked; its time line holds it.
@@ -716,7 +732,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w.Panel());
     ASSERT_NE(dt, nullptr);
     const DateTimeFields f = WallFields(first);
-    const auto order = DateFieldOrder(dlg->LocalPlay().DateFormatSetting());
+    const auto order = DateFieldOrder(PartsOf(*dlg).LocalPlay().DateFormatSetting());
     for (int pos = 0; pos < 3; ++pos) {
       if (order[size_t(pos)] == DateField::kYear) dt->OnListSelected(pos, f.year - 2000);
       if (order[size_t(pos)] == DateField::kMonth) dt->OnListSelected(pos, f.month);
@@ -729,9 +745,14 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     dt->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr; }, 30000));
   EXPECT_FALSE(dlg->Connection()->Session().IsLiveOn());
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump(
+      [&] {
+        return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+      },
+      60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
   for (const auto& [ch, list] : frames) {
     SCOPED_TRACE("channel " + std::to_string(ch));
@@ -740,17 +761,17 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   }
   // Played from the file list, the window reopens on that row.
   {
-    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
+    CLocalSearchDlg w(&PartsOf(*dlg).LocalPlay(), 255);
     auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     fl->SelectRow(0);
     fl->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
-  EXPECT_EQ(dlg->LocalPlay().PlayNodes().m_pPlayHead->playFrom, first);
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().PlayNodes().m_pPlayHead->playFrom, first);
   {
-    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
+    CLocalSearchDlg w(&PartsOf(*dlg).LocalPlay(), 255);
     Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalFileList);
     auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
@@ -762,7 +783,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   // The bookmark, log, information and copy slots hold their panels, and the
   // copy panel offers the backup just made.
   {
-    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
+    CLocalSearchDlg w(&PartsOf(*dlg).LocalPlay(), 255);
     Show(w);
     w.OpenBookmark();
     EXPECT_NE(w.Panel()->findChild<CBookmarkDlg*>(), nullptr);
@@ -775,7 +796,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     ASSERT_NE(backup, nullptr);
     EXPECT_EQ(backup->Entries().size(), 1u);
   }
-  dlg->LocalPlay().StopLocalPlay(false);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -787,24 +808,31 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_EQ(frames.size(), 16u);
   ASSERT_GE(last - first, 3);
   Post("marked", first);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000))
-      << (dlg->LocalPlay().LocalPlayer() != nullptr) << (dlg->RemotePlay().SubBar() != nullptr) << " boxes " << m_boxes;
-  CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
+  ASSERT_TRUE(
+      Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() && PartsOf(*dlg).RemotePlay().SubBar(); }, 30000))
+      << (PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr) << (PartsOf(*dlg).RemotePlay().SubBar() != nullptr)
+      << " boxes " << m_boxes;
+  CPlaybackSubBarDlg* bar = PartsOf(*dlg).RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsLocal());
   EXPECT_FALSE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 248);
   // Stand paused at a second inside the recording and mark it.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
   const int32_t mark = first + 2;
   SeekBySlider(mark, true);
-  ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(mark) && dlg->PlayBar().PlayBarTime() == mark; }, 30000));
+  ASSERT_TRUE(Pump(
+      [&] {
+        return dlg->Display()->Pictures().PictureTime() == uint32_t(mark) &&
+               PartsOf(*dlg).PlayBar().PlayBarTime() == mark;
+      },
+      30000));
   bar->OnButton(kBarBookmark);
   ASSERT_TRUE(bar->IsNaming());
   bar->NameEdit()->setText(QStringLiteral("door"));
   bar->OnButton(kBarBookmark);
   EXPECT_FALSE(bar->IsNaming());
   CBookmarkTable table;
-  ASSERT_TRUE(table.Load(dlg->PlayBar().LogFolder() + "/" + kBookmarkFileName));
+  ASSERT_TRUE(table.Load(PartsOf(*dlg).PlayBar().LogFolder() + "/" + kBookmarkFileName));
   ASSERT_EQ(table.Rows(), 1);
   EXPECT_EQ(table.Row(0).name, "door");
   EXPECT_EQ(table.Row(0).time, uint32_t(mark));
@@ -820,7 +848,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
     auto* w = dynamic_cast<CLocalSearchDlg*>(d);
     if (!w || seen) return false;
     seen = true;
-    EXPECT_EQ(dlg->WindowCommands().LocalSearchWindow(), w);
+    EXPECT_EQ(PartsOf(*dlg).WindowCommands().LocalSearchWindow(), w);
     EXPECT_EQ(w->m_byBookmarkMode, 1);
     EXPECT_EQ(w->PanelTemplateShown(), kLocalBookmark);
     for (LocalTab t : {LocalTab::kLog, LocalTab::kInfo, LocalTab::kBackup})
@@ -840,11 +868,12 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
     return true;
   };
   bar->OnButton(kBarBookmarkList);
-  ASSERT_TRUE(Pump([&] { return seen && !dlg->WindowCommands().LocalSearchWindow(); }, 30000));
+  ASSERT_TRUE(Pump([&] { return seen && !PartsOf(*dlg).WindowCommands().LocalSearchWindow(); }, 30000));
   m_onDialog = nullptr;
   // The player starts at the bookmark's second, with a bar of its own.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
-  const PlayNode* head = dlg->LocalPlay().PlayNodes().m_pPlayHead;
+  ASSERT_TRUE(
+      Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() && PartsOf(*dlg).RemotePlay().SubBar(); }, 30000));
+  const PlayNode* head = PartsOf(*dlg).LocalPlay().PlayNodes().m_pPlayHead;
   ASSERT_NE(head, nullptr);
   EXPECT_EQ(head->playFrom, mark);
   CRecSet set;
@@ -853,10 +882,10 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   ASSERT_TRUE(set.ReadFrame(head->vidStart, &h));
   EXPECT_EQ(int32_t(h.time), mark);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() >= uint32_t(mark); }, 30000));
-  EXPECT_EQ(dlg->LocalPlay().PlayOrigin().panel, kPlayPanelBookmark);
-  EXPECT_EQ(dlg->LocalPlay().PlayOrigin().listRow, 0);
-  dlg->LocalPlay().StopLocalPlay(false);
-  EXPECT_EQ(dlg->RemotePlay().SubBar(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().PlayOrigin().panel, kPlayPanelBookmark);
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().PlayOrigin().listRow, 0);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
+  EXPECT_EQ(PartsOf(*dlg).RemotePlay().SubBar(), nullptr);
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -870,40 +899,42 @@ TEST_F(RecordingE2E, PreviousAndNextOfALocalEventPlaybackPlayTheNeighbouringReco
   RecordSome("one", 16 * 30);
   RecordSome("two", 16 * 6);
   // As the local event panel's Play leaves it.
-  dlg->RemotePlay().DisplayEvents().on = true;
-  dlg->RemotePlay().DisplayEvents().kind = 1;
+  PartsOf(*dlg).RemotePlay().DisplayEvents().on = true;
+  PartsOf(*dlg).RemotePlay().DisplayEvents().kind = 1;
   CRecSet one;
   ASSERT_TRUE(one.Open(Download() + "/one.idx"));
   ASSERT_FALSE(one.Segments().empty());
   Post("one", one.Segments().front().start);
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->RemotePlay().SubBar(); }, 30000));
-  dlg->LocalPlay().LocalPlayer()->Control(LPLAY_PAUSE);
+  ASSERT_TRUE(
+      Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() && PartsOf(*dlg).RemotePlay().SubBar(); }, 30000));
+  PartsOf(*dlg).LocalPlay().LocalPlayer()->Control(LPLAY_PAUSE);
   auto playing = [&] {
-    const PlayNode* n = dlg->LocalPlay().LocalPlayer() ? dlg->LocalPlay().LocalPlayer()->CurrentNode() : nullptr;
+    const PlayNode* n =
+        PartsOf(*dlg).LocalPlay().LocalPlayer() ? PartsOf(*dlg).LocalPlay().LocalPlayer()->CurrentNode() : nullptr;
     return n ? std::filesystem::path(n->vidPath).stem().string() : std::string();
   };
   ASSERT_EQ(playing(), "one");
-  CPlaybackSubBarDlg* bar = dlg->RemotePlay().SubBar();
+  CPlaybackSubBarDlg* bar = PartsOf(*dlg).RemotePlay().SubBar();
   EXPECT_TRUE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 390);
-  const CLocalPlayThread* before = dlg->LocalPlay().LocalPlayer();
+  const CLocalPlayThread* before = PartsOf(*dlg).LocalPlay().LocalPlayer();
   bar->OnButton(kBarPrevious);
   Pump([] { return false; }, 200);
-  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), before) << "no recording before the first";
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().LocalPlayer(), before) << "no recording before the first";
   bar->OnButton(kBarNext);
-  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->RemotePlay().SubBar(), bar) << "the bar stays for the next recording";
-  ASSERT_TRUE(Pump([&] { return playing() == "two" && dlg->RemotePlay().SubBar(); }, 30000));
-  EXPECT_TRUE(dlg->RemotePlay().SubBar()->IsListPlay());
-  dlg->RemotePlay().SubBar()->OnButton(kBarPrevious);
-  ASSERT_TRUE(Pump([&] { return playing() == "one" && dlg->RemotePlay().SubBar(); }, 30000));
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().LocalPlayer(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).RemotePlay().SubBar(), bar) << "the bar stays for the next recording";
+  ASSERT_TRUE(Pump([&] { return playing() == "two" && PartsOf(*dlg).RemotePlay().SubBar(); }, 30000));
+  EXPECT_TRUE(PartsOf(*dlg).RemotePlay().SubBar()->IsListPlay());
+  PartsOf(*dlg).RemotePlay().SubBar()->OnButton(kBarPrevious);
+  ASSERT_TRUE(Pump([&] { return playing() == "one" && PartsOf(*dlg).RemotePlay().SubBar(); }, 30000));
   // Stop ends the playback and empties the display's list of what it played.
-  dlg->RemotePlay().DisplayEvents().entries.resize(2);
+  PartsOf(*dlg).RemotePlay().DisplayEvents().entries.resize(2);
   Click(IDC_PLAY_FIRST + 5);
-  EXPECT_EQ(dlg->LocalPlay().LocalPlayer(), nullptr);
-  EXPECT_EQ(dlg->RemotePlay().SubBar(), nullptr);
-  EXPECT_FALSE(dlg->RemotePlay().DisplayEvents().on);
-  EXPECT_TRUE(dlg->RemotePlay().DisplayEvents().entries.empty());
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().LocalPlayer(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).RemotePlay().SubBar(), nullptr);
+  EXPECT_FALSE(PartsOf(*dlg).RemotePlay().DisplayEvents().on);
+  EXPECT_TRUE(PartsOf(*dlg).RemotePlay().DisplayEvents().entries.empty());
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -915,7 +946,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   sim::CArchive archive{sim::TodaysArchive(11)};
   archive.Install(m_sim);
   LogIn();
-  dlg->Downloads().SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
+  PartsOf(*dlg).Downloads().SetFreeBytesForTest(std::optional<uint64_t>(uint64_t(1) << 40));
   RecordSome("found", 16 * 14);
   const auto live = ReadBack(RecCodec::kH264, "found");
   ASSERT_EQ(live.size(), 16u);
@@ -943,9 +974,10 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   start.baseName = "fetched";
   start.sizeKB = archive.download()->SizeKB(range);
   start.request = DataRequest(body);
-  ASSERT_TRUE(dlg->Downloads().StartDownload(start));
-  ASSERT_TRUE(Pump([&] { return !dlg->Connection()->Transfer().HasTransferWriter() && !dlg->Downloads().DownloadStrip(); },
-                   60000));
+  ASSERT_TRUE(PartsOf(*dlg).Downloads().StartDownload(start));
+  ASSERT_TRUE(Pump(
+      [&] { return !dlg->Connection()->Transfer().HasTransferWriter() && !PartsOf(*dlg).Downloads().DownloadStrip(); },
+      60000));
 
   std::map<std::string, SetSummary> sets;
   for (const auto& e : ScanRecordingSets(Download())) ASSERT_TRUE(ReadSetSummary(e.idxPath, &sets[e.name]));
@@ -954,13 +986,14 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   const SetSummary& fetched = sets["fetched"];
   ASSERT_FALSE(fetched.segments.empty());
   EXPECT_EQ(uint32_t(fetched.start), body.start);
-  const int format = dlg->LocalPlay().DateFormatSetting();
+  const int format = PartsOf(*dlg).LocalPlay().DateFormatSetting();
 
   // The node the play list plays from: the set named, entered at t.
   auto playsFrom = [&](const char* name, int32_t t) {
     return Pump([&] {
-      const PlayNode* h = dlg->LocalPlay().PlayNodes().m_pPlayHead;
-      return dlg->LocalPlay().LocalPlayer() && h && h->vidPath.find(name) != std::string::npos && h->playFrom == t;
+      const PlayNode* h = PartsOf(*dlg).LocalPlay().PlayNodes().m_pPlayHead;
+      return PartsOf(*dlg).LocalPlay().LocalPlayer() && h && h->vidPath.find(name) != std::string::npos &&
+             h->playFrom == t;
     }, 30000);
   };
 
@@ -971,7 +1004,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   for (const std::string name : {"found", "fetched"}) {
     SCOPED_TRACE(name);
     const SetSummary& set = sets[name];
-    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
+    CLocalSearchDlg w(&PartsOf(*dlg).LocalPlay(), 255);
     auto* cal = PressTab<CLocalCalendarDlg>(w, 2);
     ASSERT_NE(cal, nullptr);
     const DateTimeFields day = WallFields(set.start);
@@ -1002,9 +1035,15 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   EXPECT_FALSE(dlg->Connection()->Session().IsLiveOn());
   // Played to the end and paused; a seek back shows the recorder's picture
   // of that second.
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() && dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
-  dlg->LocalPlay().LocalPlayer()->SliderPressed();
-  dlg->LocalPlay().LocalPlayer()->SliderReleased(target - dlg->LocalPlay().LocalPlayer()->RangeStart());
+  ASSERT_TRUE(Pump(
+      [&] {
+        return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+      },
+      60000));
+  PartsOf(*dlg).LocalPlay().LocalPlayer()->SliderPressed();
+  PartsOf(*dlg).LocalPlay().LocalPlayer()->SliderReleased(target -
+                                                          PartsOf(*dlg).LocalPlay().LocalPlayer()->RangeStart());
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
   const auto picture = m_sim.playback().Picture(0, int64_t(target % 86400));
   EXPECT_TRUE(Pump([&] { return Shows(0, picture); }, 30000));
@@ -1012,7 +1051,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   // Event list: every segment of kinds 1, 2 and 4 is a row under its kind;
   // the download's first plays from its start.
   {
-    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
+    CLocalSearchDlg w(&PartsOf(*dlg).LocalPlay(), 255);
     auto* ev = PressTab<CLocalEventDlg>(w, 1);
     ASSERT_NE(ev, nullptr);
     auto rowOf = [&](const SegmentSummary& g) {
@@ -1040,7 +1079,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   // File list: both sets are rows, newest first; the download plays from
   // its start.
   {
-    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
+    CLocalSearchDlg w(&PartsOf(*dlg).LocalPlay(), 255);
     auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     ASSERT_EQ(fl->RowCount(), 2);
@@ -1057,7 +1096,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   for (const auto& [name, t] : {std::pair<const char*, int32_t>{"fetched", target + 2}, {"found", liveFirst}}) {
     SCOPED_TRACE(name);
     {
-      CLocalSearchDlg w(&dlg->LocalPlay(), 255);
+      CLocalSearchDlg w(&PartsOf(*dlg).LocalPlay(), 255);
       auto* dt = PressTab<CLocalDateTimeDlg>(w, 0);
       ASSERT_NE(dt, nullptr);
       const DateTimeFields f = WallFields(t);
@@ -1074,7 +1113,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
     }
     ASSERT_TRUE(playsFrom(name, t));
   }
-  dlg->LocalPlay().StopLocalPlay(false);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -1090,7 +1129,7 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
   uint32_t last = 0;
   for (const auto& [ch, list] : frames) last = std::max(last, list.back().time);
   {
-    CLocalSearchDlg w(&dlg->LocalPlay(), 255);
+    CLocalSearchDlg w(&PartsOf(*dlg).LocalPlay(), 255);
     auto* fl = PressTab<CLocalFileListDlg>(w, 4);
     ASSERT_NE(fl, nullptr);
     ASSERT_EQ(fl->RowCount(), 1);
@@ -1098,13 +1137,13 @@ TEST_F(KestraRecordingE2E, TheLocalSearchWindowPlaysAKestraBackup) {
     fl->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }, 30000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr; }, 30000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == last; }, 60000));
   const auto& list = frames.at(0);
   const auto want = Reference(0, list.back().index);
   double psnr = 0;
   EXPECT_TRUE(Pump([&] { return (psnr = Likeness(0, want)) > 40.0; }, 30000)) << "PSNR " << psnr;
-  dlg->LocalPlay().StopLocalPlay(false);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
 }
 
 }  // namespace

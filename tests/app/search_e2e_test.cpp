@@ -27,6 +27,7 @@
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "util/bytes.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 
@@ -44,7 +45,7 @@ class SearchE2E : public test::RecorderFixture {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLoggedIn(); }));
   }
   std::unique_ptr<CRemoteSearchDlg> Open() {
-    auto w = std::make_unique<CRemoteSearchDlg>(&dlg->MainConnection(), 255);
+    auto w = std::make_unique<CRemoteSearchDlg>(&PartsOf(*dlg).MainConnection(), 255);
     w->OnInitDialog();
     w->show();
     return w;
@@ -507,7 +508,7 @@ TEST_F(SearchE2E, StatusInfoWaitsForTheAwaitedReply) {
 // An A-B range belongs to the Backup strip: once the strip goes, the window
 // backs up like any other.
 TEST_F(SearchE2E, LeavingTheBackupStripForgetsTheABRange) {
-  auto w = std::make_unique<CRemoteSearchDlg>(&dlg->MainConnection(), 255);
+  auto w = std::make_unique<CRemoteSearchDlg>(&PartsOf(*dlg).MainConnection(), 255);
   w->m_byBackup = 1;
   const uint32_t from = sim::ArchiveTime(2009, 3, 7) + 3600, to = from + 600;
   w->m_nFromTime = int32_t(from);
@@ -591,7 +592,7 @@ TEST_F(SearchE2E, TheLocalDateOrderOrdersThePanelsDates) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE("date order " + std::to_string(c.format));
-    dlg->LocalSetup().Settings().m_nDateFormat = c.format;
+    PartsOf(*dlg).LocalSetup().Settings().m_nDateFormat = c.format;
     auto w = Open();
     EXPECT_EQ(c.format, w->DateFormat());
     auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panel());

@@ -45,6 +45,7 @@
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "util/bytes.h"
+#include "mainaccess.h"
 
 extern char** environ;
 
@@ -231,7 +232,7 @@ class SecretsE2E : public test::RecorderFixture {
     m_frameOk = ok;
     const int frames = m_frames;
     Click(IDC_RSETUP);
-    ASSERT_TRUE(Pump([&] { return m_frames == frames + 1 && !dlg->RemoteSetup().FrameOpen(); }, 20000));
+    ASSERT_TRUE(Pump([&] { return m_frames == frames + 1 && !PartsOf(*dlg).RemoteSetup().FrameOpen(); }, 20000));
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && !dlg->Connection()->Session().IsDbRequestPending(); }, 20000));
   }
 
@@ -337,7 +338,8 @@ TEST_P(SecretsNoAnswerE2E, NothingOfTheRecordStaysAfterARequestWithoutAnAnswerIn
   m_frameOk = true;
   Click(IDC_RSETUP);
   ASSERT_TRUE(Pump([&] { return BoxSeen(5087); }, 30000)) << "the recorder did not answer in time";
-  ASSERT_TRUE(Pump([&] { return !net->Session().IsDbRequestPending() && !dlg->RemoteSetup().FrameOpen(); }, 20000));
+  ASSERT_TRUE(
+      Pump([&] { return !net->Session().IsDbRequestPending() && !PartsOf(*dlg).RemoteSetup().FrameOpen(); }, 20000));
   EXPECT_EQ(c.update ? 1 : 0, m_frames);
   if (c.late) {
     // The recorder answers what is asked after the late answer behind it:

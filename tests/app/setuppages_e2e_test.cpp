@@ -42,6 +42,7 @@ extern "C" {
 #include "ui/skinlabel.h"
 #include "uitest.h"
 #include "util/bytes.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 using testutil::Pump;
@@ -117,7 +118,7 @@ class SetupPagesE2E : public test::RecorderFixture {
   }
   // RSetup with `drive` working the frame; waits for the exchange to end.
   void Setup(DrivenFrame::Drive drive) {
-    dlg->RemoteSetup().SetFrameFactory([drive](IRecorderWindowOwner* o, ConfigRecord record, uint8_t alpha) {
+    PartsOf(*dlg).RemoteSetup().SetFrameFactory([drive](IRecorderWindowOwner* o, ConfigRecord record, uint8_t alpha) {
       return std::make_unique<DrivenFrame>(o, std::move(record), alpha, drive);
     });
     const size_t asked = m_sim.MessagesOf(DB_INFO_REQ).size();
@@ -581,7 +582,7 @@ class RecCopyRefusedE2E : public SetupPagesE2E {
   bool OnDialog(QDialog* d) override {
     auto* box = qobject_cast<CSkinMessageDlg*>(d);
     if (!box) return false;
-    boxOpenSeen = dlg->Status().StatusBoxOpen();
+    boxOpenSeen = PartsOf(*dlg).Status().StatusBoxOpen();
     lines.assign(box->m_szText.begin(), box->m_szText.begin() + box->m_nLines);
     opacity = box->windowOpacity();
     box->done(1);
@@ -614,9 +615,9 @@ TEST_F(RecCopyRefusedE2E, ShowsTheMainWindowsBox) {
     return false;
   });
   EXPECT_TRUE(boxOpenSeen);
-  EXPECT_FALSE(dlg->Status().StatusBoxOpen());
+  EXPECT_FALSE(PartsOf(*dlg).Status().StatusBoxOpen());
   EXPECT_EQ(lines, (std::vector<QString>{ResText(6126), ResText(6128), " " + ResText(6129)}));
-  EXPECT_NEAR(opacity, dlg->DisplayOwner().Opacity(kOpacityMessageBox) / 255.0, 0.01);
+  EXPECT_NEAR(opacity, PartsOf(*dlg).DisplayOwner().Opacity(kOpacityMessageBox) / 255.0, 0.01);
   EXPECT_TRUE(stayed);
   EXPECT_TRUE(reopened);
   EXPECT_EQ(m_sim.MessagesOf(DB_UPDATE_REQ).size(), 0u);

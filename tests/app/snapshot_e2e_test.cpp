@@ -29,6 +29,7 @@
 #include "platform/paths.h"
 #include "util/bytes.h"
 #include "util/text.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 using testutil::Pump;
@@ -72,7 +73,9 @@ class SnapshotEndToEnd : public test::RecorderFixture {
     return false;
   }
 
-  QString Saved() const { return QString::fromStdString(JoinPath(dlg->LocalSetup().Settings().m_strLocation, "Saved")); }
+  QString Saved() const {
+    return QString::fromStdString(JoinPath(PartsOf(*dlg).LocalSetup().Settings().m_strLocation, "Saved"));
+  }
 
   // Live video with every channel's last picture held, on the 2 x 2 layout.
   void LiveOnFourPanes() {
@@ -126,7 +129,7 @@ class SnapshotEndToEnd : public test::RecorderFixture {
   // still ends a save that never finishes.
   bool SaveAndWait() {
     Click(IDC_SAVE);
-    return Pump([&] { return dlg->Skin().Button(IDC_SAVE)->isEnabled(); }, 180000);
+    return Pump([&] { return PartsOf(*dlg).Skin().Button(IDC_SAVE)->isEnabled(); }, 180000);
   }
 
   QString m_name;
@@ -166,7 +169,7 @@ TEST_F(SnapshotEndToEnd, SavesTheShownPanesInEachFormat) {
   };
   for (const Format& f : formats) {
     SCOPED_TRACE(f.ext);
-    dlg->LocalSetup().Settings().m_nSaveFormat = f.format;
+    PartsOf(*dlg).LocalSetup().Settings().m_nSaveFormat = f.format;
     m_name = QStringLiteral("gate%1").arg(f.format);
     ASSERT_TRUE(SaveAndWait());
     // One file per shown pane with video, named by the name and the channel.
@@ -221,7 +224,7 @@ TEST_F(SnapshotEndToEnd, SavesTheShownPanesInEachFormat) {
 
 TEST_F(SnapshotEndToEnd, CancelWritesNothingAndAnUnwritableFolderIsReported) {
   ASSERT_NO_FATAL_FAILURE(LiveOnFourPanes());
-  dlg->LocalSetup().Settings().m_nSaveFormat = 1;
+  PartsOf(*dlg).LocalSetup().Settings().m_nSaveFormat = 1;
   m_cancel = true;
   ASSERT_TRUE(SaveAndWait());
   EXPECT_EQ(m_prompts, 1);

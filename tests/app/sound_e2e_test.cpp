@@ -26,6 +26,7 @@
 #include "ptz_sim.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 
@@ -69,8 +70,8 @@ class SoundEndToEnd : public test::RecorderFixture {
   void SetUp() override {
     RecorderFixture::SetUp();
     m_sim.live().audioSwitch = true;  // audio flows only while switched on
-    dlg->Sound().SetSoundDevice(true);
-    dlg->Sound().SetSoundFactories([this] { return std::make_unique<fakes::TestSoundOutput>(sink); },
+    PartsOf(*dlg).Sound().SetSoundDevice(true);
+    PartsOf(*dlg).Sound().SetSoundFactories([this] { return std::make_unique<fakes::TestSoundOutput>(sink); },
                            [this] { return std::make_unique<fakes::TestCapture>(mic); });
   }
   // Mike asks the recorder at most once in two seconds, and that pace holds
@@ -193,14 +194,14 @@ TEST_F(SoundEndToEnd, AudioPlaysTheSelectedCamerasToneOnBothChannels) {
 
   // The volume slider and Sound reach the sink's gain.
   const size_t gains = sink->Volumes().size();
-  dlg->Sound().Mixer().SetVolume(20000);
+  PartsOf(*dlg).Sound().Mixer().SetVolume(20000);
   ASSERT_TRUE(Pump([&] { return sink->Volumes().size() > gains; }));
   Click(IDC_SOUND);
   ASSERT_TRUE(Pump([&] { return !sink->Volumes().empty() && sink->Volumes().back() == 0.0f; }));
-  EXPECT_FALSE(dlg->Skin().Slider(IDC_VOL_SLIDER)->isEnabled());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Slider(IDC_VOL_SLIDER)->isEnabled());
   Click(IDC_SOUND);
   ASSERT_TRUE(Pump([&] { return sink->Volumes().back() > 0.0f; }));
-  EXPECT_TRUE(dlg->Skin().Slider(IDC_VOL_SLIDER)->isEnabled());
+  EXPECT_TRUE(PartsOf(*dlg).Skin().Slider(IDC_VOL_SLIDER)->isEnabled());
 
   // Audio off: the recorder stops sending, and once what was on its way has
   // been written nothing more reaches the sink.
@@ -244,13 +245,13 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLiveOn(); }));
   Click(IDC_BTN_AUDIO);
   ASSERT_TRUE(Pump([&] { return m_sim.AudioSwitchedOn(); }));
-  ASSERT_TRUE(dlg->LiveBackups().StartLiveBackup("sound"));
+  ASSERT_TRUE(PartsOf(*dlg).LiveBackups().StartLiveBackup("sound"));
   const uint64_t until = m_sim.LiveFramesSent() + 16 * 6 * 6;  // six seconds of 16 channels
   ASSERT_TRUE(Pump([&] {
     sink->Advance(10);
     return m_sim.LiveFramesSent() >= until;
   }, 120000));
-  dlg->LiveBackups().StopLiveBackup();
+  PartsOf(*dlg).LiveBackups().StopLiveBackup();
 
   auto sets = ScanRecordingSets(root + "/Vidarc/Download");
   ASSERT_EQ(1u, sets.size());
@@ -265,25 +266,26 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   }
   // A sink of its own, so that nothing live is mixed in.
   auto local = std::make_shared<fakes::TestSink>();
-  dlg->Sound().SetSoundFactories([local] { return std::make_unique<fakes::TestSoundOutput>(local); },
+  PartsOf(*dlg).Sound().SetSoundFactories([local] { return std::make_unique<fakes::TestSoundOutput>(local); },
                          [this] { return std::make_unique<fakes::TestCapture>(mic); });
   auto* entry = new RecordingEntry;
   std::snprintf(entry->baseName, sizeof entry->baseName, "%s", "sound");
   entry->playFrom = from;
   ASSERT_TRUE(PostMessage(dlg->GetSafeHwnd(), WM_OPEN_RECORDING, 0, LPARAM(entry)));
-  ASSERT_TRUE(Pump([&] { return dlg->LocalPlay().LocalPlayer() != nullptr; }));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer() != nullptr; }));
   // It plays to the end and pauses; the sound reader has ended by then.
   ASSERT_TRUE(Pump([&] {
     local->Advance(10);
-    return dlg->LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE && !dlg->LocalPlay().LocalPlayer()->AudioRunning();
+    return PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE &&
+           !PartsOf(*dlg).LocalPlay().LocalPlayer()->AudioRunning();
   }, 120000));
   EXPECT_EQ(8000, local->Format().sampleRate);
   EXPECT_EQ(2, local->Format().channels);
-  const int channel = dlg->LocalPlay().LocalPlayHost()->AudioChannelNow();
+  const int channel = PartsOf(*dlg).LocalPlay().LocalPlayHost()->AudioChannelNow();
   ASSERT_GE(channel, 0);
   ASSERT_GE(local->WrittenLeft().size(), 2 * 40 * kBlockSamples);
   CheckAgainstFfmpeg("local recording", channel, local->WrittenLeft());
-  dlg->LocalPlay().StopLocalPlay(false);
+  PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
 }
 
 TEST_F(SoundEndToEnd, MicrophoneReachesTheRecorderUntilMikeIsOff) {
@@ -319,7 +321,7 @@ TEST_F(SoundEndToEnd, MicrophoneReachesTheRecorderUntilMikeIsOff) {
   EXPECT_GT(heardSnr, 20.0);
   Click(IDC_BTN_MIKE);
   ASSERT_TRUE(Pump([&] { return !m_sim.MessagesOf(A_LISTEN_STOP_REQ).empty(); }));
-  EXPECT_EQ(nullptr, dlg->Sound().Mike());
+  EXPECT_EQ(nullptr, PartsOf(*dlg).Sound().Mike());
   EXPECT_FALSE(mic->IsOpen());
   const size_t pieces = m_sim.ptz().MikePieces();
   mic->Deliver(tone);
@@ -349,7 +351,7 @@ TEST_F(SoundEndToEnd, RecorderEndingTwoWayAudioDropsWhatIsQueued) {
     const size_t before = m_sim.ptz().MikePieces();
     ASSERT_TRUE(Pump([&] { return m_sim.ptz().MikePieces() > before; }));
     c.end(m_sim);
-    ASSERT_TRUE(Pump([&] { return dlg->Sound().Mike() == nullptr && Look(IDC_BTN_MIKE) == 0; }));
+    ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).Sound().Mike() == nullptr && Look(IDC_BTN_MIKE) == 0; }));
     EXPECT_FALSE(mic->IsOpen());
     const size_t sent = m_sim.ptz().MikePieces();
     EXPECT_LT(sent, before + 20);

@@ -30,6 +30,7 @@
 #include "ui/respack.h"
 #include "ui/skin.h"
 #include "util/text.h"
+#include "mainaccess.h"
 
 using namespace vidarc;
 using namespace std::chrono_literals;
@@ -87,7 +88,7 @@ class Toolbar : public ::testing::Test {
       Control<QLineEdit>(login, 382)->setText(pw);
       Control<QAbstractButton>(login, 1)->click();
     });
-    dlg->MainConnection().OnConnect();
+    PartsOf(*dlg).MainConnection().OnConnect();
     ASSERT_NE(nullptr, dlg->Connection());
     dlg->Connection()->KeepAlive().SetKeepAliveInterval(100);
   }
@@ -149,14 +150,14 @@ TEST_F(Toolbar, LoginFromTheDialogThenDisconnectCleanly) {
   LogIn();
   ASSERT_TRUE(LoggedIn());
   // The Live button came alive through the connection's posted request.
-  ASSERT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled(); }));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).Skin().Button(IDC_BTN_LIVE)->isEnabled(); }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.KeepAliveCount() >= 1; }));
-  dlg->MainConnection().OnConnect();  // the same button disconnects
+  PartsOf(*dlg).MainConnection().OnConnect();  // the same button disconnects
   EXPECT_EQ(nullptr, dlg->Connection());
-  EXPECT_FALSE(dlg->Skin().Button(IDC_BTN_LIVE)->isEnabled());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_BTN_LIVE)->isEnabled());
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(BYE48).empty(); }));
   // The login went into the site list.
-  EXPECT_FALSE(LoadSites(SiteFilePath(dlg->LocalSetup().Settings().m_strLocation)).empty());
+  EXPECT_FALSE(LoadSites(SiteFilePath(PartsOf(*dlg).LocalSetup().Settings().m_strLocation)).empty());
 }
 
 TEST_F(Toolbar, WrongPasswordEndsTheConnection) {
@@ -173,28 +174,28 @@ TEST_F(Toolbar, RecorderDroppingTheConnectionDisconnects) {
 }
 
 TEST_F(Toolbar, CommandsWithoutConnectionDoNothing) {
-  dlg->RemotePlay().OpenRemoteSearch(false, 0, 0);
-  dlg->RemoteSetup().OnRemoteSetup();
-  dlg->Firmware().OnFirmware();
-  dlg->Sound().OnMike();
-  dlg->Ptz().OpenPan();
-  dlg->Status().OnRelay();
-  dlg->WindowCommands().OnSysOff();
+  PartsOf(*dlg).RemotePlay().OpenRemoteSearch(false, 0, 0);
+  PartsOf(*dlg).RemoteSetup().OnRemoteSetup();
+  PartsOf(*dlg).Firmware().OnFirmware();
+  PartsOf(*dlg).Sound().OnMike();
+  PartsOf(*dlg).Ptz().OpenPan();
+  PartsOf(*dlg).Status().OnRelay();
+  PartsOf(*dlg).WindowCommands().OnSysOff();
   EXPECT_EQ(nullptr, dlg->Connection());
 }
 
 TEST_F(Toolbar, SetupTwiceSendsOneRequestAndMikeIsPaced) {
   // The recorder takes its time with the configuration record.
   m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
-  dlg->Sound().SetSoundDevice(true);  // the start request needs a sound device
+  PartsOf(*dlg).Sound().SetSoundDevice(true);  // the start request needs a sound device
   LogIn();
   ASSERT_TRUE(LoggedIn());
-  dlg->RemoteSetup().OnRemoteSetup();
-  dlg->RemoteSetup().OnRemoteSetup();
-  dlg->Sound().OnMike();
-  dlg->Sound().OnMike();
-  dlg->Sound().OnMike();
-  dlg->RemotePlay().OpenRemoteSearch(false, 0, 0);  // blocked while the setup exchange is pending
+  PartsOf(*dlg).RemoteSetup().OnRemoteSetup();
+  PartsOf(*dlg).RemoteSetup().OnRemoteSetup();
+  PartsOf(*dlg).Sound().OnMike();
+  PartsOf(*dlg).Sound().OnMike();
+  PartsOf(*dlg).Sound().OnMike();
+  PartsOf(*dlg).RemotePlay().OpenRemoteSearch(false, 0, 0);  // blocked while the setup exchange is pending
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(A_LISTEN_REQ).empty(); }));
   std::this_thread::sleep_for(200ms);
   EXPECT_EQ(1u, m_sim.MessagesOf(DB_INFO_REQ).size());
@@ -208,23 +209,23 @@ TEST_F(Toolbar, SetupRequestEndsWithTheRecordersAnswer) {
     SCOPED_TRACE(refused ? "refused" : "answered");
     if (refused)
       m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim& r, const sim::Message&) { r.SendReason(DB48_INFO_NACK, 2); });
-    dlg->RemoteSetup().SetFrameFactory([](IRecorderWindowOwner* o, ConfigRecord record, uint8_t alpha) {
+    PartsOf(*dlg).RemoteSetup().SetFrameFactory([](IRecorderWindowOwner* o, ConfigRecord record, uint8_t alpha) {
       return std::make_unique<CancelledFrame>(o, std::move(record), alpha);
     });
     LogIn();
     ASSERT_TRUE(LoggedIn());
     CScreenNet* net = dlg->Connection();
     const size_t before = m_sim.MessagesOf(DB_INFO_REQ).size();
-    dlg->RemoteSetup().OnRemoteSetup();
+    PartsOf(*dlg).RemoteSetup().OnRemoteSetup();
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == before + 1; }));
     ASSERT_TRUE(Pump([&] { return !net->Session().IsDbRequestPending(); }));
     // A second request goes out, and a search window may open again.
-    dlg->RemoteSetup().OnRemoteSetup();
+    PartsOf(*dlg).RemoteSetup().OnRemoteSetup();
     ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.MessagesOf(DB_INFO_REQ).size() == before + 2; }));
     ASSERT_TRUE(Pump([&] { return !net->Session().IsDbRequestPending(); }));
     const CommandFacts f = net->Session().CommandState();
     EXPECT_EQ(int(Gate::kAllow), int(CheckCommand(&f, GuardedCommand::kRemoteSearch)));
-    dlg->MainConnection().OnConnect();  // log out for the next round
+    PartsOf(*dlg).MainConnection().OnConnect();  // log out for the next round
     ASSERT_EQ(nullptr, dlg->Connection());
     ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.ClientConnected(); }));
   }
@@ -239,9 +240,9 @@ TEST_F(Toolbar, RefusedByRightsSendsNothing) {
   ASSERT_TRUE(Pump([&] { return !net->Session().HasRight(kRightSetup); }));
   EXPECT_TRUE(net->Session().HasRight(kRightSearch));
   CScreenNetTestAccess::SetRelayState(*net, 1);
-  dlg->RemoteSetup().OnRemoteSetup();
-  dlg->Status().OnRelay();
-  dlg->Firmware().OnFirmware();
+  PartsOf(*dlg).RemoteSetup().OnRemoteSetup();
+  PartsOf(*dlg).Status().OnRelay();
+  PartsOf(*dlg).Firmware().OnFirmware();
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(m_sim.MessagesOf(DB_INFO_REQ).empty());
   EXPECT_TRUE(m_sim.MessagesOf(SET_DB_UPDATABLE).empty());
@@ -255,18 +256,18 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
   CScreenNet* net = dlg->Connection();
 
   // Folding shows the second set, where Relay is.
-  dlg->Skin().Button(IDC_TOGDOWN)->click();
-  EXPECT_TRUE(dlg->WindowCommands().IsToolbarFolded());
-  EXPECT_FALSE(dlg->Skin().Button(IDC_RELAYCTRL)->isHidden());
+  PartsOf(*dlg).Skin().Button(IDC_TOGDOWN)->click();
+  EXPECT_TRUE(PartsOf(*dlg).WindowCommands().IsToolbarFolded());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_RELAYCTRL)->isHidden());
   CScreenNetTestAccess::SetRelayState(*net, 1);
-  dlg->Status().SetRelayButtonState(1);
-  dlg->Skin().Button(IDC_RELAYCTRL)->click();
+  PartsOf(*dlg).Status().SetRelayButtonState(1);
+  PartsOf(*dlg).Skin().Button(IDC_RELAYCTRL)->click();
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(SET_DB_UPDATABLE).empty(); }));
 
   // Record asks for the other recording state.
-  ASSERT_TRUE(Pump([&] { return dlg->Skin().Button(IDC_PLAY_RECORD)->isEnabled(); }));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).Skin().Button(IDC_PLAY_RECORD)->isEnabled(); }));
   const uint16_t ask = net->Session().IsRecordOn() ? REC_OFF_REQ : REC_ON_REQ;
-  dlg->Skin().Button(IDC_PLAY_RECORD)->click();
+  PartsOf(*dlg).Skin().Button(IDC_PLAY_RECORD)->click();
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(ask).empty(); }));
 
   // Unfolded again, Remote Setup is refused by the rights gate once the
@@ -274,10 +275,10 @@ TEST_F(Toolbar, ClickedButtonsReachTheirCommands) {
   m_sim.profile().accounts[0].rights[kRightSetup] = 0;
   ASSERT_TRUE(m_sim.SendRightsNotice());
   ASSERT_TRUE(Pump([&] { return !net->Session().HasRight(kRightSetup); }));
-  dlg->Skin().Button(IDC_TOGUP)->click();
-  EXPECT_FALSE(dlg->WindowCommands().IsToolbarFolded());
-  EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isHidden());
-  dlg->Skin().Button(IDC_RSETUP)->click();
+  PartsOf(*dlg).Skin().Button(IDC_TOGUP)->click();
+  EXPECT_FALSE(PartsOf(*dlg).WindowCommands().IsToolbarFolded());
+  EXPECT_TRUE(PartsOf(*dlg).Skin().Button(IDC_RELAYCTRL)->isHidden());
+  PartsOf(*dlg).Skin().Button(IDC_RSETUP)->click();
   std::this_thread::sleep_for(200ms);
   EXPECT_TRUE(m_sim.MessagesOf(DB_INFO_REQ).empty());
   EXPECT_NE(nullptr, dlg->Connection()) << "a refused command keeps the connection";
@@ -287,34 +288,34 @@ TEST_F(Toolbar, RelayAsksForTheOtherState) {
   LogIn();
   ASSERT_TRUE(LoggedIn());
   CScreenNetTestAccess::SetRelayState(*dlg->Connection(), 1);
-  dlg->Status().OnRelay();
+  PartsOf(*dlg).Status().OnRelay();
   ASSERT_TRUE(m_sim.WaitFor([&] { return !m_sim.MessagesOf(SET_DB_UPDATABLE).empty(); }));
   auto m = m_sim.MessagesOf(SET_DB_UPDATABLE)[0];
   ASSERT_EQ(8176u, m.payload.size());
   EXPECT_EQ(2, m.payload[0]);
-  dlg->Status().SetRelayButtonState(0);
-  EXPECT_FALSE(dlg->Skin().Button(IDC_RELAYCTRL)->isEnabled());
-  dlg->Status().SetRelayButtonState(2);
-  EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isEnabled());
+  PartsOf(*dlg).Status().SetRelayButtonState(0);
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_RELAYCTRL)->isEnabled());
+  PartsOf(*dlg).Status().SetRelayButtonState(2);
+  EXPECT_TRUE(PartsOf(*dlg).Skin().Button(IDC_RELAYCTRL)->isEnabled());
 }
 
 TEST_F(Toolbar, FoldingSwapsTheButtonSets) {
   dlg->show();
-  EXPECT_TRUE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
-  EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
-  dlg->WindowCommands().OnTogUp();  // not folded: nothing
-  EXPECT_EQ(0, int(dlg->WindowCommands().IsToolbarFolded()));
-  dlg->WindowCommands().OnTogDown();
-  EXPECT_EQ(1, int(dlg->WindowCommands().IsToolbarFolded()));
-  EXPECT_FALSE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
-  EXPECT_FALSE(dlg->Skin().Button(IDC_FIRMUP)->isVisible());
-  EXPECT_TRUE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
-  EXPECT_TRUE(dlg->Skin().Button(IDC_RELAYCTRL)->isVisible());
-  EXPECT_FALSE(dlg->Skin().Button(IDC_TOGDOWN)->isEnabled());
-  dlg->WindowCommands().OnTogUp();
-  EXPECT_EQ(0, int(dlg->WindowCommands().IsToolbarFolded()));
-  EXPECT_TRUE(dlg->Skin().Button(IDC_RSEARCH)->isVisible());
-  EXPECT_FALSE(dlg->Skin().Button(IDC_SYSOFF)->isVisible());
+  EXPECT_TRUE(PartsOf(*dlg).Skin().Button(IDC_RSEARCH)->isVisible());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_SYSOFF)->isVisible());
+  PartsOf(*dlg).WindowCommands().OnTogUp();  // not folded: nothing
+  EXPECT_EQ(0, int(PartsOf(*dlg).WindowCommands().IsToolbarFolded()));
+  PartsOf(*dlg).WindowCommands().OnTogDown();
+  EXPECT_EQ(1, int(PartsOf(*dlg).WindowCommands().IsToolbarFolded()));
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_RSEARCH)->isVisible());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_FIRMUP)->isVisible());
+  EXPECT_TRUE(PartsOf(*dlg).Skin().Button(IDC_SYSOFF)->isVisible());
+  EXPECT_TRUE(PartsOf(*dlg).Skin().Button(IDC_RELAYCTRL)->isVisible());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_TOGDOWN)->isEnabled());
+  PartsOf(*dlg).WindowCommands().OnTogUp();
+  EXPECT_EQ(0, int(PartsOf(*dlg).WindowCommands().IsToolbarFolded()));
+  EXPECT_TRUE(PartsOf(*dlg).Skin().Button(IDC_RSEARCH)->isVisible());
+  EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_SYSOFF)->isVisible());
 }
 
 // What the confirmed status boxes send to the recorder, by kind, answer and
@@ -362,7 +363,7 @@ TEST_F(Toolbar, StatusBoxFollowUpsReachTheRecorder) {
       Operator op(&m_answering);
       op.ok = c.ok;
       op.password = QString::fromLatin1(c.password);
-      dlg->Status().PostStatus(c.kind, c.code);
+      PartsOf(*dlg).Status().PostStatus(c.kind, c.code);
       // Follow-up reports are posted, so they come after the first box: wait
       // for the boxes expected, then a little longer for any that should not
       // come.
@@ -391,9 +392,9 @@ TEST_F(Toolbar, StatusBoxShowsTheTableTextsAndKindTwoDisconnects) {
   ASSERT_TRUE(LoggedIn());
   Operator op(&m_answering);
   CScreenNetTestAccess::SetSpaceReport(*dlg->Connection(), 2047, 5000);
-  dlg->Status().PostStatus(6, 5);
+  PartsOf(*dlg).Status().PostStatus(6, 5);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
-  dlg->Status().PostStatus(2, 0);
+  PartsOf(*dlg).Status().PostStatus(2, 0);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 2; }));
   ASSERT_EQ(3, op.boxes[0].size());
   EXPECT_EQ(ResText(5052), op.boxes[0][0]);
@@ -404,8 +405,8 @@ TEST_F(Toolbar, StatusBoxShowsTheTableTextsAndKindTwoDisconnects) {
   EXPECT_EQ(QStringList{ResText(5079)}, op.boxes[1]);
   EXPECT_FALSE(ResText(5079).isEmpty());
   // Kinds and codes outside the table show nothing.
-  dlg->Status().PostStatus(3, 8);
-  dlg->Status().PostStatus(22, 0);
+  PartsOf(*dlg).Status().PostStatus(3, 8);
+  PartsOf(*dlg).Status().PostStatus(22, 0);
   Pump([&] { return false; }, 200);
   EXPECT_EQ(2u, op.boxes.size());
 }
@@ -418,11 +419,11 @@ TEST_F(Toolbar, AReportArrivingWhileABoxIsOpenIsDroppedButStillDisconnects) {
   op.holdUntil = [&] {
     if (!posted) {
       posted = true;
-      dlg->Status().PostStatus(2, 0);  // handled inside the open box's loop
+      PartsOf(*dlg).Status().PostStatus(2, 0);  // handled inside the open box's loop
     }
     return dlg->Connection() == nullptr;
   };
-  dlg->Status().PostStatus(10, 0);
+  PartsOf(*dlg).Status().PostStatus(10, 0);
   ASSERT_TRUE(Pump([&] { return op.boxes.size() == 1 && !QApplication::activeModalWidget(); }));
   EXPECT_EQ(nullptr, dlg->Connection());
   Pump([&] { return false; }, 200);
