@@ -14,17 +14,21 @@ namespace vidarc {
 constexpr int kMaxPickListEntries = 39;
 constexpr int kMaxSliders = 3;
 
-struct PopupRect {
+// The clicked label's screen rectangle and the press inside it. Named apart
+// from the setup pages' popup geometry (setup/frame/setuppopups.h), whose
+// rectangle is held as origin and size: one program may hold only one
+// definition of a name.
+struct AnchorRect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
-struct PopupPoint {
+struct AnchorPoint {
   int x = 0, y = 0;
 };
 
 struct PickListRequest {
   std::vector<std::string> szText;  // 1 to 39 entries
-  PopupRect rcAnchor;               // screen rectangle of the clicked label
-  PopupPoint ptClick;               // press position inside that label
+  AnchorRect rcAnchor;              // screen rectangle of the clicked label
+  AnchorPoint ptClick;              // press position inside that label
   int nWidth = 0;                   // popup width in pixels
   int Count() const { return int(szText.size()); }
 };
@@ -32,8 +36,8 @@ struct PickListRequest {
 struct ValuePopupRequest {
   int nCount = 0;                   // 1 to 3 sliders
   std::array<int, kMaxSliders> nValue{};
-  PopupRect rcAnchor;
-  PopupPoint ptClick;
+  AnchorRect rcAnchor;
+  AnchorPoint ptClick;
   int nWidth = 0;
 };
 
