@@ -1,5 +1,9 @@
-// The main window's parts: the order they are made and torn down in.
+// The main window's parts: the order they are made and torn down in, and
+// the reaches to the connection's capabilities each is handed.
 #include "app/mainparts.h"
+
+#include <type_traits>
+#include <utility>
 
 #include "app/liveview.h"
 #include "app/mainconnection.h"
@@ -21,13 +25,30 @@
 #include "app/mainsound.h"
 #include "app/mainstatus.h"
 #include "app/mainwindowcmds.h"
+#include "app/netreach.h"
+#include "net/screennet.h"
 
 namespace vidarc {
 
 CMainParts::CMainParts() = default;
 
 void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
-  m_skin = std::make_unique<CMainSkin>(dlg);
+  // The connection's capabilities, each looked up through the connection's
+  // part at every use: null before that part is made and while
+  // disconnected. A part is handed only those it uses.
+  const auto net = [this]() -> CScreenNet* { return m_connection ? m_connection->Net() : nullptr; };
+  const auto reach = [net](auto pick) {
+    using T = std::remove_reference_t<decltype(pick(std::declval<CScreenNet&>()))>;
+    return NetReach<T>([net, pick]() -> T* {
+      CScreenNet* n = net();
+      return n ? &pick(*n) : nullptr;
+    });
+  };
+  const auto session = reach([](CScreenNet& n) -> auto& { return n.Session(); });
+  const auto streams = reach([](CScreenNet& n) -> auto& { return n.Streams(); });
+  const auto decoders = reach([](CScreenNet& n) -> auto& { return n.Streams().Decoders(); });
+
+  m_skin = std::make_unique<CMainSkin>(dlg, session);
   m_status = std::make_unique<CMainStatus>(CMainStatus::Parts{
       dlg, *m_skin, [this]() -> CMainRemotePlay& { return *m_remotePlay; },
       [this]() -> CMainLocalSetup& { return *m_localSetup; }, [this]() -> CMainConnection& { return *m_connection; },
@@ -35,18 +56,18 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
       [this](int id) { return m_localPlay->OwnsPlayButton(id); },
       [this] { return m_windowCommands->LocalSearchWindow() || m_snapshots->FileDialogOpen(); }});
   // The connection's part is made later; it is asked only once the window runs.
-  const LocalSetupParts localSetupParts{dlg, *m_skin, *m_status,
-                                        [this] { return m_connection->MakeDecoderSettings(); }};
+  const LocalSetupParts localSetupParts{
+      dlg, *m_skin, *m_status, [this] { return m_connection->MakeDecoderSettings(); }, session, decoders};
   m_localSetup =
       makeLocalSetup ? makeLocalSetup(localSetupParts) : std::make_unique<CMainLocalSetup>(localSetupParts);
-  m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin);
+  m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin, session);
   m_firmware = std::make_unique<CMainFirmware>(dlg, *m_localSetup, *m_status,
                                                [this]() -> IRecorderWindowOwner& { return *m_connection; });
   m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status);
   m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
   m_setup = std::make_unique<CMainSetup>(dlg, *m_localSetup, *m_status,
                                          [this]() -> IRecorderWindowOwner& { return *m_connection; });
-  m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin);
+  m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin, streams);
   // Local playback is handed remote playback; the playback bar and the
   // connection's part are made later. Each is asked only once the window runs.
   m_remotePlay = std::make_unique<CMainRemotePlay>(CMainRemotePlay::Parts{
@@ -55,9 +76,9 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
       [this]() -> IRecorderWindowOwner& { return *m_connection; }});
   m_localPlay = std::make_unique<CMainLocalPlay>(
       CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
-                            [this, &dlg](int templateId, QWidget* slot, std::function<void()> closeWindow) {
-                              return MakeLocalToolPanel({dlg, *m_localSetup, *m_status, *m_localPlay}, templateId,
-                                                        slot, std::move(closeWindow));
+                            [this, &dlg, session](int templateId, QWidget* slot, std::function<void()> closeWindow) {
+                              return MakeLocalToolPanel({dlg, *m_localSetup, *m_status, *m_localPlay, session},
+                                                        templateId, slot, std::move(closeWindow));
                             }});
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
   m_pDownloads = std::make_unique<CMainDownloads>(

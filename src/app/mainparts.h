@@ -3,8 +3,9 @@
 // each holds), and the order of their life, kept in one place.
 //
 // Build makes them in the order they are declared here, each given what it
-// uses of the main window and the parts made before it, before the window
-// registers their routes and controls; the live view comes last, when the
+// uses of the main window, the connection's capabilities it uses (each a
+// reach that is null while disconnected, netreach.h) and the parts made
+// before it, before the window registers their routes and controls; the live view comes last, when the
 // display window it draws on is made (CMainDlg::CreateDisplayWindow). The window stops their workers and
 // releases what they hold (CMainDlg::DestroyWindow) before they go. The
 // destructor then tears them down in an order of its own, which is not the
