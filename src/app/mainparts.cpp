@@ -45,8 +45,23 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
     });
   };
   const auto session = reach([](CScreenNet& n) -> auto& { return n.Session(); });
+  const auto facts = reach([](CScreenNet& n) -> auto& { return std::as_const(n.Facts()); });
+  const auto rights = reach([](CScreenNet& n) -> auto& { return n.Rights(); });
+  const auto live = reach([](CScreenNet& n) -> auto& { return n.Live(); });
   const auto streams = reach([](CScreenNet& n) -> auto& { return n.Streams(); });
+  const auto liveAudio = reach([](CScreenNet& n) -> auto& { return n.Streams().Audio(); });
   const auto decoders = reach([](CScreenNet& n) -> auto& { return n.Streams().Decoders(); });
+  const auto transfer = reach([](CScreenNet& n) -> auto& { return n.Transfer(); });
+  const auto config = reach([](CScreenNet& n) -> auto& { return n.Config(); });
+  const auto recording = reach([](CScreenNet& n) -> auto& { return n.Recording(); });
+  const auto twoWayAudio = reach([](CScreenNet& n) -> auto& { return n.TwoWayAudio(); });
+  const auto ptz = reach([](CScreenNet& n) -> auto& { return n.Ptz(); });
+  const auto sinks = reach([](CScreenNet& n) -> auto& { return std::as_const(n.Sinks()); });
+  const auto mikeSender = reach([](CScreenNet& n) -> IMikeSender& { return n; });
+  const auto audioOn = [net] {
+    const CScreenNet* n = net();
+    return n && n->IsAudioOn();
+  };
 
   m_skin = std::make_unique<CMainSkin>(dlg, session);
   m_status = std::make_unique<CMainStatus>(CMainStatus::Parts{
@@ -54,7 +69,8 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
       [this]() -> CMainLocalSetup& { return *m_localSetup; }, [this]() -> CMainConnection& { return *m_connection; },
       [this]() -> CMainSetup& { return *m_setup; }, [this]() -> CMainFirmware& { return *m_firmware; },
       [this](int id) { return m_localPlay->OwnsPlayButton(id); },
-      [this] { return m_windowCommands->LocalSearchWindow() || m_snapshots->FileDialogOpen(); }});
+      [this] { return m_windowCommands->LocalSearchWindow() || m_snapshots->FileDialogOpen(); },
+      {session, recording, config, sinks, transfer, facts}});
   // The connection's part is made later; it is asked only once the window runs.
   const LocalSetupParts localSetupParts{
       dlg, *m_skin, *m_status, [this] { return m_connection->MakeDecoderSettings(); }, session, decoders};
@@ -63,10 +79,12 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin, session);
   m_firmware = std::make_unique<CMainFirmware>(dlg, *m_localSetup, *m_status,
                                                [this]() -> IRecorderWindowOwner& { return *m_connection; });
-  m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status);
-  m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status);
-  m_setup = std::make_unique<CMainSetup>(dlg, *m_localSetup, *m_status,
-                                         [this]() -> IRecorderWindowOwner& { return *m_connection; });
+  m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status, CMainPtz::NetParts{session, ptz, rights});
+  m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status,
+                                         CMainSound::NetParts{session, audioOn, liveAudio, twoWayAudio, mikeSender});
+  m_setup = std::make_unique<CMainSetup>(*m_localSetup, *m_status,
+                                         [this]() -> IRecorderWindowOwner& { return *m_connection; },
+                                         CMainSetup::NetParts{session, config});
   m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin, streams);
   // Local playback is handed remote playback; the playback bar and the
   // connection's part are made later. Each is asked only once the window runs.
@@ -80,9 +98,10 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
                               return MakeLocalToolPanel({dlg, *m_localSetup, *m_status, *m_localPlay, session},
                                                         templateId, slot, std::move(closeWindow));
                             }});
-  m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status);
+  m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status,
+                                                   CMainLiveBackup::NetParts{session, live, transfer});
   m_pDownloads = std::make_unique<CMainDownloads>(
-      CMainDownloads::Parts{dlg, *m_localSetup, *m_status, *m_liveBackup, *m_localPlay});
+      CMainDownloads::Parts{dlg, *m_localSetup, *m_status, *m_liveBackup, *m_localPlay, transfer, session});
   m_connection = std::make_unique<CMainConnection>(
       CMainConnection::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_firmware, *m_sound, *m_remotePlay, *m_skin,
                              *m_localPlay, *m_status, *m_ptz, *m_pDownloads, *m_snapshots});
