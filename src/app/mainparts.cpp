@@ -51,6 +51,9 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   const auto streams = reach([](CScreenNet& n) -> auto& { return n.Streams(); });
   const auto liveAudio = reach([](CScreenNet& n) -> auto& { return n.Streams().Audio(); });
   const auto decoders = reach([](CScreenNet& n) -> auto& { return n.Streams().Decoders(); });
+  const auto player = reach([](CScreenNet& n) -> auto& { return n.Player(); });
+  const auto search = reach([](CScreenNet& n) -> auto& { return n.Search(); });
+  const auto searchLink = reach([](CScreenNet& n) -> auto& { return n.SearchLink(); });
   const auto transfer = reach([](CScreenNet& n) -> auto& { return n.Transfer(); });
   const auto config = reach([](CScreenNet& n) -> auto& { return n.Config(); });
   const auto recording = reach([](CScreenNet& n) -> auto& { return n.Recording(); });
@@ -61,6 +64,10 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   const auto audioOn = [net] {
     const CScreenNet* n = net();
     return n && n->IsAudioOn();
+  };
+  const auto send = [net](uint16_t command, const void* payload, size_t length) {
+    CScreenNet* n = net();
+    return n && n->Send(command, payload, length);
   };
 
   m_skin = std::make_unique<CMainSkin>(dlg, session);
@@ -91,13 +98,15 @@ void CMainParts::Build(CMainDlg& dlg, const LocalSetupMaker& makeLocalSetup) {
   m_remotePlay = std::make_unique<CMainRemotePlay>(CMainRemotePlay::Parts{
       dlg, *m_localSetup, *m_status, [this]() -> CMainLocalPlay& { return *m_localPlay; },
       [this]() -> IPlayBarOwner& { return *m_playBar; },
-      [this]() -> IRecorderWindowOwner& { return *m_connection; }});
+      [this]() -> IRecorderWindowOwner& { return *m_connection; },
+      {session, player, search, searchLink, transfer, liveAudio, facts, send}});
   m_localPlay = std::make_unique<CMainLocalPlay>(
       CMainLocalPlay::Parts{dlg, dlg.Libraries(), *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
                             [this, &dlg, session](int templateId, QWidget* slot, std::function<void()> closeWindow) {
                               return MakeLocalToolPanel({dlg, *m_localSetup, *m_status, *m_localPlay, session},
                                                         templateId, slot, std::move(closeWindow));
-                            }});
+                            },
+                            {session, live, player, transfer, liveAudio}});
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status,
                                                    CMainLiveBackup::NetParts{session, live, transfer});
   m_pDownloads = std::make_unique<CMainDownloads>(
