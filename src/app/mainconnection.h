@@ -86,8 +86,10 @@ class CMainConnection : public INetOwner, public IRecorderWindowOwner, public ID
   // the logout record is written) after what sends through it has stopped;
   // the buttons of a connection go back to their looks without one.
   void Disconnect();
-  // The connection; null while disconnected.
+  // The connection; null while disconnected. The window's parts are handed
+  // reaches to the capabilities they use through it (mainparts.cpp).
   CScreenNet* Net() const { return m_pScreenNet.get(); }
+  bool IsConnected() const { return m_pScreenNet != nullptr; }
   // What the decoding threads take from the settings (libraries and the
   // deinterlace choices), handed to the connection.
   DecoderSettings MakeDecoderSettings() const;

@@ -9,7 +9,6 @@
 #include "app/mainskin.h"
 #include "app/mainsound.h"
 #include "app/mainwindowfacts.h"
-#include "net/screennet.h"
 #include "ui/respack.h"
 
 namespace vidarc {

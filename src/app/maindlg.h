@@ -125,7 +125,9 @@ class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   // ---- What the main window holds (what its parts may ask of it) ----
   CSkinDialog& Window() override { return *this; }
   CScreenWnd* Display() const override { return m_pDisplay; }
-  CScreenNet* Connection() const override;
+  // The connection (null while disconnected): the window's own, and the
+  // tests'; its parts are handed only the capabilities they use.
+  CScreenNet* Connection() const;
   // Null until the display window is made.
   CLiveView* LiveView() const override { return m_parts.m_liveView.get(); }
 

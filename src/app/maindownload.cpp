@@ -12,7 +12,8 @@
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
-#include "net/screennet.h"
+#include "net/sessionview.h"
+#include "net/transfer.h"
 #include "platform/drive.h"
 #include "platform/paths.h"
 #include "net/recformat.h"
@@ -86,7 +87,9 @@ CMainDownloads::CMainDownloads(const Parts& parts)
       m_settings(parts.settings),
       m_status(parts.status),
       m_liveBackup(parts.liveBackup),
-      m_localPlay(parts.localPlay) {
+      m_localPlay(parts.localPlay),
+      m_transfer(parts.transfer),
+      m_session(parts.session) {
   m_reportTimer.setInterval(200);
   QObject::connect(&m_reportTimer, &QTimer::timeout, [this] { ShowReports(); });
   QObject::connect(&m_dataTimer, &QTimer::timeout, [this] { WatchData(); });
@@ -116,11 +119,12 @@ std::optional<uint64_t> CMainDownloads::DataFolderFreeBytes() const {
 bool CMainDownloads::LiveBackupRuns() const { return m_liveBackup.IsLiveBackupOn(); }
 
 bool CMainDownloads::DownloadRuns() const {
-  return m_window.Connection() && m_window.Connection()->Transfer().HasTransferWriter();
+  CTransfer* transfer = m_transfer.get();
+  return transfer && transfer->HasTransferWriter();
 }
 
 void CMainDownloads::ReportNoRoom(const SpaceCheck& space) {
-  if (m_window.Connection()) m_window.Connection()->Transfer().SetSpaceReport(space.requiredMB, space.availableMB);
+  if (CTransfer* transfer = m_transfer.get()) transfer->SetSpaceReport(space.requiredMB, space.availableMB);
   m_status.PostStatus(int(kNoRoomStatusKind), 0);
 }
 
@@ -139,17 +143,18 @@ std::string CMainDownloads::AskBaseName(QWidget* over) {
 }
 
 bool CMainDownloads::StartDownload(const BackupStart& start) {
-  CScreenNet* net = m_window.Connection();
-  if (!start.start || !net || net->Transfer().HasTransferWriter()) return false;
+  CTransfer* transfer = m_transfer.get();
+  const CSessionView* session = m_session.get();
+  if (!start.start || !transfer || !session || transfer->HasTransferWriter()) return false;
   RecWriterSetup setup;
   setup.folder = DownloadFolder(m_settings.Settings().m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = start.baseName;
-  setup.codec = CodecOfFamily(net->Session().ModelFamily());
+  setup.codec = CodecOfFamily(session->ModelFamily());
   setup.fs = m_fsForTest;
   m_facts = std::make_shared<DownloadFacts>();
   auto writer = std::make_unique<CDownloadWriter>(this, std::move(setup), start, m_facts);
-  if (!net->Transfer().StartTransfer(std::move(writer), start.request.body.data(), start.request.body.size())) return false;
+  if (!transfer->StartTransfer(std::move(writer), start.request.body.data(), start.request.body.size())) return false;
   m_dataWatch.Start(DownloadDataWatch::Clock::now());
   m_dataTimer.start(std::clamp(m_noDataLimitMs / 4, 10, 1000));
   return true;
@@ -157,8 +162,8 @@ bool CMainDownloads::StartDownload(const BackupStart& start) {
 
 void CMainDownloads::WatchData() {
   const std::shared_ptr<DownloadFacts> facts = m_facts;
-  CScreenNet* net = m_window.Connection();
-  if (!facts || !net || !net->Transfer().HasTransferWriter()) {
+  CTransfer* transfer = m_transfer.get();
+  if (!facts || !transfer || !transfer->HasTransferWriter()) {
     m_dataTimer.stop();
     return;
   }
@@ -168,7 +173,7 @@ void CMainDownloads::WatchData() {
   // Nothing the set could take came for the whole time: the download ends
   // as a failed one, its set closed to the last record it has.
   m_dataTimer.stop();
-  net->Transfer().StopTransfer(TransferEnd::kNoData);
+  transfer->StopTransfer(TransferEnd::kNoData);
 }
 
 HWND CMainDownloads::RecWriterWindow() const { return m_window.Window().GetSafeHwnd(); }
@@ -181,8 +186,9 @@ void CMainDownloads::RecWriterFailed(const RecWriteFailure&) {
 
 CTransferProgressDlg* CMainDownloads::MakeStrip(TransferJob job, uint32_t totalKB) {
   auto stop = [this, job] {
-    const StripStop s = StopOfStrip(job, m_window.Connection() != nullptr);
-    if (s.stopTransfer && m_window.Connection()) m_window.Connection()->Transfer().StopTransfer(TransferEnd::kStopped);
+    CTransfer* transfer = m_transfer.get();
+    const StripStop s = StopOfStrip(job, transfer != nullptr);
+    if (s.stopTransfer && transfer) transfer->StopTransfer(TransferEnd::kStopped);
     if (s.stopCopy) m_localPlay.StopUsbBackup();
   };
   auto place = [this]() -> std::optional<QRect> {
@@ -215,7 +221,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
     case WM_DOWNLOAD_BEGIN:
       // A new strip replaces one still shown; none while disconnected.
       CloseStrip(m_pDownloadStrip);
-      if (m_window.Connection()) m_pDownloadStrip = MakeStrip(TransferJob::kDownload, uint32_t(wParam));
+      if (m_transfer) m_pDownloadStrip = MakeStrip(TransferJob::kDownload, uint32_t(wParam));
       return true;
     case WM_DOWNLOAD_POS:
       if (m_pDownloadStrip) m_pDownloadStrip->SetPos(uint32_t(wParam));
@@ -226,7 +232,7 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       OnDownloadEnd();
       return true;
     case WM_DOWNLOAD_WRITE_FAILED:
-      if (m_window.Connection()) m_window.Connection()->Transfer().StopTransfer(TransferEnd::kStopped);
+      if (CTransfer* transfer = m_transfer.get()) transfer->StopTransfer(TransferEnd::kStopped);
       return true;
     case WM_USBCOPY_BEGIN:
       CloseStrip(m_pCopyStrip);

@@ -7,10 +7,11 @@
 // A download on which no usable record arrives for a while (the recorder
 // stopped sending, or sends nothing the set can take) is ended by its watch
 // as a failed download. The main window owns it and hands it the window's
-// facts (the connection, the display the strips stand over, where the
-// writer posts, the parent of its boxes), the local settings (the data
-// folder), the status boxes, the live backup and local playback (the copy
-// to removable media).
+// facts (the display the strips stand over, where the writer posts, the
+// parent of its boxes), the local settings (the data folder), the status
+// boxes, the live backup, local playback (the copy to removable media)
+// and, of the connection, the download itself and the session (the
+// recorder's model).
 //
 // User-interface thread, but for the writer's failure report (any thread).
 #include <QPointer>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/netreach.h"
 #include "recordings/recwriters.h"
 #include "search/downloadend.h"
 #include "search/downloadhost.h"
@@ -31,6 +33,8 @@ class CMainLocalSetup;
 class CMainStatus;
 class CMainLiveBackup;
 class CMainLocalPlay;
+class CSessionView;
+class CTransfer;
 class CMessageRouter;
 
 // What a download's writer leaves for its report; written by the writer's
@@ -58,6 +62,9 @@ class CMainDownloads : public IDownloadHost, public IRecWriterOwner {
     CMainStatus& status;         // status boxes and the recorder time's format
     CMainLiveBackup& liveBackup; // whether a live backup runs
     CMainLocalPlay& localPlay;   // stops the copy to removable media
+    // Of the connection, each null while disconnected:
+    NetReach<CTransfer> transfer;          // the download and its space report
+    NetReach<const CSessionView> session;  // the recorder's model (the set's codec)
   };
   explicit CMainDownloads(const Parts& parts);
   ~CMainDownloads() override;
@@ -103,6 +110,8 @@ class CMainDownloads : public IDownloadHost, public IRecWriterOwner {
   CMainStatus& m_status;
   CMainLiveBackup& m_liveBackup;
   CMainLocalPlay& m_localPlay;
+  NetReach<CTransfer> m_transfer;
+  NetReach<const CSessionView> m_session;
   CTransferProgressDlg* m_pDownloadStrip = nullptr;
   CTransferProgressDlg* m_pCopyStrip = nullptr;
   std::shared_ptr<DownloadFacts> m_facts;  // of the download under way

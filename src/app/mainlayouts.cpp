@@ -8,7 +8,7 @@
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
-#include "net/screennet.h"
+#include "net/panestreams.h"
 #include "ui/skindialog.h"
 
 namespace vidarc {
@@ -17,8 +17,9 @@ namespace {
 
 class CMainLayoutHost : public IScreenLayoutHost {
  public:
-  CMainLayoutHost(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin)
-      : m_window(window), m_settings(settings), m_skin(skin) {}
+  CMainLayoutHost(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin,
+                  const NetReach<CPaneStreams>& streams)
+      : m_window(window), m_settings(settings), m_skin(skin), m_streams(streams) {}
 
   CScreenCore* LayoutDisplay() override { return m_window.Display(); }
   std::string LayoutDataFolder() const override { return m_settings.Settings().m_strLocation; }
@@ -32,12 +33,12 @@ class CMainLayoutHost : public IScreenLayoutHost {
   void SendViewMask() override {
     // At the start of live video the recorder has not confirmed it yet; the
     // restored layout's channels are asked for all the same.
-    if (CScreenNet* net = m_window.Connection(); net && m_window.Display())
-      net->Streams().AskForLayoutChannels(m_window.Display()->GetShownMask());
+    if (CPaneStreams* streams = m_streams.get(); streams && m_window.Display())
+      streams->AskForLayoutChannels(m_window.Display()->GetShownMask());
   }
   void SetButtonLook(int id, ButtonLook look) override { m_skin.SetButtonLook(id, look); }
   void ChooseAudioChannel(bool force) override {
-    if (CScreenNet* net = m_window.Connection()) net->Streams().Audio().ChooseAudioChannel(force);
+    if (CPaneStreams* streams = m_streams.get()) streams->Audio().ChooseAudioChannel(force);
   }
   void RepaintDisplay() override {
     if (m_window.Display()) m_window.Display()->update();
@@ -47,6 +48,7 @@ class CMainLayoutHost : public IScreenLayoutHost {
   IMainWindowFacts& m_window;
   CMainLocalSetup& m_settings;
   CMainSkin& m_skin;
+  const NetReach<CPaneStreams>& m_streams;
 };
 
 }  // namespace
@@ -63,12 +65,12 @@ void CMainLayouts::AddRoutes(CMessageRouter& router) {
 }
 
 void CMainLayouts::Save() {
-  CMainLayoutHost host(m_window, m_settings, m_skin);
+  CMainLayoutHost host(m_window, m_settings, m_skin, m_streams);
   vidarc::SaveScreenLayout(host);
 }
 
 void CMainLayouts::Load(bool automatic) {
-  CMainLayoutHost host(m_window, m_settings, m_skin);
+  CMainLayoutHost host(m_window, m_settings, m_skin, m_streams);
   vidarc::LoadScreenLayout(host, automatic);
 }
 

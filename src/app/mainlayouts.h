@@ -3,23 +3,29 @@
 // display's layout, S-Load picks one from the list, and at every start of
 // live video the most recently used one is restored (WM_LIVE_VIEW,
 // kLiveViewSavedLayout). The main window owns it and hands it the window's
-// facts (the display, the connection, the parent of the prompts), the local
-// settings (the data folder, the date format, the prompt's opacity) and the
-// skin (the split buttons).
+// facts (the display, the parent of the prompts), the local settings (the
+// data folder, the date format, the prompt's opacity), the skin (the split
+// buttons) and the connection's pane streams (the restored layout's
+// channels and the audio channel).
 //
 // User-interface thread only.
+#include <utility>
+
+#include "app/netreach.h"
+
 namespace vidarc {
 
 class IMainWindowFacts;
 class CMainLocalSetup;
 class CMainSkin;
+class CPaneStreams;
 class CMessageRouter;
 class CControlTable;
 
 class CMainLayouts {
  public:
-  CMainLayouts(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin)
-      : m_window(window), m_settings(settings), m_skin(skin) {}
+  CMainLayouts(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, NetReach<CPaneStreams> streams)
+      : m_window(window), m_settings(settings), m_skin(skin), m_streams(std::move(streams)) {}
 
   void AddRoutes(CMessageRouter& router);
   // The layout Save and Load buttons.
@@ -33,6 +39,7 @@ class CMainLayouts {
   IMainWindowFacts& m_window;
   CMainLocalSetup& m_settings;
   CMainSkin& m_skin;
+  NetReach<CPaneStreams> m_streams;
 };
 
 }  // namespace vidarc

@@ -6,7 +6,9 @@
 #include "app/mainstatus.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
-#include "net/screennet.h"
+#include "net/livereceiver.h"
+#include "net/sessionview.h"
+#include "net/transfer.h"
 #include "platform/paths.h"
 #include "recordings/recrepair.h"
 #include "search/download.h"
@@ -21,8 +23,9 @@ void CMainLiveBackup::AddRoutes(CMessageRouter& router) {
 }
 
 std::unique_ptr<ILiveBackupWriter> CMainLiveBackup::MakeLiveBackupWriter(const std::string& baseName) {
-  CScreenNet* net = m_window.Connection();
-  if (!net || !net->Session().IsLiveOn() || net->Live().HasLiveBackup()) return nullptr;
+  const CSessionView* session = m_net.session.get();
+  CLiveReceiver* live = m_net.live.get();
+  if (!session || !live || !session->IsLiveOn() || live->HasLiveBackup()) return nullptr;
   if (!baseName.empty() && !IsValidBaseName(baseName)) {
     m_status.ShowTextBox({TextToBytes(ResText(kTextNameRefused))});
     return nullptr;
@@ -31,7 +34,7 @@ std::unique_ptr<ILiveBackupWriter> CMainLiveBackup::MakeLiveBackupWriter(const s
   setup.folder = DownloadFolder(m_settings.Settings().m_strLocation);
   MakeDirs(setup.folder);
   setup.baseName = baseName;
-  setup.codec = CodecOfFamily(net->Session().ModelFamily());
+  setup.codec = CodecOfFamily(session->ModelFamily());
   return std::make_unique<CLiveBackupThread>(this, std::move(setup));
 }
 
@@ -43,27 +46,30 @@ bool CMainLiveBackup::StartLiveBackup(const std::string& baseName) {
 }
 
 void CMainLiveBackup::StartLiveBackup(std::unique_ptr<ILiveBackupWriter> writer) {
-  CScreenNet* net = m_window.Connection();
-  if (net && writer && net->Session().IsLiveOn() && !net->Live().HasLiveBackup())
-    net->Live().SetLiveBackupWriter(std::move(writer));
+  const CSessionView* session = m_net.session.get();
+  CLiveReceiver* live = m_net.live.get();
+  if (session && live && writer && session->IsLiveOn() && !live->HasLiveBackup())
+    live->SetLiveBackupWriter(std::move(writer));
 }
 
 void CMainLiveBackup::StopLiveBackup() {
-  if (CScreenNet* net = m_window.Connection()) net->Live().StopLiveBackup();
+  if (CLiveReceiver* live = m_net.live.get()) live->StopLiveBackup();
 }
 
 bool CMainLiveBackup::IsLiveBackupOn() const {
-  CScreenNet* net = m_window.Connection();
-  return net && net->Live().HasLiveBackup();
+  CLiveReceiver* live = m_net.live.get();
+  return live && live->HasLiveBackup();
 }
 
 LiveBackupFacts CMainLiveBackup::Facts() const {
   LiveBackupFacts f;
-  CScreenNet* net = m_window.Connection();
-  if (!net) return f;
-  f.liveOn = net->Session().IsLiveOn();
-  f.running = net->Live().HasLiveBackup();
-  f.transferOn = net->Transfer().IsTransferOn();
+  const CSessionView* session = m_net.session.get();
+  CLiveReceiver* live = m_net.live.get();
+  CTransfer* transfer = m_net.transfer.get();
+  if (!session || !live || !transfer) return f;
+  f.liveOn = session->IsLiveOn();
+  f.running = live->HasLiveBackup();
+  f.transferOn = transfer->IsTransferOn();
   f.writerAvailable = true;
   return f;
 }

@@ -4,9 +4,11 @@
 // receiver, stops it, answers the display window's questions about it,
 // takes the writers' failures (IRecWriterOwner) and shows what a failed
 // writer kept (WM_RECWRITER_FAILED), and closes the sets a dead program
-// left open. The main window owns it and hands it the window's facts (the
-// connection, where the writers post), the local settings (the data
-// folder, the player mode) and the status boxes.
+// left open. The main window owns it and hands it the window's facts
+// (where the writers post), the local settings (the data folder, the
+// player mode), the status boxes and, of the connection, the session
+// (whether live video runs, the recorder's model), the live receiver the
+// writer is handed to, and the download (whether one runs).
 //
 // Threads: RecWriterWindow and RecWriterFailed are called on the writer's
 // thread (the failures are kept under m_writeFailLock and posted); all the
@@ -14,8 +16,10 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/netreach.h"
 #include "media/display/screeninput.h"
 #include "recordings/recwriters.h"
 
@@ -24,12 +28,22 @@ namespace vidarc {
 class IMainWindowFacts;
 class CMainLocalSetup;
 class CMainStatus;
+class CSessionView;
+class CLiveReceiver;
+class CTransfer;
 class CMessageRouter;
 
 class CMainLiveBackup : public IRecWriterOwner {
  public:
-  CMainLiveBackup(IMainWindowFacts& window, CMainLocalSetup& settings, CMainStatus& status)
-      : m_window(window), m_settings(settings), m_status(status) {}
+  // What the live backup uses of the connection; each null while
+  // disconnected.
+  struct NetParts {
+    NetReach<const CSessionView> session;  // whether live video runs, the recorder's model
+    NetReach<CLiveReceiver> live;          // takes and stops the writer
+    NetReach<CTransfer> transfer;          // whether a download runs
+  };
+  CMainLiveBackup(IMainWindowFacts& window, CMainLocalSetup& settings, CMainStatus& status, NetParts net)
+      : m_window(window), m_settings(settings), m_status(status), m_net(std::move(net)) {}
 
   void AddRoutes(CMessageRouter& router);
 
@@ -65,6 +79,7 @@ class CMainLiveBackup : public IRecWriterOwner {
   IMainWindowFacts& m_window;
   CMainLocalSetup& m_settings;
   CMainStatus& m_status;
+  NetParts m_net;
   // A writer's failure, from its thread to the user-interface thread.
   std::mutex m_writeFailLock;
   std::vector<RecWriteFailure> m_writeFailures;

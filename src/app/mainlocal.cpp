@@ -11,7 +11,8 @@
 #include "app/settingsfile.h"
 #include "app/startup.h"
 #include "media/display/screenwnd.h"
-#include "net/screennet.h"
+#include "net/livedecoders.h"
+#include "net/sessionview.h"
 #include "platform/library.h"
 #include "platform/paths.h"
 #include "ui/skindialog.h"
@@ -114,8 +115,7 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, s);
   m_LocalSetupCopy.drawMode = uint8_t(s.m_nDrawMode);
   m_byDrawModeShown = m_LocalSetupCopy.drawMode;
-  if (CScreenNet* net = m_parts.window.Connection())
-    net->Streams().Decoders().SetDecoderSettings(m_parts.decoderSettings());
+  if (CLiveDecoders* decoders = m_parts.decoders.get()) decoders->SetDecoderSettings(m_parts.decoderSettings());
   m_log.SetFolder(s.m_strLocation);
   if (!m_bPlayerMode) {
     SaveLocalSetup();
@@ -128,8 +128,8 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
 void CMainLocalSetup::OnLocalSetup() {
   m_parts.skin.SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
   // Nothing opens while the recorder's configuration is on its way.
-  CScreenNet* net = m_parts.window.Connection();
-  if (!(net && net->Session().IsDbRequestPending())) {
+  const CSessionView* session = m_parts.session.get();
+  if (!(session && session->IsDbRequestPending())) {
     ShowDrawModeInEffect();
     if (RunLocalSetupDialog() == IDOK)
       ApplyLocalSetupCopy();

@@ -9,7 +9,9 @@
 // other capabilities read through Settings(). It also keeps the local event
 // log, whose folder follows the settings, and the standard-time offset the
 // log's records are stamped with. The main window owns it and hands it
-// what it uses (LocalSetupParts).
+// what it uses (LocalSetupParts), of the connection only the session
+// (whether the recorder's configuration is on its way) and the live
+// decoders (the deinterlacing the dialog changes).
 //
 // User-interface thread only, except WriteLocalLog (any thread: the log
 // serialises its writers; the offset and the player mode it reads are set
@@ -21,6 +23,7 @@
 
 #include "app/localsettings.h"
 #include "app/locallog.h"
+#include "app/netreach.h"
 #include "util/timeconv.h"
 
 namespace vidarc {
@@ -28,18 +31,22 @@ namespace vidarc {
 class IMainWindowFacts;
 class CMainSkin;
 class CMainStatus;
+class CSessionView;
+class CLiveDecoders;
 struct DecoderSettings;
 
 // What the local settings use; the window outlives them all.
 struct LocalSetupParts {
-  // The display (its draw mode), the connection (its decoders) and the
-  // parent of the dialog.
+  // The display (its draw mode) and the parent of the dialog.
   IMainWindowFacts& window;
   CMainSkin& skin;      // the local setup button's look
   CMainStatus& status;  // the dialog's notices
   // The live decoders' settings as the connection makes them (the
   // decoder libraries and these settings' deinterlacing).
   std::function<DecoderSettings()> decoderSettings;
+  // Of the connection, each null while disconnected:
+  NetReach<const CSessionView> session;  // whether the configuration is on its way
+  NetReach<CLiveDecoders> decoders;      // take the new settings
 };
 
 class CMainLocalSetup {

@@ -21,8 +21,12 @@
 #include "app/messagerouter.h"
 #include "app/playbardlg.h"
 #include "media/display/screenwnd.h"
+#include "net/liveaudio.h"
+#include "net/livereceiver.h"
 #include "net/playrules.h"
-#include "net/screennet.h"
+#include "net/remoteplay.h"
+#include "net/sessionview.h"
+#include "net/transfer.h"
 #include "platform/paths.h"
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
@@ -78,21 +82,23 @@ std::string CMainLocalPlay::LocalLogFile() const { return LocalLogPath(m_parts.s
 bool CMainLocalPlay::PlayerOnlyMode() const { return m_parts.settings.IsPlayerMode(); }
 
 bool CMainLocalPlay::DownloadRunning() const {
-  CScreenNet* net = m_parts.window.Connection();
-  return net && net->Transfer().IsTransferOn();
+  CTransfer* transfer = m_parts.net.transfer.get();
+  return transfer && transfer->IsTransferOn();
 }
 
 int CMainLocalPlay::DateFormatSetting() const { return m_parts.settings.Settings().m_nDateFormat; }
 
 LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   LocalConnectionFacts f;
-  CScreenNet* net = m_parts.window.Connection();
-  if (!net) return f;
+  const CSessionView* session = m_parts.net.session.get();
+  CLiveReceiver* live = m_parts.net.live.get();
+  CRemotePlayer* player = m_parts.net.player.get();
+  if (!session || !live || !player) return f;
   f.connected = true;
-  f.helloOk = net->Session().IsHelloDone();
-  f.remotePlayOn = net->Session().IsRemotePlayOn();
-  f.liveRequested = net->Live().IsLiveRequestPending();
-  f.playRequested = net->Player().Request().IsRequestPending();
+  f.helloOk = session->IsHelloDone();
+  f.remotePlayOn = session->IsRemotePlayOn();
+  f.liveRequested = live->IsLiveRequestPending();
+  f.playRequested = player->Request().IsRequestPending();
   return f;
 }
 
@@ -114,9 +120,10 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   // One producer per picture hand-over: live video, remote playback and any
   // player stop first.
   StopLocalPlay(false);
-  CScreenNet* net = m_parts.window.Connection();
-  if (net && net->Session().IsLiveOn()) net->Live().StopLive();
-  if (net && net->Session().IsRemotePlayOn()) net->Player().Stop();
+  const CSessionView* session = m_parts.net.session.get();
+  if (CLiveReceiver* live = m_parts.net.live.get(); live && session && session->IsLiveOn()) live->StopLive();
+  if (CRemotePlayer* player = m_parts.net.player.get(); player && session && session->IsRemotePlayOn())
+    player->Stop();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
     m_parts.remotePlay.DestroySubBar();
@@ -241,7 +248,7 @@ void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
   // The decoding threads go after the player that fed them.
   m_pLocalHost.reset();
   m_PlayNodes.FreePlayList();
-  if (CScreenNet* net = m_parts.window.Connection()) net->Streams().Audio().ForgetAudioChannel();
+  if (CLiveAudio* audio = m_parts.net.liveAudio.get()) audio->ForgetAudioChannel();
 }
 
 void CMainLocalPlay::SetLocalPlayer(CLocalPlayThread* player) {

@@ -9,9 +9,12 @@
 // local player ask (ILocalSearchOwner), so that the local search window is
 // handed this object, not the main window. The main window owns it; what
 // the display window asks about the local player it passes on to it. It is
-// handed the window's facts (the display, the connection, the live view),
-// the decoder libraries, the local settings and the parts whose controls,
-// sound, boxes and sub-toolbar playback uses.
+// handed the window's facts (the display, the live view), the decoder
+// libraries, the local settings, the parts whose controls, sound, boxes
+// and sub-toolbar playback uses and, of the connection, the session, the
+// live receiver and the remote player (stopped before a recording plays,
+// and what the local search window is told of them), the download (whether
+// one runs) and the live audio (its channel is forgotten after playback).
 //
 // User-interface thread only; the player and its host report through posted
 // messages.
@@ -20,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/netreach.h"
 #include "platform/messages.h"
 #include "recordings/playlist.h"
 #include "recordings/playorigin.h"
@@ -36,6 +40,11 @@ class CMainSkin;
 class CMainSound;
 class CMainStatus;
 class CMainRemotePlay;
+class CSessionView;
+class CLiveReceiver;
+class CRemotePlayer;
+class CTransfer;
+class CLiveAudio;
 class CMessageRouter;
 class CLocalPlayHost;
 class IPlayClock;
@@ -58,6 +67,15 @@ class CMainLocalPlay : public ILocalSearchOwner {
     // Makes the local search window's panels (bookmarks, log, information,
     // copy) with their host.
     std::function<QWidget*(int templateId, QWidget* slot, std::function<void()> closeWindow)> makeToolPanel;
+    // What local playback uses of the connection; each null while
+    // disconnected.
+    struct NetParts {
+      NetReach<const CSessionView> session;  // the hello, live video and remote playback
+      NetReach<CLiveReceiver> live;          // stopped for a player; its pending request
+      NetReach<CRemotePlayer> player;        // stopped for a player; its pending request
+      NetReach<CTransfer> transfer;          // whether a download runs
+      NetReach<CLiveAudio> liveAudio;        // the audio channel, forgotten after playback
+    } net;
   };
   explicit CMainLocalPlay(const Parts& parts);
   ~CMainLocalPlay() override;

@@ -21,7 +21,10 @@
 #include "media/display/screenwnd.h"
 #include "net/noticerules.h"
 #include "net/rights.h"
-#include "net/screennet.h"
+#include "net/configexchange.h"
+#include "net/recordingstate.h"
+#include "net/replysink.h"
+#include "net/sessionview.h"
 #include "platform/osinfo.h"
 #include "platform/trace.h"
 #include "ui/skindialog.h"
@@ -52,7 +55,7 @@ void CMainStatus::ReadFileVersion() {
 
 bool CMainStatus::Admitted(GuardedCommand cmd) {
   std::optional<CommandFacts> facts;
-  if (CScreenNet* net = m_parts.window.Connection()) facts = net->Session().CommandState();
+  if (const CSessionView* session = m_parts.net.session.get()) facts = session->CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, cmd)) {
     case Gate::kAllow:
       return true;
@@ -72,16 +75,15 @@ void CMainStatus::PostStatus(int kind, int code) {
 
 void CMainStatus::OnRecord() {
   if (!Admitted(GuardedCommand::kRecord)) return;
-  CScreenNet* net = m_parts.window.Connection();
-  if (net->Session().IsRecordOn())
-    net->Recording().SendRecordOff();
+  if (m_parts.net.session->IsRecordOn())
+    m_parts.net.recording->SendRecordOff();
   else
-    net->Recording().SendRecordOn();
+    m_parts.net.recording->SendRecordOn();
 }
 
 void CMainStatus::OnRelay() {
   if (!Admitted(GuardedCommand::kRelay)) return;
-  m_parts.window.Connection()->Config().ToggleRelay();
+  m_parts.net.config->ToggleRelay();
 }
 
 void CMainStatus::SetRelayButtonState(uint8_t state) {
@@ -121,7 +123,7 @@ void CMainStatus::OnPostedButtonLook(int id, LPARAM look) {
   // A look posted by a connection that has gone since does not bring the
   // Live and Pause buttons back to life, nor light the record button: only
   // a connection knows that the recorder records.
-  const bool connected = m_parts.window.Connection() != nullptr;
+  const bool connected = bool(m_parts.net.session);
   if (!connected && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
   if (!connected && id == IDC_PLAY_RECORD) look = LPARAM(ButtonLook::kNormal);
   m_parts.skin.SetButtonLook(id, ButtonLookFrom(look));
@@ -134,7 +136,7 @@ void CMainStatus::OnPlainMessageBox(WPARAM which) {
 }
 
 void CMainStatus::OnAlarmNotice() {
-  CScreenNet* net = m_parts.window.Connection();
+  const CReplySinks* sinks = m_parts.net.sinks.get();
   CScreenWnd* display = m_parts.window.Display();
   CSkinDialog& window = m_parts.window.Window();
   CMainLocalSetup& settings = m_parts.settings();
@@ -142,7 +144,7 @@ void CMainStatus::OnAlarmNotice() {
   st.maxAlarm = settings.Settings().m_nMaxAlarm;
   st.minimised = window.isMinimized();
   st.dialogOpen = m_parts.localWindowOpen() || settings.LocalSetupOpen() || m_pPasswordDlg || m_pMessageDlg ||
-                  (net && net->Sinks().HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
+                  (sinks && sinks->HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
   st.fullScreen = display && display->isFullScreen();
   st.appActive = m_bAppActive != 0;
   switch (DecideAlarmNotice(st)) {

@@ -12,7 +12,7 @@
 #include "app/mainlocalplay.h"
 #include "app/mainstatus.h"
 #include "app/mainwindowfacts.h"
-#include "net/screennet.h"
+#include "net/sessionview.h"
 #include "platform/printer.h"
 #include "search/localsearchdlg.h"
 #include "net/recformat.h"
@@ -41,8 +41,8 @@ int CMainPanelHost::BookmarkPlayRow() const {
 }
 
 bool CMainPanelHost::RemotePlayActive() const {
-  const CScreenNet* net = m_parts.window.Connection();
-  return net && net->Session().IsLoggedIn() && net->Session().IsRemotePlayOn();
+  const CSessionView* session = m_parts.session.get();
+  return session && session->IsLoggedIn() && session->IsRemotePlayOn();
 }
 
 void CMainPanelHost::PlayLocal(const LocalPlayAsk& ask) {

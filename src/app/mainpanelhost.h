@@ -2,11 +2,13 @@
 // The local panels' host over the main window's parts: the local search
 // window makes one and passes it to each panel it creates, with what it does
 // after a Play or a Backup (it closes itself). It is handed the window's
-// facts (the connection, the handle the copy worker posts to), the local
-// settings, the status boxes and local playback.
+// facts (the handle the copy worker posts to), the local settings, the
+// status boxes, local playback and the connection's session (whether
+// remote playback runs).
 #include <functional>
 
 #include "app/localpanel.h"
+#include "app/netreach.h"
 
 class QWidget;
 
@@ -16,15 +18,19 @@ class IMainWindowFacts;
 class CMainLocalSetup;
 class CMainStatus;
 class CMainLocalPlay;
+class CSessionView;
 
 class CMainPanelHost : public ILocalPanelHost {
  public:
   // What the panels use; the window outlives them all.
   struct Parts {
-    IMainWindowFacts& window;    // whether remote playback runs, the copy worker's window
+    IMainWindowFacts& window;    // the copy worker's window
     CMainLocalSetup& settings;   // the data folder, the date format, the player mode
     CMainStatus& status;         // the status boxes and the program's version
     CMainLocalPlay& localPlay;   // the local player, its origin and the copy worker
+    // Whether remote playback runs; null while disconnected (and where no
+    // connection is handed: no remote playback runs then).
+    NetReach<const CSessionView> session{};
   };
   CMainPanelHost(const Parts& parts, std::function<void()> closeWindow);
 

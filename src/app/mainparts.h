@@ -3,9 +3,11 @@
 // each holds), and the order of their life, kept in one place.
 //
 // Build makes them in the order they are declared here, each given what it
-// uses of the main window and the parts made before it, before the window
-// registers their routes and controls; the live view comes last, when the
-// display window it draws on is made (CMainDlg::CreateDisplayWindow). The window stops their workers and
+// uses of the main window (mainwindowfacts.h), the connection's
+// capabilities it uses (each a reach that is null while disconnected,
+// netreach.h) and the parts made before it, before the window registers
+// their routes and controls; the live view comes last, when the display
+// window it draws on is made (CMainDlg::CreateDisplayWindow). The window stops their workers and
 // releases what they hold (CMainDlg::DestroyWindow) before they go. The
 // destructor then tears them down in an order of its own, which is not the
 // reverse of the building: the skin first, then the live backup, the
@@ -22,7 +24,7 @@
 
 namespace vidarc {
 
-class CMainDlg;
+class IMainWindowFacts;
 class CDecoderLibraries;
 class CMainSkin;
 class CMainRemotePlay;
@@ -56,7 +58,7 @@ struct CMainParts {
   // Makes every part but the live view, in the order below, each handed
   // the parts it uses; local playback and the connection's part decode
   // with the window's decoder libraries.
-  void Build(CMainDlg& dlg, const CDecoderLibraries& libraries, const LocalSetupMaker& makeLocalSetup);
+  void Build(IMainWindowFacts& window, const CDecoderLibraries& libraries, const LocalSetupMaker& makeLocalSetup);
 
   std::unique_ptr<CMainSkin> m_skin;
   std::unique_ptr<CMainStatus> m_status;

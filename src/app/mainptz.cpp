@@ -13,8 +13,10 @@
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/display/screenwnd.h"
+#include "net/ptzcontrol.h"
+#include "net/recorderrights.h"
 #include "net/rights.h"
-#include "net/screennet.h"
+#include "net/sessionview.h"
 #include "ui/skindialog.h"
 
 namespace vidarc {
@@ -33,28 +35,29 @@ void CMainPtz::AddRoutes(CMessageRouter& router) {
 }
 
 void CMainPtz::Open(int mode) {
-  CScreenNet* net = m_window.Connection();
+  const CSessionView* session = m_net.session.get();
+  CPtzControl* ptz = m_net.ptz.get();
   std::optional<CommandFacts> facts;
-  if (net) facts = net->Session().CommandState();
+  if (session) facts = session->CommandState();
   switch (CheckCommand(facts ? &*facts : nullptr, GuardedCommand::kPtz)) {
     case Gate::kNothing:
       return;
     case Gate::kRefuse:
-      net->Ptz().ClosePtzController();
-      net->Ptz().ClosePtzMenuPanel();
-      net->Ptz().ClosePtzPanel();
+      ptz->ClosePtzController();
+      ptz->ClosePtzMenuPanel();
+      ptz->ClosePtzPanel();
       m_skin.SetButtonLook(IDC_PAN, ButtonLook::kNormal);
       m_skin.SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
       m_status.PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:
-      if (net->Ptz().PtzPanel() && net->Ptz().PtzMode() == mode) {
+      if (ptz->PtzPanel() && ptz->PtzMode() == mode) {
         // The command of the panel's own mode closes it and its pads.
-        net->Ptz().ClosePtzController();
-        net->Ptz().ClosePtzMenuPanel();
-        net->Ptz().ClosePtzPanel();
+        ptz->ClosePtzController();
+        ptz->ClosePtzMenuPanel();
+        ptz->ClosePtzPanel();
       } else {
-        net->Ptz().OpenPtzPanel(mode);
+        ptz->OpenPtzPanel(mode);
       }
       return;
   }
@@ -100,14 +103,11 @@ HWND CMainPtz::MakePad(PtzPad pad, int mode) {
 
 HWND CMainPtz::PtzTarget() const { return m_window.Window().GetSafeHwnd(); }
 
-CPtzControl* CMainPtz::PtzControl() const {
-  CScreenNet* net = m_window.Connection();
-  return net ? &net->Ptz() : nullptr;
-}
+CPtzControl* CMainPtz::PtzControl() const { return m_net.ptz.get(); }
 
 bool CMainPtz::HasPresetRight() const {
-  const CScreenNet* net = m_window.Connection();
-  return net && net->Rights().HasPresetRight();
+  const CRecorderRights* rights = m_net.rights.get();
+  return rights && rights->HasPresetRight();
 }
 
 void CMainPtz::PtzCommand(int mode) {
@@ -124,53 +124,55 @@ QRect CMainPtz::PtzVideoArea() const {
 }
 
 QRect CMainPtz::PtzPanelRect() const {
-  CScreenNet* net = m_window.Connection();
-  if (!net) return {};
-  auto* panel = qobject_cast<QWidget*>(ObjectFromHandle(net->Ptz().PtzPanel()));
+  CPtzControl* ptz = m_net.ptz.get();
+  if (!ptz) return {};
+  auto* panel = qobject_cast<QWidget*>(ObjectFromHandle(ptz->PtzPanel()));
   return panel && panel->isVisible() ? QRect(panel->pos(), panel->size()) : QRect();
 }
 
 bool CMainPtz::PanelLive() const {
-  CScreenNet* net = m_window.Connection();
-  return net && net->Ptz().PtzPanel() != kNoWindow && net->Session().IsLiveOn();
+  CPtzControl* ptz = m_net.ptz.get();
+  const CSessionView* session = m_net.session.get();
+  return ptz && session && ptz->PtzPanel() != kNoWindow && session->IsLiveOn();
 }
 
 int CMainPtz::Channel() const {
-  CScreenNet* net = m_window.Connection();
-  return net ? net->Ptz().PtzChannel() : -1;
+  CPtzControl* ptz = m_net.ptz.get();
+  return ptz ? ptz->PtzChannel() : -1;
 }
 
 int CMainPtz::State() const {
-  CScreenNet* net = m_window.Connection();
-  return net ? net->Ptz().PtzState() : 0;
+  CPtzControl* ptz = m_net.ptz.get();
+  return ptz ? ptz->PtzState() : 0;
 }
 
 void CMainPtz::SetChannel(int channel) {
-  if (CScreenNet* net = m_window.Connection()) net->Ptz().SetPtzChannel(channel);
+  if (CPtzControl* ptz = m_net.ptz.get()) ptz->SetPtzChannel(channel);
 }
 
 bool CMainPtz::DomeMenu() const {
-  CScreenNet* net = m_window.Connection();
-  return net && net->Ptz().IsPtzDomeMenu();
+  CPtzControl* ptz = m_net.ptz.get();
+  return ptz && ptz->IsPtzDomeMenu();
 }
 
 void CMainPtz::OnStep(WPARAM upFlag, LPARAM what) {
-  CScreenNet* net = m_window.Connection();
-  if (!net) return;
+  CPtzControl* ptz = m_net.ptz.get();
+  const CSessionView* session = m_net.session.get();
+  if (!ptz || !session) return;
   if (what >= kPtzUp && what <= kPtzRight && upFlag == 1) {
     // A hold that ends always stops the camera, whatever closed it.
-    net->Ptz().SendPtzMove(true, int(what));
+    ptz->SendPtzMove(true, int(what));
     return;
   }
-  if (!net->Session().IsLiveOn() || !net->Ptz().PtzPanel()) return;
+  if (!session->IsLiveOn() || !ptz->PtzPanel()) return;
   if (what >= kPtzUp && what <= kPtzRight)
-    net->Ptz().SendPtzMove(false, int(what));
+    ptz->SendPtzMove(false, int(what));
   else if (what == kPtzPresetButton)
-    net->Ptz().OnPtzPresetButton(int(upFlag));
+    ptz->OnPtzPresetButton(int(upFlag));
 }
 
 void CMainPtz::OnPreset(WPARAM mode, LPARAM number) {
-  if (CScreenNet* net = m_window.Connection()) net->Ptz().SendPtzPreset(int(mode), int(number));
+  if (CPtzControl* ptz = m_net.ptz.get()) ptz->SendPtzPreset(int(mode), int(number));
 }
 
 }  // namespace vidarc

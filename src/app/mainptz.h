@@ -6,12 +6,16 @@
 // command (WM_COMMAND with Pan or Zoom) go on to the connection. The main
 // window owns it; what the connection and the display window ask about PTZ
 // the main window passes on to it. It is handed the window's facts (the
-// connection, the display, where the pads stand), the local settings (the
-// pads' opacity), the skin (Pan and Zoom) and the status boxes.
+// display, where the pads stand), the local settings (the pads' opacity),
+// the skin (Pan and Zoom), the status boxes and, of the connection, the
+// session (the rights gate, whether live video runs), the PTZ control and
+// the account's rights (the preset right).
 //
 // User-interface thread only.
 #include <QRect>
+#include <utility>
 
+#include "app/netreach.h"
 #include "net/ptz/ptzpadwindows.h"
 #include "net/netowner.h"
 #include "platform/msgids.h"
@@ -22,13 +26,21 @@ class IMainWindowFacts;
 class CMainLocalSetup;
 class CMainSkin;
 class CMainStatus;
+class CSessionView;
+class CRecorderRights;
 class CMessageRouter;
 class CControlTable;
 
 class CMainPtz : public IPtzPadOwner {
  public:
-  CMainPtz(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, CMainStatus& status)
-      : m_window(window), m_settings(settings), m_skin(skin), m_status(status) {}
+  // What PTZ uses of the connection; each null while disconnected.
+  struct NetParts {
+    NetReach<const CSessionView> session;  // the rights gate, whether live video runs
+    NetReach<CPtzControl> ptz;             // the panel, its pads and the camera's commands
+    NetReach<const CRecorderRights> rights;  // the preset right
+  };
+  CMainPtz(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, CMainStatus& status, NetParts net)
+      : m_window(window), m_settings(settings), m_skin(skin), m_status(status), m_net(std::move(net)) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Pan and Zoom buttons.
@@ -67,6 +79,7 @@ class CMainPtz : public IPtzPadOwner {
   CMainLocalSetup& m_settings;
   CMainSkin& m_skin;
   CMainStatus& m_status;
+  NetParts m_net;
 };
 
 }  // namespace vidarc

@@ -14,9 +14,15 @@
 #include "app/messagerouter.h"
 #include "app/playbardlg.h"
 #include "media/display/screenwnd.h"
+#include "net/liveaudio.h"
 #include "net/playrules.h"
 #include "net/recorderwindow.h"
-#include "net/screennet.h"
+#include "net/remoteplay.h"
+#include "net/searchlink.h"
+#include "net/searchstore.h"
+#include "net/sessionfacts.h"
+#include "net/sessionview.h"
+#include "net/transfer.h"
 #include "recordings/localplay.h"
 #include "search/remotesearch.h"
 #include "ui/clockwnd.h"
@@ -39,7 +45,8 @@ class CMainRemotePlay::CSearchPlayRelay : public ISearchConnection {
   bool StartSearchPlay(const SearchPlayStart& start) override;
 
  private:
-  CScreenNet& Net() const { return *m_play.m_window.Connection(); }
+  // What the search windows reach; asked only while connected.
+  const CMainRemotePlay::Parts::NetParts& Net() const { return m_play.m_net; }
 
   CMainRemotePlay& m_play;
 };
@@ -51,6 +58,7 @@ CMainRemotePlay::CMainRemotePlay(const Parts& parts)
       m_localPlay(parts.localPlay),
       m_playBar(parts.playBar),
       m_searchOwner(parts.searchOwner),
+      m_net(parts.net),
       m_pSearchRelay(std::make_unique<CSearchPlayRelay>(*this)) {}
 
 CMainRemotePlay::~CMainRemotePlay() = default;
@@ -70,35 +78,38 @@ void CMainRemotePlay::AddControls(CControlTable& table) {
 
 void CMainRemotePlay::OnPlayButton(int id) {
   CScreenWnd* display = m_window.Display();
-  CScreenNet* net = m_window.Connection();
+  const CSessionView* session = m_net.session.get();
+  CRemotePlayer* remote = m_net.player.get();
   CLocalPlayThread* player = m_localPlay().LocalPlayer();
   PlayButtonFacts f;
   f.displayMode = display ? display->m_nDisplayMode.load() : 0;
-  if (net) {
-    f.remoteOn = net->Session().IsRemotePlayOn();
-    f.stepMode = net->Player().Progress().IsStepMode();
-    f.playMode = net->Session().PlayMode();
+  if (session && remote) {
+    f.remoteOn = session->IsRemotePlayOn();
+    f.stepMode = remote->Progress().IsStepMode();
+    f.playMode = session->PlayMode();
   }
   f.localPlayer = player != nullptr;
   f.localState = player ? player->m_nState.load() : 0;
   const int command = PlayButtonCommand(id, f);
   if (command == 0) return;
   if (f.displayMode == kDisplayRemotePlay)
-    net->Player().Control(command);
+    remote->Control(command);
   else if (f.displayMode == kDisplayLocalPlay)
     m_localPlay().LocalPlayControl(command);
 }
 
 void CMainRemotePlay::StopPlayback() {
   CScreenWnd* display = m_window.Display();
-  CScreenNet* net = m_window.Connection();
+  const CSessionView* session = m_net.session.get();
+  CRemotePlayer* remote = m_net.player.get();
+  CSearchStore* search = m_net.search.get();
   // The opened recordings' list goes with any stop, whatever played.
   m_DisplayEvents.FreeFileEntries();
   const int mode = display ? display->m_nDisplayMode.load() : 0;
   if (mode == kDisplayRemotePlay) {
-    if (net && net->Session().IsRemotePlayOn()) {
-      const bool fromSearch = net->Search().PlayState().Active();
-      net->Player().Stop();
+    if (session && remote && search && session->IsRemotePlayOn()) {
+      const bool fromSearch = search->PlayState().Active();
+      remote->Stop();
       // A playback started from the search window brings that window back.
       if (fromSearch) {
         ++m_nSearchReopens;
@@ -106,7 +117,7 @@ void CMainRemotePlay::StopPlayback() {
       }
     }
     // The search window may have ended the connection meanwhile.
-    if (CScreenNet* now = m_window.Connection()) now->Streams().Audio().ForgetAudioChannel();
+    if (CLiveAudio* audio = m_net.liveAudio.get()) audio->ForgetAudioChannel();
   } else if (mode == kDisplayLocalPlay) {
     m_localPlay().ClearPlayList();
     m_localPlay().StopLocalPlay(false);
@@ -121,18 +132,20 @@ void CMainRemotePlay::ShowSubBar(bool local) {
 }
 
 void CMainRemotePlay::RemotePlayStarted() {
-  CScreenNet* net = m_window.Connection();
+  CSearchStore* search = m_net.search.get();
   // The display's event list belongs to an event playback only.
-  if (!net || net->Search().PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
+  if (!search || search->PlayState().kind != kPlayFromEvent) m_DisplayEvents.FreeFileEntries();
 }
 
 // ---- The search windows' connection ----------------------------------------
 
-CSearchStore& CMainRemotePlay::CSearchPlayRelay::Store() { return Net().Search(); }
+CSearchStore& CMainRemotePlay::CSearchPlayRelay::Store() { return *Net().search.get(); }
 
-void CMainRemotePlay::CSearchPlayRelay::SetSearchChannelMask(uint32_t mask) { Net().SearchLink().SetSearchChannelMask(mask); }
+void CMainRemotePlay::CSearchPlayRelay::SetSearchChannelMask(uint32_t mask) {
+  Net().searchLink->SetSearchChannelMask(mask);
+}
 
-bool CMainRemotePlay::CSearchPlayRelay::IsTransferOn() const { return Net().Transfer().IsTransferOn(); }
+bool CMainRemotePlay::CSearchPlayRelay::IsTransferOn() const { return Net().transfer->IsTransferOn(); }
 
 bool CMainRemotePlay::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& start) {
   if (start.command == EVENT_PLAY_REQ) {
@@ -142,11 +155,11 @@ bool CMainRemotePlay::CSearchPlayRelay::StartSearchPlay(const SearchPlayStart& s
     list.kind = uint8_t(EventKindFromPlayState(start.state.eventKind));
     list.index = start.state.eventRow;
   }
-  return Net().SearchLink().StartSearchPlay(start);
+  return Net().searchLink->StartSearchPlay(start);
 }
 
 ISearchConnection* CMainRemotePlay::SearchConnection() {
-  return m_window.Connection() ? m_pSearchRelay.get() : nullptr;
+  return m_net.searchLink ? m_pSearchRelay.get() : nullptr;
 }
 
 void CMainRemotePlay::DestroySubBar() {
@@ -158,21 +171,21 @@ void CMainRemotePlay::DestroySubBar() {
 
 int32_t CMainRemotePlay::PlaybackClockTime() const {
   CScreenWnd* display = m_window.Display();
-  CScreenNet* net = m_window.Connection();
+  const CSessionView* session = m_net.session.get();
   CLocalPlayHost* host = m_localPlay().LocalPlayHost();
   const int mode = display ? display->m_nDisplayMode.load() : 0;
-  if (mode == kDisplayRemotePlay && net && net->Session().IsRemotePlayOn()) return int32_t(net->Session().PlayTime());
+  if (mode == kDisplayRemotePlay && session && session->IsRemotePlayOn()) return int32_t(session->PlayTime());
   if (mode == kDisplayLocalPlay && host) return host->PlayTimeNow();
   return display ? int32_t(display->Pictures().PictureTime()) : 0;
 }
 
 void CMainRemotePlay::OnShowClock() {
-  if (!m_window.Connection() || m_pPlayClock) return;
+  if (!m_net.session || m_pPlayClock) return;
   CClockWnd::OwnerState st;
   // The clock reads the play time the connection keeps from the records.
   st.videoTime = [this] {
-    CScreenNet* net = m_window.Connection();
-    return net ? int32_t(net->Session().PlayTime()) : 0;
+    const CSessionView* session = m_net.session.get();
+    return session ? int32_t(session->PlayTime()) : 0;
   };
   st.hour24 = [this] { return m_settings.Settings().m_nHourSystem != 0; };
   st.dateFormat = [this] { return m_settings.Settings().m_nDateFormat; };
@@ -192,7 +205,7 @@ void CMainRemotePlay::DestroyPlayClock() {
 
 void CMainRemotePlay::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   if (!m_status.Admitted(GuardedCommand::kRemoteSearch)) return;
-  const HelloInfo h = m_window.Connection()->Facts().Hello();
+  const HelloInfo h = m_net.facts->Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
   auto dlg = std::make_unique<CRemoteSearchDlg>(&m_searchOwner(),
@@ -212,13 +225,13 @@ void CMainRemotePlay::OpenBackupRange(int32_t from, int32_t to) {
 }
 
 void CMainRemotePlay::JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) {
-  CScreenNet* net = m_window.Connection();
-  if (!net) return;
-  net->Player().Control(kPlayPause);
+  CRemotePlayer* remote = m_net.player.get();
+  if (!remote) return;
+  remote->Control(kPlayPause);
   uint8_t id1[4], id2[4];
-  net->Player().Request().PlayEventIds(id1, id2);
+  remote->Request().PlayEventIds(id1, id2);
   const auto body = SegmentJumpBody(id1, id2, time, kind);
-  net->Send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
+  m_net.send(next ? RPLAY_FORWARD_MODE : RPLAY_BACKWARD_MODE, body.data(), body.size());
 }
 
 }  // namespace vidarc

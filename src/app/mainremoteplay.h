@@ -8,19 +8,26 @@
 // Play starts a playback. The main window owns it, routes the playback
 // buttons and the playback messages to it, and passes what the sub-toolbar
 // and the local search window ask about remote playback on to it. It is
-// handed the window's facts (the display, the connection, the parent of
-// its windows), the local settings (opacities and the clock's format), the
-// status boxes with the rights gate, and what is made after it: local
-// playback (which is handed this part), the playback bar's answers (for
-// the sub-toolbar) and the connection's part (for the remote search window).
+// handed the window's facts (the display, the parent of its windows), the
+// local settings (opacities and the clock's format), the status boxes with
+// the rights gate, what is made after it: local playback (which is handed
+// this part), the playback bar's answers (for the sub-toolbar) and the
+// connection's part (for the remote search window), and of the connection
+// the session (whether remote playback runs, its mode and time), the
+// remote player, what the search windows use of it (the search store and
+// link, whether a download runs), the live audio (its channel is forgotten
+// after a stop), the hello's record (the recorder's version) and the
+// sending of the sub-toolbar's event jumps.
 //
 // User-interface thread only: the connection's threads reach it through
 // messages posted to the main window.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
 
+#include "app/netreach.h"
 #include "net/evententry.h"
 
 namespace vidarc {
@@ -36,6 +43,13 @@ class CControlTable;
 class CClockWnd;
 class CPlaybackSubBarDlg;
 class ISearchConnection;
+class CSessionView;
+class CRemotePlayer;
+class CSearchStore;
+class CSearchLink;
+class CTransfer;
+class CLiveAudio;
+class CSessionFacts;
 
 class CMainRemotePlay {
  public:
@@ -48,6 +62,19 @@ class CMainRemotePlay {
     std::function<CMainLocalPlay&()> localPlay;             // the local player
     std::function<IPlayBarOwner&()> playBar;                // what the sub-toolbar asks
     std::function<IRecorderWindowOwner&()> searchOwner;     // the remote search window's connection
+    // What remote playback uses of the connection; each null (false)
+    // while disconnected.
+    struct NetParts {
+      NetReach<const CSessionView> session;  // whether remote playback runs, its mode and time
+      NetReach<CRemotePlayer> player;        // its commands, request, progress and stop
+      NetReach<CSearchStore> search;         // where a playback from the search window stands
+      NetReach<CSearchLink> searchLink;      // the search windows' channel mask and Play
+      NetReach<CTransfer> transfer;          // whether a download runs
+      NetReach<CLiveAudio> liveAudio;        // the audio channel, forgotten after a stop
+      NetReach<const CSessionFacts> facts;   // the hello's record (the recorder's version)
+      // Sends one command with its payload (the event jumps).
+      std::function<bool(uint16_t command, const void* payload, size_t length)> send;
+    } net;
   };
   explicit CMainRemotePlay(const Parts& parts);
   ~CMainRemotePlay();
@@ -106,6 +133,7 @@ class CMainRemotePlay {
   std::function<CMainLocalPlay&()> m_localPlay;
   std::function<IPlayBarOwner&()> m_playBar;
   std::function<IRecorderWindowOwner&()> m_searchOwner;
+  Parts::NetParts m_net;
   CClockWnd* m_pPlayClock = nullptr;
   CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;
   DisplayEventList m_DisplayEvents;

@@ -3,10 +3,10 @@
 #include "app/controltable.h"
 #include "app/mainlocal.h"
 #include "app/mainstatus.h"
-#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
+#include "net/configexchange.h"
 #include "net/rights.h"
-#include "net/screennet.h"
+#include "net/sessionview.h"
 #include "setup/record/recordpages.h"
 #include "setup/system/systempages.h"
 
@@ -23,23 +23,24 @@ void CMainSetup::AddRoutes(CMessageRouter& router) {
 void CMainSetup::OnRemoteSetup() {
   if (!m_status.Admitted(GuardedCommand::kRemoteSetup)) return;
   // The recorder's answer opens the setup frame.
-  m_window.Connection()->Config().SendDbInfoRequest();
+  m_net.config->SendDbInfoRequest();
 }
 
 bool CMainSetup::StillAllowed() const {
-  CScreenNet* net = m_window.Connection();
-  if (!net) return false;
-  const CommandFacts facts = net->Session().CommandState();
+  const CSessionView* session = m_net.session.get();
+  if (!session) return false;
+  const CommandFacts facts = session->CommandState();
   return CheckCommand(&facts, GuardedCommand::kRemoteSetup) == Gate::kAllow;
 }
 
 void CMainSetup::OnDbInfoAck() {
-  CScreenNet* net = m_window.Connection();
-  if (!net || !net->Session().IsLoggedIn() || m_pFrame) return;
+  const CSessionView* session = m_net.session.get();
+  CConfigExchange* config = m_net.config.get();
+  if (!session || !config || !session->IsLoggedIn() || m_pFrame) return;
   // The record moves here, on this thread, and only while no frame edits
   // one.
   ConfigRecord record;
-  if (!net->Config().TakeConfigRecord(record)) return;
+  if (!config->TakeConfigRecord(record)) return;
   // A rights notice between the request and the record may have taken the
   // setup right: then no frame opens and the exchange ends here. A record
   // too short for the pages to show anything opens no frame either.
@@ -80,12 +81,13 @@ void CMainSetup::SendEditedRecord(ConfigRecord&& edited) {
   // The connection may have gone (or another come) while the frame ran, and
   // a rights notice may have taken the setup right before the frame closed:
   // the record goes only within the exchange it came with.
-  CScreenNet* net = m_window.Connection();
-  if (net && net->Session().IsLoggedIn() && net->Session().IsDbRequestPending() && StillAllowed()) {
+  const CSessionView* session = m_net.session.get();
+  CConfigExchange* config = m_net.config.get();
+  if (session && config && session->IsLoggedIn() && session->IsDbRequestPending() && StillAllowed()) {
     // The connection keeps what it sends, to send it again after a
     // refusal; a record it cannot send ends the exchange there, with its
     // own box.
-    net->Config().SendDbUpdate(std::move(edited));
+    config->SendDbUpdate(std::move(edited));
     return;
   }
   edited.Wipe();
@@ -94,21 +96,21 @@ void CMainSetup::SendEditedRecord(ConfigRecord&& edited) {
 }
 
 void CMainSetup::EndWithoutUpdate() {
-  if (CScreenNet* net = m_window.Connection()) {
-    net->Config().DropEditedRecord();
-    net->Config().ClearDbRequest();
+  if (CConfigExchange* config = m_net.config.get()) {
+    config->DropEditedRecord();
+    config->ClearDbRequest();
   }
 }
 
 void CMainSetup::ResendConfigRecord() {
-  CScreenNet* net = m_window.Connection();
-  if (net && net->Config().EditedRecordLength() > 0) net->Config().ResendDbUpdate();
+  CConfigExchange* config = m_net.config.get();
+  if (config && config->EditedRecordLength() > 0) config->ResendDbUpdate();
 }
 
 void CMainSetup::DropConfigRecord() {
   // While a frame is open the record is the one it edits.
-  CScreenNet* net = m_window.Connection();
-  if (net && !m_pFrame) net->Config().DropEditedRecord();
+  CConfigExchange* config = m_net.config.get();
+  if (config && !m_pFrame) config->DropEditedRecord();
 }
 
 }  // namespace vidarc

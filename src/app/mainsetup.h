@@ -8,9 +8,10 @@
 // exchange. The record is one ConfigRecord all the way, moved and never
 // copied: it holds passwords, and whatever path ends its use wipes it. The
 // status box resends a refused record or ends the exchange through here.
-// The main window owns it and hands it the window's facts (the
-// connection), the local settings (the frame's opacity), the status boxes
-// with the rights gate, and the owner the frame reports to.
+// The main window owns it and hands it the local settings (the frame's
+// opacity), the status boxes with the rights gate, the owner the frame
+// reports to and, of the connection, the session (the rights gate, whether
+// it is logged in and the exchange runs) and the configuration exchange.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -18,15 +19,17 @@
 #include <memory>
 #include <utility>
 
+#include "app/netreach.h"
 #include "config/configrecord.h"
 #include "net/recorderwindow.h"
 #include "setup/frame/remotesetup.h"
 
 namespace vidarc {
 
-class IMainWindowFacts;
 class CMainLocalSetup;
 class CMainStatus;
+class CSessionView;
+class CConfigExchange;
 class CMessageRouter;
 class CControlTable;
 
@@ -35,8 +38,14 @@ class CMainSetup {
   // The frame's owner (the connection's part) is made after this one and
   // asked only when a frame opens.
   using FrameOwner = std::function<IRecorderWindowOwner&()>;
-  CMainSetup(IMainWindowFacts& window, CMainLocalSetup& settings, CMainStatus& status, FrameOwner frameOwner)
-      : m_window(window), m_settings(settings), m_status(status), m_frameOwner(std::move(frameOwner)) {}
+  // What the exchange uses of the connection; each null while
+  // disconnected.
+  struct NetParts {
+    NetReach<const CSessionView> session;  // the rights gate, the login, the pending request
+    NetReach<CConfigExchange> config;      // the request, the record and its update
+  };
+  CMainSetup(CMainLocalSetup& settings, CMainStatus& status, FrameOwner frameOwner, NetParts net)
+      : m_settings(settings), m_status(status), m_frameOwner(std::move(frameOwner)), m_net(std::move(net)) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Remote Setup button.
@@ -69,10 +78,10 @@ class CMainSetup {
   // The exchange ends without an update: nothing of the record is kept.
   void EndWithoutUpdate();
 
-  IMainWindowFacts& m_window;
   CMainLocalSetup& m_settings;
   CMainStatus& m_status;
   FrameOwner m_frameOwner;
+  NetParts m_net;
   FrameFactory m_frameFactory;
   CRemoteSetupDlg* m_pFrame = nullptr;  // while the setup frame runs
 };

@@ -7,7 +7,7 @@
 #include "app/mainlayout.h"
 #include "app/mainwindowfacts.h"
 #include "media/display/screenwnd.h"
-#include "net/screennet.h"
+#include "net/sessionview.h"
 #include "platform/paths.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
@@ -18,7 +18,8 @@
 
 namespace vidarc {
 
-CMainSkin::CMainSkin(IMainWindowFacts& window) : m_window(window) {
+CMainSkin::CMainSkin(IMainWindowFacts& window, NetReach<const CSessionView> session)
+    : m_window(window), m_session(std::move(session)) {
   m_icon = QIcon(QStringLiteral(":/vidarc/icon.png"));
 }
 
@@ -93,11 +94,11 @@ void CMainSkin::LayoutControls() {
 }
 
 QString CMainSkin::ToolTipText(int id) const {
-  CScreenNet* net = m_window.Connection();
+  const CSessionView* session = m_session.get();
   ToolTipState st;
-  st.connected = net != nullptr;
-  st.loggedIn = net && net->Session().IsLoggedIn();
-  st.recordOn = net && net->Session().IsRecordOn();
+  st.connected = session != nullptr;
+  st.loggedIn = session && session->IsLoggedIn();
+  st.recordOn = session && session->IsRecordOn();
   ToolTipSpec t = MainToolTip(id, st);
   QString text = t.textId ? ResText(uint32_t(t.textId)) : QString();
   text += QString::fromLatin1(t.suffix.c_str());

@@ -5,8 +5,8 @@
 // tables by id, the looks the connection and the commands set on them, the
 // tooltips that follow the connection's state, and the list of monitors the
 // full screen picks from. The main window owns it and hands it the window's
-// facts (the window the controls stand on, the connection the tooltips
-// follow, the display window the monitors go to).
+// facts (the window the controls stand on, the display window the monitors
+// go to) and the connection's session, which the tooltips follow.
 //
 // User-interface thread only.
 #include <QIcon>
@@ -17,6 +17,7 @@
 #include <map>
 
 #include "app/mainservices.h"
+#include "app/netreach.h"
 #include "resources/controlids.h"
 
 class QObject;
@@ -25,12 +26,14 @@ class QWidget;
 namespace vidarc {
 
 class IMainWindowFacts;
+class CSessionView;
 class CSkinButton;
 class CSkinSlider;
 
 class CMainSkin {
  public:
-  explicit CMainSkin(IMainWindowFacts& window);
+  // `session`: whether the connection stands, is logged in and records.
+  CMainSkin(IMainWindowFacts& window, NetReach<const CSessionView> session);
 
   // Makes every control of the table on the main window; a button's click
   // goes to `onControl`, and `filter` sees each control's events (tooltips).
@@ -71,6 +74,7 @@ class CMainSkin {
 
  private:
   IMainWindowFacts& m_window;
+  NetReach<const CSessionView> m_session;
   bool m_bResLoaded = false;  // the resource pack was found
 
   // Tables of the channel, split and playback buttons in id order.

@@ -9,7 +9,7 @@
 #include "media/display/screenwnd.h"
 #include "media/snapshot/pictureview.h"
 #include "media/snapshot/snapshotprompt.h"
-#include "net/screennet.h"
+#include "net/sessionview.h"
 #include "platform/paths.h"
 #include "setup/record/gridctrl.h"
 #include "ui/skinbutton.h"
@@ -55,7 +55,7 @@ void CMainSnapshots::ReportFailures(const std::vector<SnapshotOutcome>& failed) 
 }
 
 void CMainSnapshots::OnLoad() {
-  if (CScreenNet* net = m_window.Connection(); net && net->Session().IsDbRequestPending()) return;
+  if (const CSessionView* session = m_session.get(); session && session->IsDbRequestPending()) return;
   RunPictureLoad(&m_window.Window(), BytesToText(JoinPath(m_settings.Settings().m_strLocation, kSavedFolderName)),
                  &m_pFileDlg, &m_pPictureDlg);
 }

@@ -5,12 +5,15 @@
 // was not saved, and Load runs the file dialog and the viewer over that
 // folder. The main window owns it and routes the Save and Load buttons and
 // the timer to it, and hands it the window's facts (the display, the
-// connection, the timers, the parent of its boxes), the local settings
-// (the data folder, the save format, the local log) and the skin (Save).
+// timers, the parent of its boxes), the local settings (the data folder,
+// the save format, the local log), the skin (Save) and the connection's
+// session (Load waits while the recorder's configuration is on its way).
 //
 // User-interface thread only (the savers' own threads are the slots').
+#include <utility>
 #include <vector>
 
+#include "app/netreach.h"
 #include "media/snapshot/snapshotsaver.h"
 
 class QDialog;
@@ -20,14 +23,16 @@ namespace vidarc {
 class IMainWindowFacts;
 class CMainLocalSetup;
 class CMainSkin;
+class CSessionView;
 class CMotionAreaCtrl;
 class CMessageRouter;
 class CControlTable;
 
 class CMainSnapshots {
  public:
-  CMainSnapshots(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin)
-      : m_window(window), m_settings(settings), m_skin(skin) {}
+  CMainSnapshots(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin,
+                 NetReach<const CSessionView> session)
+      : m_window(window), m_settings(settings), m_skin(skin), m_session(std::move(session)) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Save and Load buttons.
@@ -56,6 +61,7 @@ class CMainSnapshots {
   IMainWindowFacts& m_window;
   CMainLocalSetup& m_settings;
   CMainSkin& m_skin;
+  NetReach<const CSessionView> m_session;
   CSnapshotSlots m_savers;
   QDialog* m_pFileDlg = nullptr;
   QDialog* m_pPictureDlg = nullptr;

@@ -14,8 +14,10 @@
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/audio/audiothread.h"
+#include "net/liveaudio.h"
 #include "net/rights.h"
-#include "net/screennet.h"
+#include "net/sessionview.h"
+#include "net/twowayaudio.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
@@ -99,12 +101,13 @@ void CMainSound::OnSound() {
 }
 
 void CMainSound::OnAudio() {
-  CScreenNet* net = m_window.Connection();
-  if (!net || !(net->Session().IsLiveOn() || net->Session().IsRemotePlayOn())) return;
-  if (net->IsAudioOn())
-    net->Streams().Audio().SendAudioOff();
+  const CSessionView* session = m_net.session.get();
+  CLiveAudio* audio = m_net.liveAudio.get();
+  if (!session || !audio || !(session->IsLiveOn() || session->IsRemotePlayOn())) return;
+  if (m_net.audioOn())
+    audio->SendAudioOff();
   else
-    net->Streams().Audio().SendAudioOn();
+    audio->SendAudioOn();
 }
 
 void CMainSound::OnVolumeSlider(LPARAM pos) {
@@ -114,17 +117,17 @@ void CMainSound::OnVolumeSlider(LPARAM pos) {
 
 void CMainSound::OnMike() {
   if (!m_status.Admitted(GuardedCommand::kMike)) return;
-  CScreenNet* net = m_window.Connection();
-  if (net->TwoWayAudio().IsListenOn()) {
+  CTwoWayAudio* twoWay = m_net.twoWayAudio.get();
+  if (twoWay->IsListenOn()) {
     StopMike();  // nothing is sent after the stop request
-    net->TwoWayAudio().StopListen();
+    twoWay->StopListen();
     return;
   }
   auto now = std::chrono::steady_clock::now();
   if (m_lastListenRequest && now - *m_lastListenRequest < std::chrono::milliseconds(2000)) return;
   m_lastListenRequest = now;
   // The recorder's answer starts the microphone.
-  net->TwoWayAudio().StartListen();
+  twoWay->StartListen();
 }
 
 void CMainSound::MicrophoneFailed() {
@@ -139,27 +142,28 @@ void CMainSound::StopMike() {
 }
 
 void CMainSound::OnListenAck() {
-  CScreenNet* net = m_window.Connection();
+  CTwoWayAudio* twoWay = m_net.twoWayAudio.get();
+  IMikeSender* sender = m_net.sender.get();
   // A second answer while the microphone runs changes nothing: the running
   // uplink is neither restarted nor doubled.
-  if (!net || m_pMike) return;
-  net->TwoWayAudio().OnListenStarted();
-  m_pMike = std::make_unique<CAudioMikeThread>(this, net, m_makeSoundCapture ? m_makeSoundCapture() : nullptr);
+  if (!twoWay || !sender || m_pMike) return;
+  twoWay->OnListenStarted();
+  m_pMike = std::make_unique<CAudioMikeThread>(this, sender, m_makeSoundCapture ? m_makeSoundCapture() : nullptr);
 }
 
 void CMainSound::OnListenStop(WPARAM why) {
   StopMike();
-  CScreenNet* net = m_window.Connection();
-  if (!net) {
+  CTwoWayAudio* twoWay = m_net.twoWayAudio.get();
+  if (!twoWay) {
     m_skin.SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
     return;
   }
   if (why != kListenStopMicrophone) {
-    net->TwoWayAudio().OnListenStopped();
+    twoWay->OnListenStopped();
     return;
   }
   // The recorder accepted, but nothing can be sent: two-way audio ends.
-  net->TwoWayAudio().StopListen();
+  twoWay->StopListen();
   StatusBoxContent box;
   box.lines = {ResText(kTextMicrophoneFailed), ResText(kTextListenStopped)};
   m_status.RunStatusBox(&m_window.Window(), box);

@@ -4,10 +4,12 @@
 // (slider 421 and Sound), the recorder's audio switch (Audio), and the
 // microphone uplink that runs while the recorder accepts two-way audio
 // (Mike, WM_A_LISTEN_ACK and WM_A_LISTEN_STOP). The main window owns it and
-// hands it the window's facts (the connection, where the microphone's
-// failure is posted, the parent of its box), the local settings (the audio
-// buffers), the skin (Sound, Mike and the volume slider) and the status
-// boxes with the rights gate.
+// hands it the window's facts (where the microphone's failure is posted,
+// the parent of its box), the local settings (the audio buffers), the skin
+// (Sound, Mike and the volume slider), the status boxes with the rights
+// gate and, of the connection, the session (whether live video or remote
+// playback runs), whether the recorder's audio is on, the live audio (the
+// Audio switch), two-way audio and the sender the microphone sends through.
 //
 // Threads: MicrophoneFailed is called from the microphone's thread and only
 // posts; everything else runs on the user-interface thread.
@@ -15,7 +17,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
+#include "app/netreach.h"
 #include "net/netowner.h"
 #include "media/audio/mikethread.h"
 #include "media/audio/volumemixer.h"
@@ -28,13 +32,26 @@ class IMainWindowFacts;
 class CMainLocalSetup;
 class CMainSkin;
 class CMainStatus;
+class CSessionView;
+class CLiveAudio;
+class CTwoWayAudio;
 class CMessageRouter;
 class CControlTable;
 
 class CMainSound : public IMikeHost {
  public:
-  CMainSound(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, CMainStatus& status)
-      : m_window(window), m_settings(settings), m_skin(skin), m_status(status) {}
+  // What sound uses of the connection; each null (false) while
+  // disconnected.
+  struct NetParts {
+    NetReach<const CSessionView> session;  // whether live video or remote playback runs
+    std::function<bool()> audioOn;         // whether the recorder's audio is on
+    NetReach<CLiveAudio> liveAudio;        // the Audio switch
+    NetReach<CTwoWayAudio> twoWayAudio;    // Mike's requests and the recorder's answers
+    NetReach<IMikeSender> sender;          // what the microphone sends through
+  };
+  CMainSound(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, CMainStatus& status,
+             NetParts net)
+      : m_window(window), m_settings(settings), m_skin(skin), m_status(status), m_net(std::move(net)) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Mike, Sound and Audio buttons.
@@ -84,6 +101,7 @@ class CMainSound : public IMikeHost {
   CMainLocalSetup& m_settings;
   CMainSkin& m_skin;
   CMainStatus& m_status;
+  NetParts m_net;
   bool m_bDevice = false;
   int m_nSoundMute = 0;
   int m_nVolumePos = 0;

@@ -8,7 +8,12 @@
 // are open. The main window owns it and routes these messages to it; what
 // the connection asks about the password prompt the main window passes on.
 // It is handed what it uses (Parts): the window's facts, the skin, remote
-// playback, and the parts made after it, which use its boxes.
+// playback, the parts made after it, which use its boxes, and of the
+// connection the session (the rights gate, whether it records), the
+// recording switch, the configuration exchange (relay, reboot and
+// initialisation), the reply sinks (whether the remote search window is
+// open), the download's space report and the login's facts (the password
+// a box asks for).
 //
 // User-interface thread only, except PostStatus (any thread: it posts).
 #include <QString>
@@ -20,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/netreach.h"
 #include "platform/messages.h"
 #include "net/rights.h"
 #include "platform/msgids.h"
@@ -39,14 +45,20 @@ class CMainSetup;
 class CMainFirmware;
 class CMessageRouter;
 class CControlTable;
+class CSessionView;
+class CRecordingState;
+class CConfigExchange;
+class CReplySinks;
+class CTransfer;
+class CSessionFacts;
 struct StatusBoxContent;
 
 class CMainStatus : public IOwnerMessageBox {
  public:
   // What the status boxes use; the window outlives them all.
   struct Parts {
-    // The connection, the display, the boxes' parent and the window the
-    // alarm notice brings forward.
+    // The display, the boxes' parent and the window the alarm notice
+    // brings forward.
     IMainWindowFacts& window;
     CMainSkin& skin;  // the relay, record and posted looks
     // The parts made after this one (they use its boxes), asked only once
@@ -59,6 +71,16 @@ class CMainStatus : public IOwnerMessageBox {
     std::function<bool(int id)> ownsPlayButton;    // local playback keeps the looks of its buttons
     // The local search window or the snapshots' file dialog is open.
     std::function<bool()> localWindowOpen;
+    // What the boxes and buttons use of the connection; each null while
+    // disconnected.
+    struct NetParts {
+      NetReach<const CSessionView> session;  // the rights gate, whether it records
+      NetReach<CRecordingState> recording;   // the record button
+      NetReach<CConfigExchange> config;      // relay, reboot, initialisation
+      NetReach<const CReplySinks> sinks;     // whether the remote search window is open
+      NetReach<CTransfer> transfer;          // the download's space report
+      NetReach<const CSessionFacts> facts;   // the login's password
+    } net;
   };
   explicit CMainStatus(Parts parts) : m_parts(std::move(parts)) {}
   virtual ~CMainStatus() = default;

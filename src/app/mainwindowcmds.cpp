@@ -38,7 +38,7 @@ void CMainWindowCommands::AddControls(CControlTable& t) {
 
 void CMainWindowCommands::OnSysOff() {
   // The box asks for the password, then reboots.
-  if (m_window.Connection()) m_status.PostStatus(kStatusSystemOff, 0);
+  if (m_connection.IsConnected()) m_status.PostStatus(kStatusSystemOff, 0);
 }
 
 // ---- Local windows and tools ----

@@ -5,11 +5,11 @@
 // folded and the local search window while it runs. The main window owns
 // it and routes these buttons and the player's automatic search to it; the
 // playback bar's bookmark button opens the local search window through it.
-// It is handed the window's facts (the window, the display, whether a
-// connection runs), the local settings (the search window's opacity), the
-// skin (the toolbar's buttons and the monitors), the status boxes, local
-// playback (what the local search window asks) and the connection's part
-// (whether a request of the recorder is pending).
+// It is handed the window's facts (the window, the display), the local
+// settings (the search window's opacity), the skin (the toolbar's buttons
+// and the monitors), the status boxes, local playback (what the local
+// search window asks) and the connection's part (whether a connection
+// runs, whether a request of the recorder is pending).
 //
 // User-interface thread only.
 #include <cstdint>

@@ -1,11 +1,12 @@
 #pragma once
 // What the main window's parts may ask of the window itself: the window
 // (its handle for posted messages, its timers, a parent for boxes and the
-// context of deferred work, repaints) and the three objects it makes later
-// than the parts or changes while it runs. A part is handed this, never
-// the window's class, so that it cannot reach the other parts through it:
-// a part that needs another is handed that part where the window builds
-// them (mainparts.h).
+// context of deferred work, repaints) and the two objects it makes later
+// than the parts. A part is handed this, never the window's class, so that
+// it cannot reach the other parts through it: a part that needs another is
+// handed that part where the window builds them (mainparts.h). The
+// connection is not among them: a part is handed reaches to the
+// connection's capabilities it uses (netreach.h).
 //
 // User-interface thread only.
 
@@ -13,7 +14,6 @@ namespace vidarc {
 
 class CSkinDialog;
 class CScreenWnd;
-class CScreenNet;
 class CLiveView;
 
 class IMainWindowFacts {
@@ -22,8 +22,6 @@ class IMainWindowFacts {
   virtual CSkinDialog& Window() = 0;
   // The display window; null until the window makes it.
   virtual CScreenWnd* Display() const = 0;
-  // The connection; null while disconnected.
-  virtual CScreenNet* Connection() const = 0;
   // The live view; null until the display window is made.
   virtual CLiveView* LiveView() const = 0;
 };

@@ -11,7 +11,9 @@
 #include "app/mainsetup.h"
 #include "app/mainstatus.h"
 #include "app/mainwindowfacts.h"
-#include "net/screennet.h"
+#include "net/configexchange.h"
+#include "net/sessionfacts.h"
+#include "net/transfer.h"
 #include "platform/trace.h"
 #include "ui/messagedlg.h"
 #include "ui/skindialog.h"
@@ -36,15 +38,15 @@ class CMainStatusHost : public IStatusHost {
   bool RemotePlayActive() const override { return false; }
   void ClearRemotePlayState() override {}
   StatusSpace TakeSpaceReport() override {
-    CScreenNet* net = m_parts.window.Connection();
-    if (!net) return {};
-    const SpaceReport r = net->Transfer().TakeSpaceReport();
+    CTransfer* transfer = m_parts.net.transfer.get();
+    if (!transfer) return {};
+    const SpaceReport r = transfer->TakeSpaceReport();
     return {r.need, r.free};
   }
   std::array<uint16_t, 4> FileVersion() const override { return m_status.FileVersion(); }
   bool PasswordMatches(const QString& typed) const override {
-    CScreenNet* net = m_parts.window.Connection();
-    return net && net->Facts().PasswordMatches(TextToBytes(typed));
+    const CSessionFacts* facts = m_parts.net.facts.get();
+    return facts && facts->PasswordMatches(TextToBytes(typed));
   }
 
   void Disconnect() override { m_parts.connection().Disconnect(); }
@@ -52,10 +54,10 @@ class CMainStatusHost : public IStatusHost {
   void SendDbUpdate() override { m_parts.setup().ResendConfigRecord(); }
   void DropDbUpdate() override { m_parts.setup().DropConfigRecord(); }
   void SendReboot() override {
-    if (CScreenNet* net = m_parts.window.Connection()) net->Config().SendReboot();
+    if (CConfigExchange* config = m_parts.net.config.get()) config->SendReboot();
   }
   void SendDbInit() override {
-    if (CScreenNet* net = m_parts.window.Connection()) net->Config().SendDbInit();
+    if (CConfigExchange* config = m_parts.net.config.get()) config->SendDbInit();
   }
   bool HasFirmwareDialog() const override { return m_parts.firmware().Dialog() != nullptr; }
   void RunFirmwareDialog() override { m_parts.firmware().RunDialog(); }
