@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "app/localplaycontrol.h"
 #include "app/netreach.h"
 #include "platform/messages.h"
 #include "recordings/playlist.h"
@@ -53,7 +54,7 @@ struct BackupEntry;
 struct LocalControlLooks;
 struct AudioMarkFacts;
 
-class CMainLocalPlay : public ILocalSearchOwner {
+class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl {
  public:
   // What local playback uses; the window outlives them all.
   struct Parts {
@@ -94,13 +95,13 @@ class CMainLocalPlay : public ILocalSearchOwner {
   bool OpenRecording(const RecordingEntry& entry) override;
   void StopLocalPlay(bool keepSubBar) override;
   void ClearPlayList() override;
-  CLocalPlayThread* LocalPlayer() const { return m_pLocalPlay; }
+  CLocalPlayThread* LocalPlayer() const override { return m_pLocalPlay; }
   // A local player started elsewhere (this object deletes it when
   // playback stops).
   void SetLocalPlayer(CLocalPlayThread* player);
   // The play list of the running player (freed when playback stops).
   const CPlayList& PlayNodes() const { return m_PlayNodes; }
-  CLocalPlayHost* LocalPlayHost() const { return m_pLocalHost.get(); }
+  CLocalPlayHost* LocalPlayHost() const override { return m_pLocalHost.get(); }
   // The removable-media copy worker started by the local search window
   // (this object stops and deletes it).
   void SetUsbBackup(CUsbBackupThread* worker) { m_pUsbBackup = worker; }
@@ -110,7 +111,7 @@ class CMainLocalPlay : public ILocalSearchOwner {
 
   // A player command (the playback buttons and the sub-toolbar's slow
   // play) and the looks it gives the controls.
-  void LocalPlayControl(int code);
+  void LocalPlayControl(int code) override;
   // The position slider released: a local player seeks there.
   void SeekLocal(int position);
   // A recording opened for playback whose set was closed by its writer and

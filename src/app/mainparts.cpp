@@ -97,7 +97,7 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   // Local playback is handed remote playback; the playback bar and the
   // connection's part are made later. Each is asked only once the window runs.
   m_remotePlay = std::make_unique<CMainRemotePlay>(CMainRemotePlay::Parts{
-      dlg, *m_localSetup, *m_status, [this]() -> CMainLocalPlay& { return *m_localPlay; },
+      dlg, *m_localSetup, *m_status, [this]() -> ILocalPlayControl& { return *m_localPlay; },
       [this]() -> IPlayBarOwner& { return *m_playBar; },
       [this]() -> IRecorderWindowOwner& { return *m_connection; },
       {session, player, search, searchLink, transfer, liveAudio, facts, send}});

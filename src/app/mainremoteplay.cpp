@@ -6,9 +6,9 @@
 #include <memory>
 
 #include "app/controltable.h"
+#include "app/localplaycontrol.h"
 #include "app/localplayhost.h"
 #include "app/mainlocal.h"
-#include "app/mainlocalplay.h"
 #include "app/mainstatus.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"

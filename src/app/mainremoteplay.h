@@ -35,7 +35,7 @@ namespace vidarc {
 class IMainWindowFacts;
 class CMainLocalSetup;
 class CMainStatus;
-class CMainLocalPlay;
+class ILocalPlayControl;
 class IPlayBarOwner;
 class IRecorderWindowOwner;
 class CMessageRouter;
@@ -59,7 +59,7 @@ class CMainRemotePlay {
     IMainWindowFacts& window;
     CMainLocalSetup& settings;  // opacities, the clock's hour system and date format
     CMainStatus& status;        // the rights gate
-    std::function<CMainLocalPlay&()> localPlay;             // the local player
+    std::function<ILocalPlayControl&()> localPlay;             // the local player
     std::function<IPlayBarOwner&()> playBar;                // what the sub-toolbar asks
     std::function<IRecorderWindowOwner&()> searchOwner;     // the remote search window's connection
     // What remote playback uses of the connection; each null (false)
@@ -130,7 +130,7 @@ class CMainRemotePlay {
   IMainWindowFacts& m_window;
   CMainLocalSetup& m_settings;
   CMainStatus& m_status;
-  std::function<CMainLocalPlay&()> m_localPlay;
+  std::function<ILocalPlayControl&()> m_localPlay;
   std::function<IPlayBarOwner&()> m_playBar;
   std::function<IRecorderWindowOwner&()> m_searchOwner;
   Parts::NetParts m_net;
