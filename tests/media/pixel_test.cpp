@@ -189,35 +189,6 @@ TEST(YuvLineToRgb32, PathsMatchTheReferenceToTheLastPixel) {
   }
 }
 
-// The line conversion with a chroma sample per pixel (the samples gathered
-// under the pixels of a smaller picture): every path gives the reference's
-// values on every pixel, the last ones too, and writes nothing past the line.
-TEST(Yuv444LineToRgb32, PathsMatchTheReferenceToTheLastPixel) {
-  for (int w : {1, 15, 16, 17, 31, 32, 33, 48, 63, 202, 204, 350}) {
-    std::mt19937 rng(uint32_t(w) * 7u);
-    std::vector<uint8_t> y(size_t(w)), u(size_t(w)), v(size_t(w));
-    for (size_t i = 0; i < y.size(); ++i) y[i] = uint8_t(rng()), u[i] = uint8_t(rng()), v[i] = uint8_t(rng());
-    // The corners of the range, where the 16-bit sums saturate.
-    const uint8_t corner[][3] = {{0, 0, 0}, {255, 255, 255}, {255, 0, 255}, {0, 255, 0}, {16, 128, 128}, {235, 16, 240}};
-    for (size_t i = 0; i < std::size(corner) && i < y.size(); ++i) y[i] = corner[i][0], u[i] = corner[i][1], v[i] = corner[i][2];
-    for (PixelPath path : {PixelPath::kScalar, PixelPath::kSse2, PixelPath::kSsse3, PixelPath::kAvx2}) {
-      std::vector<uint32_t> out(size_t(w) + 1, 0x12345678u);
-      Yuv444LineToRgb32(y.data(), u.data(), v.data(), out.data(), w, path);
-      int wrong = 0;
-      for (int x = 0; x < w; ++x) {
-        uint8_t bgr[3];
-        RefPixel(y[size_t(x)], u[size_t(x)], v[size_t(x)], bgr);
-        const uint32_t want = 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
-        if (out[size_t(x)] != want && wrong++ == 0)
-          ADD_FAILURE() << "width " << w << " path " << int(path) << " pixel " << x << std::hex << ": " << out[size_t(x)]
-                        << " want " << want;
-      }
-      EXPECT_EQ(wrong, 0) << "width " << w << " path " << int(path);
-      EXPECT_EQ(out[size_t(w)], 0x12345678u) << "width " << w << " path " << int(path);
-    }
-  }
-}
-
 // The same against libswscale's own conversion of a D1 picture to 32-bit
 // BGRA (the byte order of QImage::Format_RGB32 in memory): a swapped plane,
 // channel or chroma line would differ by far more than rounding.

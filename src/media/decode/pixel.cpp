@@ -461,59 +461,37 @@ __attribute__((target("ssse3"))) void Bgr24ToRgb32Ssse3(const uint8_t* src, uint
 
 namespace {
 
-// One pixel's chroma sample: shared by a pair of pixels (4:2:0 lines) or
-// its own (lines of samples gathered for a smaller picture).
-enum class Chroma { kPairs, kPerPixel };
-
-template <Chroma kChroma>
 void YuvLineToRgb32Scalar(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int from, int width) {
   for (int x = from; x < width; ++x) {
-    const int c = kChroma == Chroma::kPairs ? x >> 1 : x;
     uint8_t bgr[3];
-    YuvPixelToBgr(y[x], u[c], v[c], bgr);
+    YuvPixelToBgr(y[x], u[x >> 1], v[x >> 1], bgr);
     dst[x] = 0xFF000000u | uint32_t(bgr[2]) << 16 | uint32_t(bgr[1]) << 8 | bgr[0];
   }
 }
 
 #if defined(__SSE2__)
 // 16 pixels a step in the arithmetic of the 24-bit routines, the blue,
-// green and red bytes then interleaved with an opaque alpha. The chroma
-// terms of the pixels whose luma is in cLo (cHi) are in the *Lo (*Hi) terms.
-template <Chroma kChroma>
+// green and red bytes then interleaved with an opaque alpha.
 int YuvLineToRgb32Sse2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i k128 = _mm_set1_epi16(128), k16 = _mm_set1_epi16(16), k74 = _mm_set1_epi16(kLuma);
-  const __m128i kB = _mm_set1_epi16(kBlueU), kGu = _mm_set1_epi16(kGreenU), kGv = _mm_set1_epi16(kGreenV),
-                kR = _mm_set1_epi16(kRedV);
   const __m128i alpha = _mm_set1_epi8(char(0xFF));
   const int steps = width / 16;
   for (int i = 0; i < steps; ++i) {
-    __m128i bLo, bHi, gLo, gHi, rLo, rHi;
-    if constexpr (kChroma == Chroma::kPairs) {
-      const __m128i uu = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + 8 * i)), zero), k128);
-      const __m128i vv = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + 8 * i)), zero), k128);
-      const __m128i bT = _mm_mullo_epi16(uu, kB);
-      const __m128i gT = _mm_adds_epi16(_mm_mullo_epi16(uu, kGu), _mm_mullo_epi16(vv, kGv));
-      const __m128i rT = _mm_mullo_epi16(vv, kR);
-      bLo = _mm_unpacklo_epi16(bT, bT), bHi = _mm_unpackhi_epi16(bT, bT);
-      gLo = _mm_unpacklo_epi16(gT, gT), gHi = _mm_unpackhi_epi16(gT, gT);
-      rLo = _mm_unpacklo_epi16(rT, rT), rHi = _mm_unpackhi_epi16(rT, rT);
-    } else {
-      const __m128i u16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * i));
-      const __m128i v16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * i));
-      const __m128i uLo = _mm_sub_epi16(_mm_unpacklo_epi8(u16, zero), k128), uHi = _mm_sub_epi16(_mm_unpackhi_epi8(u16, zero), k128);
-      const __m128i vLo = _mm_sub_epi16(_mm_unpacklo_epi8(v16, zero), k128), vHi = _mm_sub_epi16(_mm_unpackhi_epi8(v16, zero), k128);
-      bLo = _mm_mullo_epi16(uLo, kB), bHi = _mm_mullo_epi16(uHi, kB);
-      gLo = _mm_adds_epi16(_mm_mullo_epi16(uLo, kGu), _mm_mullo_epi16(vLo, kGv));
-      gHi = _mm_adds_epi16(_mm_mullo_epi16(uHi, kGu), _mm_mullo_epi16(vHi, kGv));
-      rLo = _mm_mullo_epi16(vLo, kR), rHi = _mm_mullo_epi16(vHi, kR);
-    }
+    const __m128i uu = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(u + 8 * i)), zero), k128);
+    const __m128i vv = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(v + 8 * i)), zero), k128);
+    const __m128i bT = _mm_mullo_epi16(uu, _mm_set1_epi16(kBlueU));
+    const __m128i gT = _mm_adds_epi16(_mm_mullo_epi16(uu, _mm_set1_epi16(kGreenU)), _mm_mullo_epi16(vv, _mm_set1_epi16(kGreenV)));
+    const __m128i rT = _mm_mullo_epi16(vv, _mm_set1_epi16(kRedV));
     const __m128i y16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + 16 * i));
     const __m128i cLo = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpacklo_epi8(y16, zero), k16), k74);
     const __m128i cHi = _mm_mullo_epi16(_mm_sub_epi16(_mm_unpackhi_epi8(y16, zero), k16), k74);
-    const __m128i b = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, bLo), 6), _mm_srai_epi16(_mm_adds_epi16(cHi, bHi), 6));
-    const __m128i g = _mm_packus_epi16(_mm_srai_epi16(_mm_subs_epi16(cLo, gLo), 6), _mm_srai_epi16(_mm_subs_epi16(cHi, gHi), 6));
-    const __m128i r = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, rLo), 6), _mm_srai_epi16(_mm_adds_epi16(cHi, rHi), 6));
+    const __m128i b = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, _mm_unpacklo_epi16(bT, bT)), 6),
+                                       _mm_srai_epi16(_mm_adds_epi16(cHi, _mm_unpackhi_epi16(bT, bT)), 6));
+    const __m128i g = _mm_packus_epi16(_mm_srai_epi16(_mm_subs_epi16(cLo, _mm_unpacklo_epi16(gT, gT)), 6),
+                                       _mm_srai_epi16(_mm_subs_epi16(cHi, _mm_unpackhi_epi16(gT, gT)), 6));
+    const __m128i r = _mm_packus_epi16(_mm_srai_epi16(_mm_adds_epi16(cLo, _mm_unpacklo_epi16(rT, rT)), 6),
+                                       _mm_srai_epi16(_mm_adds_epi16(cHi, _mm_unpackhi_epi16(rT, rT)), 6));
     const __m128i bgLo = _mm_unpacklo_epi8(b, g), bgHi = _mm_unpackhi_epi8(b, g);
     const __m128i raLo = _mm_unpacklo_epi8(r, alpha), raHi = _mm_unpackhi_epi8(r, alpha);
     __m128i* out = reinterpret_cast<__m128i*>(dst + 16 * i);
@@ -527,48 +505,28 @@ int YuvLineToRgb32Sse2(const uint8_t* y, const uint8_t* u, const uint8_t* v, uin
 
 // The same on 32 pixels: the lane-wise unpacks keep pixels 0-15 in the low
 // lanes' halves and 16-31 in the high ones; the stores put them in order.
-template <Chroma kChroma>
 __attribute__((target("avx2"))) int YuvLineToRgb32Avx2(const uint8_t* y, const uint8_t* u, const uint8_t* v,
                                                         uint32_t* dst, int width) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i k128 = _mm256_set1_epi16(128), k16 = _mm256_set1_epi16(16), k74 = _mm256_set1_epi16(kLuma);
-  const __m256i kB = _mm256_set1_epi16(kBlueU), kGu = _mm256_set1_epi16(kGreenU), kGv = _mm256_set1_epi16(kGreenV),
-                kR = _mm256_set1_epi16(kRedV);
   const __m256i alpha = _mm256_set1_epi8(char(0xFF));
   const int steps = width / 32;
   for (int i = 0; i < steps; ++i) {
-    __m256i bLo, bHi, gLo, gHi, rLo, rHi;
-    if constexpr (kChroma == Chroma::kPairs) {
-      const __m256i uu = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * i))), k128);
-      const __m256i vv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * i))), k128);
-      const __m256i bT = _mm256_mullo_epi16(uu, kB);
-      const __m256i gT = _mm256_adds_epi16(_mm256_mullo_epi16(uu, kGu), _mm256_mullo_epi16(vv, kGv));
-      const __m256i rT = _mm256_mullo_epi16(vv, kR);
-      bLo = _mm256_unpacklo_epi16(bT, bT), bHi = _mm256_unpackhi_epi16(bT, bT);
-      gLo = _mm256_unpacklo_epi16(gT, gT), gHi = _mm256_unpackhi_epi16(gT, gT);
-      rLo = _mm256_unpacklo_epi16(rT, rT), rHi = _mm256_unpackhi_epi16(rT, rT);
-    } else {
-      // The same lane-wise unpacks as the luma's: each term beside its pixel.
-      const __m256i u32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(u + 32 * i));
-      const __m256i v32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(v + 32 * i));
-      const __m256i uLo = _mm256_sub_epi16(_mm256_unpacklo_epi8(u32, zero), k128);
-      const __m256i uHi = _mm256_sub_epi16(_mm256_unpackhi_epi8(u32, zero), k128);
-      const __m256i vLo = _mm256_sub_epi16(_mm256_unpacklo_epi8(v32, zero), k128);
-      const __m256i vHi = _mm256_sub_epi16(_mm256_unpackhi_epi8(v32, zero), k128);
-      bLo = _mm256_mullo_epi16(uLo, kB), bHi = _mm256_mullo_epi16(uHi, kB);
-      gLo = _mm256_adds_epi16(_mm256_mullo_epi16(uLo, kGu), _mm256_mullo_epi16(vLo, kGv));
-      gHi = _mm256_adds_epi16(_mm256_mullo_epi16(uHi, kGu), _mm256_mullo_epi16(vHi, kGv));
-      rLo = _mm256_mullo_epi16(vLo, kR), rHi = _mm256_mullo_epi16(vHi, kR);
-    }
+    const __m256i uu = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(u + 16 * i))), k128);
+    const __m256i vv = _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(v + 16 * i))), k128);
+    const __m256i bT = _mm256_mullo_epi16(uu, _mm256_set1_epi16(kBlueU));
+    const __m256i gT = _mm256_adds_epi16(_mm256_mullo_epi16(uu, _mm256_set1_epi16(kGreenU)),
+                                         _mm256_mullo_epi16(vv, _mm256_set1_epi16(kGreenV)));
+    const __m256i rT = _mm256_mullo_epi16(vv, _mm256_set1_epi16(kRedV));
     const __m256i y32 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 32 * i));
     const __m256i cLo = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpacklo_epi8(y32, zero), k16), k74);
     const __m256i cHi = _mm256_mullo_epi16(_mm256_sub_epi16(_mm256_unpackhi_epi8(y32, zero), k16), k74);
-    const __m256i b = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(cLo, bLo), 6),
-                                          _mm256_srai_epi16(_mm256_adds_epi16(cHi, bHi), 6));
-    const __m256i g = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_subs_epi16(cLo, gLo), 6),
-                                          _mm256_srai_epi16(_mm256_subs_epi16(cHi, gHi), 6));
-    const __m256i r = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(cLo, rLo), 6),
-                                          _mm256_srai_epi16(_mm256_adds_epi16(cHi, rHi), 6));
+    const __m256i b = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(cLo, _mm256_unpacklo_epi16(bT, bT)), 6),
+                                          _mm256_srai_epi16(_mm256_adds_epi16(cHi, _mm256_unpackhi_epi16(bT, bT)), 6));
+    const __m256i g = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_subs_epi16(cLo, _mm256_unpacklo_epi16(gT, gT)), 6),
+                                          _mm256_srai_epi16(_mm256_subs_epi16(cHi, _mm256_unpackhi_epi16(gT, gT)), 6));
+    const __m256i r = _mm256_packus_epi16(_mm256_srai_epi16(_mm256_adds_epi16(cLo, _mm256_unpacklo_epi16(rT, rT)), 6),
+                                          _mm256_srai_epi16(_mm256_adds_epi16(cHi, _mm256_unpackhi_epi16(rT, rT)), 6));
     const __m256i bgLo = _mm256_unpacklo_epi8(b, g), bgHi = _mm256_unpackhi_epi8(b, g);
     const __m256i raLo = _mm256_unpacklo_epi8(r, alpha), raHi = _mm256_unpackhi_epi8(r, alpha);
     const __m256i o0 = _mm256_unpacklo_epi16(bgLo, raLo), o1 = _mm256_unpackhi_epi16(bgLo, raLo);
@@ -584,8 +542,9 @@ __attribute__((target("avx2"))) int YuvLineToRgb32Avx2(const uint8_t* y, const u
 
 // out[x] = line[col[x]] for columns that climb by at most one per pixel
 // (a line scaled up, or kept): each 8 outputs come from the 8 line pixels
-// from their first column, put in place by one permute. `line` may be read
-// up to 7 pixels past the last column. Returns the pixels done.
+// from their first column, put in place by one permute; a block whose
+// columns spread wider is copied pixel by pixel. `line` may be read up to
+// 7 pixels past the last column. Returns the pixels done.
 __attribute__((target("avx2"))) int PickColumnsAvx2(const uint32_t* line, const int* col, uint32_t* out, int n) {
   int x = 0;
   for (; x + 8 <= n; x += 8) {
@@ -594,7 +553,8 @@ __attribute__((target("avx2"))) int PickColumnsAvx2(const uint32_t* line, const 
       for (int k = 0; k < 8; ++k) out[x + k] = line[col[x + k]];
       continue;
     }
-    const __m256i idx = _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(col + x)), _mm256_set1_epi32(base));
+    const __m256i idx =
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(col + x)), _mm256_set1_epi32(base));
     const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + base));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(px, idx));
   }
@@ -602,28 +562,18 @@ __attribute__((target("avx2"))) int PickColumnsAvx2(const uint32_t* line, const 
 }
 #endif
 
-template <Chroma kChroma>
-void LineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width, PixelPath path) {
-  if (!y || !u || !v || !dst || width <= 0) return;
-  if (path > BestPixelPath()) path = BestPixelPath();
-  constexpr int kPerStep = kChroma == Chroma::kPairs ? 2 : 1;  // pixels a chroma sample serves
-  int done = 0;
-#if defined(__SSE2__)
-  if (path == PixelPath::kAvx2) done = YuvLineToRgb32Avx2<kChroma>(y, u, v, dst, width);
-  if (path >= PixelPath::kSse2)
-    done += YuvLineToRgb32Sse2<kChroma>(y + done, u + done / kPerStep, v + done / kPerStep, dst + done, width - done);
-#endif
-  YuvLineToRgb32Scalar<kChroma>(y, u, v, dst, done, width);
-}
-
 }  // namespace
 
 void YuvLineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width, PixelPath path) {
-  LineToRgb32<Chroma::kPairs>(y, u, v, dst, width, path);
-}
-
-void Yuv444LineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width, PixelPath path) {
-  LineToRgb32<Chroma::kPerPixel>(y, u, v, dst, width, path);
+  if (!y || !u || !v || !dst || width <= 0) return;
+  if (path > BestPixelPath()) path = BestPixelPath();
+  int done = 0;
+#if defined(__SSE2__)
+  if (path == PixelPath::kAvx2) done = YuvLineToRgb32Avx2(y, u, v, dst, width);
+  if (path >= PixelPath::kSse2)
+    done += YuvLineToRgb32Sse2(y + done, u + done / 2, v + done / 2, dst + done, width - done);
+#endif
+  YuvLineToRgb32Scalar(y, u, v, dst, done, width);
 }
 
 void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh, uint32_t* dst, int dstStride,
@@ -631,20 +581,18 @@ void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh
   if (!dst || dstW <= 0 || dstH <= 0 || sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || !pic.IsValid()) return;
   if (int64_t(sx) + sw > pic.width || int64_t(sy) + sh > pic.height || dstStride < dstW) return;
   const bool planar = IsPlanar(pic.order);
-  // Planar lines are read from an even column (`from`), so that chroma
-  // pairs stay whole; the column map counts from there.
+  // Planar lines are converted from an even column (`from`); the column map
+  // counts from there.
   const int from = planar ? sx & ~1 : 0;
   const int count = sx + sw - from;
-  // Scaled down to less than half, only the samples under the output pixels
-  // are gathered and converted; else the line's part is converted once and
-  // each output pixel picks its pixel from it.
-  const bool gather = planar && int64_t(dstW) * 2 < count;
   if (scratch.columns.size() < size_t(dstW)) scratch.columns.resize(size_t(dstW));
-  if (planar && !gather && scratch.line.size() < size_t(count) + 8) scratch.line.resize(size_t(count) + 8);
-  if (gather && scratch.samples.size() < 3 * size_t(dstW)) scratch.samples.resize(3 * size_t(dstW));
+  // Room behind the line for the eight-pixel reads of PickColumnsAvx2.
+  if (planar && scratch.line.size() < size_t(count) + 8) scratch.line.resize(size_t(count) + 8);
   int* col = scratch.columns.data();
   for (int x = 0; x < dstW; ++x) col[x] = sx - from + int((int64_t(2 * x + 1) * sw) / (2 * int64_t(dstW)));
-  const bool avx2 = BestPixelPath() == PixelPath::kAvx2;
+  // Scaled up (or kept), eight output pixels come from at most eight
+  // neighbouring line pixels: one permute picks them.
+  [[maybe_unused]] const bool pickBlocks = BestPixelPath() == PixelPath::kAvx2 && dstW >= sw;
   int lastRow = -1;
   for (int oy = 0; oy < dstH; ++oy) {
     uint32_t* out = dst + size_t(oy) * size_t(dstStride);
@@ -655,27 +603,17 @@ void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh
       continue;
     }
     lastRow = row;
-    if (gather) {
-      const uint8_t* yl = pic.Line(0, row) + from;
-      const uint8_t* ul = pic.Line(1, row / 2) + from / 2;
-      const uint8_t* vl = pic.Line(2, row / 2) + from / 2;
-      uint8_t* gy = scratch.samples.data();
-      uint8_t* gu = gy + dstW;
-      uint8_t* gv = gu + dstW;
-      for (int x = 0; x < dstW; ++x) {
-        const int c = col[x];
-        gy[x] = yl[c];
-        gu[x] = ul[c >> 1];
-        gv[x] = vl[c >> 1];
-      }
-      Yuv444LineToRgb32(gy, gu, gv, out, dstW);
-    } else if (planar) {
+    if (planar) {
+      // The source line's part converted once (from an even column, so that
+      // its chroma pairs stay whole), then each output pixel copied from the
+      // pixel under it: cheaper than gathering the samples first, down as
+      // well as up.
       const uint32_t* line = scratch.line.data();
       YuvLineToRgb32(pic.Line(0, row) + from, pic.Line(1, row / 2) + from / 2, pic.Line(2, row / 2) + from / 2,
                      scratch.line.data(), count);
       int x = 0;
 #if defined(__SSE2__)
-      if (avx2) x = PickColumnsAvx2(line, col, out, dstW);
+      if (pickBlocks) x = PickColumnsAvx2(line, col, out, dstW);
 #endif
       for (; x < dstW; ++x) out[x] = line[col[x]];
     } else {
@@ -686,7 +624,6 @@ void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh
       }
     }
   }
-  (void)avx2;
 }
 
 void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path) {

@@ -38,19 +38,11 @@ void Bgr24ToRgb32(const uint8_t* src, uint32_t* dst, int pixels, PixelPath path 
 void YuvLineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width,
                     PixelPath path = PixelPath::kAvx2);
 
-// The same for a line whose every pixel has a chroma sample of its own (y,
-// u and v each `width` bytes): the samples gathered under the pixels of a
-// smaller picture.
-void Yuv444LineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32_t* dst, int width,
-                       PixelPath path = PixelPath::kAvx2);
-
-// A column map, a converted line and gathered samples reused from picture
-// to picture by ScalePictureToRgb32 (they grow to the widest picture and
-// stay).
+// A column map and a converted line reused from picture to picture by
+// ScalePictureToRgb32 (they grow to the widest picture and stay).
 struct ScaleScratch {
   std::vector<int> columns;
   std::vector<uint32_t> line;
-  std::vector<uint8_t> samples;
 };
 
 // The part (sx, sy, sw, sh) of a picture, planar or 24-bit, scaled to
