@@ -84,9 +84,17 @@ void CClockWnd::Tick() {
     localtime_r(&now, &f);
   }
   m_hour24 = m_state.hour24 ? m_state.hour24() : true;
-  m_dateFormat = m_state.dateFormat ? m_state.dateFormat() : 0;
-  m_digits = ComputeClockDigits(f, m_hour24);
-  if (m_owner) m_owner->update(Area());
+  const int format = m_state.dateFormat ? m_state.dateFormat() : 0;
+  const ClockDigits digits = ComputeClockDigits(f, m_hour24);
+  // The clock ticks ten times a second but its face changes once a second
+  // at most: the owner repaints it only then, not the same digits again.
+  if (m_shown && digits == m_digits && format == m_dateFormat) return;
+  m_digits = digits;
+  m_dateFormat = format;
+  if (m_owner) {
+    m_owner->update(Area());
+    m_shown = true;
+  }
 }
 
 QRect CClockWnd::Area() const {

@@ -26,6 +26,7 @@ struct ClockDigits {
   std::array<uint8_t, 6> time{};  // hour tens, units, minute tens, units, second tens, units (cells)
   uint8_t mark = 13;              // 10 AM, 11 PM, 13 none
   std::array<uint8_t, 8> date{};  // year (4), month (2), day (2)
+  bool operator==(const ClockDigits&) const = default;
 };
 
 // The digits for calendar fields; hour24: the owner's 24-hour setting.
@@ -73,6 +74,7 @@ class CClockWnd : public QObject {
   ClockDigits m_digits;
   int m_dateFormat = 0;
   bool m_hour24 = true;
+  bool m_shown = false;  // the owner was asked to paint the digits once
   int m_timer = 0;
 };
 

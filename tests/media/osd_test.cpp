@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <cstring>
+#include <string>
 
 #include "fakes/screenowner.h"
 #include "fakes/session.h"
@@ -220,6 +221,47 @@ TEST(Osd, DrawsCaptionPixels) {
       if (img.pixel(x, y) == qRgb(0, 255, 255)) cyan = true;
   EXPECT_TRUE(green);
   EXPECT_TRUE(cyan);
+}
+
+// The captions drawn from laid-out texts kept between paints: the pixels
+// are those QPainter::drawText gives, on the first paint and on every later
+// one, for texts that change under the same pane too (the frame rate), in
+// two fonts; and the layouts kept stay bounded however many texts pass.
+TEST(Osd, CachedCaptionsDrawTheSamePixelsAsDrawText) {
+  QFont bold(QStringLiteral("Liberation Sans"));
+  bold.setPixelSize(17);
+  bold.setBold(true);
+  QFont small(QStringLiteral("DejaVu Sans"));
+  small.setPointSize(9);
+  auto paint = [](const PaneOsdInput& in, const QFont& font, COsdTextCache* texts) {
+    QImage img(400, 300, QImage::Format_RGB32);
+    // A background that is not flat, as a picture is.
+    for (int y = 0; y < img.height(); ++y)
+      for (int x = 0; x < img.width(); ++x) img.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, (x + y) & 255));
+    QPainter p(&img);
+    DrawPaneOsd(p, img.rect(), PlanPaneOsd(in), font, {}, texts);
+    return img;
+  };
+  COsdTextCache texts;
+  for (const QFont& font : {bold, small}) {
+    for (const char* fps : {"LIVE  25", "LIVE  24", "LIVE  25"}) {
+      PaneOsdInput in = Live();
+      in.rect = QRect(0, 0, 400, 300);
+      in.caption = {"Gate \xc3\xa9 352x240", fps};
+      const QImage plain = paint(in, font, nullptr);
+      for (int round = 0; round < 2; ++round)
+        EXPECT_TRUE(paint(in, font, &texts) == plain) << fps << " round " << round << " " << font.family().toStdString();
+    }
+  }
+  EXPECT_EQ(texts.Size(), 6u);  // two captions and two frame rates in each font
+  for (int k = 0; k < 100; ++k) {
+    PaneOsdInput in = Live();
+    in.rect = QRect(0, 0, 400, 300);
+    in.caption = {"CAM " + std::to_string(k), "LIVE  30"};
+    if (k % 37 == 0) EXPECT_TRUE(paint(in, bold, &texts) == paint(in, bold, nullptr)) << k;
+    else paint(in, bold, &texts);
+    EXPECT_LE(texts.Size(), COsdTextCache::kMaxTexts);
+  }
 }
 
 // ---------------------------------------------------------------- composed at paint time

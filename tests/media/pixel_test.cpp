@@ -262,6 +262,13 @@ TEST(ScalePictureToRgb32, EachPixelFromTheSourcePixelUnderItsCentre) {
       {"24-bit top-down", 704, 480, PlaneOrder::kBgr24TopDown, 6, 6, 693, 470, 202, 145},
       {"24-bit bottom-up, up", 176, 144, PlaneOrder::kBgr24BottomUp, 6, 6, 165, 134, 400, 300},
       {"one pixel", 16, 16, PlaneOrder::kI420, 5, 7, 1, 1, 3, 2},
+      {"D1 cut into the one pane (RGB cut)", 704, 480, PlaneOrder::kI420, 6, 6, 693, 470, 816, 590},
+      {"D1 into a sixteenth pane (RGB cut)", 704, 480, PlaneOrder::kI420, 6, 6, 693, 470, 202, 145},
+      {"halved exactly", 704, 480, PlaneOrder::kI420, 0, 0, 704, 480, 352, 240},
+      {"a little under half, odd start", 352, 240, PlaneOrder::kYv12, 3, 1, 347, 238, 171, 100},
+      {"same width, odd start", 352, 240, PlaneOrder::kI420, 5, 2, 340, 236, 340, 236},
+      {"narrow and tall", 720, 576, PlaneOrder::kI420, 1, 0, 719, 576, 9, 700},
+      {"24-bit down a lot", 704, 480, PlaneOrder::kBgr24TopDown, 0, 0, 704, 480, 50, 30},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

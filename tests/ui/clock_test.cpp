@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
 
@@ -75,4 +77,55 @@ TEST(Clock, PlaybackClockClampsNegativeTimesAndLiveClockFollowsVideo) {
   live.m_time = 0;
   live.Tick();
   live.DestroyWindow();
+}
+
+namespace {
+// A main window stand-in that counts the paints of the clock's area.
+class PaintCounter : public QWidget {
+ public:
+  int paints = 0;
+  QRect area;
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    if (e->rect().intersects(area)) ++paints;
+  }
+};
+
+void Settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+}  // namespace
+
+// The clock ticks ten times a second; its owner repaints it when the face
+// changes (a new second, another date format), not for the same digits.
+TEST(Clock, TheOwnerRepaintsOnlyAChangedFace) {
+  ASSERT_TRUE(LoadResourcePack());
+  PaintCounter owner;
+  owner.resize(928, 712);
+  int format = 0;
+  CClockWnd play(&owner, 1, {nullptr, [] { return true; }, [&] { return format; }});
+  owner.area = play.Area();
+  owner.show();
+  play.m_time = 1000;
+  play.Tick();
+  Settle();
+  owner.paints = 0;
+  for (int i = 0; i < 5; ++i) play.Tick();
+  Settle();
+  EXPECT_EQ(owner.paints, 0) << "the same second";
+  play.m_time = 1001;
+  play.Tick();
+  Settle();
+  EXPECT_EQ(owner.paints, 1) << "the next second";
+  format = 2;
+  play.Tick();
+  Settle();
+  EXPECT_EQ(owner.paints, 2) << "another date format";
+  EXPECT_EQ(DateCells(play.Digits(), 2), (std::vector<uint8_t>{0, 1, 10, 0, 1, 10, 1, 9, 7, 0}));
+  play.m_time = -1;  // clamped to 0: a new face again
+  play.Tick();
+  Settle();
+  EXPECT_EQ(owner.paints, 3);
+  play.DestroyWindow();
 }

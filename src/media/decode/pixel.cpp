@@ -539,6 +539,27 @@ __attribute__((target("avx2"))) int YuvLineToRgb32Avx2(const uint8_t* y, const u
   }
   return steps * 32;
 }
+
+// out[x] = line[col[x]] for columns that climb by at most one per pixel
+// (a line scaled up, or kept): each 8 outputs come from the 8 line pixels
+// from their first column, put in place by one permute; a block whose
+// columns spread wider is copied pixel by pixel. `line` may be read up to
+// 7 pixels past the last column. Returns the pixels done.
+__attribute__((target("avx2"))) int PickColumnsAvx2(const uint32_t* line, const int* col, uint32_t* out, int n) {
+  int x = 0;
+  for (; x + 8 <= n; x += 8) {
+    const int base = col[x];
+    if (col[x + 7] - base > 7) {
+      for (int k = 0; k < 8; ++k) out[x + k] = line[col[x + k]];
+      continue;
+    }
+    const __m256i idx =
+        _mm256_sub_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(col + x)), _mm256_set1_epi32(base));
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line + base));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permutevar8x32_epi32(px, idx));
+  }
+  return x;
+}
 #endif
 
 }  // namespace
@@ -565,9 +586,13 @@ void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh
   const int from = planar ? sx & ~1 : 0;
   const int count = sx + sw - from;
   if (scratch.columns.size() < size_t(dstW)) scratch.columns.resize(size_t(dstW));
-  if (planar && scratch.line.size() < size_t(count)) scratch.line.resize(size_t(count));
+  // Room behind the line for the eight-pixel reads of PickColumnsAvx2.
+  if (planar && scratch.line.size() < size_t(count) + 8) scratch.line.resize(size_t(count) + 8);
   int* col = scratch.columns.data();
   for (int x = 0; x < dstW; ++x) col[x] = sx - from + int((int64_t(2 * x + 1) * sw) / (2 * int64_t(dstW)));
+  // Scaled up (or kept), eight output pixels come from at most eight
+  // neighbouring line pixels: one permute picks them.
+  [[maybe_unused]] const bool pickBlocks = BestPixelPath() == PixelPath::kAvx2 && dstW >= sw;
   int lastRow = -1;
   for (int oy = 0; oy < dstH; ++oy) {
     uint32_t* out = dst + size_t(oy) * size_t(dstStride);
@@ -586,7 +611,11 @@ void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh
       const uint32_t* line = scratch.line.data();
       YuvLineToRgb32(pic.Line(0, row) + from, pic.Line(1, row / 2) + from / 2, pic.Line(2, row / 2) + from / 2,
                      scratch.line.data(), count);
-      for (int x = 0; x < dstW; ++x) out[x] = line[col[x]];
+      int x = 0;
+#if defined(__SSE2__)
+      if (pickBlocks) x = PickColumnsAvx2(line, col, out, dstW);
+#endif
+      for (; x < dstW; ++x) out[x] = line[col[x]];
     } else {
       const uint8_t* bgr = pic.RgbLine(row);
       for (int x = 0; x < dstW; ++x) {

@@ -165,7 +165,7 @@ void CTurnThreads::Detach(Worker& w) {
     w.queued = false;
   }
   m_turnEnded.wait(g, [&] { return !w.running; });
-  --m_attached;
+  if (--m_attached == 0) m_watchWake.notify_all();  // the watcher leaves
 }
 
 // Under the lock. A thread that is awake and between turns (about to look
@@ -179,6 +179,11 @@ void CTurnThreads::Detach(Worker& w) {
 // begin; the watcher (Watch) covers turns that hold their threads while
 // nothing else arrives.
 void CTurnThreads::WakeIfNeeded() {
+  // Work waits while a turn holds a thread: the idle watcher starts looking.
+  if (m_watchIdle && !m_ready.empty() && m_inTurns > 0) {
+    m_watchIdle = false;
+    m_watchWake.notify_one();
+  }
   const size_t free = m_threads.size() - m_sleepers.size() - (m_watching ? 1 : 0) - m_inTurns;
   if (m_ready.size() <= free) return;
   if (m_inTurns > 0 && !FrontIsLate()) return;
@@ -215,7 +220,8 @@ void CTurnThreads::Sleep(std::unique_lock<std::mutex>& g, Sleeper& self) {
   if (!self.woken) m_sleepers.erase(std::find(m_sleepers.begin(), m_sleepers.end(), &self));
 }
 
-// The watcher looks at the list every kBacklogWait and leaves to work when
+// While work is ready the watcher looks at the list every kBacklogWait
+// (with none, it sleeps until some waits behind a turn) and leaves to work when
 // the front is late or no thread is in a turn, so that no worker waits much
 // longer than that behind turns that hold their threads (slow decoder calls)
 // when no further work comes to trigger the check. As it leaves, the watch
@@ -223,7 +229,16 @@ void CTurnThreads::Sleep(std::unique_lock<std::mutex>& g, Sleeper& self) {
 void CTurnThreads::Watch(std::unique_lock<std::mutex>& g) {
   m_watching = true;
   for (;;) {
-    m_watchWake.wait_for(g, kBacklogWait);
+    if (m_ready.empty()) {
+      // Nothing ready can grow late: the watcher sleeps until work waits
+      // behind a turn (WakeIfNeeded wakes it then) instead of looking every
+      // kBacklogWait while the channels are idle between their pictures.
+      m_watchIdle = true;
+      m_watchWake.wait(g);
+      m_watchIdle = false;
+    } else {
+      m_watchWake.wait_for(g, kBacklogWait);
+    }
     if (m_quit || m_attached == 0) break;
     if (!m_ready.empty() && (m_inTurns == 0 || FrontIsLate())) break;
   }

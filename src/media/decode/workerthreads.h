@@ -194,6 +194,7 @@ class CTurnThreads : public IWorkerThreads {
   std::vector<Sleeper*> m_sleepers;  // threads asleep (not the watcher), the latest last
   size_t m_inTurns = 0;   // threads in a worker's turn
   bool m_watching = false;  // a thread is in Watch
+  bool m_watchIdle = false;  // the watcher waits for work, not for time
   uint64_t m_turns = 0;
   bool m_quit = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdio>
 
@@ -144,8 +145,49 @@ std::vector<OsdItem> PlanPaneOsd(const PaneOsdInput& in) {
   return items;
 }
 
+struct COsdTextCache::Entry {
+  std::string text;
+  QFont font;
+  QTextLayout layout;
+  uint64_t used = 0;
+};
+
+COsdTextCache::COsdTextCache() = default;
+COsdTextCache::~COsdTextCache() = default;
+
+void COsdTextCache::Draw(QPainter& p, int x, int baseline, const std::string& text, const QFont& font) {
+  Entry* found = nullptr;
+  for (const auto& e : m_entries)
+    if (e->text == text && e->font == font) {
+      found = e.get();
+      break;
+    }
+  if (!found) {
+    if (m_entries.size() >= kMaxTexts) {
+      auto oldest = std::min_element(m_entries.begin(), m_entries.end(),
+                                     [](const auto& a, const auto& b) { return a->used < b->used; });
+      m_entries.erase(oldest);
+    }
+    auto e = std::make_unique<Entry>();
+    e->text = text;
+    e->font = font;
+    // One line as drawText lays it out, its baseline at the layout's origin.
+    e->layout.setText(BytesToText(text));
+    e->layout.setFont(font);
+    e->layout.setCacheEnabled(true);
+    e->layout.beginLayout();
+    QTextLine line = e->layout.createLine();
+    e->layout.endLayout();
+    if (line.isValid()) line.setPosition(QPointF(0, -line.ascent()));
+    found = e.get();
+    m_entries.push_back(std::move(e));
+  }
+  found->used = ++m_clock;
+  found->layout.draw(&p, QPointF(x, baseline));
+}
+
 void DrawPaneOsd(QPainter& p, const QRect& r, const std::vector<OsdItem>& items, const QFont& font,
-                 const MarkLookup& markOf) {
+                 const MarkLookup& markOf, COsdTextCache* texts) {
   if (items.empty()) return;
   p.save();
   p.setClipRect(r);
@@ -156,7 +198,8 @@ void DrawPaneOsd(QPainter& p, const QRect& r, const std::vector<OsdItem>& items,
         if (it.text.empty()) break;
         p.setFont(font);
         p.setPen(FromColorRef(it.colour));
-        p.drawText(it.x, it.y + ascent, BytesToText(it.text));
+        if (texts) texts->Draw(p, it.x, it.y + ascent, it.text, font);
+        else p.drawText(it.x, it.y + ascent, BytesToText(it.text));
         break;
       case OsdItem::kMark: {
         const QImage mark = markOf ? markOf(it.maskId) : QImage();

@@ -6,7 +6,9 @@
 #include <QFont>
 #include <QImage>
 #include <QRect>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -113,11 +115,34 @@ struct OsdItem {
 };
 std::vector<OsdItem> PlanPaneOsd(const PaneOsdInput& in);
 
+// The caption texts laid out once and drawn again as they are while they
+// stay the same: a pane repainted for every new picture does not shape its
+// unchanged captions again. Drawn with the painter's pen, exactly as
+// QPainter::drawText draws the same text at the same baseline. Holds at
+// most kMaxTexts layouts; the one least recently drawn goes first.
+class COsdTextCache {
+ public:
+  static constexpr size_t kMaxTexts = 64;
+  COsdTextCache();
+  ~COsdTextCache();
+  COsdTextCache(const COsdTextCache&) = delete;
+  COsdTextCache& operator=(const COsdTextCache&) = delete;
+  // Draws `text` (UTF-8) in `font` with its baseline's left end at (x, baseline).
+  void Draw(QPainter& p, int x, int baseline, const std::string& text, const QFont& font);
+  size_t Size() const { return m_entries.size(); }
+
+ private:
+  struct Entry;
+  std::vector<std::unique_ptr<Entry>> m_entries;
+  uint64_t m_clock = 0;
+};
+
 // Draws planned items over a pane at r with the OSD font; marks come from
-// `mark` by mask id (a null picture is skipped).
+// `mark` by mask id (a null picture is skipped). Texts go through `texts`
+// when one is given.
 using MarkLookup = std::function<QImage(int maskId)>;
 void DrawPaneOsd(QPainter& p, const QRect& r, const std::vector<OsdItem>& items, const QFont& font,
-                 const MarkLookup& mark);
+                 const MarkLookup& mark, COsdTextCache* texts = nullptr);
 // Draws the video-loss label of a pane at r.
 void DrawVideoLossText(QPainter& p, const QRect& r, const std::string& text, const QFont& font);
 

@@ -255,7 +255,7 @@ void CScreenWnd::PaintPosition(QPainter& p, int position, const QRegion& dirty, 
   switch (DecidePosition(position, c)) {
     case PaneKind::kFrame:
       PaintFrame(p, r, c, gl);
-      DrawPaneOsd(p, r, PlanPaneOsd(Osd().OsdInput(c, r)), Osd().OsdFont(), [this](int id) { return Osd().MarkImage(id); });
+      DrawPaneOsd(p, r, PlanPaneOsd(Osd().OsdInput(c, r)), Osd().OsdFont(), [this](int id) { return Osd().MarkImage(id); }, &m_osdTexts);
       break;
     case PaneKind::kVideoLoss: {
       PaintPicture(p, r, m_imgVideoLoss, gl);

@@ -22,6 +22,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "media/display/osd.h"
 #include "media/display/panemouse.h"
 #include "media/display/screenwndcore.h"
 #include "media/display/screenwndgl.h"
@@ -144,6 +145,7 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   bool m_flushPending = false;
   bool m_destroyed = false;
   uint64_t m_nPanePaints = 0;
+  COsdTextCache m_osdTexts;  // the panes' caption texts as laid out
 
   // Full screen.
   QRect m_rcSaved;                       // the window before full screen
