@@ -164,13 +164,16 @@ void CRecorderSim::AcceptLoop() {
     }
     m_client = c;
     Serve(c);
-    StopLiveStream();
-    m_answerTimings.TakeHeld();  // a later session does not get this one's answers
+    // Closed before the live stream is stopped: stopping it waits for the
+    // stream thread, which may still be making its pictures, and the
+    // connection is over already; the thread's sends see no client.
     {
       std::lock_guard<std::mutex> g(m_sendLock);
       m_client = -1;
       ::close(c);
     }
+    StopLiveStream();
+    m_answerTimings.TakeHeld();  // a later session does not get this one's answers
   }
 }
 
