@@ -59,20 +59,6 @@ class JumpClock : public IPlayClock {
   std::atomic<int64_t> m_now{1000000};
 };
 
-// One frame record as the writer takes it: 176 x 144, its data all `id`.
-Bytes Frame(int ch, uint32_t sec, uint32_t usec, bool key, uint8_t id) {
-  const size_t n = 40;
-  Bytes r = FrameRecord("kestra16d", sec, 1, ch, n, id);
-  uint8_t* d = r.data() + 128;
-  d[0] = uint8_t(n);
-  d[2] = key ? 0 : 0x40;
-  d[4] = 9;   // 144
-  d[5] = 11;  // 176
-  PutLE32(d + 20, sec);
-  PutLE32(d + 24, usec);
-  return r;
-}
-
 }  // namespace
 
 // A recorder clock set back while recording: four channels at ten frames a
@@ -109,7 +95,7 @@ TEST(LocalPlayHost, ATimeSteppingBackPlaysEveryFrameWithinTheHeldBound) {
       for (size_t i = 0; i < times.size(); ++i)
         for (int ch = 0; ch < kChannels; ++ch) {
           const auto [sec, tenth] = times[i];
-          TransRecord q = QueuedFrame(Frame(ch, sec, uint32_t(tenth) * 100000, tenth == 0, uint8_t(i)));
+          TransRecord q = QueuedFrame(QcifFrame(ch, sec, uint32_t(tenth) * 100000, tenth == 0, uint8_t(i)));
           ASSERT_EQ(w.Put(q), RecPut::kWritten);
         }
       w.Close();

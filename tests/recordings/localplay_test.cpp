@@ -199,20 +199,6 @@ class Sink : public ILocalPlaySink {
   std::atomic<int> audioChannel{-1};
 };
 
-// One frame record as the writer takes it: 176 x 144, `fill` as its data.
-Bytes Frame(int ch, uint32_t sec, uint32_t usec, bool key, uint8_t fill, uint32_t segKey = 1,
-            const char* tag = "kestra16d", size_t n = 40) {
-  Bytes r = FrameRecord(tag, sec, segKey, ch, n, fill);
-  uint8_t* d = r.data() + 128;
-  d[0] = uint8_t(n);
-  d[2] = key ? 0 : 0x40;
-  d[4] = 9;   // 144
-  d[5] = 11;  // 176
-  PutLE32(d + 20, sec);
-  PutLE32(d + 24, usec);
-  return r;
-}
-
 struct Rec {
   Bytes bytes;
   bool audio = false;
@@ -242,7 +228,7 @@ std::vector<std::string> Write(const TempDir& dir, const char* base, const std::
 std::vector<Rec> TenSeconds(uint32_t t0, uint8_t fill0 = 0, uint32_t segKey = 1) {
   std::vector<Rec> v;
   for (int i = 0; i < 40; ++i)
-    v.push_back({Frame(0, t0 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(fill0 + i), segKey)});
+    v.push_back({QcifFrame(0, t0 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(fill0 + i), segKey)});
   return v;
 }
 
@@ -346,8 +332,8 @@ TEST_F(Player, ManyShortSegmentsPlayAtTheirOwnPaceInOneLayout) {
   uint8_t fill = 0;
   auto second = [&](uint32_t sec) {
     for (uint32_t k = 0; k < 2; ++k) {
-      recs.push_back({Frame(3, sec, k * 500000, k == 0, fill++, 1)});
-      recs.push_back({Frame(10, sec, k * 500000 + 250000, k == 0, fill++, 17)});
+      recs.push_back({QcifFrame(3, sec, k * 500000, k == 0, fill++, 1)});
+      recs.push_back({QcifFrame(10, sec, k * 500000 + 250000, k == 0, fill++, 17)});
     }
   };
   for (uint32_t sec = 5000; sec < 5010; ++sec) second(sec);
@@ -358,7 +344,7 @@ TEST_F(Player, ManyShortSegmentsPlayAtTheirOwnPaceInOneLayout) {
   const size_t firstSet = recs.size();
   // Another recording, of channel 0 alone, starts right after.
   std::vector<Rec> other;
-  for (uint32_t i = 0; i < 4; ++i) other.push_back({Frame(0, 5025 + i / 2, (i % 2) * 500000, i % 2 == 0, uint8_t(200 + i), 1)});
+  for (uint32_t i = 0; i < 4; ++i) other.push_back({QcifFrame(0, 5025 + i / 2, (i % 2) * 500000, i % 2 == 0, uint8_t(200 + i), 1)});
   Write(dir, "b", other);
   Open(5000, "a");
   ASSERT_GE(list.Count(), 61);
@@ -446,11 +432,11 @@ TEST_F(Player, ReverseWalksBackAcrossSegmentsToTheFirstRecordAndPauses) {
 
 TEST_F(Player, AGapOverThreeSecondsDoesNotStallPlayback) {
   std::vector<Rec> recs;
-  recs.push_back({Frame(0, 5000, 0, true, 1)});
-  recs.push_back({Frame(0, 5001, 0, true, 2)});
-  recs.push_back({Frame(0, 5060, 0, true, 3)});  // a minute later, same segment
-  recs.push_back({Frame(0, 5061, 0, true, 4)});
-  recs.push_back({Frame(0, 5062, 0, true, 5)});
+  recs.push_back({QcifFrame(0, 5000, 0, true, 1)});
+  recs.push_back({QcifFrame(0, 5001, 0, true, 2)});
+  recs.push_back({QcifFrame(0, 5060, 0, true, 3)});  // a minute later, same segment
+  recs.push_back({QcifFrame(0, 5061, 0, true, 4)});
+  recs.push_back({QcifFrame(0, 5062, 0, true, 5)});
   Write(dir, "a", recs);
   Open(5000);
   player.Control(LPLAY_FORWARD);
@@ -469,9 +455,9 @@ TEST_F(Player, SeeksLandOnANeighbouringFrame) {
   // before the continuation's 5020-5022 (20-22).
   std::vector<Rec> recs;
   for (int s = 0; s < 10; ++s)
-    if (s < 4 || s > 6) recs.push_back({Frame(0, 5000 + uint32_t(s), 0, true, uint8_t(s))});
-  recs.push_back({Frame(0, 5009, 500000, true, 10)});
-  for (int s = 20; s < 23; ++s) recs.push_back({Frame(0, 5000 + uint32_t(s), 0, true, uint8_t(s))});
+    if (s < 4 || s > 6) recs.push_back({QcifFrame(0, 5000 + uint32_t(s), 0, true, uint8_t(s))});
+  recs.push_back({QcifFrame(0, 5009, 500000, true, 10)});
+  for (int s = 20; s < 23; ++s) recs.push_back({QcifFrame(0, 5000 + uint32_t(s), 0, true, uint8_t(s))});
   // The roll-over follows the eighth record (at 64 + 7 x 232).
   ASSERT_EQ(Write(dir, "a", recs, 64 + 7 * 232 - 1).size(), 2u);
   struct Case {
@@ -526,9 +512,9 @@ TEST_F(Player, ASliderReleaseInAGapShowsTheLastFrameBeforeIt) {
   std::vector<Rec> recs;
   // 5000-5002 at 4 fps, a key frame each second; then 5008-5009.
   for (int i = 0; i < 12; ++i)
-    recs.push_back({Frame(0, 5000 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(i))});
+    recs.push_back({QcifFrame(0, 5000 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(i))});
   for (int i = 0; i < 8; ++i)
-    recs.push_back({Frame(0, 5008 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(20 + i))});
+    recs.push_back({QcifFrame(0, 5008 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(20 + i))});
   // The roll-over follows the twelfth record, the last before the gap.
   ASSERT_EQ(Write(dir, "a", recs, 64 + 11 * 232 - 1, RecCodec::kH264, RecWriterMode::kDownload).size(), 2u);
   Open(5000);
@@ -578,7 +564,7 @@ TEST_F(Player, AStepAfterSlowForwardAndAPauseShowsTheNextFrame) {
 TEST_F(Player, AStepShowsOneFramePerShownChannel) {
   std::vector<Rec> recs;
   for (int i = 0; i < 12; ++i)
-    recs.push_back({Frame(i % 3, 5000 + uint32_t(i / 3), 0, true, uint8_t(i))});
+    recs.push_back({QcifFrame(i % 3, 5000 + uint32_t(i / 3), 0, true, uint8_t(i))});
   Write(dir, "a", recs);
   Open(5000);
   sink.shownMask = 0x3;  // channels 0 and 1
@@ -603,7 +589,7 @@ TEST_F(Player, NewPanesWhilePausedGetThePicturesOfTheShownSecond) {
   for (uint32_t s = 0; s < 6; ++s)
     for (int k = 0; k < 2; ++k)
       for (int ch = 0; ch < 3; ++ch)
-        recs.push_back({Frame(ch, 5000 + s, uint32_t(k) * 500000, k == 0, uint8_t(s * 10 + uint32_t(k) * 3 + uint32_t(ch)))});
+        recs.push_back({QcifFrame(ch, 5000 + s, uint32_t(k) * 500000, k == 0, uint8_t(s * 10 + uint32_t(k) * 3 + uint32_t(ch)))});
   Write(dir, "a", recs);
   Open(5000);
   sink.shownMask = 0x1;
@@ -655,10 +641,10 @@ TEST_F(Player, WatermarksOfWrittenFramesAreCheckedAtNormalSpeed) {
     return r;
   };
   std::vector<Rec> recs;
-  recs.push_back({mark(Frame(0, 5000, 0, true, 3), true)});
-  recs.push_back({Frame(1, 5000, 0, true, 3)});
-  recs.push_back({mark(Frame(2, 5001, 0, true, 3), false)});
-  recs.push_back({Frame(0, 5002, 0, true, 9)});
+  recs.push_back({mark(QcifFrame(0, 5000, 0, true, 3), true)});
+  recs.push_back({QcifFrame(1, 5000, 0, true, 3)});
+  recs.push_back({mark(QcifFrame(2, 5001, 0, true, 3), false)});
+  recs.push_back({QcifFrame(0, 5002, 0, true, 9)});
   Write(dir, "a", recs);
   sink.watermark = true;
   Open(5000);
@@ -675,7 +661,7 @@ TEST_F(Player, SoundPlaysAtNormalSpeedOnly) {
   std::vector<Rec> recs;
   for (int i = 0; i < 40; ++i) {
     for (int ch = 0; ch < 3; ++ch)
-      recs.push_back({Frame(ch, 5000 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(i))});
+      recs.push_back({QcifFrame(ch, 5000 + uint32_t(i / 4), uint32_t(i % 4) * 250000, i % 4 == 0, uint8_t(i))});
     Bytes a = AudioRecord(5000 + uint32_t(i / 4), 0x0006, uint8_t(2 * i));  // channels 1 and 2
     PutBE32(a.data() + 40, 5000 + uint32_t(i / 4));
     PutBE32(a.data() + 44, uint32_t(i % 4) * 250000);
@@ -709,7 +695,7 @@ TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
   for (uint32_t s0 : {5000u, 5006u})
     for (int i = 0; i < 12; ++i) {
       const uint32_t sec = s0 + uint32_t(i / 4), usec = uint32_t(i % 4) * 250000;
-      recs.push_back({Frame(0, sec, usec, i % 4 == 0, uint8_t(k))});
+      recs.push_back({QcifFrame(0, sec, usec, i % 4 == 0, uint8_t(k))});
       Bytes a = AudioRecord(sec, 0x0001, uint8_t(k));
       PutBE32(a.data() + 44, usec);
       recs.push_back({a, true});
@@ -842,7 +828,7 @@ std::vector<Rec> ThirtyFps(int seconds) {
   int k = 0;
   for (int i = 0; i < 30 * seconds; ++i)
     for (int ch = 0; ch < 2; ++ch, ++k)
-      v.push_back({Frame(ch, 5000 + uint32_t(i / 30), uint32_t(i % 30) * 33333, i % 30 == 0, uint8_t(k))});
+      v.push_back({QcifFrame(ch, 5000 + uint32_t(i / 30), uint32_t(i % 30) * 33333, i % 30 == 0, uint8_t(k))});
   return v;
 }
 
@@ -1166,22 +1152,22 @@ TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
   TempDir dir;
   // "b" rolls over into b_001 (continuation); "m" lies between them in time.
   std::vector<Rec> b;
-  for (int i = 0; i < 6; ++i) b.push_back({Frame(0, 5000 + uint32_t(i), 0, true, uint8_t(i), 1, "kestra16d", 100)});
+  for (int i = 0; i < 6; ++i) b.push_back({QcifFrame(0, 5000 + uint32_t(i), 0, true, uint8_t(i), 1, "kestra16d", 100)});
   const auto names = Write(dir, "b", b, 64 + 3 * 292 - 1);
   ASSERT_EQ(names.size(), 2u);
-  Write(dir, "m", {{Frame(3, 5004, 0, true, 50)}});
+  Write(dir, "m", {{QcifFrame(3, 5004, 0, true, 50)}});
   // Three segments in one set.
   std::vector<Rec> t;
   for (int s = 0; s < 3; ++s)
     for (int i = 0; i < 3; ++i)
-      t.push_back({Frame(5, 6000 + uint32_t(10 * s + i), 0, true, uint8_t(i), uint32_t(s + 1), "KESTRA16")});
+      t.push_back({QcifFrame(5, 6000 + uint32_t(10 * s + i), 0, true, uint8_t(i), uint32_t(s + 1), "KESTRA16")});
   Write(dir, "t", t, 0, RecCodec::kMpeg4);
   // Not sets: a wrong magic, a missing .vid.
-  Write(dir, "w", {{Frame(0, 7000, 0, true, 1)}});
+  Write(dir, "w", {{QcifFrame(0, 7000, 0, true, 1)}});
   Bytes idx = ReadFile(dir.File("w.idx"));
   idx[16] ^= 0xFF;
   WriteFile(dir.File("w.idx"), idx);
-  Write(dir, "v", {{Frame(0, 7100, 0, true, 1)}});
+  Write(dir, "v", {{QcifFrame(0, 7100, 0, true, 1)}});
   std::filesystem::remove(dir.File("v.vid"));
 
   struct Case {
@@ -1237,10 +1223,10 @@ TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
 // segment; that request, played, puts the cursor on exactly that node.
 TEST(PlayList, NeighbourRecordingsReopenAtTheirNode) {
   TempDir dir;
-  Write(dir, "m", {{Frame(3, 5004, 0, true, 50)}});
+  Write(dir, "m", {{QcifFrame(3, 5004, 0, true, 50)}});
   std::vector<Rec> t;
   for (int s = 0; s < 3; ++s)
-    for (int i = 0; i < 3; ++i) t.push_back({Frame(5, 6000 + uint32_t(10 * s + i), 0, true, uint8_t(i), uint32_t(s + 1))});
+    for (int i = 0; i < 3; ++i) t.push_back({QcifFrame(5, 6000 + uint32_t(10 * s + i), 0, true, uint8_t(i), uint32_t(s + 1))});
   Write(dir, "t", t);
   CPlayList l;
   RecordingEntry all;

@@ -20,6 +20,7 @@
 #include "net/protocol.h"
 #include "recordings/recfs.h"
 #include "net/transrecord.h"
+#include "util/bytes.h"
 
 namespace rectest {
 
@@ -86,6 +87,22 @@ inline Bytes FrameRecord(const char* tag, uint32_t time, uint32_t key, int chann
   Be(r, 48, bytes48);
   Be(r, 80, time);
   r[128 + 36] = uint8_t(channel);
+  return r;
+}
+
+// A QCIF (176 x 144) video frame record as the writer takes it, with its
+// descriptor's size, key flag and capture time (`sec`, `usec`), `fill` as
+// its data.
+inline Bytes QcifFrame(int ch, uint32_t sec, uint32_t usec, bool key, uint8_t fill, uint32_t segKey = 1,
+                       const char* tag = "kestra16d", size_t n = 40) {
+  Bytes r = FrameRecord(tag, sec, segKey, ch, n, fill);
+  uint8_t* d = r.data() + 128;
+  d[0] = uint8_t(n);
+  d[2] = key ? 0 : 0x40;
+  d[4] = 9;   // 144
+  d[5] = 11;  // 176
+  vidarc::PutLE32(d + 20, sec);
+  vidarc::PutLE32(d + 24, usec);
   return r;
 }
 
