@@ -5,6 +5,7 @@
 #include "app/mainlocal.h"
 #include "app/mainstatus.h"
 #include "app/mainwindowfacts.h"
+#include "net/firmwarerequest.h"
 #include "net/sessionfacts.h"
 #include "platform/paths.h"
 #include "ui/skindialog.h"
@@ -22,9 +23,9 @@ void CMainFirmware::OnFirmware() {
   const CLocalSetupMembers& s = m_settings.Settings();
   IRecorderWindowOwner& owner = m_dialogOwner();
   CSkinDialog& window = m_window.Window();
-  m_pDlg = new CFwUpgradeDlg(&owner, window.GetSafeHwnd(), owner.Facts()->Hello(), s.m_byOpacity[kOpacityFirmware],
-                             &window);
-  m_pDlg->SetWriteWaitSeconds(s.m_nFwWriteWaitSec);
+  if (CFirmwareRequest* request = m_request.get()) request->SetWriteWaitSeconds(s.m_nFwWriteWaitSec);
+  m_pDlg = new CFwUpgradeDlg(&owner, m_request, window.GetSafeHwnd(), owner.Facts()->Hello(),
+                             s.m_byOpacity[kOpacityFirmware], &window);
   const int found = m_pDlg->ScanUpgradeFolder(JoinPath(s.m_strLocation, "Upgrade"));
   m_status.PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
 }

@@ -5,13 +5,16 @@
 // ends before the connection goes; the dialog goes with the main window.
 // The main window owns it and hands it the window's facts (the dialog's
 // parent and where it posts), the local settings (the data folder, the
-// opacity and the write wait), the status boxes with the rights gate, and
-// the owner the dialog reports to.
+// opacity and the write wait), the status boxes with the rights gate, the
+// owner the dialog reports to and a reach to the connection's firmware
+// request (which outlives the dialog: net/firmwarerequest.h).
 //
 // User-interface thread only.
 
 #include <functional>
 #include <utility>
+
+#include "app/netreach.h"
 
 namespace vidarc {
 
@@ -21,14 +24,20 @@ class CMainLocalSetup;
 class CMainStatus;
 class CFwUpgradeDlg;
 class CControlTable;
+class CFirmwareRequest;
 
 class CMainFirmware {
  public:
   // The dialog's owner (the connection's part) is made after this one and
   // asked only when FirmUp makes the dialog.
   using DialogOwner = std::function<IRecorderWindowOwner&()>;
-  CMainFirmware(IMainWindowFacts& window, CMainLocalSetup& settings, CMainStatus& status, DialogOwner dialogOwner)
-      : m_window(window), m_settings(settings), m_status(status), m_dialogOwner(std::move(dialogOwner)) {}
+  CMainFirmware(IMainWindowFacts& window, CMainLocalSetup& settings, CMainStatus& status, DialogOwner dialogOwner,
+                NetReach<CFirmwareRequest> request)
+      : m_window(window),
+        m_settings(settings),
+        m_status(status),
+        m_dialogOwner(std::move(dialogOwner)),
+        m_request(std::move(request)) {}
   ~CMainFirmware() { Release(); }
   CMainFirmware(const CMainFirmware&) = delete;
   CMainFirmware& operator=(const CMainFirmware&) = delete;
@@ -51,6 +60,7 @@ class CMainFirmware {
   CMainLocalSetup& m_settings;
   CMainStatus& m_status;
   DialogOwner m_dialogOwner;
+  NetReach<CFirmwareRequest> m_request;
   CFwUpgradeDlg* m_pDlg = nullptr;
 };
 

@@ -57,6 +57,7 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   const auto searchLink = reach([](CScreenNet& n) -> auto& { return n.SearchLink(); });
   const auto transfer = reach([](CScreenNet& n) -> auto& { return n.Transfer(); });
   const auto config = reach([](CScreenNet& n) -> auto& { return n.Config(); });
+  const auto firmware = reach([](CScreenNet& n) -> auto& { return n.Firmware(); });
   const auto recording = reach([](CScreenNet& n) -> auto& { return n.Recording(); });
   const auto twoWayAudio = reach([](CScreenNet& n) -> auto& { return n.TwoWayAudio(); });
   const auto ptz = reach([](CScreenNet& n) -> auto& { return n.Ptz(); });
@@ -85,8 +86,8 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   m_localSetup =
       makeLocalSetup ? makeLocalSetup(localSetupParts) : std::make_unique<CMainLocalSetup>(localSetupParts);
   m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin, session);
-  m_firmware = std::make_unique<CMainFirmware>(dlg, *m_localSetup, *m_status,
-                                               [this]() -> IRecorderWindowOwner& { return *m_connection; });
+  m_firmware = std::make_unique<CMainFirmware>(
+      dlg, *m_localSetup, *m_status, [this]() -> IRecorderWindowOwner& { return *m_connection; }, firmware);
   m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status, CMainPtz::NetParts{session, ptz, rights});
   m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status,
                                          CMainSound::NetParts{session, audioOn, liveAudio, twoWayAudio, mikeSender});

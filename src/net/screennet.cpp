@@ -250,6 +250,7 @@ void CScreenNet::ReceiveThread() {
       break;
     }
     m_parts.m_config.ExpireRequest();
+    m_parts.m_firmware.ExpireWait();
     pollfd p{s, POLLIN, 0};
     int r = ::poll(&p, 1, 100);
     if (r == 0) continue;
