@@ -104,6 +104,7 @@ class NoticesE2E : public test::RecorderFixture {
     if (auto* box = qobject_cast<CSkinMessageDlg*>(d); box && box->property("seen").isNull()) {
       box->setProperty("seen", true);
       boxLines.push_back(box->m_szText[0]);
+      boxes.emplace_back(box->m_szText.begin(), box->m_szText.begin() + std::min(box->m_nLines, 3));
     }
     return false;
   }
@@ -112,6 +113,7 @@ class NoticesE2E : public test::RecorderFixture {
   }
   int frames = 0;
   std::vector<QString> boxLines;
+  std::vector<std::vector<QString>> boxes;  // every line of each
 };
 
 }  // namespace
@@ -571,6 +573,25 @@ TEST_F(NoticesE2E, ARightsNoticeWithoutTheAccountEndsTheConnection) {
   ASSERT_TRUE(m_sim.SendRightsNotice());
   ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
   EXPECT_GE(m_boxesClosed, 1);
+}
+
+// A login the recorder refuses, with a wrong password or a user ID it does
+// not know, says that it was refused and what to check: the simulated
+// recorder refuses both with the reason a recorder gives for them.
+TEST_F(NoticesE2E, ARefusedLoginSaysToCheckTheUserIdAndPassword) {
+  ASSERT_TRUE(LoadResourcePack());
+  struct Case {
+    const char* id;
+    const char* password;
+  };
+  for (const Case c : {Case{"admin", "4321"}, Case{"nobody", "1234"}}) {
+    SCOPED_TRACE(c.id);
+    boxes.clear();
+    LogIn(c.id, c.password);
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !boxes.empty(); }));
+    EXPECT_EQ((std::vector<QString>{ResText(5079), ResText(5057)}), boxes.front());
+    EXPECT_TRUE(ResText(5057).contains("user ID") && ResText(5057).contains("password")) << ResText(5057).toStdString();
+  }
 }
 
 // ---- Firmware upgrade ---------------------------------------------------------

@@ -178,7 +178,8 @@ TEST_F(NetTest, WrongPasswordAndUnknownUser) {
   StartSim();
   {
     auto net = Connect("admin", "wrong");
-    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 1); }));
+    // Refused as a recorder refuses a login: the box says so.
+    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 4); }));
     // The recorder closes after its goodbye: the loss is reported as well.
     ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
     EXPECT_FALSE(net->Session().IsLoggedIn());
@@ -188,7 +189,7 @@ TEST_F(NetTest, WrongPasswordAndUnknownUser) {
   }
   {
     auto net = Connect("nobody", "1234");
-    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 0); }));
+    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 4); }));
   }
 }
 
