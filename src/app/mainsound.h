@@ -28,6 +28,9 @@
 
 namespace vidarc {
 
+// The box of Audio and Mike pressed without a sound device.
+constexpr uint32_t kTextNoSoundDevice = 6403;
+
 class IMainWindowFacts;
 class CMainLocalSetup;
 class CMainSkin;
@@ -97,6 +100,10 @@ class CMainSound : public IMikeHost {
   void MicrophoneFailed() override;
 
  private:
+  // Audio or Mike pressed without a sound device: the button stays unlit
+  // and a box says why nothing happens.
+  void SoundDeviceMissing(int button);
+
   IMainWindowFacts& m_window;
   CMainLocalSetup& m_settings;
   CMainSkin& m_skin;
