@@ -42,9 +42,9 @@ int ConnectErrorCode(int err) {
     case ENETUNREACH:
       return kConnectUnreachable;
     default:
-      // Codes 0-4 have their own texts; an error number that small would
+      // Codes 0-5 have their own texts; an error number that small would
       // show the wrong one.
-      return err < 5 ? 10000 + err : err;
+      return err <= kConnectNameNotFound ? 10000 + err : err;
   }
 }
 
@@ -149,8 +149,12 @@ void CScreenNet::ConnectThread() {
   BuildHelloPayload(m_parts.m_facts.UserId(), m_parts.m_facts.PasswordForHello(), hello);
 
   int err = 0;
+  bool nameNotFound = false;
   if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+    // The login dialog turns a name it finds into an address: a name here
+    // was not found (a malformed dotted address is no name).
     err = EADDRNOTAVAIL;
+    nameNotFound = !address.empty() && !IsIpString(address);
   } else if (::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
     err = errno;
     if (err == EINPROGRESS || err == EINTR) {
@@ -179,7 +183,7 @@ void CScreenNet::ConnectThread() {
     ::close(s);
     SecureWipe(hello, sizeof(hello));
     PostStatus(kStatusConnectionLost, kLostQuiet);
-    PostStatus(kStatusConnectFailed, ConnectErrorCode(err));
+    PostStatus(kStatusConnectFailed, nameNotFound ? kConnectNameNotFound : ConnectErrorCode(err));
     char id[32] = {};
     char addr[128] = {};
     CopyToField(id, sizeof(id), AsciiLower(m_parts.m_facts.UserId()));

@@ -156,6 +156,8 @@ enum ConnectCode : int {
   kConnectNoAddress = 2,
   kConnectUnreachable = 3,
   kConnectNoHelloAnswer = 4,
+  // The address is a name that the login could not find (no address).
+  kConnectNameNotFound = 5,
 };
 // Codes of kStatusConnectionLost.
 enum LostCode : int {

@@ -39,6 +39,7 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
         case kConnectNoAddress: return b.Line(QStringLiteral("Cannot assign requested address!")).With(StatusButtons::kOk);
         case kConnectUnreachable: return b.Line(QStringLiteral("No route to host!")).With(StatusButtons::kOk);
         case kConnectNoHelloAnswer: return b.Line(QStringLiteral("No response to hello!")).With(StatusButtons::kOk);
+        case kConnectNameNotFound: return b.Id(5097).Id(5098).With(StatusButtons::kOk);
         default: return b.Line(QString::asprintf("Connect Error Code = %d", int(code))).With(StatusButtons::kOk);
       }
     case kStatusConnectionLost:

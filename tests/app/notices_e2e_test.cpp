@@ -594,6 +594,25 @@ TEST_F(NoticesE2E, ARefusedLoginSaysToCheckTheUserIdAndPassword) {
   }
 }
 
+// A recorder's address typed as a name that cannot be found: the box says
+// that the name was not found (not that an address could not be assigned),
+// and the connection is given up.
+TEST_F(NoticesE2E, ANameThatIsNotFoundIsSaidSo) {
+  ASSERT_TRUE(LoadResourcePack());
+  QTimer::singleShot(50, [] {
+    QWidget* login = QApplication::activeModalWidget();
+    ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));
+    // The reserved top-level name is never found.
+    test::Control<QLineEdit>(login, IDC_CONNECT_ADDRESS)->setText("no-such-recorder.invalid");
+    test::Control<QLineEdit>(login, IDC_CONNECT_ID)->setText("admin");
+    test::Control<QLineEdit>(login, IDC_CONNECT_PASSWORD)->setText("1234");
+    test::Control<QAbstractButton>(login, IDOK)->click();
+  });
+  Click(IDC_BTN_CONNECT);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !boxes.empty(); }, 30000));
+  EXPECT_EQ((std::vector<QString>{ResText(5097), ResText(5098)}), boxes.front());
+}
+
 // ---- Firmware upgrade ---------------------------------------------------------
 
 namespace {

@@ -539,6 +539,7 @@ TEST_F(NetTest, ConnectErrorCodes) {
   EXPECT_EQ(3, ConnectErrorCode(ENETUNREACH));
   EXPECT_EQ(ENETDOWN, ConnectErrorCode(ENETDOWN));
   EXPECT_EQ(10001, ConnectErrorCode(EPERM));  // never one of the codes with their own text
+  EXPECT_EQ(10005, ConnectErrorCode(EIO));
 }
 
 TEST_F(NetTest, DisconnectWhileConnectingIsQuick) {
