@@ -56,9 +56,13 @@ Face FaceOf(int state) {
   }
 }
 
-void DrawFace(QPainter& p, const QRectF& r, int state, qreal radius, const QColor& under) {
+// The selected face of tabs: dark, with the accent's edge, so that the
+// tabs' green selected caption reads on it (on the blue face it would not).
+const Face kTabSelected{QColor(0x1C, 0x31, 0x55), QColor(0x13, 0x22, 0x3D), QColor(0x5A, 0x9B, 0xFF), Qt::white};
+
+void DrawFace(QPainter& p, const QRectF& r, int state, qreal radius, const QColor& under, const Face* selected = nullptr) {
   p.fillRect(r, under);
-  Face f = FaceOf(state);
+  Face f = state == 1 && selected ? *selected : FaceOf(state);
   QRectF b = r.adjusted(0.5, 0.5, -0.5, -0.5);
   QLinearGradient g(b.topLeft(), b.bottomLeft());
   g.setColorAt(0, f.top);
@@ -363,6 +367,24 @@ std::map<QString, Painter>& Roles() {
         qreal radius = std::min(5.0, std::min(c.width(), c.height()) / 4);
         DrawFace(p, c, k, radius, kBg1);
         DrawContent(p, c.adjusted(1, 1, -1, -1), s.arg, FaceOf(k).ink);
+      }
+    };
+    // Tabs and kind buttons: as buttons, with a dark selected face.
+    m["tab"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      for (int k = 0; k < s.cells; ++k) {
+        QRectF c = CellRect(s, k);
+        DrawFace(p, c, k, std::min(5.0, std::min(c.width(), c.height()) / 4), kBg1, &kTabSelected);
+        DrawContent(p, c.adjusted(1, 1, -1, -1), s.arg, FaceOf(k).ink);
+      }
+    };
+    // Text buttons on a panel's bottom edge, where the panel's last row cuts
+    // the button's: the face stops a row short, so its lower border shows.
+    m["barbutton"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      for (int k = 0; k < s.cells; ++k) {
+        QRectF c = CellRect(s, k);
+        p.fillRect(c, kBg1);
+        c.setBottom(c.bottom() - 1);
+        DrawFace(p, c, k, std::min(5.0, std::min(c.width(), c.height()) / 4), kBg1);
       }
     };
     // Calendar days and months: light when plain (dark captions), accent
