@@ -30,6 +30,10 @@ const char* NetPlainBoxText(WPARAM which) {
   return which == kPlainBoxModelRefused ? "Not Kestra-4 or Morvid-4 !" : nullptr;
 }
 
+// How much of the connect thread's stack beneath it the login's send may
+// have used (its calls go down through the socket layer).
+constexpr size_t kLoginStackWipe = 64 * 1024;
+
 int ConnectErrorCode(int err) {
   switch (err) {
     case ETIMEDOUT:
@@ -145,9 +149,6 @@ void CScreenNet::ConnectThread() {
   sa.sin_family = AF_INET;
   sa.sin_port = htons(m_parts.m_facts.Port());
 
-  uint8_t hello[kHelloPayloadSize];
-  BuildHelloPayload(m_parts.m_facts.UserId(), m_parts.m_facts.PasswordForHello(), hello);
-
   int err = 0;
   bool nameNotFound = false;
   if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
@@ -176,12 +177,10 @@ void CScreenNet::ConnectThread() {
 
   if (m_bClosing) {  // the operator gave up while connecting
     ::close(s);
-    SecureWipe(hello, sizeof(hello));
     return;
   }
   if (err != 0) {
     ::close(s);
-    SecureWipe(hello, sizeof(hello));
     PostStatus(kStatusConnectionLost, kLostQuiet);
     PostStatus(kStatusConnectFailed, nameNotFound ? kConnectNameNotFound : ConnectErrorCode(err));
     char id[32] = {};
@@ -196,7 +195,6 @@ void CScreenNet::ConnectThread() {
     std::lock_guard<std::mutex> g(m_threadLock);
     if (m_bClosing) {
       ::close(s);
-      SecureWipe(hello, sizeof(hello));
       return;
     }
     m_nSocket = s;
@@ -204,6 +202,16 @@ void CScreenNet::ConnectThread() {
     m_bRecvStop = false;
     m_recvThread = std::thread(&CScreenNet::ReceiveThread, this);
   }
+  SendHello();
+  // The hello's frame and those of its send (down to the socket layer) are
+  // beneath this one, on a stack that outlives the thread: they are wiped,
+  // so that the session's facts stay the password's one holder.
+  WipeStackBelow(kLoginStackWipe);
+}
+
+__attribute__((noinline)) void CScreenNet::SendHello() {
+  uint8_t hello[kHelloPayloadSize];
+  BuildHelloPayload(m_parts.m_facts.UserId(), m_parts.m_facts.PasswordForHello(), hello);
   Send(HELLO, hello, sizeof(hello));
   SecureWipe(hello, sizeof(hello));
 }

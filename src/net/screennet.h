@@ -176,6 +176,9 @@ class CScreenNet : public INetLink {
   void SendFailed();
 
   void ConnectThread();
+  // Connect thread: builds, sends and wipes the hello with the login, in a
+  // frame of its own that the connect thread then wipes with all beneath it.
+  void SendHello();
   void ReceiveThread();
   void StopReceive();
   void CloseSocket();

@@ -1,5 +1,7 @@
 #include "ui/statusbox.h"
 
+#include "ui/skinedit.h"
+
 namespace vidarc {
 
 namespace {
@@ -176,6 +178,13 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
       return;
     }
     std::optional<QString> typed = host.RunPasswordPrompt();
+    // The typed password goes however this ends.
+    struct Wipe {
+      std::optional<QString>& text;
+      ~Wipe() {
+        if (text) WipeText(*text);
+      }
+    } wipe{typed};
     if (!typed || !live()) return;
     if (!right(kRightReboot)) {
       host.PostStatus(kStatusNoRight, 0);
