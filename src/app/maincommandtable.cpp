@@ -1,37 +1,23 @@
-// The command table: each part's rows and the window's own.
-#include <QAbstractButton>
-#include <QMessageBox>
-#include <chrono>
-#include <cstring>
-#include <optional>
-
-#include "app/maindlg.h"
-#include "app/mainlocalplay.h"
+// The main window's command table: each part's rows and the window's own,
+// and a button's click through it.
 #include "app/controltable.h"
+#include "app/liveview.h"
 #include "app/mainconnection.h"
+#include "app/maindlg.h"
 #include "app/mainfirmware.h"
 #include "app/mainlayouts.h"
+#include "app/mainlocal.h"
+#include "app/mainlocalplay.h"
 #include "app/mainptz.h"
 #include "app/mainremoteplay.h"
 #include "app/mainsetup.h"
-#include "app/mainsound.h"
 #include "app/mainsnapshots.h"
+#include "app/mainsound.h"
+#include "app/mainstatus.h"
 #include "app/mainwindowcmds.h"
-#include "media/decode/videothread.h"
 #include "media/display/screenwnd.h"
-#include "platform/paths.h"
-#include "util/text.h"
-#include "net/logindialog.h"
-#include "net/noticerules.h"
-#include "net/rights.h"
-#include "platform/paths.h"
-#include "platform/trace.h"
-#include "search/localsearchdlg.h"
-#include "search/remotesearch.h"
-#include "ui/respack.h"
 
 namespace vidarc {
-// ---- The command table ----
 
 void CMainDlg::AddControls() {
   CControlTable& t = m_commands;
@@ -70,11 +56,5 @@ void CMainDlg::OnControl(int id) {
   if (!m_commands.Dispatch(id, &after) && m_parts.m_liveView) m_parts.m_liveView->OnControl(id);
   if (after == CControlTable::After::kShownPanes) m_parts.m_localPlay->LocalShownChanged();
 }
-
-// Saved screen layouts come with the layout store.
-
-// The live audio thread comes with the sound output.
-
-
 
 }  // namespace vidarc

@@ -39,62 +39,26 @@
 // the connection's live receiver, so no worker reads another member of the
 // main window. The connection is changed only on the
 // user-interface thread, which is the only thread that reads it from here.
-#include <QIcon>
-#include <array>
-#include <cstdint>
-#include <functional>
-#include <map>
-#include <mutex>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
 #include "app/controltable.h"
 #include "app/decoderlibs.h"
-#include "app/liveview.h"
-#include "app/locallog.h"
-#include "app/localsettings.h"
-#include "app/mainlayout.h"
-#include "app/mainlocal.h"
 #include "app/mainparts.h"
-#include "app/mainservices.h"
-#include "app/mainremoteplay.h"
-#include "app/mainskin.h"
-#include "app/mainstatus.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
-#include "app/settingsfile.h"
-#include "media/display/screenwnd.h"
-#include "net/netowner.h"
-#include "net/livereceiver.h"
-#include "net/playrules.h"
-#include "net/recorderwindow.h"
-#include "net/searchstore.h"
-#include "net/rights.h"
-#include "platform/library.h"
-#include "platform/messages.h"
-#include "recordings/localplay.h"
-#include "search/localsearchowner.h"
-#include "recordings/playlist.h"
-#include "recordings/playorigin.h"
-#include "recordings/recwriters.h"
-#include "setup/record/channelstill.h"
-#include "setup/record/ownerbox.h"
-#include "ui/skinbutton.h"
+#include "platform/msgids.h"
 #include "ui/skindialog.h"
-#include "ui/skinslider.h"
-#include "ui/statusbox.h"
-#include "app/playbardlg.h"
-#include "util/frameinfo.h"
-#include "util/timeconv.h"
 
+class QCloseEvent;
+class QEvent;
+class QObject;
+class QPainter;
 class QWidget;
 
 namespace vidarc {
 
 class CScreenNet;
+class CScreenWnd;
 class CClockWnd;
+class CLiveView;
 
 class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   Q_OBJECT
@@ -149,7 +113,7 @@ class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   // WM_CLOSE: ends the dialogs over the main window, then the window.
   void OnCloseRequest();
   // A button's click: the row of its id in the command table, else the live
-  // view's buttons (toolbar.cpp).
+  // view's buttons (maincommandtable.cpp).
   void OnControl(int id);
   // The command table's rows: each capability's buttons and the main
   // window's own.

@@ -1,8 +1,15 @@
+#include "app/locallog.h"
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/maindownload.h"
+#include "app/mainlocal.h"
+#include "app/mainlayout.h"
 #include "app/mainlocalplay.h"
+#include "app/mainskin.h"
+#include "media/display/screenwnd.h"
 #include "search/transferprogress.h"
+#include "ui/skinbutton.h"
+#include "ui/skinslider.h"
 
 #include <gtest/gtest.h>
 
@@ -318,6 +325,16 @@ TEST_F(MainDlg, RoutingTableRefusesNoRow) {
   };
   for (const Row& r : rows) EXPECT_TRUE(router.Handles(r.msg, r.w)) << r.msg << "/" << r.w;
   EXPECT_FALSE(router.Handles(WM_SLIDER_PRESS, IDC_VOL_SLIDER));  // nobody's
+}
+
+// Every part of the main window owns buttons of its own: none of the rows
+// the parts and the window register in the command table is refused.
+TEST_F(MainDlg, CommandTableRefusesNoRow) {
+  auto dlg = Start(false);
+  const CControlTable& table = CMainDlgTestAccess::Commands(*dlg);
+  EXPECT_EQ(table.Refused(), 0);
+  for (int id : {IDC_QUIT, IDC_BTN_CONNECT, IDC_LSETUP, IDC_PLAY_PAUSE, IDC_SAVE, IDC_FIRMUP, IDC_PAN, IDC_RSETUP})
+    EXPECT_TRUE(table.Handles(id)) << id;
 }
 
 TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {

@@ -16,9 +16,11 @@
 #include <map>
 #include <thread>
 
+#include "app/mainlocal.h"
 #include "app/mainsetup.h"
 #include "app/fwupgradedlg.h"
 #include "app/mainfirmware.h"
+#include "app/mainstatus.h"
 #include "config/configrecord.h"
 #include "config_sim.h"
 #include "firmware_sim.h"

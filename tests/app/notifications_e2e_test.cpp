@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include "app/mainconnection.h"
+#include "app/mainremoteplay.h"
+#include "app/mainskin.h"
 #include "app/mainsound.h"
 #include "app/playbardlg.h"
 #include "media/audiofakes.h"

@@ -17,6 +17,8 @@
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/mainplaybar.h"
+#include "app/mainremoteplay.h"
+#include "app/mainskin.h"
 #include "app/playbardlg.h"
 #include "fakes/psnr.h"
 #include "fakes/video.h"

@@ -16,9 +16,11 @@
 #include <string>
 
 #include "app/maindlg.h"
+#include "app/mainskin.h"
 #include "net/connectdlg.h"
 #include "platform/registry.h"
 #include "recorder_sim.h"
+#include "resources/controlids.h"
 #include "util/text.h"
 #include "mainaccess.h"
 

@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "archive_sim.h"
+#include "app/mainlocal.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "app/mainconnection.h"

@@ -24,6 +24,7 @@ extern "C" {
 #include "config_sim.h"
 #include "configfixtures.h"
 #include "ffdecode.h"
+#include "app/mainstatus.h"
 #include "media/decode/h264header.h"
 #include "media/decode/pixel.h"
 #include "media/display/screenwnd.h"

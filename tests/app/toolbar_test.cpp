@@ -10,9 +10,13 @@
 #include <chrono>
 #include <thread>
 
+#include "app/mainlocal.h"
+#include "app/mainremoteplay.h"
 #include "app/mainsetup.h"
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
+#include "app/mainskin.h"
+#include "app/mainstatus.h"
 #include "app/mainwindowcmds.h"
 #include "app/mainsound.h"
 #include "app/mainfirmware.h"
