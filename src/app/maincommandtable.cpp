@@ -1,5 +1,5 @@
 // The main window's command table: each part's rows and the window's own,
-// and a button's click through it.
+// a button's click through it, and the status boxes' answers.
 #include "app/controltable.h"
 #include "app/liveview.h"
 #include "app/mainconnection.h"
@@ -15,6 +15,7 @@
 #include "app/mainsound.h"
 #include "app/mainstatus.h"
 #include "app/mainwindowcmds.h"
+#include "app/statusanswers.h"
 #include "media/display/screenwnd.h"
 
 namespace vidarc {
@@ -36,14 +37,47 @@ void CMainDlg::AddControls() {
   });
   t.Add(IDC_BTN_CONNECT, [this] { m_parts.m_connection->OnConnect(); });
   t.Add(IDC_LSETUP, [this] { m_parts.m_localSetup->OnLocalSetup(); });
-  t.Add(IDC_PLAY_PAUSE, [this] {
-    // Live view freezes the picture; playback pauses.
-    if (m_pDisplay && (m_pDisplay->m_nDisplayMode.load() == kDisplayRemotePlay ||
-                       m_pDisplay->m_nDisplayMode.load() == kDisplayLocalPlay))
-      m_parts.m_remotePlay->OnPlayButton(IDC_PLAY_PAUSE);
-    else if (m_parts.m_liveView)
-      m_parts.m_liveView->OnControl(IDC_PLAY_PAUSE);
+  // The playback buttons go to the playback the display shows; Pause
+  // freezes live video otherwise.
+  const auto playButton = [this](int id) {
+    switch (m_parts.m_state.DisplayMode()) {
+      case kDisplayRemotePlay:
+        m_parts.m_remotePlay->OnPlayButton(id);
+        return true;
+      case kDisplayLocalPlay:
+        m_parts.m_localPlay->OnPlayButton(id);
+        return true;
+      default:
+        return false;
+    }
+  };
+  for (int id : {int(IDC_PLAY_FIRST), IDC_PLAY_FIRST + 1, IDC_PLAY_FIRST + 2, int(IDC_PLAY_LAST)})
+    t.Add(id, [playButton, id] { playButton(id); });
+  t.Add(IDC_PLAY_PAUSE, [this, playButton] {
+    if (!playButton(IDC_PLAY_PAUSE) && m_parts.m_liveView) m_parts.m_liveView->OnControl(IDC_PLAY_PAUSE);
   });
+  t.Add(IDC_PLAY_FIRST + 5, [this] { StopPlayback(); });
+}
+
+void CMainDlg::StopPlayback() {
+  const bool local = m_parts.m_state.DisplayMode() == kDisplayLocalPlay;
+  // The opened recordings' list goes with any stop; a remote playback stops.
+  m_parts.m_remotePlay->StopPlayback();
+  if (local) {
+    m_parts.m_localPlay->ClearPlayList();
+    m_parts.m_localPlay->StopLocalPlay(false);
+  }
+}
+
+void CMainDlg::AddAnswers() {
+  CStatusAnswers& a = m_parts.m_status->Answers();
+  m_parts.m_connection->AddAnswers(a);
+  m_parts.m_remotePlay->AddAnswers(a);
+  m_parts.m_setup->AddAnswers(a);
+  m_parts.m_firmware->AddAnswers(a);
+  m_parts.m_localSetup->AddAnswers(a);
+  m_parts.m_windowCommands->AddAnswers(a);
+  m_parts.m_snapshots->AddAnswers(a);
 }
 
 void CMainDlg::OnControl(int id) {

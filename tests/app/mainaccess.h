@@ -47,6 +47,9 @@ class CMainDlgParts {
   CMainDisplayOwner& DisplayOwner() const { return *m_parts.m_displayOwner; }
   CMainWindowCommands& WindowCommands() const { return *m_parts.m_windowCommands; }
   CMainPlayBar& PlayBar() const { return *m_parts.m_playBar; }
+  // What the recorder's windows use of the window and its connection.
+  CRecorderWindows& RecorderWindows() const { return *m_parts.m_recorderWindows; }
+  CMainState& State() const { return m_parts.m_state; }
   // Null until the window is set up (InitWindow).
   CClockWnd* Clock() const { return CMainDlgTestAccess::Clock(m_dlg); }
   const CDecoderLibraries& Libraries() const { return CMainDlgTestAccess::Libraries(m_dlg); }

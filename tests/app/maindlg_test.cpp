@@ -208,7 +208,7 @@ class AnsweringLocalSetup : public CMainLocalSetup {
   AnsweringLocalSetup(const LocalSetupParts& parts, int answer) : CMainLocalSetup(parts), m_answer(answer) {}
   int RunLocalSetupDialog() override {
     ++runs;
-    lookWhileOpen = m_parts.skin.Button(IDC_LSETUP)->GetState();
+    lookWhileOpen = m_parts.controls.Button(IDC_LSETUP)->GetState();
     LocalSetupCopy().opacity[3] = 120;
     return m_answer;
   }
@@ -398,7 +398,7 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   PostMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 5);  // no strip: nothing
   QCoreApplication::processEvents();
   EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip(), nullptr);
-  PartsOf(*dlg).LocalPlay().SetUsbBackup(new CUsbBackupThread);
+  PartsOf(*dlg).Downloads().SetUsbBackup(new CUsbBackupThread);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_BEGIN, 100);
   ASSERT_NE(PartsOf(*dlg).Downloads().CopyStrip(), nullptr);
   EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip()->State().TotalKB(), 100u);
@@ -408,7 +408,7 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip()->PercentText(), QStringLiteral("40.0 %"));
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_END);
   EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip(), nullptr);
-  EXPECT_EQ(PartsOf(*dlg).LocalPlay().UsbBackup(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).Downloads().UsbBackup(), nullptr);
 }
 
 TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {
