@@ -43,6 +43,8 @@ class CStatusAnswers {
   bool Run(StatusAnswer key) const;
   // The row's answer; false without a row.
   bool Ask(StatusQuestion key) const;
+  bool Handles(StatusAnswer key) const { return m_answers.count(key) != 0; }
+  bool Handles(StatusQuestion key) const { return m_questions.count(key) != 0; }
   int Refused() const { return m_nRefused; }
 
  private:

@@ -6,6 +6,7 @@
 #include "app/mainlayout.h"
 #include "app/mainlocalplay.h"
 #include "app/mainskin.h"
+#include "app/mainstatus.h"
 #include "media/display/screenwnd.h"
 #include "search/transferprogress.h"
 #include "ui/skinbutton.h"
@@ -335,6 +336,21 @@ TEST_F(MainDlg, CommandTableRefusesNoRow) {
   EXPECT_EQ(table.Refused(), 0);
   for (int id : {IDC_QUIT, IDC_BTN_CONNECT, IDC_LSETUP, IDC_PLAY_PAUSE, IDC_SAVE, IDC_FIRMUP, IDC_PAN, IDC_RSETUP})
     EXPECT_TRUE(table.Handles(id)) << id;
+}
+
+// What a confirmed status box does and what the boxes ask each has the row
+// of the part that owns it, and no part's row is refused.
+TEST_F(MainDlg, EveryStatusAnswerHasItsOwnersRow) {
+  auto dlg = Start(false);
+  CStatusAnswers& answers = PartsOf(*dlg).Status().Answers();
+  EXPECT_EQ(answers.Refused(), 0);
+  for (StatusAnswer a : {StatusAnswer::kDisconnect, StatusAnswer::kOpenRemoteSearch, StatusAnswer::kResendRecord,
+                         StatusAnswer::kDropRecord, StatusAnswer::kRunFirmwareDialog,
+                         StatusAnswer::kDeleteFirmwareDialog})
+    EXPECT_TRUE(answers.Handles(a)) << int(a);
+  for (StatusQuestion q : {StatusQuestion::kFirmwareDialogMade, StatusQuestion::kLocalSearchOpen,
+                           StatusQuestion::kPictureDialogOpen, StatusQuestion::kLocalSetupOpen})
+    EXPECT_TRUE(answers.Handles(q)) << int(q);
 }
 
 TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
