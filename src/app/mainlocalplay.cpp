@@ -355,7 +355,7 @@ void CMainLocalPlay::LocalShownChanged() {
 // ---- What the display window and the live view ask ----
 
 void CMainLocalPlay::RefreshLocalPanes() {
-  if (m_pLocalPlay) m_pLocalPlay->m_byRefresh = 1;
+  if (m_pLocalPlay) m_pLocalPlay->RefreshPanes();
 }
 
 void CMainLocalPlay::PauseLocalPlayer() {
