@@ -16,7 +16,7 @@
 #include "app/mainstatus.h"
 #include "app/mainwindowcmds.h"
 #include "app/statusanswers.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 
 namespace vidarc {
 

@@ -14,7 +14,7 @@
 #include "app/mainwindowfacts.h"
 #include "app/statusanswers.h"
 #include "media/decode/videothread.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/logindialog.h"
 #include "ui/skindialog.h"
 #include "net/screennet.h"

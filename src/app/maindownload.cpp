@@ -11,7 +11,7 @@
 #include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/sessionview.h"
 #include "net/transfer.h"
 #include "platform/drive.h"

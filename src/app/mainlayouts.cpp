@@ -8,7 +8,7 @@
 #include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/panestreams.h"
 #include "ui/skindialog.h"
 

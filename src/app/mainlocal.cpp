@@ -13,7 +13,7 @@
 #include "app/statusanswers.h"
 #include "app/settingsfile.h"
 #include "app/startup.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/livedecoders.h"
 #include "net/sessionview.h"
 #include "platform/library.h"

@@ -17,7 +17,7 @@
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "app/playbardlg.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/liveaudio.h"
 #include "net/livereceiver.h"
 #include "net/playrules.h"

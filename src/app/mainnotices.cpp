@@ -20,7 +20,7 @@
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/decode/videothread.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/noticerules.h"
 #include "net/rights.h"
 #include "net/configexchange.h"

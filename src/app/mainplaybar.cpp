@@ -10,7 +10,7 @@
 #include "app/mainstate.h"
 #include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/sessionview.h"
 #include "net/playrules.h"
 #include "platform/paths.h"

@@ -12,7 +12,7 @@
 #include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/ptzcontrol.h"
 #include "net/recorderrights.h"
 #include "net/rights.h"

@@ -12,7 +12,7 @@
 #include "app/messagerouter.h"
 #include "app/playbardlg.h"
 #include "app/statusanswers.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/liveaudio.h"
 #include "net/playrules.h"
 #include "net/recorderwindow.h"

@@ -9,7 +9,7 @@
 #include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/statusanswers.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "search/localsearchdlg.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
