@@ -2,9 +2,10 @@
 
 #include "app/controltable.h"
 #include "app/fwupgradedlg.h"
-#include "app/mainlocal.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
 #include "app/mainwindowfacts.h"
+#include "app/statusanswers.h"
 #include "net/firmwarerequest.h"
 #include "net/sessionfacts.h"
 #include "platform/paths.h"
@@ -12,8 +13,29 @@
 
 namespace vidarc {
 
+CMainFirmware::CMainFirmware(IMainWindowFacts& window, CMainState& state, ILocalSettings& settings,
+                             IStatusReporter& status, IRecorderWindowOwner& dialogOwner,
+                             NetReach<CFirmwareRequest> request)
+    : m_window(window),
+      m_settings(settings),
+      m_status(status),
+      m_dialogOwner(dialogOwner),
+      m_request(std::move(request)) {
+  // An upload sends through the connection: it ends before the connection
+  // goes.
+  QObject::connect(&state, &CMainState::ConnectedChanged, [this](bool on) {
+    if (!on) StopUpload();
+  });
+}
+
 void CMainFirmware::AddControls(CControlTable& table) {
   table.Add(IDC_FIRMUP, [this] { OnFirmware(); }, CControlTable::After::kShownPanes);
+}
+
+void CMainFirmware::AddAnswers(CStatusAnswers& answers) {
+  answers.Add(StatusQuestion::kFirmwareDialogMade, [this] { return m_pDlg != nullptr; });
+  answers.Add(StatusAnswer::kRunFirmwareDialog, [this] { RunDialog(); });
+  answers.Add(StatusAnswer::kDeleteFirmwareDialog, [this] { DeleteDialog(); });
 }
 
 void CMainFirmware::OnFirmware() {
@@ -21,7 +43,7 @@ void CMainFirmware::OnFirmware() {
   // The dialog registers with the connection now, so that a second press
   // finds it open; the status box asks the operator and runs it.
   const CLocalSetupMembers& s = m_settings.Settings();
-  IRecorderWindowOwner& owner = m_dialogOwner();
+  IRecorderWindowOwner& owner = m_dialogOwner;
   CSkinDialog& window = m_window.Window();
   if (CFirmwareRequest* request = m_request.get()) request->SetWriteWaitSeconds(s.m_nFwWriteWaitSec);
   m_pDlg = new CFwUpgradeDlg(&owner, m_request, window.GetSafeHwnd(), owner.Facts()->Hello(),
