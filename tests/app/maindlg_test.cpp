@@ -187,6 +187,14 @@ TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
 
 TEST_F(MainDlg, CancelRestoresTheCopy) {
   auto dlg = Start(false);
+  // The start writes the one setting the operator edits by hand; the
+  // cancelled dialog writes nothing beyond it.
+  const auto fileText = [&] {
+    std::ifstream in(root + "/reg.conf", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string atStart = fileText();
+  EXPECT_NE(std::string::npos, atStart.find("FirmwareWriteWait\\FirmwareWriteWait=900\n"));
   PartsOf(*dlg).LocalSetup().LocalSetupCopy().opacity[1] = 101;
   bool cancelled = false;
   QTimer::singleShot(0, [&] {
@@ -199,7 +207,7 @@ TEST_F(MainDlg, CancelRestoresTheCopy) {
   EXPECT_TRUE(cancelled);
   EXPECT_FALSE(PartsOf(*dlg).LocalSetup().LocalSetupOpen());
   EXPECT_EQ(PartsOf(*dlg).LocalSetup().LocalSetupCopy().opacity[1], 255);
-  EXPECT_FALSE(fs::exists(root + "/reg.conf"));
+  EXPECT_EQ(fileText(), atStart);
 }
 
 // A local setup whose dialog answers at once, put in the main window's
