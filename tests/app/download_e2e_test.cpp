@@ -191,6 +191,18 @@ class DownloadE2E : public test::RecorderFixture {
     return nullptr;
   }
 
+  // The event list of channel 1 on the Backup strip's event page (null
+  // when it did not come). Until the interval page asks, the test asks for
+  // the events itself.
+  CBackupEventDlg* EventList(CRemoteSearchDlg& w) {
+    SearchRangeBody ask;
+    ask.channelMask = 0x1;
+    const auto body = EncodeSearchRangeBody(ask);
+    if (!w.Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK)) return nullptr;
+    if (!WaitPanel(w, kPanelBackupEvent)) return nullptr;
+    return dynamic_cast<CBackupEventDlg*>(w.Panel());
+  }
+
   // The Backup strip with channel 1 alone chosen on its channel panel.
   void OnlyChannelOne(CRemoteSearchDlg& w) {
     w.Tabs().OnBackupTab();
@@ -498,13 +510,7 @@ TEST_F(DownloadE2E, AnEventDownloadHoldsTheRecordersFramesOfTheEvent) {
   w->Tabs().Strip()->Press(1);
   ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
   Shot(*w, "download-event-interval.png");
-  // Until the interval page asks, the test asks for the events itself.
-  SearchRangeBody ask;
-  ask.channelMask = 0x1;
-  const auto body = EncodeSearchRangeBody(ask);
-  ASSERT_TRUE(w->Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
-  ASSERT_TRUE(WaitPanel(*w, kPanelBackupEvent));
-  auto* ev = dynamic_cast<CBackupEventDlg*>(w->Panel());
+  auto* ev = EventList(*w);
   ASSERT_NE(nullptr, ev);
   EXPECT_FALSE(ev->CalculateButton()->isEnabled());
   EXPECT_FALSE(ev->BackupButton()->isEnabled());
@@ -570,12 +576,7 @@ TEST_F(DownloadE2E, AnEventWithNothingRecordedSaysSo) {
   auto w = Open(0xFFFF);
   OnlyChannelOne(*w);
   w->Tabs().Strip()->Press(1);
-  SearchRangeBody ask;
-  ask.channelMask = 0x1;
-  const auto body = EncodeSearchRangeBody(ask);
-  ASSERT_TRUE(w->Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
-  ASSERT_TRUE(WaitPanel(*w, kPanelBackupEvent));
-  auto* ev = dynamic_cast<CBackupEventDlg*>(w->Panel());
+  auto* ev = EventList(*w);
   ASSERT_NE(nullptr, ev);
   ev->Filter(EventKind::kAlarm);
   int row = -1;

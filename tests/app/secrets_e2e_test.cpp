@@ -121,6 +121,18 @@ std::array<uint8_t, 2 * N> Utf16(const std::array<uint8_t, N>& marker) {
   return wide;
 }
 
+// Types a scrambled marker into an edit key by key, as an operator would,
+// each key unscrambled only in its own event.
+template <size_t N>
+void TypeScrambled(QWidget* edit, const std::array<uint8_t, N>& marker) {
+  edit->setFocus();
+  for (const uint8_t c : marker) {
+    const QChar ch(char16_t(c ^ kScramble));
+    QKeyEvent key(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(edit, &key);
+  }
+}
+
 // The recorder's record with both markers, as the sparse hex that
 // recorder-sim reads; the markers are unscrambled one byte at a time.
 void WriteRecordFile(const std::string& path, bool loginMarker) {
@@ -220,15 +232,21 @@ class SecretsE2E : public test::RecorderFixture {
     if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) m_boxes.push_back(box->m_szText[0]);
     return false;
   }
-  void LogInToTheProgram() {
-    QTimer::singleShot(50, [this] {
+  // Connect, and the login dialog filled in as an operator would: the
+  // password "1234" set whole, or the login marker typed key by key.
+  void LogInToTheProgram(bool typeLoginMarker = false) {
+    QTimer::singleShot(50, [this, typeLoginMarker] {
       QWidget* login = QApplication::activeModalWidget();
       ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));
       test::Control<QAbstractButton>(login, IDC_CONNECT_MODIFY)->click();
       test::Control<QLineEdit>(login, IDC_CONNECT_ADDRESS)->setText("127.0.0.1");
       test::Control<QLineEdit>(login, IDC_CONNECT_PORT)->setText(QString::number(m_port));
       test::Control<QLineEdit>(login, IDC_CONNECT_ID)->setText("admin");
-      test::Control<QLineEdit>(login, IDC_CONNECT_PASSWORD)->setText("1234");
+      auto* password = test::Control<QLineEdit>(login, IDC_CONNECT_PASSWORD);
+      if (typeLoginMarker)
+        TypeScrambled(password, kLoginMarker);
+      else
+        password->setText("1234");
       test::Control<QAbstractButton>(login, IDOK)->click();
     });
     Click(IDC_BTN_CONNECT);
@@ -422,11 +440,7 @@ TEST_F(SecretsE2E, NoCopyOfWhatThePagesShowedOrTookStaysAfterTheFrame) {
     for (const int id : {531, 532}) {
       auto* e = test::Control<QLineEdit>(page, id);
       if (!e || !e->isEnabled()) continue;
-      for (const uint8_t c : kTyped) {
-        const QChar ch(char16_t(c ^ kScramble));
-        QKeyEvent key(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(e, &key);
-      }
+      TypeScrambled(e, kTyped);
       typed += int(e->text().size());
     }
   };
@@ -463,12 +477,7 @@ class SecretsLoginE2E : public SecretsE2E {
   // asks to restart the recorder is refused.
   bool OnDialog(QDialog* d) override {
     if (auto* prompt = qobject_cast<CPasswordPromptDlg*>(d)) {
-      prompt->m_edit.setFocus();
-      for (const uint8_t c : kLoginMarker) {
-        const QChar ch(char16_t(c ^ kScramble));
-        QKeyEvent key(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(&prompt->m_edit, &key);
-      }
+      TypeScrambled(&prompt->m_edit, kLoginMarker);
       ++m_prompts;
       prompt->m_btnOK.click();
       return true;
@@ -480,23 +489,7 @@ class SecretsLoginE2E : public SecretsE2E {
 
 TEST_F(SecretsLoginE2E, TheLoginPasswordHasOneHolderWhileLoggedIn) {
   EXPECT_EQ(0, CopiesInMemory(kLoginMarker)) << "the test holds no marker of its own";
-  QTimer::singleShot(50, [this] {
-    QWidget* login = QApplication::activeModalWidget();
-    ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));
-    test::Control<QAbstractButton>(login, IDC_CONNECT_MODIFY)->click();
-    test::Control<QLineEdit>(login, IDC_CONNECT_ADDRESS)->setText("127.0.0.1");
-    test::Control<QLineEdit>(login, IDC_CONNECT_PORT)->setText(QString::number(m_port));
-    test::Control<QLineEdit>(login, IDC_CONNECT_ID)->setText("admin");
-    auto* password = test::Control<QLineEdit>(login, IDC_CONNECT_PASSWORD);
-    password->setFocus();
-    for (const uint8_t c : kLoginMarker) {
-      const QChar ch(char16_t(c ^ kScramble));
-      QKeyEvent key(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
-      QApplication::sendEvent(password, &key);
-    }
-    test::Control<QAbstractButton>(login, IDOK)->click();
-  });
-  Click(IDC_BTN_CONNECT);
+  LogInToTheProgram(true);
   ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); }, 20000))
       << "the recorder took the password";
   // The rights notice (it carries the password again) has come when the
