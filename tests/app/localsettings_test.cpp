@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,7 @@ TEST_F(LocalSetup, FirmwareWriteWaitIsPlainSecondsInTheFile) {
     const char* typed;
     int seconds;
   };
+  int edits = 0;
   for (const Case c : {Case{"1800", 1800}, Case{"1", 1}, Case{"86400", 86400}, Case{" 60", 60}, Case{"0", kDefaultWriteWaitSec},
                        Case{"86401", kDefaultWriteWaitSec}, Case{"-5", kDefaultWriteWaitSec},
                        Case{"15 min", kDefaultWriteWaitSec}, Case{"99999999999", kDefaultWriteWaitSec}}) {
@@ -197,6 +199,9 @@ TEST_F(LocalSetup, FirmwareWriteWaitIsPlainSecondsInTheFile) {
       std::ofstream f(file, std::ios::trunc);
       f << edited;
     }
+    // Edited while the program is not running: a later time than any the
+    // settings were read at, so that no copy read before counts.
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++edits));
     CLocalSetupMembers n;
     LoadLocalSetup(n, defaults);
     EXPECT_EQ(n.m_nFwWriteWaitSec, c.seconds);
