@@ -68,7 +68,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "benchmain.h"
 #include "benchrig.h"
 #include "media/display/screenwndcore.h"

@@ -1,6 +1,6 @@
 #include "app/maindlg.h"
 
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/mainconnection.h"
 #include "app/maindisplayowner.h"
 #include "app/maindownload.h"

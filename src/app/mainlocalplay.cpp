@@ -11,7 +11,7 @@
 
 #include "app/decoderlibs.h"
 #include "app/liveview.h"
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/mainlocal.h"
 #include "app/mainremoteplay.h"
 #include "app/mainskin.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's local playback: it owns the local player, its play list
 // and where that list came from, the decoding threads the player's pictures
-// go to (localplayhost.h), the removable-media copy worker and the
+// go to (recordings/localplayhost.h), the removable-media copy worker and the
 // recordings chosen for copying. It opens a recording of the Download
 // folder for playback, takes the player's notes (WM_LOCAL_PLAYER), the
 // position slider (WM_SLIDER_*) and the posted openings

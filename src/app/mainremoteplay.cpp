@@ -7,7 +7,7 @@
 
 #include "app/controltable.h"
 #include "app/localplaycontrol.h"
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/mainlocal.h"
 #include "app/mainstatus.h"
 #include "app/mainwindowfacts.h"

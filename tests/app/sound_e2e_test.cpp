@@ -12,7 +12,7 @@
 #include <string>
 
 #include "app/mainsound.h"
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
 #include "g726gen.h"

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "fakes/video.h"
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"

@@ -1,4 +1,4 @@
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 
 #include "media/decode/videothread.h"
 #include "util/bytes.h"
