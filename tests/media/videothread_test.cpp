@@ -258,7 +258,7 @@ TEST_F(VideoThreadTest, PicturesCarryTheirTimeSerialAndName) {
   // Live pictures carry the time of their frame's header...
   auto live = Thread(0);
   auto item = fakes::Item(0, 0, 7, 352, 240, {1});
-  item->SetFrameTime(1234567);
+  item->frameTime = 1234567;
   live->Append(std::move(item));
   ASSERT_TRUE(fakes::WaitFor([&] { return live->Stats().decoded == 1; }));
   display.With(0, [](const vidarc::VideoPicture& p) {
@@ -324,7 +324,7 @@ TEST_F(VideoThreadTest, FloodOfBadItemsIsCountedAndNeverRead) {
       case 5: {  // longer than a picture's buffer
         const vidarc::FrameInfo fi = item->info;
         const std::vector<uint8_t> big(vidarc::kFrameBufferBytes, 1);
-        item->Assign(fi, nullptr, big.data(), big.size());
+        item->Assign(fi, 0, big.data(), big.size());
         item->info.frameLength = uint32_t(big.size());
         ++expectBadLength;
         break;
@@ -359,13 +359,11 @@ TEST_F(VideoThreadTest, ReusedItemsCarryOnlyTheirOwnFrame) {
     fi.height = 240;
     fi.streamSerial = 1;
     fi.frameLength = uint32_t(data.size());
-    uint8_t header[16] = {};
     ++time;
-    std::memcpy(header + 12, &time, 4);
-    auto item = t->MakeItem(fi, i % 2 ? header : nullptr, data.data(), data.size());
+    auto item = t->MakeItem(fi, i % 2 ? time : 0u, data.data(), data.size());
     ASSERT_EQ(item->Bytes(), data);
     EXPECT_EQ(item->info.dataLength, data.size());
-    EXPECT_EQ(item->FrameTime(), i % 2 ? time : 0u);
+    EXPECT_EQ(item->frameTime, i % 2 ? time : 0u);
     ASSERT_TRUE(t->Append(std::move(item)));
     sent.push_back(data);
     // One at a time, so that every later item can be a reused one.
@@ -376,7 +374,7 @@ TEST_F(VideoThreadTest, ReusedItemsCarryOnlyTheirOwnFrame) {
   EXPECT_EQ(std::vector<uint8_t>(shared->calls[0].begin() + 3, shared->calls[0].end()), sent[0]);  // "HDR" first
   for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(shared->calls[i], sent[i]) << i;
   // The buffers were indeed reused: a small frame now sits in a large one.
-  auto next = t->MakeItem(vidarc::FrameInfo{}, nullptr, sent[1].data(), 1);
+  auto next = t->MakeItem(vidarc::FrameInfo{}, 0, sent[1].data(), 1);
   EXPECT_GE(next->Capacity(), 120000u);
   EXPECT_EQ(next->Size(), 1u);
 }

@@ -40,8 +40,8 @@ const char* VideoPlainBoxText(WPARAM which) {
 
 void CVideoThread::ResetInitErrorNotice() { g_initErrorShown = false; }
 
-std::unique_ptr<VideoQueueItem> CVideoThread::MakeItem(const FrameInfo& info, const uint8_t* header16,
-                                                       const uint8_t* bytes, size_t n) {
+std::unique_ptr<VideoQueueItem> CVideoThread::MakeItem(const FrameInfo& info, uint32_t time, const uint8_t* bytes,
+                                                       size_t n) {
   std::unique_ptr<VideoQueueItem> item;
   {
     std::lock_guard<std::mutex> g(m_spareLock);
@@ -50,8 +50,8 @@ std::unique_ptr<VideoQueueItem> CVideoThread::MakeItem(const FrameInfo& info, co
       m_spare.pop_back();
     }
   }
-  if (!item) return VideoQueueItem::Make(info, header16, bytes, n);
-  item->Assign(info, header16, bytes, n);
+  if (!item) return VideoQueueItem::Make(info, time, bytes, n);
+  item->Assign(info, time, bytes, n);
   return item;
 }
 
@@ -203,7 +203,7 @@ CVideoThread::Verdict CVideoThread::Admit(const VideoQueueItem& item, size_t wai
   }
 
   uint32_t t = 0;
-  if (m_mode == kDisplayLive) t = item.FrameTime();
+  if (m_mode == kDisplayLive) t = item.frameTime;
   else if (!m_pHost->PlaybackTime(&t)) t = 0;
   m_frameTime = t;
 

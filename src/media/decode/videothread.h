@@ -77,8 +77,7 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   // in an item that the thread has finished with when one is spare: a
   // stream of large pictures then neither allocates nor gives back half a
   // megabyte per frame. Any thread.
-  std::unique_ptr<VideoQueueItem> MakeItem(const FrameInfo& info, const uint8_t* header16, const uint8_t* bytes,
-                                           size_t n);
+  std::unique_ptr<VideoQueueItem> MakeItem(const FrameInfo& info, uint32_t time, const uint8_t* bytes, size_t n);
   static constexpr size_t kSpareItems = 2;
 
   // Owner side: once the items queued before it are done, the worker closes
