@@ -55,6 +55,12 @@ std::unique_ptr<VideoQueueItem> CVideoThread::MakeItem(const FrameInfo& info, ui
   return item;
 }
 
+bool CVideoThread::Append(std::unique_ptr<VideoQueueItem> item) {
+  // A restart is no picture: it leaves the stream as it is.
+  if (item && !item->restart) m_newestSerial = item->info.streamSerial;
+  return ThreadHolder::Append(std::move(item));
+}
+
 void CVideoThread::Recycle(std::unique_ptr<VideoQueueItem> item) {
   std::lock_guard<std::mutex> g(m_spareLock);
   if (m_spare.size() < kSpareItems) m_spare.push_back(std::move(item));
@@ -195,6 +201,13 @@ CVideoThread::Verdict CVideoThread::Admit(const VideoQueueItem& item, size_t wai
     return Verdict::kSkip;
   }
   *length = n;
+
+  // One flush rule for every source: a picture queued before a newer
+  // stream's first one is never decoded.
+  if (fi.streamSerial != m_newestSerial.load()) {
+    ++m_stats.stale;
+    return Verdict::kSkip;
+  }
 
   if (m_pHost->IsDropped(c)) {
     ++m_stats.liveDropped;
