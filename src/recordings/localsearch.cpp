@@ -47,11 +47,11 @@ bool ReadSetSummary(const std::string& idxPath, SetSummary* out) {
   s.nextId = set.NextId();
   s.closed = set.Closed();
   for (const RecSegment& r : set.Segments()) {
-    // A segment ending before it starts holds nothing to show.
-    if (r.end < r.start) continue;
+    // A segment whose clock went back is shown from the earliest second it
+    // holds to the latest.
     SegmentSummary g;
-    g.start = r.start;
-    g.end = r.end;
+    g.start = r.first;
+    g.end = r.last;
     g.channels = r.videoMask;
     g.eventMask = r.eventMask;
     g.kind = r.kind;

@@ -24,7 +24,9 @@ namespace vidarc {
 class CPlayList;
 
 
-// One segment as the panels read it from its index block.
+// One segment as the panels read it from its index block: the earliest and
+// the latest second it holds (its first and last frame's, unless its clock
+// went back while it was written).
 struct SegmentSummary {
   int32_t start = 0;
   int32_t end = 0;
@@ -39,8 +41,8 @@ struct SetSummary {
   RecCodec codec = RecCodec::kNone;
   uint32_t fileId = 0;
   uint32_t nextId = 0;     // the trailer's (0 for a set never closed)
-  int32_t start = 0;       // earliest segment start
-  int32_t end = 0;         // latest segment end
+  int32_t start = 0;       // the earliest second its segments hold
+  int32_t end = 0;         // the latest
   bool closed = false;      // the index and video files end in their trailers
   std::vector<SegmentSummary> segments;  // in file order
 };

@@ -16,9 +16,9 @@ uint32_t LastFrameOf(const CRecSet& set, const RecSegment& s) {
 }
 
 uint32_t SeekLanding(const CRecSet& set, const RecSegment& s, int32_t t) {
-  // Past the segment's last second (a gap before the next segment): its
+  // Past the segment's latest second (a gap before the next segment): its
   // last frame is the neighbour, not the first of its last second.
-  if (t > s.end) return LastFrameOf(set, s);
+  if (t > s.last) return LastFrameOf(set, s);
   IndexPair p;
   if (set.FindSecond(s, t, &p) >= 0 && p.vid >= s.vidBegin && p.vid < s.vidEnd && set.ReadFrame(p.vid, nullptr))
     return p.vid;

@@ -13,6 +13,7 @@
 
 #include "recfixture.h"
 #include "recordings/localplay.h"
+#include "recordings/localsearch.h"
 #include "recordings/playlist.h"
 #include "recordings/recset.h"
 #include "recordings/recwriter.h"
@@ -1216,6 +1217,108 @@ TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
     FrameRecordHeader h;
     ASSERT_TRUE(set.ReadFrame(l.m_pPlayHead->vidStart, &h));
     EXPECT_GE(int32_t(h.time), std::min(c.time, l.m_pPlayHead->end));
+  }
+}
+
+// A recording whose clock was set back while it was written: one segment
+// (the writers start none when time goes back), at one frame a second from
+// 5000, then `back` seconds earlier on. Its summary (the file list, the
+// calendar and the time line) spans the earliest second it holds to the
+// latest; a play from any second it holds enters it at the first frame of
+// that second in recorded order; it plays every frame in that order.
+TEST(PlayList, ASetWhoseClockWentBackIsListedFoundAndPlayedInRecordedOrder) {
+  struct Case {
+    const char* name;
+    int before, back, after;  // seconds before the step, how far back, seconds after it
+    int32_t first, last;      // the seconds it holds
+  };
+  const Case cases[] = {
+      {"back an hour, ending before its start", 3, 3600, 4, 5003 - 3600, 5002},
+      {"back past its start, ending before it", 6, 10, 4, 4996, 5005},
+      {"back a little, ending after its start", 6, 3, 4, 5000, 5006},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<Rec> recs;
+    std::vector<int32_t> times;
+    for (int i = 0; i < c.before + c.after; ++i) {
+      const int32_t t = 5000 + i - (i >= c.before ? c.back : 0);
+      times.push_back(t);
+      recs.push_back({QcifFrame(0, uint32_t(t), 0, true, uint8_t(i))});
+    }
+    Write(dir, "b", recs);
+    SetSummary sum;
+    ASSERT_TRUE(ReadSetSummary(dir.File("b.idx"), &sum));
+    ASSERT_EQ(sum.segments.size(), 1u);
+    EXPECT_EQ(sum.segments[0].start, c.first);
+    EXPECT_EQ(sum.segments[0].end, c.last);
+    EXPECT_EQ(sum.start, c.first);
+    EXPECT_EQ(sum.end, c.last);
+    // Each second it holds finds its first frame in recorded order.
+    for (size_t i = 0; i < times.size(); ++i) {
+      const int32_t t = times[i];
+      if (std::find(times.begin(), times.begin() + std::ptrdiff_t(i), t) != times.begin() + std::ptrdiff_t(i)) continue;
+      SCOPED_TRACE(t);
+      for (const char* name : {"b", ""}) {
+        // Without a name a play starts in a node that ends after the time.
+        if (!*name && t == c.last) continue;
+        SCOPED_TRACE(name);
+        CPlayList l;
+        RecordingEntry e;
+        std::snprintf(e.baseName, sizeof e.baseName, "%s", name);
+        e.playFrom = t;
+        ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+        ASSERT_NE(l.m_pPlayHead, nullptr);
+        EXPECT_EQ(l.m_pPlayHead->start, c.first);
+        EXPECT_EQ(l.m_pPlayHead->end, c.last);
+        EXPECT_EQ(l.m_pPlayHead->playFrom, t);
+        CRecSet set;
+        ASSERT_TRUE(set.Open(l.m_pPlayHead->IdxPath()));
+        FrameRecordHeader h;
+        ASSERT_TRUE(set.ReadFrame(l.m_pPlayHead->vidStart, &h));
+        EXPECT_EQ(int32_t(h.time), t);
+        EXPECT_EQ(l.m_pPlayHead->vidStart, 64u + 232u * uint32_t(i)) << "the first frame of that second";
+      }
+    }
+    // A second it does not hold, after its latest, finds nothing.
+    CPlayList none;
+    RecordingEntry late;
+    late.playFrom = c.last + 1;
+    EXPECT_FALSE(BuildPlayList(dir.path(), late, &none));
+    // Played from its first frame: every frame, in recorded order.
+    CPlayList l;
+    RecordingEntry e;
+    std::snprintf(e.baseName, sizeof e.baseName, "b");
+    e.playFrom = 5000;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    JumpClock clock;
+    Sink sink(&clock);
+    CLocalPlayThread player(nullptr);
+    player.SetPlayList(&l);
+    player.SetSink(&sink);
+    player.SetClock(&clock);
+    ASSERT_TRUE(player.Start());
+    player.Control(LPLAY_FORWARD);
+    ASSERT_TRUE(sink.WaitPauses(1));
+    std::vector<uint8_t> fills;
+    for (const auto& f : sink.Frames()) fills.push_back(f.fill);
+    std::vector<uint8_t> want;
+    for (size_t i = 0; i < times.size(); ++i) want.push_back(uint8_t(i));
+    EXPECT_EQ(fills, want);
+    // A seek to a second it holds, then a step, shows that second's first
+    // frame in recorded order.
+    int pauses = 1;
+    for (size_t i = 0; i < times.size(); ++i) {
+      const int32_t t = times[i];
+      if (std::find(times.begin(), times.begin() + std::ptrdiff_t(i), t) != times.begin() + std::ptrdiff_t(i)) continue;
+      SCOPED_TRACE(testing::Message() << "seek to " << t);
+      player.SeekTo(t);
+      player.Control(LPLAY_STEP_FORWARD);
+      ASSERT_TRUE(sink.WaitPauses(++pauses));
+      EXPECT_EQ(sink.Frames().back().fill, uint8_t(i));
+    }
+    player.Stop(false);
   }
 }
 
