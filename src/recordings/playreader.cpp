@@ -440,6 +440,7 @@ void CLocalPlayThread::Reader::Announce(const FrameInfo& fi) {
   if (m_p.m_byRefresh.load() || m_p.m_byClockRebase.load()) {
     m_origin = FrameMs(fi) - 100;
     m_originTick = m_clock.Now();
+    m_times.Forget();
     m_p.m_byRefresh = 0;
     m_p.m_byClockRebase = 0;
     m_restartTaken = false;
@@ -471,7 +472,7 @@ void CLocalPlayThread::Reader::QueueFrame(const FrameRecordHeader& h, FrameInfo&
   Announce(fi);
   m_p.m_pSink->QueueFrame(fi, m_data.data(), m_data.size(), FrameCodec(h, m_cur.set->Codec()));
   if (!Shown(fi, [&] { return MarkOf(h); }, speed)) return;
-  Pace(FrameMs(fi), state, speed);
+  Pace(FrameMs(fi), fi.channel, state, speed);
 }
 
 // The sound of the node at normal forward speed, from the frame at `at`.
@@ -565,7 +566,7 @@ void CLocalPlayThread::Reader::ShowAhead(const CReadAhead::Frame& f, int state, 
   Announce(f.info);
   m_ahead.Show(f);
   if (!Shown(f.info, [&] { return f.mark; }, speed)) return;
-  Pace(FrameMs(f.info), state, speed);
+  Pace(FrameMs(f.info), f.info.channel, state, speed);
 }
 
 // The frames sent ahead and not shown are given up: the reader reads on from
@@ -619,13 +620,23 @@ void CLocalPlayThread::Reader::TakeAhead(int state, int speed) {
 // ---- Pace ----
 
 // Waits until the frame at `t` shown last is due at the speed (topping the
-// frames sent ahead up meanwhile).
-void CLocalPlayThread::Reader::Pace(int64_t t, int state, int speed) {
+// frames sent ahead up meanwhile). Going forward at normal or slow speed a
+// frame whose clock went back re-bases the pacing (StepBackOrigin).
+void CLocalPlayThread::Reader::Pace(int64_t t, int channel, int state, int speed) {
   if (state != LPLAY_FORWARD && state != LPLAY_BACKWARD && state != LPLAY_SLOW_BACKWARD &&
       state != LPLAY_SLOW_FORWARD)
     return;
   m_p.m_videoTime = t;
   const int64_t waitStart = m_clock.Now();
+  const bool slow = state == LPLAY_SLOW_FORWARD;
+  if (slow || (state == LPLAY_FORWARD && speed == 1)) {
+    const int64_t clockMs = m_origin + (waitStart - m_originTick) / (slow ? 2 : 1);
+    if (const std::optional<int64_t> origin = StepBackOrigin(m_times, channel, t, clockMs)) {
+      m_origin = *origin;
+      m_originTick = waitStart;
+    }
+    NoteFrameTime(m_times, channel, t);
+  }
   PaceDelta(state, speed, t, m_origin, &m_delta);
   while (!m_p.Interrupted(speed) && !m_p.m_byRefresh.load()) {
     const int64_t now = m_clock.Now();

@@ -18,6 +18,7 @@
 
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
+#include "recordings/playpace.h"
 #include "recordings/readahead.h"
 #include "recordings/recset.h"
 
@@ -115,7 +116,7 @@ class CLocalPlayThread::Reader {
   void TakeAhead(int state, int speed);
 
   // ---- Pace ----
-  void Pace(int64_t t, int state, int speed);
+  void Pace(int64_t t, int channel, int state, int speed);
 
   CLocalPlayThread& m_p;
   IPlayClock& m_clock;
@@ -128,6 +129,8 @@ class CLocalPlayThread::Reader {
   // stands for, and the last frame's wait.
   int64_t m_origin = 0, m_originTick = 0, m_delta = 0;
   int64_t m_shownMs = 0;  // the time of the frame shown last
+  // The frame times shown going forward, since the last re-base.
+  PaceTimes m_times;
   uint16_t m_stepMask = 0;
   int m_skip[16] = {};
   int m_lastVideoMask = -1;

@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <functional>
 
@@ -15,6 +16,7 @@
 #include "recordings/localplay.h"
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
+#include "recordings/playpace.h"
 #include "recordings/recset.h"
 #include "recordings/recwriter.h"
 #include "util/bytes.h"
@@ -141,6 +143,7 @@ class Sink : public ILocalPlaySink {
   void ReaderPaused() override {
     std::lock_guard<std::mutex> l(lock);
     ++pauses;
+    pauseTicks.push_back(m_clock->Now());
     cv.notify_all();
   }
   void ReaderEnded() override {
@@ -188,6 +191,7 @@ class Sink : public ILocalPlaySink {
   std::function<void(uint8_t)> onFrame;
   int marks[16] = {};
   int pauses = 0;
+  std::vector<int64_t> pauseTicks;  // the clock as the reader paused
   bool ended = false;
   std::atomic<uint16_t> shownMask{0xFFFF};
   std::atomic<int32_t> lastTime{0}, range{-1}, pos{-1};
@@ -760,8 +764,6 @@ TEST_F(Player, ANodeThatCannotBeReadEndsTheReader) {
   EXPECT_FALSE(player.ReaderRunning());
 }
 
-// ---- The play list ----
-
 // ---- Decoding ahead ----
 
 // A sink whose pictures are decoded ahead: the frames sent ahead are kept by
@@ -1148,6 +1150,125 @@ TEST(PlayerSerial, ANewStreamWhereTheFramesSentBreakOff) {
     }
   }
 }
+
+// ---- A clock set back ----
+
+// The pacing's rule on a table of times: a channel's frame earlier than its
+// last by more than its interval, and behind the pacing clock by more than
+// that, re-bases the pacing so that it is shown for one step of the
+// frames; what the frames show of intervals and steps.
+TEST(PlayerPace, AFrameWhoseClockWentBackReBasesThePacing) {
+  struct Frame {
+    int channel;
+    int64_t t;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Frame> before;  // noted before
+    Frame frame;
+    int64_t clockMs;
+    std::optional<int64_t> origin;
+  };
+  // Two channels at 4 frames a second, a quarter apart: steps of 125 ms.
+  const std::vector<Frame> two = {{0, 5000000}, {1, 5000125}, {0, 5000250}, {1, 5000375}};
+  const Case cases[] = {
+      {"in step", two, {0, 5000500}, 5000400, std::nullopt},
+      {"a channel's first frame", two, {2, 1400000}, 5000400, std::nullopt},
+      {"a little back, within its interval", two, {0, 5000100}, 5000400, std::nullopt},
+      {"back an hour", two, {0, 1400500}, 5000400, 1400500 - 125},
+      {"back an hour, the clock re-based already", two, {1, 1400625}, 1400600, std::nullopt},
+      {"back more than its interval, the clock behind it", two, {0, 4999000}, 4998000, std::nullopt},
+      {"back a second behind the clock", two, {0, 4999000}, 5000400, 4999000 - 125},
+      {"one frame before, no interval known", {{0, 5000000}}, {0, 4000000}, 5000000, 4000000 - kUnknownIntervalMs},
+      {"after a gap, the step before it", {{0, 5000000}, {0, 5000500}, {0, 5030000}}, {0, 4000000}, 5030000,
+       4000000 - 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaceTimes times;
+    for (const Frame& f : c.before) NoteFrameTime(times, f.channel, f.t);
+    EXPECT_EQ(StepBackOrigin(times, c.frame.channel, c.frame.t, c.clockMs), c.origin);
+  }
+  // A re-base forgets the times, not the intervals.
+  PaceTimes times;
+  for (const Frame& f : two) NoteFrameTime(times, f.channel, f.t);
+  EXPECT_EQ(times.channels[0].intervalMs, 250);
+  EXPECT_EQ(times.stepMs, 125);
+  times.Forget();
+  EXPECT_EQ(StepBackOrigin(times, 0, 1400000, 5000400), std::nullopt);
+  NoteFrameTime(times, 0, 1400000);
+  NoteFrameTime(times, 0, 1400250);
+  EXPECT_EQ(StepBackOrigin(times, 0, 1399000, 1400250), 1399000 - 250);
+}
+
+// A recording whose clock went back an hour inside its segment, two
+// channels at 4 frames a second a quarter apart: two seconds, then two
+// more from an hour earlier. Played forward (at normal speed, queued at
+// the time or decoded ahead, and at slow speed) every frame waits for its
+// recorded step, the first after the step for one step of the frames: the
+// whole play takes the recorded time, not a moment of the second stretch
+// is rushed, and what is sent ahead stays within its bound.
+TEST(PlayerPace, BothStretchesAroundAClockSetBackPlayAtTheirPace) {
+  TempDir dir;
+  std::vector<Rec> recs;
+  std::vector<int64_t> ms;
+  for (int i = 0; i < 32; ++i) {
+    const int ch = i % 2;
+    const uint32_t sec = 5000 + uint32_t(i / 8) - (i >= 16 ? 3600 : 0);
+    const uint32_t usec = uint32_t(i % 8) * 125000;
+    recs.push_back({QcifFrame(ch, sec, usec, i % 8 < 2, uint8_t(i))});
+    ms.push_back(int64_t(sec) * 1000 + (usec >> 10));
+  }
+  Write(dir, "a", recs);
+  struct Case {
+    const char* name;
+    int code;
+    bool ahead;
+    int factor;  // wall ms per recorded ms
+  };
+  const Case cases[] = {
+      {"normal speed", LPLAY_FORWARD, false, 1},
+      {"normal speed, decoded ahead", LPLAY_FORWARD, true, 1},
+      {"slow forward", LPLAY_SLOW_FORWARD, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPlayList l;
+    RecordingEntry e;
+    e.playFrom = 5000;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    JumpClock clock;
+    AheadSink sink(&clock);
+    CLocalPlayThread p(nullptr);
+    p.SetPlayList(&l);
+    p.SetSink(&sink);
+    if (c.ahead) p.SetAheadSink(&sink);
+    p.SetClock(&clock);
+    ASSERT_TRUE(p.Start());
+    p.Control(c.code);
+    ASSERT_TRUE(sink.WaitPauses(1));
+    p.Stop(false);
+    const int64_t end = sink.pauseTicks.front();
+    const auto f = sink.Frames();
+    ASSERT_EQ(f.size(), recs.size());
+    int64_t recorded = 0;
+    for (size_t i = 1; i < f.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(f[i].fill, uint8_t(i));
+      // Frame i comes when frame i - 1 has waited for its step from the
+      // frame before it; the first after the clock went back (16) waits
+      // for one step of the frames (the one before it).
+      const int64_t step = i == 1 ? 100 : i - 1 == 16 ? ms[15] - ms[14] : ms[i - 1] - ms[i - 2];
+      EXPECT_EQ(f[i].tick - f[i - 1].tick, step * c.factor);
+      recorded += i == 16 ? ms[15] - ms[14] : ms[i] - ms[i - 1];
+    }
+    // The last frame waits for its own step too; then the end pauses.
+    EXPECT_EQ(end - f.front().tick, (100 + recorded) * c.factor) << "the whole play against its recorded time";
+    EXPECT_LE(sink.maxKept, 2 * CReadAhead::kMaxFramesPerChannel);
+  }
+}
+
+// ---- The play list ----
 
 TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
   TempDir dir;
