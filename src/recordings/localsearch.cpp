@@ -52,11 +52,13 @@ bool ReadSetSummary(const std::string& idxPath, SetSummary* out) {
     SegmentSummary g;
     g.start = r.first;
     g.end = r.last;
+    g.from = r.start;
     g.channels = r.videoMask;
     g.eventMask = r.eventMask;
     g.kind = r.kind;
     if (s.segments.empty() || g.start < s.start) s.start = g.start;
     if (s.segments.empty() || g.end > s.end) s.end = g.end;
+    if (s.segments.empty()) s.from = g.from;
     s.segments.push_back(g);
   }
   *out = std::move(s);
@@ -187,6 +189,7 @@ LocalEventTable ExtractLocalEvents(const std::vector<std::shared_ptr<const SetSu
       e.ordinal = t.counts[size_t(k)]++;
       e.start = g.start;
       e.end = g.end;
+      e.from = g.from;
       e.name = s->name;
       t.events.push_back(std::move(e));
     }
@@ -210,6 +213,7 @@ std::vector<FileListEntry> BuildFileList(const std::vector<std::shared_ptr<const
     e.ordinal = int32_t(v.size());
     e.start = s->start;
     e.end = s->end;
+    e.from = s->from;
     v.push_back(std::move(e));
   }
   return v;

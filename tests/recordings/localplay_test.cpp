@@ -1376,6 +1376,12 @@ TEST(PlayList, ASetWhoseClockWentBackIsListedFoundAndPlayedInRecordedOrder) {
     EXPECT_EQ(sum.segments[0].end, c.last);
     EXPECT_EQ(sum.start, c.first);
     EXPECT_EQ(sum.end, c.last);
+    // The file list plays it from its first frame.
+    const std::vector<FileListEntry> rows = BuildFileList({std::make_shared<const SetSummary>(sum)});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].start, c.first);
+    EXPECT_EQ(rows[0].end, c.last);
+    EXPECT_EQ(rows[0].from, 5000);
     // Each second it holds finds its first frame in recorded order.
     for (size_t i = 0; i < times.size(); ++i) {
       const int32_t t = times[i];
@@ -1407,12 +1413,13 @@ TEST(PlayList, ASetWhoseClockWentBackIsListedFoundAndPlayedInRecordedOrder) {
     RecordingEntry late;
     late.playFrom = c.last + 1;
     EXPECT_FALSE(BuildPlayList(dir.path(), late, &none));
-    // Played from its first frame: every frame, in recorded order.
+    // Played as the file list asks: every frame, in recorded order.
     CPlayList l;
     RecordingEntry e;
     std::snprintf(e.baseName, sizeof e.baseName, "b");
-    e.playFrom = 5000;
+    e.playFrom = rows[0].from;
     ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    EXPECT_EQ(l.m_pPlayHead->vidStart, 64u);
     JumpClock clock;
     Sink sink(&clock);
     CLocalPlayThread player(nullptr);
