@@ -163,8 +163,8 @@ class LocalPlayE2E : public test::RecorderFixture {
 
   // Opens the local search window with the main window's button and plays
   // set `name` from its File List, all with the mouse; returns once the
-  // window has closed.
-  void PlayFromFileList(const std::string& name) {
+  // window has closed. `row` receives the texts of the set's row.
+  void PlayFromFileList(const std::string& name, std::vector<std::string>* row = nullptr) {
     int step = 0, turns = 0;
     m_onDialog = [&](QDialog* d) {
       auto* w = dynamic_cast<CLocalSearchDlg*>(d);
@@ -185,6 +185,7 @@ class LocalPlayE2E : public test::RecorderFixture {
           if (!fl || !fl->View()->isVisible()) break;
           for (int r = 0; r < fl->RowCount(); ++r)
             if (fl->RowTexts(r)[0] == name) {
+              if (row) *row = fl->RowTexts(r);
               QTreeView* v = fl->View();
               const QRect row = v->visualRect(v->model()->index(r, 0));
               if (row.isEmpty()) break;
@@ -282,6 +283,60 @@ TEST_F(LocalPlayE2E, ADownloadOfManyShortSegmentsPlaysAtItsOwnPaceInOneLayout) {
   EXPECT_EQ(m_boxes, 0);
   if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
     dlg->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-short-segments-e2e.png"));
+}
+
+// Downloads from a recorder whose clock was set back while it recorded
+// (one segment each: the writer starts none when time goes back), in the
+// two shapes an operator meets: set back further than it then recorded
+// (fifteen seconds, an hour back, a minute), and back past where it had
+// started (thirty seconds, a minute back, twenty). The File List shows each
+// from the earliest second it holds to the latest; played from there, every
+// picture reaches its pane in recorded order, and the whole play takes the
+// recorded time on the player's clock: neither stretch is rushed.
+TEST_F(LocalPlayE2E, ASetWhoseClockWentBackIsListedAndPlaysAtItsRecordedPace) {
+  struct Shape {
+    const char* name;
+    uint32_t before, back, after;  // seconds recorded, how far back, seconds after
+  };
+  const Shape shapes[] = {{"hourback", 15, 3600, 60}, {"minuteback", 30, 60, 20}};
+  const uint32_t t0 = m_yesterday + 11 * 3600;
+  m_archive->AddStretch({1u << 5, 1, {}, {}, t0 - 600, t0 + 600});  // camera 6
+  LogIn();
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  const int format = PartsOf(*dlg).LocalPlay().DateFormatSetting();
+  for (const Shape& sh : shapes) {
+    SCOPED_TRACE(sh.name);
+    m_archive->download()->script().clockBackAfter = sh.before;
+    m_archive->download()->script().clockBackBy = sh.back;
+    ASSERT_NO_FATAL_FAILURE(DownloadSet(sh.name, 1u << 5, t0, t0 + sh.before + sh.after));
+    std::vector<uint32_t> recorded;
+    for (uint32_t i = 0; i < sh.before + sh.after; ++i) recorded.push_back(t0 + i - (i >= sh.before ? sh.back : 0));
+    const uint32_t earliest = *std::min_element(recorded.begin(), recorded.end());
+    const uint32_t latest = *std::max_element(recorded.begin(), recorded.end());
+    {
+      std::lock_guard<std::mutex> l(m_panes.lock);
+      m_panes.seconds.clear();
+    }
+    m_panes.from = earliest;
+    m_panes.to = latest + 1;
+    const int64_t pressed = m_clock.Now();
+    std::vector<std::string> row;
+    PlayFromFileList(sh.name, &row);
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_EQ(row[1], FormatLocalTime(int32_t(earliest), format));
+    EXPECT_EQ(row[2], FormatLocalTime(int32_t(latest), format));
+    ASSERT_NE(Player(), nullptr) << "the set plays";
+    ASSERT_TRUE(Play([&] { return Player() && Player()->m_nState == LPLAY_PAUSE; }));
+    // The first frame to the last, a second a frame in real time, paced
+    // from 100 ms before the first.
+    const double want = double(sh.before + sh.after - 1) * 1000 + 100;
+    const double elapsed = double(m_clock.Now() - pressed);
+    EXPECT_NEAR(elapsed, want, want / 100) << "the player's clock ran " << want / elapsed << " times too fast";
+    EXPECT_TRUE(Pump([&] { return m_panes.Count(5) >= recorded.size(); }, 20000)) << m_panes.Count(5);
+    std::lock_guard<std::mutex> l(m_panes.lock);
+    EXPECT_EQ(m_panes.seconds[5], recorded);
+  }
+  EXPECT_EQ(m_boxes, 0) << "no box: both sets were found";
 }
 
 // A set whose frames all fall in one second plays from the File List, also
