@@ -13,6 +13,7 @@ namespace vidarc {
 
 void CPlayList::AppendPlayNode(PlayNode* node) {
   node->audPath = CompanionPath(node->vidPath, "aud");
+  node->order = m_pPlayTail ? m_pPlayTail->order + 1 : 0;
   node->next = nullptr;
   node->prev = m_pPlayTail;
   if (m_pPlayTail) m_pPlayTail->next = node;
@@ -169,16 +170,21 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
     }
   }
   // Each recording (a set's segments and the sets that continue it) plays
-  // in the layout of all its channels.
+  // in the layout of all its channels, under a slider over all its seconds.
   for (PlayNode* first = list->First(); first;) {
     PlayNode* last = first;
     uint16_t mask = first->videoMask;
+    int32_t start = first->start, end = first->end;
     while (last->next && SameRecording(*last, *last->next)) {
       last = last->next;
       mask = uint16_t(mask | last->videoMask);
+      start = std::min(start, last->start);
+      end = std::max(end, last->end);
     }
     for (PlayNode* n = first;; n = n->next) {
       n->recordingMask = mask;
+      n->recordingStart = start;
+      n->recordingEnd = end;
       if (n == last) break;
     }
     first = last->next;

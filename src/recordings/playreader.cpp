@@ -168,6 +168,7 @@ bool CLocalPlayThread::Reader::Seek(int state) {
   m_restartTaken = false;  // a re-base of its own, even if one was pending
   m_seekLanding = true;
   m_stepMask = 0;
+  std::fill(std::begin(m_shownAt), std::end(m_shownAt), 0);
   m_p.m_nSeekState = 0;
   return true;
 }
@@ -188,16 +189,12 @@ void CLocalPlayThread::Reader::PrepareRunUp(int state) {
 
 // ---- Place the cursor ----
 
-// The slider's range: the node and the nodes chained to it across
-// continuation sets.
+// The slider's range: the node's recording, every segment of its set and of
+// the sets chained to it.
 void CLocalPlayThread::Reader::SetRange(const PlayNode* n) {
-  const PlayNode* a = n;
-  while (a->fromPrevious && a->prev) a = a->prev;
-  const PlayNode* b = n;
-  while (b->intoNext && b->next) b = b->next;
-  m_p.m_nStartTime = a->start;
-  m_p.m_nRangeEnd = b->end;
-  m_p.m_pSink->SliderRange(b->end - a->start);
+  m_p.m_nStartTime = n->recordingStart;
+  m_p.m_nRangeEnd = n->recordingEnd;
+  m_p.m_pSink->SliderRange(n->recordingEnd - n->recordingStart);
 }
 
 void CLocalPlayThread::Reader::FullReset(PlayNode* n) {
@@ -228,10 +225,7 @@ bool CLocalPlayThread::Reader::OpenNode(int state, Entry entry) {
   if (!n) return false;
   const bool seeking = m_p.m_nSeekState.load() >= 3;
   if (entry == Entry::kReset && !seeking) FullReset(n);
-  if (entry == Entry::kNextSegment && !seeking) {
-    m_p.StopAudio();
-    SetRange(n);
-  }
+  if (entry == Entry::kNextSegment && !seeking) m_p.StopAudio();
   if (!m_cur.Open(n)) return false;
   m_p.m_pCurNode = n;
   m_p.m_nNodeAudio = n->hasAudio ? n->audioMask : uint16_t(0);
@@ -260,6 +254,8 @@ bool CLocalPlayThread::Reader::MoveNode(int dir, int state) {
     entry = Entry::kContinued;
   else if (dir == 1 && SameRecording(*cur, *to))
     entry = Entry::kNextSegment;
+  else if (state == LPLAY_STEP_BACK && SameRecording(*to, *cur))
+    entry = Entry::kContinued;  // a step back goes on in the segment before
   m_p.m_pList->m_pPlayHead = to;
   return OpenNode(state, entry);
 }
@@ -276,11 +272,13 @@ bool CLocalPlayThread::Reader::AtNodeEnd(int state, bool forward) {
     PauseHere();
     return true;
   }
+  // Play goes on into any node; a step only within the recording the
+  // operator opened (the segments of its set and the sets that continue it).
   const bool stepping = state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK;
   PlayNode* cur = m_p.m_pList->m_pPlayHead;
   PlayNode* to = forward ? cur->next : cur->prev;
-  const bool continued = to && (forward ? to->fromPrevious : to->intoNext);
-  if (to && (!stepping || continued)) return MoveNode(forward ? 1 : 2, state);
+  const bool sameRecording = to && (forward ? SameRecording(*cur, *to) : SameRecording(*to, *cur));
+  if (to && (!stepping || sameRecording)) return MoveNode(forward ? 1 : 2, state);
   // The list's end, or a step that would leave its recording: pause on the
   // last whole frame (forward) or the first (backward).
   m_cur.pos = forward ? m_cur.LastFrame() : m_cur.seg->vidBegin;
@@ -331,6 +329,8 @@ bool CLocalPlayThread::Reader::ReadData(Record& rec) {
   return true;
 }
 
+uint64_t CLocalPlayThread::Reader::PlaceOf(uint32_t at) const { return uint64_t(m_cur.node->order) << 32 | at; }
+
 // ---- The state's rule for a frame ----
 
 // Every shown channel's frames from its key frame on, none pausing the
@@ -353,6 +353,8 @@ void CLocalPlayThread::Reader::StepFrame(Record& rec, int state, int speed, bool
   const bool key = IsKey(rec.fi);
   if (state == LPLAY_STEP_BACK && !key) return;
   if (m_seekLanding && !key) return;
+  const uint64_t place = PlaceOf(rec.at);
+  if (m_shownAt[ch] && (forward ? place <= m_shownAt[ch] : place >= m_shownAt[ch])) return;
   if ((m_stepMask >> ch) & 1) {
     // The next picture of a channel already shown: the step is done; the
     // file stands at that record again.
@@ -470,6 +472,7 @@ void CLocalPlayThread::Reader::QueueFrame(const FrameRecordHeader& h, FrameInfo&
   NameFrame(h, fi);
   Stamp(fi, at, next);
   Announce(fi);
+  m_shownAt[fi.channel & 15] = PlaceOf(at);
   m_p.m_pSink->QueueFrame(fi, m_data.data(), m_data.size(), FrameCodec(h, m_cur.set->Codec()));
   if (!Shown(fi, [&] { return MarkOf(h); }, speed)) return;
   Pace(FrameMs(fi), fi.channel, state, speed);
@@ -564,6 +567,7 @@ void CLocalPlayThread::Reader::ShowAhead(const CReadAhead::Frame& f, int state, 
   StartSound(state, speed, FrameMs(f.info), f.at);
   m_seekLanding = false;
   Announce(f.info);
+  m_shownAt[f.info.channel & 15] = PlaceOf(f.at);
   m_ahead.Show(f);
   if (!Shown(f.info, [&] { return f.mark; }, speed)) return;
   Pace(FrameMs(f.info), f.info.channel, state, speed);

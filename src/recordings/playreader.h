@@ -93,6 +93,10 @@ class CLocalPlayThread::Reader {
   // cannot be read.
   bool ReadData(Record& rec);
 
+  // Where the record at `at` of the node being played lies in recorded
+  // order (nodes in play order, records by offset).
+  uint64_t PlaceOf(uint32_t at) const;
+
   // ---- The state's rule for a frame ----
   void RunUpFrame(Record& rec, int state, int speed);
   void StepFrame(Record& rec, int state, int speed, bool forward);
@@ -132,6 +136,10 @@ class CLocalPlayThread::Reader {
   // The frame times shown going forward, since the last re-base.
   PaceTimes m_times;
   uint16_t m_stepMask = 0;
+  // Where each channel's picture shown last lies (PlaceOf; 0: none since the
+  // last seek): a step shows a channel's frames after it going forward and
+  // before it going back, wherever the reader stood.
+  uint64_t m_shownAt[16] = {};
   int m_skip[16] = {};
   int m_lastVideoMask = -1;
   bool m_firstOpening = true;

@@ -377,6 +377,53 @@ TEST_F(Player, ManyShortSegmentsPlayAtTheirOwnPaceInOneLayout) {
   EXPECT_EQ(sink.opened, 1 << 0);
 }
 
+// A download of two cameras of two record kinds is a segment per frame.
+// The slider spans the whole recording and a release lands anywhere in it;
+// Step forward and Step back each move every shown camera one frame, across
+// the segments, and as many presses back as forward bring it to where it
+// was.
+TEST_F(Player, StepsAndTheSliderGoThroughARecordingOfManyShortSegments) {
+  std::vector<Rec> recs;
+  for (uint32_t sec = 5000; sec < 5020; ++sec) {
+    recs.push_back({QcifFrame(3, sec, 0, true, uint8_t(sec - 5000), 1)});
+    recs.push_back({QcifFrame(10, sec, 500000, true, uint8_t(100 + sec - 5000), 17)});
+  }
+  Write(dir, "a", recs);
+  Open(5000, "a");
+  ASSERT_EQ(list.Count(), 40);
+  EXPECT_EQ(sink.range, 19) << "the slider spans the recording, not its first segment";
+  sink.shownMask = (1u << 3) | (1u << 10);
+  player.Control(LPLAY_PAUSE);
+  int pauses = 0;
+  // The pictures of the two cameras a press brought.
+  auto press = [&](std::function<void()> command) {
+    const size_t before = sink.Frames().size();
+    command();
+    EXPECT_TRUE(sink.WaitPauses(++pauses));
+    std::map<int, uint32_t> shown;
+    const auto f = sink.Frames();
+    for (size_t i = before; i < f.size(); ++i) {
+      EXPECT_EQ(shown.count(f[i].channel), 0u) << "one frame a camera";
+      shown[f[i].channel] = f[i].sec;
+    }
+    return shown;
+  };
+  auto both = [](uint32_t sec) { return std::map<int, uint32_t>{{3, sec}, {10, sec}}; };
+  // A release in the middle of the slider lands there, paused.
+  EXPECT_EQ(press([&] { player.SliderReleased(10); }), both(5010));
+  for (uint32_t k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(testing::Message() << "step forward " << k);
+    EXPECT_EQ(press([&] { player.Control(LPLAY_STEP_FORWARD); }), both(5010 + k));
+  }
+  for (uint32_t k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(testing::Message() << "step back " << k);
+    EXPECT_EQ(press([&] { player.Control(LPLAY_STEP_BACK); }), both(5018 - k));
+  }
+  EXPECT_EQ(sink.lastTime, 5010);
+  // And forward again from there.
+  EXPECT_EQ(press([&] { player.Control(LPLAY_STEP_FORWARD); }), both(5011));
+}
+
 TEST_F(Player, FastAndReverseSpeedsShowKeyFramesOnly) {
   Write(dir, "a", TenSeconds(5000));
   struct Case {
@@ -1338,6 +1385,66 @@ TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
     FrameRecordHeader h;
     ASSERT_TRUE(set.ReadFrame(l.m_pPlayHead->vidStart, &h));
     EXPECT_GE(int32_t(h.time), std::min(c.time, l.m_pPlayHead->end));
+  }
+}
+
+// The position slider's range: the recording the node belongs to, every
+// segment of its set and of the sets that continue it, from the earliest
+// second they hold to the latest; another recording has its own.
+TEST(PlayList, TheSliderSpansTheWholeRecording) {
+  struct Set {
+    const char* base;
+    std::vector<std::pair<uint32_t, uint32_t>> frames;  // time and segment key, a frame each
+    uint32_t rollOverAfter;                              // frames in its first set (0: no roll-over)
+  };
+  struct Case {
+    const char* name;
+    std::vector<Set> sets;
+    std::vector<std::pair<int32_t, int32_t>> ranges;  // each node's, in play order
+  };
+  auto run = [](uint32_t from, int n, uint32_t key) {
+    std::vector<std::pair<uint32_t, uint32_t>> v;
+    for (int i = 0; i < n; ++i) v.push_back({from + uint32_t(i), key});
+    return v;
+  };
+  auto join = [](std::vector<std::vector<std::pair<uint32_t, uint32_t>>> parts) {
+    std::vector<std::pair<uint32_t, uint32_t>> v;
+    for (auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  const std::pair<int32_t, int32_t> three = {5000, 5042}, chain = {5000, 5005}, alone = {5010, 5011};
+  const Case cases[] = {
+      {"three segments of a set, with gaps", {{"a", join({run(5000, 3, 1), run(5020, 3, 2), run(5040, 3, 3)}), 0}},
+       {three, three, three}},
+      {"a frame a segment, two kinds by turns",
+       {{"a", {{5000, 1}, {5000, 17}, {5001, 1}, {5001, 17}, {5002, 1}}, 0}},
+       {{5000, 5002}, {5000, 5002}, {5000, 5002}, {5000, 5002}, {5000, 5002}}},
+      {"a set that another continues, then a recording of its own",
+       {{"a", run(5000, 6, 1), 3}, {"z", run(5010, 2, 1), 0}},
+       {chain, chain, alone}},
+      {"a segment whose clock went back, and one after it",
+       {{"a", join({run(5000, 2, 1), run(4000, 2, 1), run(5010, 2, 2)}), 0}},
+       {{4000, 5011}, {4000, 5011}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const Set& set : c.sets) {
+      std::vector<Rec> recs;
+      for (const auto& [t, key] : set.frames) recs.push_back({QcifFrame(0, t, 0, true, 1, key)});
+      Write(dir, set.base, recs, set.rollOverAfter ? 64 + 232 * (set.rollOverAfter - 1) : 0);
+    }
+    CPlayList l;
+    RecordingEntry e;
+    e.playFrom = 3000;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    uint32_t order = 0;
+    for (const PlayNode* n = l.First(); n; n = n->next, ++order) {
+      ranges.push_back({n->recordingStart, n->recordingEnd});
+      EXPECT_EQ(n->order, order);
+    }
+    EXPECT_EQ(ranges, c.ranges);
   }
 }
 
