@@ -230,13 +230,16 @@ bool CLocalPlayThread::Reader::OpenNode(int state, Entry entry) {
   m_p.m_pCurNode = n;
   m_p.m_nNodeAudio = n->hasAudio ? n->audioMask : uint16_t(0);
   m_cur.atEnd = false;
+  // Within a recording the frames shown move the slider; a step that opens
+  // the next segment only to stop at its first frame leaves it where it is.
+  const bool slider = !seeking && entry == Entry::kReset;
   if (IsBackward(state)) {
     m_cur.pos = m_cur.LastFrame();
-    if (!seeking) m_p.m_pSink->SliderPos(n->end - m_p.m_nStartTime.load());
+    if (slider) m_p.m_pSink->SliderPos(n->end - m_p.m_nStartTime.load());
   } else {
     m_cur.pos = m_firstOpening ? n->vidStart : m_cur.seg->vidBegin;
     if (m_cur.pos < m_cur.seg->vidBegin || m_cur.pos >= m_cur.seg->vidEnd) m_cur.pos = m_cur.seg->vidBegin;
-    if (!seeking) m_p.m_pSink->SliderPos((m_firstOpening ? n->playFrom : n->start) - m_p.m_nStartTime.load());
+    if (slider) m_p.m_pSink->SliderPos((m_firstOpening ? n->playFrom : n->start) - m_p.m_nStartTime.load());
   }
   m_firstOpening = false;
   m_cur.opened = true;

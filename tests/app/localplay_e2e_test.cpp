@@ -23,6 +23,7 @@
 #include "app/mainplaybar.h"
 #include "archive_sim.h"
 #include "download_sim.h"
+#include "h264pcm.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
 #include "pump.h"
@@ -225,6 +226,34 @@ class LocalPlayE2E : public test::RecorderFixture {
 
   CLocalPlayThread* Player() { return PartsOf(*dlg).LocalPlay().LocalPlayer(); }
 
+  // Which of the recorder's looping test pictures (0-7, one a second) a
+  // channel's pane holds: the one nearest to it in brightness; -1 without a
+  // picture. The pane's picture may be planar or 24-bit as drawn.
+  int PaneLoopIndex(int channel) {
+    VideoPicture p;
+    if (!dlg->Display()->CopyPicture(channel, &p) || !p.IsValid()) return -1;
+    std::vector<uint8_t> ref;
+    int best = -1;
+    double least = 0;
+    for (int i = 0; i < 8; ++i) {
+      streamgen::DrawTestPicture(channel, i, p.width, p.height, ref);
+      double diff = 0;
+      for (int y = 0; y < p.height; y += 2)
+        for (int x = 0; x < p.width; x += 2) {
+          int luma;
+          if (IsPlanar(p.order)) {
+            luma = p.Line(0, y)[x];
+          } else {
+            const uint8_t* bgr = p.RgbLine(y) + 3 * x;
+            luma = 16 + (66 * bgr[2] + 129 * bgr[1] + 25 * bgr[0]) / 256;
+          }
+          diff += std::abs(luma - int(ref[size_t(y) * size_t(p.width) + size_t(x)]));
+        }
+      if (best < 0 || diff < least) best = i, least = diff;
+    }
+    return best;
+  }
+
   std::unique_ptr<sim::CArchive> m_archive;
   uint32_t m_yesterday = 0;
   SteppedClock m_clock;
@@ -337,6 +366,69 @@ TEST_F(LocalPlayE2E, ASetWhoseClockWentBackIsListedAndPlaysAtItsRecordedPace) {
     EXPECT_EQ(m_panes.seconds[5], recorded);
   }
   EXPECT_EQ(m_boxes, 0) << "no box: both sets were found";
+}
+
+// The same download of two cameras of two record kinds (a segment per
+// frame), paused with the pause button: each press of Step forward moves
+// both cameras' panes one frame on, each press of Step back one frame back,
+// across the segments, eight of each bringing them to where they were; the
+// position slider spans the whole download and a drag to its middle plays
+// from there, its thumb staying where it was dropped.
+TEST_F(LocalPlayE2E, StepsAndTheSliderGoThroughADownloadOfManyShortSegments) {
+  const uint32_t from = m_yesterday + 11 * 3600, to = from + 60;
+  m_archive->AddStretch({1u << 3, 1, {}, {}, from - 600, to + 600});    // camera 4, kind 1
+  m_archive->AddStretch({1u << 10, 17, {}, {}, from - 600, to + 600});  // camera 11, kind 17
+  LogIn();
+  ASSERT_NO_FATAL_FAILURE(DownloadSet("kinds", (1u << 3) | (1u << 10), from, to));
+  m_panes.from = from;
+  m_panes.to = to;
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("kinds");
+  ASSERT_NE(Player(), nullptr);
+  CSkinSlider* s = PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER);
+  ASSERT_NE(s, nullptr);
+  auto clock = [&] { return PartsOf(*dlg).PlayBar().PlayBarTime(); };
+  ASSERT_TRUE(Play([&] { return clock() >= int32_t(from) + 20; }));
+  MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE));
+  ASSERT_TRUE(Play([&] { return Player()->m_nState == LPLAY_PAUSE; }));
+  EXPECT_EQ(s->GetRangeMax(), 59) << "the slider spans the download, not the segment played";
+  // The pictures both panes hold (a second each, camera 4's frame of a
+  // second before camera 11's) once the player has paused and the decoders
+  // have what the press sent.
+  auto panesAt = [&](int i3, int i10) {
+    return Play([&] {
+      return Player()->m_nState == LPLAY_PAUSE && PaneLoopIndex(3) == (i3 + 8) % 8 &&
+             PaneLoopIndex(10) == (i10 + 8) % 8;
+    }, 30000);
+  };
+  // Paused, the pictures on their way come (the clock stands still).
+  Pump([] { return false; }, 1000);
+  const int i3 = PaneLoopIndex(3), i10 = PaneLoopIndex(10);
+  ASSERT_GE(i3, 0);
+  ASSERT_TRUE(i10 == i3 || i10 == (i3 + 7) % 8) << i3 << " " << i10;
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(testing::Message() << "Step forward " << k);
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_LAST));
+    ASSERT_TRUE(panesAt(i3 + k, i10 + k)) << "the panes hold pictures " << PaneLoopIndex(3) << " and "
+                                           << PaneLoopIndex(10);
+  }
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(testing::Message() << "Step back " << k);
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_FIRST));
+    ASSERT_TRUE(panesAt(i3 + 8 - k, i10 + 8 - k)) << "the panes hold pictures " << PaneLoopIndex(3) << " and "
+                                                   << PaneLoopIndex(10);
+  }
+  // Dragged to the middle and dropped: paused, the player shows that second.
+  const int32_t mid = int32_t(from) + 30;
+  const int y = s->height() / 2;
+  QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(s->GetPos()), y));
+  QTest::mouseMove(s, QPoint(s->PosToPixel(30), y));
+  QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(30), y));
+  EXPECT_TRUE(panesAt(mid % 8, mid % 8)) << "the panes hold pictures " << PaneLoopIndex(3) << " and "
+                                        << PaneLoopIndex(10);
+  EXPECT_EQ(clock(), mid);
+  EXPECT_EQ(s->GetPos(), 30) << "the thumb stays where it was dropped";
+  EXPECT_EQ(m_boxes, 0);
 }
 
 // A set whose frames all fall in one second plays from the File List, also
