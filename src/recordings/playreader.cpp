@@ -58,8 +58,7 @@ bool IsBackward(int state) {
 
 }  // namespace
 
-bool PlayCursor::Open(PlayNode* n) {
-  node = n;
+bool PlayCursor::SetOf(const PlayNode* n, CRecSet** outSet, const RecSegment** outSeg) {
   auto& s = sets[n->IdxPath()];
   if (!s) {
     s = std::make_unique<CRecSet>();
@@ -69,10 +68,15 @@ bool PlayCursor::Open(PlayNode* n) {
       return false;
     }
   }
-  set = s.get();
-  if (n->segment < 0 || size_t(n->segment) >= set->Segments().size()) return false;
-  seg = &set->Segments()[size_t(n->segment)];
+  if (n->segment < 0 || size_t(n->segment) >= s->Segments().size()) return false;
+  *outSet = s.get();
+  *outSeg = &s->Segments()[size_t(n->segment)];
   return true;
+}
+
+bool PlayCursor::Open(PlayNode* n) {
+  node = n;
+  return SetOf(n, &set, &seg);
 }
 
 uint32_t PlayCursor::LastFrame() const { return LastFrameOf(*set, *seg); }
@@ -175,16 +179,46 @@ bool CLocalPlayThread::Reader::Seek(int state) {
 
 void CLocalPlayThread::Reader::PrepareRunUp(int state) {
   if (m_gapLast) {
-    if (state == LPLAY_STEP_FORWARD) {
-      m_runUpTo = m_gapLast;
-      m_runUpKeys = 0;
-      m_cur.pos = KeyFrameBefore(*m_cur.set, *m_cur.seg, m_gapLast);
-      m_cur.atEnd = false;
-      m_seekLanding = false;
-    }
+    if (state == LPLAY_STEP_FORWARD) StartRunUp();
     m_gapLast = 0;
   }
   if (state != LPLAY_STEP_FORWARD) m_runUpTo = 0;
+}
+
+// The step after a seek into a gap shows each shown channel's last frame
+// before it: the run begins at the earliest of the key frames those frames
+// are decoded from, in the segment before the gap or one before it in the
+// recording, and queues each channel's frames from its own key frame on.
+void CLocalPlayThread::Reader::StartRunUp() {
+  PlayNode* gap = m_cur.node;
+  const uint16_t wanted = uint16_t(m_p.m_pSink->ShownMask() & (gap->recordingMask | gap->videoMask));
+  // Hop k is the k-th node before the gap's, all of one recording.
+  std::vector<PlayNode*> hops{gap};
+  auto before = [&](uint32_t hop, const CRecSet** set, const RecSegment** seg) {
+    PlayNode* n = hops.back();
+    if (hop != hops.size() || !n->prev || !SameRecording(*n->prev, *n)) return false;
+    CRecSet* s = nullptr;
+    if (!m_cur.SetOf(n->prev, &s, seg)) return false;
+    *set = s;
+    hops.push_back(n->prev);
+    return true;
+  };
+  const RunUpPlan plan = PlanRunUp(*m_cur.set, *m_cur.seg, m_gapLast, wanted, before, kRunUpRecords);
+  auto place = [&](const RunUpPlan::Place& p) { return uint64_t(hops[p.hop]->order) << 32 | p.at; };
+  for (int c = 0; c < 16; ++c) {
+    const bool keyed = (plan.keyed >> c) & 1;
+    m_runFrom[c] = keyed ? place(plan.key[c]) : 0;
+    m_runLast[c] = keyed ? place(plan.last[c]) : 0;
+  }
+  m_runUpTo = PlaceOf(m_gapLast);
+  m_runUpReached = false;
+  if (hops[plan.start.hop] != gap) {
+    m_p.m_pList->m_pPlayHead = hops[plan.start.hop];
+    if (!OpenNode(LPLAY_STEP_FORWARD, Entry::kContinued)) m_runUpTo = 0;
+  }
+  m_cur.pos = plan.start.at;
+  m_cur.atEnd = false;
+  m_seekLanding = false;
 }
 
 // ---- Place the cursor ----
@@ -264,23 +298,23 @@ bool CLocalPlayThread::Reader::MoveNode(int dir, int state) {
 }
 
 bool CLocalPlayThread::Reader::AtNodeEnd(int state, bool forward) {
-  if (m_runUpTo) {
-    // The run is done: the step rests on the last frame before the gap.
-    // The next frame to decode lies past the gap, so the decoders start
-    // afresh there.
-    m_cur.pos = m_runUpTo;
-    m_cur.atEnd = false;
-    m_runUpTo = 0;
-    m_p.m_byRefresh = 1;
-    PauseHere();
-    return true;
-  }
   // Play goes on into any node; a step only within the recording the
   // operator opened (the segments of its set and the sets that continue it).
   const bool stepping = state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK;
   PlayNode* cur = m_p.m_pList->m_pPlayHead;
   PlayNode* to = forward ? cur->next : cur->prev;
   const bool sameRecording = to && (forward ? SameRecording(*cur, *to) : SameRecording(*to, *cur));
+  if (m_runUpTo && (m_runUpReached || !sameRecording)) {
+    // The run is done: the step rests on the last frame before the gap.
+    // The next frame to decode lies past the gap, so the decoders start
+    // afresh there.
+    if (m_runUpReached) m_cur.pos = uint32_t(m_runUpTo);
+    m_cur.atEnd = false;
+    m_runUpTo = 0;
+    m_p.m_byRefresh = 1;
+    PauseHere();
+    return true;
+  }
   if (to && (!stepping || sameRecording)) return MoveNode(forward ? 1 : 2, state);
   // The list's end, or a step that would leave its recording: pause on the
   // last whole frame (forward) or the first (backward).
@@ -336,13 +370,14 @@ uint64_t CLocalPlayThread::Reader::PlaceOf(uint32_t at) const { return uint64_t(
 
 // ---- The state's rule for a frame ----
 
-// Every shown channel's frames from its key frame on, none pausing the
-// step; the decoders' queues bound the run.
+// Each shown channel's frames from its own key frame to its last before the
+// gap, none pausing the step; the decoders' queues bound the run.
 void CLocalPlayThread::Reader::RunUpFrame(Record& rec, int state, int speed) {
   const int ch = rec.fi.channel;
-  if (rec.at == m_runUpTo) m_cur.atEnd = true;
-  if (IsKey(rec.fi)) m_runUpKeys = uint16_t(m_runUpKeys | (1u << ch));
-  if (!((m_runUpKeys >> ch) & 1) || !((m_p.m_pSink->ShownMask() >> ch) & 1)) return;
+  const uint64_t place = PlaceOf(rec.at);
+  if (place == m_runUpTo) m_cur.atEnd = m_runUpReached = true;
+  if (!m_runFrom[ch] || place < m_runFrom[ch] || place > m_runLast[ch]) return;
+  if (!((m_p.m_pSink->ShownMask() >> ch) & 1)) return;
   while (m_p.m_pSink->QueuedFrames(ch) > kMaxQueued && !m_p.m_bStop.load() && m_p.m_nState.load() == state)
     m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.m_bStop.load() || m_p.m_nState.load() != state; });
   if (!ReadData(rec)) return;

@@ -37,11 +37,16 @@ struct PlayCursor {
 
   // Opens the node's set (once) and segment; false when it cannot be read.
   bool Open(PlayNode* n);
+  // The same for any node, the cursor left where it is.
+  bool SetOf(const PlayNode* n, CRecSet** set, const RecSegment** seg);
   uint32_t LastFrame() const;
 };
 
 class CLocalPlayThread::Reader {
  public:
+  // Records a run-up looks back over at most for the channels' key frames.
+  static constexpr size_t kRunUpRecords = 16384;
+
   explicit Reader(CLocalPlayThread& player);
   // Turns until the stop flag or a node that cannot be read; then gives up
   // what was sent ahead and stops the sound.
@@ -75,6 +80,7 @@ class CLocalPlayThread::Reader {
   bool Seek(int state);
   // The run-up a seek into a gap left for the next step forward.
   void PrepareRunUp(int state);
+  void StartRunUp();
 
   // ---- Place the cursor ----
   void SetRange(const PlayNode* n);
@@ -148,11 +154,14 @@ class CLocalPlayThread::Reader {
   // A seek into the gap after a segment: the segment's last frame, which
   // the next step shows (0: none).
   uint32_t m_gapLast = 0;
-  // The step that shows it runs the decoders up to it from the key frame
-  // before it: the last record of the run (0: no run), and the channels
-  // whose key frame came in it.
-  uint32_t m_runUpTo = 0;
-  uint16_t m_runUpKeys = 0;
+  // The step that shows it runs the decoders up to it, each shown channel
+  // from the key frame its last frame before the gap is decoded from: the
+  // run's last record (PlaceOf; 0: no run), whether it was reached, and
+  // each channel's first and last frame to queue (0: none).
+  uint64_t m_runUpTo = 0;
+  bool m_runUpReached = false;
+  uint64_t m_runFrom[16] = {};
+  uint64_t m_runLast[16] = {};
   // The record after the last frame sent to the decoders going forward (0:
   // none, or it went backward), and whether the pending re-base with
   // restart has had its serial.

@@ -431,6 +431,43 @@ TEST_F(LocalPlayE2E, StepsAndTheSliderGoThroughADownloadOfManyShortSegments) {
   EXPECT_EQ(m_boxes, 0);
 }
 
+// A download of four cameras with a gap (nothing recorded for twenty
+// seconds), paused early on: the position slider dragged into the gap and
+// dropped shows, in every camera's pane, its last picture before the gap.
+TEST_F(LocalPlayE2E, ASliderDropIntoAGapShowsEveryCamerasLastPictureBeforeIt) {
+  const uint32_t from = m_yesterday + 11 * 3600, to = from + 60;
+  m_archive->AddStretch({0x000F, 1, {}, {}, from - 600, from + 19});  // cameras 1-4 up to 11:00:19
+  m_archive->AddStretch({0x000F, 1, {}, {}, from + 40, to + 600});    // and again from 11:00:40
+  LogIn();
+  ASSERT_NO_FATAL_FAILURE(DownloadSet("gap", 0x000F, from, to));
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("gap");
+  ASSERT_NE(Player(), nullptr);
+  CSkinSlider* s = PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER);
+  ASSERT_NE(s, nullptr);
+  auto clock = [&] { return PartsOf(*dlg).PlayBar().PlayBarTime(); };
+  ASSERT_TRUE(Play([&] { return clock() >= int32_t(from) + 5; }));
+  MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE));
+  ASSERT_TRUE(Play([&] { return Player()->m_nState == LPLAY_PAUSE; }));
+  ASSERT_EQ(s->GetRangeMax(), 59);
+  const int y = s->height() / 2;
+  QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(s->GetPos()), y));
+  QTest::mouseMove(s, QPoint(s->PosToPixel(30), y));
+  QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(30), y));
+  // The last picture before the gap: second 19's, one a second.
+  const int before = int((from + 19) % 8);
+  auto panes = [&] {
+    std::vector<int> v;
+    for (int c = 0; c < 4; ++c) v.push_back(PaneLoopIndex(c));
+    return v;
+  };
+  EXPECT_TRUE(Play([&] { return Player()->m_nState == LPLAY_PAUSE && panes() == std::vector<int>(4, before); }, 30000))
+      << "the panes hold pictures " << panes()[0] << " " << panes()[1] << " " << panes()[2] << " " << panes()[3]
+      << ", not " << before;
+  EXPECT_EQ(clock(), int32_t(from) + 19);
+  EXPECT_EQ(m_boxes, 0);
+}
+
 // A set whose frames all fall in one second plays from the File List, also
 // when a set that ends later starts before it, and from the time line at
 // its second.

@@ -591,6 +591,79 @@ TEST_F(Player, ASliderReleaseInAGapShowsTheLastFrameBeforeIt) {
   EXPECT_EQ(f.back().fill, 20);
 }
 
+// Four cameras recorded side by side, then a gap: a slider release into the
+// gap while paused shows each shown camera's last frame before it, each run
+// up from its own key frame (the cameras' key frames lie at other places),
+// whether the frames before the gap are one segment or a segment each.
+TEST(PlayerGap, AReleaseIntoAGapShowsEveryShownCamerasLastFrameBeforeIt) {
+  struct Case {
+    const char* name;
+    bool segmentEach;  // each frame a segment of its own (two record kinds by turns)
+    uint16_t shown;
+  };
+  const Case cases[] = {
+      {"one segment", false, 0x000F},
+      {"a segment a frame", true, 0x000F},
+      {"two cameras shown", false, 0x0005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    // 5000-5002 at 4 frames a second, camera k's key frame at its k-th
+    // frame of the second; then 5010-5011. Fill: camera * 50 + frame.
+    std::vector<Rec> recs;
+    int last[4] = {};
+    for (int f = 0; f < 12; ++f)
+      for (int ch = 0; ch < 4; ++ch) {
+        const uint32_t key = c.segmentEach ? uint32_t(1 + (f * 4 + ch) % 2) : 1;
+        recs.push_back({QcifFrame(ch, 5000 + uint32_t(f / 4), uint32_t(f % 4) * 250000, f % 4 == ch, uint8_t(ch * 50 + f),
+                                  key)});
+        last[ch] = ch * 50 + f;
+      }
+    for (int f = 0; f < 8; ++f)
+      for (int ch = 0; ch < 4; ++ch)
+        recs.push_back({QcifFrame(ch, 5010 + uint32_t(f / 4), uint32_t(f % 4) * 250000, f % 4 == 0,
+                                  uint8_t(ch * 50 + 20 + f), c.segmentEach ? uint32_t(3 + (f * 4 + ch) % 2) : 2)});
+    Write(dir, "a", recs, 0, RecCodec::kH264, RecWriterMode::kDownload);
+    CPlayList l;
+    RecordingEntry e;
+    e.playFrom = 5000;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    JumpClock clock;
+    Sink sink(&clock);
+    sink.shownMask = c.shown;
+    CLocalPlayThread p(nullptr);
+    p.SetPlayList(&l);
+    p.SetSink(&sink);
+    p.SetClock(&clock);
+    ASSERT_TRUE(p.Start());
+    for (int i = 0; i < 60000 && sink.range < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(sink.range, 11);
+    p.Control(LPLAY_PAUSE);  // from forward: a release steps forward
+    p.SliderPressed();
+    p.SliderMoved();
+    p.SliderReleased(6);
+    ASSERT_TRUE(sink.WaitPauses(1));
+    std::map<int, uint8_t> lastShown;
+    std::map<int, bool> keyFirst;
+    for (const Shown& f : sink.Frames()) {
+      if (!keyFirst.count(f.channel)) keyFirst[f.channel] = f.key;
+      lastShown[f.channel] = f.fill;
+    }
+    std::map<int, uint8_t> want;
+    for (int ch = 0; ch < 4; ++ch)
+      if ((c.shown >> ch) & 1) want[ch] = uint8_t(last[ch]);
+    EXPECT_EQ(lastShown, want);
+    for (const auto& [ch, key] : keyFirst) EXPECT_TRUE(key) << "camera " << ch << " is run up from a key frame";
+    EXPECT_EQ(p.m_nState, LPLAY_PAUSE);
+    // The next step goes on past the gap.
+    p.Control(LPLAY_STEP_FORWARD);
+    ASSERT_TRUE(sink.WaitPauses(2));
+    EXPECT_GE(sink.Frames().back().sec, 5010u);
+    p.Stop(false);
+  }
+}
+
 TEST_F(Player, AStepAfterSlowForwardAndAPauseShowsTheNextFrame) {
   Write(dir, "a", TenSeconds(5000));
   Open(5000);
