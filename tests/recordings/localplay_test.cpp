@@ -863,6 +863,74 @@ TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
   EXPECT_GE(compared, 11);
 }
 
+// A download whose clock went back an hour after four seconds, a frame and a
+// sound record every quarter of a second (record k's block filled with k).
+// The sound plays at its recorded pace on both sides of the step, beside
+// its pictures; and when its own step comes after the pictures' (a second
+// later), it does not wait for the pictures to come back to where they
+// were: the sound goes on.
+TEST(PlayerSound, AroundAClockSetBackTheSoundKeepsToThePictures) {
+  struct Case {
+    const char* name;
+    int behind;  // records by which the sound's step comes after the pictures'
+  };
+  const Case cases[] = {{"together", 0}, {"the sound's a second later", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<Rec> recs;
+    auto time = [](int i, int step, uint32_t* sec, uint32_t* usec) {
+      *sec = 5000 + uint32_t(i / 4) - (i >= step ? 3600 : 0);
+      *usec = uint32_t(i % 4) * 250000;
+    };
+    for (int i = 0; i < 32; ++i) {
+      uint32_t sec, usec;
+      time(i, 16, &sec, &usec);
+      recs.push_back({QcifFrame(0, sec, usec, i % 4 == 0, uint8_t(i))});
+      time(i, 16 + c.behind, &sec, &usec);
+      Bytes a = AudioRecord(sec, 0x0001, uint8_t(i));
+      PutBE32(a.data() + 44, usec);
+      recs.push_back({a, true});
+    }
+    Write(dir, "d", recs, 0, RecCodec::kH264, RecWriterMode::kDownload);
+    CPlayList list;
+    RecordingEntry e;
+    e.playFrom = 5000;
+    std::snprintf(e.baseName, sizeof e.baseName, "d");
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
+    const CLocalPlayThread* running = nullptr;
+    LockstepClock clock([&] { return running && running->AudioRunning() ? 2 : 1; });
+    Sink sink(&clock);
+    CLocalPlayThread player(nullptr);
+    running = &player;
+    player.SetPlayList(&list);
+    player.SetSink(&sink);
+    player.SetClock(&clock);
+    ASSERT_TRUE(player.Start());
+    player.Control(LPLAY_FORWARD);
+    ASSERT_TRUE(sink.WaitPauses(1));
+    player.Stop(false);
+    std::map<uint8_t, int64_t> frameTick;
+    for (const auto& f : sink.Frames()) frameTick[f.fill] = f.tick;
+    const auto fills = sink.Audio();
+    const auto ticks = sink.AudioTicks();
+    ASSERT_EQ(fills.size(), ticks.size());
+    // Up to the pictures' end.
+    ASSERT_GE(fills.size(), size_t(32 - 4));
+    // A record every quarter of a second (its time in ms is rounded down),
+    // neither rushed nor held.
+    for (size_t k = 1; k < fills.size(); ++k) {
+      EXPECT_EQ(fills[k], fills[k - 1] + 1);
+      EXPECT_LE(ticks[k] - ticks[k - 1], 300) << "record " << k;
+      if (k > 1) EXPECT_GE(ticks[k] - ticks[k - 1], 200) << "record " << k;
+    }
+    if (c.behind) continue;
+    // Each block with its picture (a block is 16 ms), after the step too.
+    for (size_t k = 0; k < fills.size(); ++k)
+      EXPECT_LT(std::llabs(ticks[k] - frameTick[fills[k]]), 16) << "record " << int(fills[k]);
+  }
+}
+
 TEST_F(Player, ARecordingWithoutSoundMakesNoSoundOutput) {
   Write(dir, "a", TenSeconds(5000));
   Open(5000);
