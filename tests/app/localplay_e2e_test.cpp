@@ -225,6 +225,24 @@ class LocalPlayE2E : public test::RecorderFixture {
   }
 
   CLocalPlayThread* Player() { return PartsOf(*dlg).LocalPlay().LocalPlayer(); }
+  int32_t ClockTime() { return PartsOf(*dlg).PlayBar().PlayBarTime(); }
+  CSkinSlider* PositionSlider() { return PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER); }
+
+  // Plays until the playback clock reaches `t`, then presses the pause
+  // button; true once the player has paused.
+  bool PauseAt(int32_t t) {
+    if (!Play([&] { return ClockTime() >= t; })) return false;
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE));
+    return Play([&] { return Player()->m_nState == LPLAY_PAUSE; });
+  }
+  // Takes the position slider's thumb, drags it to `pos` and drops it.
+  void DragSliderTo(int pos) {
+    CSkinSlider* s = PositionSlider();
+    const int y = s->height() / 2;
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(s->GetPos()), y));
+    QTest::mouseMove(s, QPoint(s->PosToPixel(pos), y));
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(pos), y));
+  }
 
   // Which of the recorder's looping test pictures (0-7, one a second) a
   // channel's pane holds: the one nearest to it in brightness; -1 without a
@@ -385,12 +403,9 @@ TEST_F(LocalPlayE2E, StepsAndTheSliderGoThroughADownloadOfManyShortSegments) {
   PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
   PlayFromFileList("kinds");
   ASSERT_NE(Player(), nullptr);
-  CSkinSlider* s = PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER);
+  CSkinSlider* s = PositionSlider();
   ASSERT_NE(s, nullptr);
-  auto clock = [&] { return PartsOf(*dlg).PlayBar().PlayBarTime(); };
-  ASSERT_TRUE(Play([&] { return clock() >= int32_t(from) + 20; }));
-  MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE));
-  ASSERT_TRUE(Play([&] { return Player()->m_nState == LPLAY_PAUSE; }));
+  ASSERT_TRUE(PauseAt(int32_t(from) + 20));
   EXPECT_EQ(s->GetRangeMax(), 59) << "the slider spans the download, not the segment played";
   // The pictures both panes hold (a second each, camera 4's frame of a
   // second before camera 11's) once the player has paused and the decoders
@@ -420,13 +435,10 @@ TEST_F(LocalPlayE2E, StepsAndTheSliderGoThroughADownloadOfManyShortSegments) {
   }
   // Dragged to the middle and dropped: paused, the player shows that second.
   const int32_t mid = int32_t(from) + 30;
-  const int y = s->height() / 2;
-  QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(s->GetPos()), y));
-  QTest::mouseMove(s, QPoint(s->PosToPixel(30), y));
-  QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(30), y));
+  DragSliderTo(30);
   EXPECT_TRUE(panesAt(mid % 8, mid % 8)) << "the panes hold pictures " << PaneLoopIndex(3) << " and "
                                         << PaneLoopIndex(10);
-  EXPECT_EQ(clock(), mid);
+  EXPECT_EQ(ClockTime(), mid);
   EXPECT_EQ(s->GetPos(), 30) << "the thumb stays where it was dropped";
   EXPECT_EQ(m_boxes, 0);
 }
@@ -443,17 +455,10 @@ TEST_F(LocalPlayE2E, ASliderDropIntoAGapShowsEveryCamerasLastPictureBeforeIt) {
   PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
   PlayFromFileList("gap");
   ASSERT_NE(Player(), nullptr);
-  CSkinSlider* s = PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER);
-  ASSERT_NE(s, nullptr);
-  auto clock = [&] { return PartsOf(*dlg).PlayBar().PlayBarTime(); };
-  ASSERT_TRUE(Play([&] { return clock() >= int32_t(from) + 5; }));
-  MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE));
-  ASSERT_TRUE(Play([&] { return Player()->m_nState == LPLAY_PAUSE; }));
-  ASSERT_EQ(s->GetRangeMax(), 59);
-  const int y = s->height() / 2;
-  QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(s->GetPos()), y));
-  QTest::mouseMove(s, QPoint(s->PosToPixel(30), y));
-  QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(30), y));
+  ASSERT_NE(PositionSlider(), nullptr);
+  ASSERT_TRUE(PauseAt(int32_t(from) + 5));
+  ASSERT_EQ(PositionSlider()->GetRangeMax(), 59);
+  DragSliderTo(30);
   // The last picture before the gap: second 19's, one a second.
   const int before = int((from + 19) % 8);
   auto panes = [&] {
@@ -464,7 +469,7 @@ TEST_F(LocalPlayE2E, ASliderDropIntoAGapShowsEveryCamerasLastPictureBeforeIt) {
   EXPECT_TRUE(Play([&] { return Player()->m_nState == LPLAY_PAUSE && panes() == std::vector<int>(4, before); }, 30000))
       << "the panes hold pictures " << panes()[0] << " " << panes()[1] << " " << panes()[2] << " " << panes()[3]
       << ", not " << before;
-  EXPECT_EQ(clock(), int32_t(from) + 19);
+  EXPECT_EQ(ClockTime(), int32_t(from) + 19);
   EXPECT_EQ(m_boxes, 0);
 }
 

@@ -811,27 +811,32 @@ TEST_F(Player, SoundPlaysAtNormalSpeedOnly) {
 // record written before its first frame (the last of the segment before the
 // gap). That record is not paced, so the segment's sound keeps to its
 // pictures from the first second on.
-TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
-  TempDir dir;
+// A frame of channel 0 and, behind it, a sound record of channel 0 (block
+// fill k for record k), a quarter of a second apart; `frame` and `sound`
+// give the times of record k (seconds, microseconds).
+using RecordTime = std::function<std::pair<uint32_t, uint32_t>(int k)>;
+std::vector<Rec> FramesWithSound(int count, const RecordTime& frame, const RecordTime& sound) {
   std::vector<Rec> recs;
-  // Seconds 5000-5002 and 5006-5008 at 4 frames a second, each frame
-  // followed by an audio record of its time; block fill k for record k.
-  int k = 0;
-  for (uint32_t s0 : {5000u, 5006u})
-    for (int i = 0; i < 12; ++i) {
-      const uint32_t sec = s0 + uint32_t(i / 4), usec = uint32_t(i % 4) * 250000;
-      recs.push_back({QcifFrame(0, sec, usec, i % 4 == 0, uint8_t(k))});
-      Bytes a = AudioRecord(sec, 0x0001, uint8_t(k));
-      PutBE32(a.data() + 44, usec);
-      recs.push_back({a, true});
-      ++k;
-    }
-  Write(dir, "d", recs, 0, RecCodec::kH264, RecWriterMode::kDownload);
-  CPlayList list;
-  RecordingEntry e;
-  e.playFrom = 5006;
-  ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
-  ASSERT_EQ(list.Count(), 2);
+  for (int k = 0; k < count; ++k) {
+    const auto [sec, usec] = frame(k);
+    recs.push_back({QcifFrame(0, sec, usec, k % 4 == 0, uint8_t(k))});
+    const auto [asec, ausec] = sound(k);
+    Bytes a = AudioRecord(asec, 0x0001, uint8_t(k));
+    PutBE32(a.data() + 44, ausec);
+    recs.push_back({a, true});
+  }
+  return recs;
+}
+
+// What one play to the end with sound gave, on a clock that both readers
+// move: when each frame was queued (by its fill) and each sound block came.
+struct SoundPlay {
+  std::map<uint8_t, int64_t> frameTick;
+  std::vector<uint8_t> fills;
+  std::vector<int64_t> ticks;
+};
+SoundPlay PlayWithSound(CPlayList& list) {
+  SoundPlay out;
   const CLocalPlayThread* running = nullptr;
   LockstepClock clock([&] { return running && running->AudioRunning() ? 2 : 1; });
   Sink sink(&clock);
@@ -840,17 +845,35 @@ TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
   player.SetPlayList(&list);
   player.SetSink(&sink);
   player.SetClock(&clock);
-  ASSERT_TRUE(player.Start());
+  EXPECT_TRUE(player.Start());
   player.Control(LPLAY_FORWARD);
-  ASSERT_TRUE(sink.WaitPauses(1));
+  EXPECT_TRUE(sink.WaitPauses(1));
   player.Stop(false);
-  list.FreePlayList();
+  for (const auto& f : sink.Frames()) out.frameTick[f.fill] = f.tick;
+  out.fills = sink.Audio();
+  out.ticks = sink.AudioTicks();
+  EXPECT_EQ(out.fills.size(), out.ticks.size());
+  return out;
+}
+
+TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
+  TempDir dir;
+  // Seconds 5000-5002 and 5006-5008 at 4 frames a second, each frame
+  // followed by an audio record of its time.
+  const RecordTime time = [](int k) {
+    return std::pair<uint32_t, uint32_t>((k < 12 ? 5000 : 5006) + uint32_t(k % 12 / 4), uint32_t(k % 4) * 250000);
+  };
+  Write(dir, "d", FramesWithSound(24, time, time), 0, RecCodec::kH264, RecWriterMode::kDownload);
+  CPlayList list;
+  RecordingEntry e;
+  e.playFrom = 5006;
+  ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
+  ASSERT_EQ(list.Count(), 2);
   // When each record's block came against when its frame was queued.
-  std::map<uint8_t, int64_t> frameTick;
-  for (const auto& f : sink.Frames()) frameTick[f.fill] = f.tick;
-  const auto fills = sink.Audio();
-  const auto ticks = sink.AudioTicks();
-  ASSERT_EQ(fills.size(), ticks.size());
+  const SoundPlay p = PlayWithSound(list);
+  const auto& fills = p.fills;
+  const auto& ticks = p.ticks;
+  auto frameTick = p.frameTick;
   ASSERT_GE(fills.size(), 12u);
   EXPECT_EQ(fills.front(), 11) << "the sound starts at the record before the segment";
   int compared = 0;
@@ -878,56 +901,32 @@ TEST(PlayerSound, AroundAClockSetBackTheSoundKeepsToThePictures) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir dir;
-    std::vector<Rec> recs;
-    auto time = [](int i, int step, uint32_t* sec, uint32_t* usec) {
-      *sec = 5000 + uint32_t(i / 4) - (i >= step ? 3600 : 0);
-      *usec = uint32_t(i % 4) * 250000;
+    auto stepAt = [](int step) {
+      return [step](int k) {
+        return std::pair<uint32_t, uint32_t>(5000 + uint32_t(k / 4) - (k >= step ? 3600 : 0), uint32_t(k % 4) * 250000);
+      };
     };
-    for (int i = 0; i < 32; ++i) {
-      uint32_t sec, usec;
-      time(i, 16, &sec, &usec);
-      recs.push_back({QcifFrame(0, sec, usec, i % 4 == 0, uint8_t(i))});
-      time(i, 16 + c.behind, &sec, &usec);
-      Bytes a = AudioRecord(sec, 0x0001, uint8_t(i));
-      PutBE32(a.data() + 44, usec);
-      recs.push_back({a, true});
-    }
-    Write(dir, "d", recs, 0, RecCodec::kH264, RecWriterMode::kDownload);
+    Write(dir, "d", FramesWithSound(32, stepAt(16), stepAt(16 + c.behind)), 0, RecCodec::kH264,
+          RecWriterMode::kDownload);
     CPlayList list;
     RecordingEntry e;
     e.playFrom = 5000;
     std::snprintf(e.baseName, sizeof e.baseName, "d");
     ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
-    const CLocalPlayThread* running = nullptr;
-    LockstepClock clock([&] { return running && running->AudioRunning() ? 2 : 1; });
-    Sink sink(&clock);
-    CLocalPlayThread player(nullptr);
-    running = &player;
-    player.SetPlayList(&list);
-    player.SetSink(&sink);
-    player.SetClock(&clock);
-    ASSERT_TRUE(player.Start());
-    player.Control(LPLAY_FORWARD);
-    ASSERT_TRUE(sink.WaitPauses(1));
-    player.Stop(false);
-    std::map<uint8_t, int64_t> frameTick;
-    for (const auto& f : sink.Frames()) frameTick[f.fill] = f.tick;
-    const auto fills = sink.Audio();
-    const auto ticks = sink.AudioTicks();
-    ASSERT_EQ(fills.size(), ticks.size());
+    SoundPlay p = PlayWithSound(list);
     // Up to the pictures' end.
-    ASSERT_GE(fills.size(), size_t(32 - 4));
+    ASSERT_GE(p.fills.size(), size_t(32 - 4));
     // A record every quarter of a second (its time in ms is rounded down),
     // neither rushed nor held.
-    for (size_t k = 1; k < fills.size(); ++k) {
-      EXPECT_EQ(fills[k], fills[k - 1] + 1);
-      EXPECT_LE(ticks[k] - ticks[k - 1], 300) << "record " << k;
-      if (k > 1) EXPECT_GE(ticks[k] - ticks[k - 1], 200) << "record " << k;
+    for (size_t k = 1; k < p.fills.size(); ++k) {
+      EXPECT_EQ(p.fills[k], p.fills[k - 1] + 1);
+      EXPECT_LE(p.ticks[k] - p.ticks[k - 1], 300) << "record " << k;
+      if (k > 1) EXPECT_GE(p.ticks[k] - p.ticks[k - 1], 200) << "record " << k;
     }
     if (c.behind) continue;
     // Each block with its picture (a block is 16 ms), after the step too.
-    for (size_t k = 0; k < fills.size(); ++k)
-      EXPECT_LT(std::llabs(ticks[k] - frameTick[fills[k]]), 16) << "record " << int(fills[k]);
+    for (size_t k = 0; k < p.fills.size(); ++k)
+      EXPECT_LT(std::llabs(p.ticks[k] - p.frameTick[p.fills[k]]), 16) << "record " << int(p.fills[k]);
   }
 }
 
