@@ -103,7 +103,7 @@ bool CLocalPlayThread::Reader::Turn() {
   const Taken c = TakeControl(state, speed);
   if (c != Taken::kGoOn) return c != Taken::kEnd;
   const bool forward = IsForward(state);
-  PrepareRunUp(state);
+  if (!PrepareRunUp(state)) return false;
   if (!forward) DropAhead();
   if (forward && SendAhead(state, speed)) return true;
   if (m_cur.atEnd) return AtNodeEnd(state, forward);
@@ -177,19 +177,18 @@ bool CLocalPlayThread::Reader::Seek(int state) {
   return true;
 }
 
-void CLocalPlayThread::Reader::PrepareRunUp(int state) {
-  if (m_gapLast) {
-    if (state == LPLAY_STEP_FORWARD) StartRunUp();
-    m_gapLast = 0;
-  }
+bool CLocalPlayThread::Reader::PrepareRunUp(int state) {
+  const uint32_t gapLast = m_gapLast;
+  m_gapLast = 0;
   if (state != LPLAY_STEP_FORWARD) m_runUpTo = 0;
+  return !gapLast || state != LPLAY_STEP_FORWARD || StartRunUp(gapLast);
 }
 
 // The step after a seek into a gap shows each shown channel's last frame
 // before it: the run begins at the earliest of the key frames those frames
 // are decoded from, in the segment before the gap or one before it in the
 // recording, and queues each channel's frames from its own key frame on.
-void CLocalPlayThread::Reader::StartRunUp() {
+bool CLocalPlayThread::Reader::StartRunUp(uint32_t gapLast) {
   PlayNode* gap = m_cur.node;
   const uint16_t wanted = uint16_t(m_p.m_pSink->ShownMask() & (gap->recordingMask | gap->videoMask));
   // Hop k is the k-th node before the gap's, all of one recording.
@@ -203,22 +202,23 @@ void CLocalPlayThread::Reader::StartRunUp() {
     hops.push_back(n->prev);
     return true;
   };
-  const RunUpPlan plan = PlanRunUp(*m_cur.set, *m_cur.seg, m_gapLast, wanted, before, kRunUpRecords);
+  const RunUpPlan plan = PlanRunUp(*m_cur.set, *m_cur.seg, gapLast, wanted, before, kRunUpRecords);
   auto place = [&](const RunUpPlan::Place& p) { return uint64_t(hops[p.hop]->order) << 32 | p.at; };
   for (int c = 0; c < 16; ++c) {
     const bool keyed = (plan.keyed >> c) & 1;
     m_runFrom[c] = keyed ? place(plan.key[c]) : 0;
     m_runLast[c] = keyed ? place(plan.last[c]) : 0;
   }
-  m_runUpTo = PlaceOf(m_gapLast);
+  m_runUpTo = PlaceOf(gapLast);
   m_runUpReached = false;
   if (hops[plan.start.hop] != gap) {
     m_p.m_pList->m_pPlayHead = hops[plan.start.hop];
-    if (!OpenNode(LPLAY_STEP_FORWARD, Entry::kContinued)) m_runUpTo = 0;
+    if (!OpenNode(LPLAY_STEP_FORWARD, Entry::kContinued)) return false;
   }
   m_cur.pos = plan.start.at;
   m_cur.atEnd = false;
   m_seekLanding = false;
+  return true;
 }
 
 // ---- Place the cursor ----

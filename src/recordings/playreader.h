@@ -78,9 +78,10 @@ class CLocalPlayThread::Reader {
   Taken TakeControl(int state, int speed);
   // A seek asked for: the cursor and the position at the target.
   bool Seek(int state);
-  // The run-up a seek into a gap left for the next step forward.
-  void PrepareRunUp(int state);
-  void StartRunUp();
+  // The run-up a seek into a gap left for the next step forward; false
+  // when a node it needs cannot be read.
+  bool PrepareRunUp(int state);
+  bool StartRunUp(uint32_t gapLast);
 
   // ---- Place the cursor ----
   void SetRange(const PlayNode* n);
