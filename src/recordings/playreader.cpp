@@ -415,8 +415,9 @@ void CLocalPlayThread::Reader::StepFrame(Record& rec, int state, int speed, bool
 void CLocalPlayThread::Reader::PlayFrame(Record& rec, int state, int speed, bool forward) {
   const int ch = rec.fi.channel;
   const bool everyFrame = (state == LPLAY_FORWARD && speed == 1) || state == LPLAY_SLOW_FORWARD;
-  // The decoders bound the read-ahead, at every speed: times that go back
-  // are not waited for, and would queue frames as fast as they are read.
+  // The decoders bound the read-ahead, at every speed: off normal and slow
+  // forward speed, times that go back are not waited for, and would queue
+  // frames as fast as they are read.
   while (m_p.m_pSink->QueuedFrames(ch) > kMaxQueued && !m_p.Interrupted(speed))
     m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.Interrupted(speed); });
   if (!everyFrame) {
