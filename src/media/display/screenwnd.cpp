@@ -252,6 +252,16 @@ void CScreenWnd::PaintPosition(QPainter& p, int position, const QRegion& dirty, 
   const int c = PaneOrder().m_nPaneOrder[position];
   if (c < 0 || c >= kMaxChannels) return;
   ++m_nPanePaints;
+  // The pane is drawn clipped to its own rectangle. A repaint's dirty
+  // region is often several panes; clipped to such a region, QPainter
+  // blends each picture line by line, handing stripes of it to Qt's pooled
+  // threads and waiting for them, where within one rectangle an opaque
+  // picture is one plain copy on this thread.
+  p.setClipRect(r);
+  struct Unclip {
+    QPainter& p;
+    ~Unclip() { p.setClipping(false); }
+  } unclip{p};
   switch (DecidePosition(position, c)) {
     case PaneKind::kFrame:
       PaintFrame(p, r, c, gl);
