@@ -1,5 +1,10 @@
 #include "media/decode/workerthreads.h"
 
+#include <pthread.h>
+
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 
 namespace vidarc {
@@ -247,6 +252,9 @@ void CTurnThreads::Watch(std::unique_lock<std::mutex>& g) {
 }
 
 void CTurnThreads::Serve() {
+  // Named, so that a profile or a count of the process's threads tells the
+  // pool's threads from the rest.
+  pthread_setname_np(pthread_self(), "vidarc-turns");
   Sleeper self;
   std::unique_lock<std::mutex> g(m_lock);
   for (;;) {
