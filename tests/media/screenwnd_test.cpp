@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -360,6 +361,40 @@ TEST_F(WindowTest, WorkersMarkPanesAndRepaintsAreCoalesced) {
   // 160 hand-overs: each pane repainted once (a stray full repaint of the
   // window may add one more round).
   EXPECT_LE(wnd.PanePaintCount() - before, 32u);
+}
+
+// A picture handed over to a shown pane waits for the repaint that takes
+// it, and whoever waits on it is told as that repaint takes it; a picture
+// of a pane that is not on the page waits for nothing, and nothing waits
+// on a window that does not paint (not yet shown, or hidden for a while).
+TEST_F(WindowTest, APictureWaitsForTheRepaintOfItsShownPaneWhileTheWindowPaints) {
+  struct Waiter : IPictureWaiter {
+    std::atomic<int> told{0};
+    void PictureTaken() override { ++told; }
+  } waiter;
+  ASSERT_TRUE(wnd.SetLayout(1));  // positions 0-3
+  wnd.hide();
+  Pump(CScreenCore::kPaintingLapseMs + 100);
+  Hand(wnd, Solid(2, 352, 240, PlaneOrder::kI420, 90, 128, 128));
+  EXPECT_FALSE(wnd.PictureWaiting(2, &waiter));
+
+  wnd.show();
+  const uint64_t painted = wnd.PanePaintCount();
+  ASSERT_TRUE(PollUntil([&] { return wnd.PanePaintCount() > painted; }));
+  Hand(wnd, Solid(2, 352, 240, PlaneOrder::kI420, 90, 128, 128));
+  Hand(wnd, Solid(5, 352, 240, PlaneOrder::kI420, 90, 128, 128));
+  EXPECT_TRUE(wnd.PictureWaiting(2, &waiter));
+  EXPECT_FALSE(wnd.PictureWaiting(5, &waiter));
+  ASSERT_TRUE(PollUntil([&] { return waiter.told.load() == 1; }));
+  EXPECT_FALSE(wnd.PictureWaiting(2, &waiter));  // taken
+
+  // Forgotten before the repaint: not told.
+  Hand(wnd, Solid(2, 352, 240, PlaneOrder::kI420, 90, 128, 128));
+  EXPECT_TRUE(wnd.PictureWaiting(2, &waiter));
+  wnd.ForgetWaiter(2, &waiter);
+  ASSERT_TRUE(PollUntil([&] { return wnd.m_wChangedMask.load() == 0; }));
+  Pump(100);
+  EXPECT_EQ(waiter.told.load(), 1);
 }
 
 TEST_F(WindowTest, MissingPanesShowNoVideoUntilTheNextPicture) {

@@ -10,9 +10,9 @@ bool ValidChannel(int c) { return c >= 0 && c < kMaxChannels; }
 
 }  // namespace
 
-uint64_t CScreenPictures::Post(VideoPicture& picture) {
+uint64_t CScreenPictures::Post(VideoPicture& picture, bool awaited) {
   const uint32_t time = picture.frameTime;
-  const uint64_t serial = m_mailbox.Post(picture);
+  const uint64_t serial = m_mailbox.Post(picture, awaited);
   m_nPictureTime = time;
   return serial;
 }

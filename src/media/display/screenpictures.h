@@ -36,8 +36,12 @@ class CScreenPictures {
   // Decoding threads: puts the picture into its channel's slot (no copy;
   // `picture` comes back holding the slot's previous buffer and loan, which
   // the display no longer shows), keeps its time as the newest, and returns
-  // its serial.
-  uint64_t Post(VideoPicture& picture);
+  // its serial. `awaited`: its pane is shown, so a repaint is to take it.
+  uint64_t Post(VideoPicture& picture, bool awaited);
+  // Decoding threads: whether the channel's picture waits for that
+  // repaint, and the waiter told when it comes (CPictureMailbox).
+  bool Waiting(int channel, IPictureWaiter* waiter) { return m_mailbox.Waiting(channel, waiter); }
+  void Forget(int channel, IPictureWaiter* waiter) { m_mailbox.Forget(channel, waiter); }
   // The newest picture of a channel, taken from the hand-over first (an
   // empty picture when none came yet). User-interface thread.
   const VideoPicture& Picture(int channel);

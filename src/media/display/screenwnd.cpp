@@ -197,6 +197,7 @@ QImage CScreenWnd::RenderToImage() {
 }
 
 void CScreenWnd::PaintPanes(QPainter& p, const QRegion& dirty, bool gl) {
+  NotePanesPainted();
   // The background between panes.
   {
     QRegion bg = dirty;
