@@ -54,6 +54,12 @@ class CScreenPictures {
   // picture, pane size or part (the image itself only when the size
   // changes). Null when there is none or the part lies outside it.
   const QImage& PaneImage(int channel, QSize size, const SourceRect& s);
+  // The same picture, part and scaling written straight into a pane of
+  // `size` whose top-left pixel is `pane` (rows `stride` pixels apart, 32
+  // bits a pixel as QImage::Format_RGB32): only the pixels in `window`
+  // (pane coordinates). False when there is nothing to write (no picture,
+  // or the part lies outside it).
+  bool WritePane(int channel, QSize size, const SourceRect& s, uint32_t* pane, int stride, const PixelRect& window);
   // The time of the newest picture handed over (the live clock shows it).
   uint32_t PictureTime() const { return m_nPictureTime.load(); }
 
