@@ -259,9 +259,11 @@ inline std::optional<double> StatCpuSeconds(const std::string& statPath) {
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
 }
 
-// What each thread of this process has cost so far: processor seconds and
-// context switches (voluntary: it slept, waiting for something; involuntary:
-// the scheduler took the processor from it), read from /proc/self/task.
+// What each thread of this process has cost so far: processor seconds (to
+// the nanosecond where the kernel keeps scheduler statistics, else in clock
+// ticks) and context switches (voluntary: it slept, waiting for something;
+// involuntary: the scheduler took the processor from it), read from
+// /proc/self/task.
 // Threads are told apart by the names the program gives them (the decoding
 // pool's, the receive thread's), Qt's pooled threads by Qt's, and the
 // process's first thread is the user-interface thread.
@@ -280,7 +282,10 @@ inline std::map<int, ThreadCost> ThreadCensus() {
     if (tid <= 0) continue;
     const std::string dir = "/proc/self/task/" + std::to_string(tid);
     ThreadCost t;
-    t.cpu = StatCpuSeconds(dir + "/stat").value_or(0);
+    std::ifstream sched(dir + "/schedstat");
+    unsigned long long ranNs = 0;
+    if (sched >> ranNs) t.cpu = double(ranNs) * 1e-9;
+    else t.cpu = StatCpuSeconds(dir + "/stat").value_or(0);
     std::ifstream status(dir + "/status");
     for (std::string line; std::getline(status, line);) {
       if (line.rfind("Name:", 0) == 0) t.name = line.substr(line.find_first_not_of(" \t", 5));
