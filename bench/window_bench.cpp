@@ -24,12 +24,12 @@
 // for this program alone) after a warm-up: each round the client's share of
 // VIDARC_WINDOW_SECONDS (default 10), then live video paused (the decoders
 // idle) for the reference's turn on as many frames on a thread of its own.
-// Every round prints a line, the run a "summary" line. With
-// VIDARC_ROUND_CPU=1 (scripts/bench-decode.sh) every thread of a round,
-// client and reference, runs on one processor, the rounds going round the
-// processors; without it the client's threads run where the scheduler puts
-// them and the reference's thread goes from processor to processor
-// (bench/rounds.h). Each round's line also gives the context switches per
+// Every round prints a line, the run a "summary" line. The client's
+// threads run where the scheduler puts them and the reference's thread
+// goes from processor to processor (bench/rounds.h), also when
+// scripts/bench-decode.sh runs it; with VIDARC_ROUND_CPU=1 every thread of
+// a round, client and reference, runs on one processor instead, the rounds
+// going round the processors. Each round's line also gives the context switches per
 // frame shown and the processor time per frame by kind of thread
 // (interface, the decoding pool, the receive thread, Qt's pooled threads).
 //
