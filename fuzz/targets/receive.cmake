@@ -25,7 +25,8 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/recorderclock.cpp
   ${src}/net/recordingstate.cpp
   ${src}/net/twowayaudio.cpp
-  ${src}/net/ptz.cpp
+  ${src}/net/ptzrequests.cpp
+  ${src}/net/clockrecords.cpp
   ${src}/net/ptzcontrol.cpp
   ${src}/config/configrecord.cpp
   ${src}/config/configfields.cpp

@@ -5,8 +5,8 @@
 namespace vidarc {
 
 bool CControlTable::Add(int id, Command command, After after) {
-  if (!command) return false;
-  return m_rows.emplace(id, Row{std::move(command), after}).second;
+  if (!command) return Counted(false);
+  return Counted(m_rows.emplace(id, Row{std::move(command), after}).second);
 }
 
 bool CControlTable::Dispatch(int id, After* after) const {

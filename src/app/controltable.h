@@ -4,8 +4,8 @@
 // row in its capability's list. A row also says whether its command may
 // change the panes the display shows; the main window then brings a local
 // player's panes up to date after it. Each id has one row: a second
-// registration of an id is refused, so that two capabilities never quietly
-// share a button.
+// registration of an id is refused and counted, so that two capabilities
+// never quietly share a button.
 //
 // User-interface thread only: rows are added while the window is made, and
 // commands run from the buttons' clicks.
@@ -28,13 +28,22 @@ class CControlTable {
   // the id.
   bool Dispatch(int id, After* after = nullptr) const;
   bool Handles(int id) const { return m_rows.count(id) != 0; }
+  // How many rows were refused: none, when every capability owns buttons
+  // of its own.
+  int Refused() const { return m_nRefused; }
 
  private:
   struct Row {
     Command command;
     After after;
   };
+  bool Counted(bool added) {
+    if (!added) ++m_nRefused;
+    return added;
+  }
+
   std::map<int, Row> m_rows;
+  int m_nRefused = 0;
 };
 
 }  // namespace vidarc

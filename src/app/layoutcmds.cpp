@@ -4,7 +4,7 @@
 
 #include "app/mainlayout.h"
 #include "app/screenposlistdlg.h"
-#include "media/display/screenwndcore.h"
+#include "app/maindisplay.h"
 #include "ui/respack.h"
 #include "ui/textprompt.h"
 #include "util/text.h"
@@ -20,11 +20,11 @@ uint32_t UtcNow() {
   return t < 0 ? 0u : uint32_t(t);
 }
 
-bool InLiveView(CScreenCore* display) { return display && display->m_nDisplayMode == kDisplayLive; }
+bool InLiveView(IScreenLayoutHost& host) { return host.LayoutDisplay() && host.ShowsLive(); }
 
 }  // namespace
 
-void ApplyScreenLayout(const ScreenLayoutRecord& rec, CScreenCore& display, ILayoutLiveCommands& live) {
+void ApplyScreenLayout(const ScreenLayoutRecord& rec, IMainDisplay& display, ILayoutLiveCommands& live) {
   display.PaneOrder().SetPaneOrder(rec.paneOrder);
   display.SetSignalMask(0);
   display.SetLayoutPage(rec.layout, rec.page);
@@ -45,14 +45,14 @@ void ApplyScreenLayout(const ScreenLayoutRecord& rec, CScreenCore& display, ILay
 }
 
 void SaveScreenLayout(IScreenLayoutHost& host) {
-  CScreenCore* display = host.LayoutDisplay();
-  if (!InLiveView(display)) return;
+  IMainDisplay* display = host.LayoutDisplay();
+  if (!InLiveView(host)) return;
   const std::optional<std::string> name = host.AskLayoutName();
   if (!name) return;
   ScreenLayoutRecord rec;
   SetScreenLayoutName(rec, *name);
   int code = 0;
-  display->GetLayout(&code, nullptr);
+  display->GetLayout(&code);
   rec.layout = code;
   rec.page = display->GetLayoutPage();
   for (int p = 0; p < kScreenLayoutPanes; ++p) rec.paneOrder[p] = display->PaneOrder().GetPaneChannel(p);
@@ -61,7 +61,7 @@ void SaveScreenLayout(IScreenLayoutHost& host) {
 }
 
 void LoadScreenLayout(IScreenLayoutHost& host, bool automatic) {
-  if (!InLiveView(host.LayoutDisplay())) return;
+  if (!InLiveView(host)) return;
   CScreenLayoutFile file(host.LayoutDataFolder());
   std::vector<ScreenLayoutRecord> table;
   const int count = file.Read(table);
@@ -86,8 +86,8 @@ void LoadScreenLayout(IScreenLayoutHost& host, bool automatic) {
   }
   // The dialog ran its own loop: the display window may have left live
   // video meanwhile.
-  CScreenCore* display = host.LayoutDisplay();
-  if (!InLiveView(display)) return;
+  IMainDisplay* display = host.LayoutDisplay();
+  if (!InLiveView(host)) return;
   // Used now: it sorts first the next time.
   const uint32_t now = UtcNow();
   file.Store(chosen, now, DateTimeLayoutName(host.LayoutDateFormat(), now));

@@ -18,7 +18,7 @@ class QWidget;
 
 namespace vidarc {
 
-class CScreenCore;
+class IMainDisplay;
 
 // The main window's live commands that applying a layout uses.
 class ILayoutLiveCommands {
@@ -39,12 +39,14 @@ class ILayoutLiveCommands {
 // button) and keeps the audio channel on a shown channel. The display
 // window's own guards still refuse an order that is not a permutation and a
 // layout code it does not know.
-void ApplyScreenLayout(const ScreenLayoutRecord& rec, CScreenCore& display, ILayoutLiveCommands& live);
+void ApplyScreenLayout(const ScreenLayoutRecord& rec, IMainDisplay& display, ILayoutLiveCommands& live);
 
 class IScreenLayoutHost : public ILayoutLiveCommands {
  public:
   // The display window; null when there is none.
-  virtual CScreenCore* LayoutDisplay() = 0;
+  virtual IMainDisplay* LayoutDisplay() = 0;
+  // Whether the display shows live video.
+  virtual bool ShowsLive() const = 0;
   virtual std::string LayoutDataFolder() const = 0;
   virtual int LayoutDateFormat() const = 0;
   // The name prompt: the typed name (maybe empty) after OK, nothing after

@@ -1,6 +1,7 @@
 #include "app/liveview.h"
 
 #include "app/mainlayout.h"
+#include "app/mainstate.h"
 #include "media/display/screenwnd.h"
 #include "net/livereceiver.h"
 #include "net/panestreams.h"
@@ -25,9 +26,8 @@ int SplitButtonOf(int code) {
 
 }  // namespace
 
-CLiveView::CLiveView(ILiveViewOwner& owner, CScreenWnd& display) : m_owner(owner), m_display(display) {}
-
-void CLiveView::SetDisplayMode(int mode) { m_display.m_nDisplayMode = mode; }
+CLiveView::CLiveView(ILiveViewOwner& owner, CScreenWnd& display, CMainState& state)
+    : m_owner(owner), m_display(display), m_state(state) {}
 
 void CLiveView::LightSplitButton(int code) {
   for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
@@ -52,7 +52,11 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
     case kLiveViewPlayStarting: {
       d->SetAvailableMask(0, true);
       d->update();
-      SetDisplayMode(what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay);
+      m_state.SetDisplayMode(what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay);
+      if (what == kLiveViewStarting)
+        m_state.SetLiveOn(true);
+      else
+        m_state.SetRemotePlayOn(true);
       d->m_bZoomed = false;
       const int n = int(arg);
       if (n <= 4) layout(1, kPages4);
@@ -69,9 +73,13 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       // Opening a recording stops live video or remote playback and takes
       // the display at once; the note of that stop comes after and leaves
       // the local player's display as it is.
-      if (d->m_nDisplayMode == kDisplayLocalPlay) break;
+      if (what == kLiveViewEnded)
+        m_state.SetLiveOn(false);
+      else
+        m_state.SetRemotePlayOn(false);
+      if (m_state.DisplayMode() == kDisplayLocalPlay) break;
       d->SetAvailableMask(0, true);
-      SetDisplayMode(kDisplayIdle);
+      m_state.SetDisplayMode(kDisplayIdle);
       ClearChannelButtons();
       layout(14, kPages16);
       d->update();
@@ -128,10 +136,7 @@ void CLiveView::SendViewMask() {
 // While the PTZ panel drives the dome's own menu, the panes stay as they are.
 bool CLiveView::DomeMenuOpen() const { return Connected() && m_link.ptz->IsPtzDomeMenu(); }
 
-bool CLiveView::LocalPlayerPaused() const {
-  const CLocalPlayThread* p = m_owner.LocalPlayer();
-  return p && p->m_nState == LPLAY_PAUSE;
-}
+bool CLiveView::LocalPlayerPaused() const { return m_state.LocalPlay() == LPLAY_PAUSE; }
 
 // After the shown channels changed: remote stepping starts a new segment so
 // that the new panes get a key frame; a paused local player shows its
@@ -148,7 +153,7 @@ void CLiveView::AfterShownChange(bool storeWhileStepping) {
       if (storeWhileStepping) m_nLastShownMask = shown;
     }
   } else if (LocalPlayerPaused() && shown != m_nLastShownMask) {
-    m_owner.LocalPlayer()->m_byRefresh = 1;
+    m_owner.RefreshLocalPanes();
     m_nLastShownMask = shown;
   }
   if (Connected() && m_link.session->IsLiveOn() && m_link.live->IsLivePaused()) m_display.update();
@@ -199,20 +204,19 @@ void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
 }
 
 void CLiveView::OnPause() {
-  switch (m_display.m_nDisplayMode.load()) {
+  switch (m_state.DisplayMode()) {
     case kDisplayLive: {
       if (!Connected()) return;
       const bool paused = m_link.live->ToggleLivePause();
       m_owner.SetButtonLook(IDC_PLAY_PAUSE, paused ? ButtonLook::kLit : ButtonLook::kNormal);
       return;
     }
-    case kDisplayLocalPlay:
-      if (CLocalPlayThread* p = m_owner.LocalPlayer()) {
-        const int st = p->m_nState;
-        if (st == LPLAY_BACKWARD || st == LPLAY_FORWARD || st == LPLAY_SLOW_BACKWARD || st == LPLAY_SLOW_FORWARD)
-          p->Control(LPLAY_PAUSE);
-      }
+    case kDisplayLocalPlay: {
+      const int st = m_state.LocalPlay();
+      if (st == LPLAY_BACKWARD || st == LPLAY_FORWARD || st == LPLAY_SLOW_BACKWARD || st == LPLAY_SLOW_FORWARD)
+        m_owner.PauseLocalPlayer();
       return;
+    }
     default:
       // Remote playback pauses through its own control, which comes with it.
       return;
@@ -220,7 +224,7 @@ void CLiveView::OnPause() {
 }
 
 void CLiveView::OnLive() {
-  if (m_owner.LocalPlayer() || !Connected() || m_link.session->IsRemotePlayOn()) return;
+  if (m_state.LocalPlayOn() || !Connected() || m_link.session->IsRemotePlayOn()) return;
   if (m_link.session->IsLiveOn())
     m_link.live->StopLive();
   else

@@ -3,8 +3,11 @@
 // OSD, Arrange, SelAudio and Pause; which channels the recorder is asked to
 // send; and the display window's side of live video that the connection
 // asks for (WM_LIVE_VIEW). It holds its own state and is handed the display
-// window, the parts of the connection it uses (none while disconnected) and
-// its owner, which answers for the buttons and the local player.
+// window, the window's state (it sets the display's mode and whether live
+// video and remote playback run, as the connection's requests arrive; it
+// follows the local player's), the parts of the connection it uses (none
+// while disconnected) and its owner, which answers for the buttons and
+// takes the commands for the local player.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -15,7 +18,7 @@
 namespace vidarc {
 
 class CScreenWnd;
-class CLocalPlayThread;
+class CMainState;
 class CLiveReceiver;
 class CPaneStreams;
 class CPtzControl;
@@ -41,8 +44,11 @@ class ILiveViewOwner {
  public:
   virtual ~ILiveViewOwner() = default;
   virtual void SetButtonLook(int id, ButtonLook look) = 0;
-  // The local player, null when none runs.
-  virtual CLocalPlayThread* LocalPlayer() const = 0;
+  // A paused local player shows its current frame again on the panes now
+  // shown (nothing without a player).
+  virtual void RefreshLocalPanes() = 0;
+  // The local player pauses, whatever it played (nothing without one).
+  virtual void PauseLocalPlayer() = 0;
 };
 
 // What WM_LIVE_VIEW asks for (wParam).
@@ -60,7 +66,7 @@ enum LiveViewRequest : int {
 
 class CLiveView {
  public:
-  CLiveView(ILiveViewOwner& owner, CScreenWnd& display);
+  CLiveView(ILiveViewOwner& owner, CScreenWnd& display, CMainState& state);
 
   // The connection's parts the commands go to; all null while disconnected.
   void SetConnection(const LiveViewLink& link) { m_link = link; }
@@ -85,12 +91,6 @@ class CLiveView {
   bool OnControl(int id);
   // The connection's request for the display window.
   void OnLiveView(WPARAM what, LPARAM arg);
-  // What the display window shows (kDisplayIdle, kDisplayLive,
-  // kDisplayRemotePlay, kDisplayLocalPlay). The live view is the one writer:
-  // the local playback and the connection's playback start set it here. Any
-  // thread: the mode is one atomic store, so decoding threads made after
-  // this returns see it.
-  void SetDisplayMode(int mode);
 
   // The channels shown when remote stepping or a paused local player last
   // refreshed their panes.
@@ -107,6 +107,7 @@ class CLiveView {
 
   ILiveViewOwner& m_owner;
   CScreenWnd& m_display;
+  CMainState& m_state;
   LiveViewLink m_link;
   int m_nLastShownMask = 0;
 };

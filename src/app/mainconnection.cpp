@@ -6,23 +6,17 @@
 #include <QMessageBox>
 #include <algorithm>
 
-#include "app/decoderlibs.h"
+#include "app/decodersettings.h"
 #include "app/liveview.h"
-#include "app/maindownload.h"
-#include "app/mainfirmware.h"
-#include "app/mainlocal.h"
-#include "app/mainlocalplay.h"
-#include "app/mainptz.h"
-#include "app/mainremoteplay.h"
-#include "app/mainskin.h"
-#include "app/mainsnapshots.h"
-#include "app/mainsound.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
-#include "app/messagerouter.h"
+#include "app/statusanswers.h"
 #include "media/decode/videothread.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/logindialog.h"
+#include "ui/skindialog.h"
 #include "net/screennet.h"
 
 namespace vidarc {
@@ -30,6 +24,10 @@ namespace vidarc {
 CMainConnection::CMainConnection(const Parts& parts) : m_parts(parts) {}
 
 CMainConnection::~CMainConnection() = default;
+
+void CMainConnection::AddAnswers(CStatusAnswers& answers) {
+  answers.Add(StatusAnswer::kDisconnect, [this] { Disconnect(); });
+}
 
 // ---- Connect and disconnect ----
 
@@ -48,44 +46,42 @@ void CMainConnection::OnConnect() {
   m_pScreenNet = std::make_unique<CScreenNet>(this);
   m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(),
                                  login.password.c_str(), login.description.c_str());
-  m_pScreenNet->Streams().Decoders().SetDecoderSettings(MakeDecoderSettings());
+  m_pScreenNet->Streams().Decoders().SetDecoderSettings(LiveDecoderSettings(m_parts.libraries, settings));
   if (CLiveView* view = m_parts.window.LiveView()) {
     CScreenNet& net = *m_pScreenNet;
     view->SetConnection({&net.Live(), &net.Streams(), &net.Ptz(), &net.Session(), &net.Player().Progress()});
   }
+  m_parts.state.SetConnected(true);
   m_pScreenNet->StartConnect();
 }
 
 void CMainConnection::Disconnect() {
   if (m_pScreenNet) {
+    // What sends through the connection (an upload, the microphone) stops
+    // on this change, before the connection goes; the playback clock that
+    // shows its time goes with it.
+    m_parts.state.SetConnected(false);
     // Nothing reaches the connection while it goes: the live view and the
     // display window see no session from here on.
-    // An upload sends through the connection: it ends first.
-    m_parts.firmware.StopUpload();
-    // The microphone sends through the connection: it stops first.
-    m_parts.sound.StopMike();
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
     if (CLiveView* view = m_parts.window.LiveView()) view->SetConnection({});
     net->DestroyWindow();
     net.reset();
-    m_parts.remotePlay.DestroyPlayClock();
-    if (CScreenWnd* display = m_parts.window.Display()) display->update();
+    m_parts.state.SetLiveOn(false);
+    m_parts.state.SetRemotePlayOn(false);
+    if (IMainDisplay* display = m_parts.window.DisplayView()) display->Repaint();
   }
-  m_parts.skin.SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
-  m_parts.skin.SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
-  m_parts.skin.SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
-  m_parts.skin.SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
+  m_parts.controls.SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
+  m_parts.controls.SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);
+  m_parts.controls.SetButtonLook(IDC_RSETUP, ButtonLook::kNormal);
+  m_parts.controls.SetButtonLook(IDC_RELAYCTRL, ButtonLook::kNormal);
   // Whether the recorder records is known only while connected.
-  m_parts.skin.SetButtonLook(IDC_PLAY_RECORD, ButtonLook::kNormal);
+  m_parts.controls.SetButtonLook(IDC_PLAY_RECORD, ButtonLook::kNormal);
 }
 
-DecoderSettings CMainConnection::MakeDecoderSettings() const {
-  DecoderSettings s;
-  s.mpeg4 = m_parts.libraries.Mpeg4Library();
-  s.h264 = m_parts.libraries.H264Library();
-  const CLocalSetupMembers& settings = m_parts.settings.Settings();
-  std::copy(std::begin(settings.m_byDeinterlace), std::end(settings.m_byDeinterlace), s.deinterlace);
-  return s;
+const IRecorderSession& CMainConnection::Session() const {
+  if (m_pScreenNet) return m_pScreenNet->Session();
+  return NoSession();
 }
 
 // ---- What the connection asks ----
@@ -97,20 +93,23 @@ void CMainConnection::WriteLocalLog(unsigned recordSize, unsigned group, unsigne
   m_parts.settings.WriteLocalLog(recordSize, group, event, reserved, text32, text128);
 }
 
-bool CMainConnection::HasLocalPlayer() const { return m_parts.localPlay.LocalPlayer() != nullptr; }
+bool CMainConnection::HasLocalPlayer() const { return m_parts.state.LocalPlayOn(); }
 
-void CMainConnection::ClosePasswordPrompt() { m_parts.status.ClosePasswordPrompt(); }
+void CMainConnection::ClosePasswordPrompt() { m_parts.prompt.ClosePasswordPrompt(); }
 
-HWND CMainConnection::PasswordPromptWindow() const { return m_parts.status.PasswordPromptWindow(); }
+HWND CMainConnection::PasswordPromptWindow() const { return m_parts.prompt.PasswordPromptWindow(); }
 
 void CMainConnection::LeaveFullScreen() {
-  if (CScreenWnd* display = m_parts.window.Display()) display->ExitFullScreen();
+  if (IMainDisplay* display = m_parts.window.DisplayView()) display->ExitFullScreen();
 }
 
-IVideoDisplay* CMainConnection::LiveDisplay() { return m_parts.window.Display(); }
+IVideoDisplay* CMainConnection::LiveDisplay() {
+  IMainDisplay* display = m_parts.window.DisplayView();
+  return display ? &display->Video() : nullptr;
+}
 
 uint16_t CMainConnection::ShownChannelMask() const {
-  CScreenWnd* display = m_parts.window.Display();
+  IMainDisplay* display = m_parts.window.DisplayView();
   return display ? display->GetShownMask() : 0;
 }
 
@@ -137,7 +136,7 @@ HWND CMainConnection::MakePtzPad(PtzPad pad, int mode) { return m_parts.ptz.Make
 void CMainConnection::PlaybackStarting(int channelNum) {
   // The decoding threads made next see the playback mode at once; the
   // layout and the buttons follow on this window's thread.
-  if (CLiveView* view = m_parts.window.LiveView()) view->SetDisplayMode(kDisplayRemotePlay);
+  m_parts.state.SetDisplayMode(kDisplayRemotePlay);
   PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewPlayStarting, channelNum);
 }
 void CMainConnection::PlaybackEnded() { PostMessage(NetOwnerWindow(), WM_LIVE_VIEW, kLiveViewPlayEnded, 0); }
@@ -146,43 +145,6 @@ void CMainConnection::PlaybackCommandDone() { PostMessage(NetOwnerWindow(), WM_L
 bool CMainConnection::HasSoundDevice() const { return m_parts.sound.HasDevice(); }
 std::unique_ptr<ILiveAudioSink> CMainConnection::MakeAudioThread(bool live) {
   return m_parts.sound.MakeAudioThread(live);
-}
-
-// ---- What the windows of the recorder need ----
-
-INetSender* CMainConnection::Sender() { return m_pScreenNet.get(); }
-
-const IRecorderSession& CMainConnection::Session() const {
-  if (m_pScreenNet) return m_pScreenNet->Session();
-  return NoSession();
-}
-
-void CMainConnection::SetReplySink(ReplyWindow which, IReplySink* sink) {
-  if (m_pScreenNet) m_pScreenNet->Sinks().SetReplySink(which, sink);
-}
-
-ISearchConnection* CMainConnection::SearchConnection() {
-  return m_pScreenNet ? m_parts.remotePlay.SearchConnection() : nullptr;
-}
-
-IDownloadHost* CMainConnection::DownloadHost() { return &m_parts.downloads; }
-
-const CSessionFacts* CMainConnection::Facts() const { return m_pScreenNet ? &m_pScreenNet->Facts() : nullptr; }
-
-const CRecorderRights* CMainConnection::Rights() const { return m_pScreenNet ? &m_pScreenNet->Rights() : nullptr; }
-
-CRecorderClock* CMainConnection::Clock() { return m_pScreenNet ? &m_pScreenNet->Clock() : nullptr; }
-
-int CMainConnection::DateFormat() const { return m_parts.settings.Settings().m_nDateFormat; }
-
-void CMainConnection::PostStatus(int kind, int code) { m_parts.status.PostStatus(kind, code); }
-
-bool CMainConnection::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
-  return m_parts.snapshots.GrabChannelImage(target, channel);
-}
-
-bool CMainConnection::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
-  return m_parts.status.RunStatusBox(over, content);
 }
 
 }  // namespace vidarc

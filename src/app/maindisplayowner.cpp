@@ -1,14 +1,12 @@
 // The display window's questions, each to the capability that answers it.
 #include "app/maindisplayowner.h"
 
-#include "app/mainconnection.h"
-#include "app/mainlivebackup.h"
-#include "app/mainlocal.h"
-#include "app/mainlocalplay.h"
-#include "app/mainptz.h"
-#include "app/mainskin.h"
-#include "app/mainsound.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
 #include "app/mainwindowfacts.h"
+#include "net/playrules.h"
+#include "net/ptzrequests.h"
+#include "recordings/localplay.h"
 #include "ui/respack.h"
 
 namespace vidarc {
@@ -24,9 +22,13 @@ std::string CMainDisplayOwner::CameraName(int channel) const {
 
 // ---- The local player and the live backup ----
 
-bool CMainDisplayOwner::HasLocalPlayer() const { return m_parts.localPlay.LocalPlayer() != nullptr; }
-bool CMainDisplayOwner::IsLocalPlayerPaused() const { return m_parts.localPlay.IsPaused(); }
-bool CMainDisplayOwner::GetLocalPlayerSpeed(int* speed) const { return m_parts.localPlay.GetSpeed(speed); }
+bool CMainDisplayOwner::HasLocalPlayer() const { return m_parts.state.LocalPlayOn(); }
+bool CMainDisplayOwner::IsLocalPlayerPaused() const { return m_parts.state.LocalPlay() == LPLAY_PAUSE; }
+bool CMainDisplayOwner::GetLocalPlayerSpeed(int* speed) const {
+  if (!m_parts.state.LocalPlayOn()) return false;
+  *speed = LocalSpeedMark(m_parts.state.LocalPlay(), m_parts.state.LocalSpeed());
+  return true;
+}
 bool CMainDisplayOwner::GetLocalAudioFacts(int channel, AudioMarkFacts* facts) const {
   return m_parts.localPlay.GetAudioFacts(channel, facts);
 }
@@ -80,8 +82,10 @@ QString CMainDisplayOwner::ResourceText(int id) const { return id < 0 ? QString(
 
 // ---- The live view's questions ----
 
-void CMainDisplayOwner::SetButtonLook(int id, ButtonLook look) { m_parts.skin.SetButtonLook(id, look); }
+void CMainDisplayOwner::SetButtonLook(int id, ButtonLook look) { m_parts.controls.SetButtonLook(id, look); }
 
-CLocalPlayThread* CMainDisplayOwner::LocalPlayer() const { return m_parts.localPlay.LocalPlayer(); }
+void CMainDisplayOwner::RefreshLocalPanes() { m_parts.localPlay.RefreshLocalPanes(); }
+
+void CMainDisplayOwner::PauseLocalPlayer() { m_parts.localPlay.PauseLocalPlayer(); }
 
 }  // namespace vidarc

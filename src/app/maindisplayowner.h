@@ -1,15 +1,17 @@
 #pragma once
 // What the display window asks of the main window (IScreenOwner), answered
-// by the capability that owns each answer: the PTZ questions by the PTZ
-// capability, the sound device by the sound capability, the split and
-// channel commands by the live view, the camera names and the dialogs'
-// opacity by the local settings, the resources by the resource pack, and
-// the local player's and the live backup's questions by the local playback
-// and the live backup. It also answers what the live view asks (the
-// buttons' looks by the skin, the local player by the local playback). The
-// main window owns it and hands it to the display window and the live view
-// it makes; it is handed the window's facts (the live view) and the parts
-// that own the answers.
+// by the part that owns each answer, through its role (mainroles.h): the
+// PTZ questions by the PTZ panel, the sound device by the sound output, the
+// split and channel commands by the live view, the camera names and the
+// dialogs' opacity by the local settings, the resources by the resource
+// pack, the session by the connection's owner, the live backup's questions
+// by the live backups, and the local player's by the window's state (its
+// state and speed) and local playback (its panes and sound). It also
+// answers what the live view asks (the buttons' looks by the controls, the
+// player's commands by local playback). The main window owns it and hands
+// it to the display window and the live view it makes; it is handed the
+// window's facts (the live view), the window's state and the roles that own
+// the answers.
 //
 // User-interface thread only (as the display window calls it).
 #include <QImage>
@@ -19,31 +21,27 @@
 #include <string>
 
 #include "app/liveview.h"
+#include "app/mainroles.h"
 #include "media/display/screenwndowner.h"
 
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainConnection;
-class CMainSound;
-class CMainLocalSetup;
-class CMainLocalPlay;
-class CMainLiveBackup;
-class CMainPtz;
-class CMainSkin;
+class CMainState;
 
 class CMainDisplayOwner : public IScreenOwner, public ILiveViewOwner {
  public:
   // What the answers come from; the window outlives them all.
   struct Parts {
-    IMainWindowFacts& window;           // the live view, once it is made
-    const CMainConnection& connection;  // the session
-    const CMainSound& sound;            // whether there is a sound device
-    CMainLocalSetup& settings;          // the camera names and the opacities
-    CMainLocalPlay& localPlay;          // the local player
-    CMainLiveBackup& liveBackup;        // the live backup
-    CMainPtz& ptz;                      // the PTZ panel and channel
-    CMainSkin& skin;                    // the buttons' looks
+    IMainWindowFacts& window;            // the live view, once it is made
+    const CMainState& state;             // the local player's state and speed
+    const IConnectionOwner& connection;  // the session
+    const ISoundOutputs& sound;          // whether there is a sound device
+    ILocalSettings& settings;            // the camera names and the opacities
+    ILocalPlayPanes& localPlay;          // the local player's panes, sound and commands
+    ILiveBackups& liveBackup;            // the live backup
+    IPtzPads& ptz;                      // the PTZ panel and channel
+    IMainControls& controls;             // the buttons' looks
   };
   explicit CMainDisplayOwner(const Parts& parts) : m_parts(parts) {}
 
@@ -75,7 +73,8 @@ class CMainDisplayOwner : public IScreenOwner, public ILiveViewOwner {
 
   // ---- What the live view asks ----
   void SetButtonLook(int id, ButtonLook look) override;
-  CLocalPlayThread* LocalPlayer() const override;
+  void RefreshLocalPanes() override;
+  void PauseLocalPlayer() override;
 
  private:
   Parts m_parts;

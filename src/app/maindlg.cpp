@@ -1,10 +1,14 @@
 #include "app/maindlg.h"
 
+#include "app/liveview.h"
 #include "app/localplayhost.h"
+#include "app/locallog.h"
 #include "app/mainconnection.h"
+#include "app/maindisplay.h"
 #include "app/maindisplayowner.h"
 #include "app/maindownload.h"
 #include "app/mainfirmware.h"
+#include "app/mainlayout.h"
 #include "app/mainlayouts.h"
 #include "app/mainlocal.h"
 #include "app/mainlivebackup.h"
@@ -13,7 +17,9 @@
 #include "app/mainptz.h"
 #include "app/mainremoteplay.h"
 #include "app/mainstatus.h"
+#include "app/mainservices.h"
 #include "app/mainsetup.h"
+#include "app/mainskin.h"
 #include "app/mainsound.h"
 #include "app/mainsnapshots.h"
 #include "app/mainwindowcmds.h"
@@ -36,11 +42,13 @@
 #include <thread>
 
 #include "app/startup.h"
+#include "media/display/screenwnd.h"
 #include "net/screennet.h"
 #include "search/remotesearch.h"
 #include "platform/osinfo.h"
 #include "platform/paths.h"
 #include "platform/screensaver.h"
+#include "recordings/localplay.h"
 #include "ui/clockwnd.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
@@ -58,6 +66,7 @@ CMainDlg::CMainDlg(QWidget* parent, const CMainParts::LocalSetupMaker& makeLocal
   m_parts.Build(*this, m_libraries, makeLocalSetup);
   AddRoutes();
   AddControls();
+  AddAnswers();
   m_parts.m_skin->CreateControls([this](int id) { OnControl(id); }, this);
   m_parts.m_localSetup->InitDefaults();
   connect(qApp, &QGuiApplication::applicationStateChanged, this,
@@ -105,7 +114,9 @@ void CMainDlg::CreateDisplayWindow() {
   } else {
     m_pDisplay = new CScreenWnd(*m_parts.m_displayOwner, this);
     m_pDisplay->CreateFrameBuffers(kMaxChannels);
-    m_parts.m_liveView = std::make_unique<CLiveView>(*m_parts.m_displayOwner, *m_pDisplay);
+    m_parts.m_displayView = std::make_unique<CMainDisplayView>(*m_pDisplay);
+    m_parts.m_state.SetDisplay(m_pDisplay);
+    m_parts.m_liveView = std::make_unique<CLiveView>(*m_parts.m_displayOwner, *m_pDisplay, m_parts.m_state);
   }
   m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();
@@ -132,8 +143,8 @@ void CMainDlg::CreateDisplayWindow() {
 
   if (!m_pClock) {
     CClockWnd::OwnerState st;
-    st.showsVideo = [this] { return m_pDisplay && m_pDisplay->m_nDisplayMode > 0; };
-    st.videoTime = [this] { return m_parts.m_remotePlay->PlaybackClockTime(); };
+    st.showsVideo = [this] { return m_pDisplay && m_parts.m_state.DisplayMode() > 0; };
+    st.videoTime = [this] { return m_parts.m_playBar->PlayBarTime(); };
     st.hour24 = [this] { return m_parts.m_localSetup->Settings().m_nHourSystem != 0; };
     st.dateFormat = [this] { return m_parts.m_localSetup->Settings().m_nDateFormat; };
     m_pClock = new CClockWnd(this, 0, std::move(st));
@@ -148,7 +159,7 @@ void CMainDlg::StopWorkers() {
   if (m_bWorkersStopped) return;
   m_bWorkersStopped = true;
   m_parts.m_localPlay->StopLocalPlay(false);
-  m_parts.m_localPlay->StopUsbBackup();
+  m_parts.m_pDownloads->StopUsbBackup();
   // Destroying the connection stops its streams and threads, sends BYE and
   // writes the logout record.
   if (Connection()) m_parts.m_connection->Disconnect();
@@ -232,6 +243,9 @@ void CMainDlg::AddRoutes() {
     m_parts.m_remotePlay->DestroySubBar();
     m_parts.m_remotePlay->DestroyPlayClock();
   });
+  // Stop and the right click that ends a playback stop whatever the display
+  // shows.
+  r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
   r.Add(WM_PLAYER_AUTOSEARCH, [this](WPARAM, LPARAM) {
     if (m_parts.m_localSetup->IsPlayerMode()) m_parts.m_windowCommands->OnLocalSearch();
     else m_parts.m_liveBackup->CloseLeftOpenSets();
@@ -263,8 +277,8 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, skin.Bottom(), QRect(0, 661, 928, 66), false, 0);
   DrawSkinBitmap(&dc, skin.Centre(), QRect(54, 67, 820, 594), true, 0);
   DrawSkinBitmap(&dc, skin.Logo(), QRect(691, 15, 228, 53), false, 0);
-  const bool remotePlay = Connection() && Connection()->Session().IsRemotePlayOn();
-  if (m_parts.m_localPlay->LocalPlayer() || remotePlay) DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
+  if (m_parts.m_state.LocalPlayOn() || m_parts.m_state.RemotePlayOn())
+    DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (CClockWnd* playClock = m_parts.m_remotePlay->PlayClock()) playClock->Draw(dc);
 }
@@ -284,6 +298,8 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {
 
 // ---- Owner services ----
 
-CScreenNet* CMainDlg::Connection() const { return m_parts.m_connection ? m_parts.m_connection->Net() : nullptr; }
+CScreenNet* CMainDlg::Connection() const { return m_parts.Net(); }
+
+IMainDisplay* CMainDlg::DisplayView() const { return m_parts.m_displayView.get(); }
 
 }  // namespace vidarc

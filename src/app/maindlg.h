@@ -10,91 +10,60 @@
 // (mainsound.h), the configuration exchange (mainsetup.h), the skin and
 // the controls (mainskin.h), the local settings and their dialog with the
 // program's settings, the player mode, the local event log and the
-// standard-time offset (mainlocal.h), local playback and the copy to removable media
-// (mainlocalplay.h), the playback sub-toolbar's questions (mainplaybar.h),
-// the live backup (mainlivebackup.h), remote playback with the sub-toolbar
-// and the playback clock (mainremoteplay.h), the notices and status boxes
-// (mainstatus.h), the window's own commands and the toolbar's fold
-// (mainwindowcmds.h), the connection's life with what the connection asks
-// of its owner (mainconnection.h), and the display window's and the live
-// view's questions (maindisplayowner.h); the decoder libraries are loaded
-// and freed in one place (decoderlibs.h). The parts are held together
-// (mainparts.h), which keeps the order they are made and torn down in. The
-// connection (net/screennet.h) holds the facts about the recorder.
+// standard-time offset (mainlocal.h), local playback (mainlocalplay.h), the
+// playback sub-toolbar's questions (mainplaybar.h), the live backup
+// (mainlivebackup.h), downloads and the copy to removable media
+// (maindownload.h), remote playback with the sub-toolbar and the playback
+// clock (mainremoteplay.h), the notices and status boxes (mainstatus.h),
+// the window's own commands and the toolbar's fold (mainwindowcmds.h), the
+// connection's life with what the connection asks of its owner
+// (mainconnection.h), and the display window's and the live view's
+// questions (maindisplayowner.h); the decoder libraries are loaded and
+// freed in one place (decoderlibs.h). The parts are held together
+// (mainparts.h), which keeps the order they are made and torn down in, the
+// window's state the parts follow (mainstate.h) and what the recorder's
+// windows use (recorderwindows.h). The connection (net/screennet.h) holds
+// the facts about the recorder.
 //
-// Window messages go through one routing table (messagerouter.h) and the
-// buttons through one command table (controltable.h): each capability
-// registers the rows of the messages and buttons it takes. What the
-// connection, the display window and the live view ask goes to classes of
-// their own (mainconnection.h, maindisplayowner.h), which pass each
-// question on to the capability that owns the answer.
+// Window messages go through one routing table (messagerouter.h), the
+// buttons through one command table (controltable.h) and what a confirmed
+// status box does through one table of answers (statusanswers.h): each
+// capability registers its rows. What the connection, the display window
+// and the live view ask goes to classes of their own (mainconnection.h,
+// maindisplayowner.h), which pass each question on to the capability that
+// owns the answer.
 //
 // Threads: every member belongs to the user-interface thread. The
 // connection and the decoding threads reach the main window only through
 // the connection's owner (mainconnection.h: its methods marked "any
 // thread" reach here only the window handle, the local event log of the
-// local settings (mainlocal.h), whether a local player runs, the display
-// window and the sound capability) and
-// through posted messages to GetSafeHwnd(); the decoding threads' host is
-// the connection's live receiver, so no worker reads another member of the
-// main window. The connection is changed only on the
-// user-interface thread, which is the only thread that reads it from here.
-#include <QIcon>
-#include <array>
-#include <cstdint>
-#include <functional>
-#include <map>
-#include <mutex>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
+// local settings (mainlocal.h), the window's state, the display window and
+// the sound capability) and through posted messages to GetSafeHwnd(); the
+// decoding threads' host is the connection's live receiver, so no worker
+// reads another member of the main window. The connection is changed only
+// on the user-interface thread, which is the only thread that reads it
+// from here.
 #include "app/controltable.h"
 #include "app/decoderlibs.h"
-#include "app/liveview.h"
-#include "app/locallog.h"
-#include "app/localsettings.h"
-#include "app/mainlayout.h"
-#include "app/mainlocal.h"
 #include "app/mainparts.h"
-#include "app/mainservices.h"
-#include "app/mainremoteplay.h"
-#include "app/mainskin.h"
-#include "app/mainstatus.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
-#include "app/settingsfile.h"
-#include "media/display/screenwnd.h"
-#include "net/netowner.h"
-#include "net/livereceiver.h"
-#include "net/playrules.h"
-#include "net/recorderwindow.h"
-#include "net/searchstore.h"
-#include "net/rights.h"
-#include "platform/library.h"
-#include "platform/messages.h"
-#include "recordings/localplay.h"
-#include "search/localsearchowner.h"
-#include "recordings/playlist.h"
-#include "recordings/playorigin.h"
-#include "recordings/recwriters.h"
-#include "setup/record/channelstill.h"
-#include "setup/record/ownerbox.h"
-#include "ui/skinbutton.h"
+#include "platform/msgids.h"
 #include "ui/skindialog.h"
-#include "ui/skinslider.h"
-#include "ui/statusbox.h"
-#include "app/playbardlg.h"
-#include "util/frameinfo.h"
-#include "util/timeconv.h"
 
+class QCloseEvent;
+class QEvent;
+class QObject;
+class QPainter;
 class QWidget;
 
 namespace vidarc {
 
 class CScreenNet;
+class CScreenWnd;
+class IMainDisplay;
 class CClockWnd;
+class CLiveView;
 
 class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   Q_OBJECT
@@ -124,7 +93,10 @@ class CMainDlg : public CSkinDialog, public IMainWindowFacts {
 
   // ---- What the main window holds (what its parts may ask of it) ----
   CSkinDialog& Window() override { return *this; }
-  CScreenWnd* Display() const override { return m_pDisplay; }
+  // The display window as the parts use it, and the window itself (the
+  // window's own, and the tests').
+  IMainDisplay* DisplayView() const override;
+  CScreenWnd* Display() const { return m_pDisplay; }
   // The connection (null while disconnected): the window's own, and the
   // tests'; its parts are handed only the capabilities they use.
   CScreenNet* Connection() const;
@@ -149,11 +121,17 @@ class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   // WM_CLOSE: ends the dialogs over the main window, then the window.
   void OnCloseRequest();
   // A button's click: the row of its id in the command table, else the live
-  // view's buttons (toolbar.cpp).
+  // view's buttons (maincommandtable.cpp).
   void OnControl(int id);
   // The command table's rows: each capability's buttons and the main
-  // window's own.
+  // window's own, among them the playback buttons, which go to the playback
+  // the display shows.
   void AddControls();
+  // Stop (and WM_RIGHT_CLOSE_PLAY): the playback the display shows ends.
+  void StopPlayback();
+  // What a confirmed status box does and what the boxes ask: each part's
+  // rows (statusanswers.h).
+  void AddAnswers();
   CControlTable m_commands;
   // Stops every worker that may use the decoder libraries (idempotent).
   void StopWorkers();

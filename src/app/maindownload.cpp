@@ -3,19 +3,20 @@
 #include <sys/statvfs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
-#include "app/mainlivebackup.h"
-#include "app/mainlocal.h"
-#include "app/mainlocalplay.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/sessionview.h"
 #include "net/transfer.h"
 #include "platform/drive.h"
 #include "platform/paths.h"
+#include "recordings/usbbackup.h"
 #include "net/recformat.h"
 #include "net/transrecord.h"
 #include "ui/respack.h"
@@ -87,7 +88,6 @@ CMainDownloads::CMainDownloads(const Parts& parts)
       m_settings(parts.settings),
       m_status(parts.status),
       m_liveBackup(parts.liveBackup),
-      m_localPlay(parts.localPlay),
       m_transfer(parts.transfer),
       m_session(parts.session) {
   m_reportTimer.setInterval(200);
@@ -189,12 +189,12 @@ CTransferProgressDlg* CMainDownloads::MakeStrip(TransferJob job, uint32_t totalK
     CTransfer* transfer = m_transfer.get();
     const StripStop s = StopOfStrip(job, transfer != nullptr);
     if (s.stopTransfer && transfer) transfer->StopTransfer(TransferEnd::kStopped);
-    if (s.stopCopy) m_localPlay.StopUsbBackup();
+    if (s.stopCopy) StopUsbBackup();
   };
   auto place = [this]() -> std::optional<QRect> {
-    QWidget* d = m_window.Display();
+    IMainDisplay* d = m_window.DisplayView();
     if (!d) return std::nullopt;
-    return QRect(d->mapToGlobal(QPoint(0, 0)), d->size());
+    return d->ScreenRect();
   };
   auto* strip = new CTransferProgressDlg(&m_window.Window(), job, stop, place);
   strip->Create();
@@ -243,13 +243,21 @@ bool CMainDownloads::OnMessage(UINT msg, WPARAM wParam, LPARAM) {
       return true;
     case WM_USBCOPY_END:
       CloseStrip(m_pCopyStrip);
-      m_localPlay.StopUsbBackup();
+      StopUsbBackup();
       // Anything but a whole copy says so (a stand-in worker posts 0).
       if (wParam != 0) m_status.PostStatus(kStatusCopyEnded, int(wParam));
       return true;
     default:
       return false;
   }
+}
+
+void CMainDownloads::StopUsbBackup() {
+  if (!m_pUsbBackup) return;
+  m_pUsbBackup->m_byStop = 1;
+  while (m_pUsbBackup->m_nBusy) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  delete m_pUsbBackup;
+  m_pUsbBackup = nullptr;
 }
 
 void CMainDownloads::OnDownloadEnd() {

@@ -3,15 +3,15 @@
 // download panels (room on the data folder's drive, live backup, the boxes
 // and the name prompt), makes the download writer and hands it to the
 // connection, keeps the progress strips of the download and of the copy to
-// removable media, and tells how a download that did not finish ended.
-// A download on which no usable record arrives for a while (the recorder
-// stopped sending, or sends nothing the set can take) is ended by its watch
-// as a failed download. The main window owns it and hands it the window's
-// facts (the display the strips stand over, where the writer posts, the
-// parent of its boxes), the local settings (the data folder), the status
-// boxes, the live backup, local playback (the copy to removable media)
-// and, of the connection, the download itself and the session (the
-// recorder's model).
+// removable media and the copy's worker, which the local search window's
+// copy panel starts (IUsbCopyWorker), and tells how a download that did not
+// finish ended. A download on which no usable record arrives for a while
+// (the recorder stopped sending, or sends nothing the set can take) is
+// ended by its watch as a failed download. The main window owns it and
+// hands it the window's facts (the display the strips stand over, where
+// the writer posts, the parent of its boxes), the local settings (the data
+// folder), the status reporter, the live backups and, of the connection,
+// the download itself and the session (the recorder's model).
 //
 // User-interface thread, but for the writer's failure report (any thread).
 #include <QPointer>
@@ -20,6 +20,7 @@
 #include <memory>
 #include <mutex>
 
+#include "app/mainroles.h"
 #include "app/netreach.h"
 #include "recordings/recwriters.h"
 #include "search/downloadend.h"
@@ -29,10 +30,6 @@
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainLocalSetup;
-class CMainStatus;
-class CMainLiveBackup;
-class CMainLocalPlay;
 class CSessionView;
 class CTransfer;
 class CMessageRouter;
@@ -53,15 +50,14 @@ struct DownloadFacts {
   uint64_t receivedBytes = 0;
 };
 
-class CMainDownloads : public IDownloadHost, public IRecWriterOwner {
+class CMainDownloads : public IDownloadHost, public IRecWriterOwner, public IUsbCopyWorker {
  public:
   // What downloads use; the window outlives them all.
   struct Parts {
     IMainWindowFacts& window;
-    CMainLocalSetup& settings;   // the data folder and the prompt's opacity
-    CMainStatus& status;         // status boxes and the recorder time's format
-    CMainLiveBackup& liveBackup; // whether a live backup runs
-    CMainLocalPlay& localPlay;   // stops the copy to removable media
+    ILocalSettings& settings;    // the data folder and the prompt's opacity
+    IStatusReporter& status;     // status boxes and the recorder time's format
+    ILiveBackups& liveBackup;    // whether a live backup runs
     // Of the connection, each null while disconnected:
     NetReach<CTransfer> transfer;          // the download and its space report
     NetReach<const CSessionView> session;  // the recorder's model (the set's codec)
@@ -81,6 +77,13 @@ class CMainDownloads : public IDownloadHost, public IRecWriterOwner {
   // IRecWriterOwner (the download's writer)
   HWND RecWriterWindow() const override;
   void RecWriterFailed(const RecWriteFailure& failure) override;
+
+  // The removable-media copy worker started by the local search window
+  // (this object stops and deletes it).
+  CUsbBackupThread* UsbBackup() const override { return m_pUsbBackup; }
+  void SetUsbBackup(CUsbBackupThread* worker) override { m_pUsbBackup = worker; }
+  // Stops and deletes it.
+  void StopUsbBackup() override;
 
   // Rows for the two jobs' messages in the main window's table.
   void AddRoutes(CMessageRouter& router);
@@ -106,10 +109,10 @@ class CMainDownloads : public IDownloadHost, public IRecWriterOwner {
   void WatchData();
 
   IMainWindowFacts& m_window;
-  CMainLocalSetup& m_settings;
-  CMainStatus& m_status;
-  CMainLiveBackup& m_liveBackup;
-  CMainLocalPlay& m_localPlay;
+  ILocalSettings& m_settings;
+  IStatusReporter& m_status;
+  ILiveBackups& m_liveBackup;
+  CUsbBackupThread* m_pUsbBackup = nullptr;
   NetReach<CTransfer> m_transfer;
   NetReach<const CSessionView> m_session;
   CTransferProgressDlg* m_pDownloadStrip = nullptr;

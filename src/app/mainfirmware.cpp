@@ -2,17 +2,34 @@
 
 #include "app/controltable.h"
 #include "app/fwupgradedlg.h"
-#include "app/mainlocal.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
 #include "app/mainwindowfacts.h"
+#include "app/statusanswers.h"
 #include "net/sessionfacts.h"
 #include "platform/paths.h"
 #include "ui/skindialog.h"
 
 namespace vidarc {
 
+CMainFirmware::CMainFirmware(IMainWindowFacts& window, CMainState& state, ILocalSettings& settings,
+                             IStatusReporter& status, IRecorderWindowOwner& dialogOwner)
+    : m_window(window), m_settings(settings), m_status(status), m_dialogOwner(dialogOwner) {
+  // An upload sends through the connection: it ends before the connection
+  // goes.
+  QObject::connect(&state, &CMainState::ConnectedChanged, [this](bool on) {
+    if (!on) StopUpload();
+  });
+}
+
 void CMainFirmware::AddControls(CControlTable& table) {
   table.Add(IDC_FIRMUP, [this] { OnFirmware(); }, CControlTable::After::kShownPanes);
+}
+
+void CMainFirmware::AddAnswers(CStatusAnswers& answers) {
+  answers.Add(StatusQuestion::kFirmwareDialogMade, [this] { return m_pDlg != nullptr; });
+  answers.Add(StatusAnswer::kRunFirmwareDialog, [this] { RunDialog(); });
+  answers.Add(StatusAnswer::kDeleteFirmwareDialog, [this] { DeleteDialog(); });
 }
 
 void CMainFirmware::OnFirmware() {
@@ -20,7 +37,7 @@ void CMainFirmware::OnFirmware() {
   // The dialog registers with the connection now, so that a second press
   // finds it open; the status box asks the operator and runs it.
   const CLocalSetupMembers& s = m_settings.Settings();
-  IRecorderWindowOwner& owner = m_dialogOwner();
+  IRecorderWindowOwner& owner = m_dialogOwner;
   CSkinDialog& window = m_window.Window();
   m_pDlg = new CFwUpgradeDlg(&owner, window.GetSafeHwnd(), owner.Facts()->Hello(), s.m_byOpacity[kOpacityFirmware],
                              &window);

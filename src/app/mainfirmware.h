@@ -4,37 +4,36 @@
 // that asks the operator, which then runs or deletes the dialog. An upload
 // ends before the connection goes; the dialog goes with the main window.
 // The main window owns it and hands it the window's facts (the dialog's
-// parent and where it posts), the local settings (the data folder, the
-// opacity and the write wait), the status boxes with the rights gate, and
-// the owner the dialog reports to.
+// parent and where it posts), the window's state (an upload ends when the
+// connection begins to go), the local settings (the data folder, the
+// opacity and the write wait), the status reporter with the rights gate,
+// and the recorder windows' owner the dialog reports to.
 //
 // User-interface thread only.
 
-#include <functional>
-#include <utility>
+#include "app/mainroles.h"
 
 namespace vidarc {
 
 class IMainWindowFacts;
 class IRecorderWindowOwner;
-class CMainLocalSetup;
-class CMainStatus;
+class CMainState;
 class CFwUpgradeDlg;
 class CControlTable;
+class CStatusAnswers;
 
 class CMainFirmware {
  public:
-  // The dialog's owner (the connection's part) is made after this one and
-  // asked only when FirmUp makes the dialog.
-  using DialogOwner = std::function<IRecorderWindowOwner&()>;
-  CMainFirmware(IMainWindowFacts& window, CMainLocalSetup& settings, CMainStatus& status, DialogOwner dialogOwner)
-      : m_window(window), m_settings(settings), m_status(status), m_dialogOwner(std::move(dialogOwner)) {}
+  CMainFirmware(IMainWindowFacts& window, CMainState& state, ILocalSettings& settings, IStatusReporter& status,
+                IRecorderWindowOwner& dialogOwner);
   ~CMainFirmware() { Release(); }
   CMainFirmware(const CMainFirmware&) = delete;
   CMainFirmware& operator=(const CMainFirmware&) = delete;
 
   // The FirmUp button.
   void AddControls(CControlTable& table);
+  // The status box runs or deletes the dialog FirmUp made.
+  void AddAnswers(CStatusAnswers& answers);
   // FirmUp (IDC_FIRMUP); nothing while the dialog is already made.
   void OnFirmware();
   // The dialog made by FirmUp until the status box runs or deletes it.
@@ -48,9 +47,9 @@ class CMainFirmware {
 
  private:
   IMainWindowFacts& m_window;
-  CMainLocalSetup& m_settings;
-  CMainStatus& m_status;
-  DialogOwner m_dialogOwner;
+  ILocalSettings& m_settings;
+  IStatusReporter& m_status;
+  IRecorderWindowOwner& m_dialogOwner;
   CFwUpgradeDlg* m_pDlg = nullptr;
 };
 

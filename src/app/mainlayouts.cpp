@@ -3,11 +3,12 @@
 #include "app/controltable.h"
 #include "app/layoutcmds.h"
 #include "app/liveview.h"
-#include "app/mainlocal.h"
-#include "app/mainskin.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/panestreams.h"
 #include "ui/skindialog.h"
 
@@ -17,11 +18,12 @@ namespace {
 
 class CMainLayoutHost : public IScreenLayoutHost {
  public:
-  CMainLayoutHost(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin,
-                  const NetReach<CPaneStreams>& streams)
-      : m_window(window), m_settings(settings), m_skin(skin), m_streams(streams) {}
+  CMainLayoutHost(IMainWindowFacts& window, ILocalSettings& settings, IMainControls& controls,
+                  const CMainState& state, const NetReach<CPaneStreams>& streams)
+      : m_window(window), m_settings(settings), m_controls(controls), m_state(state), m_streams(streams) {}
 
-  CScreenCore* LayoutDisplay() override { return m_window.Display(); }
+  IMainDisplay* LayoutDisplay() override { return m_window.DisplayView(); }
+  bool ShowsLive() const override { return m_state.DisplayMode() == kDisplayLive; }
   std::string LayoutDataFolder() const override { return m_settings.Settings().m_strLocation; }
   int LayoutDateFormat() const override { return m_settings.Settings().m_nDateFormat; }
   std::optional<std::string> AskLayoutName() override {
@@ -33,21 +35,22 @@ class CMainLayoutHost : public IScreenLayoutHost {
   void SendViewMask() override {
     // At the start of live video the recorder has not confirmed it yet; the
     // restored layout's channels are asked for all the same.
-    if (CPaneStreams* streams = m_streams.get(); streams && m_window.Display())
-      streams->AskForLayoutChannels(m_window.Display()->GetShownMask());
+    if (CPaneStreams* streams = m_streams.get(); streams && m_window.DisplayView())
+      streams->AskForLayoutChannels(m_window.DisplayView()->GetShownMask());
   }
-  void SetButtonLook(int id, ButtonLook look) override { m_skin.SetButtonLook(id, look); }
+  void SetButtonLook(int id, ButtonLook look) override { m_controls.SetButtonLook(id, look); }
   void ChooseAudioChannel(bool force) override {
     if (CPaneStreams* streams = m_streams.get()) streams->Audio().ChooseAudioChannel(force);
   }
   void RepaintDisplay() override {
-    if (m_window.Display()) m_window.Display()->update();
+    if (m_window.DisplayView()) m_window.DisplayView()->Repaint();
   }
 
  private:
   IMainWindowFacts& m_window;
-  CMainLocalSetup& m_settings;
-  CMainSkin& m_skin;
+  ILocalSettings& m_settings;
+  IMainControls& m_controls;
+  const CMainState& m_state;
   const NetReach<CPaneStreams>& m_streams;
 };
 
@@ -65,12 +68,12 @@ void CMainLayouts::AddRoutes(CMessageRouter& router) {
 }
 
 void CMainLayouts::Save() {
-  CMainLayoutHost host(m_window, m_settings, m_skin, m_streams);
+  CMainLayoutHost host(m_window, m_settings, m_controls, m_state, m_streams);
   vidarc::SaveScreenLayout(host);
 }
 
 void CMainLayouts::Load(bool automatic) {
-  CMainLayoutHost host(m_window, m_settings, m_skin, m_streams);
+  CMainLayoutHost host(m_window, m_settings, m_controls, m_state, m_streams);
   vidarc::LoadScreenLayout(host, automatic);
 }
 

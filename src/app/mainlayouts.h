@@ -4,28 +4,30 @@
 // live video the most recently used one is restored (WM_LIVE_VIEW,
 // kLiveViewSavedLayout). The main window owns it and hands it the window's
 // facts (the display, the parent of the prompts), the local settings (the
-// data folder, the date format, the prompt's opacity), the skin (the split
-// buttons) and the connection's pane streams (the restored layout's
-// channels and the audio channel).
+// data folder, the date format, the prompt's opacity), the controls (the
+// split buttons), the window's state (whether the display shows live video)
+// and the connection's pane streams (the restored layout's channels and the
+// audio channel).
 //
 // User-interface thread only.
 #include <utility>
 
+#include "app/mainroles.h"
 #include "app/netreach.h"
 
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainLocalSetup;
-class CMainSkin;
+class CMainState;
 class CPaneStreams;
 class CMessageRouter;
 class CControlTable;
 
 class CMainLayouts {
  public:
-  CMainLayouts(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, NetReach<CPaneStreams> streams)
-      : m_window(window), m_settings(settings), m_skin(skin), m_streams(std::move(streams)) {}
+  CMainLayouts(IMainWindowFacts& window, ILocalSettings& settings, IMainControls& controls, const CMainState& state,
+               NetReach<CPaneStreams> streams)
+      : m_window(window), m_settings(settings), m_controls(controls), m_state(state), m_streams(std::move(streams)) {}
 
   void AddRoutes(CMessageRouter& router);
   // The layout Save and Load buttons.
@@ -37,8 +39,9 @@ class CMainLayouts {
 
  private:
   IMainWindowFacts& m_window;
-  CMainLocalSetup& m_settings;
-  CMainSkin& m_skin;
+  ILocalSettings& m_settings;
+  IMainControls& m_controls;
+  const CMainState& m_state;
   NetReach<CPaneStreams> m_streams;
 };
 

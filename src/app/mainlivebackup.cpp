@@ -2,8 +2,7 @@
 // writer's failure, and the sets a dead program left open.
 #include "app/mainlivebackup.h"
 
-#include "app/mainlocal.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "net/livereceiver.h"

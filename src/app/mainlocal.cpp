@@ -4,18 +4,22 @@
 
 #include <QFileDialog>
 
+#include "app/decodersettings.h"
 #include "app/localsetupdlg.h"
-#include "app/mainskin.h"
-#include "app/mainstatus.h"
+#include "app/mainservices.h"
+#include "app/mainstate.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
+#include "app/statusanswers.h"
 #include "app/settingsfile.h"
 #include "app/startup.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/livedecoders.h"
 #include "net/sessionview.h"
 #include "platform/library.h"
 #include "platform/paths.h"
 #include "ui/skindialog.h"
+#include "ui/statusbox.h"
 
 namespace vidarc {
 
@@ -23,13 +27,11 @@ namespace {
 
 class CMainLocalSetupHost : public ILocalSetupHost {
  public:
-  CMainLocalSetupHost(const CMainLocalSetup& settings, IMainWindowFacts& window, CMainStatus& status)
-      : m_settings(settings), m_window(window), m_status(status) {}
+  CMainLocalSetupHost(const CMainLocalSetup& settings, const CMainState& state, IStatusReporter& status)
+      : m_settings(settings), m_state(state), m_status(status) {}
 
   bool PlayerMode() const override { return m_settings.IsPlayerMode(); }
-  bool ShowsVideo() const override {
-    return m_window.Display() && m_window.Display()->m_nDisplayMode != kDisplayIdle;
-  }
+  bool ShowsVideo() const override { return m_state.DisplayMode() != kDisplayIdle; }
   std::optional<QString> BrowseFolder(QWidget* owner, const QString& title) override {
     const QString dir = QFileDialog::getExistingDirectory(owner, title, QString(), QFileDialog::ShowDirsOnly);
     if (dir.isEmpty()) return std::nullopt;
@@ -44,11 +46,15 @@ class CMainLocalSetupHost : public ILocalSetupHost {
 
  private:
   const CMainLocalSetup& m_settings;
-  IMainWindowFacts& m_window;
-  CMainStatus& m_status;
+  const CMainState& m_state;
+  IStatusReporter& m_status;
 };
 
 }  // namespace
+
+void CMainLocalSetup::AddAnswers(CStatusAnswers& answers) {
+  answers.Add(StatusQuestion::kLocalSetupOpen, [this] { return LocalSetupOpen(); });
+}
 
 // ---- The program's settings ----
 
@@ -96,7 +102,7 @@ void CMainLocalSetup::FillLocalSetupCopy() {
 
 void CMainLocalSetup::ShowDrawModeInEffect() {
   // RGB where YUV drawing is not to be had, whatever the setting says.
-  if (m_LocalSetupCopy.drawMode == 0 && m_parts.window.Display() && !m_parts.window.Display()->YuvAvailable())
+  if (m_LocalSetupCopy.drawMode == 0 && m_parts.window.DisplayView() && !m_parts.window.DisplayView()->YuvAvailable())
     m_LocalSetupCopy.drawMode = 1;
   m_byDrawModeShown = m_LocalSetupCopy.drawMode;
 }
@@ -110,12 +116,12 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
     m_nDrawModeInEffect = s.m_nDrawMode;
     // The display window switches its drawing in place; where YUV drawing
     // cannot start it stays on RGB.
-    if (CScreenWnd* display = m_parts.window.Display()) display->SetDrawMode(s.m_nDrawMode == 0);
+    if (IMainDisplay* display = m_parts.window.DisplayView()) display->SetDrawMode(s.m_nDrawMode == 0);
   }
   TakeLocalSetupCopy(m_LocalSetupCopy, m_bPlayerMode != 0, s);
   m_LocalSetupCopy.drawMode = uint8_t(s.m_nDrawMode);
   m_byDrawModeShown = m_LocalSetupCopy.drawMode;
-  if (CLiveDecoders* decoders = m_parts.decoders.get()) decoders->SetDecoderSettings(m_parts.decoderSettings());
+  if (CLiveDecoders* decoders = m_parts.decoders.get()) decoders->SetDecoderSettings(LiveDecoderSettings(m_parts.libraries, s));
   m_log.SetFolder(s.m_strLocation);
   if (!m_bPlayerMode) {
     SaveLocalSetup();
@@ -126,7 +132,7 @@ void CMainLocalSetup::ApplyLocalSetupCopy() {
 }
 
 void CMainLocalSetup::OnLocalSetup() {
-  m_parts.skin.SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
+  m_parts.controls.SetButtonLook(IDC_LSETUP, ButtonLook::kLit);
   // Nothing opens while the recorder's configuration is on its way.
   const CSessionView* session = m_parts.session.get();
   if (!(session && session->IsDbRequestPending())) {
@@ -136,11 +142,11 @@ void CMainLocalSetup::OnLocalSetup() {
     else
       FillLocalSetupCopy();
   }
-  m_parts.skin.SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
+  m_parts.controls.SetButtonLook(IDC_LSETUP, ButtonLook::kNormal);
 }
 
 int CMainLocalSetup::RunLocalSetupDialog() {
-  CMainLocalSetupHost host(*this, m_parts.window, m_parts.status);
+  CMainLocalSetupHost host(*this, m_parts.state, m_parts.status);
   CLocalSetupDlg dlg(&m_parts.window.Window(), &host, &m_LocalSetupCopy, m_settings.m_byOpacity[kOpacityLocalSetup]);
   m_pLocalSetupDlg = &dlg;
   const int result = dlg.DoModal();

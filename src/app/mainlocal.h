@@ -5,9 +5,11 @@
 // loading and saving the client's own settings (localsettings.h), the
 // working copy the local setup dialog edits, the dialog itself (IDC_LSETUP)
 // and taking its choices back, the draw mode in effect, and the free space
-// of the data folder's drive. It holds the settings themselves, which the
-// other capabilities read through Settings(). It also keeps the local event
-// log, whose folder follows the settings, and the standard-time offset the
+// of the data folder's drive. It loads, edits and saves the settings in
+// effect, which the parts hold apart from it (mainparts.h) so that the
+// status boxes read them too, and which the other parts read through it as
+// their local settings (mainroles.h). It also keeps the local event log,
+// whose folder follows the settings, and the standard-time offset the
 // log's records are stamped with. The main window owns it and hands it
 // what it uses (LocalSetupParts), of the connection only the session
 // (whether the recorder's configuration is on its way) and the live
@@ -23,36 +25,40 @@
 
 #include "app/localsettings.h"
 #include "app/locallog.h"
+#include "app/mainroles.h"
 #include "app/netreach.h"
 #include "util/timeconv.h"
 
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainSkin;
-class CMainStatus;
+class CMainState;
+class CDecoderLibraries;
 class CSessionView;
 class CLiveDecoders;
-struct DecoderSettings;
+class CStatusAnswers;
 
 // What the local settings use; the window outlives them all.
 struct LocalSetupParts {
   // The display (its draw mode) and the parent of the dialog.
   IMainWindowFacts& window;
-  CMainSkin& skin;      // the local setup button's look
-  CMainStatus& status;  // the dialog's notices
-  // The live decoders' settings as the connection makes them (the
-  // decoder libraries and these settings' deinterlacing).
-  std::function<DecoderSettings()> decoderSettings;
+  const CMainState& state;             // whether the display shows video
+  CLocalSetupMembers& settings;        // the settings in effect
+  IMainControls& controls;             // the local setup button's look
+  IStatusReporter& status;             // the dialog's notices
+  const CDecoderLibraries& libraries;  // what the live decoders take with the deinterlacing
   // Of the connection, each null while disconnected:
   NetReach<const CSessionView> session;  // whether the configuration is on its way
   NetReach<CLiveDecoders> decoders;      // take the new settings
 };
 
-class CMainLocalSetup {
+class CMainLocalSetup : public ILocalSettings {
  public:
-  explicit CMainLocalSetup(LocalSetupParts parts) : m_parts(std::move(parts)) {}
-  virtual ~CMainLocalSetup() = default;
+  explicit CMainLocalSetup(LocalSetupParts parts) : m_parts(std::move(parts)), m_settings(m_parts.settings) {}
+  ~CMainLocalSetup() override = default;
+
+  // Whether the local setup dialog is open, as the alarm notice asks.
+  void AddAnswers(CStatusAnswers& answers);
 
   // Defaults, the settings file and the standard-time offset, daylight
   // saving excluded (once, when the main window is made).
@@ -60,10 +66,10 @@ class CMainLocalSetup {
   // A copy of the program on removable media or a network share runs as a
   // local player only; the log then writes nothing.
   void InitPlayerMode();
-  bool IsPlayerMode() const { return m_bPlayerMode != 0; }
+  bool IsPlayerMode() const override { return m_bPlayerMode != 0; }
   // The settings file's window title and password saving.
   const std::string& Title() const { return m_strTitle; }
-  bool SavePassword() const { return m_bSavePassword != 0; }
+  bool SavePassword() const override { return m_bSavePassword != 0; }
   // The draw mode the display window runs with: m_nDrawMode when the display
   // window was made, then each change the local setup dialog takes.
   int DrawModeInEffect() const { return m_nDrawModeInEffect; }
@@ -86,7 +92,7 @@ class CMainLocalSetup {
   bool LocalSetupOpen() const { return m_pLocalSetupDlg != nullptr; }
   // The settings in effect (worker threads read them without a lock; the
   // user-interface thread changes them).
-  CLocalSetupMembers& Settings() { return m_settings; }
+  CLocalSetupMembers& Settings() override { return m_settings; }
 
   // Free and total space of the data folder's drive in units of 1,024,000
   // bytes; false (outputs untouched) on an optical disc or when unreadable.
@@ -94,7 +100,7 @@ class CMainLocalSetup {
 
   // ---- Local event log (any thread) ----
   void WriteLocalLog(unsigned recordSize, unsigned group, unsigned event, unsigned reserved, const char* text32,
-                     const char* text128);
+                     const char* text128) override;
 
   // ---- The standard-time offset and the conversions that use it ----
   CLocalTimeOffset& TimeOffset() { return m_time; }
@@ -103,7 +109,7 @@ class CMainLocalSetup {
   LocalSetupParts m_parts;
 
  private:
-  CLocalSetupMembers m_settings;
+  CLocalSetupMembers& m_settings;
   LocalSettings m_LocalSetupCopy{};
   QDialog* m_pLocalSetupDlg = nullptr;
 

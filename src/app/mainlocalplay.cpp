@@ -5,22 +5,19 @@
 
 #include <QDir>
 #include <QTimer>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "app/decoderlibs.h"
 #include "app/liveview.h"
 #include "app/localplayhost.h"
-#include "app/mainlocal.h"
-#include "app/mainremoteplay.h"
-#include "app/mainskin.h"
-#include "app/mainsound.h"
-#include "app/mainstatus.h"
+#include "app/locallog.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "app/playbardlg.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/liveaudio.h"
 #include "net/livereceiver.h"
 #include "net/playrules.h"
@@ -31,7 +28,6 @@
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
 #include "recordings/recset.h"
-#include "recordings/usbbackup.h"
 #include "resources/controlids.h"
 #include "search/download.h"
 #include "ui/respack.h"
@@ -58,10 +54,7 @@ void CMainLocalPlay::AddRoutes(CMessageRouter& r) {
     r.Add(msg, IDC_POS_SLIDER, [this, msg](WPARAM, LPARAM l) { OnPositionSlider(msg, l); });
 }
 
-void CMainLocalPlay::InitBackupEntries() {
-  m_pBackupEntries.assign(kBackupEntrySlots, nullptr);
-  m_pUsbBackup = nullptr;
-}
+void CMainLocalPlay::InitBackupEntries() { m_pBackupEntries.assign(kBackupEntrySlots, nullptr); }
 
 void CMainLocalPlay::FreeBackupEntries() {
   for (auto& e : m_pBackupEntries) {
@@ -102,11 +95,14 @@ LocalConnectionFacts CMainLocalPlay::ConnectionFacts() const {
   return f;
 }
 
-DisplayEventList& CMainLocalPlay::DisplayEvents() { return m_parts.remotePlay.DisplayEvents(); }
+DisplayEventList& CMainLocalPlay::DisplayEvents() { return m_parts.subBar.DisplayEvents(); }
 
 void CMainLocalPlay::ShowLocalStatus(int kind, int code) { m_parts.status.PostStatus(kind, code); }
 
-IVideoDisplay* CMainLocalPlay::LocalDisplay() { return m_parts.window.Display(); }
+IVideoDisplay* CMainLocalPlay::LocalDisplay() {
+  IMainDisplay* display = m_parts.window.DisplayView();
+  return display ? &display->Video() : nullptr;
+}
 
 HMODULE CMainLocalPlay::H264Library() const { return m_parts.libraries.H264Library(); }
 
@@ -126,15 +122,15 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
     player->Stop();
   if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
     // A bar kept for this recording has nothing left to play.
-    m_parts.remotePlay.DestroySubBar();
+    m_parts.subBar.DestroySubBar();
     m_parts.status.PostStatus(kStatusNoData, 0);
     return false;
   }
-  CScreenWnd* display = m_parts.window.Display();
+  IMainDisplay* display = m_parts.window.DisplayView();
   const CLocalSetupMembers& settings = m_parts.settings.Settings();
   LocalPlayHostSetup hs;
   hs.window = m_parts.window.Window().GetSafeHwnd();
-  hs.display = display;
+  hs.display = &display->Video();
   hs.h264 = m_parts.libraries.H264Library();
   hs.mpeg4 = m_parts.libraries.Mpeg4Library();
   for (size_t c = 0; c < hs.deinterlace.size(); ++c) hs.deinterlace[c] = settings.m_byDeinterlace[c];
@@ -143,30 +139,31 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   m_pLocalHost = std::make_unique<CLocalPlayHost>(std::move(hs));
   m_pLocalHost->SetShownMask(display->GetShownMask());
   display->ClearFrameMask();
-  m_parts.window.LiveView()->SetDisplayMode(kDisplayLocalPlay);
+  m_parts.state.SetDisplayMode(kDisplayLocalPlay);
   auto* player = new CLocalPlayThread(this);
   player->SetPlayList(&m_PlayNodes);
   player->SetSink(m_pLocalHost.get());
   player->SetAheadSink(m_pLocalHost.get());
   if (m_pPlayClock) player->SetClock(m_pPlayClock);
   if (!player->Start()) {
-    m_parts.remotePlay.DestroySubBar();
+    m_parts.subBar.DestroySubBar();
     delete player;
     m_pLocalHost.reset();
     m_PlayNodes.FreePlayList();
-    m_parts.window.LiveView()->SetDisplayMode(kDisplayIdle);
+    m_parts.state.SetDisplayMode(kDisplayIdle);
     return false;
   }
-  m_pLocalPlay = player;
+  SetPlayer(player);
   m_parts.settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
   for (int i = 0; i < 7; ++i)
-    if (i != 4) m_parts.skin.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
-  if (CSkinSlider* s = m_parts.skin.Slider(IDC_POS_SLIDER)) s->show();
+    if (i != 4) m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
+  if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER)) s->show();
   player->Control(LPLAY_FORWARD);
+  PublishPlayerState();
   // The sub-toolbar in local mode, made anew for every playback. Made here
   // rather than posted, so that a player that ends at once leaves no bar
   // behind (no bar's own handler runs this: its presses post their work).
-  m_parts.remotePlay.ShowSubBar(true);
+  m_parts.subBar.ShowSubBar(true);
   m_parts.window.Window().update();
   ReportDamagedRecording();
   return true;
@@ -174,18 +171,18 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
 
 void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
   if (!m_pLocalPlay || !m_pLocalHost) return;
-  CScreenWnd* display = m_parts.window.Display();
+  IMainDisplay* display = m_parts.window.DisplayView();
   switch (note) {
     case kNoteTime:
       m_parts.window.Window().update(251, 668, 427, 14);
       break;
     case kNoteRange:
-      if (CSkinSlider* s = m_parts.skin.Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
+      if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER)) s->SetRange(0, int(value), true);
       break;
     case kNotePos:
       // A position the player sent before the operator took the thumb does
       // not move it under the mouse (the release would seek there).
-      if (CSkinSlider* s = m_parts.skin.Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
+      if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
       break;
     case kNoteNode: {
       // The highest recorded channel chooses four, nine or sixteen panes.
@@ -195,7 +192,7 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       display->SetAvailableMask(0xFFFF, true);
       if (CLiveView* view = m_parts.window.LiveView()) view->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
       display->SetAvailableMask(mask, false);
-      display->update();
+      display->Repaint();
       break;
     }
     case kNoteMark: {
@@ -207,7 +204,7 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       LocalControlLooks looks = PlanLocalControl(LPLAY_PAUSE);
       looks.repaint = false;
       ApplyLocalLooks(looks);
-      display->update();
+      display->Repaint();
       break;
     }
     case kNoteEnded:
@@ -220,19 +217,19 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 }
 
 void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
-  if (!keepSubBar) m_parts.remotePlay.DestroySubBar();
+  if (!keepSubBar) m_parts.subBar.DestroySubBar();
   // The end of a playback this window started goes into the local log.
   if (m_pLocalHost) m_parts.settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
-  CScreenWnd* display = m_parts.window.Display();
+  IMainDisplay* display = m_parts.window.DisplayView();
   if (!display) return;
   display->SetAvailableMask(0, true);
   display->PaintMissingPanes(0);
-  m_parts.window.LiveView()->SetDisplayMode(kDisplayIdle);
+  m_parts.state.SetDisplayMode(kDisplayIdle);
   for (int c = 0; c < 16; ++c) display->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
-    if (i != 4) m_parts.skin.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
+    if (i != 4) m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
   if (CLiveView* view = m_parts.window.LiveView()) view->SetSplitMode(14);
-  if (CSkinSlider* s = m_parts.skin.Slider(IDC_POS_SLIDER)) s->hide();
+  if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER)) s->hide();
   m_parts.window.Window().update(251, 668, 427, 14);
 }
 
@@ -242,7 +239,7 @@ void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
     m_pLocalPlay->DestroyWindow();
     m_pLocalPlay->Stop(keepSubBar);
     delete m_pLocalPlay;
-    m_pLocalPlay = nullptr;
+    SetPlayer(nullptr);
     ResetAfterLocalPlay(keepSubBar);
   }
   // The decoding threads go after the player that fed them.
@@ -254,19 +251,21 @@ void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
 void CMainLocalPlay::SetLocalPlayer(CLocalPlayThread* player) {
   if (player == m_pLocalPlay) return;
   StopLocalPlay(false);
-  m_pLocalPlay = player;
+  SetPlayer(player);
   m_parts.window.Window().update();
 }
 
-void CMainLocalPlay::ClearPlayList() { ClearPlayOrigin(&m_PlayOrigin); }
-
-void CMainLocalPlay::StopUsbBackup() {
-  if (!m_pUsbBackup) return;
-  m_pUsbBackup->m_byStop = 1;
-  while (m_pUsbBackup->m_nBusy) std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  delete m_pUsbBackup;
-  m_pUsbBackup = nullptr;
+void CMainLocalPlay::SetPlayer(CLocalPlayThread* player) {
+  m_pLocalPlay = player;
+  PublishPlayerState();
 }
+
+void CMainLocalPlay::PublishPlayerState() {
+  m_parts.state.SetLocalPlay(m_pLocalPlay ? m_pLocalPlay->m_nState.load() : kNoLocalPlayer);
+  m_parts.state.SetLocalSpeed(m_pLocalPlay ? m_pLocalPlay->m_nSpeed.load() : 0);
+}
+
+void CMainLocalPlay::ClearPlayList() { ClearPlayOrigin(&m_PlayOrigin); }
 
 // ---- The player's controls ----
 
@@ -275,6 +274,7 @@ void CMainLocalPlay::SeekLocal(int position) {
   // The player seeks from its range's start; a paused player shows one
   // frame at the new place (stepping the way it last went).
   m_pLocalPlay->SliderReleased(position);
+  PublishPlayerState();
 }
 
 void CMainLocalPlay::ReportDamagedRecording() {
@@ -309,18 +309,29 @@ void CMainLocalPlay::OnPositionSlider(UINT msg, LPARAM pos) {
 void CMainLocalPlay::LocalPlayControl(int code) {
   if (!m_pLocalPlay) return;
   m_pLocalPlay->Control(code);
+  PublishPlayerState();
   ApplyLocalLooks(PlanLocalControl(code));
+}
+
+void CMainLocalPlay::OnPlayButton(int id) {
+  PlayButtonFacts f;
+  f.displayMode = m_parts.state.DisplayMode();
+  if (f.displayMode != kDisplayLocalPlay) return;
+  f.localPlayer = m_pLocalPlay != nullptr;
+  f.localState = m_pLocalPlay ? m_pLocalPlay->m_nState.load() : 0;
+  const int command = PlayButtonCommand(id, f);
+  if (command != 0) LocalPlayControl(command);
 }
 
 void CMainLocalPlay::ApplyLocalLooks(const LocalControlLooks& l) {
   if (!l.known) return;
   const auto look = [this](int id, int v) {
-    if (v >= 0) m_parts.skin.SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
+    if (v >= 0) m_parts.controls.SetButtonLook(id, v ? ButtonLook::kLit : ButtonLook::kNormal);
   };
   look(IDC_PLAY_FIRST + 1, l.lookBackward);
   look(IDC_PLAY_FIRST + 2, l.lookForward);
   look(IDC_PLAY_PAUSE, l.lookPause);
-  if (CPlaybackSubBarDlg* bar = m_parts.remotePlay.SubBar()) {
+  if (CPlaybackSubBarDlg* bar = m_parts.subBar.SubBar()) {
     if (l.slowBack >= 0) bar->Button(kBarSlowBack)->SetState(l.slowBack);
     if (l.slowForward >= 0) bar->Button(kBarSlowForward)->SetState(l.slowForward);
   }
@@ -328,12 +339,12 @@ void CMainLocalPlay::ApplyLocalLooks(const LocalControlLooks& l) {
   // again once the decoders have them.
   if (l.repaint)
     QTimer::singleShot(500, &m_parts.window.Window(), [this] {
-      if (CScreenWnd* display = m_parts.window.Display()) display->update();
+      if (IMainDisplay* display = m_parts.window.DisplayView()) display->Repaint();
     });
 }
 
 void CMainLocalPlay::LocalShownChanged() {
-  CScreenWnd* display = m_parts.window.Display();
+  IMainDisplay* display = m_parts.window.DisplayView();
   if (!m_pLocalPlay || !m_pLocalHost || !display) return;
   const uint16_t shown = display->GetShownMask();
   if (shown == m_pLocalHost->ShownMask()) return;
@@ -341,20 +352,16 @@ void CMainLocalPlay::LocalShownChanged() {
   m_pLocalPlay->RefreshPaused();
 }
 
-bool CMainLocalPlay::OwnsPlayButton(int id) const {
-  const CScreenWnd* display = m_parts.window.Display();
-  return m_pLocalPlay && display && display->m_nDisplayMode == kDisplayLocalPlay && id >= IDC_PLAY_FIRST &&
-         id <= IDC_PLAY_LAST && id != IDC_PLAY_RECORD;
+// ---- What the display window and the live view ask ----
+
+void CMainLocalPlay::RefreshLocalPanes() {
+  if (m_pLocalPlay) m_pLocalPlay->RefreshPanes();
 }
 
-// ---- What the display window asks ----
-
-bool CMainLocalPlay::IsPaused() const { return m_pLocalPlay && m_pLocalPlay->m_nState == LPLAY_PAUSE; }
-
-bool CMainLocalPlay::GetSpeed(int* speed) const {
-  if (!m_pLocalPlay) return false;
-  *speed = m_pLocalPlay->GetSpeed();
-  return true;
+void CMainLocalPlay::PauseLocalPlayer() {
+  if (!m_pLocalPlay) return;
+  m_pLocalPlay->Control(LPLAY_PAUSE);
+  PublishPlayerState();
 }
 
 bool CMainLocalPlay::GetAudioFacts(int channel, AudioMarkFacts* facts) const {

@@ -1,20 +1,23 @@
 #pragma once
 // The main window's local playback: it owns the local player, its play list
 // and where that list came from, the decoding threads the player's pictures
-// go to (localplayhost.h), the removable-media copy worker and the
-// recordings chosen for copying. It opens a recording of the Download
-// folder for playback, takes the player's notes (WM_LOCAL_PLAYER), the
-// position slider (WM_SLIDER_*) and the posted openings
-// (WM_OPEN_RECORDING), and answers what the local search window and the
-// local player ask (ILocalSearchOwner), so that the local search window is
-// handed this object, not the main window. The main window owns it; what
-// the display window asks about the local player it passes on to it. It is
-// handed the window's facts (the display, the live view), the decoder
-// libraries, the local settings, the parts whose controls, sound, boxes
-// and sub-toolbar playback uses and, of the connection, the session, the
-// live receiver and the remote player (stopped before a recording plays,
-// and what the local search window is told of them), the download (whether
-// one runs) and the live audio (its channel is forgotten after playback).
+// go to (localplayhost.h) and the recordings chosen for copying. It opens a
+// recording of the Download folder for playback, takes the player's notes
+// (WM_LOCAL_PLAYER), the position slider (WM_SLIDER_*), the posted
+// openings (WM_OPEN_RECORDING) and the playback buttons while the display
+// shows its player, and answers what the local search window and the local
+// player ask (ILocalSearchOwner), so that the local search window is handed
+// this object, not the main window. It keeps the window's state of the
+// local player (its state and speed) and the display's mode while it plays.
+// The main window owns it; the display window's questions, the playback
+// bar and the local panels reach it through its roles (mainroles.h,
+// localplaycontrol.h). It is handed the window's facts (the display, the
+// live view), the window's state, the decoder libraries, the local
+// settings, the sound output, the status reporter, the controls, the
+// sub-toolbar and, of the connection, the session, the live receiver and
+// the remote player (stopped before a recording plays, and what the local
+// search window is told of them), the download (whether one runs) and the
+// live audio (its channel is forgotten after playback).
 //
 // User-interface thread only; the player and its host report through posted
 // messages.
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "app/localplaycontrol.h"
+#include "app/mainroles.h"
 #include "app/netreach.h"
 #include "platform/messages.h"
 #include "recordings/playlist.h"
@@ -36,11 +40,7 @@ namespace vidarc {
 
 class IMainWindowFacts;
 class CDecoderLibraries;
-class CMainLocalSetup;
-class CMainSkin;
-class CMainSound;
-class CMainStatus;
-class CMainRemotePlay;
+class CMainState;
 class CSessionView;
 class CLiveReceiver;
 class CRemotePlayer;
@@ -49,22 +49,22 @@ class CLiveAudio;
 class CMessageRouter;
 class CLocalPlayHost;
 class IPlayClock;
-class CUsbBackupThread;
 struct BackupEntry;
 struct LocalControlLooks;
 struct AudioMarkFacts;
 
-class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl {
+class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, public ILocalPlayPanes {
  public:
   // What local playback uses; the window outlives them all.
   struct Parts {
     IMainWindowFacts& window;
+    CMainState& state;  // the local player's state and speed, the display's mode
     const CDecoderLibraries& libraries;
-    CMainLocalSetup& settings;  // the data folder, the player mode, the local log
-    CMainSound& sound;          // the sound output of local playback
-    CMainStatus& status;        // status boxes and the recorder time's format
-    CMainSkin& skin;            // the playback buttons and the position slider
-    CMainRemotePlay& remotePlay;  // the sub-toolbar and the display's event list
+    ILocalSettings& settings;   // the data folder, the player mode, the local log
+    ISoundOutputs& sound;       // the sound output of local playback
+    IStatusReporter& status;    // status boxes and the recorder time's format
+    IMainControls& controls;    // the playback buttons and the position slider
+    IPlaybackSubBar& subBar;    // the sub-toolbar and the display's event list
     // Makes the local search window's panels (bookmarks, log, information,
     // copy) with their host.
     std::function<QWidget*(int templateId, QWidget* slot, std::function<void()> closeWindow)> makeToolPanel;
@@ -102,16 +102,13 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl {
   // The play list of the running player (freed when playback stops).
   const CPlayList& PlayNodes() const { return m_PlayNodes; }
   CLocalPlayHost* LocalPlayHost() const override { return m_pLocalHost.get(); }
-  // The removable-media copy worker started by the local search window
-  // (this object stops and deletes it).
-  void SetUsbBackup(CUsbBackupThread* worker) { m_pUsbBackup = worker; }
-  CUsbBackupThread* UsbBackup() const { return m_pUsbBackup; }
-  // Stops and deletes the removable-media copy worker.
-  void StopUsbBackup();
 
   // A player command (the playback buttons and the sub-toolbar's slow
   // play) and the looks it gives the controls.
   void LocalPlayControl(int code) override;
+  // The playback buttons 340-343 and 346 while the display shows the local
+  // player (nothing otherwise).
+  void OnPlayButton(int id);
   // The position slider released: a local player seeks there.
   void SeekLocal(int position);
   // A recording opened for playback whose set was closed by its writer and
@@ -123,20 +120,15 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl {
   // seeks.
   void OnPositionSlider(UINT msg, LPARAM pos);
   // After a command that may have changed the shown panes.
-  void LocalShownChanged();
+  void LocalShownChanged() override;
   // The clock the players made from now on pace by (null: the steady one);
   // tests pace playback on a clock of their own.
   void SetPlayClockForTest(IPlayClock* clock) { m_pPlayClock = clock; }
 
-  // While a player runs, the playback buttons but the recorder's recording
-  // switch are its own: a look that the connection posted when it stopped
-  // live video or remote playback for the player does not reach them.
-  bool OwnsPlayButton(int id) const;
-
-  // What the display window asks of the local player.
-  bool IsPaused() const;
-  bool GetAudioFacts(int channel, AudioMarkFacts* facts) const;
-  bool GetSpeed(int* speed) const;
+  // What the display window and the live view ask of the local player.
+  bool GetAudioFacts(int channel, AudioMarkFacts* facts) const override;
+  void RefreshLocalPanes() override;
+  void PauseLocalPlayer() override;
 
   // ---- What the local search window asks (ILocalSearchOwner) ----
   std::string LocalSetsFolder() const override;
@@ -162,13 +154,16 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl {
   void ApplyLocalLooks(const LocalControlLooks& looks);
   // Puts the display and the playback controls back once playback ends.
   void ResetAfterLocalPlay(bool keepSubBar);
+  // The player (null: none) and, in the window's state, its state and
+  // speed; after each command too.
+  void SetPlayer(CLocalPlayThread* player);
+  void PublishPlayerState();
 
   Parts m_parts;
   CLocalPlayThread* m_pLocalPlay = nullptr;
   CPlayList m_PlayNodes;
   LocalPlayOrigin m_PlayOrigin;
   std::unique_ptr<CLocalPlayHost> m_pLocalHost;
-  CUsbBackupThread* m_pUsbBackup = nullptr;
   IPlayClock* m_pPlayClock = nullptr;
   // Recordings chosen for copying to removable media; freed on destruction.
   std::vector<BackupEntry*> m_pBackupEntries;

@@ -13,12 +13,14 @@
 #include <memory>
 
 #include "app/controltable.h"
-#include "app/mainlocal.h"
-#include "app/mainskin.h"
+#include "app/localsettings.h"
+#include "app/mainservices.h"
+#include "app/mainstate.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/decode/videothread.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/noticerules.h"
 #include "net/rights.h"
 #include "net/configexchange.h"
@@ -30,6 +32,7 @@
 #include "ui/skindialog.h"
 #include "ui/statusbox.h"
 #include "util/text.h"
+#include "util/timeconv.h"
 
 namespace vidarc {
 
@@ -87,7 +90,7 @@ void CMainStatus::OnRelay() {
 }
 
 void CMainStatus::SetRelayButtonState(uint8_t state) {
-  m_parts.skin.SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state));
+  m_parts.controls.SetButtonLook(IDC_RELAYCTRL, RelayButtonLook(state));
 }
 
 HWND CMainStatus::PasswordPromptWindow() const {
@@ -115,18 +118,23 @@ void CMainStatus::ShowTextBox(const std::vector<std::string>& lines) {
 }
 
 std::string CMainStatus::FormatRecorderTime(uint32_t t) const {
-  return FormatDateTime(m_parts.settings().Settings().m_nDateFormat, t);
+  return FormatDateTime(m_parts.settings.m_nDateFormat, t);
 }
 
 void CMainStatus::OnPostedButtonLook(int id, LPARAM look) {
-  if (m_parts.ownsPlayButton(id)) return;
+  // While a player runs, the playback buttons but the recorder's recording
+  // switch are its own: a look that the connection posted when it stopped
+  // live video or remote playback for the player does not reach them.
+  if (m_parts.state.LocalPlayOn() && m_parts.state.DisplayMode() == kDisplayLocalPlay && id >= IDC_PLAY_FIRST &&
+      id <= IDC_PLAY_LAST && id != IDC_PLAY_RECORD)
+    return;
   // A look posted by a connection that has gone since does not bring the
   // Live and Pause buttons back to life, nor light the record button: only
   // a connection knows that the recorder records.
   const bool connected = bool(m_parts.net.session);
   if (!connected && (id == IDC_BTN_LIVE || id == IDC_PLAY_PAUSE)) look = LPARAM(ButtonLook::kDisabled);
   if (!connected && id == IDC_PLAY_RECORD) look = LPARAM(ButtonLook::kNormal);
-  m_parts.skin.SetButtonLook(id, ButtonLookFrom(look));
+  m_parts.controls.SetButtonLook(id, ButtonLookFrom(look));
 }
 
 void CMainStatus::OnPlainMessageBox(WPARAM which) {
@@ -137,15 +145,15 @@ void CMainStatus::OnPlainMessageBox(WPARAM which) {
 
 void CMainStatus::OnAlarmNotice() {
   const CReplySinks* sinks = m_parts.net.sinks.get();
-  CScreenWnd* display = m_parts.window.Display();
+  IMainDisplay* display = m_parts.window.DisplayView();
   CSkinDialog& window = m_parts.window.Window();
-  CMainLocalSetup& settings = m_parts.settings();
   AlarmState st;
-  st.maxAlarm = settings.Settings().m_nMaxAlarm;
+  st.maxAlarm = m_parts.settings.m_nMaxAlarm;
   st.minimised = window.isMinimized();
-  st.dialogOpen = m_parts.localWindowOpen() || settings.LocalSetupOpen() || m_pPasswordDlg || m_pMessageDlg ||
+  st.dialogOpen = m_answers.Ask(StatusQuestion::kLocalSearchOpen) || m_answers.Ask(StatusQuestion::kPictureDialogOpen) ||
+                  m_answers.Ask(StatusQuestion::kLocalSetupOpen) || m_pPasswordDlg || m_pMessageDlg ||
                   (sinks && sinks->HasReplySink(ReplyWindow::kRemoteSearch)) || QApplication::activeModalWidget();
-  st.fullScreen = display && display->isFullScreen();
+  st.fullScreen = display && display->IsFullScreen();
   st.appActive = m_bAppActive != 0;
   switch (DecideAlarmNotice(st)) {
     case AlarmAction::kRestore:

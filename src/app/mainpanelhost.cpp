@@ -8,12 +8,11 @@
 #include "app/bookmarkdlg.h"
 #include "app/localbackupdlg.h"
 #include "app/locallogdlg.h"
-#include "app/mainlocal.h"
-#include "app/mainlocalplay.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
 #include "app/mainwindowfacts.h"
 #include "net/sessionview.h"
 #include "platform/printer.h"
+#include "recordings/usbbackup.h"
 #include "search/localsearchdlg.h"
 #include "net/recformat.h"
 #include "util/text.h"
@@ -33,7 +32,7 @@ std::string CMainPanelHost::RecordingsFolder() const {
 
 int CMainPanelHost::DateFormat() const { return m_parts.settings.Settings().m_nDateFormat; }
 
-std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_parts.status.FileVersion(); }
+std::array<uint16_t, 4> CMainPanelHost::FileVersion() const { return m_parts.fileVersion; }
 
 int CMainPanelHost::BookmarkPlayRow() const {
   const LocalPlayOrigin& o = m_parts.localPlay.PlayOrigin();
@@ -64,11 +63,11 @@ void CMainPanelHost::Report(int kind, int code) { m_parts.status.PostStatus(kind
 
 std::unique_ptr<QPrinter> CMainPanelHost::DefaultPrinter() { return OpenDefaultPrinter(); }
 
-bool CMainPanelHost::CopyRunning() const { return m_parts.localPlay.UsbBackup() != nullptr; }
+bool CMainPanelHost::CopyRunning() const { return m_parts.copy.UsbBackup() != nullptr; }
 
 void CMainPanelHost::StartCopy(BackupJob job, uint32_t totalKB) {
-  if (m_parts.localPlay.UsbBackup()) return;
-  m_parts.localPlay.SetUsbBackup(new CUsbBackupThread(m_parts.window.Window().GetSafeHwnd(), std::move(job), totalKB));
+  if (m_parts.copy.UsbBackup()) return;
+  m_parts.copy.SetUsbBackup(new CUsbBackupThread(m_parts.window.Window().GetSafeHwnd(), std::move(job), totalKB));
   if (m_close) m_close();
 }
 

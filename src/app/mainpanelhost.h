@@ -3,11 +3,15 @@
 // window makes one and passes it to each panel it creates, with what it does
 // after a Play or a Backup (it closes itself). It is handed the window's
 // facts (the handle the copy worker posts to), the local settings, the
-// status boxes, local playback and the connection's session (whether
-// remote playback runs).
+// status reporter, the program's version, local playback as the local
+// search window's owner, the copy to removable media and the connection's
+// session (whether remote playback runs).
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include "app/localpanel.h"
+#include "app/mainroles.h"
 #include "app/netreach.h"
 
 class QWidget;
@@ -15,19 +19,19 @@ class QWidget;
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainLocalSetup;
-class CMainStatus;
-class CMainLocalPlay;
+class ILocalSearchOwner;
 class CSessionView;
 
 class CMainPanelHost : public ILocalPanelHost {
  public:
   // What the panels use; the window outlives them all.
   struct Parts {
-    IMainWindowFacts& window;    // the copy worker's window
-    CMainLocalSetup& settings;   // the data folder, the date format, the player mode
-    CMainStatus& status;         // the status boxes and the program's version
-    CMainLocalPlay& localPlay;   // the local player, its origin and the copy worker
+    IMainWindowFacts& window;        // the copy worker's window
+    ILocalSettings& settings;        // the data folder, the date format, the player mode
+    IStatusReporter& status;         // the status boxes
+    ILocalSearchOwner& localPlay;    // the local player and its origin
+    IUsbCopyWorker& copy;            // the copy worker
+    std::array<uint16_t, 4> fileVersion;  // the program's version
     // Whether remote playback runs; null while disconnected (and where no
     // connection is handed: no remote playback runs then).
     NetReach<const CSessionView> session{};

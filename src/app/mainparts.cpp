@@ -7,6 +7,7 @@
 
 #include "app/liveview.h"
 #include "app/mainconnection.h"
+#include "app/maindisplay.h"
 #include "app/maindisplayowner.h"
 #include "app/mainwindowfacts.h"
 #include "app/maindownload.h"
@@ -26,6 +27,7 @@
 #include "app/mainstatus.h"
 #include "app/mainwindowcmds.h"
 #include "app/netreach.h"
+#include "app/recorderwindows.h"
 #include "net/screennet.h"
 
 namespace vidarc {
@@ -47,7 +49,6 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   };
   const auto session = reach([](CScreenNet& n) -> auto& { return n.Session(); });
   const auto facts = reach([](CScreenNet& n) -> auto& { return std::as_const(n.Facts()); });
-  const auto rights = reach([](CScreenNet& n) -> auto& { return n.Rights(); });
   const auto live = reach([](CScreenNet& n) -> auto& { return n.Live(); });
   const auto streams = reach([](CScreenNet& n) -> auto& { return n.Streams(); });
   const auto liveAudio = reach([](CScreenNet& n) -> auto& { return n.Streams().Audio(); });
@@ -61,6 +62,10 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   const auto twoWayAudio = reach([](CScreenNet& n) -> auto& { return n.TwoWayAudio(); });
   const auto ptz = reach([](CScreenNet& n) -> auto& { return n.Ptz(); });
   const auto sinks = reach([](CScreenNet& n) -> auto& { return std::as_const(n.Sinks()); });
+  const auto replySinks = reach([](CScreenNet& n) -> auto& { return n.Sinks(); });
+  const auto sender = reach([](CScreenNet& n) -> INetSender& { return n; });
+  const auto rights = reach([](CScreenNet& n) -> auto& { return std::as_const(n.Rights()); });
+  const auto clock = reach([](CScreenNet& n) -> auto& { return n.Clock(); });
   const auto mikeSender = reach([](CScreenNet& n) -> IMikeSender& { return n; });
   const auto audioOn = [net] {
     const CScreenNet* n = net();
@@ -73,57 +78,55 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
 
   m_skin = std::make_unique<CMainSkin>(dlg, session);
   m_status = std::make_unique<CMainStatus>(CMainStatus::Parts{
-      dlg, *m_skin, [this]() -> CMainRemotePlay& { return *m_remotePlay; },
-      [this]() -> CMainLocalSetup& { return *m_localSetup; }, [this]() -> CMainConnection& { return *m_connection; },
-      [this]() -> CMainSetup& { return *m_setup; }, [this]() -> CMainFirmware& { return *m_firmware; },
-      [this](int id) { return m_localPlay->OwnsPlayButton(id); },
-      [this] { return m_windowCommands->LocalSearchWindow() || m_snapshots->FileDialogOpen(); },
-      {session, recording, config, sinks, transfer, facts}});
-  // The connection's part is made later; it is asked only once the window runs.
-  const LocalSetupParts localSetupParts{
-      dlg, *m_skin, *m_status, [this] { return m_connection->MakeDecoderSettings(); }, session, decoders};
+      dlg, *m_skin, m_settings, m_state, {session, recording, config, sinks, transfer, facts}});
+  const LocalSetupParts localSetupParts{dlg, m_state, m_settings, *m_skin, *m_status, libraries, session, decoders};
   m_localSetup =
       makeLocalSetup ? makeLocalSetup(localSetupParts) : std::make_unique<CMainLocalSetup>(localSetupParts);
-  m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin, session);
-  m_firmware = std::make_unique<CMainFirmware>(dlg, *m_localSetup, *m_status,
-                                               [this]() -> IRecorderWindowOwner& { return *m_connection; });
-  m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status, CMainPtz::NetParts{session, ptz, rights});
-  m_sound = std::make_unique<CMainSound>(dlg, *m_localSetup, *m_skin, *m_status,
+  m_recorderWindows = std::make_unique<CRecorderWindows>(CRecorderWindows::Parts{
+      *m_status, m_settings, m_state, sender, session, replySinks, facts, rights, clock});
+  m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin, m_state, session);
+  m_firmware = std::make_unique<CMainFirmware>(dlg, m_state, *m_localSetup, *m_status, *m_recorderWindows);
+  m_ptz = std::make_unique<CMainPtz>(dlg, m_state, *m_localSetup, *m_skin, *m_status,
+                                     CMainPtz::NetParts{session, ptz, rights});
+  m_sound = std::make_unique<CMainSound>(dlg, m_state, *m_localSetup, *m_skin, *m_status,
                                          CMainSound::NetParts{session, audioOn, liveAudio, twoWayAudio, mikeSender});
-  m_setup = std::make_unique<CMainSetup>(*m_localSetup, *m_status,
-                                         [this]() -> IRecorderWindowOwner& { return *m_connection; },
+  m_setup = std::make_unique<CMainSetup>(dlg, *m_localSetup, *m_status,
+                                         CMainSetup::FrameParts{*m_recorderWindows, *m_snapshots, *m_status},
                                          CMainSetup::NetParts{session, config});
-  m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin, streams);
-  // Local playback is handed remote playback; the playback bar and the
-  // connection's part are made later. Each is asked only once the window runs.
-  m_remotePlay = std::make_unique<CMainRemotePlay>(CMainRemotePlay::Parts{
-      dlg, *m_localSetup, *m_status, [this]() -> ILocalPlayControl& { return *m_localPlay; },
-      [this]() -> IPlayBarOwner& { return *m_playBar; },
-      [this]() -> IRecorderWindowOwner& { return *m_connection; },
-      {session, player, search, searchLink, transfer, liveAudio, facts, send}});
-  m_localPlay = std::make_unique<CMainLocalPlay>(
-      CMainLocalPlay::Parts{dlg, libraries, *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
-                            [this, &dlg, session](int templateId, QWidget* slot, std::function<void()> closeWindow) {
-                              return MakeLocalToolPanel({dlg, *m_localSetup, *m_status, *m_localPlay, session},
-                                                        templateId, slot, std::move(closeWindow));
-                            },
-                            {session, live, player, transfer, liveAudio}});
+  m_layouts = std::make_unique<CMainLayouts>(dlg, *m_localSetup, *m_skin, m_state, streams);
   m_liveBackup = std::make_unique<CMainLiveBackup>(dlg, *m_localSetup, *m_status,
                                                    CMainLiveBackup::NetParts{session, live, transfer});
   m_pDownloads = std::make_unique<CMainDownloads>(
-      CMainDownloads::Parts{dlg, *m_localSetup, *m_status, *m_liveBackup, *m_localPlay, transfer, session});
-  m_connection = std::make_unique<CMainConnection>(
-      CMainConnection::Parts{dlg, libraries, *m_localSetup, *m_firmware, *m_sound, *m_remotePlay, *m_skin,
-                             *m_localPlay, *m_status, *m_ptz, *m_pDownloads, *m_snapshots});
+      CMainDownloads::Parts{dlg, *m_localSetup, *m_status, *m_liveBackup, transfer, session});
+  // The playback bar's answers are made last; the sub-toolbar asks for
+  // them only once the window runs.
+  m_remotePlay = std::make_unique<CMainRemotePlay>(CMainRemotePlay::Parts{
+      dlg, m_state, *m_localSetup, *m_status, *m_recorderWindows, *m_pDownloads, *m_snapshots,
+      [this]() -> IPlayBarOwner& { return *m_playBar; },
+      {session, player, search, searchLink, transfer, liveAudio, facts, send}});
+  m_localPlay = std::make_unique<CMainLocalPlay>(CMainLocalPlay::Parts{
+      dlg, m_state, libraries, *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
+      [this, &dlg, session](int templateId, QWidget* slot, std::function<void()> closeWindow) {
+        return MakeLocalToolPanel(
+            {dlg, *m_localSetup, *m_status, *m_localPlay, *m_pDownloads, m_status->FileVersion(), session},
+            templateId, slot, std::move(closeWindow));
+      },
+      {session, live, player, transfer, liveAudio}});
+  m_connection = std::make_unique<CMainConnection>(CMainConnection::Parts{
+      dlg, m_state, libraries, *m_localSetup, *m_skin, *m_status, *m_sound, *m_ptz});
   m_displayOwner = std::make_unique<CMainDisplayOwner>(CMainDisplayOwner::Parts{
-      dlg, *m_connection, *m_sound, *m_localSetup, *m_localPlay, *m_liveBackup, *m_ptz, *m_skin});
-  m_windowCommands = std::make_unique<CMainWindowCommands>(
-      CMainWindowCommands::Parts{dlg, *m_localSetup, *m_skin, *m_status, *m_localPlay, *m_connection});
-  m_playBar = std::make_unique<CMainPlayBar>(
-      CMainPlayBar::Parts{dlg, *m_localSetup, *m_status, *m_remotePlay, *m_localPlay, *m_windowCommands});
+      dlg, m_state, *m_connection, *m_sound, *m_localSetup, *m_localPlay, *m_liveBackup, *m_ptz, *m_skin});
+  m_windowCommands = std::make_unique<CMainWindowCommands>(CMainWindowCommands::Parts{
+      dlg, *m_localSetup, *m_skin, *m_skin, *m_status, *m_localPlay, *m_connection});
+  m_playBar = std::make_unique<CMainPlayBar>(CMainPlayBar::Parts{
+      dlg, m_state, *m_localSetup, *m_status, *m_remotePlay, *m_localPlay, *m_windowCommands, session});
 }
 
+CScreenNet* CMainParts::Net() const { return m_connection ? m_connection->Net() : nullptr; }
+
 CMainParts::~CMainParts() {
+  // No part follows the state while the parts go.
+  QObject::disconnect(&m_state, nullptr, nullptr, nullptr);
   m_skin.reset();
   m_liveBackup.reset();
   m_playBar.reset();
@@ -141,6 +144,7 @@ CMainParts::~CMainParts() {
   m_liveView.reset();
   m_displayOwner.reset();
   m_connection.reset();
+  m_recorderWindows.reset();
   m_localSetup.reset();
 }
 

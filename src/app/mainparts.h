@@ -2,30 +2,45 @@
 // The parts the main window owns, one per capability (maindlg.h says what
 // each holds), and the order of their life, kept in one place.
 //
-// Build makes them in the order they are declared here, each given what it
-// uses of the main window (mainwindowfacts.h), the connection's
-// capabilities it uses (each a reach that is null while disconnected,
-// netreach.h) and the parts made before it, before the window registers
-// their routes and controls; the live view comes last, when the display
-// window it draws on is made (CMainDlg::CreateDisplayWindow). The window stops their workers and
-// releases what they hold (CMainDlg::DestroyWindow) before they go. The
-// destructor then tears them down in an order of its own, which is not the
-// reverse of the building: the skin first, then the live backup, the
-// playback bar, local playback, snapshots, layouts, the configuration
-// exchange, sound, PTZ, firmware, the window's commands, notices and status,
-// downloads, remote playback, the live view, the display owner, the
-// connection, and the local settings (with the local event log) last.
+// Before the parts come what several of them share and none owns: the
+// window's state (mainstate.h), the facts they follow as typed changes, and
+// the settings in effect, which the local settings load and edit and the
+// status boxes read. Build makes the parts in the order they are declared
+// here, each given what it uses of the main window (mainwindowfacts.h),
+// the window's state, the connection's capabilities it uses (each a reach
+// that is null while disconnected, netreach.h) and the parts made before
+// it by the roles it calls (mainroles.h), never their classes; the
+// recorder's windows are handed what they use of the window and its
+// connection (recorderwindows.h). The window then registers the parts'
+// routes, controls and status answers; the live view comes last, when the
+// display window it draws on is made (CMainDlg::CreateDisplayWindow). The
+// window stops their workers and releases what they hold
+// (CMainDlg::DestroyWindow) before they go. The destructor then lets go of
+// the state's followers and tears the parts down in an order of its own,
+// which is not the reverse of the building: the skin first, then the live
+// backup, the playback bar, local playback, snapshots, layouts, the
+// configuration exchange, sound, PTZ, firmware, the window's commands,
+// notices and status, downloads, remote playback, the live view, the
+// display owner, the connection, and the local settings (with the local
+// event log) last.
 //
 // User-interface thread only. The main window uses the parts through its
-// member and hands none of them out: a part reaches another only when Build
-// hands it over. A test may have its own local settings made in their place.
+// member and hands none of them out: a part reaches another only by the
+// role Build hands it. A test may have its own local settings made in
+// their place.
 #include <functional>
 #include <memory>
+
+#include "app/localsettings.h"
+#include "app/mainstate.h"
 
 namespace vidarc {
 
 class IMainWindowFacts;
 class CDecoderLibraries;
+class CScreenNet;
+class CRecorderWindows;
+class CMainDisplayView;
 class CMainSkin;
 class CMainRemotePlay;
 class CMainStatus;
@@ -59,20 +74,29 @@ struct CMainParts {
   // the parts it uses; local playback and the connection's part decode
   // with the window's decoder libraries.
   void Build(IMainWindowFacts& window, const CDecoderLibraries& libraries, const LocalSetupMaker& makeLocalSetup);
+  // The connection; null while disconnected (the window's, and the
+  // tests').
+  CScreenNet* Net() const;
 
+  CMainState m_state;
+  CLocalSetupMembers m_settings;  // the settings in effect
+  // The display window as the parts use it; made with the display window,
+  // it goes after every part.
+  std::unique_ptr<CMainDisplayView> m_displayView;
   std::unique_ptr<CMainSkin> m_skin;
   std::unique_ptr<CMainStatus> m_status;
   std::unique_ptr<CMainLocalSetup> m_localSetup;
+  std::unique_ptr<CRecorderWindows> m_recorderWindows;  // what the recorder's windows use
   std::unique_ptr<CMainSnapshots> m_snapshots;
   std::unique_ptr<CMainFirmware> m_firmware;
   std::unique_ptr<CMainPtz> m_ptz;
   std::unique_ptr<CMainSound> m_sound;
   std::unique_ptr<CMainSetup> m_setup;
   std::unique_ptr<CMainLayouts> m_layouts;
-  std::unique_ptr<CMainRemotePlay> m_remotePlay;
-  std::unique_ptr<CMainLocalPlay> m_localPlay;
   std::unique_ptr<CMainLiveBackup> m_liveBackup;
   std::unique_ptr<CMainDownloads> m_pDownloads;
+  std::unique_ptr<CMainRemotePlay> m_remotePlay;
+  std::unique_ptr<CMainLocalPlay> m_localPlay;
   std::unique_ptr<CMainConnection> m_connection;  // owns the connection
   std::unique_ptr<CMainDisplayOwner> m_displayOwner;  // what the display window asks
   std::unique_ptr<CMainWindowCommands> m_windowCommands;

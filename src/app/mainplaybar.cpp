@@ -4,13 +4,14 @@
 #include <QTimer>
 #include <memory>
 
-#include "app/mainlocal.h"
-#include "app/mainlocalplay.h"
-#include "app/mainremoteplay.h"
-#include "app/mainstatus.h"
-#include "app/mainwindowcmds.h"
+#include "app/localplaycontrol.h"
+#include "app/localplayhost.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
+#include "net/sessionview.h"
 #include "net/playrules.h"
 #include "platform/paths.h"
 #include "recordings/localplay.h"
@@ -20,12 +21,20 @@
 
 namespace vidarc {
 
-int32_t CMainPlayBar::PlayBarTime() const { return m_remotePlay.PlaybackClockTime(); }
+int32_t CMainPlayBar::PlayBarTime() const {
+  IMainDisplay* display = m_window.DisplayView();
+  const CSessionView* session = m_session.get();
+  CLocalPlayHost* host = m_localPlay.LocalPlayHost();
+  const int mode = m_state.DisplayMode();
+  if (mode == kDisplayRemotePlay && session && session->IsRemotePlayOn()) return int32_t(session->PlayTime());
+  if (mode == kDisplayLocalPlay && host) return host->PlayTimeNow();
+  return display ? int32_t(display->Pictures().PictureTime()) : 0;
+}
 
 QRect CMainPlayBar::PlayBarArea() const {
-  CScreenWnd* display = m_window.Display();
+  IMainDisplay* display = m_window.DisplayView();
   if (!display) return {};
-  return QRect(m_window.Window().mapToGlobal(display->geometry().topLeft()), display->geometry().size());
+  return QRect(m_window.Window().mapToGlobal(display->Geometry().topLeft()), display->Geometry().size());
 }
 
 QPoint CMainPlayBar::PlayBarOrigin() const { return m_window.Window().mapToGlobal(QPoint(0, 0)); }
@@ -45,7 +54,7 @@ void CMainPlayBar::LocalPlayControl(int code) { m_localPlay.LocalPlayControl(cod
 void CMainPlayBar::OpenBookmarkList() {
   // The window runs once the bar's press has returned: a bookmark played
   // from it replaces the bar, which must not be inside its own handler then.
-  QTimer::singleShot(0, &m_window.Window(), [this] { m_commands.OnBookmarkList(); });
+  QTimer::singleShot(0, &m_window.Window(), [this] { m_localSearch.OnBookmarkList(); });
 }
 
 void CMainPlayBar::JumpLocalRecording(bool next) {

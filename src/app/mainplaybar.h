@@ -5,47 +5,56 @@
 // (mainlocalplay.h): slow play, the previous or next recording, the
 // bookmark list over the local search window; in remote mode to the main
 // window's remote playback: the Backup page of the remote search window
-// and the recorder's previous or next event. The main window owns it and
-// hands it to every bar it makes. It is handed the window's facts (the
-// display, where openings are posted), the local settings (the log
-// folder), the status boxes, remote and local playback, and the window's
-// commands (the local search window).
+// and the recorder's previous or next event. It also tells the time the
+// clocks and the bar show. The main window owns it and hands it to every
+// bar it makes. It is handed the window's facts (the display, where
+// openings are posted), the window's state (what the display shows), the
+// local settings (the log folder), the status reporter, the remote
+// playback's jumps, the local player's commands, the local search window
+// and the connection's session (remote playback's time).
 //
 // User-interface thread only.
 #include <cstdint>
 #include <string>
 #include <utility>
 
+#include "app/mainroles.h"
+#include "app/netreach.h"
 #include "app/playbardlg.h"
 
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainLocalSetup;
-class CMainStatus;
-class CMainRemotePlay;
-class CMainLocalPlay;
-class CMainWindowCommands;
+class ILocalPlayControl;
+class CMainState;
+class CSessionView;
 
 class CMainPlayBar : public IPlayBarOwner {
  public:
   // What the bar's answers use; the window outlives them all.
   struct Parts {
     IMainWindowFacts& window;
-    CMainLocalSetup& settings;      // the data folder
-    CMainStatus& status;            // the bar's status boxes
-    CMainRemotePlay& remotePlay;    // the clock, the range, the event jumps
-    CMainLocalPlay& localPlay;      // the local player's commands
-    CMainWindowCommands& commands;  // opens the local search window
+    const CMainState& state;           // what the display shows
+    ILocalSettings& settings;          // the data folder
+    IStatusReporter& status;           // the bar's status boxes
+    IRemotePlayJumps& remotePlay;      // the range, the event jumps
+    ILocalPlayControl& localPlay;      // the local player's commands and time
+    ILocalSearchWindow& localSearch;   // opens the local search window
+    NetReach<const CSessionView> session;  // remote playback's time
   };
   explicit CMainPlayBar(const Parts& parts)
       : m_window(parts.window),
+        m_state(parts.state),
         m_settings(parts.settings),
         m_status(parts.status),
         m_remotePlay(parts.remotePlay),
         m_localPlay(parts.localPlay),
-        m_commands(parts.commands) {}
+        m_localSearch(parts.localSearch),
+        m_session(parts.session) {}
 
+  // The time the clocks and the bar show: the remote player's in remote
+  // playback, the local player's in local playback, else the time of the
+  // pictures on the screen.
   int32_t PlayBarTime() const override;
   QRect PlayBarArea() const override;
   QPoint PlayBarOrigin() const override;
@@ -62,11 +71,13 @@ class CMainPlayBar : public IPlayBarOwner {
 
  private:
   IMainWindowFacts& m_window;
-  CMainLocalSetup& m_settings;
-  CMainStatus& m_status;
-  CMainRemotePlay& m_remotePlay;
-  CMainLocalPlay& m_localPlay;
-  CMainWindowCommands& m_commands;
+  const CMainState& m_state;
+  ILocalSettings& m_settings;
+  IStatusReporter& m_status;
+  IRemotePlayJumps& m_remotePlay;
+  ILocalPlayControl& m_localPlay;
+  ILocalSearchWindow& m_localSearch;
+  NetReach<const CSessionView> m_session;
 };
 
 }  // namespace vidarc

@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "app/controltable.h"
-#include "app/mainlocal.h"
-#include "app/mainskin.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
-#include "media/display/screenwnd.h"
+#include "media/picture.h"
 #include "net/ptzcontrol.h"
 #include "net/recorderrights.h"
 #include "net/rights.h"
@@ -46,8 +46,8 @@ void CMainPtz::Open(int mode) {
       ptz->ClosePtzController();
       ptz->ClosePtzMenuPanel();
       ptz->ClosePtzPanel();
-      m_skin.SetButtonLook(IDC_PAN, ButtonLook::kNormal);
-      m_skin.SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
+      m_controls.SetButtonLook(IDC_PAN, ButtonLook::kNormal);
+      m_controls.SetButtonLook(IDC_ZOOM, ButtonLook::kNormal);
       m_status.PostStatus(kStatusNoRight, 0);
       return;
     case Gate::kAllow:
@@ -69,9 +69,9 @@ void CMainPtz::OpenZoom() { Open(1); }
 PtzChannelInput CMainPtz::Page() const {
   PtzChannelInput in;
   in.channelAt.fill(-1);
-  CScreenWnd* display = m_window.Display();
+  IMainDisplay* display = m_window.DisplayView();
   if (!display) return in;
-  in.pagePositions = display->m_wPageMask.load();
+  in.pagePositions = display->PageMask();
   for (int i = 0; i < 16; ++i) in.channelAt[size_t(i)] = display->PaneOrder().GetPaneChannel(i);
   return in;
 }
@@ -118,9 +118,9 @@ void CMainPtz::PtzCommand(int mode) {
 }
 
 QRect CMainPtz::PtzVideoArea() const {
-  CScreenWnd* display = m_window.Display();
+  IMainDisplay* display = m_window.DisplayView();
   if (!display) return {};
-  return QRect(display->mapToGlobal(QPoint(0, 0)), display->size());
+  return display->ScreenRect();
 }
 
 QRect CMainPtz::PtzPanelRect() const {
@@ -132,8 +132,7 @@ QRect CMainPtz::PtzPanelRect() const {
 
 bool CMainPtz::PanelLive() const {
   CPtzControl* ptz = m_net.ptz.get();
-  const CSessionView* session = m_net.session.get();
-  return ptz && session && ptz->PtzPanel() != kNoWindow && session->IsLiveOn();
+  return ptz && ptz->PtzPanel() != kNoWindow && m_state.LiveOn();
 }
 
 int CMainPtz::Channel() const {

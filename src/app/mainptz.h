@@ -4,17 +4,20 @@
 // and ask their questions here (IPtzPadOwner), and the pads' steps and
 // presets (WM_PTZ_STEP, WM_PTZ_PRESET) and the connection's repeated
 // command (WM_COMMAND with Pan or Zoom) go on to the connection. The main
-// window owns it; what the connection and the display window ask about PTZ
-// the main window passes on to it. It is handed the window's facts (the
-// display, where the pads stand), the local settings (the pads' opacity),
-// the skin (Pan and Zoom), the status boxes and, of the connection, the
-// session (the rights gate, whether live video runs), the PTZ control and
-// the account's rights (the preset right).
+// window owns it; the connection and the display window ask it about PTZ
+// as the PTZ panel (mainroles.h). It is handed the window's facts (the
+// display, where the pads stand), the window's state (whether live video
+// shows, which the display's PTZ marks follow), the local settings (the
+// pads' opacity),
+// the controls (Pan and Zoom), the status reporter and, of the connection,
+// the session (the rights gate, whether live video runs), the PTZ control
+// and the account's rights (the preset right).
 //
 // User-interface thread only.
 #include <QRect>
 #include <utility>
 
+#include "app/mainroles.h"
 #include "app/netreach.h"
 #include "net/ptz/ptzpadwindows.h"
 #include "net/netowner.h"
@@ -23,15 +26,13 @@
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainLocalSetup;
-class CMainSkin;
-class CMainStatus;
+class CMainState;
 class CSessionView;
 class CRecorderRights;
 class CMessageRouter;
 class CControlTable;
 
-class CMainPtz : public IPtzPadOwner {
+class CMainPtz : public IPtzPadOwner, public IPtzPads {
  public:
   // What PTZ uses of the connection; each null while disconnected.
   struct NetParts {
@@ -39,8 +40,14 @@ class CMainPtz : public IPtzPadOwner {
     NetReach<CPtzControl> ptz;             // the panel, its pads and the camera's commands
     NetReach<const CRecorderRights> rights;  // the preset right
   };
-  CMainPtz(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, CMainStatus& status, NetParts net)
-      : m_window(window), m_settings(settings), m_skin(skin), m_status(status), m_net(std::move(net)) {}
+  CMainPtz(IMainWindowFacts& window, const CMainState& state, ILocalSettings& settings, IMainControls& controls,
+           IStatusReporter& status, NetParts net)
+      : m_window(window),
+        m_state(state),
+        m_settings(settings),
+        m_controls(controls),
+        m_status(status),
+        m_net(std::move(net)) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Pan and Zoom buttons.
@@ -55,14 +62,14 @@ class CMainPtz : public IPtzPadOwner {
   void OnPreset(WPARAM mode, LPARAM number);
 
   // What the connection asks.
-  PtzChannelInput Page() const;
-  HWND MakePad(PtzPad pad, int mode);
+  PtzChannelInput Page() const override;
+  HWND MakePad(PtzPad pad, int mode) override;
   // What the display window asks.
-  bool PanelLive() const;
-  int Channel() const;
-  int State() const;
-  void SetChannel(int channel);
-  bool DomeMenu() const;
+  bool PanelLive() const override;
+  int Channel() const override;
+  int State() const override;
+  void SetChannel(int channel) override;
+  bool DomeMenu() const override;
 
   // IPtzPadOwner.
   HWND PtzTarget() const override;
@@ -76,9 +83,10 @@ class CMainPtz : public IPtzPadOwner {
   void Open(int mode);
 
   IMainWindowFacts& m_window;
-  CMainLocalSetup& m_settings;
-  CMainSkin& m_skin;
-  CMainStatus& m_status;
+  const CMainState& m_state;
+  ILocalSettings& m_settings;
+  IMainControls& m_controls;
+  IStatusReporter& m_status;
   NetParts m_net;
 };
 

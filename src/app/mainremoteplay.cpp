@@ -1,19 +1,18 @@
-// The main window's side of remote playback: the playback buttons by the
-// display's mode, Stop, the sub-toolbar, the playback clock, the remote
-// search window and the search windows' connection.
+// The main window's side of remote playback: the playback buttons, Stop,
+// the sub-toolbar, the playback clock, the remote search window and the
+// search windows' connection.
 #include "app/mainremoteplay.h"
 
 #include <memory>
 
 #include "app/controltable.h"
-#include "app/localplaycontrol.h"
-#include "app/localplayhost.h"
-#include "app/mainlocal.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "app/playbardlg.h"
-#include "media/display/screenwnd.h"
+#include "app/statusanswers.h"
+#include "media/picture.h"
 #include "net/liveaudio.h"
 #include "net/playrules.h"
 #include "net/recorderwindow.h"
@@ -23,7 +22,6 @@
 #include "net/sessionfacts.h"
 #include "net/sessionview.h"
 #include "net/transfer.h"
-#include "recordings/localplay.h"
 #include "search/remotesearch.h"
 #include "ui/clockwnd.h"
 #include "ui/skindialog.h"
@@ -53,60 +51,60 @@ class CMainRemotePlay::CSearchPlayRelay : public ISearchConnection {
 
 CMainRemotePlay::CMainRemotePlay(const Parts& parts)
     : m_window(parts.window),
+      m_state(parts.state),
       m_settings(parts.settings),
       m_status(parts.status),
-      m_localPlay(parts.localPlay),
-      m_playBar(parts.playBar),
       m_searchOwner(parts.searchOwner),
+      m_downloads(parts.downloads),
+      m_stills(parts.stills),
+      m_playBar(parts.playBar),
       m_net(parts.net),
-      m_pSearchRelay(std::make_unique<CSearchPlayRelay>(*this)) {}
+      m_pSearchRelay(std::make_unique<CSearchPlayRelay>(*this)) {
+  // The clock shows the connection's play time: it goes with the
+  // connection.
+  QObject::connect(&m_state, &CMainState::ConnectedChanged, [this](bool on) {
+    if (!on) DestroyPlayClock();
+  });
+}
 
 CMainRemotePlay::~CMainRemotePlay() = default;
 
 void CMainRemotePlay::AddRoutes(CMessageRouter& r) {
   r.Add(WM_SHOW_CLOCK, [this](WPARAM, LPARAM) { OnShowClock(); });
   r.Add(WM_SHOW_SUBBAR, [this](WPARAM w, LPARAM) { ShowSubBar(w == 1); });
-  r.Add(WM_RIGHT_CLOSE_PLAY, [this](WPARAM, LPARAM) { StopPlayback(); });
 }
 
 void CMainRemotePlay::AddControls(CControlTable& table) {
   table.Add(IDC_RSEARCH, [this] { OpenRemoteSearch(false, 0, 0); }, CControlTable::After::kShownPanes);
-  for (int id : {int(IDC_PLAY_FIRST), IDC_PLAY_FIRST + 1, IDC_PLAY_FIRST + 2, int(IDC_PLAY_LAST)})
-    table.Add(id, [this, id] { OnPlayButton(id); });
-  table.Add(IDC_PLAY_FIRST + 5, [this] { StopPlayback(); });
+}
+
+void CMainRemotePlay::AddAnswers(CStatusAnswers& answers) {
+  answers.Add(StatusAnswer::kOpenRemoteSearch, [this] { OpenRemoteSearch(false, 0, 0); });
 }
 
 void CMainRemotePlay::OnPlayButton(int id) {
-  CScreenWnd* display = m_window.Display();
   const CSessionView* session = m_net.session.get();
   CRemotePlayer* remote = m_net.player.get();
-  CLocalPlayThread* player = m_localPlay().LocalPlayer();
   PlayButtonFacts f;
-  f.displayMode = display ? display->m_nDisplayMode.load() : 0;
+  f.displayMode = m_state.DisplayMode();
+  if (f.displayMode != kDisplayRemotePlay) return;
   if (session && remote) {
     f.remoteOn = session->IsRemotePlayOn();
     f.stepMode = remote->Progress().IsStepMode();
     f.playMode = session->PlayMode();
   }
-  f.localPlayer = player != nullptr;
-  f.localState = player ? player->m_nState.load() : 0;
   const int command = PlayButtonCommand(id, f);
   if (command == 0) return;
-  if (f.displayMode == kDisplayRemotePlay)
-    remote->Control(command);
-  else if (f.displayMode == kDisplayLocalPlay)
-    m_localPlay().LocalPlayControl(command);
+  remote->Control(command);
 }
 
 void CMainRemotePlay::StopPlayback() {
-  CScreenWnd* display = m_window.Display();
   const CSessionView* session = m_net.session.get();
   CRemotePlayer* remote = m_net.player.get();
   CSearchStore* search = m_net.search.get();
   // The opened recordings' list goes with any stop, whatever played.
   m_DisplayEvents.FreeFileEntries();
-  const int mode = display ? display->m_nDisplayMode.load() : 0;
-  if (mode == kDisplayRemotePlay) {
+  if (m_state.DisplayMode() == kDisplayRemotePlay) {
     if (session && remote && search && session->IsRemotePlayOn()) {
       const bool fromSearch = search->PlayState().Active();
       remote->Stop();
@@ -118,9 +116,6 @@ void CMainRemotePlay::StopPlayback() {
     }
     // The search window may have ended the connection meanwhile.
     if (CLiveAudio* audio = m_net.liveAudio.get()) audio->ForgetAudioChannel();
-  } else if (mode == kDisplayLocalPlay) {
-    m_localPlay().ClearPlayList();
-    m_localPlay().StopLocalPlay(false);
   }
 }
 
@@ -169,16 +164,6 @@ void CMainRemotePlay::DestroySubBar() {
 
 // ---- The playback clock ------------------------------------------------------
 
-int32_t CMainRemotePlay::PlaybackClockTime() const {
-  CScreenWnd* display = m_window.Display();
-  const CSessionView* session = m_net.session.get();
-  CLocalPlayHost* host = m_localPlay().LocalPlayHost();
-  const int mode = display ? display->m_nDisplayMode.load() : 0;
-  if (mode == kDisplayRemotePlay && session && session->IsRemotePlayOn()) return int32_t(session->PlayTime());
-  if (mode == kDisplayLocalPlay && host) return host->PlayTimeNow();
-  return display ? int32_t(display->Pictures().PictureTime()) : 0;
-}
-
 void CMainRemotePlay::OnShowClock() {
   if (!m_net.session || m_pPlayClock) return;
   CClockWnd::OwnerState st;
@@ -208,8 +193,9 @@ void CMainRemotePlay::OpenRemoteSearch(bool fromPlayBar, int from, int to) {
   const HelloInfo h = m_net.facts->Hello();
   // The window sends through the connection and takes its replies from the
   // reply queue it registers there; it keeps no socket of its own.
-  auto dlg = std::make_unique<CRemoteSearchDlg>(&m_searchOwner(),
-                                                m_settings.Settings().m_byOpacity[kOpacityRemoteSearch]);
+  auto dlg = std::make_unique<CRemoteSearchDlg>(
+      CRemoteSearchDlg::Links{&m_searchOwner, this, &m_downloads, &m_stills},
+      m_settings.Settings().m_byOpacity[kOpacityRemoteSearch]);
   bool after10 = h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
   if (after10 && fromPlayBar) {
     dlg->m_byBackup = 1;

@@ -1,23 +1,26 @@
 #pragma once
-// The main window's remote playback: the playback buttons and Stop by the
-// display's mode, the sub-toolbar (remote and local), the playback clock
-// under the position slider, the remote search window and what the
+// The main window's remote playback: the playback buttons and Stop while
+// the display shows it, the sub-toolbar (remote and local), the playback
+// clock under the position slider, the remote search window and what the
 // sub-toolbar's range and event jumps ask of it, and the display's event
 // list that an event playback steps through. It hands the search windows
 // the connection through a relay that sets that list when an event list's
-// Play starts a playback. The main window owns it, routes the playback
-// buttons and the playback messages to it, and passes what the sub-toolbar
-// and the local search window ask about remote playback on to it. It is
-// handed the window's facts (the display, the parent of its windows), the
-// local settings (opacities and the clock's format), the status boxes with
-// the rights gate, what is made after it: local playback (which is handed
-// this part), the playback bar's answers (for the sub-toolbar) and the
-// connection's part (for the remote search window), and of the connection
-// the session (whether remote playback runs, its mode and time), the
-// remote player, what the search windows use of it (the search store and
-// link, whether a download runs), the live audio (its channel is forgotten
-// after a stop), the hello's record (the recorder's version) and the
-// sending of the sub-toolbar's event jumps.
+// Play starts a playback. The main window owns it and routes the playback
+// buttons, while the display shows remote playback, and the playback
+// messages to it; local playback shows the sub-toolbar through it and the
+// playback bar's remote buttons ask it (mainroles.h). It is handed the
+// window's facts (the display, the parent of its windows), the window's
+// state (what the display shows; the clock goes with the connection), the
+// local settings (opacities and the clock's format), the status reporter
+// with the rights gate, what the remote search window is handed (the
+// recorder windows' owner, the download host, the channels' stills), the
+// playback bar's answers (for the sub-toolbar; made after this part and
+// asked only once the window runs), and of the connection the session
+// (whether remote playback runs, its mode and time), the remote player,
+// what the search windows use of it (the search store and link, whether a
+// download runs), the live audio (its channel is forgotten after a stop),
+// the hello's record (the recorder's version) and the sending of the
+// sub-toolbar's event jumps.
 //
 // User-interface thread only: the connection's threads reach it through
 // messages posted to the main window.
@@ -27,17 +30,20 @@
 #include <memory>
 #include <utility>
 
+#include "app/mainroles.h"
 #include "app/netreach.h"
 #include "net/evententry.h"
+#include "net/searchstore.h"
 
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainLocalSetup;
-class CMainStatus;
-class ILocalPlayControl;
+class CMainState;
 class IPlayBarOwner;
 class IRecorderWindowOwner;
+class IDownloadHost;
+class IChannelStills;
+class CStatusAnswers;
 class CMessageRouter;
 class CControlTable;
 class CClockWnd;
@@ -51,17 +57,21 @@ class CTransfer;
 class CLiveAudio;
 class CSessionFacts;
 
-class CMainRemotePlay {
+class CMainRemotePlay : public IPlaybackSubBar, public IRemotePlayJumps, public ISearchConnections {
  public:
-  // What remote playback uses; the window outlives them all. The parts
-  // made after this one are asked for only once the window runs.
+  // What remote playback uses; the window outlives them all.
   struct Parts {
     IMainWindowFacts& window;
-    CMainLocalSetup& settings;  // opacities, the clock's hour system and date format
-    CMainStatus& status;        // the rights gate
-    std::function<ILocalPlayControl&()> localPlay;             // the local player
-    std::function<IPlayBarOwner&()> playBar;                // what the sub-toolbar asks
-    std::function<IRecorderWindowOwner&()> searchOwner;     // the remote search window's connection
+    CMainState& state;          // what the display shows; the clock ends with the connection
+    ILocalSettings& settings;   // opacities, the clock's hour system and date format
+    IStatusReporter& status;    // the rights gate
+    // What the remote search window is handed beside this part.
+    IRecorderWindowOwner& searchOwner;
+    IDownloadHost& downloads;
+    IChannelStills& stills;
+    // What the sub-toolbar asks; made after this part and asked only once
+    // the window runs.
+    std::function<IPlayBarOwner&()> playBar;
     // What remote playback uses of the connection; each null (false)
     // while disconnected.
     struct NetParts {
@@ -79,19 +89,23 @@ class CMainRemotePlay {
   explicit CMainRemotePlay(const Parts& parts);
   ~CMainRemotePlay();
 
-  // WM_SHOW_CLOCK, WM_SHOW_SUBBAR and WM_RIGHT_CLOSE_PLAY.
+  // WM_SHOW_CLOCK and WM_SHOW_SUBBAR.
   void AddRoutes(CMessageRouter& router);
-  // Remote Search, the playback buttons 340-343 and 346, and Stop (345).
+  // Remote Search.
   void AddControls(CControlTable& table);
+  // The status box's remote search window.
+  void AddAnswers(CStatusAnswers& answers);
 
-  // The playback buttons 340-343 and 346 by the display's mode.
+  // The playback buttons 340-343 and 346 while the display shows remote
+  // playback (nothing otherwise).
   void OnPlayButton(int id);
-  // Stop (345) and WM_RIGHT_CLOSE_PLAY.
+  // Stop (345) and WM_RIGHT_CLOSE_PLAY, whatever the display shows: the
+  // opened recordings' list goes, and a remote playback stops.
   void StopPlayback();
   // WM_SHOW_SUBBAR: a new sub-toolbar (wParam 1 local, 0 remote mode).
-  void ShowSubBar(bool local);
-  void DestroySubBar();
-  CPlaybackSubBarDlg* SubBar() const { return m_pSubBarDlg; }
+  void ShowSubBar(bool local) override;
+  void DestroySubBar() override;
+  CPlaybackSubBarDlg* SubBar() const override { return m_pSubBarDlg; }
   // The recorder answered a play request: the display's event list goes
   // unless the playback came from the event list.
   void RemotePlayStarted();
@@ -101,23 +115,18 @@ class CMainRemotePlay {
   void DestroyPlayClock();
   // The playback clock under the position slider (null while none runs).
   CClockWnd* PlayClock() const { return m_pPlayClock; }
-  // The time the clock and the sub-toolbar show: the remote player's in
-  // remote playback, the local player's in local playback, else the time of
-  // the pictures on the screen.
-  int32_t PlaybackClockTime() const;
-
   // The remote search window (Remote Search, the status box's question and
   // the sub-toolbar's range behind the rights gate).
   void OpenRemoteSearch(bool fromPlayBar, int from, int to);
   // The sub-toolbar's range (sub 03) and event jumps.
-  void OpenBackupRange(int32_t from, int32_t to);
-  void JumpRemoteEvent(bool next, uint32_t time, uint8_t kind);
+  void OpenBackupRange(int32_t from, int32_t to) override;
+  void JumpRemoteEvent(bool next, uint32_t time, uint8_t kind) override;
 
   // The display window's event list (the local event panel fills it too).
-  DisplayEventList& DisplayEvents() { return m_DisplayEvents; }
-  const DisplayEventList& DisplayEvents() const { return m_DisplayEvents; }
+  DisplayEventList& DisplayEvents() override { return m_DisplayEvents; }
+  const DisplayEventList& DisplayEvents() const override { return m_DisplayEvents; }
   // The connection as the search windows get it (null while disconnected).
-  ISearchConnection* SearchConnection();
+  ISearchConnection* SearchConnection() override;
 
   // Whether the remote search window reopens after a stop (tests count it).
   int RemoteSearchReopens() const { return m_nSearchReopens; }
@@ -128,11 +137,13 @@ class CMainRemotePlay {
   class CSearchPlayRelay;
 
   IMainWindowFacts& m_window;
-  CMainLocalSetup& m_settings;
-  CMainStatus& m_status;
-  std::function<ILocalPlayControl&()> m_localPlay;
+  CMainState& m_state;
+  ILocalSettings& m_settings;
+  IStatusReporter& m_status;
+  IRecorderWindowOwner& m_searchOwner;
+  IDownloadHost& m_downloads;
+  IChannelStills& m_stills;
   std::function<IPlayBarOwner&()> m_playBar;
-  std::function<IRecorderWindowOwner&()> m_searchOwner;
   Parts::NetParts m_net;
   CClockWnd* m_pPlayClock = nullptr;
   CPlaybackSubBarDlg* m_pSubBarDlg = nullptr;

@@ -1,13 +1,15 @@
 #include "app/mainsetup.h"
 
 #include "app/controltable.h"
-#include "app/mainlocal.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
+#include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
+#include "app/statusanswers.h"
 #include "net/configexchange.h"
 #include "net/rights.h"
 #include "net/sessionview.h"
 #include "setup/record/recordpages.h"
+#include "ui/skindialog.h"
 #include "setup/system/systempages.h"
 
 namespace vidarc {
@@ -18,6 +20,11 @@ void CMainSetup::AddControls(CControlTable& table) {
 
 void CMainSetup::AddRoutes(CMessageRouter& router) {
   router.Add(WM_DB_INFO_ACK, [this](WPARAM, LPARAM) { OnDbInfoAck(); });
+}
+
+void CMainSetup::AddAnswers(CStatusAnswers& answers) {
+  answers.Add(StatusAnswer::kResendRecord, [this] { ResendConfigRecord(); });
+  answers.Add(StatusAnswer::kDropRecord, [this] { DropConfigRecord(); });
 }
 
 void CMainSetup::OnRemoteSetup() {
@@ -60,10 +67,11 @@ void CMainSetup::OnDbInfoAck() {
 
 int CMainSetup::RunFrame(ConfigRecord record, ConfigRecord& edited) {
   const uint8_t alpha = m_settings.Settings().m_byOpacity[kOpacityRemoteSetup];
-  IRecorderWindowOwner* owner = &m_frameOwner();
+  const CRemoteSetupDlg::Links links{&m_frameParts.owner, &m_frameParts.stills, &m_frameParts.box,
+                                     m_window.Window().GetSafeHwnd()};
   std::unique_ptr<CRemoteSetupDlg> frame = m_frameFactory
-                                               ? m_frameFactory(owner, std::move(record), alpha)
-                                               : std::make_unique<CRemoteSetupDlg>(owner, std::move(record), alpha);
+                                               ? m_frameFactory(links, std::move(record), alpha)
+                                               : std::make_unique<CRemoteSetupDlg>(links, std::move(record), alpha);
   m_pFrame = frame.get();
   frame->AddPageSource(RecordPageSource());
   frame->AddPageSource(SystemPageSource());

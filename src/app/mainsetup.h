@@ -8,10 +8,12 @@
 // exchange. The record is one ConfigRecord all the way, moved and never
 // copied: it holds passwords, and whatever path ends its use wipes it. The
 // status box resends a refused record or ends the exchange through here.
-// The main window owns it and hands it the local settings (the frame's
-// opacity), the status boxes with the rights gate, the owner the frame
-// reports to and, of the connection, the session (the rights gate, whether
-// it is logged in and the exchange runs) and the configuration exchange.
+// The main window owns it and hands it the window's facts (the handle the
+// System pages post to), the local settings (the frame's opacity), the
+// status reporter with the rights gate, what the frame uses of the main
+// window (the recorder windows' owner, the channels' stills, the owner's
+// box) and, of the connection, the session (the rights gate, whether it is
+// logged in and the exchange runs) and the configuration exchange.
 //
 // User-interface thread only.
 #include <cstdint>
@@ -19,6 +21,7 @@
 #include <memory>
 #include <utility>
 
+#include "app/mainroles.h"
 #include "app/netreach.h"
 #include "config/configrecord.h"
 #include "net/recorderwindow.h"
@@ -26,30 +29,36 @@
 
 namespace vidarc {
 
-class CMainLocalSetup;
-class CMainStatus;
+class IMainWindowFacts;
 class CSessionView;
 class CConfigExchange;
 class CMessageRouter;
 class CControlTable;
+class CStatusAnswers;
 
 class CMainSetup {
  public:
-  // The frame's owner (the connection's part) is made after this one and
-  // asked only when a frame opens.
-  using FrameOwner = std::function<IRecorderWindowOwner&()>;
+  // What the frame is handed of the main window, but its handle.
+  struct FrameParts {
+    IRecorderWindowOwner& owner;
+    IChannelStills& stills;
+    IOwnerMessageBox& box;
+  };
   // What the exchange uses of the connection; each null while
   // disconnected.
   struct NetParts {
     NetReach<const CSessionView> session;  // the rights gate, the login, the pending request
     NetReach<CConfigExchange> config;      // the request, the record and its update
   };
-  CMainSetup(CMainLocalSetup& settings, CMainStatus& status, FrameOwner frameOwner, NetParts net)
-      : m_settings(settings), m_status(status), m_frameOwner(std::move(frameOwner)), m_net(std::move(net)) {}
+  CMainSetup(IMainWindowFacts& window, ILocalSettings& settings, IStatusReporter& status, FrameParts frame,
+             NetParts net)
+      : m_window(window), m_settings(settings), m_status(status), m_frameParts(frame), m_net(std::move(net)) {}
 
   void AddRoutes(CMessageRouter& router);
   // The Remote Setup button.
   void AddControls(CControlTable& table);
+  // The status box's resend and end of a refused record.
+  void AddAnswers(CStatusAnswers& answers);
   // RSetup (IDC_RSETUP): the recorder's answer opens the setup frame.
   void OnRemoteSetup();
   // WM_DB_INFO_ACK: takes the record the connection staged and runs the
@@ -60,8 +69,8 @@ class CMainSetup {
   void ResendConfigRecord();
   void DropConfigRecord();
   // The frame over `record` (fields past its end are read-only).
-  using FrameFactory = std::function<std::unique_ptr<CRemoteSetupDlg>(IRecorderWindowOwner*, ConfigRecord record,
-                                                                      uint8_t alpha)>;
+  using FrameFactory = std::function<std::unique_ptr<CRemoteSetupDlg>(const CRemoteSetupDlg::Links& links,
+                                                                      ConfigRecord record, uint8_t alpha)>;
   // Tests put their own frame in place of the setup frame.
   void SetFrameFactory(FrameFactory f) { m_frameFactory = std::move(f); }
   bool FrameOpen() const { return m_pFrame != nullptr; }
@@ -78,9 +87,10 @@ class CMainSetup {
   // The exchange ends without an update: nothing of the record is kept.
   void EndWithoutUpdate();
 
-  CMainLocalSetup& m_settings;
-  CMainStatus& m_status;
-  FrameOwner m_frameOwner;
+  IMainWindowFacts& m_window;
+  ILocalSettings& m_settings;
+  IStatusReporter& m_status;
+  FrameParts m_frameParts;
   NetParts m_net;
   FrameFactory m_frameFactory;
   CRemoteSetupDlg* m_pFrame = nullptr;  // while the setup frame runs

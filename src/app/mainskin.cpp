@@ -5,6 +5,7 @@
 #include <QScreen>
 
 #include "app/mainlayout.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "media/display/screenwnd.h"
 #include "net/sessionview.h"
@@ -126,7 +127,7 @@ void CMainSkin::EnumMonitors() {
     found.push_back(r);
   }
   FillMonitorRecords(found, m_Monitors);
-  if (CScreenWnd* display = m_window.Display()) {
+  if (IMainDisplay* display = m_window.DisplayView()) {
     PaneRect rects[kMaxMonitors];
     for (int i = 0; i < kMaxMonitors; ++i) {
       const int* m = m_Monitors[i].monitor;

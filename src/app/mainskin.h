@@ -4,9 +4,10 @@
 // buttons and sliders made from the control table (mainlayout.h) with their
 // tables by id, the looks the connection and the commands set on them, the
 // tooltips that follow the connection's state, and the list of monitors the
-// full screen picks from. The main window owns it and hands it the window's
-// facts (the window the controls stand on, the display window the monitors
-// go to) and the connection's session, which the tooltips follow.
+// full screen picks from. The main window owns it; the other parts use it
+// as the controls and the monitor list (mainroles.h). It is handed the
+// window's facts (the window the controls stand on, the display window the
+// monitors go to) and the connection's session, which the tooltips follow.
 //
 // User-interface thread only.
 #include <QIcon>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <map>
 
+#include "app/mainroles.h"
 #include "app/mainservices.h"
 #include "app/netreach.h"
 #include "resources/controlids.h"
@@ -30,7 +32,7 @@ class CSessionView;
 class CSkinButton;
 class CSkinSlider;
 
-class CMainSkin {
+class CMainSkin : public IMainControls, public IMonitorList {
  public:
   // `session`: whether the connection stands, is logged in and records.
   CMainSkin(IMainWindowFacts& window, NetReach<const CSessionView> session);
@@ -47,18 +49,18 @@ class CMainSkin {
   // slider's position; the program's volume is the sound part's).
   void LayoutControls();
 
-  CSkinButton* Button(int id) const;
-  CSkinSlider* Slider(int id) const;
+  CSkinButton* Button(int id) const override;
+  CSkinSlider* Slider(int id) const override;
   // A button's look by id (disabled, normal, lit ...); unknown ids do nothing.
-  void SetButtonLook(int id, ButtonLook look);
+  void SetButtonLook(int id, ButtonLook look) override;
   // The id of one of the controls (0 for another widget).
   int ControlId(const QWidget* w) const;
   // The tooltip text of a control as it stands now.
   QString ToolTipText(int id) const;
 
   // The monitors as they stand now; the display window gets their rects.
-  void EnumMonitors();
-  const MonitorRecord* Monitors() const { return m_Monitors; }
+  void EnumMonitors() override;
+  const MonitorRecord* Monitors() const override { return m_Monitors; }
 
   const QIcon& Icon() const { return m_icon; }
   // The skin pieces: top, top while folded, left, right, bottom, centre,

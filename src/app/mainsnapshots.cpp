@@ -1,10 +1,13 @@
 #include "app/mainsnapshots.h"
 
 #include "app/controltable.h"
-#include "app/mainlocal.h"
-#include "app/mainskin.h"
+#include "app/locallog.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
+#include "app/statusanswers.h"
 #include "app/stillpicture.h"
 #include "media/display/screenwnd.h"
 #include "media/snapshot/pictureview.h"
@@ -27,9 +30,13 @@ void CMainSnapshots::AddRoutes(CMessageRouter& router) {
   router.Add(WM_TIMER, TIMER_SNAPSHOT_SAVERS, [this](WPARAM, LPARAM) { OnTimer(); });
 }
 
+void CMainSnapshots::AddAnswers(CStatusAnswers& answers) {
+  answers.Add(StatusQuestion::kPictureDialogOpen, [this] { return FileDialogOpen(); });
+}
+
 void CMainSnapshots::OnSave() {
-  CScreenWnd* display = m_window.Display();
-  if (!display || display->m_nDisplayMode == kDisplayIdle) return;
+  IMainDisplay* display = m_window.DisplayView();
+  if (!display || m_state.DisplayMode() == kDisplayIdle) return;
   const CLocalSetupMembers& s = m_settings.Settings();
   ShownPanesSave how;
   how.format = s.m_nSaveFormat;
@@ -38,7 +45,7 @@ void CMainSnapshots::OnSave() {
   how.promptAlpha = s.m_byOpacity[kOpacityLogin];
   display->SaveShownPanes(&m_savers, how);
   m_window.Window().Port()->SetTimer(TIMER_SNAPSHOT_SAVERS, 1000);
-  if (auto* b = m_skin.Button(IDC_SAVE)) b->setEnabled(false);
+  if (auto* b = m_controls.Button(IDC_SAVE)) b->setEnabled(false);
   m_settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_SETTINGS, 2, 0, nullptr, nullptr);
 }
 
@@ -46,7 +53,7 @@ void CMainSnapshots::OnTimer() {
   SnapshotDisposal d = m_savers.DisposeFinished();
   if (!d.allEmpty) return;
   m_window.Window().Port()->KillTimer(TIMER_SNAPSHOT_SAVERS);
-  if (auto* b = m_skin.Button(IDC_SAVE)) b->setEnabled(true);
+  if (auto* b = m_controls.Button(IDC_SAVE)) b->setEnabled(true);
   if (!d.failed.empty()) ReportFailures(d.failed);
 }
 
@@ -61,11 +68,9 @@ void CMainSnapshots::OnLoad() {
 }
 
 bool CMainSnapshots::GrabChannelImage(CMotionAreaCtrl* target, int channel) {
-  CScreenWnd* display = m_window.Display();
+  IMainDisplay* display = m_window.DisplayView();
   if (!target || !display) return false;
-  WORD available = 0;
-  display->GetAvailableMask(&available);
-  if (!StillChannelReady(display->m_nDisplayMode.load(), available, display->GetShownMask(), channel))
+  if (!StillChannelReady(m_state.DisplayMode(), display->GetAvailableMask(), display->GetShownMask(), channel))
     return false;
   // The picture the display took is this thread's own: no decoding thread
   // writes it any more, and it carries its size and chroma order.

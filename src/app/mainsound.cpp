@@ -8,9 +8,8 @@
 #include <chrono>
 
 #include "app/controltable.h"
-#include "app/mainlocal.h"
-#include "app/mainskin.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
+#include "app/mainstate.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
 #include "media/audio/audiothread.h"
@@ -22,6 +21,7 @@
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
 #include "ui/skinslider.h"
+#include "ui/statusbox.h"
 
 namespace vidarc {
 
@@ -34,6 +34,16 @@ constexpr uint32_t kTextMicrophoneFailed = 6401;
 constexpr uint32_t kTextListenStopped = 6402;
 
 }  // namespace
+
+CMainSound::CMainSound(IMainWindowFacts& window, CMainState& state, ILocalSettings& settings, IMainControls& controls,
+                       IStatusReporter& status, NetParts net)
+    : m_window(window), m_settings(settings), m_controls(controls), m_status(status), m_net(std::move(net)) {
+  // The microphone sends through the connection: it stops before the
+  // connection goes.
+  QObject::connect(&state, &CMainState::ConnectedChanged, [this](bool on) {
+    if (!on) StopMike();
+  });
+}
 
 void CMainSound::AddControls(CControlTable& table) {
   table.Add(IDC_BTN_MIKE, [this] { OnMike(); }, CControlTable::After::kShownPanes);
@@ -89,13 +99,13 @@ void CMainSound::InitVolume() {
 }
 
 void CMainSound::OnSound() {
-  CSkinSlider* slider = m_skin.Slider(IDC_VOL_SLIDER);
+  CSkinSlider* slider = m_controls.Slider(IDC_VOL_SLIDER);
   const bool mute = m_nSoundMute == 0;
   if (slider) {
     slider->setEnabled(!mute);
     slider->update();
   }
-  if (CSkinButton* b = m_skin.Button(IDC_SOUND)) b->SetState(mute ? CSkinButton::kOn : CSkinButton::kNormal);
+  if (CSkinButton* b = m_controls.Button(IDC_SOUND)) b->SetState(mute ? CSkinButton::kOn : CSkinButton::kNormal);
   Mixer().SetMute(mute);
   m_nSoundMute = mute ? 1 : 0;
 }
@@ -155,7 +165,7 @@ void CMainSound::OnListenStop(WPARAM why) {
   StopMike();
   CTwoWayAudio* twoWay = m_net.twoWayAudio.get();
   if (!twoWay) {
-    m_skin.SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
+    m_controls.SetButtonLook(IDC_BTN_MIKE, ButtonLook::kNormal);
     return;
   }
   if (why != kListenStopMicrophone) {

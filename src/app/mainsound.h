@@ -3,13 +3,16 @@
 // the connection and the local player, the program's volume and mute
 // (slider 421 and Sound), the recorder's audio switch (Audio), and the
 // microphone uplink that runs while the recorder accepts two-way audio
-// (Mike, WM_A_LISTEN_ACK and WM_A_LISTEN_STOP). The main window owns it and
-// hands it the window's facts (where the microphone's failure is posted,
-// the parent of its box), the local settings (the audio buffers), the skin
-// (Sound, Mike and the volume slider), the status boxes with the rights
-// gate and, of the connection, the session (whether live video or remote
-// playback runs), whether the recorder's audio is on, the live audio (the
-// Audio switch), two-way audio and the sender the microphone sends through.
+// (Mike, WM_A_LISTEN_ACK and WM_A_LISTEN_STOP); the microphone stops when
+// the connection begins to go. The connection, the display window and local
+// playback use it as the sound output (mainroles.h). The main window owns
+// it and hands it the window's facts (where the microphone's failure is
+// posted, the parent of its box), the window's state, the local settings
+// (the audio buffers), the controls (Sound, Mike and the volume slider),
+// the status reporter with the rights gate and, of the connection, the
+// session (whether live video or remote playback runs), whether the
+// recorder's audio is on, the live audio (the Audio switch), two-way audio
+// and the sender the microphone sends through.
 //
 // Threads: MicrophoneFailed is called from the microphone's thread and only
 // posts; everything else runs on the user-interface thread.
@@ -19,6 +22,7 @@
 #include <optional>
 #include <utility>
 
+#include "app/mainroles.h"
 #include "app/netreach.h"
 #include "net/netowner.h"
 #include "media/audio/mikethread.h"
@@ -29,16 +33,14 @@
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainLocalSetup;
-class CMainSkin;
-class CMainStatus;
+class CMainState;
 class CSessionView;
 class CLiveAudio;
 class CTwoWayAudio;
 class CMessageRouter;
 class CControlTable;
 
-class CMainSound : public IMikeHost {
+class CMainSound : public IMikeHost, public ISoundOutputs {
  public:
   // What sound uses of the connection; each null (false) while
   // disconnected.
@@ -49,9 +51,8 @@ class CMainSound : public IMikeHost {
     NetReach<CTwoWayAudio> twoWayAudio;    // Mike's requests and the recorder's answers
     NetReach<IMikeSender> sender;          // what the microphone sends through
   };
-  CMainSound(IMainWindowFacts& window, CMainLocalSetup& settings, CMainSkin& skin, CMainStatus& status,
-             NetParts net)
-      : m_window(window), m_settings(settings), m_skin(skin), m_status(status), m_net(std::move(net)) {}
+  CMainSound(IMainWindowFacts& window, CMainState& state, ILocalSettings& settings, IMainControls& controls,
+             IStatusReporter& status, NetParts net);
 
   void AddRoutes(CMessageRouter& router);
   // The Mike, Sound and Audio buttons.
@@ -59,7 +60,7 @@ class CMainSound : public IMikeHost {
 
   // Whether the machine has a sound output; tests on a machine without a
   // sound card stand a null device in (the mixer follows the device).
-  bool HasDevice() const { return m_bDevice; }
+  bool HasDevice() const override { return m_bDevice; }
   void NoteDevice(bool on) { m_bDevice = on; }
   void SetSoundDevice(bool on);
   // Where live and local sound plays and the microphone records; tests
@@ -70,10 +71,10 @@ class CMainSound : public IMikeHost {
   void SetSoundFactories(OutputFactory output, CaptureFactory capture);
   // The connection's audio thread for live video or remote playback; null
   // without a sound device.
-  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live);
+  std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool live) override;
   // What the local player makes its sound thread with (the third buffer
   // setting); empty without a sound device.
-  std::function<std::unique_ptr<ILiveAudioSink>()> LocalAudioMaker() const;
+  std::function<std::unique_ptr<ILiveAudioSink>()> LocalAudioMaker() const override;
 
   // Volume 40000, not muted (at start).
   void InitVolume();
@@ -98,9 +99,9 @@ class CMainSound : public IMikeHost {
 
  private:
   IMainWindowFacts& m_window;
-  CMainLocalSetup& m_settings;
-  CMainSkin& m_skin;
-  CMainStatus& m_status;
+  ILocalSettings& m_settings;
+  IMainControls& m_controls;
+  IStatusReporter& m_status;
   NetParts m_net;
   bool m_bDevice = false;
   int m_nSoundMute = 0;

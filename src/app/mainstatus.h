@@ -1,35 +1,38 @@
 #pragma once
 // The main window's notices and status: the rights gate of the guarded
 // commands, status reports posted to the main window and the skinned box
-// that shows them (with the password prompt a
-// box may ask for), the plain boxes and button looks the connection posts,
-// the alarm notice that brings the window forward, and the recorder's
-// record and relay buttons. It keeps which box and which password prompt
-// are open. The main window owns it and routes these messages to it; what
-// the connection asks about the password prompt the main window passes on.
-// It is handed what it uses (Parts): the window's facts, the skin, remote
-// playback, the parts made after it, which use its boxes, and of the
+// that shows them (with the password prompt a box may ask for), the plain
+// boxes and button looks the connection posts, the alarm notice that brings
+// the window forward, and the recorder's record and relay buttons. It keeps
+// which box and which password prompt are open. The main window owns it
+// and routes these messages to it; the other parts report through it as
+// their status reporter (mainroles.h). What a confirmed box does and what
+// the boxes ask of the other parts are rows those parts add to its table of
+// answers (statusanswers.h). It is handed the window's facts, the controls,
+// the settings in effect (opacity, date format, alarms), the window's state
+// (a running local player keeps the looks of its buttons), and of the
 // connection the session (the rights gate, whether it records), the
 // recording switch, the configuration exchange (relay, reboot and
 // initialisation), the reply sinks (whether the remote search window is
-// open), the download's space report and the login's facts (the password
-// a box asks for).
+// open), the download's space report and the login's facts (the password a
+// box asks for).
 //
 // User-interface thread only, except PostStatus (any thread: it posts).
 #include <QString>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/mainroles.h"
 #include "app/netreach.h"
-#include "platform/messages.h"
+#include "app/statusanswers.h"
 #include "net/rights.h"
+#include "platform/messages.h"
 #include "platform/msgids.h"
-#include "setup/record/ownerbox.h"
+#include "setup/frame/ownerbox.h"
 
 class QDialog;
 class QWidget;
@@ -37,12 +40,8 @@ class QWidget;
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainSkin;
-class CMainRemotePlay;
-class CMainLocalSetup;
-class CMainConnection;
-class CMainSetup;
-class CMainFirmware;
+class CMainState;
+class CLocalSetupMembers;
 class CMessageRouter;
 class CControlTable;
 class CSessionView;
@@ -53,24 +52,16 @@ class CTransfer;
 class CSessionFacts;
 struct StatusBoxContent;
 
-class CMainStatus : public IOwnerMessageBox {
+class CMainStatus : public IStatusReporter, public IPasswordPrompt, public IOwnerMessageBox {
  public:
   // What the status boxes use; the window outlives them all.
   struct Parts {
     // The display, the boxes' parent and the window the alarm notice
     // brings forward.
     IMainWindowFacts& window;
-    CMainSkin& skin;  // the relay, record and posted looks
-    // The parts made after this one (they use its boxes), asked only once
-    // the window runs.
-    std::function<CMainRemotePlay&()> remotePlay;  // the remote search a box opens
-    std::function<CMainLocalSetup&()> settings;  // opacity, date format, alarms, the open setup dialog
-    std::function<CMainConnection&()> connection;  // the session, and the logout a box asks for
-    std::function<CMainSetup&()> setup;            // a refused record's resend or end
-    std::function<CMainFirmware&()> firmware;      // the upgrade dialog a box runs or deletes
-    std::function<bool(int id)> ownsPlayButton;    // local playback keeps the looks of its buttons
-    // The local search window or the snapshots' file dialog is open.
-    std::function<bool()> localWindowOpen;
+    IMainControls& controls;             // the relay, record and posted looks
+    const CLocalSetupMembers& settings;  // opacity, date format, alarms
+    const CMainState& state;             // whether a local player runs
     // What the boxes and buttons use of the connection; each null while
     // disconnected.
     struct NetParts {
@@ -83,19 +74,22 @@ class CMainStatus : public IOwnerMessageBox {
     } net;
   };
   explicit CMainStatus(Parts parts) : m_parts(std::move(parts)) {}
-  virtual ~CMainStatus() = default;
+  ~CMainStatus() override = default;
 
   // WM_STATUS_BOX, WM_SET_BUTTON_LOOK, WM_PLAIN_MESSAGE_BOX and
   // WM_ALARM_NOTICE.
   void AddRoutes(CMessageRouter& router);
   // The Relay and Record buttons.
   void AddControls(CControlTable& table);
+  // Where the other parts add what a confirmed box does and what the boxes
+  // ask of them.
+  CStatusAnswers& Answers() { return m_answers; }
 
   // The rights gate of a command: false when the command is to do nothing; a
   // refused command also reports the missing right.
-  bool Admitted(GuardedCommand cmd);
+  bool Admitted(GuardedCommand cmd) override;
   // Posts a status report to the main window (any thread).
-  void PostStatus(int kind, int code);
+  void PostStatus(int kind, int code) override;
   // WM_STATUS_BOX: wParam the sender's handle, lParam kind << 16 | code.
   void OnStatusBox(WPARAM sender, LPARAM kindCode);
   void ShowStatusBox(HWND sender, unsigned kind, unsigned code);
@@ -103,18 +97,18 @@ class CMainStatus : public IOwnerMessageBox {
   // password prompt (the typed text after OK).
   bool RunStatusBox(QWidget* over, const StatusBoxContent& content) override;
   virtual std::optional<QString> RunPasswordPrompt();
-  bool StatusBoxOpen() const { return m_pMessageDlg != nullptr; }
+  bool StatusBoxOpen() const override { return m_pMessageDlg != nullptr; }
   // A report that waits for the open box; posted again once it has closed
   // (at most kAfterBoxLimit different ones wait).
   void ShowAfterBox(unsigned kind, unsigned code);
   static constexpr size_t kAfterBoxLimit = 8;
   // The password prompt while it is open (the connection closes it).
-  HWND PasswordPromptWindow() const;
-  void ClosePasswordPrompt();
+  HWND PasswordPromptWindow() const override;
+  void ClosePasswordPrompt() override;
   // A status box of ready-made lines over the main window.
-  void ShowTextBox(const std::vector<std::string>& lines);
+  void ShowTextBox(const std::vector<std::string>& lines) override;
   // A recorder time as the status boxes show it.
-  std::string FormatRecorderTime(uint32_t t) const;
+  std::string FormatRecorderTime(uint32_t t) const override;
   // The program's file version (four words), read when the display window
   // is made; the version box and the local log's printout show it.
   void ReadFileVersion();
@@ -140,6 +134,7 @@ class CMainStatus : public IOwnerMessageBox {
 
  private:
   Parts m_parts;
+  CStatusAnswers m_answers;
   uint16_t m_wFileVersion[4] = {};
   QDialog* m_pMessageDlg = nullptr;
   std::vector<std::pair<unsigned, unsigned>> m_afterBox;  // kind, code

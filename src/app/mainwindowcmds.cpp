@@ -4,13 +4,12 @@
 #include <QAbstractButton>
 
 #include "app/controltable.h"
-#include "app/mainconnection.h"
-#include "app/mainlocal.h"
-#include "app/mainlocalplay.h"
-#include "app/mainskin.h"
-#include "app/mainstatus.h"
+#include "app/localsettings.h"
+#include "app/mainservices.h"
+#include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
-#include "media/display/screenwnd.h"
+#include "app/statusanswers.h"
+#include "media/picture.h"
 #include "search/localsearchdlg.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
@@ -36,6 +35,10 @@ void CMainWindowCommands::AddControls(CControlTable& t) {
   t.Add(IDC_SYSOFF, [this] { OnSysOff(); }, shown);
 }
 
+void CMainWindowCommands::AddAnswers(CStatusAnswers& answers) {
+  answers.Add(StatusQuestion::kLocalSearchOpen, [this] { return m_pLocalSearchDlg != nullptr; });
+}
+
 void CMainWindowCommands::OnSysOff() {
   // The box asks for the password, then reboots.
   if (m_connection.IsConnected()) m_status.PostStatus(kStatusSystemOff, 0);
@@ -46,9 +49,9 @@ void CMainWindowCommands::OnSysOff() {
 void CMainWindowCommands::OnLocalSearch() {
   // No session (no connection) has no request pending.
   if (m_connection.Session().IsDbRequestPending()) return;
-  m_skin.SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
+  m_controls.SetButtonLook(IDC_LSEARCH, ButtonLook::kLit);
   RunLocalSearch(false);
-  m_skin.SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
+  m_controls.SetButtonLook(IDC_LSEARCH, ButtonLook::kNormal);
 }
 
 void CMainWindowCommands::OnBookmarkList() {
@@ -67,11 +70,11 @@ void CMainWindowCommands::RunLocalSearch(bool bookmarks) {
 }
 
 void CMainWindowCommands::OnFullScreen() {
-  CScreenWnd* display = m_window.Display();
+  IMainDisplay* display = m_window.DisplayView();
   if (!display) return;
-  m_skin.EnumMonitors();
+  m_monitors.EnumMonitors();
   const QPoint centre = m_window.Window().frameGeometry().center();
-  display->EnterFullScreen(MonitorUnder(m_skin.Monitors(), centre.x(), centre.y()));
+  display->EnterFullScreen(MonitorUnder(m_monitors.Monitors(), centre.x(), centre.y()));
 }
 
 void CMainWindowCommands::OnVersion() { m_status.PostStatus(kStatusVersion, 0); }
@@ -82,32 +85,32 @@ void CMainWindowCommands::OnMinimize() { m_window.Window().showMinimized(); }
 
 void CMainWindowCommands::ResetToolbar() {
   m_bToolbarFolded = 0;
-  if (auto* b = m_skin.Button(IDC_TOGDOWN)) b->setEnabled(true);
-  if (auto* b = m_skin.Button(IDC_TOGUP)) b->setEnabled(false);
+  if (auto* b = m_controls.Button(IDC_TOGDOWN)) b->setEnabled(true);
+  if (auto* b = m_controls.Button(IDC_TOGUP)) b->setEnabled(false);
 }
 
 void CMainWindowCommands::OnTogDown() {
   if (m_bToolbarFolded == 1) return;
-  CMainSkin& skin = m_skin;
-  if (auto* b = skin.Button(IDC_TOGDOWN)) b->setEnabled(false);
-  if (auto* b = skin.Button(IDC_TOGUP)) b->setEnabled(true);
+  IMainControls& controls = m_controls;
+  if (auto* b = controls.Button(IDC_TOGDOWN)) b->setEnabled(false);
+  if (auto* b = controls.Button(IDC_TOGUP)) b->setEnabled(true);
   for (int id : kFirstSet)
-    if (auto* b = skin.Button(id)) b->hide();
+    if (auto* b = controls.Button(id)) b->hide();
   for (int id : kSecondSet)
-    if (auto* b = skin.Button(id)) b->show();
+    if (auto* b = controls.Button(id)) b->show();
   m_bToolbarFolded = 1;
   m_window.Window().update(QRect(0, 0, 928, 67));
 }
 
 void CMainWindowCommands::OnTogUp() {
   if (m_bToolbarFolded != 1) return;
-  CMainSkin& skin = m_skin;
-  if (auto* b = skin.Button(IDC_TOGDOWN)) b->setEnabled(true);
-  if (auto* b = skin.Button(IDC_TOGUP)) b->setEnabled(false);
+  IMainControls& controls = m_controls;
+  if (auto* b = controls.Button(IDC_TOGDOWN)) b->setEnabled(true);
+  if (auto* b = controls.Button(IDC_TOGUP)) b->setEnabled(false);
   for (int id : kSecondSet)
-    if (auto* b = skin.Button(id)) b->hide();
+    if (auto* b = controls.Button(id)) b->hide();
   for (int id : kFirstSet)
-    if (auto* b = skin.Button(id)) b->show();
+    if (auto* b = controls.Button(id)) b->show();
   m_bToolbarFolded = 0;
   m_window.Window().update(QRect(0, 0, 928, 67));
 }

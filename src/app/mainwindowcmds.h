@@ -4,42 +4,43 @@
 // recorder off and the local search window. It keeps whether the toolbar is
 // folded and the local search window while it runs. The main window owns
 // it and routes these buttons and the player's automatic search to it; the
-// playback bar's bookmark button opens the local search window through it.
-// It is handed the window's facts (the window, the display), the local
-// settings (the search window's opacity), the skin (the toolbar's buttons
-// and the monitors), the status boxes, local playback (what the local
-// search window asks) and the connection's part (whether a connection
-// runs, whether a request of the recorder is pending).
+// playback bar's bookmark button opens the local search window through it
+// (mainroles.h). It is handed the window's facts (the window, the display),
+// the local settings (the search window's opacity), the controls (the
+// toolbar's buttons) and the monitors, the status reporter, local playback
+// as the local search window's owner and the connection's owner (whether a
+// connection runs, whether a request of the recorder is pending).
 //
 // User-interface thread only.
 #include <cstdint>
 
+#include "app/mainroles.h"
+
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainLocalSetup;
-class CMainSkin;
-class CMainStatus;
-class CMainLocalPlay;
-class CMainConnection;
+class ILocalSearchOwner;
 class CControlTable;
 class CLocalSearchDlg;
+class CStatusAnswers;
 
-class CMainWindowCommands {
+class CMainWindowCommands : public ILocalSearchWindow {
  public:
   // What the commands use; the window outlives them all.
   struct Parts {
     IMainWindowFacts& window;
-    CMainLocalSetup& settings;
-    CMainSkin& skin;
-    CMainStatus& status;
-    CMainLocalPlay& localPlay;
-    CMainConnection& connection;
+    ILocalSettings& settings;
+    IMainControls& controls;
+    IMonitorList& monitors;
+    IStatusReporter& status;
+    ILocalSearchOwner& localPlay;
+    IConnectionOwner& connection;
   };
   explicit CMainWindowCommands(const Parts& parts)
       : m_window(parts.window),
         m_settings(parts.settings),
-        m_skin(parts.skin),
+        m_controls(parts.controls),
+        m_monitors(parts.monitors),
         m_status(parts.status),
         m_localPlay(parts.localPlay),
         m_connection(parts.connection) {}
@@ -47,11 +48,13 @@ class CMainWindowCommands {
   // Local search, minimize, full screen, version, the toolbar's fold and
   // system off.
   void AddControls(CControlTable& table);
+  // Whether the local search window runs, as the alarm notice asks.
+  void AddAnswers(CStatusAnswers& answers);
 
   void OnLocalSearch();
   // The local search window on its bookmark list, as the playback bar's
   // bookmark button asks; nothing while a local search window runs.
-  void OnBookmarkList();
+  void OnBookmarkList() override;
   // The local search window while it runs (null otherwise).
   CLocalSearchDlg* LocalSearchWindow() const { return m_pLocalSearchDlg; }
   void OnFullScreen();
@@ -69,11 +72,12 @@ class CMainWindowCommands {
   void RunLocalSearch(bool bookmarks);
 
   IMainWindowFacts& m_window;
-  CMainLocalSetup& m_settings;
-  CMainSkin& m_skin;
-  CMainStatus& m_status;
-  CMainLocalPlay& m_localPlay;
-  CMainConnection& m_connection;
+  ILocalSettings& m_settings;
+  IMainControls& m_controls;
+  IMonitorList& m_monitors;
+  IStatusReporter& m_status;
+  ILocalSearchOwner& m_localPlay;
+  IConnectionOwner& m_connection;
   CLocalSearchDlg* m_pLocalSearchDlg = nullptr;
   uint8_t m_bToolbarFolded = 0;
 };

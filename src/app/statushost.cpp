@@ -4,15 +4,12 @@
 #include <QPointer>
 #include <cstring>
 
-#include "app/mainconnection.h"
-#include "app/mainfirmware.h"
-#include "app/mainlocal.h"
-#include "app/mainremoteplay.h"
-#include "app/mainsetup.h"
+#include "app/localsettings.h"
 #include "app/mainstatus.h"
 #include "app/mainwindowfacts.h"
 #include "net/configexchange.h"
 #include "net/sessionfacts.h"
+#include "net/sessionview.h"
 #include "net/transfer.h"
 #include "platform/trace.h"
 #include "ui/messagedlg.h"
@@ -25,14 +22,19 @@ namespace {
 
 // One report's view of the main window. The sender is looked up again each
 // time it is needed: it may close while the box waits for the operator; so
-// may the connection, whose session is asked for each time.
+// may the connection, whose session is asked for each time. What a
+// confirmed box does goes to the row of the part that owns it.
 class CMainStatusHost : public IStatusHost {
  public:
-  CMainStatusHost(const CMainStatus::Parts& parts, CMainStatus& status, HWND sender)
-      : m_parts(parts), m_status(status), m_sender(sender) {}
+  CMainStatusHost(const CMainStatus::Parts& parts, CMainStatus& status, const CStatusAnswers& answers,
+                  HWND sender)
+      : m_parts(parts), m_status(status), m_answers(answers), m_sender(sender) {}
 
   QString Text(uint32_t id) const override { return ResText(id); }
-  const IRecorderSession& Session() const override { return m_parts.connection().Session(); }
+  const IRecorderSession& Session() const override {
+    const CSessionView* session = m_parts.net.session.get();
+    return session ? *session : NoSession();
+  }
   // Remote playback keeps no resumable state yet: the question of kind 4
   // comes with the remote search window's saved state.
   bool RemotePlayActive() const override { return false; }
@@ -49,19 +51,19 @@ class CMainStatusHost : public IStatusHost {
     return facts && facts->PasswordMatches(TextToBytes(typed));
   }
 
-  void Disconnect() override { m_parts.connection().Disconnect(); }
-  void OpenRemoteSearch() override { m_parts.remotePlay().OpenRemoteSearch(false, 0, 0); }
-  void SendDbUpdate() override { m_parts.setup().ResendConfigRecord(); }
-  void DropDbUpdate() override { m_parts.setup().DropConfigRecord(); }
+  void Disconnect() override { m_answers.Run(StatusAnswer::kDisconnect); }
+  void OpenRemoteSearch() override { m_answers.Run(StatusAnswer::kOpenRemoteSearch); }
+  void SendDbUpdate() override { m_answers.Run(StatusAnswer::kResendRecord); }
+  void DropDbUpdate() override { m_answers.Run(StatusAnswer::kDropRecord); }
   void SendReboot() override {
     if (CConfigExchange* config = m_parts.net.config.get()) config->SendReboot();
   }
   void SendDbInit() override {
     if (CConfigExchange* config = m_parts.net.config.get()) config->SendDbInit();
   }
-  bool HasFirmwareDialog() const override { return m_parts.firmware().Dialog() != nullptr; }
-  void RunFirmwareDialog() override { m_parts.firmware().RunDialog(); }
-  void DeleteFirmwareDialog() override { m_parts.firmware().DeleteDialog(); }
+  bool HasFirmwareDialog() const override { return m_answers.Ask(StatusQuestion::kFirmwareDialogMade); }
+  void RunFirmwareDialog() override { m_answers.Run(StatusAnswer::kRunFirmwareDialog); }
+  void DeleteFirmwareDialog() override { m_answers.Run(StatusAnswer::kDeleteFirmwareDialog); }
   void OnRelay() override { m_status.OnRelay(); }
   void PostStatus(int kind, int code) override { m_status.PostStatus(kind, code); }
 
@@ -80,6 +82,7 @@ class CMainStatusHost : public IStatusHost {
  private:
   const CMainStatus::Parts& m_parts;
   CMainStatus& m_status;
+  const CStatusAnswers& m_answers;
   HWND m_sender;
 };
 
@@ -90,13 +93,13 @@ void CMainStatus::OnStatusBox(WPARAM sender, LPARAM kindCode) {
 }
 
 void CMainStatus::ShowStatusBox(HWND sender, unsigned kind, unsigned code) {
-  CMainStatusHost host(m_parts, *this, sender);
+  CMainStatusHost host(m_parts, *this, m_answers, sender);
   vidarc::ShowStatusBox(host, kind, code);
 }
 
 bool CMainStatus::RunStatusBox(QWidget* over, const StatusBoxContent& content) {
   CSkinDialog& window = m_parts.window.Window();
-  CSkinMessageDlg box(&window, m_parts.settings().Settings().m_byOpacity[kOpacityMessageBox]);
+  CSkinMessageDlg box(&window, m_parts.settings.m_byOpacity[kOpacityMessageBox]);
   box.SetContent(content);
   if (over && over != &window) box.move(over->window()->frameGeometry().center() - box.rect().center());
   m_pMessageDlg = &box;
@@ -118,7 +121,7 @@ void CMainStatus::ShowAfterBox(unsigned kind, unsigned code) {
 
 std::optional<QString> CMainStatus::RunPasswordPrompt() {
   CSkinDialog& window = m_parts.window.Window();
-  CPasswordPromptDlg prompt(&window, m_parts.settings().Settings().m_byOpacity[kOpacityLogin]);
+  CPasswordPromptDlg prompt(&window, m_parts.settings.m_byOpacity[kOpacityLogin]);
   m_pPasswordDlg = &prompt;
   const bool ok = prompt.DoModal() == 1;
   m_pPasswordDlg = nullptr;

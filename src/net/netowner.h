@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "media/livesinks.h"
-#include "net/ptz.h"
+#include "net/ptzrequests.h"
 #include "net/ptzpadapi.h"
 #include "platform/messages.h"
 #include "resources/controlids.h"

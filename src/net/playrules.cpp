@@ -201,6 +201,13 @@ LocalControlLooks PlanLocalControl(int code) {
   return l;
 }
 
+int LocalSpeedMark(int state, int speed) {
+  if (state == 10 || state == 11) return state;
+  if (speed >= 1 && speed <= 6) return speed;
+  if (speed < 0) return speed + 1;
+  return 0;
+}
+
 int PlayButtonCommand(int id, const PlayButtonFacts& f) {
   const int command = id == 340 ? kPlayStepBack
                       : id == 341 ? kPlayBackward

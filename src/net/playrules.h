@@ -127,6 +127,10 @@ struct LocalControlLooks {
   bool repaint = false;
 };
 LocalControlLooks PlanLocalControl(int code);
+// The speed a local player's panes mark, from its state (its last command
+// code) and speed word: the slow codes themselves, a forward speed 1-6, a
+// backward speed (-2 and below) one up, else 0.
+int LocalSpeedMark(int state, int speed);
 
 // The 24-byte body that goes with a resume: the channels, the start time.
 std::array<uint8_t, 24> ResumeBody(uint32_t channels, uint32_t time);

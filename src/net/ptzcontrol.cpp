@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "net/ptz.h"
+#include "net/ptzrequests.h"
 #include "net/ptzpadapi.h"
 
 namespace vidarc {

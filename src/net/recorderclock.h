@@ -15,7 +15,7 @@
 #include "net/commandtable.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
-#include "net/ptz.h"
+#include "net/clockrecords.h"
 
 namespace vidarc {
 

@@ -1,9 +1,12 @@
 #pragma once
 // What a window that talks to the recorder (remote search, remote setup,
-// firmware upgrade, PTZ pads) needs of the main window: the connection to
-// send through, the session's facts, and the place to register its reply
-// sink (replysink.h). The main window implements it; while there is no
-// connection the sender is null and a sink registers nowhere.
+// firmware upgrade) needs of the main window: the connection to send
+// through, the session's facts, and the place to register its reply sink
+// (replysink.h). The main window implements it; while there is no
+// connection the sender is null and a sink registers nowhere. What one of
+// these windows needs beside it (the search windows' connection, the
+// download host, the channels' stills, the owner's box) it is handed in its
+// constructor too.
 //
 // User-interface thread.
 #include "util/session.h"
@@ -12,7 +15,6 @@
 namespace vidarc {
 
 class INetSender;
-class ISearchConnection;
 class CSessionFacts;
 class CRecorderRights;
 class CRecorderClock;
@@ -24,13 +26,11 @@ class IRecorderWindowOwner {
   virtual const IRecorderSession& Session() const = 0;
   // Registers (null: unregisters) the window's sink with the connection.
   virtual void SetReplySink(ReplyWindow which, IReplySink* sink) = 0;
-  // What the remote search window keeps in the connection; null without one.
-  virtual ISearchConnection* SearchConnection() = 0;
   // The connection's records of the recorder (hello, blocks), the account's
   // rights and the recorder's clock notices; null without a connection.
-  virtual const CSessionFacts* Facts() const { return nullptr; }
-  virtual const CRecorderRights* Rights() const { return nullptr; }
-  virtual CRecorderClock* Clock() { return nullptr; }
+  virtual const CSessionFacts* Facts() const = 0;
+  virtual const CRecorderRights* Rights() const = 0;
+  virtual CRecorderClock* Clock() = 0;
   // The operator's date order of the local settings: 0 year-month-day,
   // 1 month-day-year, 2 day-month-year.
   virtual int DateFormat() const = 0;

@@ -71,4 +71,13 @@ class ISearchConnection {
   virtual bool StartSearchPlay(const SearchPlayStart& start) = 0;
 };
 
+// Where the search window's connection comes from (the main window's
+// remote playback, which adds a step to an event list's Play): null while
+// disconnected.
+class ISearchConnections {
+ public:
+  virtual ~ISearchConnections() = default;
+  virtual ISearchConnection* SearchConnection() = 0;
+};
+
 }  // namespace vidarc

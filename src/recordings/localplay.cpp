@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "net/playrules.h"
 #include "recordings/playlist.h"
 #include "recordings/playwalk.h"
 #include "recordings/readahead.h"
@@ -159,13 +160,7 @@ void CLocalPlayThread::Control(int code) {
   Wake();
 }
 
-int CLocalPlayThread::GetSpeed() const {
-  const int state = m_nState.load(), speed = m_nSpeed.load();
-  if (state == LPLAY_SLOW_BACKWARD || state == LPLAY_SLOW_FORWARD) return state;
-  if (speed >= 1 && speed <= 6) return speed;
-  if (speed < 0) return speed + 1;
-  return 0;
-}
+int CLocalPlayThread::GetSpeed() const { return LocalSpeedMark(m_nState.load(), m_nSpeed.load()); }
 
 void CLocalPlayThread::SliderReleased(int32_t pos) {
   m_nSeekTarget = m_nStartTime.load() + pos;

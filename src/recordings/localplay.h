@@ -131,6 +131,7 @@ class CLocalPlayThread {
   // Control(3) starts the play); false without a list, a node or a sink.
   virtual bool Start();
   virtual void Control(int code);
+  // The speed its panes mark (LocalSpeedMark of its state and speed).
   virtual int GetSpeed() const;
   // The position slider: pressed, moved, released at `pos` (seconds from
   // the range start).
@@ -143,6 +144,9 @@ class CLocalPlayThread {
   // of the second it stands at again, from its key frame, on every shown
   // pane, and pauses again. Nothing while not paused.
   void RefreshPaused();
+  // The panes shown changed under a paused player: it re-bases and shows
+  // its current frame again on its next turn.
+  void RefreshPanes() { m_byRefresh = 1; }
   // Stops both readers (bounded) and tells the sink.
   virtual void Stop(bool keepSubBar);
   // Stops the reader thread and returns once it has ended.

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "recordings/localplay.h"
-
 namespace vidarc {
 
 void CReadAhead::Send(const FrameInfo& info, uint32_t at, int mark, const uint8_t* data, size_t n, RecCodec codec) {

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "net/recorderwindow.h"
 #include "search/download.h"
 
 class QWidget;
@@ -36,20 +35,5 @@ class IDownloadHost {
   // nothing started.
   virtual bool StartDownload(const BackupStart& start) = 0;
 };
-
-// Where a recorder window's owner keeps what the download panels start a
-// download with (the main window's downloads).
-class IDownloadHostOwner {
- public:
-  virtual ~IDownloadHostOwner() = default;
-  virtual IDownloadHost* DownloadHost() = 0;
-};
-
-// The download host of a recorder window's owner; null for an owner that has
-// none (a test's stand-in) and without an owner.
-inline IDownloadHost* DownloadHostOf(IRecorderWindowOwner* owner) {
-  auto* hosts = dynamic_cast<IDownloadHostOwner*>(owner);
-  return hosts ? hosts->DownloadHost() : nullptr;
-}
 
 }  // namespace vidarc

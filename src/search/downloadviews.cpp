@@ -72,7 +72,7 @@ CDownloadPanel::CDownloadPanel(CRemoteSearchDlg* owner, int templateId, bool clo
 }
 
 IDownloadHost* CDownloadPanel::Host() const {
-  return DownloadHostOf(m_pOwner->m_pOwner);
+  return m_pOwner->m_links.downloads;
 }
 
 QString CDownloadPanel::SizeText() const {

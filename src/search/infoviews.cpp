@@ -139,15 +139,15 @@ CInfoListPanel::CInfoListPanel(CRemoteSearchDlg* owner, int templateId, const st
 namespace {
 
 std::optional<int> ConnectionChannels(CRemoteSearchDlg* owner) {
-  if (!owner->m_pOwner || !owner->Connection()) return std::nullopt;
-  const CSessionFacts* facts = owner->m_pOwner->Facts();
+  if (!owner->m_links.owner || !owner->Connection()) return std::nullopt;
+  const CSessionFacts* facts = owner->m_links.owner->Facts();
   if (!facts) return std::nullopt;
   return facts->Hello().channel_num;
 }
 
 std::vector<InfoRow> SystemRows(CRemoteSearchDlg* owner) {
-  if (!owner->m_pOwner || !owner->Connection()) return {};
-  const CSessionFacts* facts = owner->m_pOwner->Facts();
+  if (!owner->m_links.owner || !owner->Connection()) return {};
+  const CSessionFacts* facts = owner->m_links.owner->Facts();
   if (!facts) return {};
   const SystemInfoSource source = facts->SystemInfo();
   return BuildSystemRows(&source, ResLookup());

@@ -6,7 +6,7 @@
 #include <QTreeView>
 
 #include "net/requests.h"
-#include "setup/record/channelstill.h"
+#include "setup/frame/channelstill.h"
 #include "setup/record/gridctrl.h"
 #include "ui/respack.h"
 #include "ui/skin.h"
@@ -248,7 +248,7 @@ CLogRegionDlg::~CLogRegionDlg() {
 
 void CLogRegionDlg::Grab() {
   m_grid->m_bPictureReady = 0;
-  if (IChannelStills* stills = ChannelStillsOf(m_pOwner->m_pOwner)) stills->GrabChannelImage(m_grid, m_nChannel);
+  if (IChannelStills* stills = m_pOwner->m_links.stills) stills->GrabChannelImage(m_grid, m_nChannel);
 }
 
 void CLogRegionDlg::ShowMask(bool newMask) {

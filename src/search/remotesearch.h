@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "net/recorderwindow.h"
+#include "net/searchstore.h"
 #include "platform/messages.h"
 #include "recordings/playlist.h"
 #include "search/logpanels.h"
@@ -37,6 +38,7 @@
 #include "search/searchtables.h"
 #include "search/searchtabs.h"
 #include "search/searchwindow.h"
+#include "setup/frame/channelstill.h"
 #include "net/playstate.h"
 #include "net/searchrecords.h"
 #include "ui/skindialog.h"
@@ -99,9 +101,22 @@ SearchOpenPlan PlanSearchOpening(const SearchOpenFacts& f);
 // strip shown.
 SearchOpenPlan PlanRightTabs(const SearchOpenFacts& f, int which, SearchTab shown);
 
+class IDownloadHost;
+
 class CRemoteSearchDlg : public CSearchWindow {
  public:
-  CRemoteSearchDlg(IRecorderWindowOwner* owner, uint8_t alpha);
+  // What the window and its panels use of the main window: the connection's
+  // sender, session, facts and reply sink (owner), the search windows'
+  // connection, the download panels' host and the motion view's channel
+  // stills. Each may be null: the window then works without a recorder,
+  // starts no download, shows no still.
+  struct Links {
+    IRecorderWindowOwner* owner = nullptr;
+    ISearchConnections* searches = nullptr;
+    IDownloadHost* downloads = nullptr;
+    IChannelStills* stills = nullptr;
+  };
+  CRemoteSearchDlg(const Links& links, uint8_t alpha);
   ~CRemoteSearchDlg() override;
 
   // Runs the window modally.
@@ -110,7 +125,7 @@ class CRemoteSearchDlg : public CSearchWindow {
   // call it and show the window themselves).
   void OnInitDialog();
 
-  IRecorderWindowOwner* m_pOwner;
+  const Links m_links;
   uint8_t m_byAlpha;
   uint8_t m_byBackup = 0;     // 1: open on the Backup strip with an A-B range
   int32_t m_nFromTime = 0;    // range to back up, local time values

@@ -84,9 +84,9 @@ SearchOpenPlan PlanRightTabs(const SearchOpenFacts& f, int which, SearchTab show
 
 // ---- The window ---------------------------------------------------------------
 
-CRemoteSearchDlg::CRemoteSearchDlg(IRecorderWindowOwner* owner, uint8_t alpha)
-    : m_pOwner(owner), m_byAlpha(alpha), m_replies(GetSafeHwnd()),
-      m_registration(owner, ReplyWindow::kRemoteSearch, &m_replies) {
+CRemoteSearchDlg::CRemoteSearchDlg(const Links& links, uint8_t alpha)
+    : m_links(links), m_byAlpha(alpha), m_replies(GetSafeHwnd()),
+      m_registration(links.owner, ReplyWindow::kRemoteSearch, &m_replies) {
   const RemotePlayState rp = PlayState();
   m_nChannelMask = rp.Active() ? rp.channelMask : AllChannels(ChannelCount());
 }
@@ -99,7 +99,7 @@ CRemoteSearchDlg::~CRemoteSearchDlg() {
 }
 
 ISearchConnection* CRemoteSearchDlg::Connection() const {
-  return m_pOwner ? m_pOwner->SearchConnection() : nullptr;
+  return m_links.owner && m_links.searches ? m_links.searches->SearchConnection() : nullptr;
 }
 
 RemotePlayState CRemoteSearchDlg::PlayState() const {
@@ -112,25 +112,25 @@ void CRemoteSearchDlg::ClearPlayState() {
 }
 
 int CRemoteSearchDlg::ChannelCount() const {
-  if (!m_pOwner || !Connection()) return 16;
-  const CSessionFacts* facts = m_pOwner->Facts();
+  if (!m_links.owner || !Connection()) return 16;
+  const CSessionFacts* facts = m_links.owner->Facts();
   const int n = facts ? facts->ChannelCount() : 16;
   return n > 0 && n <= 16 ? n : 16;
 }
 
-int CRemoteSearchDlg::DateFormat() const { return m_pOwner ? m_pOwner->DateFormat() : 0; }
+int CRemoteSearchDlg::DateFormat() const { return m_links.owner ? m_links.owner->DateFormat() : 0; }
 
-bool CRemoteSearchDlg::LocalPlayerRuns() const { return m_pOwner && m_pOwner->HasLocalPlayer(); }
+bool CRemoteSearchDlg::LocalPlayerRuns() const { return m_links.owner && m_links.owner->HasLocalPlayer(); }
 
 bool CRemoteSearchDlg::NewerRecorder() const {
-  if (!m_pOwner || !Connection()) return false;
-  const CSessionFacts* facts = m_pOwner->Facts();
+  if (!m_links.owner || !Connection()) return false;
+  const CSessionFacts* facts = m_links.owner->Facts();
   return facts && facts->IsNewerFirmware();
 }
 
 bool CRemoteSearchDlg::Newer() const {
-  if (!m_pOwner || !Connection()) return false;
-  const CSessionFacts* facts = m_pOwner->Facts();
+  if (!m_links.owner || !Connection()) return false;
+  const CSessionFacts* facts = m_links.owner->Facts();
   if (!facts) return false;
   const HelloInfo h = facts->Hello();
   return h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
@@ -172,8 +172,8 @@ void CRemoteSearchDlg::OnInitDialog() {
   f.connected = Connection() != nullptr;
   if (f.connected) {
     f.newer = Newer();
-    f.searchRight = m_pOwner->Session().HasRight(2);
-    f.backupRight = m_pOwner->Session().HasRight(3);
+    f.searchRight = m_links.owner->Session().HasRight(2);
+    f.backupRight = m_links.owner->Session().HasRight(3);
     f.transferOn = Connection()->IsTransferOn();
     f.rangeBackup = m_byBackup == 1;
     const RemotePlayState rp = PlayState();
@@ -228,12 +228,12 @@ void CRemoteSearchDlg::ClosePopups() { m_panels.ClosePopups(); }
 void CRemoteSearchDlg::OnClose() {
   // A closing while live forgets the playback's origin; during a remote
   // playback it stays, so that the next window reopens its panel.
-  if (m_pOwner && Connection() && !m_pOwner->Session().IsRemotePlayOn()) ClearPlayState();
+  if (m_links.owner && Connection() && !m_links.owner->Session().IsRemotePlayOn()) ClearPlayState();
   EndWindow();
 }
 
 void CRemoteSearchDlg::OnCancelButton() {
-  if (INetSender* s = m_pOwner ? m_pOwner->Sender() : nullptr) s->SendHeader(MakeHeader(CAPA_CAL_CANCEL), nullptr, 0);
+  if (INetSender* s = m_links.owner ? m_links.owner->Sender() : nullptr) s->SendHeader(MakeHeader(CAPA_CAL_CANCEL), nullptr, 0);
   OnClose();
 }
 

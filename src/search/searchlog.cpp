@@ -90,9 +90,9 @@ void CSearchLog::ReturnFromLogDetail(const LogDetailOpen& open) {
 }
 
 LogViewer CSearchLog::LogView() const {
-  const bool connected = m_dlg.m_pOwner && m_dlg.Connection();
-  const CSessionFacts* facts = connected ? m_dlg.m_pOwner->Facts() : nullptr;
-  const CRecorderRights* rights = connected ? m_dlg.m_pOwner->Rights() : nullptr;
+  const bool connected = m_dlg.m_links.owner && m_dlg.Connection();
+  const CSessionFacts* facts = connected ? m_dlg.m_links.owner->Facts() : nullptr;
+  const CRecorderRights* rights = connected ? m_dlg.m_links.owner->Rights() : nullptr;
   if (!facts || !rights) return MakeLogViewer(false, false, 0);
   return MakeLogViewer(true, facts->IsNewerFirmware(), rights->UserSlot());
 }

@@ -210,7 +210,7 @@ CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId)
   Refresh();
   // No year holds recordings: the operator is told so, as of any search
   // that found nothing.
-  if (Model().NoRecordings() && owner->m_pOwner) owner->m_pOwner->PostStatus(kStatusNoData, 0);
+  if (Model().NoRecordings() && owner->m_links.owner) owner->m_links.owner->PostStatus(kStatusNoData, 0);
 }
 
 bool CRemoteCalendarDlg::Busy() const { return m_pOwner->Busy(); }
@@ -731,8 +731,8 @@ void CSearchStrip::Press(int row) {
         return o->Requests().RequestLogInfo();
       }
       // The Archive list needs the search or the backup right.
-      if (row == 6 && o->Connection() && !o->m_pOwner->Session().HasRight(2) &&
-          !o->m_pOwner->Session().HasRight(3)) {
+      if (row == 6 && o->Connection() && !o->m_links.owner->Session().HasRight(2) &&
+          !o->m_links.owner->Session().HasRight(3)) {
         PostMessage(o->GetSafeHwnd(), WM_CLOSE);
         return;
       }

@@ -30,7 +30,7 @@ uint16_t RefusalOf(uint16_t reply) {
 }  // namespace
 
 bool CSearchRequests::SendRequest(uint16_t command, const uint8_t* body, size_t length, uint16_t awaited) {
-  INetSender* s = m_dlg.m_pOwner ? m_dlg.m_pOwner->Sender() : nullptr;
+  INetSender* s = m_dlg.m_links.owner ? m_dlg.m_links.owner->Sender() : nullptr;
   m_dlg.m_bBusy = true;
   m_dlg.m_nAwaited = awaited;
   m_dlg.update();

@@ -79,8 +79,8 @@ void CSearchTabs::OnBackupTab() {
     m_tabs[1]->SetState(1);
     return;
   }
-  if (m_dlg.Connection() && m_dlg.Newer() && !m_dlg.m_pOwner->Session().HasRight(3)) {
-    if (m_dlg.m_pOwner->Session().HasRight(2)) {
+  if (m_dlg.Connection() && m_dlg.Newer() && !m_dlg.m_links.owner->Session().HasRight(3)) {
+    if (m_dlg.m_links.owner->Session().HasRight(2)) {
       const SearchTab shown = ShownTab();
       if (shown == SearchTab::kLog)
         OnLogTab();

@@ -57,6 +57,7 @@ TEST_F(ControlTableTest, AButtonHasOneRow) {
   EXPECT_FALSE(table.Add(344, Row("second record"), After::kShownPanes));
   EXPECT_FALSE(table.Add(375, CControlTable::Command()));  // an empty row is no row
   EXPECT_FALSE(table.Handles(375));
+  EXPECT_EQ(table.Refused(), 2);
 
   After after = After::kShownPanes;
   EXPECT_TRUE(table.Dispatch(344, &after));

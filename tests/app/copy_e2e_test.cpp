@@ -16,11 +16,13 @@
 #include "toolrun.h"
 #include "app/localbackupdlg.h"
 #include "app/localplayhost.h"
+#include "app/mainlocal.h"
 #include "media/decode/videothread.h"
 #include "app/maindlg.h"
 #include "app/maindownload.h"
 #include "app/mainlocalplay.h"
 #include "app/mainpanelhost.h"
+#include "app/mainstatus.h"
 #include "archive_sim.h"
 #include "download_sim.h"
 #include "media/display/screenwnd.h"
@@ -71,7 +73,8 @@ class CopyE2E : public test::RecorderFixture {
     SetMountTable(root + "/mounts");
     SetSysfsRoot(root + "/sys");
     host = std::make_unique<CMainPanelHost>(
-        CMainPanelHost::Parts{*dlg, PartsOf(*dlg).LocalSetup(), PartsOf(*dlg).Status(), PartsOf(*dlg).LocalPlay()},
+        CMainPanelHost::Parts{*dlg, PartsOf(*dlg).LocalSetup(), PartsOf(*dlg).Status(), PartsOf(*dlg).LocalPlay(),
+                              PartsOf(*dlg).Downloads(), PartsOf(*dlg).Status().FileVersion()},
         [this] { ++closes; });
     WriteSet("front", 0, 12);
     WriteSet("back", 1, 8);
@@ -169,12 +172,12 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   panel->OnCalculate();
   panel->OnBackup();
   EXPECT_EQ(1, closes) << "Backup closes the local search window";
-  ASSERT_NE(nullptr, PartsOf(*dlg).LocalPlay().UsbBackup());
+  ASSERT_NE(nullptr, PartsOf(*dlg).Downloads().UsbBackup());
   ASSERT_TRUE(Pump([&] {
-    return PartsOf(*dlg).Downloads().CopyStrip() != nullptr || PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr;
+    return PartsOf(*dlg).Downloads().CopyStrip() != nullptr || PartsOf(*dlg).Downloads().UsbBackup() == nullptr;
   }));
   panel.reset();
-  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr; }, 120000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).Downloads().UsbBackup() == nullptr; }, 120000));
   EXPECT_EQ(nullptr, PartsOf(*dlg).Downloads().CopyStrip());
   EXPECT_EQ(0, boxes) << "a whole copy says nothing";
 
@@ -231,7 +234,7 @@ TEST_F(CopyE2E, AFailedCopyIsReportedAndLeavesNoPartialSet) {
   job.sets = {"front"};
   const auto before = fs::file_size(Download() + "/front.vid");
   host->StartCopy(job, 10);
-  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr; }, 120000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).Downloads().UsbBackup() == nullptr; }, 120000));
   ASSERT_TRUE(Pump([&] { return boxes == 1; })) << "the refusal is reported";
   EXPECT_EQ(before, fs::file_size(Download() + "/front.vid"));
 
@@ -239,10 +242,10 @@ TEST_F(CopyE2E, AFailedCopyIsReportedAndLeavesNoPartialSet) {
   // reported.
   job.targetRoot = stick;
   host->StartCopy(job, 10);
-  ASSERT_NE(nullptr, PartsOf(*dlg).LocalPlay().UsbBackup());
-  PartsOf(*dlg).LocalPlay().UsbBackup()->m_byStop = 1;
-  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr; }, 120000));
-  if (PartsOf(*dlg).LocalPlay().UsbBackup() == nullptr && !fs::exists(stick + "/Download/front.idx")) {
+  ASSERT_NE(nullptr, PartsOf(*dlg).Downloads().UsbBackup());
+  PartsOf(*dlg).Downloads().UsbBackup()->m_byStop = 1;
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).Downloads().UsbBackup() == nullptr; }, 120000));
+  if (PartsOf(*dlg).Downloads().UsbBackup() == nullptr && !fs::exists(stick + "/Download/front.idx")) {
     EXPECT_TRUE(Pump([&] { return boxes == 2; })) << "a stopped copy is reported";
   }
   for (const auto& e : fs::directory_iterator(stick + "/Download"))

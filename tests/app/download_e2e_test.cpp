@@ -127,7 +127,7 @@ class DownloadE2E : public test::RecorderFixture {
   }
   int rowsCut = 0;
   std::unique_ptr<CRemoteSearchDlg> Open(uint32_t mask) {
-    auto w = std::make_unique<CRemoteSearchDlg>(&PartsOf(*dlg).MainConnection(), 255);
+    auto w = std::make_unique<CRemoteSearchDlg>(test::SearchWindowLinks(*dlg), 255);
     w->OnInitDialog();
     w->show();
     w->SetChannelMask(mask);

@@ -3,6 +3,7 @@
 // recorder request and the buttons show afterwards; and the two dialogs
 // they run (name prompt, layout list).
 #include "app/layoutcmds.h"
+#include "app/maindisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ class FakeHost : public IScreenLayoutHost {
  public:
   fakes::ScreenOwner owner;
   CScreenCore display{owner};
+  CMainDisplayView view{display};  // the commands' view of it
   std::string folder;
   int dateFormat = 0;
   bool hasDisplay = true;
@@ -57,7 +59,9 @@ class FakeHost : public IScreenLayoutHost {
   std::vector<bool> audioCalls;
   int repaints = 0;
 
-  CScreenCore* LayoutDisplay() override { return hasDisplay ? &display : nullptr; }
+  IMainDisplay* LayoutDisplay() override { return hasDisplay ? &view : nullptr; }
+  // The fake display's mode stands for the window's state.
+  bool ShowsLive() const override { return display.m_nDisplayMode == kDisplayLive; }
   std::string LayoutDataFolder() const override { return folder; }
   int LayoutDateFormat() const override { return dateFormat; }
   std::optional<std::string> AskLayoutName() override {

@@ -7,6 +7,7 @@
 
 #include "app/liveview.h"
 #include "app/mainlayout.h"
+#include "app/mainstate.h"
 #include "fakes/netaccess.h"
 #include "fakes/owners.h"
 #include "fakes/ptzpanel.h"
@@ -19,12 +20,18 @@ using namespace vidarc;
 namespace {
 
 // The live view's and the display window's owner, as the main window is:
-// it keeps the button looks and the local player, and lights the buttons
-// the display window asks for through the live view.
+// it keeps the button looks and the local player, takes the player's
+// commands, and lights the buttons the display window asks for through the
+// live view.
 class Owner : public ILiveViewOwner, public fakes::ScreenOwner {
  public:
   void SetButtonLook(int id, ButtonLook look) override { looks[id] = int(look); }
-  CLocalPlayThread* LocalPlayer() const override { return player.get(); }
+  void RefreshLocalPanes() override {
+    if (player) player->m_byRefresh = 1;
+  }
+  void PauseLocalPlayer() override {
+    if (player) player->Control(LPLAY_PAUSE);
+  }
   void ShowSingleChannelButtons(int c) override {
     if (view) view->ShowSingleChannelButtons(c);
   }
@@ -42,6 +49,7 @@ struct NetOwner : fakes::NetOwner {
 class LiveViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    state.SetDisplay(&d);
     netOwner.d = &d;
     owner.session = &net->Session();
     owner.view = &view;
@@ -56,10 +64,11 @@ class LiveViewTest : public ::testing::Test {
     d.GetLayout(&code, &page);
     return code;
   }
-  // A local player in the given state.
-  CLocalPlayThread* Player(int state) {
+  // A local player in the given state, as the window's state tells it.
+  CLocalPlayThread* Player(int playState) {
     owner.player = std::make_unique<CLocalPlayThread>(nullptr);
-    owner.player->m_nState = state;
+    owner.player->m_nState = playState;
+    state.SetLocalPlay(playState);
     return owner.player.get();
   }
 
@@ -67,7 +76,8 @@ class LiveViewTest : public ::testing::Test {
   std::unique_ptr<CScreenNet> net = std::make_unique<CScreenNet>(&netOwner);
   Owner owner;
   CScreenWnd d{owner};
-  CLiveView view{owner, d};
+  CMainState state;
+  CLiveView view{owner, d, state};
 };
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "app/mainplaybar.h"
 #include "archive_sim.h"
 #include "download_sim.h"
+#include "app/mainskin.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
 #include "pump.h"

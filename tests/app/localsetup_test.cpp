@@ -17,9 +17,12 @@
 
 #include "app/localsetuppages.h"
 #include "app/maindlg.h"
+#include "app/mainlocal.h"
+#include "app/mainskin.h"
 #include "media/display/screenwnd.h"
 #include "platform/registry.h"
 #include "pump.h"
+#include "resources/controlids.h"
 #include "ui/respack.h"
 #include "uitest.h"
 #include "util/text.h"

@@ -50,7 +50,7 @@ class LogE2E : public test::RecorderFixture {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLoggedIn(); }));
   }
   std::unique_ptr<CRemoteSearchDlg> Open() {
-    auto w = std::make_unique<CRemoteSearchDlg>(&PartsOf(*dlg).MainConnection(), 255);
+    auto w = std::make_unique<CRemoteSearchDlg>(test::SearchWindowLinks(*dlg), 255);
     w->OnInitDialog();
     w->show();
     return w;

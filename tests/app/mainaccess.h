@@ -6,6 +6,7 @@
 //
 // A test includes the headers of the parts it uses; this one declares only
 // what the window's own header does.
+#include "app/controltable.h"
 #include "app/decoderlibs.h"
 #include "app/maindlg.h"
 #include "app/mainparts.h"
@@ -16,8 +17,9 @@ namespace vidarc {
 class CClockWnd;
 
 struct CMainDlgTestAccess {
-  // The main window's routing table, as the window made it.
+  // The main window's routing and command tables, as the window made them.
   static const CMessageRouter& Router(const CMainDlg& dlg) { return dlg.m_router; }
+  static const CControlTable& Commands(const CMainDlg& dlg) { return dlg.m_commands; }
   static CMainParts& Parts(CMainDlg& dlg) { return dlg.m_parts; }
   static CClockWnd* Clock(const CMainDlg& dlg) { return dlg.m_pClock; }
   static const CDecoderLibraries& Libraries(const CMainDlg& dlg) { return dlg.m_libraries; }
@@ -45,6 +47,9 @@ class CMainDlgParts {
   CMainDisplayOwner& DisplayOwner() const { return *m_parts.m_displayOwner; }
   CMainWindowCommands& WindowCommands() const { return *m_parts.m_windowCommands; }
   CMainPlayBar& PlayBar() const { return *m_parts.m_playBar; }
+  // What the recorder's windows use of the window and its connection.
+  CRecorderWindows& RecorderWindows() const { return *m_parts.m_recorderWindows; }
+  CMainState& State() const { return m_parts.m_state; }
   // Null until the window is set up (InitWindow).
   CClockWnd* Clock() const { return CMainDlgTestAccess::Clock(m_dlg); }
   const CDecoderLibraries& Libraries() const { return CMainDlgTestAccess::Libraries(m_dlg); }

@@ -1,8 +1,16 @@
+#include "app/locallog.h"
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/maindownload.h"
+#include "app/mainlocal.h"
+#include "app/mainlayout.h"
 #include "app/mainlocalplay.h"
+#include "app/mainskin.h"
+#include "app/mainstatus.h"
+#include "media/display/screenwnd.h"
 #include "search/transferprogress.h"
+#include "ui/skinbutton.h"
+#include "ui/skinslider.h"
 
 #include <gtest/gtest.h>
 
@@ -201,7 +209,7 @@ class AnsweringLocalSetup : public CMainLocalSetup {
   AnsweringLocalSetup(const LocalSetupParts& parts, int answer) : CMainLocalSetup(parts), m_answer(answer) {}
   int RunLocalSetupDialog() override {
     ++runs;
-    lookWhileOpen = m_parts.skin.Button(IDC_LSETUP)->GetState();
+    lookWhileOpen = m_parts.controls.Button(IDC_LSETUP)->GetState();
     LocalSetupCopy().opacity[3] = 120;
     return m_answer;
   }
@@ -320,6 +328,31 @@ TEST_F(MainDlg, RoutingTableRefusesNoRow) {
   EXPECT_FALSE(router.Handles(WM_SLIDER_PRESS, IDC_VOL_SLIDER));  // nobody's
 }
 
+// Every part of the main window owns buttons of its own: none of the rows
+// the parts and the window register in the command table is refused.
+TEST_F(MainDlg, CommandTableRefusesNoRow) {
+  auto dlg = Start(false);
+  const CControlTable& table = CMainDlgTestAccess::Commands(*dlg);
+  EXPECT_EQ(table.Refused(), 0);
+  for (int id : {IDC_QUIT, IDC_BTN_CONNECT, IDC_LSETUP, IDC_PLAY_PAUSE, IDC_SAVE, IDC_FIRMUP, IDC_PAN, IDC_RSETUP})
+    EXPECT_TRUE(table.Handles(id)) << id;
+}
+
+// What a confirmed status box does and what the boxes ask each has the row
+// of the part that owns it, and no part's row is refused.
+TEST_F(MainDlg, EveryStatusAnswerHasItsOwnersRow) {
+  auto dlg = Start(false);
+  CStatusAnswers& answers = PartsOf(*dlg).Status().Answers();
+  EXPECT_EQ(answers.Refused(), 0);
+  for (StatusAnswer a : {StatusAnswer::kDisconnect, StatusAnswer::kOpenRemoteSearch, StatusAnswer::kResendRecord,
+                         StatusAnswer::kDropRecord, StatusAnswer::kRunFirmwareDialog,
+                         StatusAnswer::kDeleteFirmwareDialog})
+    EXPECT_TRUE(answers.Handles(a)) << int(a);
+  for (StatusQuestion q : {StatusQuestion::kFirmwareDialogMade, StatusQuestion::kLocalSearchOpen,
+                           StatusQuestion::kPictureDialogOpen, StatusQuestion::kLocalSetupOpen})
+    EXPECT_TRUE(answers.Handles(q)) << int(q);
+}
+
 TEST_F(MainDlg, EscapeDoesNotEndTheWindow) {
   auto dlg = Start(false);
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -381,7 +414,7 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   PostMessage(dlg->GetSafeHwnd(), WM_USBCOPY_POS, 5);  // no strip: nothing
   QCoreApplication::processEvents();
   EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip(), nullptr);
-  PartsOf(*dlg).LocalPlay().SetUsbBackup(new CUsbBackupThread);
+  PartsOf(*dlg).Downloads().SetUsbBackup(new CUsbBackupThread);
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_BEGIN, 100);
   ASSERT_NE(PartsOf(*dlg).Downloads().CopyStrip(), nullptr);
   EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip()->State().TotalKB(), 100u);
@@ -391,7 +424,7 @@ TEST_F(MainDlg, CopyProgressAndWorker) {
   EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip()->PercentText(), QStringLiteral("40.0 %"));
   SendMessage(dlg->GetSafeHwnd(), WM_USBCOPY_END);
   EXPECT_EQ(PartsOf(*dlg).Downloads().CopyStrip(), nullptr);
-  EXPECT_EQ(PartsOf(*dlg).LocalPlay().UsbBackup(), nullptr);
+  EXPECT_EQ(PartsOf(*dlg).Downloads().UsbBackup(), nullptr);
 }
 
 TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {

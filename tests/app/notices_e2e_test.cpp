@@ -16,9 +16,11 @@
 #include <map>
 #include <thread>
 
+#include "app/mainlocal.h"
 #include "app/mainsetup.h"
 #include "app/fwupgradedlg.h"
 #include "app/mainfirmware.h"
+#include "app/mainstatus.h"
 #include "config/configrecord.h"
 #include "config_sim.h"
 #include "firmware_sim.h"
@@ -48,7 +50,7 @@ namespace {
 // and ends with OK or Cancel as `result` says.
 class TestFrame : public CRemoteSetupDlg {
  public:
-  TestFrame(IRecorderWindowOwner* owner, ConfigRecord record, uint8_t alpha, int result,
+  TestFrame(const CRemoteSetupDlg::Links& owner, ConfigRecord record, uint8_t alpha, int result,
             std::function<void(uint8_t*)> edit)
       : CRemoteSetupDlg(owner, std::move(record), alpha), m_result(result), m_edit(std::move(edit)) {}
   int DoModal() override {
@@ -89,7 +91,7 @@ class NoticesE2E : public test::RecorderFixture {
     m_sim.live().fps = 2;
   }
   void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {
-    PartsOf(*dlg).RemoteSetup().SetFrameFactory([this, result, edit](IRecorderWindowOwner* o, ConfigRecord record,
+    PartsOf(*dlg).RemoteSetup().SetFrameFactory([this, result, edit](const CRemoteSetupDlg::Links& o, ConfigRecord record,
                                                             uint8_t alpha) {
       ++frames;
       return std::make_unique<TestFrame>(o, std::move(record), alpha, result, edit);

@@ -9,6 +9,8 @@
 #include <QPointer>
 
 #include "app/mainconnection.h"
+#include "app/mainremoteplay.h"
+#include "app/mainskin.h"
 #include "app/mainsound.h"
 #include "app/playbardlg.h"
 #include "media/audiofakes.h"
@@ -155,7 +157,7 @@ TEST_F(TwoWayAudio, TheEndWithoutAConnectionStillDarkensMike) {
 // its top 8 lines; a channel off the page or no video gives nothing.
 TEST_F(Notifications, StillPictureOfALiveChannel) {
   CMotionAreaCtrl grid;
-  EXPECT_FALSE(PartsOf(*dlg).MainConnection().GrabChannelImage(&grid, 0)) << "no video yet";
+  EXPECT_FALSE(PartsOf(*dlg).Snapshots().GrabChannelImage(&grid, 0)) << "no video yet";
   LiveIn();
   ASSERT_TRUE(Pump([&] {
     WORD available = 0;
@@ -165,7 +167,7 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   // The stream stops so that the picture stays the same while it is compared.
   m_sim.StopLiveStream();
   Settle();
-  ASSERT_TRUE(PartsOf(*dlg).MainConnection().GrabChannelImage(&grid, 0));
+  ASSERT_TRUE(PartsOf(*dlg).Snapshots().GrabChannelImage(&grid, 0));
   EXPECT_EQ(1, grid.m_bPictureReady);
   EXPECT_EQ(352, grid.m_nPicWidth);
   EXPECT_EQ(232, grid.m_nPicHeight);
@@ -181,18 +183,18 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   dlg->Display()->ShowSingleChannel(0);
   ASSERT_EQ(0, dlg->Display()->GetShownMask() & 0x0020);
   CMotionAreaCtrl other;
-  EXPECT_FALSE(PartsOf(*dlg).MainConnection().GrabChannelImage(&other, 5));
+  EXPECT_FALSE(PartsOf(*dlg).Snapshots().GrabChannelImage(&other, 5));
   EXPECT_EQ(0, other.m_bPictureReady);
   EXPECT_EQ(0, other.m_nPicWidth);
-  EXPECT_FALSE(PartsOf(*dlg).MainConnection().GrabChannelImage(nullptr, 0));
-  EXPECT_FALSE(PartsOf(*dlg).MainConnection().GrabChannelImage(&other, 16));
+  EXPECT_FALSE(PartsOf(*dlg).Snapshots().GrabChannelImage(nullptr, 0));
+  EXPECT_FALSE(PartsOf(*dlg).Snapshots().GrabChannelImage(&other, 16));
 }
 
 // A rights notice tells the open search window which tabs it keeps.
 TEST_F(Notifications, TheSearchWindowFollowsTheRightsLeft) {
   LoadResourcePack();
   LiveIn();
-  CRemoteSearchDlg w(&PartsOf(*dlg).MainConnection(), 255);
+  CRemoteSearchDlg w(test::SearchWindowLinks(*dlg), 255);
   w.OnInitDialog();
   w.show();
   ASSERT_EQ(SearchTab::kSearch, w.Tabs().ShownTab());

@@ -17,6 +17,8 @@
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/mainplaybar.h"
+#include "app/mainremoteplay.h"
+#include "app/mainskin.h"
 #include "app/playbardlg.h"
 #include "fakes/psnr.h"
 #include "fakes/video.h"
@@ -172,8 +174,8 @@ TEST_F(PlaybackEndToEnd, EventPlaybackJumpsToTheNextAndPreviousEvent) {
   start.body = EncodeSearchRangeBody(plan.body);
   start.state = plan.state;
   start.saveTables = plan.saveTables;
-  ASSERT_NE(PartsOf(*dlg).MainConnection().SearchConnection(), nullptr);
-  ASSERT_TRUE(PartsOf(*dlg).MainConnection().SearchConnection()->StartSearchPlay(start));
+  ASSERT_NE(PartsOf(*dlg).RemotePlay().SearchConnection(), nullptr);
+  ASSERT_TRUE(PartsOf(*dlg).RemotePlay().SearchConnection()->StartSearchPlay(start));
   // The display's event list holds the played kind and row, no entries.
   EXPECT_TRUE(PartsOf(*dlg).RemotePlay().DisplayEvents().on);
   EXPECT_EQ(PartsOf(*dlg).RemotePlay().DisplayEvents().kind, 2);

@@ -16,13 +16,26 @@
 #include <string>
 
 #include "app/maindlg.h"
+#include "app/maindownload.h"
+#include "app/mainremoteplay.h"
+#include "app/mainskin.h"
+#include "app/mainsnapshots.h"
+#include "app/recorderwindows.h"
 #include "net/connectdlg.h"
 #include "platform/registry.h"
 #include "recorder_sim.h"
+#include "resources/controlids.h"
+#include "search/remotesearch.h"
 #include "util/text.h"
 #include "mainaccess.h"
 
 namespace vidarc::test {
+
+// What the main window hands a remote search window it opens.
+inline CRemoteSearchDlg::Links SearchWindowLinks(CMainDlg& dlg) {
+  return {&PartsOf(dlg).RecorderWindows(), &PartsOf(dlg).RemotePlay(), &PartsOf(dlg).Downloads(),
+          &PartsOf(dlg).Snapshots()};
+}
 
 // The child of `w` with control id `id` and type T (null when none).
 template <class T>

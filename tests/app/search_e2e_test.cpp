@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "archive_sim.h"
+#include "app/mainlocal.h"
 #include "net/screennet.h"
 #include "pump.h"
 #include "app/mainconnection.h"
@@ -45,7 +46,7 @@ class SearchE2E : public test::RecorderFixture {
     ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsLoggedIn(); }));
   }
   std::unique_ptr<CRemoteSearchDlg> Open() {
-    auto w = std::make_unique<CRemoteSearchDlg>(&PartsOf(*dlg).MainConnection(), 255);
+    auto w = std::make_unique<CRemoteSearchDlg>(test::SearchWindowLinks(*dlg), 255);
     w->OnInitDialog();
     w->show();
     return w;
@@ -508,7 +509,7 @@ TEST_F(SearchE2E, StatusInfoWaitsForTheAwaitedReply) {
 // An A-B range belongs to the Backup strip: once the strip goes, the window
 // backs up like any other.
 TEST_F(SearchE2E, LeavingTheBackupStripForgetsTheABRange) {
-  auto w = std::make_unique<CRemoteSearchDlg>(&PartsOf(*dlg).MainConnection(), 255);
+  auto w = std::make_unique<CRemoteSearchDlg>(test::SearchWindowLinks(*dlg), 255);
   w->m_byBackup = 1;
   const uint32_t from = sim::ArchiveTime(2009, 3, 7) + 3600, to = from + 600;
   w->m_nFromTime = int32_t(from);

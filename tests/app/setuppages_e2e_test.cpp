@@ -24,6 +24,7 @@ extern "C" {
 #include "config_sim.h"
 #include "configfixtures.h"
 #include "ffdecode.h"
+#include "app/mainstatus.h"
 #include "media/decode/h264header.h"
 #include "media/decode/pixel.h"
 #include "media/display/screenwnd.h"
@@ -56,7 +57,7 @@ using Bytes = std::vector<uint8_t>;
 class DrivenFrame : public CRemoteSetupDlg {
  public:
   using Drive = std::function<bool(DrivenFrame&)>;  // true: OK
-  DrivenFrame(IRecorderWindowOwner* owner, ConfigRecord record, uint8_t alpha, Drive drive)
+  DrivenFrame(const CRemoteSetupDlg::Links& owner, ConfigRecord record, uint8_t alpha, Drive drive)
       : CRemoteSetupDlg(owner, std::move(record), alpha), m_drive(std::move(drive)) {}
   int DoModal() override {
     OnInitDialog();
@@ -118,7 +119,7 @@ class SetupPagesE2E : public test::RecorderFixture {
   }
   // RSetup with `drive` working the frame; waits for the exchange to end.
   void Setup(DrivenFrame::Drive drive) {
-    PartsOf(*dlg).RemoteSetup().SetFrameFactory([drive](IRecorderWindowOwner* o, ConfigRecord record, uint8_t alpha) {
+    PartsOf(*dlg).RemoteSetup().SetFrameFactory([drive](const CRemoteSetupDlg::Links& o, ConfigRecord record, uint8_t alpha) {
       return std::make_unique<DrivenFrame>(o, std::move(record), alpha, drive);
     });
     const size_t asked = m_sim.MessagesOf(DB_INFO_REQ).size();

@@ -17,6 +17,9 @@
 #include <cmath>
 
 #include "app/maindlg.h"
+#include "app/mainlocal.h"
+#include "app/mainskin.h"
+#include "media/display/screenwnd.h"
 #include "media/picturetools.h"
 #include "media/snapshot/pictureview.h"
 #include "media/snapshot/snapshotsaver.h"

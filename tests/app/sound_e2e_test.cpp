@@ -11,6 +11,8 @@
 #include <functional>
 #include <string>
 
+#include "app/mainskin.h"
+#include "ui/skinslider.h"
 #include "app/mainsound.h"
 #include "app/localplayhost.h"
 #include "app/mainlivebackup.h"

@@ -10,9 +10,13 @@
 #include <chrono>
 #include <thread>
 
+#include "app/mainlocal.h"
+#include "app/mainremoteplay.h"
 #include "app/mainsetup.h"
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
+#include "app/mainskin.h"
+#include "app/mainstatus.h"
 #include "app/mainwindowcmds.h"
 #include "app/mainsound.h"
 #include "app/mainfirmware.h"
@@ -209,7 +213,7 @@ TEST_F(Toolbar, SetupRequestEndsWithTheRecordersAnswer) {
     SCOPED_TRACE(refused ? "refused" : "answered");
     if (refused)
       m_sim.SetHandler(DB_INFO_REQ, [](sim::CRecorderSim& r, const sim::Message&) { r.SendReason(DB48_INFO_NACK, 2); });
-    PartsOf(*dlg).RemoteSetup().SetFrameFactory([](IRecorderWindowOwner* o, ConfigRecord record, uint8_t alpha) {
+    PartsOf(*dlg).RemoteSetup().SetFrameFactory([](const CRemoteSetupDlg::Links& o, ConfigRecord record, uint8_t alpha) {
       return std::make_unique<CancelledFrame>(o, std::move(record), alpha);
     });
     LogIn();

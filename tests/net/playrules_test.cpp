@@ -215,6 +215,20 @@ TEST(PlayRules, LocalCommandLooks) {
   }
 }
 
+// The speed the panes of a local player mark: the slow codes, a forward
+// speed, a backward speed one up, nothing while paused or stepping.
+TEST(PlayRules, LocalSpeedMarkByStateAndSpeed) {
+  struct Case {
+    int state, speed, mark;
+  };
+  const Case cases[] = {
+      {3, 1, 1},   {3, 6, 6},   {3, 0, 0},   {3, 7, 0},   {2, -2, -1}, {2, -6, -5},
+      {4, 7, 0},   {4, 0, 0},   {7, 0, 0},   {1, 0, 0},   {10, 10, 10}, {11, 11, 11},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(LocalSpeedMark(c.state, c.speed), c.mark) << "state " << c.state << " speed " << c.speed;
+}
+
 TEST(PlayRules, Bodies) {
   const auto resume = ResumeBody(0x0000000F, 0x4A000001);
   const uint8_t expectResume[24] = {0, 0, 0, 0x0F, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x4A, 0, 0, 1, 0, 0, 0, 0};

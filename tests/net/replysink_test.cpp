@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "fakes/owners.h"
+#include "fakes/recorderwindow.h"
 #include "net/recorderwindow.h"
 #include "net/screennet.h"
 #include "pump.h"
@@ -39,7 +40,7 @@ std::unique_ptr<RecorderReply> Reply(uint16_t command, uint8_t fill, size_t n) {
 
 // The connection's side of the recorder windows, as the main window gives
 // it to them.
-class Owner : public IRecorderWindowOwner {
+class Owner : public fakes::RecorderWindowOwner {
  public:
   explicit Owner(CScreenNet* n) : net(n) {}
   INetSender* Sender() override { return net; }
@@ -47,12 +48,6 @@ class Owner : public IRecorderWindowOwner {
   void SetReplySink(ReplyWindow which, IReplySink* sink) override {
     if (net) net->Sinks().SetReplySink(which, sink);
   }
-  ISearchConnection* SearchConnection() override { return net ? &net->SearchLink() : nullptr; }
-  bool HasLocalPlayer() const override { return localPlayer; }
-  bool localPlayer = false;
-  void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
-  std::vector<std::pair<int, int>> statuses;
-  int DateFormat() const override { return 0; }
   CScreenNet* net;
 };
 

@@ -14,6 +14,7 @@
 #include "../pump.h"
 #include "../ui/uitest.h"
 #include "net/recorderwindow.h"
+#include "fakes/recorderwindow.h"
 #include "net/replysink.h"
 #include "net/screennet.h"
 #include "search/searchpanels.h"
@@ -107,7 +108,7 @@ TEST(TransferProgress, ADraggedStripSnapsToTheDisplayArea) {
 }
 
 TEST(DownloadPanels, TheTimeRangeOpensOnTheWholeDayReadyToCalculate) {
-  CRemoteSearchDlg w{nullptr, 255};
+  CRemoteSearchDlg w{{}, 255};
   w.SetChannelMask(0x3);
   w.PanelSwitch().ShowBackupTimeLinePanel(2009, 2, 27);
   auto* tl = dynamic_cast<CBackupTimeLineDlg*>(w.Panel());
@@ -126,7 +127,7 @@ TEST(DownloadPanels, TheTimeRangeOpensOnTheWholeDayReadyToCalculate) {
 }
 
 TEST(DownloadPanels, TheDateAndTimePanelShowsTheABRange) {
-  CRemoteSearchDlg w{nullptr, 255};
+  CRemoteSearchDlg w{{}, 255};
   w.m_byBackup = 1;
   w.m_nFromTime = 1236420000;  // 2009-03-07 10:00:00
   w.m_nToTime = 1236420300;
@@ -141,7 +142,7 @@ TEST(DownloadPanels, TheDateAndTimePanelShowsTheABRange) {
 
 // The window's owner: a sender that takes every request and the sink the
 // window registers, through which the test answers.
-class AnsweringOwner : public IRecorderWindowOwner, public INetSender {
+class AnsweringOwner : public fakes::RecorderWindowOwner, public INetSender {
  public:
   bool SendHeader(NetHeader header, const void*, size_t) override {
     sent.push_back(header.Command());
@@ -150,14 +151,7 @@ class AnsweringOwner : public IRecorderWindowOwner, public INetSender {
   bool SendRaw(const uint8_t*, size_t) override { return true; }
   bool SendRawUntil(const uint8_t*, size_t, const std::atomic<bool>&) override { return true; }
   INetSender* Sender() override { return this; }
-  const IRecorderSession& Session() const override { return NoSession(); }
   void SetReplySink(ReplyWindow, IReplySink* s) override { sink = s; }
-  ISearchConnection* SearchConnection() override { return nullptr; }
-  bool HasLocalPlayer() const override { return localPlayer; }
-  bool localPlayer = false;
-  void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
-  std::vector<std::pair<int, int>> statuses;
-  int DateFormat() const override { return 0; }
   IReplySink* sink = nullptr;
   std::vector<uint16_t> sent;
 };
@@ -178,7 +172,7 @@ TEST_P(EventLists, ChooseOnlyBySelectionAndShowTheListedKind) {
   const EventListCase c = GetParam();
   AnsweringOwner owner;
   owner.localPlayer = c.localPlayer;
-  CRemoteSearchDlg w{&owner, 255};
+  CRemoteSearchDlg w{{&owner}, 255};
   w.OnInitDialog();
   w.SetBusy(false);  // the first strip's request stays unanswered
   if (c.backup) {

@@ -5,10 +5,11 @@
 
 #include <QImage>
 
+#include "fakes/recorderwindow.h"
 #include "logfixtures.h"
 #include "net/recorderwindow.h"
 #include "search/logviews.h"
-#include "setup/record/channelstill.h"
+#include "setup/frame/channelstill.h"
 #include "setup/record/gridctrl.h"
 
 using namespace vidarc;
@@ -17,17 +18,8 @@ namespace {
 
 // The window's owner: no connection, and stills of a known picture for
 // the channels it has (360 x 288, pixel (x, y) = red x, green y, blue 200).
-class StillOwner : public IRecorderWindowOwner, public IChannelStills {
+class StillOwner : public fakes::RecorderWindowOwner, public IChannelStills {
  public:
-  INetSender* Sender() override { return nullptr; }
-  const IRecorderSession& Session() const override { return NoSession(); }
-  void SetReplySink(ReplyWindow, IReplySink*) override {}
-  ISearchConnection* SearchConnection() override { return nullptr; }
-  bool HasLocalPlayer() const override { return localPlayer; }
-  bool localPlayer = false;
-  void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
-  std::vector<std::pair<int, int>> statuses;
-  int DateFormat() const override { return 0; }
   bool GrabChannelImage(CMotionAreaCtrl* target, int channel) override {
     grabbed.push_back(channel);
     if (!hasPicture) return false;
@@ -55,7 +47,7 @@ QColor Tinted(QColor c) {
 
 TEST(LogRegionView, TheCamerasPictureShowsUnderTheSetCellsTinted) {
   StillOwner owner;
-  CRemoteSearchDlg w(&owner, 255);
+  CRemoteSearchDlg w({&owner, nullptr, nullptr, &owner}, 255);
   const RemoteLogRecord r = test::LogRecord("op-17-page2");
   ASSERT_EQ(7u, r.CamInfo());
   LogDetailOpen open{LogDetailView::kRegion, 0, 3, kOpCameraRecord};
@@ -93,7 +85,7 @@ TEST(LogRegionView, TheCamerasPictureShowsUnderTheSetCellsTinted) {
 
 TEST(LogRegionView, ACameraOutsideOneToSixteenShowsChannel0) {
   StillOwner owner;
-  CRemoteSearchDlg w(&owner, 255);
+  CRemoteSearchDlg w({&owner, nullptr, nullptr, &owner}, 255);
   for (uint32_t cam : {0u, 17u}) {
     std::vector<uint8_t> bytes = test::LogRecordBytes("op-17-page2");
     bytes[23] = uint8_t(cam);
@@ -107,7 +99,7 @@ TEST(LogRegionView, ACameraOutsideOneToSixteenShowsChannel0) {
 
 TEST(LogScheduleView, AValueNibbleOf12ShowsAndStays8AcrossTables) {
   StillOwner owner;
-  CRemoteSearchDlg w(&owner, 255);
+  CRemoteSearchDlg w({&owner, nullptr, nullptr, &owner}, 255);
   std::vector<uint8_t> bytes = test::LogRecordBytes("op-20-value-schedule");
   bytes[124] = 0xC3;  // new table: cell 0 value 3, cell 1 value 12
   const RemoteLogRecord r(bytes.data(), bytes.size());
@@ -124,7 +116,7 @@ TEST(LogScheduleView, AValueNibbleOf12ShowsAndStays8AcrossTables) {
 
 TEST(LogScheduleView, OnOffTablesOfSubType15) {
   StillOwner owner;
-  CRemoteSearchDlg w(&owner, 255);
+  CRemoteSearchDlg w({&owner, nullptr, nullptr, &owner}, 255);
   const RemoteLogRecord r = test::LogRecord("op-15-week-schedule");
   CLogScheduleDlg view(&w, LogDetailOpen{LogDetailView::kSchedule, 0, 0, 0}, &r);
   EXPECT_EQ(UnpackScheduleTable(r, 0, true), view.Working());

@@ -27,7 +27,7 @@ class PanelLooks : public ::testing::Test {
     ASSERT_TRUE(LoadResourcePack());
     w.OnInitDialog();
   }
-  CRemoteSearchDlg w{nullptr, 255};
+  CRemoteSearchDlg w{{}, 255};
 };
 
 // How many pixels of `got` in the columns [x0, x1) differ from `want`'s

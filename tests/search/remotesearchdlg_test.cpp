@@ -114,7 +114,7 @@ class Popups : public testing::Test {
     panel = dynamic_cast<CRemoteDateTimeDlg*>(w.Panel());
     ASSERT_NE(nullptr, panel);
   }
-  CRemoteSearchDlg w{nullptr, 255};
+  CRemoteSearchDlg w{{}, 255};
   CRemoteDateTimeDlg* panel = nullptr;
 };
 
@@ -209,7 +209,7 @@ TEST_F(Popups, TheSliderReportsOnClosingAndAReplacedPanelGetsNothing) {
 }
 
 TEST(SearchWindow, WithoutAConnectionNothingOpensAndRepliesAreIgnored) {
-  CRemoteSearchDlg w(nullptr, 255);
+  CRemoteSearchDlg w({}, 255);
   w.OnInitDialog();
   EXPECT_EQ(N, w.Tabs().ShownTab());
   EXPECT_EQ(0xFFFFu, w.ChannelMask()) << "all 16 channels";

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <vector>
 
+#include "fakes/recorderwindow.h"
 #include "fakes/session.h"
 #include "net/recorderwindow.h"
 #include "net/screennet.h"
@@ -36,16 +37,10 @@ class RecordingSender : public INetSender {
   std::vector<std::vector<uint8_t>> sent;
 };
 
-class FakeOwner : public IRecorderWindowOwner {
+class FakeOwner : public fakes::RecorderWindowOwner {
  public:
   INetSender* Sender() override { return session.connected ? &sender : nullptr; }
   const IRecorderSession& Session() const override { return session; }
-  ISearchConnection* SearchConnection() override { return nullptr; }
-  bool HasLocalPlayer() const override { return localPlayer; }
-  bool localPlayer = false;
-  void PostStatus(int kind, int code) override { statuses.push_back({kind, code}); }
-  std::vector<std::pair<int, int>> statuses;
-  int DateFormat() const override { return 0; }
   void SetReplySink(ReplyWindow which, IReplySink* s) override {
     if (which == ReplyWindow::kRemoteSetup) sink = s;
   }

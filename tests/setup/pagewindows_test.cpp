@@ -40,7 +40,7 @@ class PageWindows : public ::testing::Test {
     if (length) original.resize(length);
     owner.session.channelCount = channels;
     owner.session.productNumber = product;
-    dlg = std::make_unique<CRemoteSetupDlg>(&owner, test::RecordOf(original), 255);
+    dlg = std::make_unique<CRemoteSetupDlg>(CRemoteSetupDlg::Links{&owner}, test::RecordOf(original), 255);
     dlg->OnInitDialog();
     dlg->show();
     QCoreApplication::processEvents();

@@ -106,7 +106,7 @@ class RemoteSetup : public ::testing::Test {
   void TearDown() override { dlg.reset(); }
 
   CRemoteSetupDlg& Open(const Bytes& record, bool probe = true) {
-    dlg = std::make_unique<CRemoteSetupDlg>(&owner, test::RecordOf(record), 230);
+    dlg = std::make_unique<CRemoteSetupDlg>(CRemoteSetupDlg::Links{&owner}, test::RecordOf(record), 230);
     if (probe) dlg->SetPageFactory(&ProbeFactory);
     dlg->OnInitDialog();
     dlg->show();

@@ -6,7 +6,7 @@
 #include <QMoveEvent>
 #include <QPainter>
 
-#include "net/ptz.h"
+#include "net/ptzrequests.h"
 #include "net/ptzcontrol.h"
 #include "ui/respack.h"
 #include "ui/skin.h"

@@ -27,15 +27,15 @@ void SetUpOkCancel(CSkinTextButton& b, uint32_t text) {
 
 }  // namespace
 
-CRemoteSetupDlg::CRemoteSetupDlg(IRecorderWindowOwner* owner, ConfigRecord record, uint8_t alpha, QWidget* parent)
+CRemoteSetupDlg::CRemoteSetupDlg(const Links& links, ConfigRecord record, uint8_t alpha, QWidget* parent)
     : CSkinDialog(parent),
       m_pRecord(nullptr),
       m_btnOK(this, IDOK),
       m_btnCancel(this, IDCANCEL),
       m_btnClose(this, IDC_SETUP_CLOSE),
-      m_pOwner(owner),
+      m_links(links),
       m_byAlpha(alpha),
-      m_exchange(owner, GetSafeHwnd(), std::move(record)) {
+      m_exchange(links.owner, GetSafeHwnd(), std::move(record)) {
   m_pRecord = &m_exchange.Record();
   m_byVerMajor = m_exchange.Record().Version().major;
   m_byVerMinor = m_exchange.Record().Version().minor;
@@ -81,7 +81,7 @@ void CRemoteSetupDlg::OnInitDialog() {
   SizeAndCentre(kSetupFrameWidth, kSetupFrameHeight);
 
   std::optional<uint8_t> product;
-  if (m_pOwner && m_pOwner->Session().IsConnected()) product = m_pOwner->Session().ProductNumber();
+  if (Owner() && Owner()->Session().IsConnected()) product = Owner()->Session().ProductNumber();
   m_facts = MakeSetupFacts(m_exchange.Record().Version(), product);
   m_nTimeDelay = 0;
   m_nModelClass = m_facts.m_nModelClass;
@@ -99,7 +99,7 @@ PageContext CRemoteSetupDlg::Context() const {
   PageContext c;
   c.facts = m_facts;
   std::optional<uint8_t> channels;
-  if (m_pOwner && m_pOwner->Session().IsConnected()) channels = uint8_t(m_pOwner->Session().ChannelCount());
+  if (Owner() && Owner()->Session().IsConnected()) channels = uint8_t(Owner()->Session().ChannelCount());
   c.rows = PageRowCount(channels);
   return c;
 }

@@ -33,6 +33,8 @@
 #include "net/replysink.h"
 #include "platform/messages.h"
 #include "config/configrecord.h"
+#include "setup/frame/channelstill.h"
+#include "setup/frame/ownerbox.h"
 #include "setup/frame/pagemodel.h"
 #include "setup/frame/rowpage.h"
 #include "setup/frame/setupexchange.h"
@@ -128,10 +130,20 @@ class CRemoteSetupDlg : public CSkinDialog {
     int width = 0;
   };
 
+  // What the frame and its pages use of the main window: the connection's
+  // facts, sender and reply sink (owner), the channels' stills the motion
+  // grid shows, the box the pages refuse with, and the main window's handle
+  // the System pages post to. Each may be null (kNoWindow): the frame then
+  // works without a recorder, shows no still, runs no box, posts nowhere.
+  struct Links {
+    IRecorderWindowOwner* owner = nullptr;
+    IChannelStills* stills = nullptr;
+    IOwnerMessageBox* box = nullptr;
+    HWND mainWindow = kNoWindow;
+  };
   // `record` is the record as the recorder sent it; fields past its end
-  // are neither shown as values nor written. `owner` gives the connection's
-  // facts and takes the frame's reply sink; null works without a recorder.
-  CRemoteSetupDlg(IRecorderWindowOwner* owner, ConfigRecord record, uint8_t alpha, QWidget* parent = nullptr);
+  // are neither shown as values nor written.
+  CRemoteSetupDlg(const Links& links, ConfigRecord record, uint8_t alpha, QWidget* parent = nullptr);
   ~CRemoteSetupDlg() override;
 
   // Where the pages come from: the Display and Event menus' row pages
@@ -190,7 +202,8 @@ class CRemoteSetupDlg : public CSkinDialog {
   uint8_t m_bCamCapFlags = 0;
   const SetupFacts& Facts() const { return m_facts; }
   PageContext Context() const;
-  IRecorderWindowOwner* Owner() const { return m_pOwner; }
+  IRecorderWindowOwner* Owner() const { return m_links.owner; }
+  const Links& Linked() const { return m_links; }
 
   // ---- Slots (null when the window does not exist) ----
   QWidget* Slot(SetupSlot slot) const { return m_slots[size_t(slot)].data(); }
@@ -214,7 +227,7 @@ class CRemoteSetupDlg : public CSkinDialog {
   // `result`.
   void EndFrame(int result);
 
-  IRecorderWindowOwner* m_pOwner;
+  const Links m_links;
   uint8_t m_byAlpha;
   SetupFacts m_facts;
   SetupPageArgs m_pageArgs;

@@ -101,7 +101,7 @@ void CMotionRegionDlg::Redraw() {
 void CMotionRegionDlg::SelectCamera(int camera) {
   if (camera < 0 || camera >= m_model.Rows()) return;
   m_pGrid->m_bPictureReady = 0;
-  if (IChannelStills* stills = ChannelStillsOf(Frame()->Owner())) stills->GrabChannelImage(m_pGrid, camera);
+  if (IChannelStills* stills = Frame()->Linked().stills) stills->GrabChannelImage(m_pGrid, camera);
   m_model.SelectCamera(*Frame()->m_pRecord, camera);
   ShowField({m_pGrid, m_pAllCheck, m_pReturnAll}, {FieldId::kMotionRegion, kMotionCellsPerCamera * (camera + 1) - 1});
   Redraw();
@@ -128,7 +128,7 @@ void CMotionRegionDlg::timerEvent(QTimerEvent* e) {
   if (e->timerId() != m_nTimer) return QWidget::timerEvent(e);
   // A fresh picture of the camera shown, ten times a second.
   m_pGrid->m_bPictureReady = 0;
-  if (IChannelStills* stills = ChannelStillsOf(Frame()->Owner())) stills->GrabChannelImage(m_pGrid, m_model.Camera());
+  if (IChannelStills* stills = Frame()->Linked().stills) stills->GrabChannelImage(m_pGrid, m_model.Camera());
   m_pGrid->update();
 }
 

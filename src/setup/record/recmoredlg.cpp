@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "setup/record/ownerbox.h"
+#include "setup/frame/ownerbox.h"
 #include "setup/record/recordviews.h"
 #include "setup/record/recviewutil.h"
 #include "ui/messagedlg.h"
@@ -121,7 +121,7 @@ void RunCopyErrorBox(QWidget* over, const std::vector<CopyErrorLine>& lines) {
     content.lines.push_back((l.leadingSpace ? QStringLiteral(" ") : QString()) + ResText(uint32_t(l.textId)));
   content.buttons = StatusButtons::kOk;
   auto* frame = qobject_cast<CRemoteSetupDlg*>(over);
-  if (IOwnerMessageBox* owner = frame ? OwnerMessageBoxOf(frame->Owner()) : nullptr) {
+  if (IOwnerMessageBox* owner = frame ? frame->Linked().box : nullptr) {
     owner->RunStatusBox(over, content);
     return;
   }

@@ -22,7 +22,7 @@
 #include "setup/record/copycam.h"
 #include "setup/record/gridctrl.h"
 #include "setup/record/gridpages.h"
-#include "setup/record/channelstill.h"
+#include "setup/frame/channelstill.h"
 #include "setup/record/recgrid.h"
 #include "setup/record/recmore.h"
 

@@ -1,7 +1,7 @@
 // The client account and live channel pages.
 #include <QLineEdit>
 
-#include "setup/record/ownerbox.h"
+#include "setup/frame/ownerbox.h"
 #include "setup/system/systemsettings.h"
 #include "setup/system/systemviews.h"
 #include "ui/messagedlg.h"
@@ -37,7 +37,7 @@ void SayNotStored(CRemoteSetupDlg* frame, int text) {
   StatusBoxContent content;
   content.lines.push_back(ResText(uint32_t(text)));
   content.buttons = StatusButtons::kOk;
-  if (IOwnerMessageBox* owner = OwnerMessageBoxOf(frame->Owner())) {
+  if (IOwnerMessageBox* owner = frame->Linked().box) {
     owner->RunStatusBox(frame, content);
     return;
   }

@@ -65,9 +65,4 @@ bool SendWhileLoggedIn(IRecorderWindowOwner* owner, const uint8_t* bytes, size_t
   return sender && sender->SendRaw(bytes, length);
 }
 
-HWND OwnerMainWindow(IRecorderWindowOwner* owner) {
-  auto* main = dynamic_cast<INetOwner*>(owner);
-  return main ? main->NetOwnerWindow() : kNoWindow;
-}
-
 }  // namespace vidarc

@@ -36,7 +36,5 @@ void SetConnectionTimePage(IRecorderWindowOwner* owner, HWND page);
 // Sends framed bytes through the connection's locked sender while the
 // session is logged in; false when nothing was sent.
 bool SendWhileLoggedIn(IRecorderWindowOwner* owner, const uint8_t* bytes, size_t length);
-// The main window's message handle, kNoWindow without one.
-HWND OwnerMainWindow(IRecorderWindowOwner* owner);
 
 }  // namespace vidarc

@@ -14,7 +14,7 @@ SystemRecorderFactory g_factory = nullptr;
 // The frame owner's connection, read afresh for each question.
 class CConnectionRecorder final : public ISystemRecorder {
  public:
-  explicit CConnectionRecorder(IRecorderWindowOwner* owner) : m_owner(owner) {}
+  CConnectionRecorder(IRecorderWindowOwner* owner, HWND mainWindow) : m_owner(owner), m_mainWindow(mainWindow) {}
 
   Session Facts() const override {
     ConnectionBlocks b;
@@ -45,17 +45,19 @@ class CConnectionRecorder final : public ISystemRecorder {
     const auto bytes = DvrTimeRequest();
     return SendWhileLoggedIn(m_owner, bytes.data(), bytes.size());
   }
-  HWND MainWindow() const override { return OwnerMainWindow(m_owner); }
+  HWND MainWindow() const override { return m_mainWindow; }
 
  private:
   IRecorderWindowOwner* m_owner;
+  HWND m_mainWindow;
 };
 
 }  // namespace
 
 std::unique_ptr<ISystemRecorder> SystemRecorderOf(CRemoteSetupDlg* frame) {
   if (g_factory) return g_factory(frame);
-  return std::make_unique<CConnectionRecorder>(frame ? frame->Owner() : nullptr);
+  if (!frame) return std::make_unique<CConnectionRecorder>(nullptr, kNoWindow);
+  return std::make_unique<CConnectionRecorder>(frame->Owner(), frame->Linked().mainWindow);
 }
 
 void SetSystemRecorderFactory(SystemRecorderFactory factory) { g_factory = factory; }

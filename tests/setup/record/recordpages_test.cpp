@@ -101,7 +101,7 @@ class RecordPages : public ::testing::Test {
   CRemoteSetupDlg& Open(const Bytes& record) {
     original = record;
     dlg.reset();
-    dlg = std::make_unique<CRemoteSetupDlg>(&owner, test::RecordOf(record), 230);
+    dlg = std::make_unique<CRemoteSetupDlg>(CRemoteSetupDlg::Links{&owner}, test::RecordOf(record), 230);
     dlg->AddPageSource(RecordPageSource());
     dlg->OnInitDialog();
     dlg->show();
@@ -391,7 +391,7 @@ TEST_F(RecordPages, MotionRegionEditsTheCameraShownOverItsPicture) {
   GrabbingOwner grabbing;
   grabbing.session.productNumber = 0;
   original = test::FixtureBytes("motion-ntsc");
-  dlg = std::make_unique<CRemoteSetupDlg>(&grabbing, test::RecordOf(original), 230);
+  dlg = std::make_unique<CRemoteSetupDlg>(CRemoteSetupDlg::Links{&grabbing, &grabbing}, test::RecordOf(original), 230);
   dlg->AddPageSource(RecordPageSource());
   dlg->OnInitDialog();
   dlg->show();

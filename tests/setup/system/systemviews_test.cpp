@@ -105,7 +105,7 @@ class SystemViews : public ::testing::Test {
 
   CRemoteSetupDlg& Open(const Bytes& record) {
     original = record;
-    dlg = std::make_unique<CRemoteSetupDlg>(&owner, test::RecordOf(record), 255);
+    dlg = std::make_unique<CRemoteSetupDlg>(CRemoteSetupDlg::Links{&owner}, test::RecordOf(record), 255);
     dlg->AddPageSource(SystemPageSource());
     dlg->OnInitDialog();
     dlg->show();

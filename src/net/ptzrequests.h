@@ -1,12 +1,9 @@
 #pragma once
-// PTZ requests, the choice of the PTZ camera, and the recorder's clock
-// records (DST rules, camera presence) as plain rules over plain data. The
-// connection and the pads only gather inputs and send or post the answers.
+// PTZ requests and the choice of the PTZ camera as plain rules over plain
+// data. The connection and the pads only gather inputs and send the answers.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#include "net/protocol.h"
 
 namespace vidarc {
 
@@ -50,29 +47,5 @@ struct PtzChannelInput {
 // else the channel of the first position on the page whose channel is sent;
 // -1 when none qualifies (nothing is asked then).
 int ChoosePtzChannel(const PtzChannelInput& in);
-
-// ---- The recorder's clock records ----
-
-constexpr int kDstEntries = 100;
-
-// One DST transition: month 0-11, week 0-4, weekday 0-6, hour, minute.
-struct DstPoint {
-  int month = 0, week = 0, weekday = 0, hour = 0, minute = 0;
-};
-struct DstRule {
-  bool valid = false;
-  DstPoint start, end;
-};
-// Entry `index` (0-99) of a DST record; an index outside 0-99 or a field out
-// of range gives an invalid rule. Entry bytes 0-4 are the start's month,
-// week, weekday, hour and minute, bytes 5-9 the end's; 10 and 11 are spare.
-DstRule ReadDstRule(const uint8_t* record, size_t size, int index);
-// The entry a DST mode byte selects (mode m selects m - 2); -1 when the
-// mode selects none.
-int DstEntryOfMode(int mode);
-
-// CAM_INFO_CHANGE: one byte per channel, non-zero = a camera is there.
-constexpr size_t kCamInfoSize = 16;
-uint16_t CameraPresentMask(const uint8_t* camInfo16);
 
 }  // namespace vidarc

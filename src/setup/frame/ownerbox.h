@@ -2,11 +2,10 @@
 // The skinned message box of the window that owns the recorder's windows
 // (the main window): run at its message-box opacity over a page, with the
 // main window knowing that a box is open while it is (an alarm then waits
-// instead of raising the window over it). Pages that refuse something with
-// a box reach it through their owner.
+// instead of raising the window over it). The setup frame is handed it and
+// its pages that refuse something with a box reach it through the frame.
 //
 // User-interface thread.
-#include "net/recorderwindow.h"
 #include "ui/statusbox.h"
 
 class QWidget;
@@ -19,10 +18,5 @@ class IOwnerMessageBox {
   // Runs the box standing over `over`; true for OK.
   virtual bool RunStatusBox(QWidget* over, const StatusBoxContent& content) = 0;
 };
-
-// The owner's box; null for an owner that has none (a test's stand-in).
-inline IOwnerMessageBox* OwnerMessageBoxOf(IRecorderWindowOwner* owner) {
-  return dynamic_cast<IOwnerMessageBox*>(owner);
-}
 
 }  // namespace vidarc

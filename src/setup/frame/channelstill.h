@@ -1,12 +1,11 @@
 #pragma once
 // Where the motion-region grid gets the picture behind its cells: the window
 // that owns the recorder's windows (the main window) copies the newest
-// picture of a channel into the control and marks it present. The motion
-// region page and the search window's motion view reach it through their
-// owner.
+// picture of a channel into the control and marks it present. The setup
+// frame and the remote search window are handed it; the motion region page
+// and the search window's motion view reach it through their window.
 //
 // User-interface thread.
-#include "net/recorderwindow.h"
 
 namespace vidarc {
 
@@ -20,9 +19,5 @@ class IChannelStills {
   // no picture to give now.
   virtual bool GrabChannelImage(CMotionAreaCtrl* target, int channel) = 0;
 };
-
-// The stills of a recorder window's owner; null for an owner that has none
-// (a test's stand-in).
-inline IChannelStills* ChannelStillsOf(IRecorderWindowOwner* owner) { return dynamic_cast<IChannelStills*>(owner); }
 
 }  // namespace vidarc

@@ -1,0 +1,37 @@
+#include "app/maindisplay.h"
+
+#include "media/display/screenwnd.h"
+
+namespace vidarc {
+
+CMainDisplayView::CMainDisplayView(CScreenWnd& window) : m_core(window), m_pWindow(&window) {}
+
+void CMainDisplayView::Repaint() {
+  if (m_pWindow) m_pWindow->update();
+}
+
+QRect CMainDisplayView::Geometry() const { return m_pWindow ? m_pWindow->geometry() : QRect(); }
+
+QRect CMainDisplayView::ScreenRect() const {
+  return m_pWindow ? QRect(m_pWindow->mapToGlobal(QPoint(0, 0)), m_pWindow->size()) : QRect();
+}
+
+bool CMainDisplayView::IsFullScreen() const { return m_pWindow && m_pWindow->isFullScreen(); }
+
+void CMainDisplayView::EnterFullScreen(int monitor) {
+  if (m_pWindow) m_pWindow->EnterFullScreen(monitor);
+}
+
+void CMainDisplayView::ExitFullScreen() {
+  if (m_pWindow) m_pWindow->ExitFullScreen();
+}
+
+void CMainDisplayView::SetMonitorRects(const PaneRect rects[4]) {
+  if (m_pWindow) m_pWindow->SetMonitorRects(rects);
+}
+
+int CMainDisplayView::SaveShownPanes(CSnapshotSlots* savers, const ShownPanesSave& how) {
+  return m_pWindow ? m_pWindow->SaveShownPanes(savers, how) : 0;
+}
+
+}  // namespace vidarc

@@ -1,0 +1,3 @@
+#pragma once
+// A sub-floor includes the one below it.
+#include "high/part/part.h"

@@ -1,0 +1,2 @@
+#include "high/part/part.h"
+#include "../partfixture.h"

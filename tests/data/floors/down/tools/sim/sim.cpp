@@ -1,0 +1,2 @@
+// A tool includes the floors its library links.
+#include "low/low.h"

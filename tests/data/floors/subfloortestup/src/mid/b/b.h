@@ -1,0 +1,3 @@
+#pragma once
+#include "mid/a/a.h"
+struct B : A {};

@@ -1,0 +1,3 @@
+#pragma once
+#include "mid/b/b.h"
+struct A {};
