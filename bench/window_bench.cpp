@@ -85,6 +85,7 @@ extern "C" {
 }
 
 #include "app/maindlg.h"
+#include "app/mainskin.h"
 #include "benchrig.h"
 #include "resources/controlids.h"
 #include "h264camera.h"
