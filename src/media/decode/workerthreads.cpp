@@ -1,8 +1,6 @@
 #include "media/decode/workerthreads.h"
 
 #include <pthread.h>
-
-#include <pthread.h>
 #include <sched.h>
 
 #include <algorithm>
