@@ -333,7 +333,7 @@ class OurPath {
       fi.height = kH;
       fi.streamSerial = m_serial;
       fi.frameLength = uint32_t(DataSize(s.packets[i]));
-      m_thread->Append(VideoQueueItem::Make(fi, nullptr, s.packets[i].data(), DataSize(s.packets[i])));
+      m_thread->Append(VideoQueueItem::Make(fi, 0, s.packets[i].data(), DataSize(s.packets[i])));
     }
     m_expected += uint32_t(s.packets.size());
     // Looks seldom: every wake-up of this thread is processor time that the

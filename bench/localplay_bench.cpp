@@ -22,7 +22,8 @@
 // it shows key frames only). back:3600 is a recorder clock set back an
 // hour: VIDARC_PLAY_SECONDS recorded, as many again from an hour before
 // (the same segment), then a second from where the time had been; played
-// at normal speed, the repeated stretch is not waited for, and what is
+// at normal speed, each stretch at its recorded pace (the step back
+// re-bases the pacing, the step forward waits three seconds), and what is
 // measured is the memory: peak_rss_MB (VmHWM of the process over each
 // round, reset at its start; rss_start_MB before it) and held_peak (the
 // most pictures decoded ahead and held at once, any round; the read-ahead
@@ -68,7 +69,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "benchmain.h"
 #include "benchrig.h"
 #include "media/display/screenwndcore.h"

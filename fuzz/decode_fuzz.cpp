@@ -46,7 +46,6 @@
 #include "media/picture.h"
 #include "media/picturemailbox.h"
 #include "platform/library.h"
-#include "util/bytes.h"
 #include "util/frameinfo.h"
 #include "threadstacks.h"
 #include "touch.h"
@@ -211,11 +210,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       ClipFrameLength(&info);
       if (control & 0x01) ++serial;
       info.streamSerial = serial;
-      uint8_t header[16] = {};
-      PutBE32(header + 4, uint32_t(info.channel & 15) << 6);
-      std::memcpy(header + 12, &time, 4);
+      thread.Append(thread.MakeItem(info, time, frame.data(), n));
       time += 1;
-      thread.Append(thread.MakeItem(info, header, frame.data(), n));
       if (size - at < 4) break;
     }
     // Every queued frame is decoded before the thread starts over.

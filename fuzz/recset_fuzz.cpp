@@ -76,8 +76,9 @@ void Walk(const CRecSet& set) {
     }
     // The run-up to the last frame (a step into the gap after it) starts
     // on one of the segment's records at or before it.
-    const uint32_t runUp = KeyFrameBefore(set, s, end);
-    if (runUp < s.vidBegin || runUp > end) Fail("run-up starts outside its segment");
+    const RunUpPlan runUp = PlanRunUp(set, s, end, 0xFFFF, nullptr, kMaxSteps);
+    if (runUp.start.hop != 0 || runUp.start.at < s.vidBegin || runUp.start.at > end)
+      Fail("run-up starts outside its segment");
     for (int64_t t64 : {lo, hi, lo + (hi - lo) / 3, lo - 5, hi + 5}) {
       const int32_t t = int32_t(std::clamp<int64_t>(t64, INT32_MIN, INT32_MAX));
       const uint32_t landing = SeekLanding(set, s, t);

@@ -1,7 +1,7 @@
 #include "app/maindlg.h"
 
 #include "app/liveview.h"
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/locallog.h"
 #include "app/mainconnection.h"
 #include "app/maindisplay.h"

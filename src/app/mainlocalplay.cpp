@@ -9,7 +9,7 @@
 
 #include "app/decoderlibs.h"
 #include "app/liveview.h"
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/locallog.h"
 #include "app/localsettings.h"
 #include "app/mainstate.h"

@@ -1,13 +1,13 @@
 #pragma once
 // The main window's local playback: it owns the local player, its play list
 // and where that list came from, the decoding threads the player's pictures
-// go to (localplayhost.h) and the recordings chosen for copying. It opens a
-// recording of the Download folder for playback, takes the player's notes
-// (WM_LOCAL_PLAYER), the position slider (WM_SLIDER_*), the posted
-// openings (WM_OPEN_RECORDING) and the playback buttons while the display
-// shows its player, and answers what the local search window and the local
-// player ask (ILocalSearchOwner), so that the local search window is handed
-// this object, not the main window. It keeps the window's state of the
+// go to (recordings/localplayhost.h) and the recordings chosen for copying.
+// It opens a recording of the Download folder for playback, takes the
+// player's notes (WM_LOCAL_PLAYER), the position slider (WM_SLIDER_*), the
+// posted openings (WM_OPEN_RECORDING) and the playback buttons while the
+// display shows its player, and answers what the local search window and
+// the local player ask (ILocalSearchOwner), so that the local search window
+// is handed this object, not the main window. It keeps the window's state of the
 // local player (its state and speed) and the display's mode while it plays.
 // The main window owns it; the display window's questions, the playback
 // bar and the local panels reach it through its roles (mainroles.h,

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/localplaycontrol.h"
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/localsettings.h"
 #include "app/mainstate.h"
 #include "app/maindisplay.h"

@@ -38,12 +38,11 @@ void CLiveDecoders::MakeVideoThreads(int channels, DisplayMode mode) {
 
 bool CLiveDecoders::QueueFrame(const FrameInfo& info, const NetHeader& h, const uint8_t* frame, size_t n) {
   const int channel = info.channel & 15;
-  uint8_t hdr[16];
-  HeaderWithChannel(h, channel, hdr);
   std::lock_guard<std::mutex> g(m_csVideo);
   CVideoThread* t = m_pVideoThread[channel].get();
   if (!t) return false;
-  t->Append(t->MakeItem(info, hdr, frame, n));
+  // The message's last word is the frame's time.
+  t->Append(t->MakeItem(info, h.word[3], frame, n));
   return true;
 }
 

@@ -38,8 +38,8 @@ struct DecoderSettings {
   uint8_t deinterlace[16] = {};  // per channel, 0: deinterlace interlaced pictures
 };
 
-// The header as queued with a frame: host-order words, the frame's channel
-// in bits 6-9 of the fragment word.
+// The message header as a live backup's frame record keeps it: host-order
+// words, the frame's channel in bits 6-9 of the fragment word.
 void HeaderWithChannel(const NetHeader& h, int channel, uint8_t out[16]);
 
 class CLiveDecoders : public IVideoHost {

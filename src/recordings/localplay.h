@@ -177,7 +177,7 @@ class CLocalPlayThread {
   CVideoThread* m_pVideoThread[kLocalPlayChannels] = {};
 
  private:
-  struct Reader;
+  class Reader;  // the picture reader's steps (playreader.h)
   void PlayLoop();
   void StopAudio() { m_sound.Stop(); }
   void Wake();

@@ -47,16 +47,18 @@ bool ReadSetSummary(const std::string& idxPath, SetSummary* out) {
   s.nextId = set.NextId();
   s.closed = set.Closed();
   for (const RecSegment& r : set.Segments()) {
-    // A segment ending before it starts holds nothing to show.
-    if (r.end < r.start) continue;
+    // A segment whose clock went back is shown from the earliest second it
+    // holds to the latest.
     SegmentSummary g;
-    g.start = r.start;
-    g.end = r.end;
+    g.start = r.first;
+    g.end = r.last;
+    g.from = r.start;
     g.channels = r.videoMask;
     g.eventMask = r.eventMask;
     g.kind = r.kind;
     if (s.segments.empty() || g.start < s.start) s.start = g.start;
     if (s.segments.empty() || g.end > s.end) s.end = g.end;
+    if (s.segments.empty()) s.from = g.from;
     s.segments.push_back(g);
   }
   *out = std::move(s);
@@ -187,6 +189,7 @@ LocalEventTable ExtractLocalEvents(const std::vector<std::shared_ptr<const SetSu
       e.ordinal = t.counts[size_t(k)]++;
       e.start = g.start;
       e.end = g.end;
+      e.from = g.from;
       e.name = s->name;
       t.events.push_back(std::move(e));
     }
@@ -210,6 +213,7 @@ std::vector<FileListEntry> BuildFileList(const std::vector<std::shared_ptr<const
     e.ordinal = int32_t(v.size());
     e.start = s->start;
     e.end = s->end;
+    e.from = s->from;
     v.push_back(std::move(e));
   }
   return v;

@@ -24,10 +24,13 @@ namespace vidarc {
 class CPlayList;
 
 
-// One segment as the panels read it from its index block.
+// One segment as the panels read it from its index block: the earliest and
+// the latest second it holds (its first and last frame's, unless its clock
+// went back while it was written).
 struct SegmentSummary {
   int32_t start = 0;
   int32_t end = 0;
+  int32_t from = 0;        // its first frame's second, where a play of it begins
   uint16_t channels = 0;   // the video channel mask AND the mask at 44
   uint32_t eventMask = 0;  // the event channel mask (+52)
   uint8_t kind = 0;        // byte 50
@@ -39,8 +42,9 @@ struct SetSummary {
   RecCodec codec = RecCodec::kNone;
   uint32_t fileId = 0;
   uint32_t nextId = 0;     // the trailer's (0 for a set never closed)
-  int32_t start = 0;       // earliest segment start
-  int32_t end = 0;         // latest segment end
+  int32_t start = 0;       // the earliest second its segments hold
+  int32_t end = 0;         // the latest
+  int32_t from = 0;        // its first frame's second, where a play of it begins
   bool closed = false;      // the index and video files end in their trailers
   std::vector<SegmentSummary> segments;  // in file order
 };
@@ -94,6 +98,7 @@ struct LocalEvent {
   int32_t ordinal = 0;  // among the events of its kind, in table order
   int32_t start = 0;
   int32_t end = 0;
+  int32_t from = 0;     // where its play begins (SegmentSummary::from)
   std::string name;     // the set holding it
 };
 struct LocalEventTable {
@@ -116,6 +121,7 @@ struct FileListEntry {
   int32_t ordinal = 0;  // position after sorting by start
   int32_t start = 0;
   int32_t end = 0;
+  int32_t from = 0;     // where its play begins (SetSummary::from)
 };
 // Sorted by start; rows show them newest first (row = count - ordinal - 1).
 std::vector<FileListEntry> BuildFileList(const std::vector<std::shared_ptr<const SetSummary>>& sets);

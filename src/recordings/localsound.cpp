@@ -1,9 +1,11 @@
 #include "recordings/localsound.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "recordings/localplay.h"
+#include "recordings/playpace.h"
 #include "recordings/playlist.h"
 #include "recordings/playwalk.h"
 #include "recordings/recset.h"
@@ -71,6 +73,8 @@ void CLocalSoundReader::Loop(PlayNode* node, uint32_t audStart, int channel) {
     bool first = true;
     int64_t origin = 0, originTick = 0, offset = 0;
     bool offsetSet = false;
+    PaceTimes times;  // the records' times, for a clock set back
+    int64_t lastVideo = 0;
     std::vector<uint8_t> blocks;
     while (!stopped()) {
       AudioRecordHeader h;
@@ -93,7 +97,19 @@ void CLocalSoundReader::Loop(PlayNode* node, uint32_t audStart, int channel) {
         originTick = clock.Now();
       }
       const int64_t waitStart = clock.Now();
+      // A record whose clock went back re-bases the pacing as the pictures'
+      // does, and its place beside the pictures is measured again.
+      if (const std::optional<int64_t> o = StepBackOrigin(times, 0, rec, origin + (waitStart - originTick))) {
+        origin = *o;
+        originTick = waitStart;
+        offsetSet = false;
+      }
+      NoteFrameTime(times, 0, rec);
       const int64_t video = m_follow.videoTime->load() - int64_t(s.start) * 1000;
+      // Pictures whose clock went back first never come back to this
+      // record: the place beside them is measured again as well.
+      if (offsetSet && video < lastVideo - 1000) offsetSet = false;
+      lastVideo = video;
       if (video > 0 && rec > 0 && !offsetSet) {
         offset = video - rec;
         offsetSet = true;

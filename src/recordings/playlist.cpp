@@ -13,6 +13,7 @@ namespace vidarc {
 
 void CPlayList::AppendPlayNode(PlayNode* node) {
   node->audPath = CompanionPath(node->vidPath, "aud");
+  node->order = m_pPlayTail ? m_pPlayTail->order + 1 : 0;
   node->next = nullptr;
   node->prev = m_pPlayTail;
   if (m_pPlayTail) m_pPlayTail->next = node;
@@ -124,10 +125,7 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
   std::vector<Taken> taken;
   for (size_t i : order) {
     auto r = std::make_unique<CRecSet>();
-    if (!r->Open(sets[i].idxPath)) continue;
-    bool any = false;
-    for (const RecSegment& s : r->Segments()) any = any || s.end >= s.start;
-    if (any) taken.push_back({i, std::move(r)});
+    if (r->Open(sets[i].idxPath)) taken.push_back({i, std::move(r)});
   }
 
   const std::string name(entry.baseName, strnlen(entry.baseName, sizeof entry.baseName));
@@ -140,22 +138,15 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
     const bool intoNext = k + 1 < taken.size() && e.nextId != 0 && e.nextId == sets[taken[k + 1].set].fileId;
     const std::string vidPath = CompanionPath(e.idxPath, "vid");
     const auto& segs = set.Segments();
-    size_t lastKept = segs.size();
-    for (size_t i = segs.size(); i-- > 0;)
-      if (segs[i].end >= segs[i].start) {
-        lastKept = i;
-        break;
-      }
-    bool firstKept = true;
     for (size_t i = 0; i < segs.size(); ++i) {
       const RecSegment& s = segs[i];
-      if (s.end < s.start) continue;
+      // A segment whose clock went back spans every second it holds.
       auto* node = new PlayNode;
       node->segment = int(i);
       node->vidPath = vidPath;
-      node->start = s.start;
-      node->end = s.end;
-      node->playFrom = s.start;
+      node->start = s.first;
+      node->end = s.last;
+      node->playFrom = s.first;
       node->vidStart = s.vidBegin;
       node->audStart = s.audBegin;
       node->videoMask = s.videoMask;
@@ -164,14 +155,13 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
       node->vidEnd = s.vidEnd;
       node->audFirst = s.audBegin;
       node->audEnd = s.audEnd;
-      node->fromPrevious = firstKept && fromPrev ? 1 : 0;
-      node->intoNext = i == lastKept && intoNext ? 1 : 0;
+      node->fromPrevious = i == 0 && fromPrev ? 1 : 0;
+      node->intoNext = i + 1 == segs.size() && intoNext ? 1 : 0;
       node->kind = s.block.recorder[2];
       node->codec = set.Codec();
       node->hasAudio = set.HasAudioFile() && node->audioMask != 0 ? 1 : 0;
-      firstKept = false;
       // The first segment that holds the time is entered at it.
-      if (!found && (name.empty() || e.name == name) && s.start <= t && t <= s.end) {
+      if (!found && (name.empty() || e.name == name) && s.first <= t && t <= s.last) {
         found = true;
         node->playFrom = t;
         StartOffsets(set, s, t, &node->vidStart, &node->audStart);
@@ -180,16 +170,21 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
     }
   }
   // Each recording (a set's segments and the sets that continue it) plays
-  // in the layout of all its channels.
+  // in the layout of all its channels, under a slider over all its seconds.
   for (PlayNode* first = list->First(); first;) {
     PlayNode* last = first;
     uint16_t mask = first->videoMask;
+    int32_t start = first->start, end = first->end;
     while (last->next && SameRecording(*last, *last->next)) {
       last = last->next;
       mask = uint16_t(mask | last->videoMask);
+      start = std::min(start, last->start);
+      end = std::max(end, last->end);
     }
     for (PlayNode* n = first;; n = n->next) {
       n->recordingMask = mask;
+      n->recordingStart = start;
+      n->recordingEnd = end;
       if (n == last) break;
     }
     first = last->next;

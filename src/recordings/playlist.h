@@ -33,10 +33,16 @@ struct PlayNode {
   uint8_t fromPrevious = 0;  // continues a previous set
   uint8_t intoNext = 0;      // continues into a next set
   uint8_t kind = 0;          // byte 50 of the segment's index block
-  // The video channels of every node of its recording (its set's segments
-  // and those of the sets chained to it): the layout it plays in, so that
-  // a recording whose segments each hold other channels keeps one layout.
+  // Its recording: its set's segments and those of the sets chained to it
+  // (SameRecording). Their video channels are the layout it plays in, so
+  // that a recording whose segments each hold other channels keeps one
+  // layout; the earliest and latest seconds they hold are the position
+  // slider's range, so that the slider and the steps go through the whole
+  // recording the operator opened.
   uint16_t recordingMask = 0;
+  int32_t recordingStart = 0;
+  int32_t recordingEnd = 0;
+  uint32_t order = 0;        // its place in the list: nodes in play order
   RecCodec codec = RecCodec::kH264;  // from the set's tag
   // A failed search for the audio beside a frame is not repeated.
   uint8_t audioSearchFailed = 0;
@@ -114,7 +120,8 @@ PlayNode* PlaceCursor(const CPlayList& list, const std::string& name, int32_t t)
 // folder, in play order, and places the cursor (PlaceCursor). The first
 // segment holding the time (of the named set, if named) is entered at it.
 // Continuation flags join only neighbours that both give nodes; each node
-// learns its recording's channels (recordingMask). False, with
+// learns its recording's channels and span (recordingMask, recordingStart
+// and recordingEnd). False, with
 // the nodes freed, when no node matches. Every road to local playback (the
 // local search window's panels and a bookmark) builds its list here.
 bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlayList* list);

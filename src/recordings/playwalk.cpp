@@ -16,29 +16,49 @@ uint32_t LastFrameOf(const CRecSet& set, const RecSegment& s) {
 }
 
 uint32_t SeekLanding(const CRecSet& set, const RecSegment& s, int32_t t) {
-  // Past the segment's last second (a gap before the next segment): its
+  // Past the segment's latest second (a gap before the next segment): its
   // last frame is the neighbour, not the first of its last second.
-  if (t > s.end) return LastFrameOf(set, s);
+  if (t > s.last) return LastFrameOf(set, s);
   IndexPair p;
   if (set.FindSecond(s, t, &p) >= 0 && p.vid >= s.vidBegin && p.vid < s.vidEnd && set.ReadFrame(p.vid, nullptr))
     return p.vid;
   return s.vidBegin;
 }
 
-uint32_t KeyFrameBefore(const CRecSet& set, const RecSegment& s, uint32_t at) {
-  FrameRecordHeader h;
-  if (!set.ReadFrame(at, &h)) return s.vidBegin;
-  const int channel = FrameChannel(h);
-  // Back links lead to earlier records only (PrevFrame checks), so the walk
-  // ends at the segment's first record at the latest.
-  for (uint32_t cur = at;;) {
-    FrameInfo fi{};
-    ParseFrameDescriptor(h.descriptor, &fi);
-    if (FrameChannel(h) == channel && fi.frameType == 0) return cur;
+RunUpPlan PlanRunUp(const CRecSet& set, const RecSegment& s, uint32_t at, uint16_t wanted,
+                    const SegmentBefore& before, size_t limit) {
+  RunUpPlan plan;
+  plan.start = {0, at};
+  uint16_t seen = 0;
+  const CRecSet* cur = &set;
+  const RecSegment* seg = &s;
+  uint32_t hop = 0;
+  for (size_t read = 0; read < limit && (plan.keyed & wanted) != wanted; ++read) {
+    FrameRecordHeader h;
+    if (cur->ReadFrame(at, &h)) {
+      FrameInfo fi{};
+      ParseFrameDescriptor(h.descriptor, &fi);
+      const int ch = FrameChannel(h);
+      const uint16_t bit = uint16_t(1u << ch);
+      if ((wanted & bit) && !(plan.keyed & bit)) {
+        if (!(seen & bit)) plan.last[ch] = {hop, at};
+        seen = uint16_t(seen | bit);
+        if (fi.frameType == 0) {
+          plan.key[ch] = plan.start = {hop, at};
+          plan.keyed = uint16_t(plan.keyed | bit);
+        }
+      }
+    }
     uint32_t prev = 0;
-    if (!set.PrevFrame(s, cur, &prev) || !set.ReadFrame(prev, &h)) return s.vidBegin;
-    cur = prev;
+    if (cur->PrevFrame(*seg, at, &prev)) {
+      at = prev;
+      continue;
+    }
+    if (!before || !before(hop + 1, &cur, &seg)) break;
+    ++hop;
+    at = LastFrameOf(*cur, *seg);
   }
+  return plan;
 }
 
 bool FindAudioStart(const CRecSet& set, const RecSegment& s, int64_t frameMs, uint32_t frameOffset, uint32_t* aud) {

@@ -4,6 +4,7 @@
 // answer stays among the segment's own records and pairs, and every walk is
 // bounded by them.
 #include <cstdint>
+#include <functional>
 
 #include "recordings/recset.h"
 
@@ -18,11 +19,31 @@ uint32_t LastFrameOf(const CRecSet& set, const RecSegment& s);
 // when its pairs lead nowhere.
 uint32_t SeekLanding(const CRecSet& set, const RecSegment& s, int32_t t);
 
-// Where the decoders start to show the frame record at `at`: the key frame
-// of its channel that it is decoded from (the record itself when it is
-// one, else the nearest one before it among the segment's records), or the
-// segment's first record when none lies before it.
-uint32_t KeyFrameBefore(const CRecSet& set, const RecSegment& s, uint32_t at);
+// What the decoders run through so that each of some channels shows its
+// last frame at or before a record (a step into the gap after it): per
+// channel its last frame there and the key frame that frame is decoded
+// from. Places are a hop (0: the record's own segment, k: the k-th segment
+// before it in play order) and a record's offset in that segment's set.
+struct RunUpPlan {
+  struct Place {
+    uint32_t hop = 0;
+    uint32_t at = 0;
+  };
+  uint16_t keyed = 0;  // the channels whose key frame was found
+  Place last[16];      // each channel's last frame (of the keyed ones)
+  Place key[16];       // the key frame it is decoded from
+  Place start;         // the earliest key frame: where the run begins
+};
+// The segment before hop k's (k >= 1) within the same recording, with its
+// set; false when there is none.
+using SegmentBefore = std::function<bool(uint32_t hop, const CRecSet** set, const RecSegment** seg)>;
+// Walks back from the record at `at` (the run's last) through its segment
+// and those before it, until every channel of `wanted` has its key frame or
+// `limit` records were read; a channel without a key frame in that stretch
+// is left out. Back links lead to earlier records only, so each segment's
+// walk ends at its first record at the latest.
+RunUpPlan PlanRunUp(const CRecSet& set, const RecSegment& s, uint32_t at, uint16_t wanted,
+                    const SegmentBefore& before, size_t limit);
 
 // The audio record beside a frame: from the pair of the frame's second
 // (frameMs / 1000) on, among the segment's own pairs, the first whose frame

@@ -18,8 +18,8 @@ struct RecSetEntry {
   RecCodec codec = RecCodec::kNone;
   uint32_t fileId = 0;
   uint32_t nextId = 0;
-  int32_t start = 0;    // earliest segment start
-  int32_t end = 0;      // latest segment end
+  int32_t start = 0;    // the earliest second its segments hold
+  int32_t end = 0;      // the latest
   int segmentCount = 0;
   bool closed = false;
   bool hasAudio = false;
@@ -35,7 +35,7 @@ std::vector<RecSetEntry> ScanRecordingSets(const std::string& folder);
 // Sorts by the caller's key, ascending; sets with equal keys keep the order
 // of their names.
 void SortRecordingSets(std::vector<RecSetEntry>& sets, const std::function<int64_t(const RecSetEntry&)>& key);
-// The usual key: the latest segment end.
+// The usual key: the latest second a set holds.
 int64_t ByLatestEnd(const RecSetEntry& e);
 
 // For each set (in the given order) the index of the set that continues it,

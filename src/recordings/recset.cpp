@@ -419,6 +419,7 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
     // whole frame, which its block may not count yet.
     if (last && !m_vidClosed && m_lastFrame >= s.vidBegin && int32_t(m_lastFrameTime) > s.end)
       s.end = int32_t(m_lastFrameTime);
+    FindHeldSeconds(s);
     m_segments.push_back(s);
   }
   if (m_segments.empty()) return Fail(RecSetError::kNoSegments);
@@ -428,15 +429,37 @@ bool CRecSet::Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> 
 int32_t CRecSet::Start() const {
   int32_t v = 0;
   for (const auto& s : m_segments)
-    if (v == 0 || s.start < v) v = s.start;
+    if (v == 0 || s.first < v) v = s.first;
   return v;
 }
 
 int32_t CRecSet::End() const {
   int32_t v = 0;
   for (const auto& s : m_segments)
-    if (v == 0 || s.end > v) v = s.end;
+    if (v == 0 || s.last > v) v = s.last;
   return v;
+}
+
+bool CRecSet::PairTime(const RecSegment& s, uint32_t k, int32_t* time) const {
+  IndexPair p;
+  FrameRecordHeader h;
+  if (!PairAt(s, k, &p) || p.vid < s.vidBegin || !FrameWhole(p.vid, s.vidEnd, &h)) return false;
+  *time = int32_t(h.time);
+  return true;
+}
+
+void CRecSet::FindHeldSeconds(RecSegment& s) const {
+  s.first = std::min(s.start, s.end);
+  s.last = std::max(s.start, s.end);
+  // Times that only go on pair each second at most once.
+  s.goesBack = s.end < s.start || int64_t(s.pairCount) > int64_t(s.end) - s.start + 1;
+  if (!s.goesBack) return;
+  for (uint32_t k = 0; k < s.pairCount; ++k) {
+    int32_t t;
+    if (!PairTime(s, k, &t)) continue;
+    s.first = std::min(s.first, t);
+    s.last = std::max(s.last, t);
+  }
 }
 
 bool CRecSet::PairAt(const RecSegment& s, uint32_t k, IndexPair* out) const {
@@ -449,13 +472,20 @@ bool CRecSet::PairAt(const RecSegment& s, uint32_t k, IndexPair* out) const {
 
 int64_t CRecSet::FindSecond(const RecSegment& s, int32_t t, IndexPair* out) const {
   if (s.pairCount == 0) return -1;
-  auto timeAt = [&](int64_t k, int32_t* tm) {
-    IndexPair p;
-    FrameRecordHeader h;
-    if (!PairAt(s, uint32_t(k), &p) || p.vid < s.vidBegin || !FrameWhole(p.vid, s.vidEnd, &h)) return false;
-    *tm = int32_t(h.time);
-    return true;
-  };
+  auto timeAt = [&](int64_t k, int32_t* tm) { return PairTime(s, uint32_t(k), tm); };
+  if (s.goesBack) {
+    // The times do not ascend with the pairs: each is looked at once.
+    int64_t at = -1, before = -1;
+    int32_t atTime = 0, beforeTime = 0;
+    for (uint32_t j = 0; j < s.pairCount; ++j) {
+      int32_t tj;
+      if (!timeAt(j, &tj)) continue;
+      if (tj >= t && (at < 0 || tj < atTime)) at = j, atTime = tj;
+      if (tj < t && (before < 0 || tj > beforeTime)) before = j, beforeTime = tj;
+    }
+    const int64_t k = at >= 0 ? at : before >= 0 ? before : 0;
+    return PairAt(s, uint32_t(k), out) ? k : -1;
+  }
   int64_t k = std::clamp<int64_t>(int64_t(t) - s.start, 0, int64_t(s.pairCount) - 1);
   int32_t tk = 0;
   if (timeAt(k, &tk)) {

@@ -43,8 +43,16 @@ std::unique_ptr<IRecSource> OpenFileSource(const std::string& path);
 std::unique_ptr<IRecSource> MemorySource(const uint8_t* data, size_t size);
 
 struct RecSegment {
-  int32_t start = 0;          // recorder seconds, from its index block
-  int32_t end = 0;
+  int32_t start = 0;          // recorder seconds, from its index block: its
+  int32_t end = 0;            // first and last frame's
+  // The earliest and latest second its frames hold: start and end, unless
+  // its times go back (a clock set back while it was written: its end
+  // before its start, or more pairs than seconds between them), when the
+  // frames of its pairs tell (a writer pairs the first frame of every
+  // second that differs from the last one paired).
+  int32_t first = 0;
+  int32_t last = 0;
+  bool goesBack = false;
   uint32_t pairOffset = 0;    // .idx offset of its first pair
   uint32_t pairCount = 0;     // its pairs that point at readable frames
   uint16_t videoMask = 0;     // vid_enc_chs AND the mask at 44
@@ -100,7 +108,7 @@ class CRecSet {
   // The info block as stored (zero when absent).
   const RecInfoBlock& Info() const { return m_info; }
   const std::vector<RecSegment>& Segments() const { return m_segments; }
-  // Earliest start and latest end of the segments.
+  // The earliest and the latest second the segments hold.
   int32_t Start() const;
   int32_t End() const;
 
@@ -121,7 +129,10 @@ class CRecSet {
   // The pair of second t of a segment: the pair at start + (t - start),
   // clamped to the segment's pairs, then stepped over by frame times to the
   // first frame at or after t (the last frame before t when none is later).
-  // Returns the pair's index, -1 when the segment has no pair.
+  // In a segment whose times go back every pair is looked at: the earliest
+  // time at or after t (the latest before it when none is), the first in
+  // recorded order of equal ones. Returns the pair's index, -1 when the
+  // segment has no pair.
   int64_t FindSecond(const RecSegment& s, int32_t t, IndexPair* out) const;
 
   // The frame record at offset: its header, and with `data` its encoded
@@ -150,6 +161,10 @@ class CRecSet {
   void FindVideoEnd();
   void FindAudioEnd();
   bool LastPair(IndexPair* out) const;
+  // The time of the frame of pair k, when it is a whole frame of the segment.
+  bool PairTime(const RecSegment& s, uint32_t k, int32_t* time) const;
+  // The seconds the segment holds (first, last, goesBack).
+  void FindHeldSeconds(RecSegment& s) const;
 
   std::unique_ptr<IRecSource> m_idx, m_vid, m_aud;
   RecSetError m_error = RecSetError::kNone;

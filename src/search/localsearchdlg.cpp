@@ -224,7 +224,7 @@ void CLocalEventDlg::Play() {
   const LocalEvent* e = m_table.Find(m_nKind, m_nSelection);
   if (!e) return;
   const int row = OrdinalOfRow(EntryCount(), m_nSelection);
-  if (m_pOwner->MayPlayAt(e->start)) {
+  if (m_pOwner->MayPlayAt(e->from)) {
     o->StopLocalPlay(false);
     DisplayEventList& list = o->DisplayEvents();
     list.FreeFileEntries();
@@ -242,7 +242,7 @@ void CLocalEventDlg::Play() {
       }
     PlayRequest r;
     std::snprintf(r.baseName, sizeof r.baseName, "%s", e->name.c_str());
-    r.playFrom = e->start;
+    r.playFrom = e->from;
     r.value2 = e->end;
     m_pOwner->PostLocalPlay(r);
   } else {
@@ -280,7 +280,7 @@ void CLocalFileListDlg::Play() {
   o->DisplayEvents().FreeFileEntries();
   PlayRequest r;
   std::snprintf(r.baseName, sizeof r.baseName, "%s", e.name.c_str());
-  r.playFrom = e.start;
+  r.playFrom = e.from;
   r.value2 = e.end;
   m_pOwner->PostLocalPlay(r);
   o->ClearPlayList();

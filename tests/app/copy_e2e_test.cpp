@@ -15,7 +15,7 @@
 
 #include "toolrun.h"
 #include "app/localbackupdlg.h"
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/mainlocal.h"
 #include "media/decode/videothread.h"
 #include "app/maindlg.h"

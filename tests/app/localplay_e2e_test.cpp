@@ -24,6 +24,7 @@
 #include "archive_sim.h"
 #include "download_sim.h"
 #include "app/mainskin.h"
+#include "h264pcm.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
 #include "pump.h"
@@ -164,8 +165,8 @@ class LocalPlayE2E : public test::RecorderFixture {
 
   // Opens the local search window with the main window's button and plays
   // set `name` from its File List, all with the mouse; returns once the
-  // window has closed.
-  void PlayFromFileList(const std::string& name) {
+  // window has closed. `row` receives the texts of the set's row.
+  void PlayFromFileList(const std::string& name, std::vector<std::string>* row = nullptr) {
     int step = 0, turns = 0;
     m_onDialog = [&](QDialog* d) {
       auto* w = dynamic_cast<CLocalSearchDlg*>(d);
@@ -186,6 +187,7 @@ class LocalPlayE2E : public test::RecorderFixture {
           if (!fl || !fl->View()->isVisible()) break;
           for (int r = 0; r < fl->RowCount(); ++r)
             if (fl->RowTexts(r)[0] == name) {
+              if (row) *row = fl->RowTexts(r);
               QTreeView* v = fl->View();
               const QRect row = v->visualRect(v->model()->index(r, 0));
               if (row.isEmpty()) break;
@@ -224,6 +226,52 @@ class LocalPlayE2E : public test::RecorderFixture {
   }
 
   CLocalPlayThread* Player() { return PartsOf(*dlg).LocalPlay().LocalPlayer(); }
+  int32_t ClockTime() { return PartsOf(*dlg).PlayBar().PlayBarTime(); }
+  CSkinSlider* PositionSlider() { return PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER); }
+
+  // Plays until the playback clock reaches `t`, then presses the pause
+  // button; true once the player has paused.
+  bool PauseAt(int32_t t) {
+    if (!Play([&] { return ClockTime() >= t; })) return false;
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE));
+    return Play([&] { return Player()->m_nState == LPLAY_PAUSE; });
+  }
+  // Takes the position slider's thumb, drags it to `pos` and drops it.
+  void DragSliderTo(int pos) {
+    CSkinSlider* s = PositionSlider();
+    const int y = s->height() / 2;
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(s->GetPos()), y));
+    QTest::mouseMove(s, QPoint(s->PosToPixel(pos), y));
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(pos), y));
+  }
+
+  // Which of the recorder's looping test pictures (0-7, one a second) a
+  // channel's pane holds: the one nearest to it in brightness; -1 without a
+  // picture. The pane's picture may be planar or 24-bit as drawn.
+  int PaneLoopIndex(int channel) {
+    VideoPicture p;
+    if (!dlg->Display()->CopyPicture(channel, &p) || !p.IsValid()) return -1;
+    std::vector<uint8_t> ref;
+    int best = -1;
+    double least = 0;
+    for (int i = 0; i < 8; ++i) {
+      streamgen::DrawTestPicture(channel, i, p.width, p.height, ref);
+      double diff = 0;
+      for (int y = 0; y < p.height; y += 2)
+        for (int x = 0; x < p.width; x += 2) {
+          int luma;
+          if (IsPlanar(p.order)) {
+            luma = p.Line(0, y)[x];
+          } else {
+            const uint8_t* bgr = p.RgbLine(y) + 3 * x;
+            luma = 16 + (66 * bgr[2] + 129 * bgr[1] + 25 * bgr[0]) / 256;
+          }
+          diff += std::abs(luma - int(ref[size_t(y) * size_t(p.width) + size_t(x)]));
+        }
+      if (best < 0 || diff < least) best = i, least = diff;
+    }
+    return best;
+  }
 
   std::unique_ptr<sim::CArchive> m_archive;
   uint32_t m_yesterday = 0;
@@ -283,6 +331,147 @@ TEST_F(LocalPlayE2E, ADownloadOfManyShortSegmentsPlaysAtItsOwnPaceInOneLayout) {
   EXPECT_EQ(m_boxes, 0);
   if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
     dlg->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-short-segments-e2e.png"));
+}
+
+// Downloads from a recorder whose clock was set back while it recorded
+// (one segment each: the writer starts none when time goes back), in the
+// two shapes an operator meets: set back further than it then recorded
+// (fifteen seconds, an hour back, a minute), and back past where it had
+// started (thirty seconds, a minute back, twenty). The File List shows each
+// from the earliest second it holds to the latest; played from there, every
+// picture reaches its pane in recorded order, and the whole play takes the
+// recorded time on the player's clock: neither stretch is rushed.
+TEST_F(LocalPlayE2E, ASetWhoseClockWentBackIsListedAndPlaysAtItsRecordedPace) {
+  struct Shape {
+    const char* name;
+    uint32_t before, back, after;  // seconds recorded, how far back, seconds after
+  };
+  const Shape shapes[] = {{"hourback", 15, 3600, 60}, {"minuteback", 30, 60, 20}};
+  const uint32_t t0 = m_yesterday + 11 * 3600;
+  m_archive->AddStretch({1u << 5, 1, {}, {}, t0 - 600, t0 + 600});  // camera 6
+  LogIn();
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  const int format = PartsOf(*dlg).LocalPlay().DateFormatSetting();
+  for (const Shape& sh : shapes) {
+    SCOPED_TRACE(sh.name);
+    m_archive->download()->script().clockBackAfter = sh.before;
+    m_archive->download()->script().clockBackBy = sh.back;
+    ASSERT_NO_FATAL_FAILURE(DownloadSet(sh.name, 1u << 5, t0, t0 + sh.before + sh.after));
+    std::vector<uint32_t> recorded;
+    for (uint32_t i = 0; i < sh.before + sh.after; ++i) recorded.push_back(t0 + i - (i >= sh.before ? sh.back : 0));
+    const uint32_t earliest = *std::min_element(recorded.begin(), recorded.end());
+    const uint32_t latest = *std::max_element(recorded.begin(), recorded.end());
+    {
+      std::lock_guard<std::mutex> l(m_panes.lock);
+      m_panes.seconds.clear();
+    }
+    m_panes.from = earliest;
+    m_panes.to = latest + 1;
+    const int64_t pressed = m_clock.Now();
+    std::vector<std::string> row;
+    PlayFromFileList(sh.name, &row);
+    ASSERT_EQ(row.size(), 3u);
+    EXPECT_EQ(row[1], FormatLocalTime(int32_t(earliest), format));
+    EXPECT_EQ(row[2], FormatLocalTime(int32_t(latest), format));
+    ASSERT_NE(Player(), nullptr) << "the set plays";
+    ASSERT_TRUE(Play([&] { return Player() && Player()->m_nState == LPLAY_PAUSE; }));
+    // The first frame to the last, a second a frame in real time, paced
+    // from 100 ms before the first.
+    const double want = double(sh.before + sh.after - 1) * 1000 + 100;
+    const double elapsed = double(m_clock.Now() - pressed);
+    EXPECT_NEAR(elapsed, want, want / 100) << "the player's clock ran " << want / elapsed << " times too fast";
+    EXPECT_TRUE(Pump([&] { return m_panes.Count(5) >= recorded.size(); }, 20000)) << m_panes.Count(5);
+    std::lock_guard<std::mutex> l(m_panes.lock);
+    EXPECT_EQ(m_panes.seconds[5], recorded);
+  }
+  EXPECT_EQ(m_boxes, 0) << "no box: both sets were found";
+}
+
+// The same download of two cameras of two record kinds (a segment per
+// frame), paused with the pause button: each press of Step forward moves
+// both cameras' panes one frame on, each press of Step back one frame back,
+// across the segments, eight of each bringing them to where they were; the
+// position slider spans the whole download and a drag to its middle plays
+// from there, its thumb staying where it was dropped.
+TEST_F(LocalPlayE2E, StepsAndTheSliderGoThroughADownloadOfManyShortSegments) {
+  const uint32_t from = m_yesterday + 11 * 3600, to = from + 60;
+  m_archive->AddStretch({1u << 3, 1, {}, {}, from - 600, to + 600});    // camera 4, kind 1
+  m_archive->AddStretch({1u << 10, 17, {}, {}, from - 600, to + 600});  // camera 11, kind 17
+  LogIn();
+  ASSERT_NO_FATAL_FAILURE(DownloadSet("kinds", (1u << 3) | (1u << 10), from, to));
+  m_panes.from = from;
+  m_panes.to = to;
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("kinds");
+  ASSERT_NE(Player(), nullptr);
+  CSkinSlider* s = PositionSlider();
+  ASSERT_NE(s, nullptr);
+  ASSERT_TRUE(PauseAt(int32_t(from) + 20));
+  EXPECT_EQ(s->GetRangeMax(), 59) << "the slider spans the download, not the segment played";
+  // The pictures both panes hold (a second each, camera 4's frame of a
+  // second before camera 11's) once the player has paused and the decoders
+  // have what the press sent.
+  auto panesAt = [&](int i3, int i10) {
+    return Play([&] {
+      return Player()->m_nState == LPLAY_PAUSE && PaneLoopIndex(3) == (i3 + 8) % 8 &&
+             PaneLoopIndex(10) == (i10 + 8) % 8;
+    }, 30000);
+  };
+  // Paused, the pictures on their way come (the clock stands still).
+  Pump([] { return false; }, 1000);
+  const int i3 = PaneLoopIndex(3), i10 = PaneLoopIndex(10);
+  ASSERT_GE(i3, 0);
+  ASSERT_TRUE(i10 == i3 || i10 == (i3 + 7) % 8) << i3 << " " << i10;
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(testing::Message() << "Step forward " << k);
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_LAST));
+    ASSERT_TRUE(panesAt(i3 + k, i10 + k)) << "the panes hold pictures " << PaneLoopIndex(3) << " and "
+                                           << PaneLoopIndex(10);
+  }
+  for (int k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(testing::Message() << "Step back " << k);
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_FIRST));
+    ASSERT_TRUE(panesAt(i3 + 8 - k, i10 + 8 - k)) << "the panes hold pictures " << PaneLoopIndex(3) << " and "
+                                                   << PaneLoopIndex(10);
+  }
+  // Dragged to the middle and dropped: paused, the player shows that second.
+  const int32_t mid = int32_t(from) + 30;
+  DragSliderTo(30);
+  EXPECT_TRUE(panesAt(mid % 8, mid % 8)) << "the panes hold pictures " << PaneLoopIndex(3) << " and "
+                                        << PaneLoopIndex(10);
+  EXPECT_EQ(ClockTime(), mid);
+  EXPECT_EQ(s->GetPos(), 30) << "the thumb stays where it was dropped";
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// A download of four cameras with a gap (nothing recorded for twenty
+// seconds), paused early on: the position slider dragged into the gap and
+// dropped shows, in every camera's pane, its last picture before the gap.
+TEST_F(LocalPlayE2E, ASliderDropIntoAGapShowsEveryCamerasLastPictureBeforeIt) {
+  const uint32_t from = m_yesterday + 11 * 3600, to = from + 60;
+  m_archive->AddStretch({0x000F, 1, {}, {}, from - 600, from + 19});  // cameras 1-4 up to 11:00:19
+  m_archive->AddStretch({0x000F, 1, {}, {}, from + 40, to + 600});    // and again from 11:00:40
+  LogIn();
+  ASSERT_NO_FATAL_FAILURE(DownloadSet("gap", 0x000F, from, to));
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("gap");
+  ASSERT_NE(Player(), nullptr);
+  ASSERT_NE(PositionSlider(), nullptr);
+  ASSERT_TRUE(PauseAt(int32_t(from) + 5));
+  ASSERT_EQ(PositionSlider()->GetRangeMax(), 59);
+  DragSliderTo(30);
+  // The last picture before the gap: second 19's, one a second.
+  const int before = int((from + 19) % 8);
+  auto panes = [&] {
+    std::vector<int> v;
+    for (int c = 0; c < 4; ++c) v.push_back(PaneLoopIndex(c));
+    return v;
+  };
+  EXPECT_TRUE(Play([&] { return Player()->m_nState == LPLAY_PAUSE && panes() == std::vector<int>(4, before); }, 30000))
+      << "the panes hold pictures " << panes()[0] << " " << panes()[1] << " " << panes()[2] << " " << panes()[3]
+      << ", not " << before;
+  EXPECT_EQ(ClockTime(), int32_t(from) + 19);
+  EXPECT_EQ(m_boxes, 0);
 }
 
 // A set whose frames all fall in one second plays from the File List, also

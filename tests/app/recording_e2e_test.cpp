@@ -24,7 +24,7 @@ extern "C" {
 #include "app/bookmarkdlg.h"
 #include "app/localbackupdlg.h"
 #include "app/locallogdlg.h"
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/mainconnection.h"
 #include "app/maindlg.h"
 #include "app/mainremoteplay.h"

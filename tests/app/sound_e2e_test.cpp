@@ -14,7 +14,7 @@
 #include "app/mainskin.h"
 #include "ui/skinslider.h"
 #include "app/mainsound.h"
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
 #include "g726gen.h"

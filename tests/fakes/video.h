@@ -158,7 +158,7 @@ inline std::unique_ptr<vidarc::VideoQueueItem> Item(int channel, int type, uint3
   fi.streamSerial = serial;
   fi.frameLength = uint32_t(data.size());
   std::memcpy(fi.channelName, "ITEMCAM", 8);
-  return vidarc::VideoQueueItem::Make(fi, nullptr, data.data(), data.size());
+  return vidarc::VideoQueueItem::Make(fi, 0, data.data(), data.size());
 }
 
 // Polls until `done` holds or the generous limit passes.

@@ -44,7 +44,7 @@ class VideoThreadTest : public testing::Test {
   }
   uint32_t Handled(const CVideoThread& t) {
     const auto& s = t.Stats();
-    return s.decoded + s.refused + s.skipped + s.liveDropped + s.badChannel + s.badSize + s.badLength;
+    return s.decoded + s.refused + s.skipped + s.stale + s.liveDropped + s.badChannel + s.badSize + s.badLength;
   }
   // The id bytes of the decoded pictures, and whether each carried "HDR".
   std::vector<std::pair<int, bool>> Decoded() {
@@ -85,8 +85,16 @@ TEST_F(VideoThreadTest, RestartAndKeyFrameGate) {
       {13, 1, 2, 352, 240},  // decoded
   };
   auto t = Thread(3);
-  for (const Step& s : steps) ASSERT_TRUE(t->Append(fakes::Item(3, s.type, s.serial, s.w, s.h, {uint8_t(s.id), 0xAA})));
+  // Each new serial once the items before it are done (queued behind them
+  // it would leave them stale).
+  uint32_t handed = 0;
+  for (const Step& s : steps) {
+    if (s.serial != 1) ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == handed; }));
+    ASSERT_TRUE(t->Append(fakes::Item(3, s.type, s.serial, s.w, s.h, {uint8_t(s.id), 0xAA})));
+    ++handed;
+  }
   ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 13; }));
+  EXPECT_EQ(t->Stats().stale, 0u);
   const std::vector<std::pair<int, bool>> expect = {{2, true},  {3, false}, {6, true},  {7, true},
                                                     {8, false}, {9, false}, {10, false}, {12, true}, {13, false}};
   EXPECT_EQ(Decoded(), expect);
@@ -124,6 +132,51 @@ TEST_F(VideoThreadTest, QueuePressureDropsUntilKeyFrame) {
   for (int i = 51; i <= 110; ++i) expect.push_back(i);
   EXPECT_EQ(ids, expect);
   EXPECT_EQ(t->Stats().skipped, 50u);
+}
+
+// Whatever the source, the pictures of a stream that its producer has left
+// (another serial queued behind them: a seek, a new request, a new segment)
+// are dropped untouched while they wait; the new stream starts at its key
+// frame. A serial that comes back (a new playback numbers from 0 again)
+// counts as new as well.
+TEST_F(VideoThreadTest, AStreamItsProducerLeftIsDroppedWhileItWaits) {
+  struct Case {
+    const char* source;
+    vidarc::DisplayMode mode;
+    std::vector<uint32_t> serials;  // of the items behind the one held in the decoder
+    std::vector<int> decoded;       // ids: item k has id k + 1, the held one 0
+  };
+  const Case cases[] = {
+      {"live", vidarc::kDisplayLive, {1, 1, 1, 2, 2}, {0, 4, 5}},
+      {"remote playback, numbered from 0 again", vidarc::kDisplayRemotePlay, {1, 2, 2, 0, 0}, {0, 4, 5}},
+      {"local playback", vidarc::kDisplayLocalPlay, {1, 2, 2, 2, 2}, {0, 2, 3, 4, 5}},
+      {"one stream", vidarc::kDisplayLocalPlay, {1, 1, 1, 1, 1}, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    shared = std::make_shared<fakes::Decoder::Shared>();
+    shared->gateClosed = true;
+    auto t = Thread(0, vidarc::kDecoderH264, nullptr, c.mode);
+    ASSERT_TRUE(t->Append(fakes::Item(0, 0, 1, 352, 240, {0})));
+    ASSERT_TRUE(fakes::WaitFor([&] { return t->QueuedCount() == 0; }));
+    // Behind it, while the decoder holds it: each serial's first item a key
+    // frame, the others not.
+    for (size_t k = 0; k < c.serials.size(); ++k) {
+      const bool first = k == 0 || c.serials[k] != c.serials[k - 1];
+      ASSERT_TRUE(t->Append(fakes::Item(0, first ? 0 : 1, c.serials[k], 352, 240, {uint8_t(k + 1)})));
+    }
+    {
+      std::lock_guard<std::mutex> g(shared->m);
+      shared->gateClosed = false;
+    }
+    shared->cv.notify_all();
+    ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*t) == 1 + c.serials.size(); }));
+    std::vector<int> ids;
+    for (auto [id, hdr] : Decoded()) ids.push_back(id);
+    EXPECT_EQ(ids, c.decoded);
+    EXPECT_EQ(t->Stats().stale, uint32_t(1 + c.serials.size() - c.decoded.size()));
+    EXPECT_TRUE(t->DestroyWindow());
+  }
 }
 
 TEST_F(VideoThreadTest, DroppedChannelHandsNothingOver) {
@@ -258,7 +311,7 @@ TEST_F(VideoThreadTest, PicturesCarryTheirTimeSerialAndName) {
   // Live pictures carry the time of their frame's header...
   auto live = Thread(0);
   auto item = fakes::Item(0, 0, 7, 352, 240, {1});
-  item->SetFrameTime(1234567);
+  item->frameTime = 1234567;
   live->Append(std::move(item));
   ASSERT_TRUE(fakes::WaitFor([&] { return live->Stats().decoded == 1; }));
   display.With(0, [](const vidarc::VideoPicture& p) {
@@ -324,7 +377,7 @@ TEST_F(VideoThreadTest, FloodOfBadItemsIsCountedAndNeverRead) {
       case 5: {  // longer than a picture's buffer
         const vidarc::FrameInfo fi = item->info;
         const std::vector<uint8_t> big(vidarc::kFrameBufferBytes, 1);
-        item->Assign(fi, nullptr, big.data(), big.size());
+        item->Assign(fi, 0, big.data(), big.size());
         item->info.frameLength = uint32_t(big.size());
         ++expectBadLength;
         break;
@@ -359,13 +412,11 @@ TEST_F(VideoThreadTest, ReusedItemsCarryOnlyTheirOwnFrame) {
     fi.height = 240;
     fi.streamSerial = 1;
     fi.frameLength = uint32_t(data.size());
-    uint8_t header[16] = {};
     ++time;
-    std::memcpy(header + 12, &time, 4);
-    auto item = t->MakeItem(fi, i % 2 ? header : nullptr, data.data(), data.size());
+    auto item = t->MakeItem(fi, i % 2 ? time : 0u, data.data(), data.size());
     ASSERT_EQ(item->Bytes(), data);
     EXPECT_EQ(item->info.dataLength, data.size());
-    EXPECT_EQ(item->FrameTime(), i % 2 ? time : 0u);
+    EXPECT_EQ(item->frameTime, i % 2 ? time : 0u);
     ASSERT_TRUE(t->Append(std::move(item)));
     sent.push_back(data);
     // One at a time, so that every later item can be a reused one.
@@ -376,7 +427,7 @@ TEST_F(VideoThreadTest, ReusedItemsCarryOnlyTheirOwnFrame) {
   EXPECT_EQ(std::vector<uint8_t>(shared->calls[0].begin() + 3, shared->calls[0].end()), sent[0]);  // "HDR" first
   for (size_t i = 1; i < sent.size(); ++i) EXPECT_EQ(shared->calls[i], sent[i]) << i;
   // The buffers were indeed reused: a small frame now sits in a large one.
-  auto next = t->MakeItem(vidarc::FrameInfo{}, nullptr, sent[1].data(), 1);
+  auto next = t->MakeItem(vidarc::FrameInfo{}, 0, sent[1].data(), 1);
   EXPECT_GE(next->Capacity(), 120000u);
   EXPECT_EQ(next->Size(), 1u);
 }

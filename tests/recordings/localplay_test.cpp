@@ -8,12 +8,15 @@
 #include <condition_variable>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <functional>
 
 #include "recfixture.h"
 #include "recordings/localplay.h"
+#include "recordings/localsearch.h"
 #include "recordings/playlist.h"
+#include "recordings/playpace.h"
 #include "recordings/recset.h"
 #include "recordings/recwriter.h"
 #include "util/bytes.h"
@@ -140,6 +143,7 @@ class Sink : public ILocalPlaySink {
   void ReaderPaused() override {
     std::lock_guard<std::mutex> l(lock);
     ++pauses;
+    pauseTicks.push_back(m_clock->Now());
     cv.notify_all();
   }
   void ReaderEnded() override {
@@ -187,6 +191,7 @@ class Sink : public ILocalPlaySink {
   std::function<void(uint8_t)> onFrame;
   int marks[16] = {};
   int pauses = 0;
+  std::vector<int64_t> pauseTicks;  // the clock as the reader paused
   bool ended = false;
   std::atomic<uint16_t> shownMask{0xFFFF};
   std::atomic<int32_t> lastTime{0}, range{-1}, pos{-1};
@@ -372,6 +377,53 @@ TEST_F(Player, ManyShortSegmentsPlayAtTheirOwnPaceInOneLayout) {
   EXPECT_EQ(sink.opened, 1 << 0);
 }
 
+// A download of two cameras of two record kinds is a segment per frame.
+// The slider spans the whole recording and a release lands anywhere in it;
+// Step forward and Step back each move every shown camera one frame, across
+// the segments, and as many presses back as forward bring it to where it
+// was.
+TEST_F(Player, StepsAndTheSliderGoThroughARecordingOfManyShortSegments) {
+  std::vector<Rec> recs;
+  for (uint32_t sec = 5000; sec < 5020; ++sec) {
+    recs.push_back({QcifFrame(3, sec, 0, true, uint8_t(sec - 5000), 1)});
+    recs.push_back({QcifFrame(10, sec, 500000, true, uint8_t(100 + sec - 5000), 17)});
+  }
+  Write(dir, "a", recs);
+  Open(5000, "a");
+  ASSERT_EQ(list.Count(), 40);
+  EXPECT_EQ(sink.range, 19) << "the slider spans the recording, not its first segment";
+  sink.shownMask = (1u << 3) | (1u << 10);
+  player.Control(LPLAY_PAUSE);
+  int pauses = 0;
+  // The pictures of the two cameras a press brought.
+  auto press = [&](std::function<void()> command) {
+    const size_t before = sink.Frames().size();
+    command();
+    EXPECT_TRUE(sink.WaitPauses(++pauses));
+    std::map<int, uint32_t> shown;
+    const auto f = sink.Frames();
+    for (size_t i = before; i < f.size(); ++i) {
+      EXPECT_EQ(shown.count(f[i].channel), 0u) << "one frame a camera";
+      shown[f[i].channel] = f[i].sec;
+    }
+    return shown;
+  };
+  auto both = [](uint32_t sec) { return std::map<int, uint32_t>{{3, sec}, {10, sec}}; };
+  // A release in the middle of the slider lands there, paused.
+  EXPECT_EQ(press([&] { player.SliderReleased(10); }), both(5010));
+  for (uint32_t k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(testing::Message() << "step forward " << k);
+    EXPECT_EQ(press([&] { player.Control(LPLAY_STEP_FORWARD); }), both(5010 + k));
+  }
+  for (uint32_t k = 1; k <= 8; ++k) {
+    SCOPED_TRACE(testing::Message() << "step back " << k);
+    EXPECT_EQ(press([&] { player.Control(LPLAY_STEP_BACK); }), both(5018 - k));
+  }
+  EXPECT_EQ(sink.lastTime, 5010);
+  // And forward again from there.
+  EXPECT_EQ(press([&] { player.Control(LPLAY_STEP_FORWARD); }), both(5011));
+}
+
 TEST_F(Player, FastAndReverseSpeedsShowKeyFramesOnly) {
   Write(dir, "a", TenSeconds(5000));
   struct Case {
@@ -539,6 +591,79 @@ TEST_F(Player, ASliderReleaseInAGapShowsTheLastFrameBeforeIt) {
   EXPECT_EQ(f.back().fill, 20);
 }
 
+// Four cameras recorded side by side, then a gap: a slider release into the
+// gap while paused shows each shown camera's last frame before it, each run
+// up from its own key frame (the cameras' key frames lie at other places),
+// whether the frames before the gap are one segment or a segment each.
+TEST(PlayerGap, AReleaseIntoAGapShowsEveryShownCamerasLastFrameBeforeIt) {
+  struct Case {
+    const char* name;
+    bool segmentEach;  // each frame a segment of its own (two record kinds by turns)
+    uint16_t shown;
+  };
+  const Case cases[] = {
+      {"one segment", false, 0x000F},
+      {"a segment a frame", true, 0x000F},
+      {"two cameras shown", false, 0x0005},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    // 5000-5002 at 4 frames a second, camera k's key frame at its k-th
+    // frame of the second; then 5010-5011. Fill: camera * 50 + frame.
+    std::vector<Rec> recs;
+    int last[4] = {};
+    for (int f = 0; f < 12; ++f)
+      for (int ch = 0; ch < 4; ++ch) {
+        const uint32_t key = c.segmentEach ? uint32_t(1 + (f * 4 + ch) % 2) : 1;
+        recs.push_back({QcifFrame(ch, 5000 + uint32_t(f / 4), uint32_t(f % 4) * 250000, f % 4 == ch, uint8_t(ch * 50 + f),
+                                  key)});
+        last[ch] = ch * 50 + f;
+      }
+    for (int f = 0; f < 8; ++f)
+      for (int ch = 0; ch < 4; ++ch)
+        recs.push_back({QcifFrame(ch, 5010 + uint32_t(f / 4), uint32_t(f % 4) * 250000, f % 4 == 0,
+                                  uint8_t(ch * 50 + 20 + f), c.segmentEach ? uint32_t(3 + (f * 4 + ch) % 2) : 2)});
+    Write(dir, "a", recs, 0, RecCodec::kH264, RecWriterMode::kDownload);
+    CPlayList l;
+    RecordingEntry e;
+    e.playFrom = 5000;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    JumpClock clock;
+    Sink sink(&clock);
+    sink.shownMask = c.shown;
+    CLocalPlayThread p(nullptr);
+    p.SetPlayList(&l);
+    p.SetSink(&sink);
+    p.SetClock(&clock);
+    ASSERT_TRUE(p.Start());
+    for (int i = 0; i < 60000 && sink.range < 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(sink.range, 11);
+    p.Control(LPLAY_PAUSE);  // from forward: a release steps forward
+    p.SliderPressed();
+    p.SliderMoved();
+    p.SliderReleased(6);
+    ASSERT_TRUE(sink.WaitPauses(1));
+    std::map<int, uint8_t> lastShown;
+    std::map<int, bool> keyFirst;
+    for (const Shown& f : sink.Frames()) {
+      if (!keyFirst.count(f.channel)) keyFirst[f.channel] = f.key;
+      lastShown[f.channel] = f.fill;
+    }
+    std::map<int, uint8_t> want;
+    for (int ch = 0; ch < 4; ++ch)
+      if ((c.shown >> ch) & 1) want[ch] = uint8_t(last[ch]);
+    EXPECT_EQ(lastShown, want);
+    for (const auto& [ch, key] : keyFirst) EXPECT_TRUE(key) << "camera " << ch << " is run up from a key frame";
+    EXPECT_EQ(p.m_nState, LPLAY_PAUSE);
+    // The next step goes on past the gap.
+    p.Control(LPLAY_STEP_FORWARD);
+    ASSERT_TRUE(sink.WaitPauses(2));
+    EXPECT_GE(sink.Frames().back().sec, 5010u);
+    p.Stop(false);
+  }
+}
+
 TEST_F(Player, AStepAfterSlowForwardAndAPauseShowsTheNextFrame) {
   Write(dir, "a", TenSeconds(5000));
   Open(5000);
@@ -686,27 +811,32 @@ TEST_F(Player, SoundPlaysAtNormalSpeedOnly) {
 // record written before its first frame (the last of the segment before the
 // gap). That record is not paced, so the segment's sound keeps to its
 // pictures from the first second on.
-TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
-  TempDir dir;
+// A frame of channel 0 and, behind it, a sound record of channel 0 (block
+// fill k for record k), a quarter of a second apart; `frame` and `sound`
+// give the times of record k (seconds, microseconds).
+using RecordTime = std::function<std::pair<uint32_t, uint32_t>(int k)>;
+std::vector<Rec> FramesWithSound(int count, const RecordTime& frame, const RecordTime& sound) {
   std::vector<Rec> recs;
-  // Seconds 5000-5002 and 5006-5008 at 4 frames a second, each frame
-  // followed by an audio record of its time; block fill k for record k.
-  int k = 0;
-  for (uint32_t s0 : {5000u, 5006u})
-    for (int i = 0; i < 12; ++i) {
-      const uint32_t sec = s0 + uint32_t(i / 4), usec = uint32_t(i % 4) * 250000;
-      recs.push_back({QcifFrame(0, sec, usec, i % 4 == 0, uint8_t(k))});
-      Bytes a = AudioRecord(sec, 0x0001, uint8_t(k));
-      PutBE32(a.data() + 44, usec);
-      recs.push_back({a, true});
-      ++k;
-    }
-  Write(dir, "d", recs, 0, RecCodec::kH264, RecWriterMode::kDownload);
-  CPlayList list;
-  RecordingEntry e;
-  e.playFrom = 5006;
-  ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
-  ASSERT_EQ(list.Count(), 2);
+  for (int k = 0; k < count; ++k) {
+    const auto [sec, usec] = frame(k);
+    recs.push_back({QcifFrame(0, sec, usec, k % 4 == 0, uint8_t(k))});
+    const auto [asec, ausec] = sound(k);
+    Bytes a = AudioRecord(asec, 0x0001, uint8_t(k));
+    PutBE32(a.data() + 44, ausec);
+    recs.push_back({a, true});
+  }
+  return recs;
+}
+
+// What one play to the end with sound gave, on a clock that both readers
+// move: when each frame was queued (by its fill) and each sound block came.
+struct SoundPlay {
+  std::map<uint8_t, int64_t> frameTick;
+  std::vector<uint8_t> fills;
+  std::vector<int64_t> ticks;
+};
+SoundPlay PlayWithSound(CPlayList& list) {
+  SoundPlay out;
   const CLocalPlayThread* running = nullptr;
   LockstepClock clock([&] { return running && running->AudioRunning() ? 2 : 1; });
   Sink sink(&clock);
@@ -715,17 +845,35 @@ TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
   player.SetPlayList(&list);
   player.SetSink(&sink);
   player.SetClock(&clock);
-  ASSERT_TRUE(player.Start());
+  EXPECT_TRUE(player.Start());
   player.Control(LPLAY_FORWARD);
-  ASSERT_TRUE(sink.WaitPauses(1));
+  EXPECT_TRUE(sink.WaitPauses(1));
   player.Stop(false);
-  list.FreePlayList();
+  for (const auto& f : sink.Frames()) out.frameTick[f.fill] = f.tick;
+  out.fills = sink.Audio();
+  out.ticks = sink.AudioTicks();
+  EXPECT_EQ(out.fills.size(), out.ticks.size());
+  return out;
+}
+
+TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
+  TempDir dir;
+  // Seconds 5000-5002 and 5006-5008 at 4 frames a second, each frame
+  // followed by an audio record of its time.
+  const RecordTime time = [](int k) {
+    return std::pair<uint32_t, uint32_t>((k < 12 ? 5000 : 5006) + uint32_t(k % 12 / 4), uint32_t(k % 4) * 250000);
+  };
+  Write(dir, "d", FramesWithSound(24, time, time), 0, RecCodec::kH264, RecWriterMode::kDownload);
+  CPlayList list;
+  RecordingEntry e;
+  e.playFrom = 5006;
+  ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
+  ASSERT_EQ(list.Count(), 2);
   // When each record's block came against when its frame was queued.
-  std::map<uint8_t, int64_t> frameTick;
-  for (const auto& f : sink.Frames()) frameTick[f.fill] = f.tick;
-  const auto fills = sink.Audio();
-  const auto ticks = sink.AudioTicks();
-  ASSERT_EQ(fills.size(), ticks.size());
+  const SoundPlay p = PlayWithSound(list);
+  const auto& fills = p.fills;
+  const auto& ticks = p.ticks;
+  auto frameTick = p.frameTick;
   ASSERT_GE(fills.size(), 12u);
   EXPECT_EQ(fills.front(), 11) << "the sound starts at the record before the segment";
   int compared = 0;
@@ -736,6 +884,50 @@ TEST(PlayerSound, AfterAGapTheSoundKeepsToThePictures) {
     EXPECT_LT(std::llabs(ticks[i] - frameTick[fills[i]]), 16) << "record " << int(fills[i]);
   }
   EXPECT_GE(compared, 11);
+}
+
+// A download whose clock went back an hour after four seconds, a frame and a
+// sound record every quarter of a second (record k's block filled with k).
+// The sound plays at its recorded pace on both sides of the step, beside
+// its pictures; and when its own step comes after the pictures' (a second
+// later), it does not wait for the pictures to come back to where they
+// were: the sound goes on.
+TEST(PlayerSound, AroundAClockSetBackTheSoundKeepsToThePictures) {
+  struct Case {
+    const char* name;
+    int behind;  // records by which the sound's step comes after the pictures'
+  };
+  const Case cases[] = {{"together", 0}, {"the sound's a second later", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    auto stepAt = [](int step) {
+      return [step](int k) {
+        return std::pair<uint32_t, uint32_t>(5000 + uint32_t(k / 4) - (k >= step ? 3600 : 0), uint32_t(k % 4) * 250000);
+      };
+    };
+    Write(dir, "d", FramesWithSound(32, stepAt(16), stepAt(16 + c.behind)), 0, RecCodec::kH264,
+          RecWriterMode::kDownload);
+    CPlayList list;
+    RecordingEntry e;
+    e.playFrom = 5000;
+    std::snprintf(e.baseName, sizeof e.baseName, "d");
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &list));
+    SoundPlay p = PlayWithSound(list);
+    // Up to the pictures' end.
+    ASSERT_GE(p.fills.size(), size_t(32 - 4));
+    // A record every quarter of a second (its time in ms is rounded down),
+    // neither rushed nor held.
+    for (size_t k = 1; k < p.fills.size(); ++k) {
+      EXPECT_EQ(p.fills[k], p.fills[k - 1] + 1);
+      EXPECT_LE(p.ticks[k] - p.ticks[k - 1], 300) << "record " << k;
+      if (k > 1) EXPECT_GE(p.ticks[k] - p.ticks[k - 1], 200) << "record " << k;
+    }
+    if (c.behind) continue;
+    // Each block with its picture (a block is 16 ms), after the step too.
+    for (size_t k = 0; k < p.fills.size(); ++k)
+      EXPECT_LT(std::llabs(p.ticks[k] - p.frameTick[p.fills[k]]), 16) << "record " << int(p.fills[k]);
+  }
 }
 
 TEST_F(Player, ARecordingWithoutSoundMakesNoSoundOutput) {
@@ -758,8 +950,6 @@ TEST_F(Player, ANodeThatCannotBeReadEndsTheReader) {
   EXPECT_EQ(sink.Frames().size(), 40u);  // all of "a"
   EXPECT_FALSE(player.ReaderRunning());
 }
-
-// ---- The play list ----
 
 // ---- Decoding ahead ----
 
@@ -1148,6 +1338,125 @@ TEST(PlayerSerial, ANewStreamWhereTheFramesSentBreakOff) {
   }
 }
 
+// ---- A clock set back ----
+
+// The pacing's rule on a table of times: a channel's frame earlier than its
+// last by more than its interval, and behind the pacing clock by more than
+// that, re-bases the pacing so that it is shown for one step of the
+// frames; what the frames show of intervals and steps.
+TEST(PlayerPace, AFrameWhoseClockWentBackReBasesThePacing) {
+  struct Frame {
+    int channel;
+    int64_t t;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Frame> before;  // noted before
+    Frame frame;
+    int64_t clockMs;
+    std::optional<int64_t> origin;
+  };
+  // Two channels at 4 frames a second, a quarter apart: steps of 125 ms.
+  const std::vector<Frame> two = {{0, 5000000}, {1, 5000125}, {0, 5000250}, {1, 5000375}};
+  const Case cases[] = {
+      {"in step", two, {0, 5000500}, 5000400, std::nullopt},
+      {"a channel's first frame", two, {2, 1400000}, 5000400, std::nullopt},
+      {"a little back, within its interval", two, {0, 5000100}, 5000400, std::nullopt},
+      {"back an hour", two, {0, 1400500}, 5000400, 1400500 - 125},
+      {"back an hour, the clock re-based already", two, {1, 1400625}, 1400600, std::nullopt},
+      {"back more than its interval, the clock behind it", two, {0, 4999000}, 4998000, std::nullopt},
+      {"back a second behind the clock", two, {0, 4999000}, 5000400, 4999000 - 125},
+      {"one frame before, no interval known", {{0, 5000000}}, {0, 4000000}, 5000000, 4000000 - kUnknownIntervalMs},
+      {"after a gap, the step before it", {{0, 5000000}, {0, 5000500}, {0, 5030000}}, {0, 4000000}, 5030000,
+       4000000 - 500},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PaceTimes times;
+    for (const Frame& f : c.before) NoteFrameTime(times, f.channel, f.t);
+    EXPECT_EQ(StepBackOrigin(times, c.frame.channel, c.frame.t, c.clockMs), c.origin);
+  }
+  // A re-base forgets the times, not the intervals.
+  PaceTimes times;
+  for (const Frame& f : two) NoteFrameTime(times, f.channel, f.t);
+  EXPECT_EQ(times.channels[0].intervalMs, 250);
+  EXPECT_EQ(times.stepMs, 125);
+  times.Forget();
+  EXPECT_EQ(StepBackOrigin(times, 0, 1400000, 5000400), std::nullopt);
+  NoteFrameTime(times, 0, 1400000);
+  NoteFrameTime(times, 0, 1400250);
+  EXPECT_EQ(StepBackOrigin(times, 0, 1399000, 1400250), 1399000 - 250);
+}
+
+// A recording whose clock went back an hour inside its segment, two
+// channels at 4 frames a second a quarter apart: two seconds, then two
+// more from an hour earlier. Played forward (at normal speed, queued at
+// the time or decoded ahead, and at slow speed) every frame waits for its
+// recorded step, the first after the step for one step of the frames: the
+// whole play takes the recorded time, not a moment of the second stretch
+// is rushed, and what is sent ahead stays within its bound.
+TEST(PlayerPace, BothStretchesAroundAClockSetBackPlayAtTheirPace) {
+  TempDir dir;
+  std::vector<Rec> recs;
+  std::vector<int64_t> ms;
+  for (int i = 0; i < 32; ++i) {
+    const int ch = i % 2;
+    const uint32_t sec = 5000 + uint32_t(i / 8) - (i >= 16 ? 3600 : 0);
+    const uint32_t usec = uint32_t(i % 8) * 125000;
+    recs.push_back({QcifFrame(ch, sec, usec, i % 8 < 2, uint8_t(i))});
+    ms.push_back(int64_t(sec) * 1000 + (usec >> 10));
+  }
+  Write(dir, "a", recs);
+  struct Case {
+    const char* name;
+    int code;
+    bool ahead;
+    int factor;  // wall ms per recorded ms
+  };
+  const Case cases[] = {
+      {"normal speed", LPLAY_FORWARD, false, 1},
+      {"normal speed, decoded ahead", LPLAY_FORWARD, true, 1},
+      {"slow forward", LPLAY_SLOW_FORWARD, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPlayList l;
+    RecordingEntry e;
+    e.playFrom = 5000;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    JumpClock clock;
+    AheadSink sink(&clock);
+    CLocalPlayThread p(nullptr);
+    p.SetPlayList(&l);
+    p.SetSink(&sink);
+    if (c.ahead) p.SetAheadSink(&sink);
+    p.SetClock(&clock);
+    ASSERT_TRUE(p.Start());
+    p.Control(c.code);
+    ASSERT_TRUE(sink.WaitPauses(1));
+    p.Stop(false);
+    const int64_t end = sink.pauseTicks.front();
+    const auto f = sink.Frames();
+    ASSERT_EQ(f.size(), recs.size());
+    int64_t recorded = 0;
+    for (size_t i = 1; i < f.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(f[i].fill, uint8_t(i));
+      // Frame i comes when frame i - 1 has waited for its step from the
+      // frame before it; the first after the clock went back (16) waits
+      // for one step of the frames (the one before it).
+      const int64_t step = i == 1 ? 100 : i - 1 == 16 ? ms[15] - ms[14] : ms[i - 1] - ms[i - 2];
+      EXPECT_EQ(f[i].tick - f[i - 1].tick, step * c.factor);
+      recorded += i == 16 ? ms[15] - ms[14] : ms[i] - ms[i - 1];
+    }
+    // The last frame waits for its own step too; then the end pauses.
+    EXPECT_EQ(end - f.front().tick, (100 + recorded) * c.factor) << "the whole play against its recorded time";
+    EXPECT_LE(sink.maxKept, 2 * CReadAhead::kMaxFramesPerChannel);
+  }
+}
+
+// ---- The play list ----
+
 TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
   TempDir dir;
   // "b" rolls over into b_001 (continuation); "m" lies between them in time.
@@ -1216,6 +1525,175 @@ TEST(PlayList, ChainsSetsAndPlacesTheCursor) {
     FrameRecordHeader h;
     ASSERT_TRUE(set.ReadFrame(l.m_pPlayHead->vidStart, &h));
     EXPECT_GE(int32_t(h.time), std::min(c.time, l.m_pPlayHead->end));
+  }
+}
+
+// The position slider's range: the recording the node belongs to, every
+// segment of its set and of the sets that continue it, from the earliest
+// second they hold to the latest; another recording has its own.
+TEST(PlayList, TheSliderSpansTheWholeRecording) {
+  struct Set {
+    const char* base;
+    std::vector<std::pair<uint32_t, uint32_t>> frames;  // time and segment key, a frame each
+    uint32_t rollOverAfter;                              // frames in its first set (0: no roll-over)
+  };
+  struct Case {
+    const char* name;
+    std::vector<Set> sets;
+    std::vector<std::pair<int32_t, int32_t>> ranges;  // each node's, in play order
+  };
+  auto run = [](uint32_t from, int n, uint32_t key) {
+    std::vector<std::pair<uint32_t, uint32_t>> v;
+    for (int i = 0; i < n; ++i) v.push_back({from + uint32_t(i), key});
+    return v;
+  };
+  auto join = [](std::vector<std::vector<std::pair<uint32_t, uint32_t>>> parts) {
+    std::vector<std::pair<uint32_t, uint32_t>> v;
+    for (auto& p : parts) v.insert(v.end(), p.begin(), p.end());
+    return v;
+  };
+  const std::pair<int32_t, int32_t> three = {5000, 5042}, chain = {5000, 5005}, alone = {5010, 5011};
+  const Case cases[] = {
+      {"three segments of a set, with gaps", {{"a", join({run(5000, 3, 1), run(5020, 3, 2), run(5040, 3, 3)}), 0}},
+       {three, three, three}},
+      {"a frame a segment, two kinds by turns",
+       {{"a", {{5000, 1}, {5000, 17}, {5001, 1}, {5001, 17}, {5002, 1}}, 0}},
+       {{5000, 5002}, {5000, 5002}, {5000, 5002}, {5000, 5002}, {5000, 5002}}},
+      {"a set that another continues, then a recording of its own",
+       {{"a", run(5000, 6, 1), 3}, {"z", run(5010, 2, 1), 0}},
+       {chain, chain, alone}},
+      {"a segment whose clock went back, and one after it",
+       {{"a", join({run(5000, 2, 1), run(4000, 2, 1), run(5010, 2, 2)}), 0}},
+       {{4000, 5011}, {4000, 5011}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    for (const Set& set : c.sets) {
+      std::vector<Rec> recs;
+      for (const auto& [t, key] : set.frames) recs.push_back({QcifFrame(0, t, 0, true, 1, key)});
+      Write(dir, set.base, recs, set.rollOverAfter ? 64 + 232 * (set.rollOverAfter - 1) : 0);
+    }
+    CPlayList l;
+    RecordingEntry e;
+    e.playFrom = 3000;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    uint32_t order = 0;
+    for (const PlayNode* n = l.First(); n; n = n->next, ++order) {
+      ranges.push_back({n->recordingStart, n->recordingEnd});
+      EXPECT_EQ(n->order, order);
+    }
+    EXPECT_EQ(ranges, c.ranges);
+  }
+}
+
+// A recording whose clock was set back while it was written: one segment
+// (the writers start none when time goes back), at one frame a second from
+// 5000, then `back` seconds earlier on. Its summary (the file list, the
+// calendar and the time line) spans the earliest second it holds to the
+// latest; a play from any second it holds enters it at the first frame of
+// that second in recorded order; it plays every frame in that order.
+TEST(PlayList, ASetWhoseClockWentBackIsListedFoundAndPlayedInRecordedOrder) {
+  struct Case {
+    const char* name;
+    int before, back, after;  // seconds before the step, how far back, seconds after it
+    int32_t first, last;      // the seconds it holds
+  };
+  const Case cases[] = {
+      {"back an hour, ending before its start", 3, 3600, 4, 5003 - 3600, 5002},
+      {"back past its start, ending before it", 6, 10, 4, 4996, 5005},
+      {"back a little, ending after its start", 6, 3, 4, 5000, 5006},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<Rec> recs;
+    std::vector<int32_t> times;
+    for (int i = 0; i < c.before + c.after; ++i) {
+      const int32_t t = 5000 + i - (i >= c.before ? c.back : 0);
+      times.push_back(t);
+      recs.push_back({QcifFrame(0, uint32_t(t), 0, true, uint8_t(i))});
+    }
+    Write(dir, "b", recs);
+    SetSummary sum;
+    ASSERT_TRUE(ReadSetSummary(dir.File("b.idx"), &sum));
+    ASSERT_EQ(sum.segments.size(), 1u);
+    EXPECT_EQ(sum.segments[0].start, c.first);
+    EXPECT_EQ(sum.segments[0].end, c.last);
+    EXPECT_EQ(sum.start, c.first);
+    EXPECT_EQ(sum.end, c.last);
+    // The file list plays it from its first frame.
+    const std::vector<FileListEntry> rows = BuildFileList({std::make_shared<const SetSummary>(sum)});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].start, c.first);
+    EXPECT_EQ(rows[0].end, c.last);
+    EXPECT_EQ(rows[0].from, 5000);
+    // Each second it holds finds its first frame in recorded order.
+    for (size_t i = 0; i < times.size(); ++i) {
+      const int32_t t = times[i];
+      if (std::find(times.begin(), times.begin() + std::ptrdiff_t(i), t) != times.begin() + std::ptrdiff_t(i)) continue;
+      SCOPED_TRACE(t);
+      for (const char* name : {"b", ""}) {
+        // Without a name a play starts in a node that ends after the time.
+        if (!*name && t == c.last) continue;
+        SCOPED_TRACE(name);
+        CPlayList l;
+        RecordingEntry e;
+        std::snprintf(e.baseName, sizeof e.baseName, "%s", name);
+        e.playFrom = t;
+        ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+        ASSERT_NE(l.m_pPlayHead, nullptr);
+        EXPECT_EQ(l.m_pPlayHead->start, c.first);
+        EXPECT_EQ(l.m_pPlayHead->end, c.last);
+        EXPECT_EQ(l.m_pPlayHead->playFrom, t);
+        CRecSet set;
+        ASSERT_TRUE(set.Open(l.m_pPlayHead->IdxPath()));
+        FrameRecordHeader h;
+        ASSERT_TRUE(set.ReadFrame(l.m_pPlayHead->vidStart, &h));
+        EXPECT_EQ(int32_t(h.time), t);
+        EXPECT_EQ(l.m_pPlayHead->vidStart, 64u + 232u * uint32_t(i)) << "the first frame of that second";
+      }
+    }
+    // A second it does not hold, after its latest, finds nothing.
+    CPlayList none;
+    RecordingEntry late;
+    late.playFrom = c.last + 1;
+    EXPECT_FALSE(BuildPlayList(dir.path(), late, &none));
+    // Played as the file list asks: every frame, in recorded order.
+    CPlayList l;
+    RecordingEntry e;
+    std::snprintf(e.baseName, sizeof e.baseName, "b");
+    e.playFrom = rows[0].from;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    EXPECT_EQ(l.m_pPlayHead->vidStart, 64u);
+    JumpClock clock;
+    Sink sink(&clock);
+    CLocalPlayThread player(nullptr);
+    player.SetPlayList(&l);
+    player.SetSink(&sink);
+    player.SetClock(&clock);
+    ASSERT_TRUE(player.Start());
+    player.Control(LPLAY_FORWARD);
+    ASSERT_TRUE(sink.WaitPauses(1));
+    std::vector<uint8_t> fills;
+    for (const auto& f : sink.Frames()) fills.push_back(f.fill);
+    std::vector<uint8_t> want;
+    for (size_t i = 0; i < times.size(); ++i) want.push_back(uint8_t(i));
+    EXPECT_EQ(fills, want);
+    // A seek to a second it holds, then a step, shows that second's first
+    // frame in recorded order.
+    int pauses = 1;
+    for (size_t i = 0; i < times.size(); ++i) {
+      const int32_t t = times[i];
+      if (std::find(times.begin(), times.begin() + std::ptrdiff_t(i), t) != times.begin() + std::ptrdiff_t(i)) continue;
+      SCOPED_TRACE(testing::Message() << "seek to " << t);
+      player.SeekTo(t);
+      player.Control(LPLAY_STEP_FORWARD);
+      ASSERT_TRUE(sink.WaitPauses(++pauses));
+      EXPECT_EQ(sink.Frames().back().fill, uint8_t(i));
+    }
+    player.Stop(false);
   }
 }
 

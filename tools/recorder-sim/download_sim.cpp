@@ -65,6 +65,12 @@ void CDownloadSim::ForEach(const DownloadRange& r, const std::function<bool(cons
     }
   }
   for (auto& v : runs) std::sort(v.begin(), v.end(), [](const Run& a, const Run& b) { return a.start < b.start; });
+  // The time the recorder's clock gave the records of second t.
+  const int64_t backAfter = m_script.clockBackAfter;
+  const uint32_t backBy = m_script.clockBackBy;
+  auto recorded = [&](uint32_t t) {
+    return backAfter >= 0 && int64_t(t) - int64_t(r.start) >= backAfter ? t - backBy : t;
+  };
   size_t at[16] = {};
   for (uint32_t t = r.start; t < r.end; ++t) {
     const Run* cover[16] = {};
@@ -84,7 +90,7 @@ void CDownloadSim::ForEach(const DownloadRange& r, const std::function<bool(cons
         Item it;
         it.channel = c;
         it.frame = base + i;
-        it.sec = t;
+        it.sec = recorded(t);
         it.sub = uint32_t(i) * (1048576u / uint32_t(fps));
         it.key = cover[c]->key;
         it.types = cover[c]->types;
@@ -93,7 +99,7 @@ void CDownloadSim::ForEach(const DownloadRange& r, const std::function<bool(cons
     }
     Item a;
     a.audio = true;
-    a.sec = t;
+    a.sec = recorded(t);
     for (int c = 0; c < channels; ++c)
       if (cover[c] && ((soundMask >> c) & 1)) {
         a.audioMask |= uint16_t(1u << c);

@@ -14,6 +14,9 @@
 // the descriptor) and the picture, H.264 from a Morvid recorder, MPEG-4 from
 // a Kestra recorder, as its playback codes them.
 //
+// The records' times are those of the stretch, or of a recorder whose clock
+// was set back while it recorded (DownloadScript::clockBackAfter).
+//
 // On cue it cuts the connection after n records, paces its rate, sends
 // records after TRANS_OFF_REQ before its TRANS_OFF_ACK, ends with
 // TRANS_ON_FAIL after n records (or at once), ends with TRANS_ON_DONE after
@@ -49,6 +52,12 @@ struct DownloadScript {
   int64_t stopAfter = -1;        // send nothing more after this many records, until TRANS_OFF_REQ
   bool halfRecords = false;      // each record cut to its first half
   int64_t halfAfter = 0;         // with halfRecords: this many records go whole first
+  // The recorder's clock was set back while it recorded the stretch: after
+  // this many seconds of it (-1: never) the records' times go back
+  // `clockBackBy` seconds and run on from there, as many seconds as the
+  // stretch has left.
+  int64_t clockBackAfter = -1;
+  uint32_t clockBackBy = 0;
 };
 
 // One request's body as the recorder reads it.

@@ -11,6 +11,7 @@
 //                [--log-record-size BYTES] [--status-16]
 //                [--download-stop-after RECORDS] [--download-done-after RECORDS]
 //                [--download-half-records [--download-half-after RECORDS]]
+//                [--download-clock-back SECONDS --download-clock-back-after SECONDS]
 //                [--no-db-info] [--db-info-no-last]
 //                [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]
 //                [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]
@@ -35,7 +36,9 @@
 // It misbehaves on request: a download stops sending after n records (the
 // connection and live video go on), ends with TRANS_ON_DONE after n records
 // short of its announced size, or sends every record (after the first n) cut
-// in half; DB_INFO_REQ gets no answer, or one whose last fragment lacks its
+// in half, or sends a stretch recorded while its clock was set back (after
+// --download-clock-back-after seconds of it, the times go back
+// --download-clock-back seconds); DB_INFO_REQ gets no answer, or one whose last fragment lacks its
 // flag, or its answer MS late; DB_UPDATE_REQ gets no answer, or its answer MS
 // late (late answers keep what the client asks meanwhile waiting behind
 // them); a firmware image
@@ -82,6 +85,7 @@ int Usage(const char* self) {
                "          [--download-rate KB_PER_SECOND] [--log-record-size BYTES] [--status-16]\n"
                "          [--download-stop-after RECORDS] [--download-done-after RECORDS]\n"
                "          [--download-half-records [--download-half-after RECORDS]]\n"
+               "          [--download-clock-back SECONDS --download-clock-back-after SECONDS]\n"
                "          [--no-db-info] [--db-info-no-last]\n"
                "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n"
                "          [--fw-write-seconds SECONDS]\n"
@@ -124,6 +128,7 @@ int main(int argc, char** argv) {
   int ptzChannels = 0x0001, listenNack = 0, mailNack = 0, timePort = 0, dbInitNack = 0;
   bool clientTimeSettings = false;
   int downloadStopAfter = -1, downloadDoneAfter = -1, downloadHalfAfter = 0, fwWriteSeconds = 0, fwStopReadingAfter = 0;
+  int downloadClockBack = 0, downloadClockBackAfter = -1;
   bool downloadHalf = false, noDbInfo = false, dbInfoNoLast = false, fwNoConfirm = false, fwNoUpdateDone = false;
   int dbInfoLateMs = 0, dbUpdateLateMs = 0;
   bool noDbUpdateAnswer = false;
@@ -217,6 +222,10 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 1, 100000000, downloadDoneAfter)) return Usage(argv[0]);
     } else if (a == "--download-half-after" && hasValue) {
       if (!Number(argv[++i], 0, 1000000, downloadHalfAfter)) return Usage(argv[0]);
+    } else if (a == "--download-clock-back" && hasValue) {
+      if (!Number(argv[++i], 1, 100000000, downloadClockBack)) return Usage(argv[0]);
+    } else if (a == "--download-clock-back-after" && hasValue) {
+      if (!Number(argv[++i], 0, 100000000, downloadClockBackAfter)) return Usage(argv[0]);
     } else if (a == "--download-half-records") {
       downloadHalf = true;
     } else if (a == "--no-db-info") {
@@ -270,6 +279,8 @@ int main(int argc, char** argv) {
   recorded.download()->script().doneAfter = downloadDoneAfter;
   recorded.download()->script().halfRecords = downloadHalf;
   recorded.download()->script().halfAfter = downloadHalfAfter;
+  recorded.download()->script().clockBackAfter = downloadClockBack ? downloadClockBackAfter : -1;
+  recorded.download()->script().clockBackBy = uint32_t(downloadClockBack);
   recorded.script().logRecordSize = size_t(logRecordSize);
   recorded.script().statusExtraDisks = !status16;
   if (!account.empty()) {

@@ -1,8 +1,8 @@
 #pragma once
 // One encoded picture on its way from a producer (the connection's receive
 // thread, the local player) to the decoding thread of its channel: the frame
-// information parsed from the recorder's descriptor, the 16-byte message
-// header as received (host order), then the encoded bytes. Made by the
+// information parsed from the recorder's descriptor (its stream serial
+// among it), the frame's time, then the encoded bytes. Made by the
 // producer, owned and freed by the decoding thread.
 //
 // The bytes sit in a buffer with room in front for the stream header that a
@@ -31,16 +31,10 @@ struct VideoQueueItem {
   // A player's token for a picture that is held until its time (its
   // VideoPicture::hold); 0: shown as soon as it is decoded.
   uint32_t hold = 0;
-  // The message header: the channel in bits 6-9 of the fragment word, the
-  // frame time in the last 32-bit word (host order).
-  uint8_t header[16]{};
-
-  uint32_t FrameTime() const {
-    uint32_t t;
-    std::memcpy(&t, header + 12, 4);
-    return t;
-  }
-  void SetFrameTime(uint32_t t) { std::memcpy(header + 12, &t, 4); }
+  // The frame's time (recorder seconds) as its producer knows it: the live
+  // message's time word, a recording's frame time. A live picture is shown
+  // with it; a played one with its playback clock's time.
+  uint32_t frameTime = 0;
 
   // The encoded bytes.
   const uint8_t* Data() const { return m_buffer.data() + kStreamHeaderRoom; }
@@ -67,24 +61,22 @@ struct VideoQueueItem {
     std::memset(Data() + n, 0, kDecodePadding);
   }
 
-  // An item for `info` that copies `n` encoded bytes and sets the data length
-  // (and clips the frame length) to them.
-  static std::unique_ptr<VideoQueueItem> Make(const FrameInfo& info, const uint8_t* header16, const uint8_t* bytes,
-                                              size_t n) {
+  // An item for `info` at `time` that copies `n` encoded bytes and sets the
+  // data length (and clips the frame length) to them.
+  static std::unique_ptr<VideoQueueItem> Make(const FrameInfo& info, uint32_t time, const uint8_t* bytes, size_t n) {
     auto item = std::make_unique<VideoQueueItem>();
-    item->Assign(info, header16, bytes, n);
+    item->Assign(info, time, bytes, n);
     return item;
   }
 
   // Makes this item over again as Make would (an item being reused keeps
   // its buffer's capacity; nothing else of it stays).
-  void Assign(const FrameInfo& fi, const uint8_t* header16, const uint8_t* bytes, size_t n) {
+  void Assign(const FrameInfo& fi, uint32_t time, const uint8_t* bytes, size_t n) {
     info = fi;
+    frameTime = time;
     codec = 0;
     restart = false;
     hold = 0;
-    if (header16) std::memcpy(header, header16, sizeof header);
-    else std::memset(header, 0, sizeof header);
     if (!bytes) n = 0;
     // The buffer only grows: a reused item takes a frame into the bytes it
     // already holds instead of zero-filling them before they are copied over.

@@ -40,8 +40,8 @@ const char* VideoPlainBoxText(WPARAM which) {
 
 void CVideoThread::ResetInitErrorNotice() { g_initErrorShown = false; }
 
-std::unique_ptr<VideoQueueItem> CVideoThread::MakeItem(const FrameInfo& info, const uint8_t* header16,
-                                                       const uint8_t* bytes, size_t n) {
+std::unique_ptr<VideoQueueItem> CVideoThread::MakeItem(const FrameInfo& info, uint32_t time, const uint8_t* bytes,
+                                                       size_t n) {
   std::unique_ptr<VideoQueueItem> item;
   {
     std::lock_guard<std::mutex> g(m_spareLock);
@@ -50,9 +50,15 @@ std::unique_ptr<VideoQueueItem> CVideoThread::MakeItem(const FrameInfo& info, co
       m_spare.pop_back();
     }
   }
-  if (!item) return VideoQueueItem::Make(info, header16, bytes, n);
-  item->Assign(info, header16, bytes, n);
+  if (!item) return VideoQueueItem::Make(info, time, bytes, n);
+  item->Assign(info, time, bytes, n);
   return item;
+}
+
+bool CVideoThread::Append(std::unique_ptr<VideoQueueItem> item) {
+  // A restart is no picture: it leaves the stream as it is.
+  if (item && !item->restart) m_newestSerial = item->info.streamSerial;
+  return ThreadHolder::Append(std::move(item));
 }
 
 void CVideoThread::Recycle(std::unique_ptr<VideoQueueItem> item) {
@@ -213,6 +219,13 @@ CVideoThread::Verdict CVideoThread::Admit(const VideoQueueItem& item, size_t wai
   }
   *length = n;
 
+  // One flush rule for every source: a picture queued before a newer
+  // stream's first one is never decoded.
+  if (fi.streamSerial != m_newestSerial.load()) {
+    ++m_stats.stale;
+    return Verdict::kSkip;
+  }
+
   if (m_pHost->IsDropped(c)) {
     ++m_stats.liveDropped;
     m_bReady = false;
@@ -220,7 +233,7 @@ CVideoThread::Verdict CVideoThread::Admit(const VideoQueueItem& item, size_t wai
   }
 
   uint32_t t = 0;
-  if (m_mode == kDisplayLive) t = item.FrameTime();
+  if (m_mode == kDisplayLive) t = item.frameTime;
   else if (!m_pHost->PlaybackTime(&t)) t = 0;
   m_frameTime = t;
 

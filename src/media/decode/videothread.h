@@ -7,8 +7,8 @@
 // of, released here) back for the next one.
 //
 // A turn has three steps: admission (the checks on untrusted items, the
-// drop of dropped channels, new-stream detection, the key-frame gate and the
-// queue-pressure drop), the stream start (the header a decoder needs in
+// drop of a stream its producer has left, the drop of dropped channels,
+// new-stream detection, the key-frame gate and the queue-pressure drop), the stream start (the header a decoder needs in
 // front of a stream's first key frame) and one decode.
 //
 // Threads: the producer calls Append and MakeItem; the owner makes, restarts
@@ -82,6 +82,12 @@ class CVideoThread : public ThreadHolder<VideoQueueItem>, private IPictureWaiter
                DecoderFactory factory = {}, IWorkerThreads& threads = OwnThreads());
   ~CVideoThread() override;
 
+  // Producer side: appends the item as ThreadHolder does. Its stream serial
+  // becomes the newest: the items queued before it with another serial
+  // belong to a stream that its producer has left (a seek, a new request, a
+  // new segment), and the worker drops them untouched, whatever the source.
+  bool Append(std::unique_ptr<VideoQueueItem> item);
+
   // Stops the worker (live stop: after its queue has drained) and frees what
   // is still queued; bounded in time.
   bool DestroyWindow(bool drainFirst = false) { return StopWorker(drainFirst); }
@@ -90,8 +96,7 @@ class CVideoThread : public ThreadHolder<VideoQueueItem>, private IPictureWaiter
   // in an item that the thread has finished with when one is spare: a
   // stream of large pictures then neither allocates nor gives back half a
   // megabyte per frame. Any thread.
-  std::unique_ptr<VideoQueueItem> MakeItem(const FrameInfo& info, const uint8_t* header16, const uint8_t* bytes,
-                                           size_t n);
+  std::unique_ptr<VideoQueueItem> MakeItem(const FrameInfo& info, uint32_t time, const uint8_t* bytes, size_t n);
   static constexpr size_t kSpareItems = 2;
 
   // Owner side: once the items queued before it are done, the worker closes
@@ -110,6 +115,7 @@ class CVideoThread : public ThreadHolder<VideoQueueItem>, private IPictureWaiter
     std::atomic<uint32_t> decoded{0};
     std::atomic<uint32_t> refused{0};      // the decoder refused the picture
     std::atomic<uint32_t> skipped{0};      // dropped by the key-frame gate or type
+    std::atomic<uint32_t> stale{0};        // of a stream its producer had left
     std::atomic<uint32_t> liveDropped{0};
     std::atomic<uint32_t> badChannel{0};
     std::atomic<uint32_t> badSize{0};      // width or height outside 16..720 x 16..576
@@ -158,6 +164,7 @@ class CVideoThread : public ThreadHolder<VideoQueueItem>, private IPictureWaiter
   const DecoderKind m_firstKind;
   DecoderFactory m_factory;
   std::atomic<uint64_t> m_restarts{0};  // restarts the worker has made
+  std::atomic<uint32_t> m_newestSerial{0};  // of the item appended last
   std::atomic<bool> m_bSkipToKey{true};
   std::atomic<int> m_nQueueCount{0};
   Counters m_stats;

@@ -1,9 +1,10 @@
 #pragma once
-// The main window's side of local playback: the sixteen decoding threads
-// the player's pictures go to (through the display's one-slot hand-over,
-// as live pictures do; at normal speed the player has them decode a few
-// frames ahead, and each picture waits in CHeldPictures until it is due), and what the player's reader reports, posted to the
-// main window as WM_LOCAL_PLAYER (wParam LocalPlayerNote, lParam its value).
+// Where local playback's output goes: the sixteen decoding threads the
+// player's pictures go to (through the display's one-slot hand-over, as
+// live pictures do; at normal speed the player has them decode a few frames
+// ahead, and each picture waits in CHeldPictures until it is due), and what
+// the player's reader reports, posted to the window that shows it as
+// WM_LOCAL_PLAYER (wParam LocalPlayerNote, lParam its value).
 //
 // Threads: made, told the shown channels and destroyed on the user-interface
 // thread; the player's reader and sound reader call the ILocalPlaySink

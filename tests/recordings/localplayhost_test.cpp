@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 #include "fakes/video.h"
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
@@ -67,9 +67,9 @@ class JumpClock : public IPlayClock {
 // second, three seconds, then the time steps back and the recording goes on
 // in the same segment (after a short step it catches up with the time it
 // left; after a long one the clock is put right again a few seconds later).
-// At normal speed every frame is shown in order (the times that went back
-// are not waited for), and the pictures decoded ahead and held never
-// outnumber the read-ahead's bound, however far back the time went.
+// At normal speed every frame is shown in order, and the pictures decoded
+// ahead and held never outnumber the read-ahead's bound, however far back
+// the time went.
 TEST(LocalPlayHost, ATimeSteppingBackPlaysEveryFrameWithinTheHeldBound) {
   constexpr int kChannels = 4, kFps = 10, kBefore = 3;
   const size_t bound = CReadAhead::kMaxFramesPerChannel * kChannels;

@@ -1,4 +1,4 @@
-#include "app/localplayhost.h"
+#include "recordings/localplayhost.h"
 
 #include "media/decode/videothread.h"
 #include "util/bytes.h"
@@ -51,16 +51,7 @@ void CLocalPlayHost::QueueAhead(const FrameInfo& info, const uint8_t* data, size
 void CLocalPlayHost::Queue(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) {
   CVideoThread* t = m_threads[size_t(info.channel & 15)].get();
   if (!t) return;
-  // The header a live frame comes with: LIVE_DATA, the channel in bits 6-9
-  // of the word at 6.
-  uint8_t header[16] = {};
-  header[0] = 0x09;
-  header[1] = 0x01;
-  const uint16_t word = uint16_t((info.channel & 15) << 6);
-  header[6] = uint8_t(word >> 8);
-  header[7] = uint8_t(word);
-  auto item = t->MakeItem(info, header, data, n);
-  item->SetFrameTime(info.timeSec);
+  auto item = t->MakeItem(info, info.timeSec, data, n);
   item->codec = uint8_t(codec == RecCodec::kMpeg4 ? kDecoderMpeg4 : kDecoderH264);
   item->hold = token;
   t->Append(std::move(item));

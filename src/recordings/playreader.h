@@ -1,0 +1,173 @@
+#pragma once
+// The local player's picture reader: the loop its thread runs, cut into the
+// steps a turn goes through. A turn takes a control (a seek, a pause, a
+// state that does not move), sends frames ahead at normal speed, moves to
+// the next or previous node at a node's end, reads the next record and
+// hands it to the rule of the state (a run-up, a step, play at a speed),
+// which queues the frame and paces it.
+//
+// Threads: the player's reader thread alone makes and runs it; it reads the
+// player's command words on every turn and in every wait, and moves the
+// play list's cursor.
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recordings/localplay.h"
+#include "recordings/playlist.h"
+#include "recordings/playpace.h"
+#include "recordings/readahead.h"
+#include "recordings/recset.h"
+
+namespace vidarc {
+
+// The node being played: its set (opened once per file) and the record the
+// reader stands at.
+struct PlayCursor {
+  std::map<std::string, std::unique_ptr<CRecSet>> sets;
+  CRecSet* set = nullptr;
+  const RecSegment* seg = nullptr;
+  PlayNode* node = nullptr;
+  uint32_t pos = 0;      // the record to read next
+  bool atEnd = false;    // forward: no record left; backward: none before
+  bool opened = false;
+
+  // Opens the node's set (once) and segment; false when it cannot be read.
+  bool Open(PlayNode* n);
+  // The same for any node, the cursor left where it is.
+  bool SetOf(const PlayNode* n, CRecSet** set, const RecSegment** seg);
+  uint32_t LastFrame() const;
+};
+
+class CLocalPlayThread::Reader {
+ public:
+  // Records a run-up looks back over at most for the channels' key frames.
+  static constexpr size_t kRunUpRecords = 16384;
+
+  explicit Reader(CLocalPlayThread& player);
+  // Turns until the stop flag or a node that cannot be read; then gives up
+  // what was sent ahead and stops the sound.
+  void Run();
+
+ private:
+  // How a node is entered: continuing the node before it (across sets),
+  // the next segment of the same set going forward (pacing and layout
+  // kept), or anew (a full reset).
+  enum class Entry { kContinued, kNextSegment, kReset };
+  // What taking a control left to do.
+  enum class Taken { kGoOn, kTurnDone, kEnd };
+  // A record read at the position: its header and frame information, and
+  // the record after it the way the reader goes.
+  struct Record {
+    FrameRecordHeader h;
+    FrameInfo fi{};
+    uint32_t at = 0;
+    uint32_t following = 0;
+    bool more = false;
+  };
+  // What reading ahead one record gave.
+  enum class Ahead { kRead, kEnd, kFull };
+
+  // One turn; false when the reader ends.
+  bool Turn();
+
+  // ---- Take a control ----
+  Taken TakeControl(int state, int speed);
+  // A seek asked for: the cursor and the position at the target.
+  bool Seek(int state);
+  // The run-up a seek into a gap left for the next step forward; false
+  // when a node it needs cannot be read.
+  bool PrepareRunUp(int state);
+  bool StartRunUp(uint32_t gapLast);
+
+  // ---- Place the cursor ----
+  void SetRange(const PlayNode* n);
+  void FullReset(PlayNode* n);
+  bool OpenNode(int state, Entry entry);
+  bool MoveNode(int dir, int state);
+  // At the node's end: the run-up done, the next node, or a pause.
+  bool AtNodeEnd(int state, bool forward);
+  void PauseHere();
+
+  // ---- Read the next record ----
+  bool ReadHeader(FrameRecordHeader* h);
+  // False when the turn is over (nothing readable, or a frame to pass over).
+  bool ReadRecord(bool forward, Record* rec);
+  // The record's data into `m_data`; false (the node ends there) when it
+  // cannot be read.
+  bool ReadData(Record& rec);
+
+  // Where the record at `at` of the node being played lies in recorded
+  // order (nodes in play order, records by offset).
+  uint64_t PlaceOf(uint32_t at) const;
+
+  // ---- The state's rule for a frame ----
+  void RunUpFrame(Record& rec, int state, int speed);
+  void StepFrame(Record& rec, int state, int speed, bool forward);
+  void PlayFrame(Record& rec, int state, int speed, bool forward);
+
+  // ---- Queue a frame ----
+  void NameFrame(const FrameRecordHeader& h, FrameInfo& fi) const;
+  int MarkOf(const FrameRecordHeader& h) const;
+  void Stamp(FrameInfo& fi, uint32_t at, uint32_t next);
+  void Announce(const FrameInfo& fi);
+  bool Shown(const FrameInfo& fi, const std::function<int()>& mark, int speed);
+  void QueueFrame(const FrameRecordHeader& h, FrameInfo& fi, uint32_t at, uint32_t next, int state, int speed);
+  void StartSound(int state, int speed, int64_t frameMs, uint32_t at);
+
+  // ---- Send frames ahead (normal speed) ----
+  bool SendAhead(int state, int speed);
+  Ahead ReadAhead();
+  bool Refill(int state, int speed, int64_t shownMs, bool* full = nullptr);
+  void ShowAhead(const CReadAhead::Frame& f, int state, int speed);
+  void DropAhead();
+  void TakeAhead(int state, int speed);
+
+  // ---- Pace ----
+  void Pace(int64_t t, int channel, int state, int speed);
+
+  CLocalPlayThread& m_p;
+  IPlayClock& m_clock;
+  PlayCursor m_cur;
+  std::vector<uint8_t> m_data;
+  CReadAhead m_ahead;
+  const bool m_aheadSink;
+
+  // The pacing: the frame time (ms) that the clock tick `m_originTick`
+  // stands for, and the last frame's wait.
+  int64_t m_origin = 0, m_originTick = 0, m_delta = 0;
+  int64_t m_shownMs = 0;  // the time of the frame shown last
+  // The frame times shown going forward, since the last re-base.
+  PaceTimes m_times;
+  uint16_t m_stepMask = 0;
+  // Where each channel's picture shown last lies (PlaceOf; 0: none since the
+  // last seek): a step shows a channel's frames after it going forward and
+  // before it going back, wherever the reader stood.
+  uint64_t m_shownAt[16] = {};
+  int m_skip[16] = {};
+  int m_lastVideoMask = -1;
+  bool m_firstOpening = true;
+  bool m_needOpen = true;
+  bool m_seekLanding = false;
+  // A seek into the gap after a segment: the segment's last frame, which
+  // the next step shows (0: none).
+  uint32_t m_gapLast = 0;
+  // The step that shows it runs the decoders up to it, each shown channel
+  // from the key frame its last frame before the gap is decoded from: the
+  // run's last record (PlaceOf; 0: no run), whether it was reached, and
+  // each channel's first and last frame to queue (0: none).
+  uint64_t m_runUpTo = 0;
+  bool m_runUpReached = false;
+  uint64_t m_runFrom[16] = {};
+  uint64_t m_runLast[16] = {};
+  // The record after the last frame sent to the decoders going forward (0:
+  // none, or it went backward), and whether the pending re-base with
+  // restart has had its serial.
+  uint32_t m_contAt = 0;
+  bool m_restartTaken = false;
+};
+
+}  // namespace vidarc
