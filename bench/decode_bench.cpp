@@ -538,7 +538,7 @@ void BM_PacedRatio(benchmark::State& state) {
         fi.height = kH;
         fi.streamSerial = serial;
         fi.frameLength = uint32_t(DataSize(s.packets[k]));
-        thread.Append(thread.MakeItem(fi, nullptr, s.packets[k].data(), DataSize(s.packets[k])));
+        thread.Append(thread.MakeItem(fi, 0u, s.packets[k].data(), DataSize(s.packets[k])));
         next += period;
         std::this_thread::sleep_until(next);
       }
