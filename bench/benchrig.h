@@ -5,6 +5,7 @@
 // in-process connection and of a recording writer, a wait that keeps the
 // event queue moving, and the figures a shared machine needs beside each
 // result (the load average, the median of paired runs).
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -28,6 +29,7 @@
 #include <sstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -255,6 +257,63 @@ inline std::optional<double> StatCpuSeconds(const std::string& statPath) {
     if (i == 15) stime = std::stoul(field);
   }
   return double(utime + stime) / double(sysconf(_SC_CLK_TCK));
+}
+
+// What each thread of this process has cost so far: processor seconds (to
+// the nanosecond where the kernel keeps scheduler statistics, else in clock
+// ticks) and context switches (voluntary: it slept, waiting for something;
+// involuntary: the scheduler took the processor from it), read from
+// /proc/self/task.
+// Threads are told apart by the names the program gives them (the decoding
+// pool's, the receive thread's), Qt's pooled threads by Qt's, and the
+// process's first thread is the user-interface thread.
+struct ThreadCost {
+  std::string name;
+  double cpu = 0;
+  uint64_t voluntary = 0, involuntary = 0;
+};
+
+inline std::map<int, ThreadCost> ThreadCensus() {
+  std::map<int, ThreadCost> out;
+  DIR* d = opendir("/proc/self/task");
+  if (!d) return out;
+  while (const dirent* e = readdir(d)) {
+    const int tid = std::atoi(e->d_name);
+    if (tid <= 0) continue;
+    const std::string dir = "/proc/self/task/" + std::to_string(tid);
+    ThreadCost t;
+    std::ifstream sched(dir + "/schedstat");
+    unsigned long long ranNs = 0;
+    if (sched >> ranNs) t.cpu = double(ranNs) * 1e-9;
+    else t.cpu = StatCpuSeconds(dir + "/stat").value_or(0);
+    std::ifstream status(dir + "/status");
+    for (std::string line; std::getline(status, line);) {
+      if (line.rfind("Name:", 0) == 0) t.name = line.substr(line.find_first_not_of(" \t", 5));
+      else if (line.rfind("voluntary_ctxt_switches:", 0) == 0) t.voluntary = std::stoull(line.substr(24));
+      else if (line.rfind("nonvoluntary_ctxt_switches:", 0) == 0) t.involuntary = std::stoull(line.substr(27));
+    }
+    if (tid == getpid()) t.name = "interface";
+    out[tid] = t;
+  }
+  closedir(d);
+  return out;
+}
+
+// The cost of a stretch of time by kind of thread: what each thread that
+// lived at its end spent since the census `before` (a thread started since
+// counts from nothing), summed by name.
+inline std::map<std::string, ThreadCost> CostSince(const std::map<int, ThreadCost>& before) {
+  std::map<std::string, ThreadCost> by;
+  for (const auto& [tid, now] : ThreadCensus()) {
+    ThreadCost was;
+    if (auto it = before.find(tid); it != before.end()) was = it->second;
+    ThreadCost& sum = by[now.name];
+    sum.name = now.name;
+    sum.cpu += now.cpu - was.cpu;
+    sum.voluntary += now.voluntary - was.voluntary;
+    sum.involuntary += now.involuntary - was.involuntary;
+  }
+  return by;
 }
 
 }  // namespace benchrig

@@ -23,12 +23,14 @@
 
 #include <QGuiApplication>
 #include <chrono>
+#include <condition_variable>
 #include <ctime>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -40,6 +42,7 @@ extern "C" {
 #include "media/decode/h264decoder.h"
 #include "media/decode/pixel.h"
 #include "media/decode/videothread.h"
+#include "media/decode/workerthreads.h"
 #include "media/display/screenwndcore.h"
 #include "platform/library.h"
 #include "rounds.h"
@@ -155,21 +158,26 @@ class Reference {
     av_packet_free(&m_packet);
     avcodec_free_context(&m_ctx);
   }
-  // One pass over the stream; returns the pictures it gave.
-  int64_t Pass(const Stream& s) {
+  // One packet; returns the pictures it gave.
+  int64_t One(const std::vector<uint8_t>& d) {
+    m_packet->data = const_cast<uint8_t*>(d.data());
+    m_packet->size = int(DataSize(d));
+    avcodec_send_packet(m_ctx, m_packet);
     int64_t frames = 0;
-    for (const auto& d : s.packets) {
-      m_packet->data = const_cast<uint8_t*>(d.data());
-      m_packet->size = int(DataSize(d));
-      avcodec_send_packet(m_ctx, m_packet);
-      while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
-        benchmark::DoNotOptimize(m_frame->data[0]);
-        ++frames;
-        av_frame_unref(m_frame);
-      }
+    while (avcodec_receive_frame(m_ctx, m_frame) == 0) {
+      benchmark::DoNotOptimize(m_frame->data[0]);
+      ++frames;
+      av_frame_unref(m_frame);
     }
     return frames;
   }
+  // One pass over the stream; returns the pictures it gave.
+  int64_t Pass(const Stream& s) {
+    int64_t frames = 0;
+    for (const auto& d : s.packets) frames += One(d);
+    return frames;
+  }
+
 
  private:
   AVCodecContext* m_ctx = nullptr;
@@ -414,6 +422,157 @@ void BM_PairedRatio(benchmark::State& state) {
   log.Report(state);
   state.counters["ratio"] = log.Ratio().median;
 }
+
+// ---- Paced: one picture every 33 ms, as a live channel comes ----
+
+double ThreadCpuSeconds() {
+  timespec ts;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
+// libavcodec on a thread of its own that sleeps until a packet comes: the
+// wake-up per picture a paced decoder cannot avoid, and nothing else.
+class PacedReference {
+ public:
+  PacedReference() : m_thread([this] { Loop(); }) {}
+  ~PacedReference() {
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      m_quit = true;
+    }
+    m_wake.notify_one();
+    m_thread.join();
+  }
+  void Give(const std::vector<uint8_t>* packet) {
+    {
+      std::lock_guard<std::mutex> g(m_lock);
+      m_packet = packet;
+    }
+    m_wake.notify_one();
+  }
+  // Waits until every packet given is decoded; the thread's processor
+  // seconds and pictures so far.
+  std::pair<double, int64_t> Totals() {
+    std::unique_lock<std::mutex> g(m_lock);
+    m_done.wait(g, [&] { return !m_packet; });
+    return {m_cpu, m_frames};
+  }
+
+ private:
+  void Loop() {
+    Reference ref;
+    std::unique_lock<std::mutex> g(m_lock);
+    for (;;) {
+      m_wake.wait(g, [&] { return m_quit || m_packet; });
+      if (m_quit) return;
+      const std::vector<uint8_t>* packet = m_packet;
+      g.unlock();
+      const int64_t frames = ref.One(*packet);
+      g.lock();
+      m_frames += frames;
+      m_cpu = ThreadCpuSeconds();
+      m_packet = nullptr;
+      m_done.notify_all();
+    }
+  }
+  std::mutex m_lock;
+  std::condition_variable m_wake, m_done;
+  const std::vector<uint8_t>* m_packet = nullptr;
+  double m_cpu = 0;
+  int64_t m_frames = 0;
+  bool m_quit = false;
+  std::thread m_thread;
+};
+
+// Our path paced as live video comes: a decoding thread in turns on a pool
+// as a connection runs it, one picture queued every 33 ms, handed to the
+// display core. Against libavcodec fed the same packets at the same pace
+// on a thread that sleeps between them (PacedReference), and the same
+// libavcodec back to back, each round on one processor: cpu_ratio is ours
+// / libavcodec paced (goal at most 1.10), pace_cost libavcodec paced /
+// back to back (the machine's price of decoding one picture at a time
+// between sleeps, which no decoder avoids). VIDARC_PACED_FRAMES pictures
+// a side and round (default 90).
+void BM_PacedRatio(benchmark::State& state) {
+  const Stream& s = D1Stream();
+  if (s.packets.empty()) {
+    state.SkipWithError("libx264 is not available");
+    return;
+  }
+  Host host;
+  if (!host.HasLibrary()) {
+    state.SkipWithError("libH264_D1.so not beside the benchmark");
+    return;
+  }
+  fakes::ScreenOwner owner;
+  Core core(owner, true);
+  core.CreateFrameBuffers(16);
+  core.SetLayout(14);
+  core.SetAvailableMask(0xFFFF, true);
+  core.m_nDisplayMode = kDisplayLive;
+  CTurnThreads pool;
+  CVideoThread thread(&host, &core, 0, kDisplayLive, kDecoderH264, CVideoThread::DecoderFactory{}, pool);
+  PacedReference paced;
+  Reference backToBack;
+  const char* framesVar = std::getenv("VIDARC_PACED_FRAMES");
+  const int frames = framesVar && std::atoi(framesVar) > 0 ? std::atoi(framesVar) : 90;
+  const int rounds = benchrig::RoundCount("VIDARC_DECODE_ROUNDS");
+  benchrig::Rounds log("decode paced"), pace("libavcodec paced / back to back");
+  benchrig::RoundProcessor processor;
+  uint32_t serial = 0, expected = 0;
+  const auto period = std::chrono::microseconds(33333);
+  for (auto _ : state) {
+    for (int round = 0; round < rounds; ++round) {
+      processor.Next();
+      // Ours: a new stream each round, so that it starts on a key frame.
+      ++serial;
+      const double p0 = ProcessCpuSeconds(), f0 = ThreadCpuSeconds();
+      auto next = std::chrono::steady_clock::now();
+      for (int i = 0; i < frames; ++i) {
+        const size_t k = size_t(i) % s.packets.size();
+        FrameInfo fi{};
+        fi.channel = 0;
+        fi.frameType = s.key[k] ? 0 : 1;
+        fi.width = kW;
+        fi.height = kH;
+        fi.streamSerial = serial;
+        fi.frameLength = uint32_t(DataSize(s.packets[k]));
+        thread.Append(thread.MakeItem(fi, 0u, s.packets[k].data(), DataSize(s.packets[k])));
+        next += period;
+        std::this_thread::sleep_until(next);
+      }
+      expected += uint32_t(frames);
+      while (thread.Stats().decoded + thread.Stats().refused < expected)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      const double ours = (ProcessCpuSeconds() - p0) - (ThreadCpuSeconds() - f0);
+      // libavcodec at the same pace.
+      const double r0 = paced.Totals().first;
+      next = std::chrono::steady_clock::now();
+      for (int i = 0; i < frames; ++i) {
+        paced.Give(&s.packets[size_t(i) % s.packets.size()]);
+        next += period;
+        std::this_thread::sleep_until(next);
+      }
+      const auto [r1, refFrames] = paced.Totals();
+      // And back to back.
+      const double b0 = ThreadCpuSeconds();
+      int64_t b2bFrames = 0;
+      for (int i = 0; i < frames; ++i) b2bFrames += backToBack.One(s.packets[size_t(i) % s.packets.size()]);
+      const double b2b = ThreadCpuSeconds() - b0;
+      log.Add(ours, double(frames), r1 - r0, double(frames));
+      pace.Add(r1 - r0, double(frames), b2b, double(b2bFrames));
+      (void)refFrames;
+    }
+    state.SetIterationTime(1e-3);
+  }
+  if (thread.Stats().refused) state.SkipWithError("pictures were refused");
+  thread.DestroyWindow();
+  pace.Report(state);
+  log.Report(state);
+  state.counters["pace_cost"] = pace.Ratio().median;
+}
+BENCHMARK(BM_PacedRatio)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The ratio is computed after both ran; see main.
 BENCHMARK(BM_LibavcodecAlone)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

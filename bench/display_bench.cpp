@@ -184,6 +184,45 @@ BENCHMARK(BM_PrepareForRgbPainter)
     ->Args({0, 1})
     ->Unit(benchmark::kMicrosecond);
 
+// A new picture into its pane, as the RGB painter puts it into the
+// window's pixels: written straight into them (straight:1), or scaled into
+// the pane's image and that drawn with QPainter (straight:0), into a
+// 1280 x 1024 window of 32-bit pixels; a sixteenth pane (202 x 145) and
+// the one pane (816 x 590). Compare the two on a busy machine with
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true.
+void BM_NewPictureIntoItsPane(benchmark::State& state) {
+  fakes::ScreenOwner owner;
+  CScreenWnd wnd(owner);
+  wnd.CreateFrameBuffers(16);
+  wnd.SetAvailableMask(0xFFFF, false);
+  const bool straight = state.range(0) != 0;
+  const QSize pane = state.range(1) == 1 ? QSize(816, 590) : QSize(202, 145);
+  const SourceRect part = RgbSourceRect(704, 480);
+  QImage window(1280, 1024, QImage::Format_RGB32);
+  const QRect at(QPoint(33, 21), pane);
+  uint32_t* origin = reinterpret_cast<uint32_t*>(window.bits()) + 21 * 1280 + 33;
+  VideoPicture p = Grey(3, 80);
+  for (auto _ : state) {
+    if (!p.buffer) p = Grey(3, 80);
+    wnd.Publish(p);
+    if (straight) {
+      wnd.Pictures().WritePane(3, pane, part, origin, 1280, PixelRect{0, 0, pane.width(), pane.height()});
+    } else {
+      QPainter painter(&window);
+      painter.setClipRect(at);
+      painter.drawImage(at, wnd.Pictures().PaneImage(3, pane, part));
+    }
+    benchmark::DoNotOptimize(window.constBits());
+  }
+}
+BENCHMARK(BM_NewPictureIntoItsPane)
+    ->ArgNames({"straight", "panes"})
+    ->Args({1, 16})
+    ->Args({0, 16})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
+
 // Live video as it arrives: 16 decoding threads hand over a 704 x 480
 // picture each at 30 frames per second while the interface thread runs its
 // event loop with the window shown (and prepares each picture it paints).

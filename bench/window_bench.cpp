@@ -9,8 +9,10 @@
 // Beside it, the reference an operator could have instead: libavcodec
 // decoding the same access units (one thread, low delay, as the decoder
 // library) and libswscale scaling each picture to the pane's size in 32-bit
-// RGB (BGRA, bicubic as the ffmpeg program scales), the channels
-// interleaved as they arrive.
+// RGB (BGRA, bilinear: as cheap as a program may choose), the channels
+// interleaved as they arrive. An odd pane width is taken one pixel
+// narrower for the reference: libswscale takes a slower path at an odd
+// output width, which would flatter the client by about a third.
 //
 // Benchmarks: BM_WholeProgram/yuv:Y/panes:N. A draw mode the display cannot
 // use here is skipped (YUV needs OpenGL on a hardware renderer;
@@ -22,7 +24,14 @@
 // for this program alone) after a warm-up: each round the client's share of
 // VIDARC_WINDOW_SECONDS (default 10), then live video paused (the decoders
 // idle) for the reference's turn on as many frames on a thread of its own.
-// Every round prints a line, the run a "summary" line.
+// Every round prints a line, the run a "summary" line. The client's
+// threads run where the scheduler puts them and the reference's thread
+// goes from processor to processor (bench/rounds.h), also when
+// scripts/bench-decode.sh runs it; with VIDARC_ROUND_CPU=1 every thread of
+// a round, client and reference, runs on one processor instead, the rounds
+// going round the processors. Each round's line also gives the context switches per
+// frame shown and the processor time per frame by kind of thread
+// (interface, the decoding pool, the receive thread, Qt's pooled threads).
 //
 // Counters:
 //   client_us_per_frame  processor time of this process (all its threads:
@@ -35,8 +44,17 @@
 //                        load_start, load_end the load average
 //   ref_decode_us, ref_scale_us  the reference's two parts per frame
 //   cpu_ratio_decode     client / decoding alone (an aside)
-//   shown_ratio          frames painted in their panes / frames received
-//                        whole from the recorder (goal 1: every frame shown)
+//   shown_ratio          pictures painted in their panes / pictures handed
+//                        over to shown panes in the round (goal 1: every
+//                        frame shown; a picture replaced in its slot before
+//                        a paint took it is lost), median; _min the lowest
+//   handed_ratio         pictures handed over / frames received whole from
+//                        the recorder (1 unless the decoders dropped some;
+//                        frames in flight at a round's ends move it by a
+//                        few thousandths)
+//   switches_per_frame   context switches of the client's threads (they
+//                        slept, or were put off the processor) per frame
+//                        shown, median of the rounds
 //   chosen_yuv           the mode the program chooses here with the YUV
 //                        setting (1 YUV, 0 RGB), and yuv the mode measured
 //   pane_w, pane_h       the size of the first pane
@@ -67,6 +85,7 @@ extern "C" {
 }
 
 #include "app/maindlg.h"
+#include "app/mainskin.h"
 #include "benchrig.h"
 #include "resources/controlids.h"
 #include "h264camera.h"
@@ -122,9 +141,12 @@ struct Reference {
 
 // libavcodec decoding channels 0 .. channels - 1 interleaved, `passes` times
 // over their loops, and libswscale scaling each picture to paneW x paneH in
-// BGRA; the processor time of each part on this thread.
-Reference RunReference(int channels, int passes, int paneW, int paneH) {
+// BGRA; the processor time of each part on this thread. With `tour` the
+// thread goes round the processors as it works (benchrig::CpuTour).
+Reference RunReference(int channels, int passes, int paneW, int paneH, bool tour) {
   const auto& streams = Streams();
+  std::unique_ptr<benchrig::CpuTour> cpus;
+  if (tour) cpus = std::make_unique<benchrig::CpuTour>();
   const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_H264);
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
@@ -149,13 +171,14 @@ Reference RunReference(int channels, int passes, int paneW, int paneH) {
         packet->data = const_cast<uint8_t*>(d.data());
         packet->size = int(d.size() - AV_INPUT_BUFFER_PADDING_SIZE);
         const double t0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        if (cpus) cpus->Step();
         avcodec_send_packet(ctx[c], packet);
         const bool got = avcodec_receive_frame(ctx[c], frame) == 0;
         const double t1 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
         r.decodeSeconds += t1 - t0;
         if (!got) continue;
         sws = sws_getCachedContext(sws, frame->width, frame->height, AVPixelFormat(frame->format), paneW, paneH,
-                                   AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                   AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         uint8_t* dst[1] = {rgb.data()};
         const int dstStride[1] = {paneW * 4};
         sws_scale(sws, frame->data, frame->linesize, 0, frame->height, dst, dstStride);
@@ -173,20 +196,88 @@ Reference RunReference(int channels, int passes, int paneW, int paneH) {
 
 // ---- The program ----
 
-// Pictures painted into their panes: each picture (its serial) counts once,
-// at its first paint. Called on the user-interface thread.
+// Which pictures of a round are painted. A picture is known by its channel
+// and serial (the channel's hand-overs counted): the round takes those
+// handed over to a shown pane between its start and its end, and counts
+// each of them once, at its first paint, whenever that comes. A picture
+// replaced in its slot before a paint took it is never painted.
 struct PaintCount {
-  uint64_t lastSerial[16] = {};
+  std::atomic<uint64_t> handed[16] = {};  // newest serial handed over (decoding threads)
+  // The round's serials: (from, to]; `to` is open until the round ends.
+  uint64_t from[16] = {}, to[16] = {};
+  uint64_t lastPainted[16] = {};
   int64_t painted = 0;
-  bool counting = false;
   static void OnPane(void* ctx, int channel, int event, uint64_t serial, uint32_t) {
     auto* p = static_cast<PaintCount*>(ctx);
-    if (event != CScreenPictures::kPanePainted || channel < 0 || channel > 15) return;
-    if (serial == p->lastSerial[channel]) return;
-    p->lastSerial[channel] = serial;
-    if (p->counting) ++p->painted;
+    if (channel < 0 || channel > 15) return;
+    if (event == CScreenPictures::kPaneHandedOver) {
+      p->handed[channel].store(serial);
+      return;
+    }
+    if (event != CScreenPictures::kPanePainted || serial == p->lastPainted[channel]) return;
+    p->lastPainted[channel] = serial;
+    if (serial > p->from[channel] && serial <= p->to[channel]) ++p->painted;
+  }
+  // User-interface thread.
+  void Open() {
+    painted = 0;
+    for (int c = 0; c < 16; ++c) from[c] = handed[c].load(), to[c] = UINT64_MAX;
+  }
+  // Closes the round; returns the pictures handed over in it.
+  int64_t Close() {
+    int64_t n = 0;
+    for (int c = 0; c < 16; ++c) {
+      to[c] = handed[c].load();
+      n += int64_t(to[c] - from[c]);
+    }
+    return n;
   }
 };
+
+// A round of the client by kind of thread: context switches per frame
+// shown (the thread slept, waiting for something, or was put off the
+// processor) and processor time per frame shown.
+struct ClientCost {
+  double switchesPerFrame = 0;
+  std::string text;
+};
+
+ClientCost DescribeCost(const std::map<std::string, benchrig::ThreadCost>& byName, double frames) {
+  struct Kind {
+    const char* label;
+    double cpu = 0, slept = 0, preempted = 0;
+  };
+  Kind kinds[] = {{"interface"}, {"decoding"}, {"receive"}, {"Qt pool"}, {"other"}};
+  auto kindOf = [](const std::string& name) {
+    if (name == "interface") return 0;
+    if (name == "vidarc-turns") return 1;
+    if (name == "vidarc-receive") return 2;
+    if (name == "Thread (pooled)") return 3;
+    return 4;
+  };
+  for (const auto& [name, cost] : byName) {
+    Kind& k = kinds[kindOf(name)];
+    k.cpu += cost.cpu;
+    k.slept += double(cost.voluntary);
+    k.preempted += double(cost.involuntary);
+  }
+  ClientCost out;
+  const double per = frames > 0 ? 1 / frames : 0;
+  std::string switches, cpu;
+  char part[96];
+  for (const Kind& k : kinds) {
+    out.switchesPerFrame += (k.slept + k.preempted) * per;
+    if (k.cpu <= 0 && k.slept + k.preempted <= 0) continue;
+    std::snprintf(part, sizeof part, "%s%s %.2f+%.2f", switches.empty() ? "" : ", ", k.label, k.slept * per,
+                  k.preempted * per);
+    switches += part;
+    std::snprintf(part, sizeof part, "%s%s %.0f", cpu.empty() ? "" : ", ", k.label, k.cpu * per * 1e6);
+    cpu += part;
+  }
+  std::snprintf(part, sizeof part, "switches/frame %.2f (slept+preempted: ", out.switchesPerFrame);
+  out.text = part + switches + "); us/frame (" + cpu + ")";
+  return out;
+}
 
 template <class T>
 T* Control(QWidget* w, int id) {
@@ -295,46 +386,54 @@ void BM_WholeProgram(benchmark::State& state) {
   benchrig::RunEvents(4000);  // warm-up: the new live request answered, first key frames decoded
   const PaneRect pane = display->Geometry().PositionRect(0);
   const int paneW = std::max(2, pane.Width()), paneH = std::max(2, pane.Height());
+  const int refW = paneW & ~1;  // libswscale's even-width path
 
   benchrig::Rounds log(std::string("window yuv:") + (yuv ? "1" : "0") + " panes:" + std::to_string(panes));
   benchrig::Rounds decodeOnly(std::string("window-decode yuv:") + (yuv ? "1" : "0") + " panes:" + std::to_string(panes));
-  std::vector<double> shown, refDecode, refScale;
+  std::vector<double> shown, handedOver, refDecode, refScale, switches;
   // Passes over the loops per round: as many frames as the client's share brings.
   const int passes = std::max(1, seconds * kFps / kLoop);
-  benchrig::RoundProcessor processor(benchrig::RoundCpuWanted());
+  const bool roundCpu = benchrig::RoundCpuWanted();
+  benchrig::RoundProcessor processor(roundCpu);
   double wall = 0;
   for (auto _ : state) {
     for (int round = 0; round < rounds && net(); ++round) {
       if (processor.Next()) benchrig::RunEvents(500);
       const uint64_t recv0 = net()->Live().Counts().LiveFrames();
-      count.painted = 0;
+      const auto census = benchrig::ThreadCensus();
       const double c0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
       const auto w0 = std::chrono::steady_clock::now();
-      count.counting = true;
+      count.Open();
       benchrig::RunEvents(seconds * 1000);
-      count.counting = false;
+      const double handed = double(count.Close());
       const double clientCpu = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - c0;
+      const auto cost = benchrig::CostSince(census);
       wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - w0).count();
       if (!net()) break;
       const double received = double(net()->Live().Counts().LiveFrames() - recv0);
+      benchrig::RunEvents(200);  // the paint of the round's last pictures
       const double painted = double(count.painted);
-      shown.push_back(received > 0 ? painted / received : 0);
+      shown.push_back(handed > 0 ? painted / handed : 0);
+      handedOver.push_back(received > 0 ? handed / received : 0);
       // The reference's turn on a thread of its own, live video paused so
       // that the decoders do not compete with it, the events moving.
       const bool paused = net()->Live().ToggleLivePause();
       Reference ref;
       std::atomic<bool> done{false};
       std::thread t([&] {
-        ref = RunReference(channels, passes, paneW, paneH);
+        ref = RunReference(channels, passes, refW, paneH, !roundCpu);
         done = true;
       });
       benchrig::WaitEvents([&] { return done.load(); }, 600000);
       t.join();
       if (paused && net()) net()->Live().ToggleLivePause();
       benchrig::RunEvents(2500);  // the decoders start again at a key frame
-      char note[64];
-      std::snprintf(note, sizeof note, "shown %.3f of received", shown.back());
-      log.Add(clientCpu, painted, ref.decodeSeconds + ref.scaleSeconds, double(ref.frames), note);
+      const ClientCost client = DescribeCost(cost, painted);
+      switches.push_back(client.switchesPerFrame);
+      char note[160];
+      std::snprintf(note, sizeof note, "shown %.0f of %.0f handed over (%.3f), %.0f received; ", painted, handed,
+                    shown.back(), received);
+      log.Add(clientCpu, painted, ref.decodeSeconds + ref.scaleSeconds, double(ref.frames), note + client.text);
       decodeOnly.Add(clientCpu, painted, ref.decodeSeconds, double(ref.frames));
       if (ref.frames > 0) {
         refDecode.push_back(ref.decodeSeconds / double(ref.frames));
@@ -352,15 +451,20 @@ void BM_WholeProgram(benchmark::State& state) {
   state.counters["pane_h"] = paneH;
   state.counters["shown_ratio"] = benchrig::Median(shown);
   state.counters["shown_ratio_min"] = shown.empty() ? 0 : *std::min_element(shown.begin(), shown.end());
+  state.counters["handed_ratio"] = benchrig::Median(handedOver);
+  state.counters["switches_per_frame"] = benchrig::Median(switches);
   state.counters["ref_decode_us"] = benchrig::Median(refDecode) * 1e6;
   state.counters["ref_scale_us"] = benchrig::Median(refScale) * 1e6;
   state.counters["cpu_ratio_decode"] = decodeOnly.Ratio().median;
-  char extra[200];
-  std::snprintf(extra, sizeof extra, "shown %.3f of received (min %.3f); reference decode %.0f + scale %.0f us; "
-                "client / decode alone %.3f; %s mode, the program chooses %s here (%s)",
+  char extra[320];
+  std::snprintf(extra, sizeof extra,
+                "shown %.3f of handed over (min %.3f); %.2f switches/frame; reference decode %.0f + scale %.0f us "
+                "(%dx%d); client / decode alone %.3f; %s mode, the program chooses %s here (%s); rounds %s",
                 benchrig::Median(shown), shown.empty() ? 0 : *std::min_element(shown.begin(), shown.end()),
-                benchrig::Median(refDecode) * 1e6, benchrig::Median(refScale) * 1e6, decodeOnly.Ratio().median,
-                yuv ? "YUV" : "RGB", chosenYuv ? "YUV" : "RGB", gpu.works ? gpu.renderer.c_str() : "no OpenGL");
+                benchrig::Median(switches), benchrig::Median(refDecode) * 1e6, benchrig::Median(refScale) * 1e6, refW,
+                paneH, decodeOnly.Ratio().median, yuv ? "YUV" : "RGB", chosenYuv ? "YUV" : "RGB",
+                gpu.works ? gpu.renderer.c_str() : "no OpenGL",
+                roundCpu ? "each on one processor" : "free, the reference touring the processors");
   log.Report(state, extra);
 }
 BENCHMARK(BM_WholeProgram)

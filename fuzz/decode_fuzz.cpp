@@ -88,6 +88,8 @@ class Display : public IVideoDisplay {
  public:
   explicit Display(bool planes) : m_planes(planes) {}
   bool WantsPlanes() const override { return m_planes; }
+  bool PictureWaiting(int, IPictureWaiter*) override { return false; }
+  void ForgetWaiter(int, IPictureWaiter*) override {}
   void Publish(VideoPicture& p) override {
     if (!p.IsValid()) Fail("an invalid picture was handed over");
     if (p.channel < 0 || p.channel > 15) Fail("a picture of no channel");

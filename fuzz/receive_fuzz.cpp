@@ -184,6 +184,8 @@ class DownloadWriter : public IDownloadWriter {
 class Display : public IVideoDisplay {
  public:
   bool WantsPlanes() const override { return true; }
+  bool PictureWaiting(int, IPictureWaiter*) override { return false; }
+  void ForgetWaiter(int, IPictureWaiter*) override {}
   void Publish(VideoPicture& p) override {
     if (!p.IsValid()) Fail("an invalid picture was handed over");
     m_sum ^= Touch(p.buffer.get(), PictureBytes(p.order, p.width, p.height));

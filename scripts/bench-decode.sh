@@ -7,12 +7,15 @@
 # (VIDARC_ROUND_CPU, bench/rounds.h).
 #
 # Configures and builds a Release folder of its own (build-bench, or
-# VIDARC_BENCH_DIR), then runs bench_decode (the paired rounds), bench_live16
+# VIDARC_BENCH_DIR), then runs bench_decode (the paired and the paced
+# rounds), bench_live16
 # (camera-like streams; VIDARC_LIVE_CAMERA=0 for the recorder's lossless
 # test stream), bench_remoteplay16, bench_localplay (its playback
 # benchmarks) and bench_window (the whole program in its main window, both
 # draw modes, sixteen panes and one; a mode the display cannot use here is
-# skipped) with their defaults. VIDARC_ROUNDS sets the rounds of each
+# skipped) with their defaults. bench_window's rounds leave the program's
+# threads free, as when it is run by hand (VIDARC_WINDOW_ROUND_CPU=1 puts
+# each round on one processor). VIDARC_ROUNDS sets the rounds of each
 # (default 5); the other variables are those at the top of each
 # bench/*_bench.cpp. Each program's whole output is kept in
 # BUILD/bench-logs/. JOBS sets the build's parallel jobs (default 2).
@@ -37,7 +40,7 @@ export VIDARC_ROUND_CPU="${VIDARC_ROUND_CPU:-1}"
 # The benchmarks of each program that pair the client with libavcodec.
 filter_of() {
   case "$1" in
-    bench_decode) echo "BM_PairedRatio" ;;
+    bench_decode) echo "BM_PairedRatio|BM_PacedRatio" ;;
     bench_live16) echo "BM_Live16D1" ;;
     bench_remoteplay16) echo "BM_RemotePlay16D1" ;;
     bench_localplay) echo "BM_LocalPlay16D1" ;;
@@ -49,7 +52,12 @@ status=0
 for b in "${benches[@]}"; do
   echo "== $b ($(date -u +%H:%M:%S) UTC, load $(cut -d' ' -f1-3 /proc/loadavg))"
   # The benchmark finds recorder-sim and the decoder library beside itself.
-  if ! (cd "$build/bin" && "./$b" --benchmark_color=false --benchmark_filter="$(filter_of "$b")") 2>&1 | tee "$logs/$b.log"; then
+  # The whole program places its own threads: one processor for all of
+  # them would measure another program (its receive, decode and paint
+  # sharing one processor's caches).
+  round_cpu="$VIDARC_ROUND_CPU"
+  [ "$b" = bench_window ] && round_cpu="${VIDARC_WINDOW_ROUND_CPU:-0}"
+  if ! (cd "$build/bin" && VIDARC_ROUND_CPU="$round_cpu" "./$b" --benchmark_color=false --benchmark_filter="$(filter_of "$b")") 2>&1 | tee "$logs/$b.log"; then
     echo "$b failed" >&2
     status=1
   fi

@@ -66,6 +66,10 @@ class CHeldPictures : public IVideoDisplay {
   // IVideoDisplay (the decoding threads).
   bool WantsPlanes() const override { return m_pDisplay->WantsPlanes(); }
   void Publish(VideoPicture& picture) override;
+  // A held picture goes to the display when its producer says, not when
+  // the decoder has the next one: nothing waits on the display here.
+  bool PictureWaiting(int, IPictureWaiter*) override { return false; }
+  void ForgetWaiter(int, IPictureWaiter*) override {}
 
  private:
   enum class Fate : uint8_t { kWait, kShow, kDrop };

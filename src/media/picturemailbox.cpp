@@ -4,7 +4,7 @@
 
 namespace vidarc {
 
-uint64_t CPictureMailbox::Post(VideoPicture& picture) {
+uint64_t CPictureMailbox::Post(VideoPicture& picture, bool awaited) {
   const int c = picture.channel;
   if (c < 0 || c >= kChannels) return 0;
   Slot& s = m_slot[c];
@@ -19,6 +19,8 @@ uint64_t CPictureMailbox::Post(VideoPicture& picture) {
   picture.buffer = std::move(previous);
   picture.loan = std::move(previousLoan);
   s.fresh = true;
+  s.awaited = awaited;
+  s.waiter = nullptr;
   return s.picture.serial;
 }
 
@@ -29,7 +31,24 @@ bool CPictureMailbox::Take(int channel, VideoPicture& shown) {
   if (!s.fresh) return false;
   std::swap(s.picture, shown);
   s.fresh = false;
+  if (IPictureWaiter* w = std::exchange(s.waiter, nullptr)) w->PictureTaken();
   return true;
+}
+
+bool CPictureMailbox::Waiting(int channel, IPictureWaiter* waiter) {
+  if (channel < 0 || channel >= kChannels) return false;
+  Slot& s = m_slot[channel];
+  std::lock_guard<std::mutex> g(s.lock);
+  if (!s.fresh || !s.awaited) return false;
+  s.waiter = waiter;
+  return true;
+}
+
+void CPictureMailbox::Forget(int channel, IPictureWaiter* waiter) {
+  if (channel < 0 || channel >= kChannels) return;
+  Slot& s = m_slot[channel];
+  std::lock_guard<std::mutex> g(s.lock);
+  if (s.waiter == waiter) s.waiter = nullptr;
 }
 
 bool CPictureMailbox::HasNew(int channel) const {

@@ -5,6 +5,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -242,6 +243,7 @@ RecvHandler CScreenNet::Bind(Handler fn) {
 
 void CScreenNet::ReceiveThread() {
   using Clock = std::chrono::steady_clock;
+  pthread_setname_np(pthread_self(), "vidarc-receive");
   int s = m_nSocket.load();
   bool lost = true;
   // The last moment something arrived, or the watch for silence began.

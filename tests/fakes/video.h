@@ -24,6 +24,9 @@ namespace fakes {
 class Display : public vidarc::IVideoDisplay {
  public:
   bool WantsPlanes() const override { return yuv; }
+  // Pictures never wait here: each is as good as shown once handed over.
+  bool PictureWaiting(int, vidarc::IPictureWaiter*) override { return false; }
+  void ForgetWaiter(int, vidarc::IPictureWaiter*) override {}
   void Publish(vidarc::VideoPicture& pic) override {
     std::lock_guard<std::mutex> g(m);
     const int c = pic.channel & 15;

@@ -23,6 +23,8 @@ namespace {
 class Display : public IVideoDisplay {
  public:
   bool WantsPlanes() const override { return true; }
+  bool PictureWaiting(int, IPictureWaiter*) override { return false; }
+  void ForgetWaiter(int, IPictureWaiter*) override {}
   void Publish(VideoPicture& p) override {
     {
       std::lock_guard<std::mutex> g(lock);

@@ -291,6 +291,47 @@ TEST(ScalePictureToRgb32, EachPixelFromTheSourcePixelUnderItsCentre) {
   }
 }
 
+// Only a window of the output written (a pane of which only part may be
+// painted): each pixel inside it as the whole output has it, nothing
+// around it; a window reaching outside the output writes nothing.
+TEST(ScalePictureToRgb32, AWindowIsWrittenAsTheWholeHasItAndNothingAroundIt) {
+  const int dw = 816, dh = 590;
+  const VideoPicture pic = RandomPicture(704, 480, PlaneOrder::kI420, 29);
+  std::vector<uint32_t> whole(size_t(dw) * dh);
+  ScaleScratch scratch;
+  ScalePictureToRgb32(pic, 6, 6, 693, 470, whole.data(), dw, dw, dh, scratch);
+  struct Case {
+    const char* what;
+    PixelRect window;
+    bool written;
+  } const cases[] = {
+      {"all of it", {0, 0, dw, dh}, true},
+      {"the right half, from an odd column", {407, 0, 409, dh}, true},
+      {"a band across, from an odd row", {0, 301, dw, 17}, true},
+      {"one pixel in the corner", {dw - 1, dh - 1, 1, 1}, true},
+      {"a small block inside", {100, 200, 13, 9}, true},
+      {"reaching past the right edge", {800, 0, 17, 10}, false},
+      {"starting above the top", {0, -1, 10, 10}, false},
+      {"empty", {10, 10, 0, 5}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<uint32_t> out(size_t(dw) * dh, 0x12345678u);
+    ScalePictureToRgb32(pic, 6, 6, 693, 470, out.data(), dw, dw, dh, c.window, scratch);
+    int wrong = 0, outside = 0;
+    for (int y = 0; y < dh; ++y)
+      for (int x = 0; x < dw; ++x) {
+        const size_t at = size_t(y) * dw + x;
+        const bool in = c.written && x >= c.window.x && x < c.window.x + c.window.width && y >= c.window.y &&
+                        y < c.window.y + c.window.height;
+        if (in) wrong += out[at] != whole[at];
+        else outside += out[at] != 0x12345678u;
+      }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 // A part outside the picture, or an empty side, writes nothing.
 TEST(ScalePictureToRgb32, APartOutsideThePictureWritesNothing) {
   const VideoPicture pic = RandomPicture(64, 48, PlaneOrder::kI420, 3);

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +65,32 @@ VideoPicture Solid(int c, int w, int h, PlaneOrder order, uint8_t a, uint8_t b, 
     }
   }
   return p;
+}
+
+// A planar picture of noise (every pixel its own colour).
+VideoPicture Noise(int c, int w, int h, uint32_t seed) {
+  VideoPicture p;
+  p.channel = c;
+  p.width = w;
+  p.height = h;
+  p.order = PlaneOrder::kI420;
+  p.buffer = NewPictureBuffer();
+  for (size_t i = 0; i < PictureBytes(p.order, w, h); ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    p.buffer.get()[i] = uint8_t(seed >> 24);
+  }
+  return p;
+}
+
+// The pane's picture as the RGB painter draws it: the picture's RGB part
+// scaled to the pane.
+QImage ScaledForPane(const VideoPicture& pic, QSize pane) {
+  QImage img(pane, QImage::Format_RGB32);
+  const SourceRect s = RgbSourceRect(pic.width, pic.height);
+  ScaleScratch scratch;
+  ScalePictureToRgb32(pic, s.x, s.y, s.width, s.height, reinterpret_cast<uint32_t*>(img.bits()),
+                      int(img.bytesPerLine() / 4), pane.width(), pane.height(), scratch);
+  return img;
 }
 
 void Hand(CScreenCore& s, VideoPicture p) { s.Publish(p); }
@@ -272,18 +299,26 @@ TEST_F(WindowTest, PictureOfChannelAppearsInItsPane) {
   EXPECT_EQ(img.pixelColor(400, 300), QColor(0x96, 0x96, 0x96));
 }
 
-// The RGB painter draws each new picture through the one image it keeps
-// for the pane: the same memory picture after picture, a new image only
-// when the pane's size changes.
+// Where the RGB painter cannot write the pixels it paints itself (here an
+// image of 24-bit pixels), it draws each new picture through the one image
+// it keeps for the pane: the same memory picture after picture, a new
+// image only when the pane's size changes.
 TEST_F(WindowTest, ThePaneImageIsMadeOncePerPaneSize) {
   ASSERT_TRUE(wnd.SetLayout(14));
   const QRect pane = ToQRect(wnd.Geometry().PositionRect(3));
   const SourceRect part = RgbSourceRect(704, 480);
   const uint8_t colours[][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
   const uchar* bits = nullptr;
+  auto render = [&] {
+    QImage img(wnd.size(), QImage::Format_RGB888);
+    QPainter p(&img);
+    wnd.PaintPanes(p, QRegion(img.rect()), false);
+    return img;
+  };
+  const uint64_t straight = wnd.StraightPaneCount();
   for (const auto& yuv : colours) {
     Hand(wnd, Solid(3, 704, 480, PlaneOrder::kI420, yuv[0], yuv[1], yuv[2]));
-    const QImage img = wnd.RenderToImage();
+    const QImage img = render();
     uint8_t bgr[3];
     YuvPixelToBgr(yuv[0], yuv[1], yuv[2], bgr);
     EXPECT_EQ(Centre(img, pane), QColor(bgr[2], bgr[1], bgr[0]));
@@ -295,11 +330,84 @@ TEST_F(WindowTest, ThePaneImageIsMadeOncePerPaneSize) {
   // Four panes: a new size, drawn as well.
   ASSERT_TRUE(wnd.SetLayout(1));
   const QRect quad = ToQRect(wnd.Geometry().PositionRect(3));
-  const QImage img = wnd.RenderToImage();
+  const QImage img = render();
   uint8_t bgr[3];
   YuvPixelToBgr(41, 240, 110, bgr);
   EXPECT_EQ(Centre(img, quad), QColor(bgr[2], bgr[1], bgr[0]));
   EXPECT_EQ(wnd.Pictures().PaneImage(3, quad.size(), part).size(), quad.size());
+  EXPECT_EQ(wnd.StraightPaneCount(), straight);
+}
+
+// The RGB painter writes each new picture straight into the pixels it
+// paints where they are a plain 32-bit image: the window's own (its
+// repaints) and an image rendered from it. Exactly the picture scaled to
+// the pane, as the painter draws it through an image where it cannot write
+// the pixels itself, in every layout. A picture painted again is drawn
+// from the pane's image, not scaled once more.
+TEST_F(WindowTest, ThePictureIsWrittenStraightIntoThePixelsPainted) {
+  wnd.Osd().m_nCaptionStyle = 2;  // no captions over the picture
+  wnd.show();
+  for (int layout : {14, 0}) {
+    SCOPED_TRACE(layout);
+    ASSERT_TRUE(wnd.SetLayout(layout));
+    Pump(50);
+    const QRect pane = ToQRect(wnd.Geometry().PositionRect(0));
+    const VideoPicture pic = Noise(0, 704, 480, uint32_t(layout + 1));
+    const QImage expected = ScaledForPane(pic, pane.size());
+    Hand(wnd, pic.Copy());
+    // The window's repaint.
+    const uint64_t straight = wnd.StraightPaneCount(), painted = wnd.PanePaintCount();
+    ASSERT_TRUE(PollUntil([&] { return wnd.PanePaintCount() > painted; }));
+    EXPECT_GT(wnd.StraightPaneCount(), straight);
+    // The same picture painted again, into an image rendered from the
+    // window; then a new one.
+    const uint64_t once = wnd.StraightPaneCount();
+    EXPECT_EQ(wnd.RenderToImage().copy(pane), expected);
+    EXPECT_EQ(wnd.StraightPaneCount(), once);
+    Hand(wnd, pic.Copy());
+    EXPECT_EQ(wnd.RenderToImage().copy(pane), expected);
+    EXPECT_EQ(wnd.StraightPaneCount(), once + 1);
+    // Through an image: the same pixels.
+    QImage rgb888(wnd.size(), QImage::Format_RGB888);
+    {
+      QPainter p(&rgb888);
+      wnd.PaintPanes(p, QRegion(rgb888.rect()), false);
+    }
+    EXPECT_EQ(rgb888.copy(pane).convertToFormat(QImage::Format_RGB32), expected);
+  }
+}
+
+// Written straight, the picture stays inside what the painter may paint:
+// the rest of the pane keeps the pixels it had (those of other windows, in
+// the window's backing store).
+TEST_F(WindowTest, APictureWrittenStraightStaysInsideThePaintersClip) {
+  wnd.Osd().m_nCaptionStyle = 2;  // no captions over the picture
+  ASSERT_TRUE(wnd.SetLayout(0));
+  const QRect pane = ToQRect(wnd.Geometry().PositionRect(0));
+  const VideoPicture pic = Noise(0, 704, 480, 5);
+  const QImage expected = ScaledForPane(pic, pane.size());
+  Hand(wnd, pic.Copy());
+  // A clip of two rectangles within the pane.
+  const QRect left(pane.left(), pane.top(), pane.width() / 2 + 1, pane.height());
+  const QRect corner(pane.right() - 20, pane.bottom() - 30, 21, 31);
+  QImage img(wnd.size(), QImage::Format_RGB32);
+  img.fill(qRgb(1, 2, 3));
+  const uint64_t straight = wnd.StraightPaneCount();
+  {
+    QPainter p(&img);
+    p.setClipRegion(QRegion(left) + QRegion(corner));
+    wnd.PaintPanes(p, QRegion(img.rect()), false);
+  }
+  EXPECT_GT(wnd.StraightPaneCount(), straight);
+  int wrong = 0, spilled = 0;
+  for (int y = pane.top(); y <= pane.bottom(); ++y)
+    for (int x = pane.left(); x <= pane.right(); ++x) {
+      const QRgb got = img.pixel(x, y);
+      if (left.contains(x, y) || corner.contains(x, y)) wrong += got != expected.pixel(x - pane.left(), y - pane.top());
+      else spilled += got != qRgb(1, 2, 3);
+    }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(spilled, 0);
 }
 
 // The RGB mode cuts a planar picture's margins as it cuts a 24-bit one's
@@ -360,6 +468,40 @@ TEST_F(WindowTest, WorkersMarkPanesAndRepaintsAreCoalesced) {
   // 160 hand-overs: each pane repainted once (a stray full repaint of the
   // window may add one more round).
   EXPECT_LE(wnd.PanePaintCount() - before, 32u);
+}
+
+// A picture handed over to a shown pane waits for the repaint that takes
+// it, and whoever waits on it is told as that repaint takes it; a picture
+// of a pane that is not on the page waits for nothing, and nothing waits
+// on a window that does not paint (not yet shown, or hidden for a while).
+TEST_F(WindowTest, APictureWaitsForTheRepaintOfItsShownPaneWhileTheWindowPaints) {
+  struct Waiter : IPictureWaiter {
+    std::atomic<int> told{0};
+    void PictureTaken() override { ++told; }
+  } waiter;
+  ASSERT_TRUE(wnd.SetLayout(1));  // positions 0-3
+  wnd.hide();
+  Pump(CScreenCore::kPaintingLapseMs + 100);
+  Hand(wnd, Solid(2, 352, 240, PlaneOrder::kI420, 90, 128, 128));
+  EXPECT_FALSE(wnd.PictureWaiting(2, &waiter));
+
+  wnd.show();
+  const uint64_t painted = wnd.PanePaintCount();
+  ASSERT_TRUE(PollUntil([&] { return wnd.PanePaintCount() > painted; }));
+  Hand(wnd, Solid(2, 352, 240, PlaneOrder::kI420, 90, 128, 128));
+  Hand(wnd, Solid(5, 352, 240, PlaneOrder::kI420, 90, 128, 128));
+  EXPECT_TRUE(wnd.PictureWaiting(2, &waiter));
+  EXPECT_FALSE(wnd.PictureWaiting(5, &waiter));
+  ASSERT_TRUE(PollUntil([&] { return waiter.told.load() == 1; }));
+  EXPECT_FALSE(wnd.PictureWaiting(2, &waiter));  // taken
+
+  // Forgotten before the repaint: not told.
+  Hand(wnd, Solid(2, 352, 240, PlaneOrder::kI420, 90, 128, 128));
+  EXPECT_TRUE(wnd.PictureWaiting(2, &waiter));
+  wnd.ForgetWaiter(2, &waiter);
+  ASSERT_TRUE(PollUntil([&] { return wnd.m_wChangedMask.load() == 0; }));
+  Pump(100);
+  EXPECT_EQ(waiter.told.load(), 1);
 }
 
 TEST_F(WindowTest, MissingPanesShowNoVideoUntilTheNextPicture) {

@@ -6,6 +6,7 @@
 #include "media/decode/threadholder.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <atomic>
 #include <memory>
@@ -393,6 +394,36 @@ TEST(TurnThreads, ThreadsFollowTheWorkersUpToTheLimit) {
   EXPECT_NE(loopThread, std::this_thread::get_id());
   EXPECT_EQ(3u, turns.ThreadCount());
   EXPECT_GE(CTurnThreads::DefaultThreadLimit(), 2u);
+}
+
+// The pool is sized by the processors the process may run on, not by the
+// machine's: threads past those only take turns on the same processors.
+// Two at least, so that a held turn does not hold up the other workers.
+TEST(TurnThreads, ThePoolIsSizedByTheProcessorsItMayRunOn) {
+  cpu_set_t own;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof own, &own));
+  std::vector<int> cpus;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &own)) cpus.push_back(cpu);
+  struct Case {
+    size_t processors, threads;
+  };
+  for (const Case& k : {Case{1, 2}, Case{3, 3}}) {
+    if (cpus.size() < k.processors) continue;  // not on this machine
+    // On a thread of its own, limited to the first few processors of the
+    // test's set; the pool's threads inherit the limit.
+    std::thread([&] {
+      cpu_set_t few;
+      CPU_ZERO(&few);
+      for (size_t i = 0; i < k.processors; ++i) CPU_SET(cpus[i], &few);
+      ASSERT_EQ(0, sched_setaffinity(0, sizeof few, &few));
+      EXPECT_EQ(k.processors, CTurnThreads::UsableProcessors());
+      CTurnThreads turns;
+      std::vector<std::unique_ptr<Holder>> holders;
+      for (int w = 0; w < 16; ++w) holders.push_back(std::make_unique<Holder>(false, turns));
+      EXPECT_EQ(k.threads, turns.ThreadCount()) << k.processors << " processors";
+    }).join();
+  }
 }
 
 }  // namespace

@@ -14,11 +14,13 @@
 #include <mutex>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "fakes/video.h"
 #include "media/decode/videothread.h"
 #include "media/decode/workerthreads.h"
+#include "media/picturemailbox.h"
 
 using vidarc::CTurnThreads;
 using vidarc::CVideoThread;
@@ -31,6 +33,7 @@ namespace {
 struct Seen {
   std::mutex m;
   std::array<std::vector<int>, 16> ids;
+  std::vector<std::pair<int, int>> order;  // (channel, id) of every decode, in the order they ran
   std::array<std::set<std::thread::id>, 16> threads;
   std::array<std::atomic<int>, 16> busy{};
   std::atomic<int> overlaps{0};
@@ -60,6 +63,7 @@ class ChannelDecoder : public vidarc::IPictureDecoder {
         m_seen.cv.wait(g, [&] { return !m_seen.gateClosed; });
       }
       m_seen.ids[size_t(m_c)].push_back(buf[0]);
+      m_seen.order.emplace_back(m_c, buf[0]);
       m_seen.threads[size_t(m_c)].insert(std::this_thread::get_id());
     }
     *order = vidarc::PlaneOrder::kI420;
@@ -75,12 +79,31 @@ class ChannelDecoder : public vidarc::IPictureDecoder {
   const int m_c;
 };
 
+// A display that repaints its panes: every picture handed over waits in
+// the channel's hand-over slot for a repaint to take it (Take, as the
+// user-interface thread does when it paints the pane).
+class PaintingDisplay : public vidarc::IVideoDisplay {
+ public:
+  bool WantsPlanes() const override { return true; }
+  void Publish(vidarc::VideoPicture& p) override { box.Post(p, true); }
+  bool PictureWaiting(int c, vidarc::IPictureWaiter* w) override { return box.Waiting(c, w); }
+  void ForgetWaiter(int c, vidarc::IPictureWaiter* w) override { box.Forget(c, w); }
+  // The repaint of the channel's pane: the id of the picture it took, -1
+  // when none waited.
+  int Paint(int c) {
+    return box.Take(c, shown[c]) ? shown[c].buffer.get()[0] : -1;
+  }
+  vidarc::CPictureMailbox box;
+  vidarc::VideoPicture shown[16];
+};
+
 class PooledVideoThreads : public testing::Test {
  protected:
-  std::unique_ptr<CVideoThread> Thread(int channel, CTurnThreads& pool) {
+  std::unique_ptr<CVideoThread> Thread(int channel, CTurnThreads& pool) { return Thread(channel, pool, display); }
+  std::unique_ptr<CVideoThread> Thread(int channel, CTurnThreads& pool, vidarc::IVideoDisplay& to) {
     Seen* seen = &this->seen;
     return std::make_unique<CVideoThread>(
-        &host, &display, channel, vidarc::kDisplayLive, vidarc::kDecoderH264,
+        &host, &to, channel, vidarc::kDisplayLive, vidarc::kDecoderH264,
         [seen, channel](vidarc::DecoderKind, bool) { return std::make_unique<ChannelDecoder>(*seen, channel); },
         pool);
   }
@@ -216,6 +239,74 @@ TEST_F(PooledVideoThreads, RestartStartsAPooledChannelOver) {
   EXPECT_TRUE(t->DestroyWindow());
   EXPECT_FALSE(t->Restart(100));  // an ended channel takes nothing
   EXPECT_TRUE(other->DestroyWindow());
+}
+
+// A channel whose pictures queued up while the pool was busy (a burst of
+// key frames, a busy machine) hands over one picture a turn, the other
+// channels' turns between: decoded back to back, each of its pictures
+// would replace the one before in the display's slot before a repaint
+// could take it. The pictures of a turn that hand over nothing (dropped
+// before a key frame) do not end it.
+TEST_F(PooledVideoThreads, AChannelThatFellBehindHandsOverOnePictureATurn) {
+  CTurnThreads pool(1);
+  auto blocker = Thread(2, pool);
+  auto behind = Thread(0, pool);
+  auto other = Thread(1, pool);
+  Hold(2);
+  ASSERT_TRUE(blocker->Append(Picture(2, 0)));
+  ASSERT_TRUE(fakes::WaitFor([&] { return seen.holding.load(); }));
+  // Two pictures before the first key frame: dropped, in the same turn.
+  for (int id : {7, 8, 10, 11, 12}) ASSERT_TRUE(behind->Append(Picture(0, id)));
+  ASSERT_TRUE(other->Append(Picture(1, 0)));
+  LetGo();
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*behind) == 5 && Handled(*other) == 1; }));
+  std::lock_guard<std::mutex> g(seen.m);
+  const std::vector<std::pair<int, int>> expected = {{2, 0}, {0, 10}, {1, 0}, {0, 11}, {0, 12}};
+  EXPECT_EQ(seen.order, expected);
+  EXPECT_EQ(behind->Stats().skipped, 2u);
+}
+
+// A channel's next picture waits until the display has taken the last one
+// for its pane, so that none is replaced unseen: the repaint's take asks
+// for the channel's next turn, while the other channels go on. A display
+// that does not keep up (three items waiting) holds a channel back no
+// further: the next picture replaces the unseen one. A drain (live video
+// stopping) takes everything held back.
+TEST_F(PooledVideoThreads, ANextPictureWaitsForTheRepaintOfTheLastOne) {
+  PaintingDisplay painting;
+  CTurnThreads pool(1);
+  auto waiting = Thread(0, pool, painting);
+  auto other = Thread(1, pool);  // to a display that waits for nothing
+  ASSERT_TRUE(waiting->Append(Picture(0, 0)));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*waiting) == 1; }));
+  ASSERT_TRUE(waiting->Append(Picture(0, 1)));
+  ASSERT_TRUE(waiting->Append(Picture(0, 2)));
+  // The other channel's picture, made ready after, is decoded first.
+  ASSERT_TRUE(other->Append(Picture(1, 0)));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*other) == 1; }));
+  EXPECT_EQ(Ids(0), std::vector<int>{0});
+  EXPECT_EQ(waiting->QueuedCount(), 2u);
+  EXPECT_EQ(painting.Paint(0), 0);
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*waiting) == 2; }));
+  EXPECT_EQ(painting.Paint(0), 1);
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*waiting) == 3; }));
+  EXPECT_EQ(Ids(0), (std::vector<int>{0, 1, 2}));
+
+  // No repaint while three items come to wait: the third lets one be
+  // decoded, replacing the unseen picture, and the channel waits again
+  // with two.
+  for (int id : {3, 4, 5}) ASSERT_TRUE(waiting->Append(Picture(0, id)));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*waiting) == 4; }));
+  ASSERT_TRUE(other->Append(Picture(1, 1)));
+  ASSERT_TRUE(fakes::WaitFor([&] { return Handled(*other) == 2; }));
+  EXPECT_EQ(Ids(0), (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(waiting->QueuedCount(), 2u);
+
+  // Stopping live video drains what is held back, unpainted.
+  EXPECT_TRUE(waiting->DestroyWindow(true));
+  EXPECT_EQ(Ids(0), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(painting.Paint(0), 5);
+  EXPECT_TRUE(other->DestroyWindow(true));
 }
 
 // A single pool thread for sixteen channels at once, fed from two

@@ -29,6 +29,8 @@ namespace {
 class Display : public IVideoDisplay {
  public:
   bool WantsPlanes() const override { return true; }
+  bool PictureWaiting(int, IPictureWaiter*) override { return false; }
+  void ForgetWaiter(int, IPictureWaiter*) override {}
   void Publish(VideoPicture& p) override {
     std::lock_guard<std::mutex> g(lock);
     shown[p.channel & 15].push_back(p.buffer ? p.buffer.get()[0] : -1);

@@ -578,28 +578,36 @@ void YuvLineToRgb32(const uint8_t* y, const uint8_t* u, const uint8_t* v, uint32
 
 void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh, uint32_t* dst, int dstStride,
                          int dstW, int dstH, ScaleScratch& scratch) {
+  ScalePictureToRgb32(pic, sx, sy, sw, sh, dst, dstStride, dstW, dstH, PixelRect{0, 0, dstW, dstH}, scratch);
+}
+
+void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh, uint32_t* dst, int dstStride,
+                         int dstW, int dstH, const PixelRect& window, ScaleScratch& scratch) {
   if (!dst || dstW <= 0 || dstH <= 0 || sw <= 0 || sh <= 0 || sx < 0 || sy < 0 || !pic.IsValid()) return;
   if (int64_t(sx) + sw > pic.width || int64_t(sy) + sh > pic.height || dstStride < dstW) return;
+  const int wx = window.x, wy = window.y, ww = window.width, wh = window.height;
+  if (ww <= 0 || wh <= 0 || wx < 0 || wy < 0 || int64_t(wx) + ww > dstW || int64_t(wy) + wh > dstH) return;
   const bool planar = IsPlanar(pic.order);
   // Planar lines are converted from an even column (`from`); the column map
   // counts from there.
   const int from = planar ? sx & ~1 : 0;
   const int count = sx + sw - from;
-  if (scratch.columns.size() < size_t(dstW)) scratch.columns.resize(size_t(dstW));
+  if (scratch.columns.size() < size_t(ww)) scratch.columns.resize(size_t(ww));
   // Room behind the line for the eight-pixel reads of PickColumnsAvx2.
   if (planar && scratch.line.size() < size_t(count) + 8) scratch.line.resize(size_t(count) + 8);
+  // The window's columns: col[k] is the line pixel under output column wx + k.
   int* col = scratch.columns.data();
-  for (int x = 0; x < dstW; ++x) col[x] = sx - from + int((int64_t(2 * x + 1) * sw) / (2 * int64_t(dstW)));
+  for (int k = 0; k < ww; ++k) col[k] = sx - from + int((int64_t(2 * (wx + k) + 1) * sw) / (2 * int64_t(dstW)));
   // Scaled up (or kept), eight output pixels come from at most eight
   // neighbouring line pixels: one permute picks them.
   [[maybe_unused]] const bool pickBlocks = BestPixelPath() == PixelPath::kAvx2 && dstW >= sw;
   int lastRow = -1;
-  for (int oy = 0; oy < dstH; ++oy) {
-    uint32_t* out = dst + size_t(oy) * size_t(dstStride);
+  for (int oy = wy; oy < wy + wh; ++oy) {
+    uint32_t* out = dst + size_t(oy) * size_t(dstStride) + wx;
     const int row = sy + int((int64_t(2 * oy + 1) * sh) / (2 * int64_t(dstH)));
     if (row == lastRow) {
       // Scaled up: the line below shows the same source line.
-      std::memcpy(out, out - dstStride, size_t(dstW) * 4);
+      std::memcpy(out, out - dstStride, size_t(ww) * 4);
       continue;
     }
     lastRow = row;
@@ -613,12 +621,12 @@ void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh
                      scratch.line.data(), count);
       int x = 0;
 #if defined(__SSE2__)
-      if (pickBlocks) x = PickColumnsAvx2(line, col, out, dstW);
+      if (pickBlocks) x = PickColumnsAvx2(line, col, out, ww);
 #endif
-      for (; x < dstW; ++x) out[x] = line[col[x]];
+      for (; x < ww; ++x) out[x] = line[col[x]];
     } else {
       const uint8_t* bgr = pic.RgbLine(row);
-      for (int x = 0; x < dstW; ++x) {
+      for (int x = 0; x < ww; ++x) {
         const uint8_t* p = bgr + 3 * size_t(col[x]);
         out[x] = 0xFF000000u | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
       }

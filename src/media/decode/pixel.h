@@ -54,6 +54,18 @@ struct ScaleScratch {
 void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh, uint32_t* dst, int dstStride,
                          int dstW, int dstH, ScaleScratch& scratch);
 
+// A rectangle of pixels.
+struct PixelRect {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The same, but of the dstW x dstH output (whose top-left pixel `dst` still
+// points at) only the pixels in `window` are written, each as the whole
+// would have it: a pane of which only part may be painted. Nothing is
+// written when the window is empty or reaches outside the output.
+void ScalePictureToRgb32(const VideoPicture& pic, int sx, int sy, int sw, int sh, uint32_t* dst, int dstStride,
+                         int dstW, int dstH, const PixelRect& window, ScaleScratch& scratch);
+
 // The conversion of one pixel, as YuvToRgb24 does it (blue, green, red out).
 void YuvPixelToBgr(int y, int u, int v, uint8_t bgr[3]);
 

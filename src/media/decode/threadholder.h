@@ -18,7 +18,8 @@
 //
 // A worker may instead run as a series of turns on a pool (CTurnThreads):
 // the derived class overrides Turn() as well and starts with StartTurns().
-// Each Append, stop request and restart then makes the worker ready, and a
+// Each Append, stop request, drain request and restart then makes the
+// worker ready (and TurnAgain, for work a turn left), and a
 // pool thread runs one Turn() of it, never two at once; a turn does what is
 // queued and returns, and the turn that sees the stop flag ends the worker
 // (EndTurns). Given threads without turns, StartTurns runs Run() as a loop.
@@ -77,6 +78,9 @@ class ThreadHolder {
   // True from StartWorker until the worker has left its loop.
   bool IsRunning() const { return m_running.load(); }
   bool StopRequested() const { return m_stop.load(); }
+  // True once the owner waits for the queue to drain: a worker that holds
+  // items back for a while (CVideoThread) then takes them all.
+  bool DrainWanted() const { return m_drainWanted.load(); }
 
   // Owner side. With `drainFirst` (stopping live video) it first waits until
   // the queue is empty, but no longer than the drain limit and not at all
@@ -87,6 +91,7 @@ class ThreadHolder {
   // Owner side, for stopping many workers at once: waits until the queue is
   // empty or the worker has ended (bounded by the drain limit)...
   void WaitDrained(int drainLimitMs = kDrainLimitMs) {
+    WantDrain();
     std::unique_lock<std::mutex> g(m_queueLock);
     m_ownerWake.wait_for(g, std::chrono::milliseconds(drainLimitMs),
                          [this] { return !m_running.load() || m_queue.empty(); });
@@ -104,6 +109,7 @@ class ThreadHolder {
 
   bool StopWorker(bool drainFirst, int drainLimitMs = kDrainLimitMs, int endLimitMs = kEndLimitMs) {
     using std::chrono::milliseconds;
+    if (drainFirst) WantDrain();
     std::unique_lock<std::mutex> g(m_queueLock);
     if (drainFirst)
       m_ownerWake.wait_for(g, milliseconds(drainLimitMs), [this] { return !m_running.load() || m_queue.empty(); });
@@ -175,6 +181,13 @@ class ThreadHolder {
     m_turnPool = pool;
     pool->Attach(*m_turnWorker);
     pool->Ready(*m_turnWorker);
+  }
+
+  // In turns: one more turn after the current one (at once when none
+  // runs), behind the workers that are ready now: for work a turn left
+  // queued. Any thread.
+  void TurnAgain() {
+    if (m_turnPool) m_turnPool->Ready(*m_turnWorker);
   }
 
   // Worker side, in turns: the worker has left its work, as a loop that
@@ -257,6 +270,12 @@ class ThreadHolder {
   }
 
  private:
+  // The drain is wanted from now on; a worker in turns gets a turn for it.
+  void WantDrain() {
+    m_drainWanted.store(true);
+    if (m_turnPool) m_turnPool->Ready(*m_turnWorker);
+  }
+
   class TurnWorker : public CTurnThreads::Worker {
    public:
     explicit TurnWorker(ThreadHolder& holder) : m_holder(holder) {}
@@ -276,6 +295,7 @@ class ThreadHolder {
   bool m_closed = false;
   std::atomic<bool> m_stop{false};
   std::atomic<bool> m_running{false};
+  std::atomic<bool> m_drainWanted{false};
   std::unique_ptr<IWorkerThreads::Run> m_run;
   // In turns: the pool and this holder's place in it (set before any turn).
   CTurnThreads* m_turnPool = nullptr;

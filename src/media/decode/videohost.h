@@ -14,6 +14,16 @@
 
 namespace vidarc {
 
+// A producer that holds a channel's next picture back until the display
+// has taken the one before (IVideoDisplay::PictureWaiting).
+class IPictureWaiter {
+ public:
+  virtual ~IPictureWaiter() = default;
+  // The display has taken the picture the producer waited on (called on
+  // the display's thread).
+  virtual void PictureTaken() = 0;
+};
+
 class IVideoDisplay {
  public:
   virtual ~IVideoDisplay() = default;
@@ -24,6 +34,15 @@ class IVideoDisplay {
   // the next one (or none: the thread then makes one), and maybe a loan the
   // display no longer shows, which the thread releases.
   virtual void Publish(VideoPicture& picture) = 0;
+  // Whether the channel's newest picture still waits for the repaint of a
+  // shown pane, which will take it. When it does, `waiter` is told as the
+  // display takes it (once; a later Publish of the channel forgets it), so
+  // that a producer whose next picture would replace it unseen can hold
+  // that picture back until then.
+  virtual bool PictureWaiting(int channel, IPictureWaiter* waiter) = 0;
+  // `waiter` is told nothing more about the channel; once this returns, no
+  // word to it is under way.
+  virtual void ForgetWaiter(int channel, IPictureWaiter* waiter) = 0;
 };
 
 class IVideoHost {

@@ -103,7 +103,13 @@ bool CVideoThread::Begin() {
   return true;
 }
 
+bool CVideoThread::HoldBack() {
+  return !DrainWanted() && QueuedCount() < kHoldBackItems && m_pDisplay->PictureWaiting(m_nChannel, this);
+}
+
 void CVideoThread::Finish() {
+  // Nothing of the display's reaches this thread once it has ended.
+  if (m_pDisplay) m_pDisplay->ForgetWaiter(m_nChannel, this);
   if (m_decoder) m_decoder->Close();
   m_decoder.reset();
   m_picture = VideoPicture{};
@@ -132,13 +138,21 @@ void CVideoThread::Turn() {
     }
   }
   // The items that have arrived, back to back with the decoder's state and
-  // tables warm. Items that arrive meanwhile make another turn, behind the
-  // channels that were waiting already.
+  // tables warm, up to the first picture handed over: a channel whose
+  // pictures queued up (a burst of key frames, a busy machine) would
+  // otherwise hand over several at once, each replacing the one before in
+  // the display's slot before a repaint could take it. What is left goes
+  // in another turn, behind the channels that were waiting already, as do
+  // items that arrive meanwhile.
   for (size_t n = QueuedCount(); n > 0 && !StopRequested(); --n) {
+    if (HoldBack()) break;
     size_t waiting = 0;
     std::unique_ptr<VideoQueueItem> item = TakeItem(&waiting);
     if (!item) break;
-    Work(std::move(item), waiting);
+    if (Work(std::move(item), waiting) && n > 1) {
+      TurnAgain();
+      break;
+    }
   }
   if (StopRequested()) {
     Finish();
@@ -146,7 +160,7 @@ void CVideoThread::Turn() {
   }
 }
 
-void CVideoThread::Work(std::unique_ptr<VideoQueueItem> item, size_t waiting) {
+bool CVideoThread::Work(std::unique_ptr<VideoQueueItem> item, size_t waiting) {
   std::unique_ptr<IPictureDecoder>& decoder = m_decoder;
   if (item->restart) {
     if (decoder) decoder->Close();
@@ -154,7 +168,7 @@ void CVideoThread::Work(std::unique_ptr<VideoQueueItem> item, size_t waiting) {
     decoder = StartOver();
     ++m_restarts;
     NotifyOwner();
-    return;
+    return false;
   }
   m_nQueueCount = int(waiting + 2);  // the count as the list kept it: two sentinels in front
 
@@ -169,17 +183,20 @@ void CVideoThread::Work(std::unique_ptr<VideoQueueItem> item, size_t waiting) {
     m_bReady = false;
   }
   size_t n = 0;
+  bool handedOver = false;
   const Verdict v = Admit(*item, waiting, &n);
   if (v != Verdict::kSkip) {
     const size_t header = v == Verdict::kStartStream ? StartStream(decoder.get(), *item, n) : 0;
     try {
-      if (!decoder || !DecodeOne(*decoder, *item, header, n, v == Verdict::kStartStream)) ++m_stats.refused;
+      handedOver = decoder && DecodeOne(*decoder, *item, header, n, v == Verdict::kStartStream);
+      if (!handedOver) ++m_stats.refused;
     } catch (...) {
       // A picture that could not be decoded or handed over is lost; the
       // stream goes on.
     }
   }
   Recycle(std::move(item));
+  return handedOver;
 }
 
 CVideoThread::Verdict CVideoThread::Admit(const VideoQueueItem& item, size_t waiting, size_t* length) {

@@ -14,14 +14,22 @@
 // Threads: the producer calls Append and MakeItem; the owner makes, restarts
 // and stops the thread (DestroyWindow) before the host or the display goes.
 // The worker alone runs the turns, holds the decoder and reads the host and
-// the display. It runs on one of two kinds of threads:
+// the display; the display's thread tells it that a picture it waited on
+// was taken (PictureTaken), which only asks for a turn, and is told
+// nothing more once the worker has ended. It runs on one of two kinds of threads:
 //  - a loop on a thread of its own (OwnThreads(), CParkedThreads) that
 //    waits for an item, takes it and decodes it: local playback;
 //  - turns on a pool shared by many channels (CTurnThreads): each Append
 //    makes the channel ready, and one pool thread at a time runs it, which
-//    decodes every item queued when its turn began, back to back, then goes
-//    on with the next ready channel: a connection's live video and remote
-//    playback. The channel's decoder, its picture buffer and its stream
+//    decodes the items queued when its turn began, back to back, up to the
+//    first picture handed over (the rest in a later turn), then goes on
+//    with the next ready channel: a connection's live video and remote
+//    playback. A channel that fell behind (its pictures queued up while
+//    the pool was busy) so catches up one picture a turn, and holds its
+//    next picture back while the display has not yet taken the last one
+//    for its shown pane (the display's take asks for the turn), a few
+//    items at most and never while its owner drains it: every picture is
+//    shown, though the display repaints a pane once per screen refresh. The channel's decoder, its picture buffer and its stream
 //    and gate state are its own and never used by two threads at once.
 // Admission, the stream start, the gate, the queue pressure, Restart and
 // the bounded stop (and drain) are the same on both.
@@ -49,11 +57,16 @@ const char* VideoPlainBoxText(WPARAM which);
 // codec is chosen once per thread: the items carry no mark of it.
 int DecoderKindFor(DisplayMode mode, bool connected, int modelFamily);
 
-class CVideoThread : public ThreadHolder<VideoQueueItem> {
+class CVideoThread : public ThreadHolder<VideoQueueItem>, private IPictureWaiter {
  public:
   // The queue is under pressure when this many items wait (the current one
   // included): non-key pictures are then dropped until a key frame.
   static constexpr size_t kPressureItems = 99;
+  // In turns, the next picture of a channel is held back while the last
+  // one waits for the repaint of its pane, as long as fewer than this many
+  // items wait: a display that is not painting (a hidden window) holds
+  // the channel back by a few pictures only.
+  static constexpr size_t kHoldBackItems = 3;
   static constexpr const char* kH264InitError = "H.264 Decoder Init Error !";
 
   // Makes the decoder for a loop; rgb tells the H.264 decoder the output.
@@ -129,10 +142,15 @@ class CVideoThread : public ThreadHolder<VideoQueueItem> {
   std::unique_ptr<IPictureDecoder> MakeDecoder(bool rgb);
   // The state a worker starts with; the decoder made and opened.
   std::unique_ptr<IPictureDecoder> StartOver();
-  // The worker's start (false: nothing to decode for), one item, and its end.
+  // The worker's start (false: nothing to decode for), one item (true when
+  // it handed a picture over), and its end.
   bool Begin();
-  void Work(std::unique_ptr<VideoQueueItem> item, size_t waiting);
+  bool Work(std::unique_ptr<VideoQueueItem> item, size_t waiting);
   void Finish();
+  // In turns: whether the next item waits for the display to take the
+  // channel's last picture (it then asks for another turn).
+  bool HoldBack();
+  void PictureTaken() override { TurnAgain(); }
   // Keeps a finished item for MakeItem (up to kSpareItems), else frees it.
   void Recycle(std::unique_ptr<VideoQueueItem> item);
 

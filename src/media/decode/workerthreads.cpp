@@ -1,5 +1,8 @@
 #include "media/decode/workerthreads.h"
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <algorithm>
 
 namespace vidarc {
@@ -99,10 +102,19 @@ namespace vidarc {
 // A thread past those that the work keeps awake only sleeps, so the limit
 // matters where the machine is busy with other work: there each thread is a
 // share of the processors, and fewer threads than processors left a fast
-// forward of sixteen channels behind.
-size_t CTurnThreads::DefaultThreadLimit() {
+// forward of sixteen channels behind. More threads than the processors the
+// process may run on (taskset, a container's share) gain nothing: they
+// take turns on the same processors, with a wake-up and a switch each time.
+// Two at least, so that one decoder call that holds its thread does not
+// hold up the other channels.
+size_t CTurnThreads::DefaultThreadLimit() { return std::max<size_t>(UsableProcessors(), 2); }
+
+size_t CTurnThreads::UsableProcessors() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return size_t(CPU_COUNT(&set));
   const size_t hw = std::thread::hardware_concurrency();
-  return hw > 2 ? hw : 2;
+  return hw > 0 ? hw : 1;
 }
 
 CTurnThreads::CTurnThreads(size_t maxThreads) : m_maxThreads(maxThreads ? maxThreads : DefaultThreadLimit()) {}
@@ -247,6 +259,9 @@ void CTurnThreads::Watch(std::unique_lock<std::mutex>& g) {
 }
 
 void CTurnThreads::Serve() {
+  // Named, so that a profile or a count of the process's threads tells the
+  // pool's threads from the rest.
+  pthread_setname_np(pthread_self(), "vidarc-turns");
   Sleeper self;
   std::unique_lock<std::mutex> g(m_lock);
   for (;;) {

@@ -143,7 +143,10 @@ class CTurnThreads : public IWorkerThreads {
   CTurnThreads(const CTurnThreads&) = delete;
   CTurnThreads& operator=(const CTurnThreads&) = delete;
 
-  // The machine's hardware threads, at least two.
+  // The processors the calling thread may run on (a process's threads
+  // inherit its set), at least one.
+  static size_t UsableProcessors();
+  // UsableProcessors(), at least two.
   static size_t DefaultThreadLimit();
 
   void Attach(Worker& w);

@@ -8,11 +8,17 @@ namespace {
 
 bool ValidChannel(int c) { return c >= 0 && c < kMaxChannels; }
 
+// Whether the part `s` of the picture can be drawn in a pane of `size`.
+bool PartFits(const VideoPicture& pic, QSize size, const SourceRect& s) {
+  return pic.IsValid() && !size.isEmpty() && !s.IsEmpty() && s.x >= 0 && s.y >= 0 && s.x + s.width <= pic.width &&
+         s.y + s.height <= pic.height;
+}
+
 }  // namespace
 
-uint64_t CScreenPictures::Post(VideoPicture& picture) {
+uint64_t CScreenPictures::Post(VideoPicture& picture, bool awaited) {
   const uint32_t time = picture.frameTime;
-  const uint64_t serial = m_mailbox.Post(picture);
+  const uint64_t serial = m_mailbox.Post(picture, awaited);
   m_nPictureTime = time;
   return serial;
 }
@@ -47,12 +53,19 @@ const QImage& CScreenPictures::RgbImage(int channel) {
   return img;
 }
 
+bool CScreenPictures::WritePane(int channel, QSize size, const SourceRect& s, uint32_t* pane, int stride,
+                                const PixelRect& window) {
+  const VideoPicture& pic = Picture(channel);
+  if (!pane || !PartFits(pic, size, s)) return false;
+  ScalePictureToRgb32(pic, s.x, s.y, s.width, s.height, pane, stride, size.width(), size.height(), window,
+                      m_scratch);
+  return true;
+}
+
 const QImage& CScreenPictures::PaneImage(int channel, QSize size, const SourceRect& s) {
   static const QImage kNone;
   const VideoPicture& pic = Picture(channel);
-  if (!pic.IsValid() || size.isEmpty() || s.IsEmpty() || s.x < 0 || s.y < 0 || s.x + s.width > pic.width ||
-      s.y + s.height > pic.height)
-    return kNone;
+  if (!PartFits(pic, size, s)) return kNone;
   PaneCache& pane = m_pane[channel];
   const bool samePart = pane.part.x == s.x && pane.part.y == s.y && pane.part.width == s.width && pane.part.height == s.height;
   if (pane.image.size() == size && pane.serial == pic.serial && samePart) return pane.image;

@@ -36,8 +36,12 @@ class CScreenPictures {
   // Decoding threads: puts the picture into its channel's slot (no copy;
   // `picture` comes back holding the slot's previous buffer and loan, which
   // the display no longer shows), keeps its time as the newest, and returns
-  // its serial.
-  uint64_t Post(VideoPicture& picture);
+  // its serial. `awaited`: its pane is shown, so a repaint is to take it.
+  uint64_t Post(VideoPicture& picture, bool awaited);
+  // Decoding threads: whether the channel's picture waits for that
+  // repaint, and the waiter told when it comes (CPictureMailbox).
+  bool Waiting(int channel, IPictureWaiter* waiter) { return m_mailbox.Waiting(channel, waiter); }
+  void Forget(int channel, IPictureWaiter* waiter) { m_mailbox.Forget(channel, waiter); }
   // The newest picture of a channel, taken from the hand-over first (an
   // empty picture when none came yet). User-interface thread.
   const VideoPicture& Picture(int channel);
@@ -50,6 +54,12 @@ class CScreenPictures {
   // picture, pane size or part (the image itself only when the size
   // changes). Null when there is none or the part lies outside it.
   const QImage& PaneImage(int channel, QSize size, const SourceRect& s);
+  // The same picture, part and scaling written straight into a pane of
+  // `size` whose top-left pixel is `pane` (rows `stride` pixels apart, 32
+  // bits a pixel as QImage::Format_RGB32): only the pixels in `window`
+  // (pane coordinates). False when there is nothing to write (no picture,
+  // or the part lies outside it).
+  bool WritePane(int channel, QSize size, const SourceRect& s, uint32_t* pane, int stride, const PixelRect& window);
   // The time of the newest picture handed over (the live clock shows it).
   uint32_t PictureTime() const { return m_nPictureTime.load(); }
 

@@ -4,11 +4,13 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "media/display/drawing.h"
@@ -197,6 +199,7 @@ QImage CScreenWnd::RenderToImage() {
 }
 
 void CScreenWnd::PaintPanes(QPainter& p, const QRegion& dirty, bool gl) {
+  NotePanesPainted();
   // The background between panes.
   {
     QRegion bg = dirty;
@@ -252,6 +255,18 @@ void CScreenWnd::PaintPosition(QPainter& p, int position, const QRegion& dirty, 
   const int c = PaneOrder().m_nPaneOrder[position];
   if (c < 0 || c >= kMaxChannels) return;
   ++m_nPanePaints;
+  // The pane is drawn clipped to its own rectangle (within a clip of the
+  // caller's). A repaint's dirty region is often several panes; clipped to
+  // such a region, QPainter blends each picture line by line, handing
+  // stripes of it to Qt's pooled threads and waiting for them, where
+  // within one rectangle an opaque picture is one plain copy on this
+  // thread.
+  p.save();
+  p.setClipRect(r, p.hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+  struct Unclip {
+    QPainter& p;
+    ~Unclip() { p.restore(); }
+  } unclip{p};
   switch (DecidePosition(position, c)) {
     case PaneKind::kFrame:
       PaintFrame(p, r, c, gl);
@@ -291,6 +306,47 @@ void CScreenWnd::PaintPicture(QPainter& p, const QRect& r, const QImage& picture
   }
 }
 
+// The RGB painter's picture written straight into the pixels the painter
+// paints: the window's backing store when Qt's raster engine paints the
+// window, an image when one is rendered. One write of each picture, where
+// drawing an image of the pane would write it twice. Only where the
+// painter's pixels are a plain 32-bit image that this thread may write
+// (not shared, so that writing does not copy it away from the painter),
+// mapped one to one (no scaling), and only inside what the painter may
+// paint there (the repaint's region: other windows' pixels may lie
+// outside it). False where that is not so: the picture is then drawn as an
+// image.
+bool CScreenWnd::WriteStraight(QPainter& p, const QRect& r, int c, const SourceRect& s) {
+  QPaintEngine* engine = p.paintEngine();
+  if (!engine || engine->type() != QPaintEngine::Raster) return false;
+  QPaintDevice* device = engine->paintDevice();
+  if (!device || device->devType() != QInternal::Image) return false;
+  auto* image = static_cast<QImage*>(device);
+  const QImage::Format format = image->format();
+  if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32_Premultiplied &&
+      format != QImage::Format_ARGB32)
+    return false;
+  if (!image->isDetached()) return false;
+  const QTransform& t = p.deviceTransform();
+  if (t.type() > QTransform::TxTranslate || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+    return false;
+  const QPoint shift(int(t.dx()), int(t.dy()));
+  const QRect pane = r.translated(shift);
+  QRegion writable(pane & image->rect());
+  const QRegion system = engine->systemClip();
+  if (!system.isEmpty()) writable &= system;
+  if (p.hasClipping()) writable &= p.clipRegion().translated(shift);
+  if (writable.isEmpty()) return true;  // nothing of the pane is to be painted here
+  const int stride = int(image->bytesPerLine() / 4);
+  uint32_t* origin = reinterpret_cast<uint32_t*>(image->bits()) + qsizetype(pane.top()) * stride + pane.left();
+  for (const QRect& w : writable) {
+    const PixelRect window{w.x() - pane.x(), w.y() - pane.y(), w.width(), w.height()};
+    if (!Pictures().WritePane(c, pane.size(), s, origin, stride, window)) return false;
+  }
+  ++m_nStraightPanes;
+  return true;
+}
+
 void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
   const VideoPicture& pic = Pictures().Picture(c);
   if (!pic.IsValid()) {
@@ -308,6 +364,13 @@ void CScreenWnd::PaintFrame(QPainter& p, const QRect& r, int c, bool gl) {
   }
   const SourceRect s = RgbSourceRect(pic.width, pic.height);
   if (s.IsEmpty()) return;
+  // A new picture is written straight into the painter's pixels; a
+  // picture painted again (an exposed window, a changed layout) is drawn
+  // from the pane's image, made once, rather than scaled each time.
+  if (pic.serial != m_straightSerial[c] && WriteStraight(p, r, c, s)) {
+    m_straightSerial[c] = pic.serial;
+    return;
+  }
   // The RGB painter (and the GPU view for a 24-bit picture): the picture
   // scaled to the pane's device pixels and converted in one pass, drawn
   // without further scaling.

@@ -93,8 +93,10 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   static const GpuProbe& OpenGlProbe();
   static bool OpenGlAvailable();
 
-  // Repaints counted since construction (each pane painted counts one).
+  // Repaints counted since construction (each pane painted counts one),
+  // and of these the pictures written straight into the painter's pixels.
   uint64_t PanePaintCount() const { return m_nPanePaints; }
+  uint64_t StraightPaneCount() const { return m_nStraightPanes; }
 
   // Paints every pane of the current layout that meets `dirty` with
   // `painter` (used by both draw modes). `gl` tells whether YUV pictures are
@@ -130,6 +132,7 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   void PaintPosition(QPainter& p, int position, const QRegion& dirty, bool gl);
   void PaintPicture(QPainter& p, const QRect& r, const QImage& picture, bool inset);
   void PaintFrame(QPainter& p, const QRect& r, int channel, bool gl);
+  bool WriteStraight(QPainter& p, const QRect& r, int channel, const SourceRect& s);
   // Input (screenwndinput.cpp).
   void OnRightUp();
   void OnDivisionSelect(int id);
@@ -145,6 +148,8 @@ class CScreenWnd : public QWidget, public CScreenCore, public IPanePainter {
   bool m_flushPending = false;
   bool m_destroyed = false;
   uint64_t m_nPanePaints = 0;
+  uint64_t m_nStraightPanes = 0;
+  uint64_t m_straightSerial[kMaxChannels] = {};  // the picture last written straight
   COsdTextCache m_osdTexts;  // the panes' caption texts as laid out
 
   // Full screen.

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 
@@ -186,20 +187,46 @@ void CScreenCore::Publish(VideoPicture& picture) {
   const int c = picture.channel;
   if (!ValidChannel(c) || !picture.IsValid()) return;
   const uint32_t time = picture.frameTime;
-  const uint64_t serial = m_pictures.Post(picture);
+  // The picture waits in its slot even for a pane that is not shown, so
+  // that a page change shows the channel's last picture (a paused player
+  // sends no more); only a shown pane of a channel with video is repainted
+  // (MarkFrameShown gives the channel video), and only such a picture is
+  // waited for by a repaint.
+  const int p = m_paneOrder.FindPanePosition(c);
+  const bool onPage = p >= 0 && (m_wPageMask & (1u << p));
+  const uint64_t serial = m_pictures.Post(picture, onPage && PaintingLately());
   m_osd.m_nOsdTime[c] = time;
   ++m_osd.m_nFrameCount[c];
   MarkFrameShown(c);
-  // The picture waits in its slot even for a pane that is not shown, so
-  // that a page change shows the channel's last picture (a paused player
-  // sends no more); only a shown pane of a channel with video is repainted.
-  const int p = m_paneOrder.FindPanePosition(c);
-  const bool shown = p >= 0 && (m_wPageMask & (1u << p)) && (m_wAvailableMask & (1u << c));
-  if (!shown) return;
+  if (!onPage || !(m_wAvailableMask & (1u << c))) return;
   m_wMissingMask &= WORD(~(1u << c));
   if (m_pictures.m_pPaneObserver)
     m_pictures.m_pPaneObserver(m_pictures.m_pPaneObserverContext, c, CScreenPictures::kPaneHandedOver, serial, time);
   MarkChannelChanged(c);
+}
+
+namespace {
+
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+void CScreenCore::NotePanesPainted() { m_nLastPaintMs = std::max<int64_t>(SteadyMs(), 1); }
+
+bool CScreenCore::PaintingLately() const {
+  const int64_t last = m_nLastPaintMs.load();
+  return last != 0 && SteadyMs() - last < kPaintingLapseMs;
+}
+
+bool CScreenCore::PictureWaiting(int channel, IPictureWaiter* waiter) {
+  return ValidChannel(channel) && m_pictures.Waiting(channel, waiter);
+}
+
+void CScreenCore::ForgetWaiter(int channel, IPictureWaiter* waiter) {
+  if (ValidChannel(channel)) m_pictures.Forget(channel, waiter);
 }
 
 void CScreenCore::MarkChannelChanged(int channel) {

@@ -16,6 +16,9 @@
 // marked changed. The user-interface thread takes the newest picture of a
 // pane when it repaints it, at most once per screen refresh, and prepares
 // it there (the 32-bit image of the RGB painter, the textures of the GPU).
+// A decoding thread may ask whether its channel's picture still waits for
+// that repaint (PictureWaiting); the repaint's take then tells it, on the
+// user-interface thread.
 #include <QFont>
 #include <QImage>
 #include <atomic>
@@ -94,6 +97,12 @@ class CScreenCore : public IVideoDisplay {
   // would be converted twice.
   bool WantsPlanes() const override { return true; }
   void Publish(VideoPicture& picture) override;
+  // A picture of a shown pane waits for the repaint that takes it, while
+  // the window paints (it painted within kPaintingLapseMs; a hidden,
+  // minimised or bare display takes nothing, and nothing waits for it).
+  bool PictureWaiting(int channel, IPictureWaiter* waiter) override;
+  void ForgetWaiter(int channel, IPictureWaiter* waiter) override;
+  static constexpr int kPaintingLapseMs = 500;
   // The pictures handed over and their hand-over slots.
   CScreenPictures& Pictures() { return m_pictures; }
   // Paints every shown position whose channel is not in mask as "no video".
@@ -137,6 +146,8 @@ class CScreenCore : public IVideoDisplay {
   virtual void DrawModeChanged() {}
 
   void MarkChannelChanged(int channel);
+  // The window painted its panes (user-interface thread).
+  void NotePanesPainted();
   // Invalidate, forgetting PaintMissingPanes when the whole window is erased.
   void InvalidateWindow(bool erase);
 
@@ -148,8 +159,11 @@ class CScreenCore : public IVideoDisplay {
   // channel is available at all.
   bool SettleOnAvailablePage(int code);
 
+  bool PaintingLately() const;
+
   friend class CScreenOsd;
   IScreenOwner& m_owner;
+  std::atomic<int64_t> m_nLastPaintMs{0};  // steady clock; 0: never
   CScreenOsd m_osd;
   CScreenPictures m_pictures;
   CPaneGeometry m_geometry;
