@@ -31,6 +31,13 @@
 //                  for before the stream), so that TRANS_DATA records reach
 //                  the writer and TRANS_ON_DONE / TRANS_ON_FAIL end it
 //           bit 1: the download's writer has ended (it refuses records)
+//           bits 2-3: a configuration exchange waits for its answer before
+//                  the stream: 1 the record was asked for (DB_INFO_REQ),
+//                  2 the relay block was sent, 3 both asked (the second
+//                  is refused while the first waits); a record staged by
+//                  the stream is then taken as the main window takes it
+//           bit 4: a firmware request waits for its answer (the part of
+//                  type 3), so that the recorder's answers are taken
 // The connection logs in as kLoginUser, the account that the seeds' rights
 // notices name; a notice that does not name it ends the stream, as a
 // recorder that dropped the account does.
@@ -39,6 +46,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -50,6 +58,7 @@
 #include "media/decode/videohost.h"
 #include "media/decode/workerthreads.h"
 #include "media/picture.h"
+#include "config/configrecord.h"
 #include "net/collector.h"
 #include "net/screennet.h"
 #include "net/recformat.h"
@@ -359,9 +368,26 @@ void RunConnection(const uint8_t* ctl, const uint8_t* data, size_t size) {
       if (!net.Transfer().StartTransfer(std::make_unique<DownloadWriter>(ctl[4] & 0x02), body, sizeof(body)))
         Fail("the download was not asked for");
     }
+    // The answers count only for a request that waits for them.
+    if (ctl[4] & 0x04) net.Config().SendDbInfoRequest();
+    if (ctl[4] & 0x08) net.Config().SendSetDbUpdatable(2);
+    if ((ctl[4] & 0x0C) && !net.Session().IsDbRequestPending()) Fail("the configuration request does not wait");
+    if (ctl[4] & 0x10) {
+      std::array<uint8_t, kFwRequestSize> body{};
+      body[16] = 3;
+      if (!net.Firmware().Send(3, body)) Fail("the firmware request was not sent");
+    }
     // Every message takes at least its 16 header bytes, so this ends when
     // the stream does.
     while (net.ReceiveMessage()) {
+    }
+    // A record whose CRC-32 held is staged: the main window takes it whole.
+    ConfigRecord record;
+    if (net.Config().TakeConfigRecord(record)) {
+      if (record.Length() == 0) Fail("an empty record was staged");
+      const std::vector<uint8_t> bytes = record.Store();
+      if (bytes.size() != record.Length()) Fail("the staged record stores another length");
+      Touch(bytes.data(), bytes.size());
     }
     net.DestroyWindow();  // closes the socket: the peer ends
     net.Sinks().SetReplySink(ReplyWindow::kRemoteSearch, nullptr);

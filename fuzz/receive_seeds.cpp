@@ -308,6 +308,18 @@ int main(int argc, char** argv) {
   for (uint16_t c : {DB_INIT_ACK, SEND_TEST_MAIL_ACK, REBOOT_ACK, POWEROFF_ACK}) Add(s, Message(c, {}));
   for (uint16_t c : {DB_INIT_NACK, SEND_TEST_MAIL_NACK, REBOOT_NACK, POWEROFF_NACK}) Add(s, Message(c, U32(1)));
   ok &= Write(dir, "config_exchange", {0x00, 0x00, 0, 0}, s);
+  // The same answers while the record was asked for, while the relay block
+  // waits, and the record alone whole while it was asked for.
+  ok &= Write(dir, "config_exchange_asked", {0x00, 0x00, 0, 0, 0x04}, s);
+  ok &= Write(dir, "config_exchange_relay", {0x00, 0x00, 0, 0, 0x08}, s);
+  {
+    Bytes record(4 + 900);
+    for (size_t i = 4; i < record.size(); ++i) record[i] = uint8_t(i * 11);
+    record[4] = 3;
+    record[5] = 8;
+    PutBE32(record.data(), Crc32(0, record.data() + 4, record.size() - 4));
+    ok &= Write(dir, "config_record_asked", {0x00, 0x00, 0, 0, 0x04}, Message(DB_INFO_ACK, record, true));
+  }
   {
     // The relay block alone: it takes most of what an input may hold.
     Bytes relay(8176, 0);
@@ -369,6 +381,13 @@ int main(int argc, char** argv) {
   Add(s, Message(TRANS_OFF_ACK, {}));
   Add(s, Message(KEEP_ALIVE, Bytes(4, 0)));
   ok &= Write(dir, "ptz_audio_firmware", {0x02, 0x80, 0, 0}, s);
+  // A firmware request waits: accepted, the image confirmed and written;
+  // then answers no request waits for.
+  s = Message(FW_UPDATE_ACK, {});
+  Add(s, Message(FW_DATA_RX_DONE, {}));
+  Add(s, Message(FW_UPDATE_DONE, {}));
+  Add(s, Message(FW_UPDATE_FAIL, U32(17)));
+  ok &= Write(dir, "firmware_request", {0x00, 0x80, 0, 0, 0x10}, s);
 
   // A remote playback: the answer, the channels, frames at two speeds (one
   // whose length word claims more than came, one shorter than its header),

@@ -56,9 +56,13 @@ Face FaceOf(int state) {
   }
 }
 
-void DrawFace(QPainter& p, const QRectF& r, int state, qreal radius, const QColor& under) {
+// The selected face of tabs: dark, with the accent's edge, so that the
+// tabs' green selected caption reads on it (on the blue face it would not).
+const Face kTabSelected{QColor(0x1C, 0x31, 0x55), QColor(0x13, 0x22, 0x3D), QColor(0x5A, 0x9B, 0xFF), Qt::white};
+
+void DrawFace(QPainter& p, const QRectF& r, int state, qreal radius, const QColor& under, const Face* selected = nullptr) {
   p.fillRect(r, under);
-  Face f = FaceOf(state);
+  Face f = state == 1 && selected ? *selected : FaceOf(state);
   QRectF b = r.adjusted(0.5, 0.5, -0.5, -0.5);
   QLinearGradient g(b.topLeft(), b.bottomLeft());
   g.setColorAt(0, f.top);
@@ -118,6 +122,17 @@ std::vector<Tile> Layout(int n, int& grid) {
     default: full(1); break;
   }
   return t;
+}
+
+// A picture in `box`: its frame, a hill and the sun.
+void PictureGlyph(QPainter& p, const QRectF& box, const QColor& c) {
+  p.setPen(Stroke(box, c, 0.1));
+  p.setBrush(Qt::NoBrush);
+  p.drawRect(box);
+  Poly(p, box, {{0.08, 0.9}, {0.4, 0.42}, {0.62, 0.72}, {0.74, 0.58}, {0.92, 0.9}}, c);
+  p.setPen(Qt::NoPen);
+  p.setBrush(c);
+  p.drawEllipse(QRectF(At(box, 0.62, 0.16), At(box, 0.82, 0.4)));
 }
 
 void SplitGlyph(QPainter& p, const QRectF& r, const QColor& c, int n) {
@@ -232,6 +247,17 @@ std::map<QString, Glyph>& Glyphs() {
       SplitGlyph(p, QRectF(At(r, 0.12, 0.1), At(r, 0.72, 0.7)), c, 4); Poly(p, r, {{0.58, 0.58}, {0.82, 0.58}, {0.7, 0.78}}, c); };
     m["layout-load"] = [](QPainter& p, const QRectF& r, const QColor& c) {
       SplitGlyph(p, QRectF(At(r, 0.12, 0.1), At(r, 0.72, 0.7)), c, 4); Poly(p, r, {{0.58, 0.78}, {0.82, 0.78}, {0.7, 0.58}}, c); };
+    // A picture (a frame with a hill and the sun) going down into a tray:
+    // pictures saved; and the picture coming up out of an open folder.
+    m["picture-save"] = [](QPainter& p, const QRectF& r, const QColor& c) {
+      PictureGlyph(p, QRectF(At(r, 0.16, 0.12), At(r, 0.64, 0.5)), c);
+      Bar(p, r, 0.66, 0.3, 0.74, 0.56, c); Poly(p, r, {{0.58, 0.54}, {0.82, 0.54}, {0.7, 0.7}}, c);
+      p.setPen(Stroke(r, c, 0.07)); p.setBrush(Qt::NoBrush);
+      QPolygonF tray; tray << At(r, 0.18, 0.64) << At(r, 0.18, 0.82) << At(r, 0.82, 0.82) << At(r, 0.82, 0.64);
+      p.drawPolyline(tray); };
+    m["picture-open"] = [](QPainter& p, const QRectF& r, const QColor& c) {
+      PictureGlyph(p, QRectF(At(r, 0.3, 0.12), At(r, 0.78, 0.5)), c);
+      Poly(p, r, {{0.16, 0.46}, {0.3, 0.46}, {0.34, 0.52}, {0.84, 0.52}, {0.84, 0.84}, {0.16, 0.84}}, c); };
     m["audio"] = [](QPainter& p, const QRectF& r, const QColor& c) {
       for (int i = 0; i < 5; ++i) { qreal h = std::array<qreal, 5>{0.2, 0.4, 0.55, 0.35, 0.22}[i];
         Bar(p, r, 0.24 + i * 0.11, 0.5 - h / 2, 0.31 + i * 0.11, 0.5 + h / 2, c); } };
@@ -341,6 +367,24 @@ std::map<QString, Painter>& Roles() {
         qreal radius = std::min(5.0, std::min(c.width(), c.height()) / 4);
         DrawFace(p, c, k, radius, kBg1);
         DrawContent(p, c.adjusted(1, 1, -1, -1), s.arg, FaceOf(k).ink);
+      }
+    };
+    // Tabs and kind buttons: as buttons, with a dark selected face.
+    m["tab"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      for (int k = 0; k < s.cells; ++k) {
+        QRectF c = CellRect(s, k);
+        DrawFace(p, c, k, std::min(5.0, std::min(c.width(), c.height()) / 4), kBg1, &kTabSelected);
+        DrawContent(p, c.adjusted(1, 1, -1, -1), s.arg, FaceOf(k).ink);
+      }
+    };
+    // Text buttons on a panel's bottom edge, where the panel's last row cuts
+    // the button's: the face stops a row short, so its lower border shows.
+    m["barbutton"] = [](QPainter& p, const SkinSpec& s, QImage&) {
+      for (int k = 0; k < s.cells; ++k) {
+        QRectF c = CellRect(s, k);
+        p.fillRect(c, kBg1);
+        c.setBottom(c.bottom() - 1);
+        DrawFace(p, c, k, std::min(5.0, std::min(c.width(), c.height()) / 4), kBg1);
       }
     };
     // Calendar days and months: light when plain (dark captions), accent

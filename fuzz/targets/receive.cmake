@@ -21,7 +21,7 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/sessionview.cpp
   ${src}/net/noticerules.cpp
   ${src}/net/configexchange.cpp
-  ${src}/net/firmwarereplies.cpp
+  ${src}/net/firmwarerequest.cpp
   ${src}/net/recorderclock.cpp
   ${src}/net/recordingstate.cpp
   ${src}/net/twowayaudio.cpp

@@ -11,9 +11,10 @@
 namespace vidarc {
 
 namespace {
-// The pack's texts 5016 and 5563 name other windows' buttons ("Save screen
-// layout", "Prev"): these buttons take plain "Save" and "Play".
-constexpr uint32_t kBookmarkSaveText = 6125;
+// The pack's text 5563 names another window's button ("Prev"): this Play
+// button takes plain "Play". 5016 is the plain "Save" every window's Save
+// button shares.
+constexpr uint32_t kBookmarkSaveText = 5016;
 constexpr uint32_t kBookmarkPlayText = 5564;
 }  // namespace
 

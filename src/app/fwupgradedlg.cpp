@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "net/firmwarerequest.h"
 #include "net/netsender.h"
 #include "net/noticerules.h"
 #include "net/protocol.h"
@@ -58,9 +59,9 @@ class CFwUpgradeDlg::Sink : public IReplySink {
   HWND m_dlg;
 };
 
-CFwUpgradeDlg::CFwUpgradeDlg(IRecorderWindowOwner* owner, HWND main, const HelloInfo& hello, uint8_t alpha,
-                             QWidget* parent)
-    : CSkinDialog(parent), m_owner(owner), m_main(main), m_hello(hello) {
+CFwUpgradeDlg::CFwUpgradeDlg(IRecorderWindowOwner* owner, NetReach<CFirmwareRequest> request, HWND main,
+                             const HelloInfo& hello, uint8_t alpha, QWidget* parent)
+    : CSkinDialog(parent), m_owner(owner), m_request(std::move(request)), m_main(main), m_hello(hello) {
   m_bExtraPart = HasExtraFirmwarePart(hello);
   m_sink = std::make_unique<Sink>(GetSafeHwnd());
   m_registration = std::make_unique<CReplyRegistration>(owner, ReplyWindow::kFirmware, m_sink.get());
@@ -131,6 +132,39 @@ void CFwUpgradeDlg::ShowRows() {
     any = any || marked;
   }
   m_btnStart->setEnabled(any);
+  ShowWaitingRequest();
+}
+
+void CFwUpgradeDlg::ShowWaitingRequest() {
+  // Registered first (the constructor): an answer from here on reaches
+  // this dialog, one before it is in the state read now.
+  CFirmwareRequest* request = m_request.get();
+  const FwRequestState s = request ? request->State() : FwRequestState{};
+  if (s.stage == FwStage::kNone) return;
+  m_btnStart->setEnabled(false);
+  const int row = FwTypeToRow(s.type, m_bExtraPart);
+  if (row < 0 || row >= Rows()) return;
+  // Its part is not offered again: the recorder has (or waits for) it.
+  m_nOpenRow = row;
+  m_slots[size_t(row)].marked = false;
+  m_checks[size_t(row)]->SetCheck(1);
+  m_checks[size_t(row)]->setEnabled(false);
+  m_progress[size_t(row)]->SetTextStyle(true, kRowText);
+  if (s.stage == FwStage::kWriting) {
+    m_nStatusState = 3;
+    m_progress[size_t(row)]->SetPos(100);
+    if (s.overdue) SetResult(row, kTextFailed);
+  } else {
+    // Given up by the dialog it was sent from; the recorder has not said
+    // its last word on it.
+    SetResult(row, kTextCancelled);
+  }
+  update(kStatusRect);
+}
+
+bool CFwUpgradeDlg::RequestUnanswered() const {
+  const CFirmwareRequest* request = m_request.get();
+  return request && request->Waiting();
 }
 
 int CFwUpgradeDlg::ScanUpgradeFolder(const std::string& folder) {
@@ -141,24 +175,18 @@ int CFwUpgradeDlg::ScanUpgradeFolder(const std::string& folder) {
 
 int CFwUpgradeDlg::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
 
-void CFwUpgradeDlg::SetWriteWaitSeconds(int seconds) {
-  m_nWriteWaitSec = seconds;
-  CFwUpload::AnswerLimits limits = m_upload.Limits();
-  limits.updateDoneMs = seconds * 1000;
-  m_upload.SetAnswerLimits(limits);
-}
-
 void CFwUpgradeDlg::OnCheckClicked() {
   bool any = false;
   for (int r = 0; r < kFwRows; ++r)
     any = any || (m_checks[size_t(r)]->GetCheck() && m_checks[size_t(r)]->isEnabled());
   m_btnStart->show();
   // Nothing more is asked while a request waits for its answer.
-  m_btnStart->setEnabled(any && m_wait == Wait::kNone && !m_bWithdrawn);
+  m_btnStart->setEnabled(any && !RequestUnanswered() && !m_bWithdrawn);
 }
 
 void CFwUpgradeDlg::OnStart() {
-  if (m_upload.Uploading() || m_wait != Wait::kNone || m_bWithdrawn) return;
+  if (m_upload.Uploading() || RequestUnanswered() || m_bWithdrawn) return;
+  m_bRunning = true;
   SendUpdateRequest();
 }
 
@@ -172,18 +200,19 @@ void CFwUpgradeDlg::PostFirmwareBox(int kind, int code) {
 }
 
 void CFwUpgradeDlg::FinishRequest() {
-  m_upload.AwaitAnswer(0);
-  m_wait = Wait::kNone;
   m_nOpenRow = -1;
-  m_bSentWhole = false;
   m_nStatusState = 0;
-  if (!m_bWithdrawn) SendUpdateRequest();
+  if (m_bWithdrawn) return;
+  if (m_bRunning)
+    SendUpdateRequest();
+  else
+    OnCheckClicked();  // a request of an earlier dialog was answered: the rows may go now
 }
 
 void CFwUpgradeDlg::SendUpdateRequest() {
   // One request at a time: the recorder's answers name no request.
-  if (m_wait != Wait::kNone || m_bWithdrawn) return;
-  INetSender* sender = m_owner ? m_owner->Sender() : nullptr;
+  if (RequestUnanswered() || m_bWithdrawn) return;
+  CFirmwareRequest* request = m_request.get();
   for (; m_nCurrentRow < Rows(); ++m_nCurrentRow) {
     FwImageSlot& slot = m_slots[size_t(m_nCurrentRow)];
     if (!slot.marked || !m_checks[size_t(m_nCurrentRow)]->GetCheck()) continue;
@@ -204,18 +233,12 @@ void CFwUpgradeDlg::SendUpdateRequest() {
     m_btnStart->hide();
     m_btnStop->show();
     m_btnStop->setEnabled(true);
-    // Waiting before the send, so that the answer can never come first.
-    m_wait = Wait::kAck;
     m_nOpenRow = m_nCurrentRow;
-    m_bSentWhole = false;
-    NetHeader h = MakeHeader(FW_UPDATE_REQ, uint16_t(kFwRequestSize));
-    if (!sender || !sender->SendHeader(h, slot.request.data(), slot.request.size())) {
-      m_wait = Wait::kNone;
+    if (!request || !request->Send(slot.type, slot.request)) {
       m_nOpenRow = -1;
       SetResult(m_nCurrentRow, kTextFailed);
       continue;
     }
-    m_upload.AwaitAnswer(m_upload.Limits().ackMs);
     return;
   }
   EndRun();
@@ -245,8 +268,10 @@ void CFwUpgradeDlg::StopUpload() { m_upload.Stop(); }
 
 void CFwUpgradeDlg::Detach() {
   StopUpload();
+  if (CFirmwareRequest* request = m_request.get()) request->Withdraw();
   m_registration.reset();
   m_owner = nullptr;
+  m_request = {};
   m_main = kNoWindow;
 }
 
@@ -261,9 +286,8 @@ void CFwUpgradeDlg::OnUploadProgress(WPARAM progress, int state) {
     // it and is told nothing more; the connection ends, and the box says
     // the upgrade failed.
     m_upload.CloseImage();
-    m_upload.AwaitAnswer(0);
     SetResult(row, kTextFailed);
-    if (row == m_nOpenRow) m_wait = Wait::kAbandoned;
+    if (CFirmwareRequest* request = m_request.get(); request && row == m_nOpenRow) request->Withdraw();
     m_nStatusState = 0;
     m_btnClose->setEnabled(true);
     update(kStatusRect);
@@ -274,37 +298,38 @@ void CFwUpgradeDlg::OnUploadProgress(WPARAM progress, int state) {
   m_progress[size_t(row)]->SetPos(percent);
   // The whole image went out: the recorder is to say that it has it. (It
   // may have said so already, or the run moved on to another row.)
-  if (state == kFwUploadComplete && row == m_nOpenRow && m_wait == Wait::kData) {
-    m_bSentWhole = true;
-    m_upload.AwaitAnswer(m_upload.Limits().rxDoneMs);
-  }
+  if (CFirmwareRequest* request = m_request.get(); request && state == kFwUploadComplete && row == m_nOpenRow)
+    request->ImageSent();
 }
 
-void CFwUpgradeDlg::OnAnswerOverdue() {
+void CFwUpgradeDlg::OnAnswerOverdue(int stage) {
   Trace("firmware: no answer from the recorder for row %d\n", m_nOpenRow);
   SetResult(m_nOpenRow, kTextFailed);
   m_nStatusState = 0;
   m_btnClose->setEnabled(true);
-  switch (m_wait) {
-    case Wait::kData:
+  switch (FwStage(stage)) {
+    case FwStage::kImage:
       // The recorder never said it has the image: the connection ends (so
-      // that it drops the part it holds) and nothing more is asked of it.
+      // that it drops the part it holds) and nothing more is asked of it
+      // (the request gave it up).
       StopUpload();
-      m_wait = Wait::kAbandoned;
       if (m_upload.TakeImageOpen()) {
         PostFirmwareBox(kStatusConnectionLost, kLostQuiet);
         PostFirmwareBox(kStatusFirmwareResult, kFirmwareNoAnswer);
       }
       EndRun();
       break;
-    case Wait::kAck:
+    case FwStage::kAccept:
       // Still asked: a late acceptance starts the image after all.
       PostFirmwareBox(kStatusFirmwareResult, kFirmwareNoAnswer);
       break;
-    case Wait::kWriting:
+    case FwStage::kWriting: {
       // It may still be writing: a late word that it has lands on its row.
-      PostFirmwareBox(kStatusFirmwareWriteWait, std::min(m_nWriteWaitSec, 0xFFFF));
+      const CFirmwareRequest* request = m_request.get();
+      const int seconds = request ? (request->State().waitMs + 999) / 1000 : 0;
+      PostFirmwareBox(kStatusFirmwareWriteWait, std::min(seconds, 0xFFFF));
       break;
+    }
     default:
       break;
   }
@@ -324,10 +349,9 @@ void CFwUpgradeDlg::OnStop() {
   // row). A send the recorder does not take gives up at once.
   m_bWithdrawn = true;
   StopUpload();
-  m_upload.AwaitAnswer(0);
+  if (CFirmwareRequest* request = m_request.get()) request->Withdraw();
   m_btnClose->setEnabled(true);
   SetResult(m_nOpenRow >= 0 ? m_nOpenRow : m_nCurrentRow, kTextCancelled);
-  if (m_wait == Wait::kData) m_wait = Wait::kAbandoned;
   m_nStatusState = 0;
   update(kStatusRect);
   // Part of the image went out, or all of it without the recorder's word
@@ -351,7 +375,10 @@ void CFwUpgradeDlg::keyPressEvent(QKeyEvent* e) {
 
 void CFwUpgradeDlg::done(int r) {
   StopUpload();
-  m_upload.AwaitAnswer(0);
+  // The request stays the connection's: one being written is answered
+  // later, to the next dialog or in a box; one not yet accepted or whose
+  // image did not go out whole is given up.
+  if (CFirmwareRequest* request = m_request.get()) request->Withdraw();
   EndConnectionIfImageOpen();
   CSkinDialog::done(r);
 }
@@ -359,23 +386,17 @@ void CFwUpgradeDlg::done(int r) {
 LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   const int reason = int(intptr_t(wParam));
   switch (msg) {
+    // The connection's request passes on only the answers it took for its
+    // waiting request, at the step each answers.
     case WM_FW_UPDATE_ACK:
-      // Only the acceptance of the request that waits for it starts an
-      // image, once.
-      if (m_wait != Wait::kAck || m_upload.Uploading()) return 0;
-      m_upload.AwaitAnswer(0);
-      if (m_bWithdrawn) {
-        m_wait = Wait::kAbandoned;
-        return 0;
-      }
+      // The acceptance starts the image, once.
+      if (m_upload.Uploading() || m_bWithdrawn || m_nOpenRow < 0) return 0;
       SetResult(m_nOpenRow, 0);  // a wait that ran out is made good
       m_nCurrentRow = m_nOpenRow;
-      m_wait = Wait::kData;
       m_nStatusState = 1;
       StartUpload();
       break;
     case WM_FW_UPDATE_NACK:
-      if (m_wait != Wait::kAck) return 0;
       if (reason == 1)
         SetResult(m_nOpenRow, kTextRefused);
       else if (reason == 17)
@@ -389,24 +410,18 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_FW_DATA_RX_DONE:
       // The recorder has the whole image; now it writes it.
-      if (m_wait != Wait::kData) return 0;
-      m_wait = Wait::kWriting;
       m_nStatusState = 3;
       m_upload.CloseImage();
       SetResult(m_nOpenRow, 0);
-      m_upload.AwaitAnswer(m_upload.Limits().updateDoneMs);
       break;
     case WM_FW_DATA_RX_FAIL:
     case WM_FW_UPDATE_FAIL:
-      if (m_wait != Wait::kData && m_wait != Wait::kWriting && m_wait != Wait::kAbandoned) return 0;
       SetResult(m_nOpenRow, kTextFailed);
       StopUpload();
       m_upload.CloseImage();  // the recorder gave the image up itself
       FinishRequest();
       break;
     case WM_FW_UPDATE_DONE:
-      // Only an image that went out whole can have been written.
-      if (m_wait != Wait::kWriting && !(m_wait == Wait::kData && m_bSentWhole)) return 0;
       SetResult(m_nOpenRow, kTextDone);
       ++m_nUpdated;
       StopUpload();
@@ -415,6 +430,9 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       break;
     case WM_FW_UPLOAD_PROGRESS:
       OnUploadProgress(wParam, int(lParam));
+      return 0;
+    case WM_FW_ANSWER_OVERDUE:
+      OnAnswerOverdue(int(wParam));
       return 0;
     default:
       return CSkinDialog::OnMessage(msg, wParam, lParam);

@@ -17,20 +17,21 @@
 // end of the dialog and a wait that runs out in that time end the
 // connection, so that the recorder drops what it holds.
 //
-// The recorder's answers name no request: each is taken for the one request
-// that waits for it, and only at the step it answers (an acceptance while
-// the image goes out, a result before it was sent whole, are dropped). No
-// request goes out while another waits for an answer. A wait that runs out
-// (for the acceptance, the whole image or its writing, each with its limit,
-// the writing's the operator's setting) marks the row failed and says so in
-// a status box, but the request still waits: a late answer lands on its own
-// row and the run goes on from there. Stop withdraws the request: a late
-// acceptance starts nothing and the run goes no further.
+// The request that waits for the recorder is the connection's
+// (CFirmwareRequest, net/firmwarerequest.h), not the dialog's: it takes
+// each answer for that request at its step, times the waits and outlives
+// the dialog. The dialog sends through it and follows what it passes on:
+// an answer moves the row on, a wait that ran out marks the row failed and
+// says so in a status box (the request still waits; a late answer lands on
+// its own row and the run goes on from there). Stop withdraws the request:
+// a late acceptance starts nothing and the run goes no further. A dialog
+// opened while a request waits shows that part as still being written (or
+// given up) and starts nothing until the recorder answers it or the
+// connection ends.
 
 // The image's transfer (the upload thread, whether the recorder holds part
-// of the image, the wait for its answers) is CFwUpload (fwupload.h), which
-// the dialog owns; the dialog keeps the rows, the run over them and the
-// replies.
+// of the image) is CFwUpload (fwupload.h), which the dialog owns; the
+// dialog keeps the rows, the run over them and the replies.
 //
 // Threads: the dialog lives on the user-interface thread; the upload thread
 // only reads the image, sends through INetSender and posts its progress. It
@@ -43,6 +44,7 @@
 #include <string>
 
 #include "app/fwupload.h"
+#include "app/netreach.h"
 #include "net/firmware.h"
 #include "net/helloinfo.h"
 #include "net/recorderwindow.h"
@@ -54,14 +56,16 @@ class CSkinCheckBox;
 class CSkinLabel;
 class CSkinProgress;
 class CSkinTextButton;
+class CFirmwareRequest;
 
 class CFwUpgradeDlg : public CSkinDialog {
   Q_OBJECT
 
  public:
-  // `main` gets the closing notice and the end of the connection.
-  CFwUpgradeDlg(IRecorderWindowOwner* owner, HWND main, const HelloInfo& hello, uint8_t alpha,
-                QWidget* parent = nullptr);
+  // `main` gets the closing notice and the end of the connection;
+  // `request` is the connection's firmware request.
+  CFwUpgradeDlg(IRecorderWindowOwner* owner, NetReach<CFirmwareRequest> request, HWND main, const HelloInfo& hello,
+                uint8_t alpha, QWidget* parent = nullptr);
   ~CFwUpgradeDlg() override;
 
   // The images newer than the recorder's parts in `folder`.
@@ -72,12 +76,10 @@ class CFwUpgradeDlg : public CSkinDialog {
   // Stops an upload and lets go of the main window and the connection (the
   // main window goes).
   void Detach();
-  // The image's transfer (its answer limits too).
+  // The image's transfer.
   CFwUpload& Upload() { return m_upload; }
-  // How long the recorder may take to write an image (the local setting).
-  void SetWriteWaitSeconds(int seconds);
   // A request waits for an answer of the recorder.
-  bool RequestUnanswered() const { return m_wait != Wait::kNone; }
+  bool RequestUnanswered() const;
 
   // ---- What tests and the main window look at ----
   int StatusState() const { return m_nStatusState; }
@@ -113,18 +115,24 @@ class CFwUpgradeDlg : public CSkinDialog {
   void OnUploadProgress(WPARAM progress, int state);
   void SetResult(int row, uint32_t textId);
   // The open request had its last answer: the next row is asked for
-  // (unless Stop withdrew the request).
+  // (unless Stop withdrew the request, or the operator has not started a
+  // run in this dialog).
   void FinishRequest();
   void PostFirmwareBox(int kind, int code);
   // The run ends: Start shown but disabled, the rows still marked usable.
   void EndRun();
-  void OnAnswerOverdue();
+  // A request of an earlier dialog still waits: its part's row shows it,
+  // and nothing starts until it is answered.
+  void ShowWaitingRequest();
+  // The answer at `stage` (FwStage) did not come in its time.
+  void OnAnswerOverdue(int stage);
   // Part of an image is with the recorder, unconfirmed: the connection
   // ends, so that the recorder drops it.
   void EndConnectionIfImageOpen();
   int Rows() const { return m_bExtraPart ? 6 : 5; }
 
   IRecorderWindowOwner* m_owner;
+  NetReach<CFirmwareRequest> m_request;
   HWND m_main;
   HelloInfo m_hello;
   bool m_bExtraPart = false;
@@ -132,17 +140,13 @@ class CFwUpgradeDlg : public CSkinDialog {
   int m_nCurrentRow = 0;
   int m_nUpdated = 0;
   int m_nStatusState = 0;  // 0 none, 1 sending, 3 writing
-  // The request that waits for the recorder: what it waits for, its row.
-  // kAbandoned: accepted after Stop; the recorder waits for an image that
-  // will not come, and no request goes out any more.
-  enum class Wait { kNone, kAck, kData, kWriting, kAbandoned };
-  Wait m_wait = Wait::kNone;
+  // The row of the request that waits for the recorder (-1: none that
+  // this dialog knows of).
   int m_nOpenRow = -1;
-  bool m_bSentWhole = false;  // the open row's image went out whole
+  bool m_bRunning = false;    // Start was pressed: each answer moves the run on
   bool m_bWithdrawn = false;  // Stop: the run goes no further
-  int m_nWriteWaitSec = kDefaultWriteWaitSec;
 
-  CFwUpload m_upload{[this] { OnAnswerOverdue(); }};
+  CFwUpload m_upload;
 
   std::array<CSkinCheckBox*, kFwRows> m_checks{};
   std::array<CSkinLabel*, kFwRows> m_labels{};

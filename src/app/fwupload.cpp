@@ -20,13 +20,6 @@ WPARAM FwProgress(int row, int percent) { return (WPARAM(row) << 8) | WPARAM(per
 
 }  // namespace
 
-CFwUpload::CFwUpload(std::function<void()> onOverdue) : m_onOverdue(std::move(onOverdue)) {
-  m_answerTimer.setSingleShot(true);
-  QObject::connect(&m_answerTimer, &QTimer::timeout, &m_answerTimer, [this] {
-    if (m_onOverdue) m_onOverdue();
-  });
-}
-
 CFwUpload::~CFwUpload() { Stop(); }
 
 void CFwUpload::Start(IRecorderWindowOwner* owner, HWND dlg, std::string path, int row) {
@@ -85,13 +78,6 @@ void CFwUpload::UploadThread(IRecorderWindowOwner* owner, HWND me, std::string p
 void CFwUpload::Stop() {
   m_bAbort = true;
   if (m_upload.joinable()) m_upload.join();
-}
-
-void CFwUpload::AwaitAnswer(int limitMs) {
-  if (limitMs > 0)
-    m_answerTimer.start(limitMs);
-  else
-    m_answerTimer.stop();
 }
 
 }  // namespace vidarc

@@ -1,9 +1,9 @@
 #pragma once
 // The transfer of one firmware image to the recorder, free of widgets: the
 // upload thread that reads the image and streams it as FW_DATA messages of
-// at most 8000 bytes through the connection's locked sender, whether the
-// recorder holds part of an image it has not yet confirmed, and the wait
-// (with its limits) for the recorder's next answer about it.
+// at most 8000 bytes through the connection's locked sender, and whether
+// the recorder holds part of an image it has not yet confirmed. (The wait
+// for the recorder's answers is the connection's firmware request's.)
 //
 // An upload that cannot finish (Stop, a short read, a failed send) never
 // sends the last-fragment flag: the recorder would take a truncated image.
@@ -16,16 +16,12 @@
 // Threads: every member is called on the user-interface thread. The upload
 // thread only reads the image, sends through INetSender, posts its progress
 // and sets the atomic flags; it touches no window. It is joined by Stop and
-// by the destructor. The answer timer runs on the user-interface thread and
-// calls the overdue callback there.
-#include <QTimer>
+// by the destructor.
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <thread>
 
-#include "app/localsettings.h"
 #include "platform/messages.h"
 
 namespace vidarc {
@@ -40,25 +36,10 @@ constexpr uint64_t kFwMaxImageSize = 128ull << 20;
 
 class CFwUpload {
  public:
-  // `onOverdue` runs when a wait started by AwaitAnswer runs out.
-  explicit CFwUpload(std::function<void()> onOverdue);
+  CFwUpload() = default;
   ~CFwUpload();
   CFwUpload(const CFwUpload&) = delete;
   CFwUpload& operator=(const CFwUpload&) = delete;
-
-  // How long the recorder may take to accept a request, to confirm the
-  // whole image and then to write it, before the row counts as failed. The
-  // writing of a large image takes minutes; its wait is the operator's
-  // local setting (kDefaultWriteWaitSec).
-  static constexpr int kAckLimitMs = 60000;
-  static constexpr int kRxDoneLimitMs = 60000;
-  struct AnswerLimits {
-    int ackMs = kAckLimitMs;
-    int rxDoneMs = kRxDoneLimitMs;
-    int updateDoneMs = kDefaultWriteWaitSec * 1000;
-  };
-  void SetAnswerLimits(const AnswerLimits& limits) { m_limits = limits; }
-  const AnswerLimits& Limits() const { return m_limits; }
 
   // Starts the upload thread for the image at `path` (row `row`); its
   // progress goes to `dlg`. A finished thread must have been joined (Stop).
@@ -78,9 +59,6 @@ class CFwUpload {
   // Whether the image was open; it counts as closed afterwards.
   bool TakeImageOpen() { return m_bImageOpen.exchange(false); }
 
-  // Starts (0: stops) the wait for the recorder's next answer.
-  void AwaitAnswer(int limitMs);
-
  private:
   void UploadThread(IRecorderWindowOwner* owner, HWND me, std::string path, int row);
 
@@ -89,9 +67,6 @@ class CFwUpload {
   std::atomic<bool> m_bUploadEnded{true};
   // Set by the upload thread from the first byte the socket may take.
   std::atomic<bool> m_bImageOpen{false};
-  QTimer m_answerTimer;
-  std::function<void()> m_onOverdue;
-  AnswerLimits m_limits;
 };
 
 }  // namespace vidarc

@@ -155,8 +155,15 @@ void SaveLocalSetup(const CLocalSetupMembers& m) {
   WriteNumber("HourSystem", m.m_nHourSystem);
   WriteNumber("Watermark", m.m_nWatermark);
   WriteNumber("MaxAlarm", m.m_nMaxAlarm);
+  SaveFirmwareWriteWait(m);
   for (int i = 0; i < kCameraCount; ++i)
     RegSetString(ElementKey("CameraName", i + 1), Index(i + 1), m.m_strCameraName[i]);
+}
+
+void SaveFirmwareWriteWait(const CLocalSetupMembers& m) {
+  // Plain seconds, so that the operator finds it in the settings file and
+  // changes it there.
+  RegSetPlainNumber(ScalarKey("FirmwareWriteWait"), "FirmwareWriteWait", uint32_t(m.m_nFwWriteWaitSec));
 }
 
 void FillLocalSetupCopy(const CLocalSetupMembers& m, bool playerMode, LocalSettings* c) {

@@ -20,7 +20,8 @@ constexpr int kMinAudioBuf = 2;
 constexpr int kMaxAudioBuf = 64;
 
 // How long the firmware dialog waits for the recorder to say that it wrote
-// an image (FirmwareWriteWait, seconds; not in the local setup dialog).
+// an image (FirmwareWriteWait, plain seconds in the settings file; not in
+// the local setup dialog).
 constexpr int kDefaultWriteWaitSec = 900;
 constexpr int kMinWriteWaitSec = 1;
 constexpr int kMaxWriteWaitSec = 86400;
@@ -64,8 +65,8 @@ class CLocalSetupMembers {
   uint8_t m_byOpacity[kOpacityCount];
   uint8_t m_byAudioBuf[kAudioBufCount];
   // How long the recorder may take to write a firmware image, in seconds:
-  // read from FirmwareWriteWait, which the operator sets in the registry
-  // file for a recorder that writes for longer (never written back).
+  // FirmwareWriteWait, which the operator sets in the settings file for a
+  // recorder that writes for longer (saved back as plain seconds).
   int m_nFwWriteWaitSec;
 
   // The values before anything is read: zeros, empty names, opaque
@@ -95,6 +96,9 @@ extern const char* const kLocalSetupKey;
 void LoadLocalSetup(CLocalSetupMembers& m, const LocalSetupDefaults& defaults);
 // Writes every setting. Callers never call it in player mode.
 void SaveLocalSetup(const CLocalSetupMembers& m);
+// The firmware writing wait alone, as plain seconds (SaveLocalSetup writes
+// it too; the main window writes it at start so that it is in the file).
+void SaveFirmwareWriteWait(const CLocalSetupMembers& m);
 
 // Members -> working copy (the folder only outside player mode).
 void FillLocalSetupCopy(const CLocalSetupMembers& m, bool playerMode, LocalSettings* copy);

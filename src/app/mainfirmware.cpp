@@ -6,6 +6,7 @@
 #include "app/mainstate.h"
 #include "app/mainwindowfacts.h"
 #include "app/statusanswers.h"
+#include "net/firmwarerequest.h"
 #include "net/sessionfacts.h"
 #include "platform/paths.h"
 #include "ui/skindialog.h"
@@ -13,8 +14,13 @@
 namespace vidarc {
 
 CMainFirmware::CMainFirmware(IMainWindowFacts& window, CMainState& state, ILocalSettings& settings,
-                             IStatusReporter& status, IRecorderWindowOwner& dialogOwner)
-    : m_window(window), m_settings(settings), m_status(status), m_dialogOwner(dialogOwner) {
+                             IStatusReporter& status, IRecorderWindowOwner& dialogOwner,
+                             NetReach<CFirmwareRequest> request)
+    : m_window(window),
+      m_settings(settings),
+      m_status(status),
+      m_dialogOwner(dialogOwner),
+      m_request(std::move(request)) {
   // An upload sends through the connection: it ends before the connection
   // goes.
   QObject::connect(&state, &CMainState::ConnectedChanged, [this](bool on) {
@@ -39,9 +45,9 @@ void CMainFirmware::OnFirmware() {
   const CLocalSetupMembers& s = m_settings.Settings();
   IRecorderWindowOwner& owner = m_dialogOwner;
   CSkinDialog& window = m_window.Window();
-  m_pDlg = new CFwUpgradeDlg(&owner, window.GetSafeHwnd(), owner.Facts()->Hello(), s.m_byOpacity[kOpacityFirmware],
-                             &window);
-  m_pDlg->SetWriteWaitSeconds(s.m_nFwWriteWaitSec);
+  if (CFirmwareRequest* request = m_request.get()) request->SetWriteWaitSeconds(s.m_nFwWriteWaitSec);
+  m_pDlg = new CFwUpgradeDlg(&owner, m_request, window.GetSafeHwnd(), owner.Facts()->Hello(),
+                             s.m_byOpacity[kOpacityFirmware], &window);
   const int found = m_pDlg->ScanUpgradeFolder(JoinPath(s.m_strLocation, "Upgrade"));
   m_status.PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
 }

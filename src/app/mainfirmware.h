@@ -7,11 +7,14 @@
 // parent and where it posts), the window's state (an upload ends when the
 // connection begins to go), the local settings (the data folder, the
 // opacity and the write wait), the status reporter with the rights gate,
-// and the recorder windows' owner the dialog reports to.
+// the recorder windows' owner the dialog reports to and a reach to the
+// connection's firmware request (which outlives the dialog:
+// net/firmwarerequest.h).
 //
 // User-interface thread only.
 
 #include "app/mainroles.h"
+#include "app/netreach.h"
 
 namespace vidarc {
 
@@ -21,11 +24,12 @@ class CMainState;
 class CFwUpgradeDlg;
 class CControlTable;
 class CStatusAnswers;
+class CFirmwareRequest;
 
 class CMainFirmware {
  public:
   CMainFirmware(IMainWindowFacts& window, CMainState& state, ILocalSettings& settings, IStatusReporter& status,
-                IRecorderWindowOwner& dialogOwner);
+                IRecorderWindowOwner& dialogOwner, NetReach<CFirmwareRequest> request);
   ~CMainFirmware() { Release(); }
   CMainFirmware(const CMainFirmware&) = delete;
   CMainFirmware& operator=(const CMainFirmware&) = delete;
@@ -50,6 +54,7 @@ class CMainFirmware {
   ILocalSettings& m_settings;
   IStatusReporter& m_status;
   IRecorderWindowOwner& m_dialogOwner;
+  NetReach<CFirmwareRequest> m_request;
   CFwUpgradeDlg* m_pDlg = nullptr;
 };
 

@@ -88,6 +88,8 @@ void CMainLocalSetup::LoadLocalSetup() {
   d.location = DataFolder(m_strDefFolder);
   vidarc::LoadLocalSetup(m_settings, d);
   m_log.SetFolder(m_settings.m_strLocation);
+  // The one setting the operator edits in the file: there to be found.
+  if (!m_bPlayerMode) SaveFirmwareWriteWait(m_settings);
 }
 
 void CMainLocalSetup::SaveLocalSetup() {

@@ -229,7 +229,7 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   for (int i = 0; i < 7; ++i)
     if (i != 4) m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
   if (CLiveView* view = m_parts.window.LiveView()) view->SetSplitMode(14);
-  if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER)) s->hide();
+  RestPositionSlider();
   m_parts.window.Window().update(251, 668, 427, 14);
 }
 
@@ -301,9 +301,24 @@ void CMainLocalPlay::OnPositionSlider(UINT msg, LPARAM pos) {
       if (m_pLocalPlay) m_pLocalPlay->SliderMoved();
       break;
     case WM_SLIDER_RELEASE:
-      SeekLocal(int(pos));
+      // Outside local playback there is nothing to seek: the thumb goes
+      // back to where it rests.
+      if (m_pLocalPlay)
+        SeekLocal(int(pos));
+      else
+        RestPositionSlider();
       break;
   }
+}
+
+void CMainLocalPlay::RestPositionSlider() {
+  // Outside local playback the slider stays usable, at the middle of its
+  // first range, as the window starts.
+  CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER);
+  if (!s) return;
+  s->SetRange(0, 100, false);
+  s->SetPos(50);
+  s->show();
 }
 
 void CMainLocalPlay::LocalPlayControl(int code) {

@@ -117,8 +117,11 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
   void ReportDamagedRecording();
   // WM_SLIDER_PRESS, _MOVE and _RELEASE of the position slider (420): the
   // press and the drag hold the player's slider updates back, the release
-  // seeks.
+  // seeks (outside local playback the thumb goes back to rest).
   void OnPositionSlider(UINT msg, LPARAM pos);
+  // The position slider as it rests outside local playback: shown, range
+  // 0-100, at 50.
+  void RestPositionSlider();
   // After a command that may have changed the shown panes.
   void LocalShownChanged() override;
   // The clock the players made from now on pace by (null: the steady one);

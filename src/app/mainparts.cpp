@@ -58,6 +58,7 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   const auto searchLink = reach([](CScreenNet& n) -> auto& { return n.SearchLink(); });
   const auto transfer = reach([](CScreenNet& n) -> auto& { return n.Transfer(); });
   const auto config = reach([](CScreenNet& n) -> auto& { return n.Config(); });
+  const auto firmware = reach([](CScreenNet& n) -> auto& { return n.Firmware(); });
   const auto recording = reach([](CScreenNet& n) -> auto& { return n.Recording(); });
   const auto twoWayAudio = reach([](CScreenNet& n) -> auto& { return n.TwoWayAudio(); });
   const auto ptz = reach([](CScreenNet& n) -> auto& { return n.Ptz(); });
@@ -85,7 +86,8 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   m_recorderWindows = std::make_unique<CRecorderWindows>(CRecorderWindows::Parts{
       *m_status, m_settings, m_state, sender, session, replySinks, facts, rights, clock});
   m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin, m_state, session);
-  m_firmware = std::make_unique<CMainFirmware>(dlg, m_state, *m_localSetup, *m_status, *m_recorderWindows);
+  m_firmware =
+      std::make_unique<CMainFirmware>(dlg, m_state, *m_localSetup, *m_status, *m_recorderWindows, firmware);
   m_ptz = std::make_unique<CMainPtz>(dlg, m_state, *m_localSetup, *m_skin, *m_status,
                                      CMainPtz::NetParts{session, ptz, rights});
   m_sound = std::make_unique<CMainSound>(dlg, m_state, *m_localSetup, *m_skin, *m_status,

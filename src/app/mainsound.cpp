@@ -114,6 +114,10 @@ void CMainSound::OnAudio() {
   const CSessionView* session = m_net.session.get();
   CLiveAudio* audio = m_net.liveAudio.get();
   if (!session || !audio || !(session->IsLiveOn() || session->IsRemotePlayOn())) return;
+  if (!m_bDevice) {
+    SoundDeviceMissing(IDC_BTN_AUDIO);
+    return;
+  }
   if (m_net.audioOn())
     audio->SendAudioOff();
   else
@@ -128,6 +132,10 @@ void CMainSound::OnVolumeSlider(LPARAM pos) {
 void CMainSound::OnMike() {
   if (!m_status.Admitted(GuardedCommand::kMike)) return;
   CTwoWayAudio* twoWay = m_net.twoWayAudio.get();
+  if (!m_bDevice && !twoWay->IsListenOn()) {
+    SoundDeviceMissing(IDC_BTN_MIKE);
+    return;
+  }
   if (twoWay->IsListenOn()) {
     StopMike();  // nothing is sent after the stop request
     twoWay->StopListen();
@@ -138,6 +146,13 @@ void CMainSound::OnMike() {
   m_lastListenRequest = now;
   // The recorder's answer starts the microphone.
   twoWay->StartListen();
+}
+
+void CMainSound::SoundDeviceMissing(int button) {
+  m_controls.SetButtonLook(button, ButtonLook::kNormal);
+  StatusBoxContent box;
+  box.lines = {ResText(kTextNoSoundDevice)};
+  m_status.RunStatusBox(&m_window.Window(), box);
 }
 
 void CMainSound::MicrophoneFailed() {

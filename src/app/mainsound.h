@@ -32,6 +32,9 @@
 
 namespace vidarc {
 
+// The box of Audio and Mike pressed without a sound device.
+constexpr uint32_t kTextNoSoundDevice = 6403;
+
 class IMainWindowFacts;
 class CMainState;
 class CSessionView;
@@ -98,6 +101,10 @@ class CMainSound : public IMikeHost, public ISoundOutputs {
   void MicrophoneFailed() override;
 
  private:
+  // Audio or Mike pressed without a sound device: the button stays unlit
+  // and a box says why nothing happens.
+  void SoundDeviceMissing(int button);
+
   IMainWindowFacts& m_window;
   ILocalSettings& m_settings;
   IMainControls& m_controls;

@@ -1,5 +1,6 @@
 #include "app/screenposlistdlg.h"
 
+#include <QHeaderView>
 #include <algorithm>
 
 #include "ui/respack.h"
@@ -38,7 +39,10 @@ CScreenPosListDlg::CScreenPosListDlg(QWidget* owner, uint8_t byAlpha, std::vecto
   }
   m_list.SetStyle(1, 0x783C3C, 1, 9, QStringLiteral("Arial Bold"));
   m_list.SetSingleSelection(true);
+  // One column as wide as the list shows (the 500 pixels of old ran past the
+  // 414-pixel list and showed a horizontal scroll bar for any name).
   m_list.InsertColumn(0, QString(), 500);
+  m_list.header()->setSectionResizeMode(0, QHeaderView::Stretch);
   for (const ScreenLayoutRecord& r : *m_pTable)
     if (r.name[0] != 0) m_list.AppendItem(BytesToText(ScreenLayoutName(r)));
   m_list.setGeometry(10, 12, 414, 403);

@@ -15,6 +15,8 @@
 #include "ui/messagedlg.h"
 #include "ui/skindialog.h"
 #include "ui/respack.h"
+#include "ui/skinedit.h"
+#include "util/bytes.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -48,7 +50,10 @@ class CMainStatusHost : public IStatusHost {
   std::array<uint16_t, 4> FileVersion() const override { return m_status.FileVersion(); }
   bool PasswordMatches(const QString& typed) const override {
     const CSessionFacts* facts = m_parts.net.facts.get();
-    return facts && facts->PasswordMatches(TextToBytes(typed));
+    std::string bytes = SecretTextBytes(typed);
+    const bool same = facts && facts->PasswordMatches(bytes);
+    SecureWipe(bytes);
+    return same;
   }
 
   void Disconnect() override { m_answers.Run(StatusAnswer::kDisconnect); }

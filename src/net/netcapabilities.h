@@ -21,7 +21,7 @@
 // connection's threads runs.
 #include "net/commandtable.h"
 #include "net/configexchange.h"
-#include "net/firmwarereplies.h"
+#include "net/firmwarerequest.h"
 #include "net/hellowatch.h"
 #include "net/keepalive.h"
 #include "net/livereceiver.h"
@@ -78,7 +78,9 @@ class CNetCapabilities {
       {m_login, m_facts, m_rights, m_live, m_play, m_streams, m_recording, m_config, m_clock, m_transfer,
        m_connection.sinks}};
 
-  CFirmwareReplies m_firmware{m_link};
+  // The firmware request that waits for the recorder, for as long as the
+  // connection lasts.
+  CFirmwareRequest m_firmware{m_link};
   CConfigExchange m_config{m_link, m_owner};
   CSearchReplies m_searchReplies{m_link};
   CTransfer m_transfer{m_link};

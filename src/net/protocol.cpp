@@ -75,8 +75,9 @@ bool SendCommand(int sock, NetHeader header, const void* payload, size_t length,
   if (length) std::memcpy(buf.data() + kNetHeaderSize, payload, length);
   const bool sent = SendAll(sock, buf.data(), buf.size(), stop, stallMs);
   // Payloads carry passwords (the login, the configuration record): the
-  // copy is not left in freed memory.
+  // copy is not left in freed memory, nor in the registers that made it.
   SecureWipe(buf.data(), buf.size());
+  WipeCopyRegisters(length);
   return sent;
 }
 

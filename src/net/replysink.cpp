@@ -41,9 +41,11 @@ bool CReplySinks::PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> re
   return true;
 }
 
-void CReplySinks::NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) {
+bool CReplySinks::NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam) {
   std::lock_guard<std::mutex> g(m_csSinks);
-  if (IReplySink* sink = m_sinks[size_t(which)]) sink->PostNotice(msg, wParam);
+  IReplySink* sink = m_sinks[size_t(which)];
+  if (sink) sink->PostNotice(msg, wParam);
+  return sink != nullptr;
 }
 
 void CReplyQueue::PostReply(std::unique_ptr<RecorderReply> reply) {

@@ -54,7 +54,8 @@ class IReplySink {
   // right, a reset of the recorder's setup).
   virtual void PostClose() = 0;
   // A notice for the window that is no reply: WM_RIGHT_TABS after a rights
-  // change, wParam the tabs it keeps.
+  // change, wParam the tabs it keeps; WM_FW_ANSWER_OVERDUE, wParam the
+  // firmware request's stage whose answer did not come in time.
   virtual void PostNotice(UINT msg, WPARAM wParam) = 0;
 };
 
@@ -78,8 +79,9 @@ class CReplySinks {
   bool PostReply(ReplyWindow which, std::unique_ptr<RecorderReply> reply);
   // Asks a registered window to close.
   void CloseWindow(ReplyWindow which);
-  // Posts a notice to a registered window (nothing when it is not open).
-  void NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam);
+  // Posts a notice to a registered window; false (nothing posted) when it
+  // is not open.
+  bool NotifyWindow(ReplyWindow which, UINT msg, WPARAM wParam);
 
  private:
   mutable std::mutex m_csSinks;

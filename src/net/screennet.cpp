@@ -31,6 +31,10 @@ const char* NetPlainBoxText(WPARAM which) {
   return which == kPlainBoxModelRefused ? "Not Kestra-4 or Morvid-4 !" : nullptr;
 }
 
+// How much of the connect thread's stack beneath it the login's send may
+// have used (its calls go down through the socket layer).
+constexpr size_t kLoginStackWipe = 64 * 1024;
+
 int ConnectErrorCode(int err) {
   switch (err) {
     case ETIMEDOUT:
@@ -43,9 +47,9 @@ int ConnectErrorCode(int err) {
     case ENETUNREACH:
       return kConnectUnreachable;
     default:
-      // Codes 0-4 have their own texts; an error number that small would
+      // Codes 0-5 have their own texts; an error number that small would
       // show the wrong one.
-      return err < 5 ? 10000 + err : err;
+      return err <= kConnectNameNotFound ? 10000 + err : err;
   }
 }
 
@@ -146,12 +150,13 @@ void CScreenNet::ConnectThread() {
   sa.sin_family = AF_INET;
   sa.sin_port = htons(m_parts.m_facts.Port());
 
-  uint8_t hello[kHelloPayloadSize];
-  BuildHelloPayload(m_parts.m_facts.UserId(), m_parts.m_facts.PasswordForHello(), hello);
-
   int err = 0;
+  bool nameNotFound = false;
   if (inet_pton(AF_INET, address.c_str(), &sa.sin_addr) != 1) {
+    // The login dialog turns a name it finds into an address: a name here
+    // was not found (a malformed dotted address is no name).
     err = EADDRNOTAVAIL;
+    nameNotFound = !address.empty() && !IsIpString(address);
   } else if (::connect(s, reinterpret_cast<sockaddr*>(&sa), sizeof(sa)) != 0) {
     err = errno;
     if (err == EINPROGRESS || err == EINTR) {
@@ -173,14 +178,12 @@ void CScreenNet::ConnectThread() {
 
   if (m_bClosing) {  // the operator gave up while connecting
     ::close(s);
-    SecureWipe(hello, sizeof(hello));
     return;
   }
   if (err != 0) {
     ::close(s);
-    SecureWipe(hello, sizeof(hello));
     PostStatus(kStatusConnectionLost, kLostQuiet);
-    PostStatus(kStatusConnectFailed, ConnectErrorCode(err));
+    PostStatus(kStatusConnectFailed, nameNotFound ? kConnectNameNotFound : ConnectErrorCode(err));
     char id[32] = {};
     char addr[128] = {};
     CopyToField(id, sizeof(id), AsciiLower(m_parts.m_facts.UserId()));
@@ -193,7 +196,6 @@ void CScreenNet::ConnectThread() {
     std::lock_guard<std::mutex> g(m_threadLock);
     if (m_bClosing) {
       ::close(s);
-      SecureWipe(hello, sizeof(hello));
       return;
     }
     m_nSocket = s;
@@ -201,6 +203,16 @@ void CScreenNet::ConnectThread() {
     m_bRecvStop = false;
     m_recvThread = std::thread(&CScreenNet::ReceiveThread, this);
   }
+  SendHello();
+  // The hello's frame and those of its send (down to the socket layer) are
+  // beneath this one, on a stack that outlives the thread: they are wiped,
+  // so that the session's facts stay the password's one holder.
+  WipeStackBelow(kLoginStackWipe);
+}
+
+__attribute__((noinline)) void CScreenNet::SendHello() {
+  uint8_t hello[kHelloPayloadSize];
+  BuildHelloPayload(m_parts.m_facts.UserId(), m_parts.m_facts.PasswordForHello(), hello);
   Send(HELLO, hello, sizeof(hello));
   SecureWipe(hello, sizeof(hello));
 }
@@ -252,6 +264,7 @@ void CScreenNet::ReceiveThread() {
       break;
     }
     m_parts.m_config.ExpireRequest();
+    m_parts.m_firmware.ExpireWait();
     pollfd p{s, POLLIN, 0};
     int r = ::poll(&p, 1, 100);
     if (r == 0) continue;

@@ -9,7 +9,7 @@
 // playback (CRemotePlayer), what those two share (CPaneStreams), the search
 // windows' link (CSearchLink), search, log and status replies
 // (CSearchReplies), the download (CTransfer), the configuration exchange
-// (CConfigExchange), firmware (CFirmwareReplies), recording
+// (CConfigExchange), the firmware request (CFirmwareRequest), recording
 // (CRecordingState), PTZ (CPtzControl), two-way audio (CTwoWayAudio) and
 // the clock notices (CRecorderClock). Beside them the
 // connection owns the windows' reply sinks (CReplySinks), the keep-alive
@@ -87,6 +87,8 @@ class CScreenNet : public INetLink {
   CPaneStreams& Streams() { return m_parts.m_streams; }
   // The configuration exchange and the maintenance commands.
   CConfigExchange& Config() { return m_parts.m_config; }
+  // The firmware request that waits for the recorder.
+  CFirmwareRequest& Firmware() { return m_parts.m_firmware; }
   // The download.
   CTransfer& Transfer() { return m_parts.m_transfer; }
   // The recorder's recording (the record button).
@@ -174,6 +176,9 @@ class CScreenNet : public INetLink {
   void SendFailed();
 
   void ConnectThread();
+  // Connect thread: builds, sends and wipes the hello with the login, in a
+  // frame of its own that the connect thread then wipes with all beneath it.
+  void SendHello();
   void ReceiveThread();
   void StopReceive();
   void CloseSocket();

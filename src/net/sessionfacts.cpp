@@ -1,6 +1,7 @@
 #include "net/sessionfacts.h"
 
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "net/noticerules.h"
@@ -26,7 +27,8 @@ void CSessionFacts::SetLogin(const char* address, uint16_t port, const char* use
 
 bool CSessionFacts::PasswordMatches(const std::string& typed) const {
   std::lock_guard<std::mutex> g(m_csFacts);
-  return typed == FieldToBytes(m_szPassword, sizeof m_szPassword);
+  // Compared where it is: no copy of the password is made.
+  return typed == std::string_view(m_szPassword, strnlen(m_szPassword, sizeof m_szPassword));
 }
 
 HelloInfo CSessionFacts::TakeHello(const uint8_t* payload, size_t size) {

@@ -46,6 +46,7 @@ constexpr int IDCANCEL = 2;
   X(WM_FW_UPDATE_DONE, 20014)                                                                      \
   X(WM_FW_UPDATE_FAIL, 20015)                                                                      \
   X(WM_FW_UPLOAD_PROGRESS, 20016) /* wParam percent, lParam FwUploadState */                      \
+  X(WM_FW_ANSWER_OVERDUE, 20017)  /* wParam the request's stage (FwStage) */                        \
   /* Remote search window. */                                                                      \
   X(WM_PLAY_INFO_MONTH, 20020)                                                                     \
   X(WM_EVENT_INFO, 20021)                                                                          \
@@ -155,6 +156,8 @@ enum ConnectCode : int {
   kConnectNoAddress = 2,
   kConnectUnreachable = 3,
   kConnectNoHelloAnswer = 4,
+  // The address is a name that the login could not find (no address).
+  kConnectNameNotFound = 5,
 };
 // Codes of kStatusConnectionLost.
 enum LostCode : int {

@@ -79,6 +79,24 @@ bool Get(const std::string& key, const std::string& value, char tag, QByteArray&
   });
 }
 
+// A value typed by hand as a plain decimal number (no type tag).
+bool GetPlainNumber(const std::string& key, const std::string& value, uint32_t& out) {
+  return WithSettings([&](QSettings& s) {
+    const QVariant v = s.value(Path(key, value));
+    if (!v.isValid()) return false;
+    const QByteArray b = v.toByteArray().trimmed();
+    if (b.isEmpty() || b.size() > 10) return false;
+    uint64_t n = 0;
+    for (char c : b) {
+      if (c < '0' || c > '9') return false;
+      n = n * 10 + uint64_t(c - '0');
+    }
+    if (n > 0xFFFFFFFFull) return false;
+    out = uint32_t(n);
+    return true;
+  });
+}
+
 bool Set(const std::string& key, const std::string& value, char tag, const QByteArray& raw) {
   return WithSettings([&](QSettings& s) {
     s.setValue(Path(key, value), QByteArray(1, tag) + raw);
@@ -115,7 +133,8 @@ bool RegGetString(const std::string& key, const std::string& value, std::string&
 
 bool RegGetDword(const std::string& key, const std::string& value, uint32_t& out) {
   QByteArray raw;
-  if (!Get(key, value, 'd', raw) || raw.size() != 4) return false;
+  if (!Get(key, value, 'd', raw)) return GetPlainNumber(key, value, out);
+  if (raw.size() != 4) return false;
   const auto* p = reinterpret_cast<const uint8_t*>(raw.constData());
   out = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
   return true;
@@ -135,6 +154,14 @@ bool RegSetString(const std::string& key, const std::string& value, const std::s
 bool RegSetDword(const std::string& key, const std::string& value, uint32_t data) {
   char b[4] = {char(data), char(data >> 8), char(data >> 16), char(data >> 24)};
   return Set(key, value, 'd', QByteArray(b, 4));
+}
+
+bool RegSetPlainNumber(const std::string& key, const std::string& value, uint32_t data) {
+  return WithSettings([&](QSettings& s) {
+    s.setValue(Path(key, value), QString::number(data));
+    s.sync();
+    return s.status() == QSettings::NoError;
+  });
 }
 
 bool RegSetBinary(const std::string& key, const std::string& value, const std::vector<uint8_t>& data) {

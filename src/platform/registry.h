@@ -24,10 +24,14 @@ constexpr uint64_t kRegistryFileLimit = 128 * 1024;
 std::string RegistrySetAside();
 
 bool RegGetString(const std::string& key, const std::string& value, std::string& out);
+// A number stored as a DWORD, or typed by hand as plain decimal text.
 bool RegGetDword(const std::string& key, const std::string& value, uint32_t& out);
 bool RegGetBinary(const std::string& key, const std::string& value, std::vector<uint8_t>& out);
 bool RegSetString(const std::string& key, const std::string& value, const std::string& data);
 bool RegSetDword(const std::string& key, const std::string& value, uint32_t data);
+// A number the operator sets by hand, written as plain decimal text (read
+// back by RegGetDword).
+bool RegSetPlainNumber(const std::string& key, const std::string& value, uint32_t data);
 bool RegSetBinary(const std::string& key, const std::string& value, const std::vector<uint8_t>& data);
 bool RegDeleteValue(const std::string& key, const std::string& value);
 

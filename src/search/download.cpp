@@ -108,7 +108,7 @@ SizeOutcome DownloadCycle::OnBackupSizeInfo(uint32_t sizeKB, const SearchRangeBo
   m_label = text.text;
   m_bCalculate = sizeKB == 0;
   m_bBackup = sizeKB > 0 && !transferOn;
-  out.answer = SizeAnswer::kShown;
+  out.answer = sizeKB > 0 ? SizeAnswer::kShown : SizeAnswer::kNothingRecorded;
   return out;
 }
 

@@ -34,6 +34,7 @@ constexpr uint32_t kTextBaseNamePrompt = 6063;      // the name prompt's caption
 constexpr uint32_t kTextLiveBackupRuns = 6104;      // the refusal box, first line
 constexpr uint32_t kTextStopLiveBackup = 6103;      // and second line
 constexpr uint32_t kTextNameRefused = 5958;         // a name that is no file name
+constexpr uint32_t kTextNothingRecorded = 5966;     // a size of 0: nothing to back up
 constexpr uint32_t kTextCalculate = 5582;
 constexpr uint32_t kTextBackup = 5585;
 
@@ -91,7 +92,8 @@ SpaceCheck CheckFreeSpace(uint32_t sizeKB, std::optional<uint64_t> freeBytes);
 enum class SizeAnswer {
   kIgnored,   // nothing was asked: a late answer
   kStale,     // asked for a range the panel no longer has: forgotten
-  kShown,     // the size is shown (Backup enabled when it is above 0 and no download runs)
+  kShown,     // the size is shown (Backup enabled when no download runs)
+  kNothingRecorded,  // 0 is shown: nothing is recorded there (the panel says so; Backup stays off)
   kNoRoom,    // too little room: post status kind 13 with the two figures
 };
 struct SizeOutcome {

@@ -101,8 +101,11 @@ void CDownloadPanel::OnBackupSizeInfo(uint32_t sizeKB) {
   ISearchConnection* c = m_pOwner->Connection();
   const SizeOutcome out = Model().OnBackupSizeInfo(sizeKB, host ? host->DataFolderFreeBytes() : std::nullopt,
                                                    c && c->IsTransferOn());
-  if (out.answer == SizeAnswer::kNoRoom && host) host->ReportNoRoom(out.space);
   Refresh();
+  if (out.answer == SizeAnswer::kNoRoom && host) host->ReportNoRoom(out.space);
+  // Backup stays off for a stretch with nothing in it: the operator is told
+  // why.
+  if (out.answer == SizeAnswer::kNothingRecorded && host) host->ShowBox(m_pOwner, TextLines({kTextNothingRecorded}));
 }
 
 void CDownloadPanel::Backup() {

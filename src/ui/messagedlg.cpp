@@ -187,7 +187,10 @@ CPasswordPromptDlg::CPasswordPromptDlg(QWidget* owner, uint8_t byAlpha)
   m_btnCancel.setGeometry(244, 52, 100, 27);
   m_edit.setFocus();
   connect(&m_btnOK, &QAbstractButton::clicked, this, [this] {
-    m_strPassword = m_edit.text().left(8);
+    // A copy of its own: the edit's text is wiped when the prompt ends.
+    const QString typed = m_edit.text();
+    WipeText(m_strPassword);
+    m_strPassword = QString(typed.constData(), std::min<qsizetype>(typed.size(), 8));
     accept();
   });
   connect(&m_edit, &QLineEdit::returnPressed, &m_btnOK, &QAbstractButton::click);
@@ -195,7 +198,15 @@ CPasswordPromptDlg::CPasswordPromptDlg(QWidget* owner, uint8_t byAlpha)
   ApplyOpacity(byAlpha);
 }
 
+CPasswordPromptDlg::~CPasswordPromptDlg() { WipeText(m_strPassword); }
+
 int CPasswordPromptDlg::DoModal() { return exec() == QDialog::Accepted ? 1 : 2; }
+
+void CPasswordPromptDlg::done(int r) {
+  // However it ends, the edit keeps nothing of the password.
+  WipeEditText(&m_edit);
+  CSkinDialog::done(r);
+}
 
 void CPasswordPromptDlg::OnEraseBkgnd(QPainter& dc) {
   if (m_bmpBack.isNull())

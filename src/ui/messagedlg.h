@@ -69,10 +69,13 @@ class CPasswordPromptDlg : public CSkinDialog {
   Q_OBJECT
  public:
   CPasswordPromptDlg(QWidget* owner, uint8_t byAlpha);
+  ~CPasswordPromptDlg() override;
   int DoModal();
 
   CNameEdit m_edit;
-  QString m_strPassword;  // at most 8 characters, after OK
+  // At most 8 characters, after OK; whoever takes it wipes it (WipeText),
+  // and the prompt lets it go.
+  QString m_strPassword;
   CSkinTextButton m_btnOK;
   CSkinTextButton m_btnCancel;
   QRect m_rcBack{0, 0, 356, 86};
@@ -81,6 +84,7 @@ class CPasswordPromptDlg : public CSkinDialog {
 
  protected:
   void OnEraseBkgnd(QPainter& dc) override;
+  void done(int r) override;
 };
 
 // Runs the status box for a report with the skinned box (true for OK).

@@ -56,6 +56,15 @@ QFont MakeSkinFont(int points, int weight, const QString& face) {
   return MakeSkinFontPx(PointsToPixels(points), weight, face);
 }
 
+QImage GreyedPicture(const QImage& img) {
+  if (img.isNull()) return img;
+  QImage grey = img.convertToFormat(QImage::Format_ARGB32);
+  QPainter p(&grey);
+  p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+  p.fillRect(grey.rect(), kHeldWash);
+  return grey;
+}
+
 void DrawSkinBitmap(QPainter* pDC, const QPixmap& bitmap, const QRect& rcDest, bool bStretch, int nCell) {
   if (!pDC || bitmap.isNull() || rcDest.isEmpty()) return;
   if (bStretch) {

@@ -58,6 +58,13 @@ QString SkinFontFamily(const QString& face);
 // picture.
 void DrawSkinBitmap(QPainter* pDC, const QPixmap& bitmap, const QRect& rcDest, bool bStretch, int nCell);
 
+// A control the operator may not change (a value the record does not hold,
+// a firmware row during a run) shows its picture greyed by this wash, so
+// that it does not look like one that takes a click.
+inline const QColor kHeldWash(0x8C, 0x94, 0xA0, 130);
+// The picture with the wash over its opaque pixels.
+QImage GreyedPicture(const QImage& img);
+
 // Makes a top-level window partly transparent (alpha 0-255) and turns every
 // magenta (0xFF00FF) pixel of it into a hole, also at alpha 255. The holes
 // follow what the window draws: call UpdateColourKeyMask after its look

@@ -160,7 +160,11 @@ void CSkinCheckBox::paintEvent(QPaintEvent*) {
   };
   const bool focused = hasFocus();
   if (!isEnabled()) {
-    if (m_bmpDisabled.isNull()) p.fillRect(rc, face); else DrawPicture(p, m_bmpDisabled);
+    // A box the operator may not change keeps its tick (the firmware rows
+    // during a run) and is greyed, so that it does not look like one that
+    // takes a click (the skin's disabled picture is the plain box).
+    const QImage& held = m_bChecked && !m_bmpDown.isNull() ? m_bmpDown : m_bmpDisabled;
+    if (held.isNull()) p.fillRect(rc, face); else DrawPicture(p, GreyedPicture(held));
     edge(false);
     p.setPen(ColorRef(GetSysColor(COLOR_BTNHIGHLIGHT)));
     p.drawText(textRc, Qt::AlignCenter | Qt::TextSingleLine, text());

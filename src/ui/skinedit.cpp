@@ -43,9 +43,12 @@ void WipeEditText(QLineEdit* edit) {
 }
 
 std::string SecretEditBytes(const QLineEdit* edit) {
+  if (!edit) return {};
+  return SecretTextBytes(edit->text());  // shares the edit's buffer
+}
+
+std::string SecretTextBytes(const QString& text) {
   std::string out;
-  if (!edit) return out;
-  const QString text = edit->text();  // shares the edit's buffer
   out.reserve(size_t(text.size()) + 1);
   for (QChar c : text) out.push_back(c.unicode() <= 0xFF ? char(c.unicode()) : '?');
   return out;

@@ -31,6 +31,8 @@ void WipeEditText(QLineEdit* edit);
 // The edit's text as one byte a character (Latin-1), made without a
 // temporary copy; the caller wipes it (SecureWipe).
 std::string SecretEditBytes(const QLineEdit* edit);
+// The same of a text.
+std::string SecretTextBytes(const QString& text);
 
 // The field of a disabled edit (0x00BBGGRR).
 constexpr COLORREF kDisabledEditBack = 0xD4D0CC;

@@ -50,6 +50,9 @@ void CSkinLabel::paintEvent(QPaintEvent*) {
   if (m_bMarker == 1 && m_bHover) {
     DrawSkinBitmap(&p, m_bmp[0], QRect(rc.left(), rc.top(), rc.width() - 9, rc.height()), true, 0);
     DrawSkinBitmap(&p, m_bmp[1], QRect(rc.right() - 8, rc.top(), 9, rc.height()), false, 0);
+  } else if (!isEnabled() && !m_bmp[0].isNull()) {
+    // Held (a value the record does not hold): greyed, text or none.
+    p.drawImage(rc, GreyedPicture(m_bmp[0].toImage()));
   } else {
     DrawSkinBitmap(&p, m_bmp[0], rc, true, 0);
   }

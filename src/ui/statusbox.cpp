@@ -1,5 +1,7 @@
 #include "ui/statusbox.h"
 
+#include "ui/skinedit.h"
+
 namespace vidarc {
 
 namespace {
@@ -39,6 +41,7 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
         case kConnectNoAddress: return b.Line(QStringLiteral("Cannot assign requested address!")).With(StatusButtons::kOk);
         case kConnectUnreachable: return b.Line(QStringLiteral("No route to host!")).With(StatusButtons::kOk);
         case kConnectNoHelloAnswer: return b.Line(QStringLiteral("No response to hello!")).With(StatusButtons::kOk);
+        case kConnectNameNotFound: return b.Id(5097).Id(5098).With(StatusButtons::kOk);
         default: return b.Line(QString::asprintf("Connect Error Code = %d", int(code))).With(StatusButtons::kOk);
       }
     case kStatusConnectionLost:
@@ -175,6 +178,13 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
       return;
     }
     std::optional<QString> typed = host.RunPasswordPrompt();
+    // The typed password goes however this ends.
+    struct Wipe {
+      std::optional<QString>& text;
+      ~Wipe() {
+        if (text) WipeText(*text);
+      }
+    } wipe{typed};
     if (!typed || !live()) return;
     if (!right(kRightReboot)) {
       host.PostStatus(kStatusNoRight, 0);

@@ -60,6 +60,16 @@ void CopyBytes(void* dst, const void* src, size_t n);
 // compiler cannot leave the store out; the string form also empties it.
 void SecureWipe(void* p, size_t n);
 void SecureWipe(std::string& s);
+// Overwrites `bytes` of the calling thread's stack beneath the caller's
+// frame: where the functions it called kept their locals, a copy of a
+// secret they sent among them. For a thread that is about to end (its stack
+// is kept for the next thread) or that goes on for long.
+void WipeStackBelow(size_t bytes);
+// A copy (memcpy) of `bytes` leaves the last of them in the vector
+// registers it used, where a later call (a lazy symbol lookup, a signal)
+// may store them on a stack: a copy of as many zero bytes through the same
+// routine overwrites them. After a copy of a secret.
+void WipeCopyRegisters(size_t bytes);
 
 // A bounds-checked reader over an untrusted buffer: every read says whether
 // the bytes were there, so a short record is refused instead of overread.

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTest>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
@@ -188,6 +189,18 @@ class DownloadE2E : public test::RecorderFixture {
       }
     }
     return nullptr;
+  }
+
+  // The event list of channel 1 on the Backup strip's event page (null
+  // when it did not come). Until the interval page asks, the test asks for
+  // the events itself.
+  CBackupEventDlg* EventList(CRemoteSearchDlg& w) {
+    SearchRangeBody ask;
+    ask.channelMask = 0x1;
+    const auto body = EncodeSearchRangeBody(ask);
+    if (!w.Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK)) return nullptr;
+    if (!WaitPanel(w, kPanelBackupEvent)) return nullptr;
+    return dynamic_cast<CBackupEventDlg*>(w.Panel());
   }
 
   // The Backup strip with channel 1 alone chosen on its channel panel.
@@ -497,13 +510,7 @@ TEST_F(DownloadE2E, AnEventDownloadHoldsTheRecordersFramesOfTheEvent) {
   w->Tabs().Strip()->Press(1);
   ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
   Shot(*w, "download-event-interval.png");
-  // Until the interval page asks, the test asks for the events itself.
-  SearchRangeBody ask;
-  ask.channelMask = 0x1;
-  const auto body = EncodeSearchRangeBody(ask);
-  ASSERT_TRUE(w->Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
-  ASSERT_TRUE(WaitPanel(*w, kPanelBackupEvent));
-  auto* ev = dynamic_cast<CBackupEventDlg*>(w->Panel());
+  auto* ev = EventList(*w);
   ASSERT_NE(nullptr, ev);
   EXPECT_FALSE(ev->CalculateButton()->isEnabled());
   EXPECT_FALSE(ev->BackupButton()->isEnabled());
@@ -545,6 +552,51 @@ TEST_F(DownloadE2E, AnEventDownloadHoldsTheRecordersFramesOfTheEvent) {
   ASSERT_EQ(1u, sets.size());
   EXPECT_NE(std::string::npos, sets[0].find("event"));
   ExpectSetHolds(sets[0], sim::ParseDownloadRange(data[0].payload));
+}
+
+// An event with nothing recorded in its time: the recorder sizes it 0
+// KByte, Backup stays off, and a box says that there is nothing to back up
+// (an operator pressing the dark Backup button would otherwise learn
+// nothing).
+TEST_F(DownloadE2E, AnEventWithNothingRecordedSaysSo) {
+  sim::ArchiveRecord event;
+  {
+    std::lock_guard<std::mutex> g(archive.lock());
+    uint32_t first = UINT32_MAX;
+    for (const sim::ArchiveRecord& r : archive.Stretches()) first = std::min(first, r.start);
+    ASSERT_GT(first, 2000u);
+    // An alarm before anything was recorded.
+    event.channelMask = 1;
+    event.typeBits = 1;
+    event.start = first - 1000;
+    event.end = first - 900;
+    event.id1 = {5, 6, 7, 8};
+  }
+  archive.AddEvent(event);
+  auto w = Open(0xFFFF);
+  OnlyChannelOne(*w);
+  w->Tabs().Strip()->Press(1);
+  auto* ev = EventList(*w);
+  ASSERT_NE(nullptr, ev);
+  ev->Filter(EventKind::kAlarm);
+  int row = -1;
+  for (int r = 0; r < ev->Model().List().rowCount() && row < 0; ++r) {
+    ev->SelectRow(r);
+    const EventEntry* e = ev->Model().ChosenEvent();
+    if (e && e->start == event.start) row = r;
+  }
+  ASSERT_GE(row, 0) << "the event is listed under alarm";
+  boxes.clear();
+  QTest::mouseClick(ev->CalculateButton(), Qt::LeftButton);
+  ASSERT_TRUE(Pump([&] { return !boxes.empty(); }));
+  EXPECT_EQ((std::vector<std::string>{ResText(kTextNothingRecorded).toStdString()}), boxes.back());
+  EXPECT_EQ(QStringLiteral("0 KByte"), ev->SizeText());
+  EXPECT_FALSE(ev->BackupButton()->isEnabled());
+  QTest::mouseClick(ev->BackupButton(), Qt::LeftButton);
+  Pump([] { return false; }, 200);
+  EXPECT_TRUE(w->isVisible()) << "nothing started";
+  EXPECT_TRUE(m_sim.MessagesOf(TRANS_DATA_REQ).empty());
+  EXPECT_EQ(0, rowsCut) << "the box shows its line whole";
 }
 
 // The date and time panel: a range across midnight, chosen through the

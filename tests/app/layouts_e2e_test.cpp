@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -206,6 +207,7 @@ TEST_F(LayoutsEndToEnd, SLoadShowsNoRowChosenUntilTheOperatorClicksOne) {
     }
     test::Shot(l, "sload-opened.png");
     ASSERT_EQ(1, l->m_list.GetItemCount());
+    EXPECT_FALSE(l->m_list.horizontalScrollBar()->isVisible()) << "one short name needs no scroll bar";
     EXPECT_FALSE(l->m_list.IsRowHighlighted(0));
     const QRect row = l->m_list.visualItemRect(l->m_list.topLevelItem(0));
     const QImage opened = l->m_list.viewport()->grab().toImage();

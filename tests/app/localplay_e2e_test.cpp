@@ -578,4 +578,40 @@ TEST_F(LocalPlayE2E, TheSliderThumbStaysWhereItIsHeld) {
   EXPECT_EQ(m_boxes, 0);
 }
 
+// Outside local playback the position slider rests shown at the middle of
+// its range: dropped anywhere there it seeks nothing and goes back, and a
+// local playback that ends leaves it so rather than gone.
+TEST_F(LocalPlayE2E, ThePositionSliderRestsOutsideLocalPlayback) {
+  const uint32_t t = m_yesterday + 11 * 3600;
+  m_archive->AddStretch({1u << 5, 1, {}, {}, t - 600, t + 600});
+  LogIn();
+  ASSERT_NO_FATAL_FAILURE(DownloadSet("rest", 1u << 5, t, t + 60));
+  CSkinSlider* s = PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER);
+  ASSERT_NE(s, nullptr);
+  auto rests = [&] {
+    return !s->isHidden() && s->isEnabled() && s->GetRangeMin() == 0 && s->GetRangeMax() == 100 && s->GetPos() == 50;
+  };
+  auto dragAndDrop = [&] {
+    const int y = s->height() / 2;
+    QTest::mousePress(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(50), y));
+    QTest::mouseMove(s, QPoint(s->PosToPixel(85), y));
+    QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(85), y));
+    QApplication::processEvents();
+  };
+  EXPECT_TRUE(rests()) << "at start";
+  dragAndDrop();
+  ASSERT_TRUE(Pump([&] { return rests(); }, 3000)) << "back from where it was dropped: at " << s->GetPos();
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("rest");
+  ASSERT_NE(Player(), nullptr);
+  ASSERT_TRUE(Play([&] { return s->GetRangeMax() == 59; }));
+  MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_FIRST + 5));  // Stop
+  ASSERT_TRUE(Pump([&] { return Player() == nullptr; }));
+  EXPECT_TRUE(rests()) << "after the local playback";
+  dragAndDrop();
+  EXPECT_TRUE(Pump([&] { return rests(); }, 3000)) << "at " << s->GetPos();
+  EXPECT_EQ(m_boxes, 0);
+}
+
 }  // namespace
+

@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/registry.h"
 #include "util/text.h"
@@ -161,27 +164,55 @@ TEST_F(LocalSetup, OutOfRangeValuesFallBack) {
   }
 }
 
-// How long the firmware dialog waits for the recorder's writing: the
-// operator's value in seconds, the default outside its range; saving the
-// settings never writes it.
-TEST_F(LocalSetup, FirmwareWriteWaitIsReadNeverWritten) {
-  const std::string key = kBase + "\\FirmwareWriteWait";
+// How long the firmware dialog waits for the recorder's writing: saved as
+// plain seconds in the settings file, where the operator finds the line and
+// types another number; the default outside its range or for anything that
+// is no number. A value stored as a DWORD still reads.
+TEST_F(LocalSetup, FirmwareWriteWaitIsPlainSecondsInTheFile) {
+  const std::string file = RegistryFile();
+  auto readFile = [&] {
+    std::ifstream f(file);
+    return std::string(std::istreambuf_iterator<char>(f), {});
+  };
+  CLocalSetupMembers m;
+  LoadLocalSetup(m, defaults);
+  EXPECT_EQ(m.m_nFwWriteWaitSec, kDefaultWriteWaitSec);
+  m.m_nFwWriteWaitSec = 1234;
+  SaveLocalSetup(m);
+  const std::string text = readFile();
+  const std::string line = "FirmwareWriteWait\\FirmwareWriteWait=1234\n";
+  const size_t at = text.find(line);
+  ASSERT_NE(std::string::npos, at) << text;
   struct Case {
-    uint32_t stored;
+    const char* typed;
     int seconds;
   };
-  for (const Case c : {Case{1, 1}, Case{1800, 1800}, Case{86400, 86400}, Case{0, kDefaultWriteWaitSec},
-                       Case{86401, kDefaultWriteWaitSec}, Case{0xFFFFFFFF, kDefaultWriteWaitSec}}) {
-    ASSERT_TRUE(RegSetDword(key, "FirmwareWriteWait", c.stored));
-    CLocalSetupMembers m;
-    LoadLocalSetup(m, defaults);
-    EXPECT_EQ(m.m_nFwWriteWaitSec, c.seconds) << c.stored;
-    m.m_nFwWriteWaitSec = 5;
-    SaveLocalSetup(m);
-    uint32_t v = 0;
-    ASSERT_TRUE(RegGetDword(key, "FirmwareWriteWait", v));
-    EXPECT_EQ(v, c.stored) << "the operator's value stays";
+  int edits = 0;
+  for (const Case c : {Case{"1800", 1800}, Case{"1", 1}, Case{"86400", 86400}, Case{" 60", 60}, Case{"0", kDefaultWriteWaitSec},
+                       Case{"86401", kDefaultWriteWaitSec}, Case{"-5", kDefaultWriteWaitSec},
+                       Case{"15 min", kDefaultWriteWaitSec}, Case{"99999999999", kDefaultWriteWaitSec}}) {
+    SCOPED_TRACE(c.typed);
+    // The operator's edit of that one line.
+    std::string edited = text;
+    edited.replace(at, line.size(), "FirmwareWriteWait\\FirmwareWriteWait=" + std::string(c.typed) + "\n");
+    {
+      std::ofstream f(file, std::ios::trunc);
+      f << edited;
+    }
+    // Edited while the program is not running: a later time than any the
+    // settings were read at, so that no copy read before counts.
+    std::filesystem::last_write_time(file, std::filesystem::file_time_type::clock::now() + std::chrono::seconds(++edits));
+    CLocalSetupMembers n;
+    LoadLocalSetup(n, defaults);
+    EXPECT_EQ(n.m_nFwWriteWaitSec, c.seconds);
   }
+  // An older file's DWORD.
+  ASSERT_TRUE(RegSetDword(kBase + "\\FirmwareWriteWait", "FirmwareWriteWait", 600));
+  CLocalSetupMembers o;
+  LoadLocalSetup(o, defaults);
+  EXPECT_EQ(o.m_nFwWriteWaitSec, 600);
+  SaveLocalSetup(o);
+  EXPECT_NE(std::string::npos, readFile().find("FirmwareWriteWait\\FirmwareWriteWait=600\n"));
 }
 
 TEST_F(LocalSetup, CopyRoundTripAndPlayerMode) {

@@ -20,6 +20,7 @@
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolTip>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -186,6 +187,14 @@ TEST_F(MainDlg, LocalSetupOkSavesAndLogs) {
 
 TEST_F(MainDlg, CancelRestoresTheCopy) {
   auto dlg = Start(false);
+  // The start writes the one setting the operator edits by hand; the
+  // cancelled dialog writes nothing beyond it.
+  const auto fileText = [&] {
+    std::ifstream in(root + "/reg.conf", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  const std::string atStart = fileText();
+  EXPECT_NE(std::string::npos, atStart.find("FirmwareWriteWait\\FirmwareWriteWait=900\n"));
   PartsOf(*dlg).LocalSetup().LocalSetupCopy().opacity[1] = 101;
   bool cancelled = false;
   QTimer::singleShot(0, [&] {
@@ -198,7 +207,7 @@ TEST_F(MainDlg, CancelRestoresTheCopy) {
   EXPECT_TRUE(cancelled);
   EXPECT_FALSE(PartsOf(*dlg).LocalSetup().LocalSetupOpen());
   EXPECT_EQ(PartsOf(*dlg).LocalSetup().LocalSetupCopy().opacity[1], 255);
-  EXPECT_FALSE(fs::exists(root + "/reg.conf"));
+  EXPECT_EQ(fileText(), atStart);
 }
 
 // A local setup whose dialog answers at once, put in the main window's
@@ -407,6 +416,34 @@ TEST_F(MainDlg, ToolTipsFollowTheTable) {
   EXPECT_EQ(PartsOf(*dlg).Skin().ToolTipText(344), "");  // no connection
   EXPECT_EQ(PartsOf(*dlg).Skin().ToolTipText(360), ResText(5000));
   EXPECT_FALSE(ResText(5000).isEmpty());
+}
+
+// The right-hand Save and Load work on pictures, the toolbar's S-Save and
+// S-Load on screen layouts: hovered, each says what it does, and Save and
+// Load say nothing of layouts.
+TEST_F(MainDlg, SaveAndLoadSayTheyWorkOnPicturesNotLayouts) {
+  auto dlg = Start(false);
+  ASSERT_TRUE(LoadResourcePack());
+  auto hover = [&](int id) {
+    QWidget* b = PartsOf(*dlg).Skin().Button(id);
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), b->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(b, &help);
+    return QToolTip::text();
+  };
+  struct Case {
+    int id;
+    uint32_t text;
+    bool layouts;  // the control works on screen layouts
+  };
+  const Case cases[] = {{IDC_SAVE, 5016, false}, {IDC_LOAD, 5017, false}, {IDC_SSAVE, 6060, true}, {IDC_SLOAD, 6061, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const QString shown = hover(c.id);
+    EXPECT_EQ(ResText(c.text), shown);
+    EXPECT_EQ(c.layouts, shown.contains(QStringLiteral("layout"), Qt::CaseInsensitive)) << shown.toStdString();
+  }
+  EXPECT_NE(hover(IDC_SAVE), hover(IDC_SSAVE));
+  EXPECT_NE(hover(IDC_LOAD), hover(IDC_SLOAD));
 }
 
 TEST_F(MainDlg, CopyProgressAndWorker) {

@@ -106,6 +106,7 @@ class NoticesE2E : public test::RecorderFixture {
     if (auto* box = qobject_cast<CSkinMessageDlg*>(d); box && box->property("seen").isNull()) {
       box->setProperty("seen", true);
       boxLines.push_back(box->m_szText[0]);
+      boxes.emplace_back(box->m_szText.begin(), box->m_szText.begin() + std::min(box->m_nLines, 3));
     }
     return false;
   }
@@ -114,6 +115,7 @@ class NoticesE2E : public test::RecorderFixture {
   }
   int frames = 0;
   std::vector<QString> boxLines;
+  std::vector<std::vector<QString>> boxes;  // every line of each
 };
 
 }  // namespace
@@ -575,6 +577,44 @@ TEST_F(NoticesE2E, ARightsNoticeWithoutTheAccountEndsTheConnection) {
   EXPECT_GE(m_boxesClosed, 1);
 }
 
+// A login the recorder refuses, with a wrong password or a user ID it does
+// not know, says that it was refused and what to check: the simulated
+// recorder refuses both with the reason a recorder gives for them.
+TEST_F(NoticesE2E, ARefusedLoginSaysToCheckTheUserIdAndPassword) {
+  ASSERT_TRUE(LoadResourcePack());
+  struct Case {
+    const char* id;
+    const char* password;
+  };
+  for (const Case c : {Case{"admin", "4321"}, Case{"nobody", "1234"}}) {
+    SCOPED_TRACE(c.id);
+    boxes.clear();
+    LogIn(c.id, c.password);
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !boxes.empty(); }));
+    EXPECT_EQ((std::vector<QString>{ResText(5079), ResText(5057)}), boxes.front());
+    EXPECT_TRUE(ResText(5057).contains("user ID") && ResText(5057).contains("password")) << ResText(5057).toStdString();
+  }
+}
+
+// A recorder's address typed as a name that cannot be found: the box says
+// that the name was not found (not that an address could not be assigned),
+// and the connection is given up.
+TEST_F(NoticesE2E, ANameThatIsNotFoundIsSaidSo) {
+  ASSERT_TRUE(LoadResourcePack());
+  QTimer::singleShot(50, [] {
+    QWidget* login = QApplication::activeModalWidget();
+    ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));
+    // The reserved top-level name is never found.
+    test::Control<QLineEdit>(login, IDC_CONNECT_ADDRESS)->setText("no-such-recorder.invalid");
+    test::Control<QLineEdit>(login, IDC_CONNECT_ID)->setText("admin");
+    test::Control<QLineEdit>(login, IDC_CONNECT_PASSWORD)->setText("1234");
+    test::Control<QAbstractButton>(login, IDOK)->click();
+  });
+  Click(IDC_BTN_CONNECT);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !boxes.empty(); }, 30000));
+  EXPECT_EQ((std::vector<QString>{ResText(5097), ResText(5098)}), boxes.front());
+}
+
 // ---- Firmware upgrade ---------------------------------------------------------
 
 namespace {
@@ -920,7 +960,8 @@ class FirmwareWaitE2E : public FirmwareE2E {
       if (GaveUp(fw)) return true;
       if (!started) {
         started = true;
-        fw->Upload().SetAnswerLimits({2000, 600, fw->Upload().Limits().updateDoneMs});
+        CFirmwareRequest& request = dlg->Connection()->Firmware();
+        request.SetAnswerLimits({2000, 600, request.Limits().writeMs});
         QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
         return true;
       }
@@ -1049,7 +1090,7 @@ TEST_F(FirmwareWaitE2E, ALateAcceptanceStartsItsOwnRow) {
       return true;
     }
     if (step == 0) {
-      fw->Upload().SetAnswerLimits({600, 60000, 60000});
+      dlg->Connection()->Firmware().SetAnswerLimits({600, 60000, 60000});
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
       step = 1;
     } else if (step == 1 && fw->Result(0)->Text() == ResText(5193)) {
@@ -1114,3 +1155,146 @@ TEST_F(FirmwareE2E, StopAfterTheRecorderStoppedReadingEndsTheConnection) {
   EXPECT_EQ(2u, uploads[0].messages) << "the recorder read two parts";
   EXPECT_FALSE(uploads[0].complete);
 }
+
+// The request that waits for the recorder's writing is the connection's:
+// the operator closes the dialog while the recorder writes (by Close once
+// the wait ran out, or by Escape), opens FirmUp again and presses Start:
+// nothing goes out until the recorder has answered, the part shows as
+// still being written, and the late answer lands on its row, or, with no
+// dialog open, in a box; after it the next part goes as usual.
+namespace {
+struct ClosedWhileWritingCase {
+  const char* name;
+  bool waitRunsOut;         // the writing wait (1 s) is shorter than the writing
+  bool escape;              // the dialog ends by Escape, else by Close
+  bool reopenBeforeAnswer;  // FirmUp again while the recorder still writes
+};
+
+void PrintTo(const ClosedWhileWritingCase& c, std::ostream* os) { *os << c.name; }
+
+class FirmwareClosedE2E : public FirmwareE2E, public ::testing::WithParamInterface<ClosedWhileWritingCase> {
+ protected:
+  // Every question whether to upgrade is answered OK, any other box
+  // (the restart question) Cancel.
+  bool OnDialog(QDialog* d) override {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      fwBoxes.emplace_back(box->m_szText.begin(), box->m_szText.begin() + std::min(box->m_nLines, 3));
+      if (box->m_szText[0] == ResText(5067))
+        box->m_btnOK.click();
+      else
+        box->m_btnCancel.click();
+      return true;
+    }
+    return FirmwareE2E::OnDialog(d);
+  }
+  bool DialogGone() { return Pump([&] { return PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000); }
+};
+}  // namespace
+
+TEST_P(FirmwareClosedE2E, NoSecondRequestWhileTheRecorderWrites) {
+  const ClosedWhileWritingCase c = GetParam();
+  ASSERT_TRUE(LoadResourcePack());
+  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
+  // Two rows: the main firmware and the root file system.
+  for (const char* f : {"part2.img", "part4.img", "part5.img", "part6.img"})
+    std::filesystem::remove(upgrade + "/" + f);
+  m_sim.firmware().SetWriteTime(3000 * testutil::TimeScale());
+  SetWriteWait(c.waitRunsOut ? 1 : 900);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+
+  // The first dialog: Start, then it ends while the recorder writes.
+  bool ended = false;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw)) return ended = true;
+    if (!fw->property("started").toBool()) {
+      fw->setProperty("started", true);
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+    } else if (!ended && (c.waitRunsOut ? fw->Result(0)->Text() == ResText(5193) && fw->CloseButton()->isEnabled()
+                                        : fw->StatusState() == 3)) {
+      ended = true;
+      if (c.escape)
+        QTest::keyClick(fw, Qt::Key_Escape);
+      else
+        QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return ended; }, 60000));
+  ASSERT_TRUE(DialogGone());
+  ASSERT_EQ(0, m_sim.firmware().UpdatesDone()) << "the recorder still writes";
+
+  if (!c.reopenBeforeAnswer) {
+    // No dialog: the recorder's word that it wrote the image comes in a box
+    // (with the question to restart it).
+    ASSERT_TRUE(Pump([&] { return FwBoxShown({ResText(5064), ResText(5077)}); }, 30000 * testutil::TimeScale()));
+  }
+
+  // FirmUp again.
+  if (!c.reopenBeforeAnswer) m_sim.firmware().SetWriteTime(0);
+  bool seen = false, landed = false, closed = false;
+  bool tickedAndHeld = false, startHeld = false, shownWriting = false, startFreed = false;
+  size_t requestsBeforeLanding = 0;
+  const int expectDone = c.reopenBeforeAnswer ? 2 : 3;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw)) return closed = true;
+    if (!seen) {
+      seen = true;
+      tickedAndHeld = fw->Check(0)->GetCheck() && !fw->Check(0)->isEnabled();
+      startHeld = !fw->StartButton()->isEnabled();
+      shownWriting = fw->StatusState() == 3;
+      // The operator presses Start whatever it shows.
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      return true;
+    }
+    if (c.reopenBeforeAnswer && !landed) {
+      if (fw->Result(0)->Text() != ResText(5194)) return true;
+      // The late answer landed on its row; the root file system's row is
+      // still offered and goes now.
+      landed = true;
+      requestsBeforeLanding = m_sim.MessagesOf(FW_UPDATE_REQ).size();
+      startFreed = fw->StartButton()->isEnabled();
+      m_sim.firmware().SetWriteTime(0);
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      return true;
+    }
+    if (!closed && m_sim.firmware().UpdatesDone() == expectDone && !fw->RequestUnanswered() &&
+        fw->CloseButton()->isEnabled()) {
+      closed = true;
+      QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+    }
+    return true;
+  };
+  m_giveUpAt = {};
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return closed; }, 60000 * testutil::TimeScale()));
+  ASSERT_TRUE(DialogGone());
+
+  EXPECT_EQ(0, m_sim.firmware().RequestsWhileWriting()) << "a request went out while the recorder wrote";
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(size_t(expectDone), uploads.size());
+  EXPECT_EQ(ReadFile(upgrade + "/main.img"), uploads[0].data);
+  EXPECT_EQ(ReadFile(upgrade + "/part3.img"), uploads.back().data);
+  if (c.reopenBeforeAnswer) {
+    EXPECT_TRUE(tickedAndHeld) << "the part being written shows ticked and held";
+    EXPECT_TRUE(startHeld);
+    EXPECT_TRUE(shownWriting) << "the status strip says the firmware is being written";
+    EXPECT_TRUE(landed) << "the late answer lands on its row";
+    EXPECT_EQ(1u, requestsBeforeLanding) << "Start sent nothing while the recorder wrote";
+    EXPECT_TRUE(startFreed);
+  } else {
+    // The recorder had answered: the new dialog asked at once, nothing held
+    // it (the main image is offered again until the recorder restarts).
+    EXPECT_FALSE(startHeld);
+    EXPECT_EQ(ReadFile(upgrade + "/main.img"), uploads[1].data);
+  }
+  EXPECT_TRUE(dlg->Connection() != nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirmwareClosedE2E,
+    ::testing::Values(ClosedWhileWritingCase{"WaitRanOutThenClose", true, false, true},
+                      ClosedWhileWritingCase{"EscapeWhileWriting", false, true, true},
+                      ClosedWhileWritingCase{"EscapeThenTheAnswerWithNoDialog", false, true, false}),
+    [](const ::testing::TestParamInfo<ClosedWhileWritingCase>& i) { return std::string(i.param.name); });

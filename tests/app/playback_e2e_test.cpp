@@ -308,6 +308,43 @@ TEST_F(PlaybackEndToEnd, PlayAfterPauseAtTheFastestSpeedShowsNewPicturesInEveryP
   PauseThenPlayShowsNewPictures(6);
 }
 
+// Play backward goes back at the pace the recorder's speed code stands
+// for: normal speed at the first press (the client keeps the previous
+// frame's delay at that code, so the recorder itself paces it), normal at
+// the second, four times as fast at the third. The archive has one frame a
+// second, so the recorder's position moves back one frame a second at
+// normal speed.
+TEST_F(PlaybackEndToEnd, PlayBackwardGoesBackAtThePaceOfItsSpeed) {
+  Archive().seconds = 86400;
+  Play(0xFFFF, 40000);
+  struct Case {
+    int presses;  // of Play backward, from forward play
+    int code;     // the speed code the recorder plays at
+    int times;    // how many times as fast as the archive's own pace
+  };
+  const int seconds = 3;
+  const Case cases[] = {{1, 9, 1}, {2, 8, 1}, {3, 7, 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.presses);
+    // Back to forward at normal speed (a forward press after backward).
+    if (m_sim.playback().SpeedCode() != 11) Click(IDC_PLAY_FIRST + 2);
+    ASSERT_TRUE(Pump([&] { return m_sim.playback().SpeedCode() == 11; }));
+    for (int press = 0; press < c.presses; ++press) Click(IDC_PLAY_FIRST + 1);
+    ASSERT_TRUE(Pump([&] { return m_sim.playback().SpeedCode() == c.code; }));
+    // The frames sent before the speed changed have gone by.
+    Pump([] { return false; }, 1200);
+    const int64_t from = m_sim.playback().Position();
+    Pump([] { return false; }, seconds * 1000);
+    const int64_t back = from - m_sim.playback().Position();
+    // From below, the pace is how fast the client takes the frames (its
+    // credits), which a loaded machine slows; from above it is the
+    // recorder's own.
+    EXPECT_GT(back, 0) << "it does go back";
+    EXPECT_LE(back, int64_t(c.times * seconds * 2)) << "went back " << back << " archive seconds in " << seconds
+                                                   << " s at code " << c.code;
+  }
+}
+
 // A playback that is not from the event list empties the display's event
 // list when the recorder answers, and its bar has no jumps.
 TEST_F(PlaybackEndToEnd, AnotherPlaybackEmptiesTheDisplaysEventList) {

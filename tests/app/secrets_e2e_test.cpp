@@ -66,6 +66,10 @@ constexpr auto kMailMarker = Scrambled("MAILSECRET-7Q3Z");
 constexpr auto kPasswordMarker = Scrambled("QPASSMARK-K2V9W");
 constexpr size_t kMailAt = 3512;      // the first mail text
 constexpr size_t kPasswordAt = 4916;  // user 2's password
+// A login password, as the login dialog takes it (eight letters and digits,
+// lower case as the login sends it): admin's, user 0's, when a test asks.
+constexpr auto kLoginMarker = Scrambled("q7x2k9w4");
+constexpr size_t kLoginPasswordAt = 4852;
 
 // How often the scrambled marker occurs in the readable memory of this
 // process (the sanitizers' shadow, whole terabytes of it, is left out).
@@ -94,7 +98,7 @@ int CopiesInMemory(const std::array<uint8_t, N>& marker) {
       while ((p = static_cast<const uint8_t*>(std::memchr(p, marker[0] ^ kScramble, size_t(end - p))))) {
         size_t k = 1;
         while (k < N && uint8_t(p[k] ^ kScramble) == marker[k]) ++k;
-        if (k == N) ++copies;
+        if (k == N) { ++copies; fprintf(stderr, "HIT at %p in %s\n", (void*)(at + (p - buf.data())), line.c_str()); }
         ++p;
       }
     }
@@ -117,9 +121,21 @@ std::array<uint8_t, 2 * N> Utf16(const std::array<uint8_t, N>& marker) {
   return wide;
 }
 
+// Types a scrambled marker into an edit key by key, as an operator would,
+// each key unscrambled only in its own event.
+template <size_t N>
+void TypeScrambled(QWidget* edit, const std::array<uint8_t, N>& marker) {
+  edit->setFocus();
+  for (const uint8_t c : marker) {
+    const QChar ch(char16_t(c ^ kScramble));
+    QKeyEvent key(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(edit, &key);
+  }
+}
+
 // The recorder's record with both markers, as the sparse hex that
 // recorder-sim reads; the markers are unscrambled one byte at a time.
-void WriteRecordFile(const std::string& path) {
+void WriteRecordFile(const std::string& path, bool loginMarker) {
   const std::vector<uint8_t> record = sim::DefaultRecord();
   FILE* f = std::fopen(path.c_str(), "w");
   ASSERT_NE(f, nullptr);
@@ -132,6 +148,8 @@ void WriteRecordFile(const std::string& path) {
       if (i == kMailAt + kMailMarker.size()) b = 0;
       if (i >= kPasswordAt && i < kPasswordAt + kPasswordMarker.size()) b = kPasswordMarker[i - kPasswordAt] ^ kScramble;
       if (i == kPasswordAt + kPasswordMarker.size()) b = 0;
+      if (loginMarker && i >= kLoginPasswordAt && i < kLoginPasswordAt + 32)
+        b = i < kLoginPasswordAt + kLoginMarker.size() ? kLoginMarker[i - kLoginPasswordAt] ^ kScramble : 0;
       std::fprintf(f, " %02X", b);
     }
     std::fprintf(f, "\n");
@@ -144,7 +162,7 @@ class SecretsE2E : public test::RecorderFixture {
   void SetUp() override {
     RecorderFixture::SetUp();
     const std::string record = root + "/record.hex";
-    WriteRecordFile(record);
+    WriteRecordFile(record, m_loginMarker);
     // A free port, and the program's output nowhere: it prints its accounts
     // with their passwords, which this process must not read.
     m_port = FreePort();
@@ -214,15 +232,21 @@ class SecretsE2E : public test::RecorderFixture {
     if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) m_boxes.push_back(box->m_szText[0]);
     return false;
   }
-  void LogInToTheProgram() {
-    QTimer::singleShot(50, [this] {
+  // Connect, and the login dialog filled in as an operator would: the
+  // password "1234" set whole, or the login marker typed key by key.
+  void LogInToTheProgram(bool typeLoginMarker = false) {
+    QTimer::singleShot(50, [this, typeLoginMarker] {
       QWidget* login = QApplication::activeModalWidget();
       ASSERT_NE(nullptr, qobject_cast<CConnectDlg*>(login));
       test::Control<QAbstractButton>(login, IDC_CONNECT_MODIFY)->click();
       test::Control<QLineEdit>(login, IDC_CONNECT_ADDRESS)->setText("127.0.0.1");
       test::Control<QLineEdit>(login, IDC_CONNECT_PORT)->setText(QString::number(m_port));
       test::Control<QLineEdit>(login, IDC_CONNECT_ID)->setText("admin");
-      test::Control<QLineEdit>(login, IDC_CONNECT_PASSWORD)->setText("1234");
+      auto* password = test::Control<QLineEdit>(login, IDC_CONNECT_PASSWORD);
+      if (typeLoginMarker)
+        TypeScrambled(password, kLoginMarker);
+      else
+        password->setText("1234");
       test::Control<QAbstractButton>(login, IDOK)->click();
     });
     Click(IDC_BTN_CONNECT);
@@ -238,6 +262,8 @@ class SecretsE2E : public test::RecorderFixture {
 
   // More options for the recorder (how it misbehaves), set before SetUp.
   std::vector<std::string> m_simArgs;
+  // admin's password is kLoginMarker (set before SetUp).
+  bool m_loginMarker = false;
   pid_t m_pid = -1;
   int m_port = 0;
   bool m_frameOk = true;
@@ -414,11 +440,7 @@ TEST_F(SecretsE2E, NoCopyOfWhatThePagesShowedOrTookStaysAfterTheFrame) {
     for (const int id : {531, 532}) {
       auto* e = test::Control<QLineEdit>(page, id);
       if (!e || !e->isEnabled()) continue;
-      for (const uint8_t c : kTyped) {
-        const QChar ch(char16_t(c ^ kScramble));
-        QKeyEvent key(QEvent::KeyPress, ch.unicode(), Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(e, &key);
-      }
+      TypeScrambled(e, kTyped);
       typed += int(e->text().size());
     }
   };
@@ -437,4 +459,55 @@ TEST_F(SecretsE2E, NoCopyOfWhatThePagesShowedOrTookStaysAfterTheFrame) {
   ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
   EXPECT_EQ(0, CopiesInMemory(Utf16(kMailMarker))) << "after logout";
   EXPECT_EQ(0, CopiesInMemory(Utf16(kTyped))) << "after logout";
+}
+
+// The login password has one holder while logged in, the session's facts
+// (the system-off prompt and the rights notices compare with it): typed
+// into the login dialog key by key, it is sent with the hello and answered
+// by the rights notice, and neither the dialog, Qt's texts, the login
+// message nor its thread keep a copy; typed again into the system-off
+// prompt, that prompt keeps none either; after the logout none is left.
+class SecretsLoginE2E : public SecretsE2E {
+ protected:
+  void SetUp() override {
+    m_loginMarker = true;
+    SecretsE2E::SetUp();
+  }
+  // The system-off prompt takes the password key by key; the box that then
+  // asks to restart the recorder is refused.
+  bool OnDialog(QDialog* d) override {
+    if (auto* prompt = qobject_cast<CPasswordPromptDlg*>(d)) {
+      TypeScrambled(&prompt->m_edit, kLoginMarker);
+      ++m_prompts;
+      prompt->m_btnOK.click();
+      return true;
+    }
+    return SecretsE2E::OnDialog(d);
+  }
+  int m_prompts = 0;
+};
+
+TEST_F(SecretsLoginE2E, TheLoginPasswordHasOneHolderWhileLoggedIn) {
+  EXPECT_EQ(0, CopiesInMemory(kLoginMarker)) << "the test holds no marker of its own";
+  LogInToTheProgram(true);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() && dlg->Connection()->Session().IsHelloDone(); }, 20000))
+      << "the recorder took the password";
+  // The rights notice (it carries the password again) has come when the
+  // recording state follows it.
+  ASSERT_TRUE(Pump([&] { return Look(IDC_PLAY_RECORD) == int(ButtonLook::kLit); }, 20000));
+  EXPECT_EQ(1, CopiesInMemory(kLoginMarker)) << "the session's facts alone";
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kLoginMarker))) << "no text of the login dialog";
+  // SysOff (on the toolbar's second page): the prompt, the password, the
+  // question to restart, refused.
+  Click(IDC_TOGDOWN);
+  Click(IDC_SYSOFF);
+  ASSERT_TRUE(Pump([&] { return std::find(m_boxes.begin(), m_boxes.end(), ResText(5077)) != m_boxes.end(); }, 20000))
+      << "the password typed was the login's";
+  EXPECT_EQ(1, m_prompts);
+  EXPECT_EQ(1, CopiesInMemory(kLoginMarker)) << "after the system-off prompt";
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kLoginMarker))) << "after the system-off prompt";
+  Click(IDC_BTN_CONNECT);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }));
+  EXPECT_EQ(0, CopiesInMemory(kLoginMarker)) << "after logout";
+  EXPECT_EQ(0, CopiesInMemory(Utf16(kLoginMarker))) << "after logout";
 }

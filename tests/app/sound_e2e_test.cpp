@@ -3,6 +3,7 @@
 // against the simulated recorder, checked against FFmpeg's G.726 coder.
 #include <gtest/gtest.h>
 
+#include <QTest>
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -28,6 +29,9 @@
 #include "ptz_sim.h"
 #include "pump.h"
 #include "recorderfixture.h"
+#include "ui/messagedlg.h"
+#include "ui/respack.h"
+#include "ui/skinbutton.h"
 #include "mainaccess.h"
 
 using namespace vidarc;
@@ -375,4 +379,47 @@ TEST_F(SoundEndToEnd, MicrophoneThatCannotOpenEndsTwoWayAudio) {
   EXPECT_EQ(0u, m_sim.ptz().MikePieces());
 }
 
+// Without a sound device Audio and Mike can do nothing: pressed, each stays
+// unlit, asks the recorder nothing and a box says that the sound device
+// could not be opened.
+class NoSoundDeviceE2E : public test::RecorderFixture {
+ protected:
+  void SetUp() override {
+    RecorderFixture::SetUp();
+    PartsOf(*dlg).Sound().SetSoundDevice(false);
+  }
+  bool OnDialog(QDialog* d) override {
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
+      boxes.push_back(box->m_szText[0]);
+      box->m_btnOK.click();
+      return true;
+    }
+    return false;
+  }
+  std::vector<QString> boxes;
+};
+
+TEST_F(NoSoundDeviceE2E, AudioAndMikeStayUnlitAndSaySo) {
+  ASSERT_TRUE(LoadResourcePack());
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsLiveOn(); }));
+  struct Case {
+    int id;
+    uint16_t request;  // what it would ask of the recorder
+  };
+  for (const Case c : {Case{IDC_BTN_AUDIO, AUDIO_ONOFF_REQ}, Case{IDC_BTN_MIKE, A_LISTEN_REQ}}) {
+    SCOPED_TRACE(c.id);
+    boxes.clear();
+    CSkinButton* b = PartsOf(*dlg).Skin().Button(c.id);
+    QTest::mouseClick(b, Qt::LeftButton, {}, b->rect().center());
+    ASSERT_TRUE(Pump([&] { return !boxes.empty(); }));
+    EXPECT_EQ(ResText(kTextNoSoundDevice), boxes.front());
+    QTest::mouseMove(dlg.get(), QPoint(5, 5));  // the pointer leaves the button
+    Pump([] { return false; }, 300);
+    EXPECT_EQ(0, Look(c.id)) << "the button is not left lit";
+    EXPECT_TRUE(m_sim.MessagesOf(c.request).empty());
+  }
+}
+
 }  // namespace
+

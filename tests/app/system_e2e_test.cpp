@@ -309,7 +309,24 @@ TEST_F(SystemE2E, TheAccountPageOfAShortRecordStoresOnlyWhatTheRecordHolds) {
     bool rightsEnabled6 = true;
     bool idLabelEnabled3 = false, addEnabled3 = false;
     bool archiveEditsEnabled = true, changeEnabled = true;
+    // How the ID label and a right's box look, held and not.
+    QColor idEnd4, idEnd3;
+    bool rightLikePack6 = true, rightLikePack3 = false;
   } seen;
+  // Whether a check box shows exactly the pack's picture for its state (a
+  // held one is greyed).
+  auto likePack = [](QWidget* w) {
+    auto* box = qobject_cast<CSkinCheckBox*>(w);
+    if (!box) return false;
+    const QImage shown = box->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage pack = ResImage(box->GetCheck() ? 1692 : 1693).convertToFormat(QImage::Format_RGB32);
+    return shown.pixel(7, 2) == pack.pixel(7, 2) && shown.pixel(7, 12) == pack.pixel(7, 12);
+  };
+  // The right end of the ID label, where no text reaches.
+  auto idEnd = [](QWidget* w) {
+    const QImage shown = w->grab().toImage();
+    return shown.pixelColor(shown.width() - 4, shown.height() / 2);
+  };
   int step = 0;
   drive = [&](CRemoteSetupDlg* f) {
     if (step > 0) return true;
@@ -343,6 +360,7 @@ TEST_F(SystemE2E, TheAccountPageOfAShortRecordStoresOnlyWhatTheRecordHolds) {
     chooseUser(4);
     test::Shot(page, "account-user4-short.png");
     seen.idLabelEnabled4 = control(798)->isEnabled();
+    seen.idEnd4 = idEnd(control(798));
     ClickOn(control(798));
     seen.listOpened4 = f->Slot(SetupSlot::kPickList) != nullptr;
     seen.editsEnabled4 = control(531)->isEnabled();
@@ -352,10 +370,13 @@ TEST_F(SystemE2E, TheAccountPageOfAShortRecordStoresOnlyWhatTheRecordHolds) {
     ClickOn(control(482));
     chooseUser(6);
     seen.rightsEnabled6 = control(492)->isEnabled();
+    seen.rightLikePack6 = likePack(control(492));
     ClickOn(control(492));
     // User 3 is held whole: its ID's list opens the edits and Add stores.
     chooseUser(3);
     seen.idLabelEnabled3 = control(798)->isEnabled();
+    seen.idEnd3 = idEnd(control(798));
+    seen.rightLikePack3 = likePack(control(492));
     ClickOn(control(798));
     if (auto* pick = qobject_cast<CSetupPickListDlg*>(f->Slot(SetupSlot::kPickList))) ClickOn(pick->Label(0));
     static_cast<QLineEdit*>(control(530))->selectAll();
@@ -381,6 +402,10 @@ TEST_F(SystemE2E, TheAccountPageOfAShortRecordStoresOnlyWhatTheRecordHolds) {
   EXPECT_FALSE(seen.changeEnabled);
   EXPECT_TRUE(seen.idLabelEnabled3);
   EXPECT_TRUE(seen.addEnabled3);
+  // Held, they look it: the empty ID label greyed, the right's box greyed.
+  EXPECT_NE(seen.idEnd4, seen.idEnd3) << "the held ID label looks like one that opens a list";
+  EXPECT_FALSE(seen.rightLikePack6) << "the held right looks like one that takes a click";
+  EXPECT_TRUE(seen.rightLikePack3);
   // The recorder got the record as it was, with user 3's new password only.
   std::vector<uint8_t> expected = record;
   std::fill(expected.begin() + 4692, expected.begin() + 4724, 0);

@@ -8,6 +8,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <array>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -890,31 +892,128 @@ TEST_F(Notices, RelayBlockOfTheRightSizeOnly) {
   EXPECT_EQ(owner.Statuses().back(), std::make_pair(int(kStatusRelayRefused), 2));
 }
 
-TEST_F(Notices, FirmwareRepliesReachTheOpenDialogOnly) {
-  // No dialog: read and dropped.
-  Feed(Message(FW_UPDATE_NACK, Word(17)));
-  Feed(Message(FW_UPDATE_ACK, {}));
-  ASSERT_TRUE(Read(2));
-  CountingSink dlg;
-  net->Sinks().SetReplySink(ReplyWindow::kFirmware, &dlg);
+// Which of the recorder's firmware answers counts for the waiting request,
+// at which step, and what it leads to; a word on the writing that comes with
+// no dialog open is told in a box.
+TEST(FirmwareAnswers, EachCountsOnlyAtItsStep) {
+  using S = FwStage;
   struct Case {
+    S stage;
+    bool withdrawn, sentWhole;
     uint16_t command;
-    Bytes payload;
-    UINT msg;
-    uint32_t reason;
+    bool taken;
+    S next;
+    int boxKind, boxCode;
   };
   const Case cases[] = {
-      {FW_UPDATE_ACK, {}, WM_FW_UPDATE_ACK, 0},          {FW_UPDATE_NACK, Word(17), WM_FW_UPDATE_NACK, 17},
-      {FW_DATA_RX_DONE, {}, WM_FW_DATA_RX_DONE, 0},      {FW_DATA_RX_FAIL, Word(3), WM_FW_DATA_RX_FAIL, 3},
-      {FW_UPDATE_DONE, Bytes(5, 1), WM_FW_UPDATE_DONE, 0}, {FW_UPDATE_FAIL, Word(4), WM_FW_UPDATE_FAIL, 4},
+      // Nothing waits: every answer is dropped.
+      {S::kNone, false, false, FW_UPDATE_ACK, false, S::kNone, 0, 0},
+      {S::kNone, false, false, FW_UPDATE_DONE, false, S::kNone, 0, 0},
+      {S::kNone, false, false, FW_UPDATE_FAIL, false, S::kNone, 0, 0},
+      // The request: accepted, refused; a result before the image is dropped.
+      {S::kAccept, false, false, FW_UPDATE_ACK, true, S::kImage, 0, 0},
+      {S::kAccept, true, false, FW_UPDATE_ACK, true, S::kAbandoned, 0, 0},
+      {S::kAccept, false, false, FW_UPDATE_NACK, true, S::kNone, 0, 0},
+      {S::kAccept, false, false, FW_DATA_RX_DONE, false, S::kNone, 0, 0},
+      {S::kAccept, false, false, FW_UPDATE_DONE, false, S::kNone, 0, 0},
+      // The image: a second acceptance is dropped; written only once whole.
+      {S::kImage, false, false, FW_UPDATE_ACK, false, S::kNone, 0, 0},
+      {S::kImage, false, false, FW_DATA_RX_DONE, true, S::kWriting, 0, 0},
+      {S::kImage, false, false, FW_UPDATE_DONE, false, S::kNone, 0, 0},
+      {S::kImage, false, true, FW_UPDATE_DONE, true, S::kNone, kStatusFirmwareResult, 5},
+      {S::kImage, false, false, FW_DATA_RX_FAIL, true, S::kNone, kStatusFirmwareResult, 4},
+      // The writing.
+      {S::kWriting, false, true, FW_UPDATE_DONE, true, S::kNone, kStatusFirmwareResult, 5},
+      {S::kWriting, false, true, FW_UPDATE_FAIL, true, S::kNone, kStatusFirmwareResult, 3},
+      {S::kWriting, false, true, FW_DATA_RX_DONE, false, S::kNone, 0, 0},
+      {S::kWriting, false, true, FW_UPDATE_NACK, false, S::kNone, 0, 0},
+      // Given up: only the recorder's failure ends it.
+      {S::kAbandoned, true, false, FW_UPDATE_DONE, false, S::kNone, 0, 0},
+      {S::kAbandoned, true, false, FW_UPDATE_FAIL, true, S::kNone, kStatusFirmwareResult, 3},
   };
-  for (const Case& c : cases) Feed(Message(c.command, c.payload));
-  ASSERT_TRUE(Read(6));
-  const std::vector<RecorderReply> got = dlg.Replies();
-  ASSERT_EQ(6u, got.size());
-  for (size_t i = 0; i < got.size(); ++i) {
-    EXPECT_EQ(cases[i].msg, FirmwareReplyMessage(got[i].header.Command()));
-    EXPECT_EQ(cases[i].reason, GetBE32(got[i].payload.data()));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.stage) << " " << c.command);
+    FwRequestState st;
+    st.stage = c.stage;
+    st.withdrawn = c.withdrawn;
+    st.sentWhole = c.sentWhole;
+    const FwAnswerAction a = FirmwareAnswerRule(st, c.command);
+    EXPECT_EQ(c.taken, a.taken);
+    if (!a.taken) continue;
+    EXPECT_EQ(c.next, a.next);
+    EXPECT_EQ(c.boxKind, a.boxKind);
+    EXPECT_EQ(c.boxCode, a.boxCode);
   }
+}
+
+// The request belongs to the connection: a second one is refused while it
+// waits, whether a dialog is open or not; the answers it takes reach the
+// open dialog, or, with none open, the box; a wait that runs out is told
+// once.
+TEST_F(Notices, TheFirmwareRequestOutlivesItsDialog) {
+  CFirmwareRequest& fw = net->Firmware();
+  // No request: the answers are read and dropped.
+  CountingSink first;
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, &first);
+  Feed(Message(FW_UPDATE_ACK, {}));
+  Feed(Message(FW_UPDATE_DONE, Bytes(5, 1)));
+  ASSERT_TRUE(Read(2));
+  EXPECT_TRUE(first.Replies().empty());
+
+  std::array<uint8_t, kFwRequestSize> body{};
+  body[16] = 3;
+  ASSERT_TRUE(fw.Send(3, body));
+  const RecorderReply req = Sent();
+  ASSERT_EQ(FW_UPDATE_REQ, req.header.Command());
+  EXPECT_EQ(Bytes(body.begin(), body.end()), req.payload);
+  EXPECT_FALSE(fw.Send(4, body)) << "one request at a time";
+  EXPECT_TRUE(NothingSent());
+  Feed(Message(FW_UPDATE_ACK, {}));
+  ASSERT_TRUE(Read(1));
+  fw.ImageSent();
+  Feed(Message(FW_DATA_RX_DONE, {}));
+  ASSERT_TRUE(Read(1));
+  ASSERT_EQ(2u, first.Replies().size());
+  EXPECT_EQ(FW_UPDATE_ACK, first.Replies()[0].header.Command());
+  EXPECT_EQ(FW_DATA_RX_DONE, first.Replies()[1].header.Command());
+  EXPECT_EQ(FwStage::kWriting, fw.State().stage);
+  EXPECT_EQ(3, fw.State().type);
+
+  // The dialog goes while the recorder writes: the request stays.
+  fw.Withdraw();
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
+  EXPECT_FALSE(fw.Send(3, body)) << "nothing while the recorder writes";
+  EXPECT_TRUE(NothingSent());
+  // The writing wait runs out with no dialog: a box, once.
+  fw.ExpireWait(CFirmwareRequest::Clock::now() + std::chrono::hours(1));
+  fw.ExpireWait(CFirmwareRequest::Clock::now() + std::chrono::hours(2));
+  EXPECT_TRUE(fw.State().overdue);
+  // The late answer lands in a box, and the next request may go.
+  Feed(Message(FW_UPDATE_DONE, {}));
+  ASSERT_TRUE(Read(1));
+  EXPECT_FALSE(fw.Waiting());
+  ASSERT_TRUE(testutil::Pump([&] { return owner.Statuses().size() >= 2; }));
+  const auto statuses = owner.Statuses();
+  ASSERT_EQ(2u, statuses.size());
+  EXPECT_EQ(std::make_pair(int(kStatusFirmwareWriteWait), 900), statuses[0]) << "the wait as it stood then";
+  EXPECT_EQ(std::make_pair(int(kStatusFirmwareResult), 5), statuses[1]);
+
+  // A dialog opened again hears of a wait that runs out, not the box.
+  CountingSink second;
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, &second);
+  ASSERT_TRUE(fw.Send(3, body));
+  ASSERT_EQ(FW_UPDATE_REQ, Sent().header.Command());
+  fw.ExpireWait(CFirmwareRequest::Clock::now() + std::chrono::hours(1));
+  ASSERT_EQ(1u, second.Notices().size());
+  EXPECT_EQ(std::make_pair(WM_FW_ANSWER_OVERDUE, WPARAM(FwStage::kAccept)), second.Notices()[0]);
+  // Stop: a late acceptance starts nothing, and nothing more may go while
+  // the recorder waits for an image that will not come.
+  fw.Withdraw();
+  Feed(Message(FW_UPDATE_ACK, {}));
+  ASSERT_TRUE(Read(1));
+  EXPECT_TRUE(second.Replies().empty());
+  EXPECT_EQ(FwStage::kAbandoned, fw.State().stage);
+  EXPECT_FALSE(fw.Send(3, body));
+  EXPECT_TRUE(NothingSent());
   net->Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
 }

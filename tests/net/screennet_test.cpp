@@ -178,7 +178,8 @@ TEST_F(NetTest, WrongPasswordAndUnknownUser) {
   StartSim();
   {
     auto net = Connect("admin", "wrong");
-    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 1); }));
+    // Refused as a recorder refuses a login: the box says so.
+    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 4); }));
     // The recorder closes after its goodbye: the loss is reported as well.
     ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
     EXPECT_FALSE(net->Session().IsLoggedIn());
@@ -188,7 +189,7 @@ TEST_F(NetTest, WrongPasswordAndUnknownUser) {
   }
   {
     auto net = Connect("nobody", "1234");
-    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 0); }));
+    ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(3, 4); }));
   }
 }
 
@@ -538,6 +539,7 @@ TEST_F(NetTest, ConnectErrorCodes) {
   EXPECT_EQ(3, ConnectErrorCode(ENETUNREACH));
   EXPECT_EQ(ENETDOWN, ConnectErrorCode(ENETDOWN));
   EXPECT_EQ(10001, ConnectErrorCode(EPERM));  // never one of the codes with their own text
+  EXPECT_EQ(10005, ConnectErrorCode(EIO));
 }
 
 TEST_F(NetTest, DisconnectWhileConnectingIsQuick) {

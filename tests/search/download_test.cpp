@@ -151,7 +151,7 @@ TEST(DownloadCycle, ButtonsThroughTheCycle) {
   EXPECT_FALSE(c.SizeServes(r)) << "a size serves only its range";
 
   ASSERT_TRUE(c.OnCalculate(r, false).has_value());
-  EXPECT_EQ(c.OnBackupSizeInfo(0, r, kRoom, false).answer, SizeAnswer::kShown);
+  EXPECT_EQ(c.OnBackupSizeInfo(0, r, kRoom, false).answer, SizeAnswer::kNothingRecorded);
   ExpectLook(c, {"0 KByte", true, false}, "size 0");
 
   ASSERT_TRUE(c.OnCalculate(r, false).has_value());

@@ -781,6 +781,37 @@ TEST(SkinCheckBox, SpaceTogglesOnEveryKeyDownAndClicksOnKeyUp) {
   EXPECT_EQ(f.checks, (std::vector<int>{0}));
 }
 
+// A box that takes a click draws the pack's picture for its state; one that
+// does not (a firmware row during a run, a right the record does not hold)
+// keeps its tick but is greyed, so that it does not look like one that takes
+// a click.
+TEST(SkinCheckBox, EnabledBoxesDrawThePackAndHeldOnesKeepTheirTickGreyed) {
+  ASSERT_TRUE(LoadResourcePack());
+  const QImage mask = ResImage(1694);
+  auto shown = [](bool enabled, bool checked) {
+    CheckFixture f;
+    f.box.SetCheck(checked ? 1 : 0);
+    f.box.setEnabled(enabled);
+    return f.box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+  };
+  // Pixels inside the mask that differ between two pictures.
+  auto differ = [&](const QImage& a, const QImage& b) {
+    int n = 0;
+    for (int y = 0; y < mask.height(); ++y)
+      for (int x = 0; x < mask.width(); ++x)
+        if ((mask.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF && a.pixel(x, y) != b.pixel(x, y)) ++n;
+    return n;
+  };
+  const QImage unticked = ResImage(1693).convertToFormat(QImage::Format_RGB32);
+  const QImage ticked = ResImage(1692).convertToFormat(QImage::Format_RGB32);
+  ASSERT_EQ(unticked.size(), shown(true, false).size());
+  EXPECT_EQ(0, differ(shown(true, false), unticked));
+  EXPECT_EQ(0, differ(shown(true, true), ticked));
+  EXPECT_GT(differ(shown(false, true), shown(false, false)), 10) << "a held box shows its tick";
+  EXPECT_GT(differ(shown(false, false), unticked), 100) << "a held box is greyed";
+  EXPECT_GT(differ(shown(false, true), ticked), 100) << "a held ticked box is greyed";
+}
+
 TEST(SkinCheckBox, RadioGroupUnchecksTheOthersAndPushButtonsStayUnchecked) {
   QWidget parent;
   CSkinCheckBox a(&parent, 1, CSkinCheckBox::kRadio, 1), b(&parent, 2, CSkinCheckBox::kRadio, 1),
@@ -825,3 +856,64 @@ TEST(SkinCheckBox, MaskGivesTheShapeAndPicturesShowInsideIt) {
   box.SetImages(QImage(), QImage(), QImage(), QImage(), QImage(), white, 0, 0, 0);
   EXPECT_TRUE(box.mask().isEmpty());
 }
+
+// ---- The pack's button strips as the windows use them ----------------------
+
+// The tabs and the event kind buttons show their selected caption in green:
+// it reads on the selected face of every strip they use.
+TEST(SkinStrips, TheSelectedTabsGreenCaptionReads) {
+  ASSERT_TRUE(LoadResourcePack());
+  const QColor caption = ColorRef(0x0DB861);  // the tabs' and kind buttons' selected text
+  for (uint32_t id : {2250u, 2251u, 2252u, 2253u, 2254u, 2255u, 2256u, 2257u}) {
+    SCOPED_TRACE(id);
+    const QImage strip = ResImage(id);
+    ASSERT_FALSE(strip.isNull());
+    const int cell = strip.width() / 4;
+    // Where a centred caption lies on the selected cell (cell 1).
+    const QColor face = strip.pixelColor(cell + cell / 2, strip.height() / 2);
+    EXPECT_GE(Contrast(caption, face), 4.5) << face.name().toStdString();
+  }
+}
+
+// Panels put their bottom buttons at y 396, 22 high, on panels 417 high:
+// the panel shows 21 of their rows, and the button's lower border must be
+// among them.
+TEST(SkinStrips, ButtonsOnAPanelsBottomEdgeKeepTheirLowerBorder) {
+  ASSERT_TRUE(LoadResourcePack());
+  for (uint32_t id : {2258u, 2259u, 2260u}) {
+    SCOPED_TRACE(id);
+    QWidget panel;
+    panel.resize(403, 417);
+    panel.setAutoFillBackground(true);
+    CSkinTextButton b(&panel, 480);
+    b.LoadBitmaps(id);
+    const int width = id == 2259 ? 160 : 97;
+    b.setGeometry(100, 396, width, 22);
+    const QImage shown = panel.grab().toImage();
+    // Down the button's middle column: the face, then its border on the
+    // panel's last row.
+    const QColor face = shown.pixelColor(100 + width / 2, 410);
+    const QColor last = shown.pixelColor(100 + width / 2, 416);
+    EXPECT_GT(qGray(last.rgb()), qGray(face.rgb()) + 12)
+        << "the last row shows " << last.name().toStdString() << " over the face " << face.name().toStdString();
+  }
+}
+
+// The firmware dialog's Start, Stop and Close are 86 pixels wide: each look
+// of theirs is one face, as even at its left as at its right.
+TEST(SkinStrips, TheFirmwareButtonsShowOneFacePerLook) {
+  ASSERT_TRUE(LoadResourcePack());
+  QWidget dialog;
+  dialog.resize(398, 222);
+  CSkinTextButton b(&dialog, 911);
+  b.LoadBitmaps(2012);
+  b.setGeometry(220, 187, 86, 27);
+  for (int look = 0; look < 4; ++look) {
+    SCOPED_TRACE(look);
+    b.SetState(look);
+    const QImage shown = b.grab().toImage();
+    EXPECT_EQ(shown.pixelColor(6, 20), shown.pixelColor(79, 20)) << "left and right of the face";
+    EXPECT_EQ(shown.pixelColor(6, 20), shown.pixelColor(43, 20)) << "left and middle of the face";
+  }
+}
+

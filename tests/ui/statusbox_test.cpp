@@ -139,7 +139,9 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
                  Case{27, 0xFFF9, {"5083", "5099 -7"}, StatusButtons::kOk},
                  // The writing of a firmware image not confirmed within the wait.
                  Case{28, 900, {"5063", "5195 900", "5196"}, StatusButtons::kOk},
-                 Case{8, 4, {"5063", "5058"}, StatusButtons::kOk}}) {
+                 Case{8, 4, {"5063", "5058"}, StatusButtons::kOk},
+                 // A recorder's name that was not found.
+                 Case{1, 5, {"5097", "5098"}, StatusButtons::kOk}}) {
     auto box = PlanStatusBox(h, c.kind, c.code);
     ASSERT_TRUE(box) << c.kind << "," << c.code;
     EXPECT_EQ(Lines(*box), c.lines) << c.kind;

@@ -71,10 +71,10 @@ namespace {
 volatile std::sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
-int Usage(const char* self) {
-  std::fprintf(stderr,
+int Usage(const char* self, FILE* to = stderr) {
+  std::fprintf(to,
                "usage: %s [--port N] [--product N] [--channels N] [--account ID:PASSWORD]\n"
-               "          [--refuse REASON] [--never-answer] [--size WxH] [--fps N]\n"
+               "          [--refuse REASON] [--login-refusal REASON] [--never-answer] [--size WxH] [--fps N]\n"
                "          [--fragment BYTES] [--no-audio] [--live-nack REASON] [--camera-h264]\n"
                "          [--silent-after FRAMES] [--junk-before-hello BYTES]\n"
                "          [--record FILE] [--record-version MAJOR.MINOR] [--record-length BYTES]\n"
@@ -89,9 +89,14 @@ int Usage(const char* self) {
                "          [--no-db-info] [--db-info-no-last]\n"
                "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n"
                "          [--fw-write-seconds SECONDS]\n"
-               "          [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]\n",
-               self);
-  return 2;
+               "          [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]\n"
+               "A login with an unknown user ID or a wrong password is refused with the\n"
+               "goodbye's reason %d (the login was refused); --login-refusal REASON refuses\n"
+               "it with another: 1 reason unknown, 2 another user logged in with the account,\n"
+               "3 shutting down, 33 restarting, 35 too many users, 36 account removed,\n"
+               "37 no right, -2 firmware being upgraded. --refuse REASON refuses every login.\n",
+               self, vidarc::sim::kByeLoginRefused);
+  return to == stdout ? 0 : 2;
 }
 
 bool Number(const char* text, int lo, int hi, int& out) {
@@ -106,6 +111,7 @@ bool Number(const char* text, int lo, int hi, int& out) {
 
 int main(int argc, char** argv) {
   int port = 2000, product = 8, channels = 16, refuse = 0, junkBytes = 0;
+  int loginRefusal = vidarc::sim::kByeLoginRefused;
   bool neverAnswer = false;
   vidarc::sim::LiveConfig live;
   int logRecordSize = 256;
@@ -141,8 +147,12 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 0, 255, product)) return Usage(argv[0]);
     } else if (a == "--channels" && hasValue) {
       if (!Number(argv[++i], 0, 255, channels)) return Usage(argv[0]);
+    } else if (a == "--help") {
+      return Usage(argv[0], stdout);
     } else if (a == "--refuse" && hasValue) {
       if (!Number(argv[++i], -1000, 1000, refuse)) return Usage(argv[0]);
+    } else if (a == "--login-refusal" && hasValue) {
+      if (!Number(argv[++i], -1000, 1000, loginRefusal) || loginRefusal == 0) return Usage(argv[0]);
     } else if (a == "--account" && hasValue) {
       account = argv[++i];
       if (account.find(':') == std::string::npos) return Usage(argv[0]);
@@ -256,6 +266,8 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, OnSignal);
 
   vidarc::sim::Profile profile = vidarc::sim::MakeProfile(uint8_t(product), uint8_t(channels));
+  profile.byeReasonUnknownUser = loginRefusal;
+  profile.byeReasonWrongPassword = loginRefusal;
   if (!recordFile.empty()) {
     std::string error;
     if (!vidarc::sim::LoadSparseHexFile(recordFile, profile.record, error)) {

@@ -22,6 +22,20 @@ constexpr int kSpeedForward = 11, kSpeedBackward = 9;
 
 }  // namespace
 
+int BackwardTickMs(int code, int fps) {
+  // The client paces forward frames by their times and grants frames as it
+  // shows them; backward, at the first speed (code 9) it keeps the delay of
+  // the frame before, so the recorder sends at the pace the code stands
+  // for: 9 and 8 normal speed, then 4, 16, 64 and 256 times as fast.
+  static constexpr int kTimes[] = {256, 64, 16, 4, 1, 1};  // codes 4 to 9
+  if (code < 4 || code > kSpeedBackward) return 0;
+  return 1000 / (std::max(1, fps) * kTimes[code - 4]);
+}
+
+namespace {
+
+}  // namespace
+
 CPlaybackSim::CPlaybackSim(CRecorderSim& sim) : m_sim(sim) {}
 
 CPlaybackSim::~CPlaybackSim() { Stop(); }
@@ -134,6 +148,7 @@ void CPlaybackSim::OnRequest(const Message& m) {
   m_exceeded = false;
   m_doneSent = false;
   m_tickChannel = 0;
+  m_tickDue = {};
   m_lastSent = m_pos.load();
   // An event playback remembers its event: the jumps name it again.
   m_eventPlay = m.header.Command() == EVENT_PLAY_REQ;
@@ -197,6 +212,7 @@ void CPlaybackSim::OnCommand(const Message& m) {
       m_stepPending = 0;
       m_tickChannel = 0;
       m_doneSent = false;
+      m_tickDue = {};  // the new speed's pace starts now
       break;
     }
     case PLAY_CH_CHANGE:
@@ -319,6 +335,19 @@ void CPlaybackSim::Loop() {
         lk.lock();
       }
       continue;
+    }
+    // Backward, each archive frame has its time: the tick waits for it.
+    if (!stepping && m_tickChannel == 0) {
+      if (const int tickMs = BackwardTickMs(m_code.load(), m_cfg.fps); tickMs > 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_tickDue) {
+          m_wake.wait_until(lk, m_tickDue);
+          continue;
+        }
+        // A tick that fell behind (credits, a slow client) is not caught up.
+        const auto period = std::chrono::milliseconds(tickMs);
+        m_tickDue = (now - m_tickDue > period ? now : m_tickDue) + period;
+      }
     }
     // The next channel of this tick.
     const uint32_t mask = m_mask.load();

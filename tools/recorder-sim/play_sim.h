@@ -14,13 +14,16 @@
 // live stream's coding: key frames at its interval, predicted pictures
 // between); audio blocks at normal forward speed. Never more
 // frames go out than the last PLAY_CH_SET allows (a value replaces the
-// allowance; PLAY_DATA_FINISH when it is used up). Pause, steps, backward and forward (each press the next speed
+// allowance; PLAY_DATA_FINISH when it is used up). Backward, the archive's
+// frames go out at the pace of the speed code (BackwardTickMs); forward as
+// the allowances come. Pause, steps, backward and forward (each press the next speed
 // code; with a 24-byte body: from that time and for those channels),
 // PLAY_CH_CHANGE, RPLAY_STOP and the event jumps are honoured; PLAY_ON_DONE
 // at either end of the archive. On cue it refuses, fails, stays silent or
 // sends a record shorter than its header.
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -31,6 +34,10 @@ namespace vidarc::sim {
 
 class CRecorderSim;
 struct Message;
+
+// How long one archive frame (all channels) takes backward at speed code
+// `code` of an archive of `fps` frames a second; 0 for a forward code.
+int BackwardTickMs(int code, int fps);
 
 struct PlayConfig {
   uint32_t start = 1236384000;  // archive start, recorder time (2009-03-07 00:00)
@@ -104,6 +111,7 @@ class CPlaybackSim {
   std::array<uint8_t, 8> m_eventIds{}; // its two event ids
   std::atomic<uint64_t> m_jumpsIgnored{0};
   int m_tickChannel = 0;  // the next channel of the current tick (loop thread)
+  std::chrono::steady_clock::time_point m_tickDue{};  // when the next backward tick may go (under m_lock)
   int64_t m_lastSent = 0; // the archive frame last sent (under m_lock)
   std::mutex m_framesLock;
   std::vector<std::vector<uint8_t>> m_frames[16];  // per channel, `loop` pictures

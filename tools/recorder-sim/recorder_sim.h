@@ -37,12 +37,18 @@ class CFirmwareReceiver;
 class CPtzAudioSim;
 class CPlaybackSim;
 
+// The goodbye's reason that says the login was refused.
+constexpr int kByeLoginRefused = 34;
+
 struct Profile {
   HelloInfo hello;
   std::vector<Account> accounts;  // the first eight are the rights notice's slots
   std::vector<uint8_t> record;    // the configuration record it starts with
-  int byeReasonUnknownUser = 1;   // BYE48 reason for a user the recorder does not know
-  int byeReasonWrongPassword = 2; // and for a wrong password
+  // BYE48 reason for a user the recorder does not know and for a wrong
+  // password: the login was refused (the client's text asks the operator to
+  // check both).
+  int byeReasonUnknownUser = kByeLoginRefused;
+  int byeReasonWrongPassword = kByeLoginRefused;
   // The configuration notice (DB_CHANGE): covert cameras and camera names.
   uint16_t covertMask = 0;
   std::array<std::string, 16> cameraNames;

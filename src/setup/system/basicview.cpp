@@ -8,7 +8,6 @@
 namespace vidarc {
 
 namespace {
-constexpr uint32_t kYesBitmap = 2136, kNoBitmap = 2137;
 constexpr int kOnOffIndent = 38;
 }  // namespace
 
@@ -29,10 +28,9 @@ CBasicSetupDlg::CBasicSetupDlg(CRemoteSetupDlg* frame)
   }
   if (layout.kRow) {
     Caption(802, {layout.kLabel.x, layout.kLabel.y, layout.kLabel.width, layout.kLabel.height}, Res(kTextKSetting));
-    m_pYes = TextButton(kKYesButton, kYesBitmap, {layout.kYes.x, layout.kYes.y, layout.kYes.width, layout.kYes.height},
-                        Res(kTextKYes), kOnOffIndent, false, kBarColours);
-    m_pNo = TextButton(kKNoButton, kNoBitmap, {layout.kNo.x, layout.kNo.y, layout.kNo.width, layout.kNo.height}, {},
-                       kOnOffIndent, false, kBarColours);
+    // Yes and No in the On/Off buttons' own dark text, readable lit.
+    m_pYes = OnOff(kKYesButton, true, kTextKYes, {layout.kYes.x, layout.kYes.y, layout.kYes.width, layout.kYes.height});
+    m_pNo = OnOff(kKNoButton, false, 0, {layout.kNo.x, layout.kNo.y, layout.kNo.width, layout.kNo.height});
     connect(m_pYes, &QAbstractButton::clicked, this, &CBasicSetupDlg::OnYes);
     connect(m_pNo, &QAbstractButton::clicked, this, &CBasicSetupDlg::OnNo);
     ShowField({Control(802), m_pYes, m_pNo}, {FieldId::kKSetting, 0});
@@ -118,8 +116,8 @@ CSmartSetupDlg::CSmartSetupDlg(CRemoteSetupDlg* frame) : CSystemPageDlg(frame, k
   m_pValue = Value(793, {335, 31, 52, 14}, false, false);
   for (int i = 0; i < 2; ++i) {
     const int y = i == 0 ? 6 : 52;
-    m_pOn[i] = TextButton(550 + i, kYesBitmap, {160, y, 100, 17}, Res(kTextOn), kOnOffIndent, false, kBarColours);
-    m_pOff[i] = TextButton(570 + i, kNoBitmap, {261, y, 100, 17}, Res(kTextOff), kOnOffIndent, false, kBarColours);
+    m_pOn[i] = OnOff(550 + i, true, kTextOn, {160, y, 100, 17});
+    m_pOff[i] = OnOff(570 + i, false, kTextOff, {261, y, 100, 17});
     connect(m_pOn[i], &QAbstractButton::clicked, this, [this, i] { SetOnOff(i, true); });
     connect(m_pOff[i], &QAbstractButton::clicked, this, [this, i] { SetOnOff(i, false); });
   }

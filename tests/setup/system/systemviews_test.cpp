@@ -617,6 +617,38 @@ TEST_F(SystemViews, AutoDeleteAndSmartSliders) {
   ExpectKeptByRecorder(sent);
 }
 
+// The On/Off buttons of the Smart page and the K setting's Yes and No on
+// the basic page are light buttons: their captions, lit or not, are dark
+// enough to read on them, as on the event action pages.
+TEST_F(SystemViews, OnOffAndYesCaptionsReadOnTheirButtons) {
+  ASSERT_TRUE(LoadResourcePack());
+  Open(test::FixtureBytes("system-3-14"));
+  struct Case {
+    SetupSlot slot;
+    int id;
+  };
+  const Case cases[] = {{SetupSlot::kSmartSetup, 550}, {SetupSlot::kSmartSetup, 570}, {SetupSlot::kSmartSetup, 551},
+                        {SetupSlot::kSmartSetup, 571}, {SetupSlot::kBasicSetup, kKYesButton},
+                        {SetupSlot::kBasicSetup, kKNoButton}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto* page = Show<CSystemPageDlg>(c.slot);
+    ASSERT_NE(page, nullptr);
+    auto* b = qobject_cast<CSkinTextButton*>(page->Control(c.id));
+    ASSERT_NE(b, nullptr);
+    const int was = b->GetState();
+    for (int look : {0, 1}) {
+      b->SetState(look);
+      const QImage shown = b->grab().toImage();
+      // The face at the button's right end, where no caption reaches.
+      const QColor face = shown.pixelColor(shown.width() - 8, shown.height() / 2);
+      EXPECT_GE(test::Contrast(ColorRef(b->m_crText[size_t(look)]), face), 4.5)
+          << "look " << look << " on " << face.name().toStdString();
+    }
+    b->SetState(was);
+  }
+}
+
 // ---- More basic settings ----
 
 TEST_F(SystemViews, TheLanguageListLeavesOutTheGapAndStoresTheTablePosition) {

@@ -1,0 +1,181 @@
+#include "net/firmwarerequest.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "net/noticerules.h"
+#include "platform/trace.h"
+#include "ui/statusbox.h"
+
+namespace vidarc {
+
+FwAnswerAction FirmwareAnswerRule(const FwRequestState& s, uint16_t command) {
+  FwAnswerAction a;
+  auto take = [&a](FwStage next, int boxKind = 0, int boxCode = 0) {
+    a.taken = true;
+    a.next = next;
+    a.boxKind = boxKind;
+    a.boxCode = boxCode;
+  };
+  const bool imageOut = s.stage == FwStage::kImage || s.stage == FwStage::kWriting || s.stage == FwStage::kAbandoned;
+  switch (command) {
+    case FW_UPDATE_ACK:
+      // A request given up before its acceptance gets no image.
+      if (s.stage == FwStage::kAccept) take(s.withdrawn ? FwStage::kAbandoned : FwStage::kImage);
+      break;
+    case FW_UPDATE_NACK:
+      if (s.stage == FwStage::kAccept) take(FwStage::kNone);
+      break;
+    case FW_DATA_RX_DONE:
+      if (s.stage == FwStage::kImage) take(FwStage::kWriting);
+      break;
+    case FW_DATA_RX_FAIL:
+      if (imageOut) take(FwStage::kNone, kStatusFirmwareResult, 4);
+      break;
+    case FW_UPDATE_FAIL:
+      if (imageOut) take(FwStage::kNone, kStatusFirmwareResult, 3);
+      break;
+    case FW_UPDATE_DONE:
+      // Only an image that went out whole can have been written.
+      if (s.stage == FwStage::kWriting || (s.stage == FwStage::kImage && s.sentWhole))
+        take(FwStage::kNone, kStatusFirmwareResult, 5);
+      break;
+    default:
+      break;
+  }
+  return a;
+}
+
+void CFirmwareRequest::Register(CCommandTable& table) {
+  table.Register({FW_UPDATE_ACK, FW_UPDATE_NACK, FW_DATA_RX_DONE, FW_DATA_RX_FAIL, FW_UPDATE_DONE, FW_UPDATE_FAIL},
+                 [this](const NetHeader& h) { return RecvFn_FirmwareReply(h); });
+}
+
+void CFirmwareRequest::AwaitLocked(int limitMs, Clock::time_point now) {
+  m_state.overdue = false;
+  m_state.waitMs = limitMs;
+  m_bWaiting = limitMs > 0;
+  m_deadline = now + std::chrono::milliseconds(limitMs);
+}
+
+bool CFirmwareRequest::Send(int type, const std::array<uint8_t, kFwRequestSize>& body) {
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (m_state.stage != FwStage::kNone) return false;
+    // Waiting before the send, so that the answer can never come first.
+    m_state = FwRequestState{};
+    m_state.stage = FwStage::kAccept;
+    m_state.type = type;
+    AwaitLocked(m_limits.acceptMs);
+  }
+  if (m_link.Send(FW_UPDATE_REQ, body.data(), body.size())) return true;
+  std::lock_guard<std::mutex> g(m_lock);
+  if (m_state.stage == FwStage::kAccept && m_state.type == type) {
+    m_state = FwRequestState{};
+    m_bWaiting = false;
+  }
+  return false;
+}
+
+void CFirmwareRequest::ImageSent() {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (m_state.stage != FwStage::kImage || m_state.sentWhole) return;
+  m_state.sentWhole = true;
+  AwaitLocked(m_limits.imageMs);
+}
+
+void CFirmwareRequest::Withdraw() {
+  std::lock_guard<std::mutex> g(m_lock);
+  switch (m_state.stage) {
+    case FwStage::kAccept:
+      // Nobody waits for the acceptance any more; a late one starts nothing.
+      m_state.withdrawn = true;
+      m_bWaiting = false;
+      break;
+    case FwStage::kImage:
+      m_state.stage = FwStage::kAbandoned;
+      m_bWaiting = false;
+      break;
+    default:
+      break;  // an image being written is the recorder's until it says
+  }
+}
+
+FwRequestState CFirmwareRequest::State() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_state;
+}
+
+void CFirmwareRequest::SetAnswerLimits(const AnswerLimits& limits) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_limits = limits;
+}
+
+CFirmwareRequest::AnswerLimits CFirmwareRequest::Limits() const {
+  std::lock_guard<std::mutex> g(m_lock);
+  return m_limits;
+}
+
+void CFirmwareRequest::SetWriteWaitSeconds(int seconds) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_limits.writeMs = std::max(1, seconds) * 1000;
+}
+
+void CFirmwareRequest::ExpireWait(Clock::time_point now) {
+  FwStage stage;
+  int writeSeconds;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!m_bWaiting || now < m_deadline) return;
+    m_bWaiting = false;
+    m_state.overdue = true;
+    stage = m_state.stage;
+    // The recorder never said it has the whole image: it is given up.
+    if (stage == FwStage::kImage) m_state.stage = FwStage::kAbandoned;
+    writeSeconds = (m_state.waitMs + 999) / 1000;
+  }
+  Trace("firmware: no answer from the recorder in its time (stage %d)\n", int(stage));
+  if (m_link.Sinks().NotifyWindow(ReplyWindow::kFirmware, WM_FW_ANSWER_OVERDUE, WPARAM(stage))) return;
+  // No dialog: only a recorder that may still be writing is worth a box.
+  if (stage == FwStage::kWriting) m_link.PostStatus(kStatusFirmwareWriteWait, std::min(writeSeconds, 0xFFFF));
+}
+
+bool CFirmwareRequest::RecvFn_FirmwareReply(const NetHeader& h) {
+  const uint16_t command = h.Command();
+  int reason = 0;
+  if (FirmwareReplyHasReason(command)) {
+    reason = m_link.ReadReason(h);
+    if (reason == kReasonReadFailed) return false;
+  } else if (!m_link.DropPayload(h.PayloadSize())) {
+    return false;
+  }
+  FwAnswerAction a;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    a = FirmwareAnswerRule(m_state, command);
+    if (!a.taken) {
+      Trace("firmware: answer %u that no request waits for dropped\n", unsigned(command));
+      return true;
+    }
+    m_state.stage = a.next;
+    if (a.next == FwStage::kNone) m_state = FwRequestState{};
+    // The next wait: the writing once the image is confirmed whole; an
+    // accepted image is the dialog's to send, and its confirmation is
+    // awaited once it went out whole (ImageSent).
+    if (a.next == FwStage::kWriting) {
+      AwaitLocked(m_limits.writeMs);
+    } else {
+      m_bWaiting = false;
+      m_state.overdue = false;
+    }
+  }
+  // An acceptance nobody waits for any more starts nothing.
+  if (command == FW_UPDATE_ACK && a.next != FwStage::kImage) return true;
+  if (m_link.Sinks().PostReply(ReplyWindow::kFirmware, ReasonReply(h, reason))) return true;
+  // No dialog to send the accepted image: it will not come.
+  if (command == FW_UPDATE_ACK) Withdraw();
+  if (a.boxKind != 0) m_link.PostStatus(a.boxKind, a.boxCode);
+  return true;
+}
+
+}  // namespace vidarc

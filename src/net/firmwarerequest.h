@@ -1,0 +1,122 @@
+#pragma once
+// The firmware request of a connection: the one FW_UPDATE_REQ that waits
+// for the recorder, from its sending to the recorder's last word about it
+// (refused, or the image written or failed). It belongs to the connection,
+// not to the firmware dialog: a recorder that still writes an image when
+// the dialog closes still writes it when the dialog is opened again, and
+// no second request may reach it meanwhile. So while a request waits,
+// Send refuses another, whatever the dialog does, until the recorder's
+// answer or the end of the connection.
+//
+// The recorder's answers name no request: each is taken only for the one
+// request that waits, and only at the step it answers (FirmwareAnswerRule
+// below); anything else is read and dropped. A taken answer goes to the
+// firmware dialog when one is open; with none open, a word that the image
+// was written or failed is told in a status box. A wait that runs out (for
+// the acceptance, the whole image's confirmation or its writing, each with
+// its limit) is told once, to the dialog or in a box, but the request
+// still waits: a late answer lands where an answer would.
+//
+// A request whose image will not come (Stop before the acceptance, then a
+// late acceptance; an image cut short) is abandoned: the recorder may wait
+// for the rest, so nothing more is asked while this connection lasts.
+//
+// Threads: the dialog's commands (Send, ImageSent, Withdraw, the limits)
+// run on the user-interface thread; the answers and ExpireWait on the
+// receive thread. The state is private, behind m_lock; a sink is posted to
+// outside it.
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+#include "net/commandtable.h"
+#include "net/firmware.h"
+#include "net/netlink.h"
+
+namespace vidarc {
+
+// Where the connection's firmware request stands.
+enum class FwStage {
+  kNone,       // no request waits
+  kAccept,     // FW_UPDATE_REQ went out: the recorder is to accept or refuse it
+  kImage,      // accepted: the image goes out, the recorder is to confirm it whole
+  kWriting,    // the recorder has the whole image and writes it
+  kAbandoned,  // accepted, but its image will not come: nothing more goes out
+};
+
+struct FwRequestState {
+  FwStage stage = FwStage::kNone;
+  int type = -1;           // the part asked for
+  bool withdrawn = false;  // Stop or the dialog's end: an acceptance starts nothing
+  bool sentWhole = false;  // the whole image went into the socket
+  bool overdue = false;    // the answer awaited now did not come in its time
+  int waitMs = 0;          // the wait for it (0: none)
+};
+
+// What one of the recorder's firmware answers does to the request.
+struct FwAnswerAction {
+  bool taken = false;            // it answers the waiting request at its step
+  FwStage next = FwStage::kNone;  // the stage after it (when taken)
+  // With no dialog open: the status box that tells it (kind 0: none).
+  int boxKind = 0;
+  int boxCode = 0;
+};
+FwAnswerAction FirmwareAnswerRule(const FwRequestState& s, uint16_t command);
+
+class CFirmwareRequest {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  explicit CFirmwareRequest(INetLink& link) : m_link(link) {}
+  CFirmwareRequest(const CFirmwareRequest&) = delete;
+  CFirmwareRequest& operator=(const CFirmwareRequest&) = delete;
+
+  void Register(CCommandTable& table);
+
+  // ---- The firmware dialog (user-interface thread) ----
+  // Asks the recorder to take the image of part `type`: false, and nothing
+  // sent, while another request waits (or the send failed).
+  bool Send(int type, const std::array<uint8_t, kFwRequestSize>& body);
+  // The whole accepted image went into the socket: the recorder is to
+  // confirm it.
+  void ImageSent();
+  // The dialog gives the request up (Stop, its end, an image cut short): an
+  // acceptance still to come starts nothing, and an accepted image that did
+  // not go out whole will not come. A request that is being written goes
+  // on.
+  void Withdraw();
+  FwRequestState State() const;
+  bool Waiting() const { return State().stage != FwStage::kNone; }
+
+  // How long the recorder may take to accept a request, to confirm the
+  // whole image and to write it, before the operator is told. The writing
+  // of a large image takes minutes; its wait is the operator's local
+  // setting.
+  struct AnswerLimits {
+    int acceptMs = 60000;
+    int imageMs = 60000;
+    int writeMs = 900 * 1000;
+  };
+  void SetAnswerLimits(const AnswerLimits& limits);
+  AnswerLimits Limits() const;
+  void SetWriteWaitSeconds(int seconds);
+
+  // ---- The receive thread, between messages ----
+  // Tells a wait that ran out, once.
+  void ExpireWait(Clock::time_point now = Clock::now());
+
+ private:
+  bool RecvFn_FirmwareReply(const NetHeader& h);
+  // Under m_lock: the wait for the next answer starts (0: no wait).
+  void AwaitLocked(int limitMs, Clock::time_point now = Clock::now());
+
+  INetLink& m_link;
+  mutable std::mutex m_lock;
+  FwRequestState m_state;
+  AnswerLimits m_limits;
+  bool m_bWaiting = false;  // a wait with a deadline runs
+  Clock::time_point m_deadline{};
+};
+
+}  // namespace vidarc
