@@ -151,16 +151,25 @@ void CTurnThreads::Attach(Worker& w) {
 }
 
 void CTurnThreads::Ready(Worker& w) {
-  std::lock_guard<std::mutex> g(m_lock);
-  if (!w.attached) return;
-  if (w.running) {
-    w.again = true;
-    return;
+  // The thread is signalled after the lock is let go: signalled under it,
+  // it wakes only to wait for the lock, and letting go wakes it a second
+  // time, both on the producer's account (the receive thread, once a frame).
+  Sleeper* woken = nullptr;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    if (!w.attached) return;
+    if (w.running) {
+      w.again = true;
+      return;
+    }
+    if (w.queued) return;
+    w.queued = true;
+    m_ready.push_back({&w, std::chrono::steady_clock::now()});
+    WakeIfNeeded(&woken);
   }
-  if (w.queued) return;
-  w.queued = true;
-  m_ready.push_back({&w, std::chrono::steady_clock::now()});
-  WakeIfNeeded();
+  // A pool thread and its Sleeper last until the pool goes, which no
+  // attached worker outlives.
+  if (woken) woken->wake.notify_one();
 }
 
 void CTurnThreads::Detach(Worker& w) {
@@ -190,7 +199,7 @@ void CTurnThreads::Detach(Worker& w) {
 // join in, one per check. The checks run as work is made ready and as turns
 // begin; the watcher (Watch) covers turns that hold their threads while
 // nothing else arrives.
-void CTurnThreads::WakeIfNeeded() {
+void CTurnThreads::WakeIfNeeded(Sleeper** deferred) {
   // Work waits while a turn holds a thread: the idle watcher starts looking.
   if (m_watchIdle && !m_ready.empty() && m_inTurns > 0) {
     m_watchIdle = false;
@@ -199,18 +208,19 @@ void CTurnThreads::WakeIfNeeded() {
   const size_t free = m_threads.size() - m_sleepers.size() - (m_watching ? 1 : 0) - m_inTurns;
   if (m_ready.size() <= free) return;
   if (m_inTurns > 0 && !FrontIsLate()) return;
-  if (!WakeOne() && m_watching) m_watchWake.notify_one();
+  if (!WakeOne(deferred) && m_watching) m_watchWake.notify_one();
 }
 
 // Under the lock. The thread that went to sleep last is woken: its
 // processor's caches are the warmest, and the work stays on as few threads
 // as keep up with it (a condition variable wakes the longest sleeper).
-bool CTurnThreads::WakeOne() {
+bool CTurnThreads::WakeOne(Sleeper** deferred) {
   if (m_sleepers.empty()) return false;
   Sleeper* s = m_sleepers.back();
   m_sleepers.pop_back();
   s->woken = true;
-  s->wake.notify_one();
+  if (deferred) *deferred = s;
+  else s->wake.notify_one();
   return true;
 }
 

@@ -181,8 +181,10 @@ class CTurnThreads : public IWorkerThreads {
   };
 
   void Serve();
-  void WakeIfNeeded();
-  bool WakeOne();
+  // With `deferred`, the thread to wake is handed back instead of signalled,
+  // for the caller to signal once it has let go of the lock.
+  void WakeIfNeeded(Sleeper** deferred = nullptr);
+  bool WakeOne(Sleeper** deferred = nullptr);
   bool FrontIsLate() const;
   void Sleep(std::unique_lock<std::mutex>& g, Sleeper& self);
   void Watch(std::unique_lock<std::mutex>& g);
