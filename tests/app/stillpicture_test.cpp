@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "fakes/picture.h"
 #include "media/decode/pixel.h"
 #include "util/bytes.h"
 
@@ -21,11 +22,7 @@ uint8_t LumaOf(int line) { return uint8_t(16 + line % 200); }
 
 // A planar picture of w x h in the given chroma order.
 VideoPicture Planar(PlaneOrder order, int w, int h) {
-  VideoPicture p;
-  p.width = w;
-  p.height = h;
-  p.order = order;
-  p.buffer = NewPictureBuffer();
+  VideoPicture p = fakes::NewPicture(-1, w, h, order);
   uint8_t* b = p.buffer.get();
   for (int r = 0; r < h; ++r) std::memset(b + size_t(r) * w, LumaOf(r), size_t(w));
   const size_t y = size_t(w) * h, q = y / 4;
@@ -37,11 +34,7 @@ VideoPicture Planar(PlaneOrder order, int w, int h) {
 
 // A 24-bit picture whose line r (counted from the top) is (r, 255 - r, 7).
 VideoPicture Rgb(PlaneOrder order, int w, int h) {
-  VideoPicture p;
-  p.width = w;
-  p.height = h;
-  p.order = order;
-  p.buffer = NewPictureBuffer();
+  VideoPicture p = fakes::NewPicture(-1, w, h, order);
   for (int r = 0; r < h; ++r) {
     const int stored = order == PlaneOrder::kBgr24TopDown ? r : h - 1 - r;
     uint8_t* line = p.buffer.get() + size_t(stored) * w * 3;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "fakes/picture.h"
 #include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/display/osd.h"
@@ -280,12 +281,7 @@ class PaneCaptions : public testing::Test {
   }
   // A picture of channel c handed over as a decoding thread does.
   void Hand(int c, int w, int h, const char* name = "ITEMCAM") {
-    VideoPicture p;
-    p.channel = c;
-    p.width = w;
-    p.height = h;
-    p.order = PlaneOrder::kI420;
-    p.buffer = NewPictureBuffer();
+    VideoPicture p = fakes::NewPicture(c, w, h);
     std::strncpy(p.name, name, sizeof p.name - 1);
     s.Publish(p);
   }

@@ -14,6 +14,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "fakes/picture.h"
 #include "media/decode/pixel.h"
 
 using namespace vidarc;
@@ -222,11 +223,7 @@ namespace {
 
 // A picture in a buffer of its own: random planes, or 24-bit lines.
 VideoPicture RandomPicture(int w, int h, PlaneOrder order, uint32_t seed) {
-  VideoPicture p;
-  p.width = w;
-  p.height = h;
-  p.order = order;
-  p.buffer = NewPictureBuffer();
+  VideoPicture p = fakes::NewPicture(-1, w, h, order);
   std::mt19937 rng(seed);
   for (size_t i = 0; i < PictureBytes(order, w, h); ++i) p.buffer.get()[i] = uint8_t(rng());
   return p;
@@ -349,11 +346,7 @@ TEST(ScalePictureToRgb32, APartOutsideThePictureWritesNothing) {
 // within a block, the colours agree but for rounding.
 TEST(ScalePictureToRgb32, CloseToLibswscale) {
   const int w = 704, h = 480, dw = w / 4, dh = h / 4;
-  VideoPicture pic;
-  pic.width = w;
-  pic.height = h;
-  pic.order = PlaneOrder::kI420;
-  pic.buffer = NewPictureBuffer();
+  VideoPicture pic = fakes::NewPicture(-1, w, h);
   std::mt19937 rng(5);
   std::vector<uint8_t> blockY(size_t(w / 8) * (h / 8)), blockU(blockY.size()), blockV(blockY.size());
   for (size_t i = 0; i < blockY.size(); ++i) {

@@ -17,6 +17,7 @@
 #include <deque>
 #include <functional>
 
+#include "fakes/picture.h"
 #include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/display/screeninput.h"
@@ -152,12 +153,7 @@ void Key(QWidget* w, int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
 }
 
 VideoPicture Solid(int c, uint8_t y) {
-  VideoPicture p;
-  p.channel = c;
-  p.width = 64;
-  p.height = 48;
-  p.order = PlaneOrder::kI420;
-  p.buffer = NewPictureBuffer();
+  VideoPicture p = fakes::NewPicture(c, 64, 48);
   std::memset(p.buffer.get(), y, 64 * 48);
   std::memset(p.buffer.get() + 64 * 48, 128, 64 * 48 / 2);
   return p;

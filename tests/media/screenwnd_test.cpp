@@ -14,6 +14,7 @@
 #include <tuple>
 #include <vector>
 
+#include "fakes/picture.h"
 #include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/decode/pixel.h"
@@ -45,12 +46,7 @@ bool PollUntil(F done, int timeoutMs = 5000) {
 // A picture of one colour in a layout, as a decoder leaves it: planar
 // pictures get (y, u, v), 24-bit ones (b, g, r).
 VideoPicture Solid(int c, int w, int h, PlaneOrder order, uint8_t a, uint8_t b, uint8_t d) {
-  VideoPicture p;
-  p.channel = c;
-  p.width = w;
-  p.height = h;
-  p.order = order;
-  p.buffer = NewPictureBuffer();
+  VideoPicture p = fakes::NewPicture(c, w, h, order);
   uint8_t* px = p.buffer.get();
   if (IsPlanar(order)) {
     const size_t ys = size_t(w) * h;
@@ -69,12 +65,7 @@ VideoPicture Solid(int c, int w, int h, PlaneOrder order, uint8_t a, uint8_t b, 
 
 // A planar picture of noise (every pixel its own colour).
 VideoPicture Noise(int c, int w, int h, uint32_t seed) {
-  VideoPicture p;
-  p.channel = c;
-  p.width = w;
-  p.height = h;
-  p.order = PlaneOrder::kI420;
-  p.buffer = NewPictureBuffer();
+  VideoPicture p = fakes::NewPicture(c, w, h);
   for (size_t i = 0; i < PictureBytes(p.order, w, h); ++i) {
     seed = seed * 1664525u + 1013904223u;
     p.buffer.get()[i] = uint8_t(seed >> 24);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <cstring>
 
+#include "fakes/picture.h"
 #include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/display/screenwnd.h"
@@ -93,12 +94,7 @@ TEST(ShownPanes, PicturesOfEveryLayoutBecomeSnapshotPictures) {
   const std::string caption = "13-05-2009  08:00:00";
   for (PlaneOrder order : {PlaneOrder::kI420, PlaneOrder::kYv12, PlaneOrder::kBgr24TopDown,
                            PlaneOrder::kBgr24BottomUp}) {
-    VideoPicture p;
-    p.channel = 3;
-    p.width = 32;
-    p.height = 16;
-    p.order = order;
-    p.buffer = NewPictureBuffer();
+    VideoPicture p = fakes::NewPicture(3, 32, 16, order);
     uint8_t* px = p.buffer.get();
     if (IsPlanar(order)) {
       std::memset(px, 100, 32 * 16);
