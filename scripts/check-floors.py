@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Fails when an include or a link runs up a floor.
+"""Fails when an include, a link or a compiled file runs up a floor.
 
 The folders of src/ are floors: each may include and link only itself and
 the floors below it. Their order is the order in which src/CMakeLists.txt
@@ -16,34 +16,56 @@ generators) lies beside the floors: each folder of tools/ may include the
 floors that its own targets link and none above, and tests/tools/ as much
 as the tools it tests.
 
-Includes are found as the compiler finds them: a quoted include in the
-including file's own folder first, then (quoted or angle-bracket) along the
-include path that the CMake files give (include_directories first, then
-every target_include_directories, in the order the files are read), then
-src/ and the checkout itself, where the program's sources include from. A
-file reached that way lies in a floor when it is under src/ or tests/ as
-above; an include that reaches no file of the checkout (a system or Qt
-header) is not ours. A file that lies in no floor (tests/fakes/, the tests'
-own helpers, tools/) is also read as part of the file that includes it, so
-a helper cannot carry an include up a floor for a test.
+Includes are read in every file of src/, tests/ and tools/, whatever its
+name ends in (a header may end in anything). They are found as the compiler
+finds them: a quoted include in the including file's own folder first, then
+(quoted or angle-bracket) along the include path that the CMake files give
+(include_directories first, then every target_include_directories, the
+include folder properties and the base folders of file sets, in the order
+the files are read), then src/ and the checkout itself, where the program's
+sources include from. A file reached that way lies in a floor when it is
+under src/ or tests/ as above; an include that reaches no file of the
+checkout (a system or Qt header) is not ours. A file that lies in no floor
+(tests/fakes/, the tests' own helpers, tools/) is also read as part of the
+file that includes it, so a helper cannot carry an include up a floor for a
+test. An include folder the check cannot read fails.
 
-Links are read from target_link_libraries and from the LIBS of
-vidarc_add_test (tests/CMakeLists.txt), in every CMake file of the
-checkout: a target lies in the floor of the folder whose CMake file adds it;
-a target of no floor (tools/) is read through to what it links. A link that
-the check cannot read fails too: a target or an item that is a variable (but
-CMAKE_DL_LIBS, the system's library) or a generator expression, and
-link_libraries, which links every target of its folder.
+Links are read from target_link_libraries, from the LIBS of vidarc_add_test
+(tests/CMakeLists.txt) and from the link properties of a target
+(set_property(TARGET ...) and set_target_properties: LINK_LIBRARIES,
+INTERFACE_LINK_LIBRARIES and the others of TARGET_PROPERTIES below), in
+every CMake file of the checkout: a target lies in the floor of the folder
+whose CMake file adds it; a target of no floor (tools/) is read through to
+what it links and compiles, and so is an ALIAS, wherever it is declared, to
+the target it names. A link item is a target of the checkout, an imported
+target of a package that the CMake files find (find_package(NAME): NAME::)
+or the system's library by its variable; a target of src/, tests/ or
+tools/ that links anything else (a library's file, a flag) fails. A link
+that the check cannot read fails too: a target or an item that is a
+variable or a generator expression, and link_libraries, which links every
+target of its folder.
+
+Compiled files: a file compiled into a target links the floor it lies in.
+They are read from add_library, add_executable, target_sources, the SOURCES
+of vidarc_add_test and the source properties, through the variables that
+set() and list() write; $<TARGET_OBJECTS:x> links x, and a file that
+configure_file makes is read as the file it is made from. A CMake file of
+src/, tests/ or tools/ names only files of its own folder, and a target of
+theirs compiles only files of its own: a folder builds its own files and
+links what another builds. (fuzz/ and bench/ lie in no floor and nothing of
+a floor links them: they compile and link what they test.) A compiled file
+the check cannot read fails.
 
 tests/data holds data (among it the trees this check is tested on) and is
 not read.
 
-Every include and link that runs up a floor or cannot be read is printed;
-the exit code is then 1.
+Every include, link and compiled file that runs up a floor, leaves its
+folder or cannot be read is printed; the exit code is then 1.
 
 usage: check-floors.py [ROOT]   (ROOT: the checkout, by default this
                                   script's parent folder)
 """
+import collections
 import os
 import re
 import sys
@@ -53,23 +75,48 @@ SUBDIR = re.compile(r'^\s*add_subdirectory\s*\(\s*([^\s)]+)')
 COMMAND = re.compile(r'([A-Za-z_][A-Za-z0-9_]*)\s*\(')
 KEYWORD = re.compile(r'^[A-Z][A-Z_]*$')
 VARIABLE = re.compile(r'\$\{([A-Za-z_][A-Za-z0-9_]*)\}')
-SOURCE_ENDINGS = ('.h', '.hpp', '.cpp', '.cc', '.c', '.inc')
+ANY_VARIABLE = re.compile(r'\$[A-Z]*\{')
+TARGET_OBJECTS = re.compile(r'^\$<TARGET_OBJECTS:([^$<>]+)>$')
 CMAKE_FILES = ('CMakeLists.txt',)
 CMAKE_ENDINGS = ('.cmake',)
+# The folders whose files and CMake files are held to the floors; the tools
+# lie beside the floors of src/ and tests/.
+TOOLS = 'tools'
+HELD = ('src', 'tests', TOOLS)
 # Words of target_link_libraries and target_include_directories that are
 # not items.
 KEYWORDS = {'PUBLIC', 'PRIVATE', 'INTERFACE', 'SYSTEM', 'BEFORE', 'AFTER',
             'LINK_PUBLIC', 'LINK_PRIVATE', 'LINK_INTERFACE_LIBRARIES',
             'debug', 'optimized', 'general'}
-# Commands that make a target of their first word and link it to the items
-# after the keyword given, up to the next keyword (a word of capitals). The
-# body of such a command's function is read at its calls, not by itself.
-LINKING_WRAPPERS = {'vidarc_add_test': 'LIBS'}
+# Words of add_library and add_executable that are no file.
+TARGET_KINDS = {'STATIC', 'SHARED', 'MODULE', 'OBJECT', 'INTERFACE', 'UNKNOWN', 'IMPORTED', 'GLOBAL',
+                'EXCLUDE_FROM_ALL', 'WIN32', 'MACOSX_BUNDLE'}
+# What the words of target_sources are, after the target: files, but for
+# these keywords, each of which says what follows it ('name': one word that
+# is no file; 'includes': include folders).
+SOURCE_KEYWORDS = {'PRIVATE': None, 'PUBLIC': None, 'INTERFACE': None, 'FILES': None,
+                   'FILE_SET': 'name', 'TYPE': 'name', 'BASE_DIRS': 'includes'}
+# What each property of a target holds, by its name (a regular expression):
+# links, compiled files or include folders. A property of none of these is
+# not read.
+TARGET_PROPERTIES = (
+    (re.compile(r'(INTERFACE_)?LINK_LIBRARIES(_DIRECT)?'), 'links'),
+    (re.compile(r'(IMPORTED_)?LINK_INTERFACE_LIBRARIES(_[A-Z0-9_]+)?'), 'links'),
+    (re.compile(r'IMPORTED_(LOCATION|IMPLIB|OBJECTS|LINK_DEPENDENT_LIBRARIES)(_[A-Z0-9_]+)?'), 'links'),
+    (re.compile(r'(INTERFACE_)?SOURCES'), 'sources'),
+    (re.compile(r'(INTERFACE_)?(SYSTEM_)?INCLUDE_DIRECTORIES'), 'includes'),
+)
+# Commands of the checkout's own that make a target of their first word:
+# what the words after each keyword are, up to the next keyword (a word of
+# capitals). The body of such a command's function is read at its calls,
+# not by itself.
+WRAPPERS = {'vidarc_add_test': {'SOURCES': 'sources', 'LIBS': 'links'}}
 # Variables of a link item that name a system library, never a target of
 # the checkout.
 SYSTEM_LINK_VARIABLES = {'CMAKE_DL_LIBS'}
-# The folder of the tools, beside src/ and tests/.
-TOOLS = 'tools'
+# Where the build folder stands in the paths the check reads; nothing of
+# the checkout lies there.
+BUILD = '(build)'
 
 
 def floor_order(root):
@@ -101,6 +148,10 @@ class Tree:
 
     def rel(self, path):
         return os.path.relpath(path, self.root)
+
+    def top(self, path):
+        """The first folder of a path of the checkout."""
+        return self.rel(path).split(os.sep)[0]
 
     def floor_place(self, folder):
         """The place of a folder of src/ or tests/ (relative, '/'-joined):
@@ -162,6 +213,10 @@ class Tree:
                     yield os.path.join(folder, name)
 
 
+def inside(path, folder):
+    return path == folder or path.startswith(folder + os.sep)
+
+
 # ---- The CMake files --------------------------------------------------------
 
 def cmake_commands(path):
@@ -217,15 +272,12 @@ def cmake_commands(path):
     return found
 
 
-def expand(word, tree, folder):
-    """WORD with the source folder variables filled in; None when another
-    variable or a generator expression is left."""
-    names = {'CMAKE_SOURCE_DIR': tree.root, 'PROJECT_SOURCE_DIR': tree.root,
-             'CMAKE_CURRENT_SOURCE_DIR': folder, 'CMAKE_CURRENT_LIST_DIR': folder}
-    word = VARIABLE.sub(lambda m: names.get(m.group(1), m.group(0)), word.strip('"'))
-    if '${' in word or '$<' in word:
-        return None
-    return word
+def unquoted(word):
+    """The words of one argument: a quoted argument is one list, its items
+    parted by semicolons."""
+    if len(word) >= 2 and word[0] == word[-1] == '"':
+        return [w for w in word[1:-1].split(';') if w]
+    return [word]
 
 
 def unreadable(word):
@@ -234,100 +286,347 @@ def unreadable(word):
     if '$<' in word:
         return 'a generator expression'
     left = VARIABLE.sub(lambda m: '' if m.group(1) in SYSTEM_LINK_VARIABLES else m.group(0), word)
-    if '${' in left:
+    if ANY_VARIABLE.search(left):
         return 'a variable'
     return None
 
 
+class Unreadable(Exception):
+    """A word the check cannot read; its text says why."""
+
+
+# A command of a CMake file as the check keeps it.
+Where = collections.namedtuple('Where', 'path line folder')
+# What a target uses: a target (ITEM) or a floor that a compiled file lies
+# in (PLACE, None for a file of no floor), as the report says it (TEXT).
+Edge = collections.namedtuple('Edge', 'where target item place text')
+# Files or include folders (WORDS) that a command gives a target, read
+# once every CMake file is.
+Given = collections.namedtuple('Given', 'where target words kind')
+# The words a set() or list() command writes to a variable, each between a
+# head and a tail that list(TRANSFORM) adds.
+Write = collections.namedtuple('Write', 'where words head tail')
+
+
 class Build:
-    """What the CMake files say: the include path, each target's CMake file
-    and its links, and the links the check cannot read."""
+    """What the CMake files say: the include path, each target's CMake file,
+    what it links and compiles, and what the check cannot read."""
 
     def __init__(self, tree):
+        self.tree = tree
         self.include_path = []
         self.target_file = {}    # target: the CMake file that adds it
-        self.links = []          # (CMake file, line, target, linked target)
+        self.aliases = {}        # alias: the target it names
+        self.packages = set()    # the names of the packages found
+        self.edges = []          # Edge, in the order read
+        self.given = []          # Given, read once the variables are
+        self.writes = {}         # variable: [Write]
+        self.made = {}           # a file configure_file makes: the file it is made from
         self.unread = []         # (CMake file, line, text)
+        self.outside = []        # (Edge of a compiled file, the folder it leaves)
         target_dirs = []
         for path in tree.walk(tree.root, lambda n: n in CMAKE_FILES or n.endswith(CMAKE_ENDINGS)):
-            folder = os.path.dirname(path)
             wrapper = None  # the wrapper function whose body is being read
             for command, args, line in cmake_commands(path):
                 command = command.lower()
-                if command == 'function' and args and args[0] in LINKING_WRAPPERS:
+                where = Where(path, line, os.path.dirname(path))
+                if command == 'function' and args and args[0] in WRAPPERS:
                     wrapper = args[0]
                 elif command == 'endfunction':
                     wrapper = None
-                elif wrapper:
-                    continue
-                elif command == 'include_directories':
-                    self.add_dirs(self.include_path, args, tree, folder)
-                elif command == 'target_include_directories':
-                    self.add_dirs(target_dirs, args[1:], tree, folder)
-                elif command in ('add_library', 'add_executable') and args:
-                    self.target_file[args[0]] = os.path.join(folder, 'CMakeLists.txt')
-                elif command == 'link_libraries':
-                    self.unread.append((path, line, 'link_libraries links every target of its folder, which this '
-                                                    'check cannot read: link each target by target_link_libraries'))
-                elif command == 'target_link_libraries' and args:
-                    self.add_links(path, line, args[0], [item for item in args[1:] if item not in KEYWORDS])
-                elif command in LINKING_WRAPPERS and args:
-                    self.target_file[args[0]] = os.path.join(folder, 'CMakeLists.txt')
-                    keyword, taking, items = LINKING_WRAPPERS[command], False, []
-                    for item in args[1:]:
-                        if KEYWORD.match(item):
-                            taking = item == keyword
-                        elif taking:
-                            items.append(item)
-                    self.add_links(path, line, args[0], items)
+                elif not wrapper:
+                    self.read(command, args, where)
+        for given in self.given:
+            if given.kind == 'includes':
+                self.add_dirs(self.include_path if given.target is None else target_dirs, given)
         for d in target_dirs + [os.path.join(tree.root, 'src'), tree.root]:
             if d not in self.include_path:
                 self.include_path.append(d)
+        for given in self.given:
+            if given.kind == 'sources':
+                self.add_sources(given)
+        self.edges_from = {}     # target: [Edge]
+        for edge in self.edges:
+            self.edges_from.setdefault(edge.target, []).append(edge)
 
-    def add_links(self, path, line, target, items):
+    def read(self, command, args, where):
+        """Keeps what one command says."""
+        if command == 'include_directories':
+            self.given.append(Given(where, None, args, 'includes'))
+        elif command == 'target_include_directories' and args:
+            self.given.append(Given(where, args[0], args[1:], 'includes'))
+        elif command in ('add_library', 'add_executable') and args:
+            self.add_target(args, where)
+        elif command == 'target_sources' and args:
+            self.read_target_sources(args, where)
+        elif command == 'link_libraries':
+            self.unread.append((where.path, where.line, 'link_libraries links every target of its folder, which this '
+                                                        'check cannot read: link each target by target_link_libraries'))
+        elif command == 'target_link_libraries' and args:
+            self.add_links(where, args[0], [item for item in args[1:] if item not in KEYWORDS])
+        elif command == 'set_property' and args and args[0] == 'TARGET' and 'PROPERTY' in args:
+            at = args.index('PROPERTY')
+            targets = [t for t in args[1:at] if t not in ('APPEND', 'APPEND_STRING')]
+            if at + 1 < len(args):
+                self.set_properties(where, targets, [(args[at + 1], args[at + 2:])])
+        elif command == 'set_target_properties' and 'PROPERTIES' in args:
+            at = args.index('PROPERTIES')
+            pairs = args[at + 1:]
+            self.set_properties(where, args[:at], [(pairs[i], pairs[i + 1:i + 2]) for i in range(0, len(pairs), 2)])
+        elif command in WRAPPERS and args:
+            self.target_file[args[0]] = os.path.join(where.folder, 'CMakeLists.txt')
+            kinds, kind, words = WRAPPERS[command], None, {}
+            for word in args[1:]:
+                if KEYWORD.match(word):
+                    kind = kinds.get(word)
+                elif kind:
+                    words.setdefault(kind, []).append(word)
+            self.add_links(where, args[0], words.get('links', []))
+            self.given.append(Given(where, args[0], words.get('sources', []), 'sources'))
+        elif command == 'find_package' and args:
+            self.packages.add(args[0])
+        elif command in ('set', 'list'):
+            self.write(command, args, where)
+        elif command == 'configure_file' and len(args) >= 2:
+            try:
+                made_from = self.one_path(args[0], where.folder, where.folder)
+                made = self.one_path(args[1], where.folder, self.build_folder(where.folder))
+            except Unreadable:
+                return  # a file made of what cannot be read cannot be read either
+            self.made[made] = made_from
+
+    def add_target(self, args, where):
+        target = args[0]
+        self.target_file[target] = os.path.join(where.folder, 'CMakeLists.txt')
+        if len(args) >= 3 and args[1] == 'ALIAS':
+            self.aliases[target] = args[2]
+            self.edges.append(Edge(where, target, args[2], None, f'is an alias of {args[2]}'))
+        elif 'IMPORTED' not in args:
+            self.given.append(Given(where, target, [w for w in args[1:] if w not in TARGET_KINDS], 'sources'))
+
+    def read_target_sources(self, args, where):
+        sources, includes, kind = [], [], None
+        for word in args[1:]:
+            if word in SOURCE_KEYWORDS:
+                kind = SOURCE_KEYWORDS[word]
+            elif kind == 'name':
+                kind = None
+            elif kind == 'includes':
+                includes.append(word)
+            else:
+                sources.append(word)
+        self.given.append(Given(where, args[0], sources, 'sources'))
+        self.given.append(Given(where, args[0], includes, 'includes'))
+
+    def set_properties(self, where, targets, properties):
+        """Reads the properties (name, [values]) of TARGETS that link, give
+        files or give include folders."""
+        for name, values in properties:
+            kind = next((k for pattern, k in TARGET_PROPERTIES if pattern.fullmatch(name)), None)
+            words = [w for value in values for w in unquoted(value)]
+            for target in targets:
+                if kind == 'links':
+                    self.add_links(where, target, words)
+                elif kind:
+                    self.given.append(Given(where, target, words, kind))
+
+    def add_links(self, where, target, items):
         why = unreadable(target)
         if why:
-            self.unread.append((path, line, f'the target {target} is {why}, which this check cannot read: '
-                                             'name the target'))
+            self.unread.append((where.path, where.line, f'the target {target} is {why}, which this check cannot '
+                                                        'read: name the target'))
             return
-        for item in items:
+        for item in [w for word in items for w in unquoted(word)]:
             why = unreadable(item)
             if why:
-                self.unread.append((path, line, f'{target} links {item}, {why} this check cannot read: '
-                                                 'name the library'))
+                self.unread.append((where.path, where.line, f'{target} links {item}, {why} this check cannot read: '
+                                                            'name the library'))
             elif not VARIABLE.search(item):
-                self.links.append((path, line, target, item))
+                self.edges.append(Edge(where, target, item, None, f'links {item}'))
 
-    @staticmethod
-    def add_dirs(into, args, tree, folder):
-        for word in args:
-            if word in KEYWORDS:
-                continue
-            d = expand(word, tree, folder)
-            if d is None:
-                continue
-            d = os.path.normpath(os.path.join(folder, d))
-            if d not in into:
-                into.append(d)
+    # -- Variables and paths
 
-    def linked(self):
-        out = {}
-        for _, _, target, item in self.links:
-            out.setdefault(target, []).append(item)
+    def write(self, command, args, where):
+        """Keeps the words that set() or list() writes to a variable (a list
+        that only loses words or changes order is read as it was)."""
+        if command == 'set' and args:
+            words = [w for a in args[1:] for w in unquoted(a)]
+            for end in ('PARENT_SCOPE', 'CACHE'):
+                if end in words:
+                    words = words[:words.index(end)]
+            self.writes.setdefault(args[0], []).append(Write(where, words, '', ''))
+        elif command == 'list' and len(args) >= 2 and args[0] in ('APPEND', 'PREPEND', 'INSERT'):
+            words = [w for a in args[3 if args[0] == 'INSERT' else 2:] for w in unquoted(a)]
+            self.writes.setdefault(args[1], []).append(Write(where, words, '', ''))
+        elif command == 'list' and len(args) >= 4 and args[0] == 'TRANSFORM' and args[2] in ('PREPEND', 'APPEND'):
+            # The transform is read on the writes of its own file, the way a
+            # file lists its names and then puts its folder before them.
+            writes = self.writes.get(args[1], [])
+            for i, w in enumerate(writes):
+                if w.where.path == where.path:
+                    head, tail = (args[3] + w.head, w.tail) if args[2] == 'PREPEND' else (w.head, w.tail + args[3])
+                    writes[i] = w._replace(head=head, tail=tail)
+
+    def build_folder(self, folder):
+        return os.path.join(self.tree.root, BUILD, self.tree.rel(folder))
+
+    def values(self, word, folder, seen=frozenset()):
+        """The words that WORD of a CMake file of FOLDER stands for: the
+        folders' own variables filled in, another variable read from what
+        set() and list() write to it. Raises Unreadable."""
+        word = word.strip('"')
+        if '$<' in word:
+            raise Unreadable('a generator expression')
+        whole = VARIABLE.fullmatch(word)
+        if whole and whole.group(1) not in self.folder_variables(folder):
+            return self.variable(whole.group(1), seen)
+
+        def fill(m):
+            name = m.group(1)
+            if name in self.folder_variables(folder):
+                return self.folder_variables(folder)[name]
+            words = self.variable(name, seen)
+            if len(words) != 1:
+                raise Unreadable(f'a variable of {len(words)} words within a word')
+            return words[0]
+        filled = VARIABLE.sub(fill, word)
+        if ANY_VARIABLE.search(filled):
+            raise Unreadable('a variable')
+        return [filled]
+
+    def folder_variables(self, folder):
+        root, build = self.tree.root, os.path.join(self.tree.root, BUILD)
+        return {'CMAKE_SOURCE_DIR': root, 'PROJECT_SOURCE_DIR': root,
+                'CMAKE_CURRENT_SOURCE_DIR': folder, 'CMAKE_CURRENT_LIST_DIR': folder,
+                'CMAKE_BINARY_DIR': build, 'PROJECT_BINARY_DIR': build,
+                'CMAKE_CURRENT_BINARY_DIR': self.build_folder(folder)}
+
+    def variable(self, name, seen):
+        if name in seen:
+            return []  # set(X ${X} more): what X held is read at its own writes
+        writes = self.writes.get(name)
+        if not writes:
+            raise Unreadable('a variable that no set() or list() of the checkout writes')
+        out, seen = [], seen | {name}
+        for w in writes:
+            head, tail = (self.one_value(end, w.where.folder, seen) for end in (w.head, w.tail))
+            for word in w.words:
+                out += [head + v + tail for v in self.values(word, w.where.folder, seen)]
         return out
 
-    def floors_through(self, tree, item, seen):
-        """(chain of targets, Place) for the floor of target ITEM, or, for a
-        target of no floor, for every floor it links through targets of
-        none."""
+    def one_value(self, word, folder, seen):
+        values = self.values(word, folder, seen) if word else ['']
+        if len(values) != 1:
+            raise Unreadable(f'{len(values)} words where one belongs')
+        return values[0]
+
+    def paths(self, word, folder, base):
+        """The paths that WORD of a CMake file of FOLDER names, relative ones
+        read from BASE. Raises Unreadable."""
+        return [os.path.normpath(os.path.join(base, v)) for v in self.values(word, folder)]
+
+    def one_path(self, word, folder, base):
+        return os.path.normpath(os.path.join(base, self.one_value(word, folder, frozenset())))
+
+    # -- Include folders and compiled files
+
+    def add_dirs(self, into, given):
+        for word in given.words:
+            if word in KEYWORDS:
+                continue
+            try:
+                dirs = self.paths(word, given.where.folder, given.where.folder)
+            except Unreadable as e:
+                self.unread.append((given.where.path, given.where.line,
+                                    f'{given.target or "the folder"} takes its includes from {word}, {e}, which this '
+                                    'check cannot read: name the folder'))
+                continue
+            for d in dirs:
+                if d not in into:
+                    into.append(d)
+
+    def add_sources(self, given):
+        """An edge for each file that GIVEN compiles into its target, and the
+        files that leave their folders."""
+        where, target, tree = given.where, given.target, self.tree
+        edges, files = [], []  # files: (Edge, the file it compiles)
+        for word in [w for word in given.words for w in unquoted(word)]:
+            objects = TARGET_OBJECTS.match(word)
+            if objects:
+                edges.append(Edge(where, target, objects.group(1), None, f'compiles the objects of {objects.group(1)}'))
+                continue
+            try:
+                paths = [self.made_from(p) for p in self.paths(word, where.folder, where.folder)]
+            except Unreadable as e:
+                if self.held(where.path) or self.held(self.target_file.get(target)):
+                    self.unread.append((where.path, where.line, f'{target} compiles {word}, {e}, which this check '
+                                                                'cannot read: name the file'))
+                continue
+            files += [(Edge(where, target, None, tree.floor_of(path),
+                            f'compiles {tree.rel(path)}' + (f' (of {word})' if VARIABLE.fullmatch(word) else '')), path)
+                      for path in paths]
+        edges += [edge for edge, _ in files]
+        why = unreadable(target)
+        if why:
+            # Files of no floor given to a target of a CMake file beside the
+            # floors (the fuzzers' own) reach no floor, whichever it is.
+            if self.held(where.path) or any(edge.item or edge.place for edge in edges):
+                self.unread.append((where.path, where.line, f'the target {target} is {why}, which this check '
+                                                            'cannot read: name the target'))
+            return
+        self.edges += edges
+        for edge, path in files:
+            left = [f for f in self.folders_of(where.path, target) if not inside(path, f)]
+            if left:
+                self.outside.append((edge, left[0]))
+
+    def made_from(self, path):
+        """The file of the checkout that a compiled file is, following the
+        files that configure_file makes. Raises Unreadable."""
+        made = set()
+        while path in self.made and path not in made:
+            made.add(path)
+            path = self.made[path]
+        if inside(path, os.path.join(self.tree.root, BUILD)):
+            raise Unreadable('a file of the build folder that no configure_file of the checkout makes')
+        return path
+
+    def held(self, cmake_file):
+        """Whether a CMake file lies in a folder held to the floors."""
+        return cmake_file is not None and self.tree.top(cmake_file) in HELD
+
+    def folders_of(self, cmake_file, target):
+        """The folders whose files alone a command of CMAKE_FILE may give
+        TARGET: its own, and the target's."""
+        files = [cmake_file, self.target_file.get(target)]
+        return [os.path.dirname(f) for f in files if self.held(f)]
+
+    # -- What a target reaches
+
+    def reached(self, edge, seen):
+        """(how, Place) for each floor that EDGE reaches: its file's floor,
+        or its target's, through targets of no floor."""
+        if edge.item is None:
+            return [('', edge.place)] if edge.place is not None else []
+        return self.floors_through(edge.item, seen)
+
+    def floors_through(self, item, seen):
+        """(how, Place) for the floor of target ITEM, or, for a target of no
+        floor or an alias, for every floor that it links and compiles; HOW
+        tells the way from ITEM."""
         if item not in self.target_file or item in seen:
             return []
-        place = tree.floor_of(self.target_file[item])
+        place = None if item in self.aliases else self.tree.floor_of(self.target_file[item])
         if place is not None:
-            return [([item], place)]
+            return [('', place)]
         seen.add(item)
-        return [([item] + chain, reached) for sub in self.linked().get(item, [])
-                for chain, reached in self.floors_through(tree, sub, seen)]
+        return [(f', which {edge.text}{how}', reached) for edge in self.edges_from.get(item, [])
+                for how, reached in self.reached(edge, seen)]
+
+    def known(self, item):
+        """Whether a link item is a target of the checkout or of a package
+        that the CMake files find."""
+        return item in self.target_file or ('::' in item and item.split('::')[0] in self.packages)
 
 
 def place_tools(tree, build):
@@ -336,7 +635,7 @@ def place_tools(tree, build):
     for target, path in build.target_file.items():
         parts = tree.rel(path).split(os.sep)
         if len(parts) >= 3 and parts[0] == TOOLS:
-            ranks = [reached.rank for chain, reached in build.floors_through(tree, target, set())]
+            ranks = [reached.rank for how, reached in build.floors_through(target, set())]
             rank = max(ranks + [tree.tools[parts[1]].rank if parts[1] in tree.tools else -1])
             tree.tools[parts[1]] = Place(f'{TOOLS}/{parts[1]}', rank)
 
@@ -380,8 +679,8 @@ def include_violations(tree, build):
     tests/ and tools/) that reaches a floor above the place, directly or
     through files of no floor."""
     found = []
-    for top in ('src', 'tests', TOOLS):
-        for path in tree.walk(os.path.join(tree.root, top), lambda n: n.endswith(SOURCE_ENDINGS)):
+    for top in HELD:
+        for path in tree.walk(os.path.join(tree.root, top), lambda n: True):
             place = tree.place_of(path)
             if place is None:
                 continue
@@ -418,23 +717,36 @@ def reach(tree, build, path, seen):
     return out
 
 
-# ---- Links ------------------------------------------------------------------
+# ---- Links and compiled files -----------------------------------------------
 
 def link_violations(tree, build):
-    """(CMake file, line, text) for every link of a target of a place to a
-    target of a floor above it, directly or through targets of no floor."""
-    found = []
-    for path, line, target, item in build.links:
-        if target not in build.target_file or tree.rel(build.target_file[target]).split(os.sep)[0] == TOOLS:
-            continue  # a tool's links say where it lies
+    """(CMake file, line, text) for every link and compiled file of a
+    target of a place that reaches a floor above it, directly or through
+    targets of no floor, every link item that is no target, and every
+    compiled file that leaves its folder but for those that run up a floor,
+    said already."""
+    found, up = [], set()
+    for edge in build.edges:
+        target = edge.target
+        if target not in build.target_file or target in build.aliases:
+            continue  # an alias is read where it is linked
+        where = (tree.rel(edge.where.path), edge.where.line)
+        if edge.item is not None and build.held(build.target_file[target]) and not build.known(edge.item):
+            found.append(where + (f'{target} {edge.text}, which is no target of this checkout nor of a package that '
+                                  'its CMake files find: link the target',))
         place = tree.place_of(build.target_file[target])
-        if place is None:
-            continue
-        for chain, reached in build.floors_through(tree, item, set()):
+        if place is None or tree.top(build.target_file[target]) == TOOLS:
+            continue  # a tool's links say where it lies
+        for how, reached in build.reached(edge, set()):
             if reached.rank > place.rank:
-                via = ''.join(f', which links {step}' for step in chain[1:])
-                found.append((tree.rel(path), line,
-                              f'{up_to(tree, place)} links {item}{via} from {reached.name}, a floor above it'))
+                up.add(edge)
+                found.append(where + (f'{up_to(tree, place)} {edge.text}{how} from {reached.name}, '
+                                      'a floor above it',))
+    for edge, folder in build.outside:
+        if edge not in up:
+            found.append((tree.rel(edge.where.path), edge.where.line,
+                          f'{edge.target} {edge.text}, which lies outside {tree.rel(folder)}: a folder compiles '
+                          'only its own files and links what another builds'))
     return found
 
 
@@ -452,8 +764,8 @@ def main(argv):
     for path, number, text in found:
         print(f'{path}:{number}: {text}')
     if found:
-        print(f'check-floors: {len(found)} include(s) or link(s) run up a floor or cannot be read '
-              f'(order: {", ".join(order)})', file=sys.stderr)
+        print(f'check-floors: {len(found)} include(s), link(s) or compiled file(s) run up a floor, leave their '
+              f'folder or cannot be read (order: {", ".join(order)})', file=sys.stderr)
         return 1
     return 0
 

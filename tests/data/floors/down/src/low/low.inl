@@ -1,0 +1,2 @@
+// A header of another ending that keeps to its floor.
+#include "low/low.h"

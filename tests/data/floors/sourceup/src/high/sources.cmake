@@ -1,0 +1,1 @@
+set(HIGH_SOURCES ${CMAKE_CURRENT_LIST_DIR}/high.cpp)
