@@ -157,6 +157,12 @@ class CRemoteSearchDlg : public CSearchWindow {
   // ---- Panels ----
   CSkinPanel* Panel() const { return m_panels.Panel(); }
   int PanelTemplateShown() const { return m_panels.TemplateShown(); }
+  // Which panel is shown, and the shown panel when it is a P.
+  PanelKind PanelShown() const { return m_panels.Shown(); }
+  template <class P>
+  P* PanelAs() const {
+    return m_panels.ShownAs<P>();
+  }
   void DestroyPanelsExcept(CSkinPanel* keep) { m_panels.DestroyExcept(keep); }
   // Which panel a strip button or a reply opens.
   CSearchPanelSwitch& PanelSwitch() { return m_switch; }

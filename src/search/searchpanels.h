@@ -112,6 +112,7 @@ class CCalendarPanel : public CSkinPanel {
 // Month calendar (226).
 class CRemoteCalendarDlg : public CCalendarPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteCalendar;
   explicit CRemoteCalendarDlg(CRemoteSearchDlg* owner);
   void ClickDay(int j) override;
 
@@ -188,6 +189,7 @@ class CDayTimeLinePanel : public CSkinPanel {
 // Day time line (227).
 class CRemoteTimeLineDlg : public CDayTimeLinePanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteTimeLine;
   CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day);
   void Play() override;
   void Prev() override;
@@ -210,6 +212,7 @@ void ShowEventKind(const std::array<CSkinTextButton*, 3>& buttons, EventKind sho
 
 class CRemoteEventDlg : public CSearchPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteEvent;
   explicit CRemoteEventDlg(CRemoteSearchDlg* owner);
   EventListModel& Model() { return *m_model; }
   QTreeView* View() const { return m_view; }
@@ -249,16 +252,19 @@ class CChannelSelectPanel : public CSearchPanel {
 };
 class CRemoteChannelSelectDlg : public CChannelSelectPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteChannel;
   explicit CRemoteChannelSelectDlg(CRemoteSearchDlg* owner) : CChannelSelectPanel(owner, kPanelChannel) {}
 };
 class CBackupChannelSelectDlg : public CChannelSelectPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kBackupChannel;
   explicit CBackupChannelSelectDlg(CRemoteSearchDlg* owner) : CChannelSelectPanel(owner, kPanelBackupChannel) {}
 };
 
 // Go-to date and time (224).
 class CRemoteDateTimeDlg : public CSearchPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteDateTime;
   explicit CRemoteDateTimeDlg(CRemoteSearchDlg* owner);
   GoToDateModel& Model() { return m_model; }
   void ClickDateLabel(int position);

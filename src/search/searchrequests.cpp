@@ -27,6 +27,20 @@ uint16_t RefusalOf(uint16_t reply) {
   }
 }
 
+// The month calendar shown; the download calendar is one too.
+CRemoteCalendarDlg* ShownCalendar(const CRemoteSearchDlg& dlg) {
+  if (auto* p = dlg.PanelAs<CRemoteCalendarDlg>()) return p;
+  return dlg.PanelAs<CBackupCalendarDlg>();
+}
+
+// The download panel shown: the time range, the event list or the date and
+// time; null for any other.
+CDownloadPanel* ShownDownloadPanel(const CRemoteSearchDlg& dlg) {
+  if (auto* p = dlg.PanelAs<CBackupTimeLineDlg>()) return p;
+  if (auto* p = dlg.PanelAs<CBackupEventDlg>()) return p;
+  return dlg.PanelAs<CBackupDateTimeDlg>();
+}
+
 }  // namespace
 
 bool CSearchRequests::SendRequest(uint16_t command, const uint8_t* body, size_t length, uint16_t awaited) {
@@ -42,7 +56,7 @@ bool CSearchRequests::SendRequest(uint16_t command, const uint8_t* body, size_t 
 }
 
 void CSearchRequests::RequestPlayMonthInfo() {
-  if (auto* p = dynamic_cast<CRemoteCalendarDlg*>(m_dlg.Panel())) {
+  if (auto* p = ShownCalendar(m_dlg)) {
     m_dlg.DestroyPanelsExcept(p);
     p->show();
     m_dlg.SetBusy(false);
@@ -111,7 +125,7 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
       return;
     case PLAY_INFO_DAY_ACK: {
       if (refused) return;
-      auto* cal = dynamic_cast<CRemoteCalendarDlg*>(m_dlg.Panel());
+      auto* cal = ShownCalendar(m_dlg);
       if (!cal) return;
       m_dlg.m_tables.m_days = ParseDayRecords(data, size);
       const CalendarModel& m = cal->Model();
@@ -136,7 +150,7 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
       return;
     case TRANS_INFO_DAY_ACK: {
       if (refused) return;
-      auto* cal = dynamic_cast<CBackupCalendarDlg*>(m_dlg.Panel());
+      auto* cal = m_dlg.PanelAs<CBackupCalendarDlg>();
       if (!cal) return;
       m_dlg.m_tables.m_days = ParseDayRecords(data, size);
       const CalendarModel& m = cal->Model();
@@ -148,7 +162,7 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
       // refusal was reported by the connection and leaves the panel as is.
       if (refused) return;
       const std::optional<uint32_t> kb = TransOnAckSize(data, size);
-      auto* panel = dynamic_cast<CDownloadPanel*>(m_dlg.Panel());
+      CDownloadPanel* panel = ShownDownloadPanel(m_dlg);
       if (kb && panel) panel->OnBackupSizeInfo(*kb);
       return;
     }
