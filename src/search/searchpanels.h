@@ -1,5 +1,5 @@
 #pragma once
-// The panels and strips of the remote search window. Each panel is a
+// The panels of the remote search window. Each panel is a
 // thin view over its model: it lays out, paints and forwards input; the
 // window does the requests.
 //
@@ -281,22 +281,6 @@ class CRemoteDateTimeDlg : public CSearchPanel {
 
  private:
   GoToDateModel m_model;
-};
-
-// A menu strip (174 x 430 at (14, 74)): a column of text buttons.
-class CSearchStrip : public CPanelStrip {
- public:
-  CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab);
-  SearchTab Tab() const { return m_tab; }
-  // Opens the strip's first panel.
-  void OpenFirstPanel();
-  void Press(int row) override;
-
- private:
-  void SearchEvent();
-  void SearchCalendar();
-  CRemoteSearchDlg* m_pOwner;
-  SearchTab m_tab;
 };
 
 }  // namespace vidarc
