@@ -7,6 +7,7 @@
 #include "search/logviews.h"
 #include "search/remotesearch.h"
 #include "search/searchpanels.h"
+#include "search/searchtabs.h"
 #include "ui/messagedlg.h"
 
 namespace vidarc {

@@ -5,7 +5,11 @@
 #include "search/downloadviews.h"
 #include "search/infoviews.h"
 #include "search/remotesearch.h"
+#include "search/searchlog.h"
 #include "search/searchpanels.h"
+#include "search/searchpanelswitch.h"
+#include "search/searchtables.h"
+#include "search/searchtabs.h"
 #include "util/bytes.h"
 
 namespace vidarc {
@@ -76,7 +80,7 @@ void CSearchRequests::RequestTransMonthInfo() {
 }
 
 void CSearchRequests::RequestLogInfo() {
-  m_dlg.m_log.AskAllLog();
+  m_dlg.m_log->AskAllLog();
   if (m_dlg.PanelTemplateShown() == kPanelAllLog) {
     m_dlg.SetBusy(false);
     return;
@@ -119,42 +123,42 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
   switch (awaited) {
     case PLAY_INFO_MONTH_ACK:
       if (refused && reason != 83) return;
-      m_dlg.m_tables.m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
+      m_dlg.m_tables->m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
       m_dlg.DestroyPanelsExcept(nullptr);
-      m_dlg.m_switch.OpenPanel<CRemoteCalendarDlg>();
+      m_dlg.m_switch->OpenPanel<CRemoteCalendarDlg>();
       return;
     case PLAY_INFO_DAY_ACK: {
       if (refused) return;
       auto* cal = ShownCalendar(m_dlg);
       if (!cal) return;
-      m_dlg.m_tables.m_days = ParseDayRecords(data, size);
+      m_dlg.m_tables->m_days = ParseDayRecords(data, size);
       const CalendarModel& m = cal->Model();
-      m_dlg.m_switch.ShowTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
+      m_dlg.m_switch->ShowTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
       return;
     }
     case EVENT_INFO_ACK:
-      m_dlg.m_tables.m_days = refused ? std::vector<DayRecord>{} : ParseDayRecords(data, size);
-      if (m_dlg.m_tabs.ShownTab() == SearchTab::kSearch) {
+      m_dlg.m_tables->m_days = refused ? std::vector<DayRecord>{} : ParseDayRecords(data, size);
+      if (m_dlg.m_tabs->ShownTab() == SearchTab::kSearch) {
         m_dlg.DestroyPanelsExcept(nullptr);
-        m_dlg.m_switch.ShowEventList();
-      } else if (m_dlg.m_tabs.ShownTab() == SearchTab::kBackup) {
+        m_dlg.m_switch->ShowEventList();
+      } else if (m_dlg.m_tabs->ShownTab() == SearchTab::kBackup) {
         m_dlg.DestroyPanelsExcept(nullptr);
-        m_dlg.m_switch.OpenPanel<CBackupEventDlg>();
+        m_dlg.m_switch->OpenPanel<CBackupEventDlg>();
       }
       return;
     case TRANS_INFO_MONTH_ACK:
       if (refused && reason != 83) return;
-      m_dlg.m_tables.m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
+      m_dlg.m_tables->m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
       m_dlg.DestroyPanelsExcept(nullptr);
-      m_dlg.m_switch.OpenPanel<CBackupCalendarDlg>();
+      m_dlg.m_switch->OpenPanel<CBackupCalendarDlg>();
       return;
     case TRANS_INFO_DAY_ACK: {
       if (refused) return;
       auto* cal = m_dlg.PanelAs<CBackupCalendarDlg>();
       if (!cal) return;
-      m_dlg.m_tables.m_days = ParseDayRecords(data, size);
+      m_dlg.m_tables->m_days = ParseDayRecords(data, size);
       const CalendarModel& m = cal->Model();
-      m_dlg.m_switch.ShowBackupTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
+      m_dlg.m_switch->ShowBackupTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
       return;
     }
     case TRANS_ON_ACK: {
@@ -168,7 +172,7 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
     }
     case LOG_INFO_ACK:
       if (refused) return;
-      m_dlg.m_log.OnLogInfo(reply.payload);
+      m_dlg.m_log->OnLogInfo(reply.payload);
       return;
     case STATUS_INFO_ACK: {
       if (refused) return;

@@ -13,6 +13,7 @@
 #include "search/infoviews.h"
 #include "search/remotesearch.h"
 #include "search/searchpanels.h"
+#include "search/searchtabs.h"
 
 using namespace vidarc;
 
