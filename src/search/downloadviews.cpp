@@ -16,6 +16,7 @@
 #include "net/protocol.h"
 #include "net/searchstore.h"
 #include "search/downloadhost.h"
+#include "search/searchtables.h"
 #include "net/requests.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"

@@ -51,6 +51,7 @@ class CDownloadPanel : public CSearchPanel {
 // day's download map.
 class CBackupCalendarDlg : public CRemoteCalendarDlg {
  public:
+  static constexpr PanelKind kKind = PanelKind::kBackupCalendar;
   explicit CBackupCalendarDlg(CRemoteSearchDlg* owner);
   void ClickDay(int j) override;
 };
@@ -58,6 +59,7 @@ class CBackupCalendarDlg : public CRemoteCalendarDlg {
 // Download time range (1021).
 class CBackupTimeLineDlg : public CDownloadPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kBackupTimeLine;
   CBackupTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day);
   TimeRangeModel& Model() override { return m_model; }
   const std::vector<BarSource>& Sources() const { return m_sources; }
@@ -88,6 +90,7 @@ class CBackupTimeLineDlg : public CDownloadPanel {
 // Download event list (229).
 class CBackupEventDlg : public CDownloadPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kBackupEvent;
   explicit CBackupEventDlg(CRemoteSearchDlg* owner);
   BackupEventModel& Model() override { return m_model; }
   QTreeView* View() const { return m_view; }
@@ -107,6 +110,7 @@ class CBackupEventDlg : public CDownloadPanel {
 // Download by date and time (228).
 class CBackupDateTimeDlg : public CDownloadPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kBackupDateTime;
   explicit CBackupDateTimeDlg(CRemoteSearchDlg* owner);
   BackupDateTimeModel& Model() override { return m_model; }
   // Kinds 0-2 and 4-6 the date labels, 3 and 7 the time labels.

@@ -15,6 +15,7 @@ namespace vidarc {
 // and the answer opens the event list of the open strip.
 class CEventIntervalDlg : public CSearchPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kEventInterval;
   explicit CEventIntervalDlg(CRemoteSearchDlg* owner);
   IntervalSearchModel& Model() { return m_model; }
   // Value fields 796-798 / 800-802 (field numbers 0-2 and 4-6) and the
@@ -52,6 +53,7 @@ class CInfoListPanel : public CSearchPanel {
 // The recorder's disks and channel states from STATUS_INFO_ACK (240).
 class CStatusInfoDlg : public CInfoListPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kStatusInfo;
   CStatusInfoDlg(CRemoteSearchDlg* owner, const StatusInfo& status);
   const StatusInfo& Status() const { return m_status; }
 
@@ -62,6 +64,7 @@ class CStatusInfoDlg : public CInfoListPanel {
 // What the login and the hello told of the recorder (239).
 class CSystemInfoDlg : public CInfoListPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kSystemInfo;
   explicit CSystemInfoDlg(CRemoteSearchDlg* owner);
 };
 

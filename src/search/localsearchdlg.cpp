@@ -424,8 +424,8 @@ void CLocalSearchStrip::Press(int row) {
     case 0: return w->OpenDateTime();
     case 2:
       if (origin.active && origin.panel == kPlayPanelTimeLine) {
-        if (auto* tl = dynamic_cast<CLocalTimeLineDlg*>(w->Panel())) {
-          tl->show();
+        if (w->PanelShown() == PanelKind::kLocalTimeLine) {
+          w->Panel()->show();
           return;
         }
         const DateTimeFields f = WallFields(std::max<int32_t>(origin.time, 0));

@@ -71,11 +71,13 @@ class CLocalPanel : public CSkinPanel {
 // panel of the right template until those panels are built.
 class CLocalSlotPanel : public CLocalPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kLocalSlot;
   CLocalSlotPanel(CLocalSearchDlg* owner, int templateId);
 };
 
 class CLocalCalendarDlg : public CCalendarPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kLocalCalendar;
   explicit CLocalCalendarDlg(CLocalSearchDlg* owner);
   const LocalYearMarks& Marks() const { return m_marks; }
   void ClickDay(int day) override;
@@ -92,6 +94,7 @@ class CLocalCalendarDlg : public CCalendarPanel {
 
 class CLocalTimeLineDlg : public CDayTimeLinePanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kLocalTimeLine;
   CLocalTimeLineDlg(CLocalSearchDlg* owner, int year, int month, int day, DaySegmentList list);
   const DaySegmentList& Segments() const { return m_list; }
   CSkinTextButton* PlayButton() const { return m_btnPlay; }
@@ -136,6 +139,7 @@ class CLocalListPanel : public CLocalPanel {
 
 class CLocalEventDlg : public CLocalListPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kLocalEvent;
   explicit CLocalEventDlg(CLocalSearchDlg* owner);
   const LocalEventTable& Table() const { return m_table; }
   int FilterKind() const { return m_nKind; }
@@ -154,6 +158,7 @@ class CLocalEventDlg : public CLocalListPanel {
 
 class CLocalFileListDlg : public CLocalListPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kLocalFileList;
   explicit CLocalFileListDlg(CLocalSearchDlg* owner);
   const std::vector<FileListEntry>& Entries() const { return m_entries; }
   void Play() override;
@@ -167,6 +172,7 @@ class CLocalFileListDlg : public CLocalListPanel {
 
 class CLocalDateTimeDlg : public CLocalPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kLocalDateTime;
   explicit CLocalDateTimeDlg(CLocalSearchDlg* owner);
   GoToDateModel& Model() { return m_model; }
   CSkinTextButton* PlayButton() const { return m_btnPlay; }
@@ -235,6 +241,7 @@ class CLocalSearchDlg : public CSearchWindow {
   // ---- Panels ----
   CSkinPanel* Panel() const { return m_panels.Panel(); }
   int PanelTemplateShown() const { return m_panels.TemplateShown(); }
+  PanelKind PanelShown() const { return m_panels.Shown(); }
   void DestroyPanelsExcept(CSkinPanel* keep) { m_panels.DestroyExcept(keep); }
   void OpenDateTime();
   void OpenEvent();

@@ -24,6 +24,7 @@ class CScheduleGridCtrl;
 // 480 and, by kind, Details and Play.
 class CRemoteLogPanel : public CSearchPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteLog;
   CRemoteLogPanel(CRemoteSearchDlg* owner, LogPanelKind kind);
   LogPanelKind Kind() const { return m_kind; }
   const LogListModel& Model() const { return *m_model; }
@@ -92,6 +93,7 @@ class CRemoteArchiveLogDlg : public CRemoteLogPanel {
 // The detail list (997): the record's row, an empty row and the change.
 class CLogDetailDlg : public CSearchPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kLogDetail;
   CLogDetailDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record);
   const LogDetailOpen& Open() const { return m_open; }
   const LogDetailList& Details() const { return m_list; }
@@ -110,6 +112,7 @@ class CLogDetailDlg : public CSearchPanel {
 // The old and new weekly tables of sub-types 15 (mode 0) and 20 (mode 1).
 class CLogScheduleDlg : public CSearchPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kLogSchedule;
   CLogScheduleDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record);
   ~CLogScheduleDlg() override;
   // Shows the old (false) or new (true) table.
@@ -135,6 +138,7 @@ class CLogScheduleDlg : public CSearchPanel {
 // picture, grabbed again every 100 ms (timer 21083).
 class CLogRegionDlg : public CSearchPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kLogRegion;
   static constexpr int kTimerId = 21083;
   static constexpr int kTimerMs = 100;
   CLogRegionDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record);

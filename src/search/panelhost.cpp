@@ -3,7 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "search/searchpanels.h"
+#include "search/searchpopups.h"
 #include "ui/reshelpers.h"
 #include "ui/respack.h"
 #include "ui/skin.h"

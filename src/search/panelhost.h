@@ -23,6 +23,39 @@ class CRemoteTimeSliderDlg;
 struct PickListAsk;
 struct TimePopupAsk;
 
+// Which panel a search window shows, as its panel host tells it. Each panel
+// class that a host shows names its own kind as `kKind`, and a lookup names
+// that class: the seven log lists are one kind, CRemoteLogPanel's, told
+// apart by their own Kind().
+enum class PanelKind : uint8_t {
+  kNone,
+  // The remote window's panels.
+  kRemoteDateTime,
+  kRemoteEvent,
+  kRemoteCalendar,
+  kRemoteTimeLine,
+  kRemoteChannel,
+  kEventInterval,
+  kBackupDateTime,
+  kBackupEvent,
+  kBackupCalendar,
+  kBackupTimeLine,
+  kBackupChannel,
+  kRemoteLog,
+  kLogDetail,
+  kLogSchedule,
+  kLogRegion,
+  kSystemInfo,
+  kStatusInfo,
+  // The local window's panels.
+  kLocalDateTime,
+  kLocalEvent,
+  kLocalCalendar,
+  kLocalTimeLine,
+  kLocalFileList,
+  kLocalSlot,
+};
+
 // What a panel asks of the window that shows it.
 class IPanelWindow {
  public:
@@ -134,19 +167,28 @@ class CPanelHost {
   CSkinPanel* Panel() const { return m_pPanel.data(); }
   // The shown panel's template, 0 without one.
   int TemplateShown() const { return m_pPanel ? m_pPanel->Template() : 0; }
+  // Which panel is shown: the kind it was put with, kNone without one.
+  PanelKind Shown() const { return m_pPanel ? m_kind : PanelKind::kNone; }
+  // The shown panel when it is of P's kind, else null.
+  template <class P>
+  P* ShownAs() const {
+    return Shown() == P::kKind ? static_cast<P*>(m_pPanel.data()) : nullptr;
+  }
   // Closes the popups and retires the panel unless it is `keep`.
   void DestroyExcept(CSkinPanel* keep);
-  // Makes `p` the window's panel (the one before was retired) and returns it.
+  // Makes `p` the window's panel (the one before was retired) and returns it;
+  // the host tells P's kind from then on.
   template <class P>
   P* Put(P* p) {
     m_pPanel = p;
+    m_kind = P::kKind;
     return p;
   }
   // Shows the panel again when it is a P, else retires it and shows the one
   // `make` returns.
   template <class P, class Make>
   P* Open(Make&& make) {
-    if (auto* p = dynamic_cast<P*>(Panel())) {
+    if (P* p = ShownAs<P>()) {
       ClosePopups();
       p->show();
       return p;
@@ -171,6 +213,7 @@ class CPanelHost {
   QWidget* m_pWindow;
   Retire m_retire;
   QPointer<CSkinPanel> m_pPanel;
+  PanelKind m_kind = PanelKind::kNone;
   QPointer<CRemotePickListDlg> m_pListPopup;
   QPointer<CRemoteTimeSliderDlg> m_pTimePopup;
 };

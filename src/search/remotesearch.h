@@ -7,10 +7,13 @@
 // the panel switching (CSearchPanelSwitch, searchpanelswitch.h), the
 // requests and the replies they await (CSearchRequests, searchrequests.h),
 // the month and day tables (CSearchTables, searchtables.h) and the log lists
-// (CSearchLog, searchlog.h). The window sends its requests through the
-// connection's locked sender and takes the recorder's replies whole from the
-// reply queue it registers with the connection; the panels are thin views
-// over the models of this folder.
+// (CSearchLog, searchlog.h). Those make the panels and strips, which call
+// back into them; so this header names them only, the panels and strips
+// reach the three that make panels by their roles (searchroles.h), and the
+// window's own source puts it all together. The window sends its requests
+// through the connection's locked sender and takes the recorder's replies
+// whole from the reply queue it registers with the connection; the panels
+// are thin views over the models of this folder.
 //
 // Threads: user-interface thread only. The connection's receive thread
 // never touches the window: it posts whole replies to the queue, which the
@@ -28,15 +31,8 @@
 #include "net/searchstore.h"
 #include "platform/messages.h"
 #include "recordings/playlist.h"
-#include "search/logpanels.h"
-#include "search/logprint.h"
-#include "search/logrecords.h"
 #include "search/panelhost.h"
-#include "search/searchlog.h"
-#include "search/searchpanelswitch.h"
-#include "search/searchrequests.h"
-#include "search/searchtables.h"
-#include "search/searchtabs.h"
+#include "search/searchroles.h"
 #include "search/searchwindow.h"
 #include "setup/frame/channelstill.h"
 #include "net/playstate.h"
@@ -50,6 +46,11 @@ class CSkinTextButton;
 class CRemotePickListDlg;
 class CRemoteTimeSliderDlg;
 class ISearchConnection;
+class CSearchLog;
+class CSearchPanelSwitch;
+class CSearchRequests;
+class CSearchTables;
+class CSearchTabs;
 struct PickListAsk;
 struct TimePopupAsk;
 
@@ -139,8 +140,8 @@ class CRemoteSearchDlg : public CSearchWindow {
   int ChannelCount() const;
   int DateFormat() const;
   // The month and day tables the recorder sent last.
-  CSearchTables& Tables() { return m_tables; }
-  const CSearchTables& Tables() const { return m_tables; }
+  CSearchTables& Tables() { return *m_tables; }
+  const CSearchTables& Tables() const { return *m_tables; }
   ISearchConnection* Connection() const;
   RemotePlayState PlayState() const;
   void ClearPlayState();
@@ -151,21 +152,27 @@ class CRemoteSearchDlg : public CSearchWindow {
   bool LocalPlayerRuns() const;
 
   // ---- Tabs and their strips ----
-  CSearchTabs& Tabs() { return m_tabs; }
-  const CSearchTabs& Tabs() const { return m_tabs; }
+  CSearchTabs& Tabs() { return *m_tabs; }
+  const CSearchTabs& Tabs() const { return *m_tabs; }
 
   // ---- Panels ----
   CSkinPanel* Panel() const { return m_panels.Panel(); }
   int PanelTemplateShown() const { return m_panels.TemplateShown(); }
+  // Which panel is shown, and the shown panel when it is a P.
+  PanelKind PanelShown() const { return m_panels.Shown(); }
+  template <class P>
+  P* PanelAs() const {
+    return m_panels.ShownAs<P>();
+  }
   void DestroyPanelsExcept(CSkinPanel* keep) { m_panels.DestroyExcept(keep); }
   // Which panel a strip button or a reply opens.
-  CSearchPanelSwitch& PanelSwitch() { return m_switch; }
+  ISearchPanelSwitch& PanelSwitch();
   // The log lists, their detail views and printing.
-  CSearchLog& Log() { return m_log; }
-  const CSearchLog& Log() const { return m_log; }
+  ISearchLogLists& Log();
+  const ISearchLogLists& Log() const;
 
   // ---- Requests and their replies ----
-  CSearchRequests& Requests() { return m_requests; }
+  ISearchRequests& Requests();
 
   // ---- Popups ----
   void OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at) override;
@@ -199,18 +206,20 @@ class CRemoteSearchDlg : public CSearchWindow {
   CReplyRegistration m_registration;
   CSkinTextButton* m_btnCancel = nullptr;
   CSkinButton* m_btnClose = nullptr;
-  CSearchTabs m_tabs{*this};
-  CSearchRequests m_requests{*this};
+  // The pieces are made in the window's constructor in this order, and go
+  // in the reverse order.
+  std::unique_ptr<CSearchTabs> m_tabs;
+  std::unique_ptr<CSearchRequests> m_requests;
   // Replaced panels go at once.
   CPanelHost m_panels{this, CPanelHost::Retire::kNow};
-  CSearchPanelSwitch m_switch{*this, m_panels};
-  CSearchTables m_tables{*this};
+  std::unique_ptr<CSearchPanelSwitch> m_switch;
+  std::unique_ptr<CSearchTables> m_tables;
   bool m_bBusy = false;
   uint16_t m_nAwaited = 0;
   uint32_t m_nChannelMask = 0;
   bool m_bEnded = false;
   bool m_bInitDone = false;
-  CSearchLog m_log{*this};
+  std::unique_ptr<CSearchLog> m_log;
 };
 
 }  // namespace vidarc

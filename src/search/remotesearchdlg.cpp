@@ -6,10 +6,11 @@
 #include "net/searchstore.h"
 #include "net/sessionfacts.h"
 #include "search/remotesearch.h"
-#include "search/downloadviews.h"
-#include "search/infoviews.h"
-#include "search/logviews.h"
-#include "search/searchpanels.h"
+#include "search/searchlog.h"
+#include "search/searchpanelswitch.h"
+#include "search/searchrequests.h"
+#include "search/searchtables.h"
+#include "search/searchtabs.h"
 #include "platform/printer.h"
 #include "ui/messagedlg.h"
 #include "ui/reshelpers.h"
@@ -86,7 +87,10 @@ SearchOpenPlan PlanRightTabs(const SearchOpenFacts& f, int which, SearchTab show
 
 CRemoteSearchDlg::CRemoteSearchDlg(const Links& links, uint8_t alpha)
     : m_links(links), m_byAlpha(alpha), m_replies(GetSafeHwnd()),
-      m_registration(links.owner, ReplyWindow::kRemoteSearch, &m_replies) {
+      m_registration(links.owner, ReplyWindow::kRemoteSearch, &m_replies),
+      m_tabs(std::make_unique<CSearchTabs>(*this)), m_requests(std::make_unique<CSearchRequests>(*this)),
+      m_switch(std::make_unique<CSearchPanelSwitch>(*this, m_panels)),
+      m_tables(std::make_unique<CSearchTables>(*this)), m_log(std::make_unique<CSearchLog>(*this)) {
   const RemotePlayState rp = PlayState();
   m_nChannelMask = rp.Active() ? rp.channelMask : AllChannels(ChannelCount());
 }
@@ -97,6 +101,11 @@ CRemoteSearchDlg::~CRemoteSearchDlg() {
   ClosePopups();
   DestroyPanelsExcept(nullptr);
 }
+
+ISearchPanelSwitch& CRemoteSearchDlg::PanelSwitch() { return *m_switch; }
+ISearchLogLists& CRemoteSearchDlg::Log() { return *m_log; }
+const ISearchLogLists& CRemoteSearchDlg::Log() const { return *m_log; }
+ISearchRequests& CRemoteSearchDlg::Requests() { return *m_requests; }
 
 ISearchConnection* CRemoteSearchDlg::Connection() const {
   return m_links.owner && m_links.searches ? m_links.searches->SearchConnection() : nullptr;
@@ -154,7 +163,7 @@ void CRemoteSearchDlg::OnInitDialog() {
   setWindowTitle(ResText(5120).isEmpty() ? QStringLiteral("Remote search") : ResText(5120));
   SetBackgroundId(kWindowSkin, QRect(0, 0, kWindowWidth, kWindowHeight));
   SetDragRect(QRect(0, 0, kWindowWidth, kWindowHeight));
-  m_tabs.CreateTabs();
+  m_tabs->CreateTabs();
   m_btnCancel = new CSkinTextButton(this, kIdCancel);
   m_btnCancel->LoadBitmaps(2260);
   m_btnCancel->setGeometry(501, 516, 97, 22);
@@ -180,11 +189,11 @@ void CRemoteSearchDlg::OnInitDialog() {
     f.playFromLog = rp.Active() && rp.fromLog;
   }
   const SearchOpenPlan plan = PlanSearchOpening(f);
-  for (int i = 0; i < 4; ++i) m_tabs.TabButton(SearchTab(i))->EnableButton(plan.tabEnabled[size_t(i)]);
+  for (int i = 0; i < 4; ++i) m_tabs->TabButton(SearchTab(i))->EnableButton(plan.tabEnabled[size_t(i)]);
   if (plan.close) {
     PostMessage(GetSafeHwnd(), WM_CLOSE);
   } else if (plan.strip != SearchTab::kNone) {
-    m_tabs.ShowStrip(plan.strip);
+    m_tabs->ShowStrip(plan.strip);
   }
   ApplyOpacity(m_byAlpha);
 }
@@ -193,10 +202,10 @@ LRESULT CRemoteSearchDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_RECORDER_REPLY:
       for (const auto& r : m_replies.TakeReplies())
-        if (r) m_requests.OnReply(*r);
+        if (r) m_requests->OnReply(*r);
       return 0;
     case WM_RIGHT_TABS:
-      m_tabs.OnRightTabs(int(wParam));
+      m_tabs->OnRightTabs(int(wParam));
       return 0;
     default:
       return CSearchWindow::OnMessage(msg, wParam, lParam);

@@ -7,6 +7,7 @@
 #include "search/logviews.h"
 #include "search/remotesearch.h"
 #include "search/searchpanels.h"
+#include "search/searchtabs.h"
 #include "ui/messagedlg.h"
 
 namespace vidarc {
@@ -33,7 +34,7 @@ void CSearchLog::ShowLogPanel(int kind) {
   if (m_nLogKind != kind) m_nLogReturnNumber.reset();
   m_nLogKind = kind;
   const auto k = LogPanelKind(kind);
-  if (auto* p = dynamic_cast<CRemoteLogPanel*>(m_dlg.Panel()); p && p->Kind() == k) {
+  if (auto* p = m_dlg.PanelAs<CRemoteLogPanel>(); p && p->Kind() == k) {
     m_dlg.ClosePopups();
     p->show();
     return;
@@ -67,11 +68,10 @@ void CSearchLog::ShowLogDetailPanel(const LogDetailOpen& open) {
                                  : nullptr;
   CSearchPanel* p = nullptr;
   switch (open.view) {
-    case LogDetailView::kList: p = new CLogDetailDlg(&m_dlg, open, r); break;
-    case LogDetailView::kSchedule: p = new CLogScheduleDlg(&m_dlg, open, r); break;
-    case LogDetailView::kRegion: p = new CLogRegionDlg(&m_dlg, open, r); break;
+    case LogDetailView::kList: p = m_dlg.m_panels.Put(new CLogDetailDlg(&m_dlg, open, r)); break;
+    case LogDetailView::kSchedule: p = m_dlg.m_panels.Put(new CLogScheduleDlg(&m_dlg, open, r)); break;
+    case LogDetailView::kRegion: p = m_dlg.m_panels.Put(new CLogRegionDlg(&m_dlg, open, r)); break;
   }
-  m_dlg.m_panels.Put(p);
   if (p) p->show();
 }
 

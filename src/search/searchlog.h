@@ -6,58 +6,43 @@
 //
 // Threads: user-interface thread only.
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
-#include "search/logpanels.h"
-#include "search/logprint.h"
-#include "search/logrecords.h"
-
-class QPrinter;
+#include "search/searchroles.h"
 
 namespace vidarc {
 
 class CRemoteSearchDlg;
 
-class CSearchLog {
+class CSearchLog : public ISearchLogLists {
  public:
   explicit CSearchLog(CRemoteSearchDlg& dlg) : m_dlg(dlg) {}
   CSearchLog(const CSearchLog&) = delete;
   CSearchLog& operator=(const CSearchLog&) = delete;
 
-  // A log list by kind 0-6 (All, Power, Record, Operation, Client, Event,
-  // Archive). It sends nothing: the All list is made by the log reply (or,
-  // during a playback, from the connection's copy), the Event list always
-  // lists the connection's copy, the others the window's table.
-  void ShowLogPanel(int kind);
-  // The operation-log views behind Details, and the way back from them: the
-  // record's number is selected again in the list it came from.
-  void ShowLogDetailPanel(const LogDetailOpen& open);
-  void ReturnFromLogDetail(const LogDetailOpen& open);
-  // The split log the panels list, the viewer they list it for, the log
-  // kind shown last (-1 none) and the number to select again.
-  const LogTable& LogRecords() const { return m_logTable; }
-  LogViewer LogView() const;
+  // It sends nothing: the All list is made by the log reply (or, during a
+  // playback, from the connection's copy), the Event list always lists the
+  // connection's copy, the others the window's table.
+  void ShowLogPanel(int kind) override;
+  void ShowLogDetailPanel(const LogDetailOpen& open) override;
+  void ReturnFromLogDetail(const LogDetailOpen& open) override;
+  const LogTable& LogRecords() const override { return m_logTable; }
+  LogViewer LogView() const override;
+  std::optional<uint32_t> LogReturnNumber() const override { return m_nLogReturnNumber; }
+  void PrintLog(const LogPrintJob& job) override;
+  void SetPrinterSource(PrinterSource source) override { m_printerSource = std::move(source); }
+  void SetPrintReporter(PrintReporter reporter) override { m_printReporter = std::move(reporter); }
+
+  // The log kind shown last (-1 none).
   int LogKind() const { return m_nLogKind; }
-  std::optional<uint32_t> LogReturnNumber() const { return m_nLogReturnNumber; }
   // The All list is asked for: the number to select again belongs to it
   // only when it was shown last.
   void AskAllLog();
   // The log reply: the table is made anew, the connection keeps a copy, and
   // the All list shows it.
   void OnLogInfo(const std::vector<uint8_t>& payload);
-  // Prints a log list on the default printer; a missing printer or a
-  // failed job is reported, an empty list prints nothing.
-  void PrintLog(const LogPrintJob& job);
-  // Where printing goes and how its failures are told (tests print to a
-  // file and collect the reports); by default the system's default printer
-  // and a skinned box.
-  using PrinterSource = std::function<std::unique_ptr<QPrinter>()>;
-  using PrintReporter = std::function<void(LogPrintResult)>;
-  void SetPrinterSource(PrinterSource source) { m_printerSource = std::move(source); }
-  void SetPrintReporter(PrintReporter reporter) { m_printReporter = std::move(reporter); }
 
  private:
   CRemoteSearchDlg& m_dlg;

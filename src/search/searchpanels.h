@@ -1,5 +1,5 @@
 #pragma once
-// The panels, strips and popups of the remote search window. Each panel is a
+// The panels of the remote search window. Each panel is a
 // thin view over its model: it lays out, paints and forwards input; the
 // window does the requests.
 //
@@ -19,6 +19,7 @@
 #include "search/gotodate.h"
 #include "search/panelhost.h"
 #include "search/remotesearch.h"
+#include "search/searchpopups.h"
 #include "search/timeline.h"
 #include "ui/skin.h"
 
@@ -111,6 +112,7 @@ class CCalendarPanel : public CSkinPanel {
 // Month calendar (226).
 class CRemoteCalendarDlg : public CCalendarPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteCalendar;
   explicit CRemoteCalendarDlg(CRemoteSearchDlg* owner);
   void ClickDay(int j) override;
 
@@ -187,6 +189,7 @@ class CDayTimeLinePanel : public CSkinPanel {
 // Day time line (227).
 class CRemoteTimeLineDlg : public CDayTimeLinePanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteTimeLine;
   CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day);
   void Play() override;
   void Prev() override;
@@ -209,6 +212,7 @@ void ShowEventKind(const std::array<CSkinTextButton*, 3>& buttons, EventKind sho
 
 class CRemoteEventDlg : public CSearchPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteEvent;
   explicit CRemoteEventDlg(CRemoteSearchDlg* owner);
   EventListModel& Model() { return *m_model; }
   QTreeView* View() const { return m_view; }
@@ -248,16 +252,19 @@ class CChannelSelectPanel : public CSearchPanel {
 };
 class CRemoteChannelSelectDlg : public CChannelSelectPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteChannel;
   explicit CRemoteChannelSelectDlg(CRemoteSearchDlg* owner) : CChannelSelectPanel(owner, kPanelChannel) {}
 };
 class CBackupChannelSelectDlg : public CChannelSelectPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kBackupChannel;
   explicit CBackupChannelSelectDlg(CRemoteSearchDlg* owner) : CChannelSelectPanel(owner, kPanelBackupChannel) {}
 };
 
 // Go-to date and time (224).
 class CRemoteDateTimeDlg : public CSearchPanel {
  public:
+  static constexpr PanelKind kKind = PanelKind::kRemoteDateTime;
   explicit CRemoteDateTimeDlg(CRemoteSearchDlg* owner);
   GoToDateModel& Model() { return m_model; }
   void ClickDateLabel(int position);
@@ -274,67 +281,6 @@ class CRemoteDateTimeDlg : public CSearchPanel {
 
  private:
   GoToDateModel m_model;
-};
-
-// A menu strip (174 x 430 at (14, 74)): a column of text buttons.
-class CSearchStrip : public CPanelStrip {
- public:
-  CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab);
-  SearchTab Tab() const { return m_tab; }
-  // Opens the strip's first panel.
-  void OpenFirstPanel();
-  void Press(int row) override;
-
- private:
-  void SearchEvent();
-  void SearchCalendar();
-  CRemoteSearchDlg* m_pOwner;
-  SearchTab m_tab;
-};
-
-// The pick list: up to 39 entries in one or four columns; a chosen entry
-// goes to whoever opened it.
-class CRemotePickListDlg : public QWidget {
- public:
-  // The chosen entry's kind and index (the window routes them).
-  using Chosen = std::function<void(int kind, int index)>;
-  CRemotePickListDlg(QWidget* window, Chosen chosen, const PickListAsk& ask, QPoint at);
-  int Columns() const { return m_bFour ? 4 : 1; }
-  QRect EntryRect(int index) const;
-  bool EntryEnabled(int index) const { return index >= m_nFirstEnabled && index < int(m_texts.size()); }
-  void Choose(int index);
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-  void mousePressEvent(QMouseEvent* e) override;
-
- private:
-  Chosen m_chosen;
-  int m_nKind;
-  std::vector<std::string> m_texts;
-  int m_nFirstEnabled;
-  bool m_bFour;
-  int m_nWidth;
-};
-
-// The slider popup: up to three sliders (hour, minute, second); the values
-// go to whoever opened it when the popup closes.
-class CRemoteTimeSliderDlg : public QWidget {
- public:
-  // The values when the popup closes.
-  using Closed = std::function<void(int kind, int h, int m, int s)>;
-  CRemoteTimeSliderDlg(QWidget* window, Closed closed, const TimePopupAsk& ask, QPoint at);
-  ~CRemoteTimeSliderDlg() override;
-  QSlider* Slider(int i) const { return m_sliders[size_t(i)]; }
-
- protected:
-  void paintEvent(QPaintEvent* e) override;
-
- private:
-  Closed m_closed;
-  int m_nKind;
-  int m_nCount;
-  std::array<QSlider*, 3> m_sliders{};
 };
 
 }  // namespace vidarc

@@ -13,7 +13,7 @@ void CSearchPanelSwitch::ShowBackupChannelPanel() { OpenPanel<CBackupChannelSele
 
 void CSearchPanelSwitch::ShowEventIntervalPage() {
   // The page always comes up with today's defaults; opening it ends busy.
-  if (!dynamic_cast<CEventIntervalDlg*>(m_dlg.Panel())) {
+  if (m_panels.Shown() != PanelKind::kEventInterval) {
     m_dlg.DestroyPanelsExcept(nullptr);
     m_panels.Put(new CEventIntervalDlg(&m_dlg));
   }
@@ -53,7 +53,7 @@ void CSearchPanelSwitch::ShowTimeLinePanel(int year, int month, int day) {
 }
 
 void CSearchPanelSwitch::ShowEventList() {
-  if (dynamic_cast<CRemoteEventDlg*>(m_dlg.Panel())) {
+  if (m_panels.Shown() == PanelKind::kRemoteEvent) {
     m_dlg.Panel()->show();
     return;
   }

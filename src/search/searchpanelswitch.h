@@ -8,31 +8,29 @@
 #include <utility>
 
 #include "search/panelhost.h"
+#include "search/searchroles.h"
 
 namespace vidarc {
 
 class CRemoteSearchDlg;
 
-class CSearchPanelSwitch {
+class CSearchPanelSwitch : public ISearchPanelSwitch {
  public:
   CSearchPanelSwitch(CRemoteSearchDlg& dlg, CPanelHost& panels) : m_dlg(dlg), m_panels(panels) {}
   CSearchPanelSwitch(const CSearchPanelSwitch&) = delete;
   CSearchPanelSwitch& operator=(const CSearchPanelSwitch&) = delete;
 
-  void ShowDateTimePanel();
-  void ShowChannelPanel();
-  void ShowEventIntervalPage();
-  void ShowBackupDateTimePanel();
-  void ShowBackupChannelPanel();
-  void ShowSystemInfoPanel();
-  void ShowTimeLinePanel(int year, int month, int day);
-  // The month calendar on the month table the window holds (no request).
-  void ShowCalendarPanel();
-  // The download calendar (shown again when it exists, else made anew) and
-  // the download time range of a day.
-  void ShowBackupCalendarPanel();
-  void ShowBackupTimeLinePanel(int year, int month, int day);
-  void ShowEventList();
+  void ShowDateTimePanel() override;
+  void ShowChannelPanel() override;
+  void ShowEventIntervalPage() override;
+  void ShowBackupDateTimePanel() override;
+  void ShowBackupChannelPanel() override;
+  void ShowSystemInfoPanel() override;
+  void ShowTimeLinePanel(int year, int month, int day) override;
+  void ShowCalendarPanel() override;
+  void ShowBackupCalendarPanel() override;
+  void ShowBackupTimeLinePanel(int year, int month, int day) override;
+  void ShowEventList() override;
 
   // Shows the window's panel again when it is a P, else makes a P of the
   // window (and args) in its place.

@@ -5,7 +5,11 @@
 #include "search/downloadviews.h"
 #include "search/infoviews.h"
 #include "search/remotesearch.h"
+#include "search/searchlog.h"
 #include "search/searchpanels.h"
+#include "search/searchpanelswitch.h"
+#include "search/searchtables.h"
+#include "search/searchtabs.h"
 #include "util/bytes.h"
 
 namespace vidarc {
@@ -27,6 +31,20 @@ uint16_t RefusalOf(uint16_t reply) {
   }
 }
 
+// The month calendar shown; the download calendar is one too.
+CRemoteCalendarDlg* ShownCalendar(const CRemoteSearchDlg& dlg) {
+  if (auto* p = dlg.PanelAs<CRemoteCalendarDlg>()) return p;
+  return dlg.PanelAs<CBackupCalendarDlg>();
+}
+
+// The download panel shown: the time range, the event list or the date and
+// time; null for any other.
+CDownloadPanel* ShownDownloadPanel(const CRemoteSearchDlg& dlg) {
+  if (auto* p = dlg.PanelAs<CBackupTimeLineDlg>()) return p;
+  if (auto* p = dlg.PanelAs<CBackupEventDlg>()) return p;
+  return dlg.PanelAs<CBackupDateTimeDlg>();
+}
+
 }  // namespace
 
 bool CSearchRequests::SendRequest(uint16_t command, const uint8_t* body, size_t length, uint16_t awaited) {
@@ -42,7 +60,7 @@ bool CSearchRequests::SendRequest(uint16_t command, const uint8_t* body, size_t 
 }
 
 void CSearchRequests::RequestPlayMonthInfo() {
-  if (auto* p = dynamic_cast<CRemoteCalendarDlg*>(m_dlg.Panel())) {
+  if (auto* p = ShownCalendar(m_dlg)) {
     m_dlg.DestroyPanelsExcept(p);
     p->show();
     m_dlg.SetBusy(false);
@@ -62,7 +80,7 @@ void CSearchRequests::RequestTransMonthInfo() {
 }
 
 void CSearchRequests::RequestLogInfo() {
-  m_dlg.m_log.AskAllLog();
+  m_dlg.m_log->AskAllLog();
   if (m_dlg.PanelTemplateShown() == kPanelAllLog) {
     m_dlg.SetBusy(false);
     return;
@@ -105,42 +123,42 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
   switch (awaited) {
     case PLAY_INFO_MONTH_ACK:
       if (refused && reason != 83) return;
-      m_dlg.m_tables.m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
+      m_dlg.m_tables->m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
       m_dlg.DestroyPanelsExcept(nullptr);
-      m_dlg.m_switch.OpenPanel<CRemoteCalendarDlg>();
+      m_dlg.m_switch->OpenPanel<CRemoteCalendarDlg>();
       return;
     case PLAY_INFO_DAY_ACK: {
       if (refused) return;
-      auto* cal = dynamic_cast<CRemoteCalendarDlg*>(m_dlg.Panel());
+      auto* cal = ShownCalendar(m_dlg);
       if (!cal) return;
-      m_dlg.m_tables.m_days = ParseDayRecords(data, size);
+      m_dlg.m_tables->m_days = ParseDayRecords(data, size);
       const CalendarModel& m = cal->Model();
-      m_dlg.m_switch.ShowTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
+      m_dlg.m_switch->ShowTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
       return;
     }
     case EVENT_INFO_ACK:
-      m_dlg.m_tables.m_days = refused ? std::vector<DayRecord>{} : ParseDayRecords(data, size);
-      if (m_dlg.m_tabs.ShownTab() == SearchTab::kSearch) {
+      m_dlg.m_tables->m_days = refused ? std::vector<DayRecord>{} : ParseDayRecords(data, size);
+      if (m_dlg.m_tabs->ShownTab() == SearchTab::kSearch) {
         m_dlg.DestroyPanelsExcept(nullptr);
-        m_dlg.m_switch.ShowEventList();
-      } else if (m_dlg.m_tabs.ShownTab() == SearchTab::kBackup) {
+        m_dlg.m_switch->ShowEventList();
+      } else if (m_dlg.m_tabs->ShownTab() == SearchTab::kBackup) {
         m_dlg.DestroyPanelsExcept(nullptr);
-        m_dlg.m_switch.OpenPanel<CBackupEventDlg>();
+        m_dlg.m_switch->OpenPanel<CBackupEventDlg>();
       }
       return;
     case TRANS_INFO_MONTH_ACK:
       if (refused && reason != 83) return;
-      m_dlg.m_tables.m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
+      m_dlg.m_tables->m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
       m_dlg.DestroyPanelsExcept(nullptr);
-      m_dlg.m_switch.OpenPanel<CBackupCalendarDlg>();
+      m_dlg.m_switch->OpenPanel<CBackupCalendarDlg>();
       return;
     case TRANS_INFO_DAY_ACK: {
       if (refused) return;
-      auto* cal = dynamic_cast<CBackupCalendarDlg*>(m_dlg.Panel());
+      auto* cal = m_dlg.PanelAs<CBackupCalendarDlg>();
       if (!cal) return;
-      m_dlg.m_tables.m_days = ParseDayRecords(data, size);
+      m_dlg.m_tables->m_days = ParseDayRecords(data, size);
       const CalendarModel& m = cal->Model();
-      m_dlg.m_switch.ShowBackupTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
+      m_dlg.m_switch->ShowBackupTimeLinePanel(m.ShownYear(), m.ShownMonth(), m.LastClickedDay());
       return;
     }
     case TRANS_ON_ACK: {
@@ -148,13 +166,13 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
       // refusal was reported by the connection and leaves the panel as is.
       if (refused) return;
       const std::optional<uint32_t> kb = TransOnAckSize(data, size);
-      auto* panel = dynamic_cast<CDownloadPanel*>(m_dlg.Panel());
+      CDownloadPanel* panel = ShownDownloadPanel(m_dlg);
       if (kb && panel) panel->OnBackupSizeInfo(*kb);
       return;
     }
     case LOG_INFO_ACK:
       if (refused) return;
-      m_dlg.m_log.OnLogInfo(reply.payload);
+      m_dlg.m_log->OnLogInfo(reply.payload);
       return;
     case STATUS_INFO_ACK: {
       if (refused) return;

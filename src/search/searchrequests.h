@@ -11,28 +11,27 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "search/searchroles.h"
+
 namespace vidarc {
 
 class CRemoteSearchDlg;
 struct RecorderReply;
 struct RemotePlayState;
 
-class CSearchRequests {
+class CSearchRequests : public ISearchRequests {
  public:
   explicit CSearchRequests(CRemoteSearchDlg& dlg) : m_dlg(dlg) {}
   CSearchRequests(const CSearchRequests&) = delete;
   CSearchRequests& operator=(const CSearchRequests&) = delete;
 
-  // ---- Requests (busy is set by the caller first) ----
-  void RequestPlayMonthInfo();
-  void RequestTransMonthInfo();
-  void RequestLogInfo();
-  void RequestStatusInfo();
-  // A request of a panel: PLAY_INFO_DAY_REQ and its kin.
-  bool SendRequest(uint16_t command, const uint8_t* body, size_t length, uint16_t awaited);
-  // Play: hands the request to the connection and closes the window.
+  void RequestPlayMonthInfo() override;
+  void RequestTransMonthInfo() override;
+  void RequestLogInfo() override;
+  void RequestStatusInfo() override;
+  bool SendRequest(uint16_t command, const uint8_t* body, size_t length, uint16_t awaited) override;
   void StartPlay(uint16_t command, const std::array<uint8_t, 24>& body, const RemotePlayState& state,
-                 bool saveTables);
+                 bool saveTables) override;
 
   // A reply taken from the window's queue.
   void OnReply(const RecorderReply& reply);

@@ -2,7 +2,9 @@
 
 #include "net/searchstore.h"
 #include "search/remotesearch.h"
-#include "search/searchpanels.h"
+#include "search/searchtables.h"
+#include "search/timeline.h"
+#include "ui/respack.h"
 #include "ui/skinbutton.h"
 
 namespace vidarc {
@@ -148,6 +150,165 @@ void CSearchTabs::OnRightTabs(int which) {
   }
   for (int i = 0; i < 4; ++i)
     if (plan.tabEnabled[size_t(i)]) m_tabs[size_t(i)]->SetState(int(shown) == i ? 1 : 0);
+}
+
+// ---- Strips ---------------------------------------------------------------------------
+
+namespace {
+
+QString Text(uint32_t id, const char* fallback) {
+  const QString t = ResText(id);
+  return t.isEmpty() ? QString::fromLatin1(fallback) : t;
+}
+
+struct StripButton {
+  int id;
+  uint32_t text;
+  const char* fallback;
+};
+const std::vector<StripButton>& StripButtons(SearchTab tab) {
+  static const std::vector<StripButton> search = {
+      {450, 5560, "Date/Time"}, {451, 5451, "Event"}, {452, 5561, "Calendar"}, {453, 5562, "Select Channel"}};
+  static const std::vector<StripButton> log = {{450, 5600, "All"},       {451, 5601, "Power"},
+                                               {452, 5605, "Record"},    {453, 5602, "Operation"},
+                                               {454, 5603, "Client"},    {455, 5451, "Event"},
+                                               {456, 5585, "Archive"}};
+  static const std::vector<StripButton> info = {{450, 5620, "System Info"}, {451, 5621, "Status Info"}};
+  switch (tab) {
+    case SearchTab::kLog: return log;
+    case SearchTab::kInfo: return info;
+    default: return search;
+  }
+}
+
+}  // namespace
+
+CSearchStrip::CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab)
+    : CPanelStrip(owner, 0x403830), m_pOwner(owner), m_tab(tab) {
+  const auto& list = StripButtons(tab);
+  for (size_t i = 0; i < list.size(); ++i) {
+    CSkinTextButton* b = AddButton(list[i].id);
+    const bool bottom = (tab == SearchTab::kSearch || tab == SearchTab::kBackup) && i == 3;
+    b->setGeometry(bottom ? QRect(2, 395, 170, 35) : QRect(2, 40 * int(i) + 1, 170, 35));
+    b->SetText(34, Text(list[i].text, list[i].fallback), false);
+  }
+  if (tab == SearchTab::kLog) m_buttons[6]->setVisible(owner->NewerRecorder());
+  ISearchConnection* c = owner->Connection();
+  if (tab == SearchTab::kBackup) {
+    if (owner->m_byBackup == 1) {
+      for (SearchTab t : {SearchTab::kSearch, SearchTab::kLog, SearchTab::kInfo}) owner->Tabs().TabButton(t)->EnableButton(false);
+      m_buttons[1]->EnableButton(false);
+      m_buttons[2]->EnableButton(false);
+    } else if (c) {
+      c->Store().ClearPlayState();
+    }
+  }
+  if (tab == SearchTab::kInfo && c) c->Store().ClearPlayState();
+}
+
+void CSearchStrip::OpenFirstPanel() {
+  ISearchConnection* c = m_pOwner->Connection();
+  if (!c) return;
+  const RemotePlayState rp = c->Store().PlayState();
+  switch (m_tab) {
+    case SearchTab::kSearch:
+      if (!rp.Active()) return Press(0);
+      if (rp.fromLog) {
+        c->Store().ClearPlayState();
+        return Press(0);
+      }
+      if (rp.kind == kPlayFromEvent) return Press(1);
+      if (rp.kind == kPlayFromTimeLine) return Press(2);
+      return Press(0);
+    case SearchTab::kLog:
+      if (rp.Active() && !rp.fromLog) {
+        c->Store().ClearPlayState();
+        c->Store().ClearLogCopy();
+      }
+      return Press(rp.Active() && rp.fromLog && rp.logOrigin == 1 ? 5 : 0);
+    default:
+      return Press(0);
+  }
+}
+
+void CSearchStrip::Press(int row) {
+  CRemoteSearchDlg* o = m_pOwner;
+  if (row < 0 || row >= int(m_buttons.size()) || !m_buttons[size_t(row)]->IsButtonEnabled()) return;
+  switch (m_tab) {
+    case SearchTab::kSearch:
+      if (o->Busy()) return;
+      Light(row);
+      if (row == 0) return o->PanelSwitch().ShowDateTimePanel();
+      if (row == 1) return SearchEvent();
+      if (row == 2) return SearchCalendar();
+      return o->PanelSwitch().ShowChannelPanel();
+    case SearchTab::kBackup:
+      if (o->Busy()) return;
+      if ((row == 1 || row == 2) && o->m_byBackup == 1) return;
+      Light(row);
+      if (row == 0) return o->PanelSwitch().ShowBackupDateTimePanel();
+      if (row == 1) {
+        o->SetBusy(true);
+        return o->PanelSwitch().ShowEventIntervalPage();
+      }
+      if (row == 2) {
+        o->SetBusy(true);
+        return o->Requests().RequestTransMonthInfo();
+      }
+      return o->PanelSwitch().ShowBackupChannelPanel();
+    case SearchTab::kLog:
+      if (row == 0) {
+        if (o->Busy()) return;
+        Light(row);
+        if (o->PlayState().Active()) return o->Log().ShowLogPanel(0);
+        o->SetBusy(true);
+        return o->Requests().RequestLogInfo();
+      }
+      // The Archive list needs the search or the backup right.
+      if (row == 6 && o->Connection() && !o->m_links.owner->Session().HasRight(2) &&
+          !o->m_links.owner->Session().HasRight(3)) {
+        PostMessage(o->GetSafeHwnd(), WM_CLOSE);
+        return;
+      }
+      Light(row);
+      return o->Log().ShowLogPanel(row);
+    case SearchTab::kInfo:
+      // A second status request would go out while the first is awaited.
+      if (row == 1 && o->Busy()) return;
+      Light(row);
+      if (row == 0) return o->PanelSwitch().ShowSystemInfoPanel();
+      return o->Requests().RequestStatusInfo();
+    default:
+      return;
+  }
+}
+
+void CSearchStrip::SearchEvent() {
+  ISearchConnection* c = m_pOwner->Connection();
+  if (!c) return;
+  const RemotePlayState rp = c->Store().PlayState();
+  if (rp.Active() && rp.kind == kPlayFromEvent) {
+    m_pOwner->Tables().RestoreSavedTables(false);
+    m_pOwner->SetBusy(false);
+    return m_pOwner->PanelSwitch().ShowEventList();
+  }
+  if (rp.Active()) c->Store().ClearPlayState();
+  m_pOwner->SetBusy(true);
+  m_pOwner->PanelSwitch().ShowEventIntervalPage();
+}
+
+void CSearchStrip::SearchCalendar() {
+  ISearchConnection* c = m_pOwner->Connection();
+  if (!c) return;
+  const RemotePlayState rp = c->Store().PlayState();
+  if (rp.Active() && rp.kind == kPlayFromTimeLine) {
+    m_pOwner->Tables().RestoreSavedTables(true);
+    const DateTimeFields d = DateOfTime(int64_t(rp.startTime));
+    return m_pOwner->PanelSwitch().ShowTimeLinePanel(d.year, d.month, d.day);
+  }
+  if (rp.Active()) c->Store().ClearPlayState();
+  m_pOwner->SetBusy(true);
+  m_pOwner->Requests().RequestPlayMonthInfo();
 }
 
 }  // namespace vidarc

@@ -9,12 +9,31 @@
 #include <QPointer>
 #include <array>
 
+#include "search/panelhost.h"
+
 namespace vidarc {
 
 class CRemoteSearchDlg;
-class CSearchStrip;
 class CSkinButton;
 enum class SearchTab : int;
+
+// A menu strip (174 x 430 at (14, 74)): a column of text buttons, each
+// opening a panel through the window's panel switching, requests or log
+// lists.
+class CSearchStrip : public CPanelStrip {
+ public:
+  CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab);
+  SearchTab Tab() const { return m_tab; }
+  // Opens the strip's first panel.
+  void OpenFirstPanel();
+  void Press(int row) override;
+
+ private:
+  void SearchEvent();
+  void SearchCalendar();
+  CRemoteSearchDlg* m_pOwner;
+  SearchTab m_tab;
+};
 
 class CSearchTabs {
  public:

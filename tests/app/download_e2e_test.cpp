@@ -37,6 +37,7 @@ extern "C" {
 #include "net/recformat.h"
 #include "recordings/recset.h"
 #include "search/downloadviews.h"
+#include "search/searchtabs.h"
 #include "net/requests.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"

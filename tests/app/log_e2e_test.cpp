@@ -19,6 +19,8 @@
 #include "search/infoviews.h"
 #include "search/logviews.h"
 #include "search/searchpanels.h"
+#include "search/searchtables.h"
+#include "search/searchtabs.h"
 #include "setup/record/gridctrl.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"

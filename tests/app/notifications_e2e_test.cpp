@@ -21,6 +21,7 @@
 #include "pump.h"
 #include "recorderfixture.h"
 #include "search/remotesearch.h"
+#include "search/searchtabs.h"
 #include "setup/record/closedestroy.h"
 #include "setup/record/gridctrl.h"
 #include "ui/clockwnd.h"

@@ -24,6 +24,8 @@
 #include "search/downloadviews.h"
 #include "net/requests.h"
 #include "search/searchpanels.h"
+#include "search/searchtables.h"
+#include "search/searchtabs.h"
 #include "ui/messagedlg.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"

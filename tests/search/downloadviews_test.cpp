@@ -18,6 +18,7 @@
 #include "net/replysink.h"
 #include "net/screennet.h"
 #include "search/searchpanels.h"
+#include "search/searchtabs.h"
 #include "search/transferprogress.h"
 #include "util/bytes.h"
 #include "ui/skinbutton.h"

@@ -1,15 +1,19 @@
 // The remote search window's rules (opening by version, rights and download;
 // the recorder's change of rights) as tables, and its popups without a
 // recorder: layout, grey entries, the calendar's year list, the slider's
-// report on closing, and a result for a panel that is gone.
+// report on closing, and a result for a panel that is gone; which panel the
+// window tells it shows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSlider>
 
+#include "search/downloadviews.h"
+#include "search/infoviews.h"
 #include "search/remotesearch.h"
 #include "search/searchpanels.h"
+#include "search/searchtabs.h"
 
 using namespace vidarc;
 
@@ -206,6 +210,48 @@ TEST_F(Popups, TheSliderReportsOnClosingAndAReplacedPanelGetsNothing) {
   w.RoutePopupList(old, 0, 3);  // a stale pointer is never called
   w.RoutePopupTime(old, 0, 1, 2, 3);
   EXPECT_EQ(0, fresh->Model().Hour());
+}
+
+// Each panel is told by its own kind, a panel made on another panel's class
+// too, and none once the panel is gone, however it went.
+TEST(SearchWindow, TellsTheShownPanelByItsKind) {
+  CRemoteSearchDlg w({}, 255);
+  w.OnInitDialog();
+  EXPECT_EQ(PanelKind::kNone, w.PanelShown());
+  const std::pair<void (*)(CRemoteSearchDlg&), PanelKind> cases[] = {
+      {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowDateTimePanel(); }, PanelKind::kRemoteDateTime},
+      {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowChannelPanel(); }, PanelKind::kRemoteChannel},
+      {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowBackupChannelPanel(); }, PanelKind::kBackupChannel},
+      {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowCalendarPanel(); }, PanelKind::kRemoteCalendar},
+      {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowBackupCalendarPanel(); }, PanelKind::kBackupCalendar},
+      {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowEventIntervalPage(); }, PanelKind::kEventInterval},
+      {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowSystemInfoPanel(); }, PanelKind::kSystemInfo},
+      {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowDateTimePanel(); }, PanelKind::kRemoteDateTime},
+  };
+  for (const auto& [show, kind] : cases) {
+    SCOPED_TRACE(testing::Message() << "kind " << int(kind));
+    show(w);
+    EXPECT_EQ(kind, w.PanelShown());
+    ASSERT_NE(nullptr, w.Panel());
+  }
+
+  // The download calendar is made on the month calendar's class but is not
+  // taken for it, nor are the two channel panels taken for each other.
+  w.PanelSwitch().ShowBackupCalendarPanel();
+  EXPECT_EQ(w.Panel(), w.PanelAs<CBackupCalendarDlg>());
+  EXPECT_EQ(nullptr, w.PanelAs<CRemoteCalendarDlg>());
+  w.PanelSwitch().ShowChannelPanel();
+  EXPECT_EQ(w.Panel(), w.PanelAs<CRemoteChannelSelectDlg>());
+  EXPECT_EQ(nullptr, w.PanelAs<CBackupChannelSelectDlg>());
+
+  // Retired by the window, or deleted by someone else.
+  w.DestroyPanelsExcept(nullptr);
+  EXPECT_EQ(PanelKind::kNone, w.PanelShown());
+  w.PanelSwitch().ShowSystemInfoPanel();
+  ASSERT_EQ(PanelKind::kSystemInfo, w.PanelShown());
+  delete w.Panel();
+  EXPECT_EQ(PanelKind::kNone, w.PanelShown());
+  EXPECT_EQ(nullptr, w.PanelAs<CSystemInfoDlg>());
 }
 
 TEST(SearchWindow, WithoutAConnectionNothingOpensAndRepliesAreIgnored) {
