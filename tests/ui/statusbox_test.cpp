@@ -303,8 +303,9 @@ TEST(SkinMessageDlg, LinesStandOnTheBodyCentred) {
   }
 }
 
-// Rows are cut at spaces, inside a word only where the word alone is too
-// wide; nothing but the spaces a cut falls on is lost. Width: 1 a character.
+// Rows are cut where sentences end when each fits a row, else at spaces,
+// inside a word only where the word alone is too wide; nothing but the
+// spaces a cut falls on is lost. Width: 1 a character.
 TEST(WrapBoxLine, CutsAtSpacesAndInsideOnlyTooLongWords) {
   const auto width = [](const QString& s) { return int(s.size()); };
   struct Case {
@@ -320,6 +321,11 @@ TEST(WrapBoxLine, CutsAtSpacesAndInsideOnlyTooLongWords) {
       {"abcdefghijkl xy", 5, {"abcde", "fghij", "kl xy"}},  // the cut word's tail takes the next
       {"aaaaaaaaaa", 5, {"aaaaa", "aaaaa"}},
       {"  spaced   out  ", 20, {"spaced out"}},
+      // A question stays whole on its row (word by word: "Newer one. Upgrade" / "now?").
+      {"Newer one. Upgrade now?", 18, {"Newer one.", "Upgrade now?"}},
+      {"One. Two. Three?", 9, {"One. Two.", "Three?"}},
+      // A sentence wider than a row: cut at spaces.
+      {"A long sentence here. Ok?", 10, {"A long", "sentence", "here. Ok?"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WrapBoxLine(QString::fromLatin1(c.line), c.max, width), c.rows) << c.line;
