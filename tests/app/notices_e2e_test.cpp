@@ -1188,6 +1188,30 @@ class FirmwareAskedE2E : public FirmwareE2E {
     return int(std::count_if(fwBoxes.begin(), fwBoxes.end(),
                              [&](const std::vector<QString>& b) { return !b.empty() && b[0] == first; }));
   }
+  // Once nothing stands over the main window: a new login, FirmUp, and
+  // Start sends the two parts of WriteTwoParts; then Close.
+  void LogInAndSendBothParts() {
+    ASSERT_TRUE(NothingOpen());
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+    bool closed = false;
+    m_giveUpAt = {};
+    drive = [&](CFwUpgradeDlg* fw) {
+      if (GaveUp(fw)) return closed = true;
+      if (!fw->property("started").toBool()) {
+        fw->setProperty("started", true);
+        QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      } else if (!closed && fw->UpdatedCount() == 2 && !fw->RequestUnanswered() && fw->CloseButton()->isEnabled()) {
+        closed = true;
+        QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+      }
+      return true;
+    };
+    Click(IDC_FIRMUP);
+    ASSERT_TRUE(Pump([&] { return closed && PartsOf(*dlg).Firmware().Dialog() == nullptr; },
+                     60000 * testutil::TimeScale()));
+    drive = {};
+  }
   // The rows of each question whether to upgrade.
   std::vector<std::vector<QString>> questionRows;
 };
@@ -1411,24 +1435,7 @@ TEST_P(FirmwareEndE2E, TheRequestEndsWithTheConnection) {
   if (c.how == ConnectionEndCase::kRecorderEnds) ASSERT_TRUE(m_sim.Start(0));
   m_sim.firmware().SetWriteTime(0);
   m_sim.firmware().SetCutWhileWriting(-1);
-  ASSERT_TRUE(NothingOpen());
-  LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
-  bool closed = false;
-  m_giveUpAt = {};
-  drive = [&](CFwUpgradeDlg* fw) {
-    if (GaveUp(fw)) return closed = true;
-    if (!fw->property("started").toBool()) {
-      fw->setProperty("started", true);
-      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
-    } else if (!closed && fw->UpdatedCount() == 2 && !fw->RequestUnanswered() && fw->CloseButton()->isEnabled()) {
-      closed = true;
-      QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
-    }
-    return true;
-  };
-  Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return closed && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000 * scale));
+  ASSERT_NO_FATAL_FAILURE(LogInAndSendBothParts());
   const auto uploads = m_sim.firmware().Uploads();
   ASSERT_EQ(3u, uploads.size());
   EXPECT_EQ(ReadFile(upgrade + "/main.img"), uploads[1].data);
@@ -1672,24 +1679,7 @@ TEST_P(FirmwareLateE2E, ALateAcceptanceEndsTheConnectionAndSaysSo) {
 
   // A new login: Start sends both parts.
   m_sim.SetAnswerTiming(FW_UPDATE_REQ, sim::CRecorderSim::AnswerTiming::kAtOnce);
-  ASSERT_TRUE(NothingOpen());
-  LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
-  bool closed = false;
-  m_giveUpAt = {};
-  drive = [&](CFwUpgradeDlg* fw) {
-    if (GaveUp(fw)) return closed = true;
-    if (!fw->property("started").toBool()) {
-      fw->setProperty("started", true);
-      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
-    } else if (!closed && fw->UpdatedCount() == 2 && !fw->RequestUnanswered() && fw->CloseButton()->isEnabled()) {
-      closed = true;
-      QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
-    }
-    return true;
-  };
-  Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return closed && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000 * scale));
+  ASSERT_NO_FATAL_FAILURE(LogInAndSendBothParts());
   const auto uploads = m_sim.firmware().Uploads();
   ASSERT_EQ(3u, uploads.size());
   EXPECT_EQ(0u, uploads[0].messages) << "the request accepted late got no image";
