@@ -39,6 +39,26 @@ constexpr uint32_t kTextCancelled = 5190, kTextNoSpace = 5191, kTextWrongImage =
 constexpr uint32_t kTextFailed = 5193, kTextDone = 5194, kTextRefused = 5083;
 constexpr uint32_t kTextStart = 5420, kTextStop = 5027;
 constexpr uint32_t kTextRefusedFor = 5189;  // a refusal whose reason has no text of its own
+// The connection ended while the recorder had the whole image.
+constexpr uint32_t kTextResultUnknown = 5197;
+
+// The text of a row for the recorder's last answer about its part.
+QString AnswerText(uint16_t answer, int reason) {
+  switch (answer) {
+    case FW_UPDATE_DONE:
+      return ResText(kTextDone);
+    case FW_UPDATE_FAIL:
+    case FW_DATA_RX_FAIL:
+      return ResText(kTextFailed);
+    case FW_UPDATE_NACK:
+      if (reason == 1) return ResText(kTextRefused);
+      if (reason == 17) return ResText(kTextNoSpace);
+      if (reason == 18) return ResText(kTextWrongImage);
+      return ResText(kTextRefusedFor).arg(reason);
+    default:
+      return {};
+  }
+}
 
 }  // namespace
 
@@ -122,13 +142,22 @@ void CFwUpgradeDlg::CreateControls() {
 }
 
 void CFwUpgradeDlg::ShowRows() {
+  const CFirmwareRequest* request = m_request.get();
   bool any = false;
   for (int r = 0; r < kFwRows; ++r) {
     const int type = FwRowToType(r, m_bExtraPart);
-    const bool marked = type >= 0 && m_slots[size_t(r)].marked;
+    FwImageSlot& slot = m_slots[size_t(r)];
+    // The recorder's last word on the part while this connection lasts: a
+    // part it wrote is not offered again, unless a newer image waits for it.
+    const FwPartResult last = request && type >= 0 ? request->Result(type) : FwPartResult{};
+    const bool written = last.answer == FW_UPDATE_DONE && (!slot.marked || slot.version <= last.version);
+    if (written) slot.marked = false;
+    const bool marked = type >= 0 && slot.marked;
     m_checks[size_t(r)]->SetCheck(marked ? 1 : 0);
     m_checks[size_t(r)]->setEnabled(marked);
-    m_progress[size_t(r)]->SetTextStyle(marked, kRowText);
+    m_progress[size_t(r)]->SetTextStyle(marked || written, kRowText);
+    if (written) m_progress[size_t(r)]->SetPos(100);
+    if (last.answer != 0) m_results[size_t(r)]->SetText(AnswerText(last.answer, last.reason));
     any = any || marked;
   }
   m_btnStart->setEnabled(any);
@@ -153,7 +182,7 @@ void CFwUpgradeDlg::ShowWaitingRequest() {
   if (s.stage == FwStage::kWriting) {
     m_nStatusState = 3;
     m_progress[size_t(row)]->SetPos(100);
-    if (s.overdue) SetResult(row, kTextFailed);
+    SetResult(row, s.overdue ? kTextFailed : 0);
   } else {
     // Given up by the dialog it was sent from; the recorder has not said
     // its last word on it.
@@ -168,9 +197,13 @@ bool CFwUpgradeDlg::RequestUnanswered() const {
 }
 
 int CFwUpgradeDlg::ScanUpgradeFolder(const std::string& folder) {
-  const int found = vidarc::ScanUpgradeFolder(folder, m_hello, m_slots);
+  vidarc::ScanUpgradeFolder(folder, m_hello, m_slots);
   ShowRows();
-  return found;
+  // The parts still to write, and one being written: a part written on
+  // this connection counts as the recorder's.
+  int offered = 0;
+  for (int r = 0; r < Rows(); ++r) offered += m_slots[size_t(r)].marked || r == m_nOpenRow;
+  return offered;
 }
 
 int CFwUpgradeDlg::DoModal() { return exec() == QDialog::Accepted ? IDOK : IDCANCEL; }
@@ -180,12 +213,13 @@ void CFwUpgradeDlg::OnCheckClicked() {
   for (int r = 0; r < kFwRows; ++r)
     any = any || (m_checks[size_t(r)]->GetCheck() && m_checks[size_t(r)]->isEnabled());
   m_btnStart->show();
-  // Nothing more is asked while a request waits for its answer.
-  m_btnStart->setEnabled(any && !RequestUnanswered() && !m_bWithdrawn);
+  // Nothing more is asked while a request waits for its answer, nor once
+  // the connection has gone.
+  m_btnStart->setEnabled(any && !RequestUnanswered() && !m_bWithdrawn && !m_bConnectionGone);
 }
 
 void CFwUpgradeDlg::OnStart() {
-  if (m_upload.Uploading() || RequestUnanswered() || m_bWithdrawn) return;
+  if (m_upload.Uploading() || RequestUnanswered() || m_bWithdrawn || m_bConnectionGone) return;
   m_bRunning = true;
   SendUpdateRequest();
 }
@@ -211,7 +245,7 @@ void CFwUpgradeDlg::FinishRequest() {
 
 void CFwUpgradeDlg::SendUpdateRequest() {
   // One request at a time: the recorder's answers name no request.
-  if (RequestUnanswered() || m_bWithdrawn) return;
+  if (RequestUnanswered() || m_bWithdrawn || m_bConnectionGone) return;
   CFirmwareRequest* request = m_request.get();
   for (; m_nCurrentRow < Rows(); ++m_nCurrentRow) {
     FwImageSlot& slot = m_slots[size_t(m_nCurrentRow)];
@@ -346,13 +380,19 @@ void CFwUpgradeDlg::EndConnectionIfImageOpen() {
 void CFwUpgradeDlg::OnStop() {
   // A request not yet answered is withdrawn: a later acceptance starts
   // nothing, and nothing more is asked (a later result still lands on its
-  // row). A send the recorder does not take gives up at once.
+  // row). A send the recorder does not take gives up at once. An image the
+  // recorder is writing is not cancelled by it: the run goes no further,
+  // and the row waits for the recorder's word.
+  CFirmwareRequest* request = m_request.get();
+  const bool writing = request && request->State().stage == FwStage::kWriting;
   m_bWithdrawn = true;
   StopUpload();
-  if (CFirmwareRequest* request = m_request.get()) request->Withdraw();
+  if (request) request->Withdraw();
   m_btnClose->setEnabled(true);
-  SetResult(m_nOpenRow >= 0 ? m_nOpenRow : m_nCurrentRow, kTextCancelled);
-  m_nStatusState = 0;
+  if (!writing) {
+    SetResult(m_nOpenRow >= 0 ? m_nOpenRow : m_nCurrentRow, kTextCancelled);
+    m_nStatusState = 0;
+  }
   update(kStatusRect);
   // Part of the image went out, or all of it without the recorder's word
   // that it has it: the recorder would wait for the rest. The connection
@@ -361,8 +401,39 @@ void CFwUpgradeDlg::OnStop() {
 }
 
 void CFwUpgradeDlg::OnClose() {
-  if (m_nUpdated > 0) PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusFirmwareResult, 5));
+  // While the recorder writes, Close leaves the request with the connection
+  // as Escape does, without the question to restart a recorder that is
+  // still writing: its word comes to the next dialog or in a box. Without
+  // a connection there is no recorder to restart.
+  const CFirmwareRequest* request = m_request.get();
+  const bool writing = request && request->State().stage == FwStage::kWriting;
+  if (m_nUpdated > 0 && !writing && !m_bConnectionGone)
+    PostMessage(m_main, WM_STATUS_BOX, GetSafeHwnd(), MakeStatus(kStatusFirmwareResult, 5));
   PostMessage(GetSafeHwnd(), WM_CLOSE);
+}
+
+void CFwUpgradeDlg::OnConnectionEnded(int end) {
+  // The connection's request ended with it: nothing more can be sent
+  // from this dialog (a new login makes a new one), and nothing keeps it
+  // open.
+  m_bConnectionGone = true;
+  StopUpload();
+  m_upload.CloseImage();  // the recorder dropped what it held
+  if (m_nOpenRow >= 0) {
+    if (end == kFwEndedResultUnknown)
+      SetResult(m_nOpenRow, kTextResultUnknown);  // the recorder had it whole: sent, result unknown
+    else if (end == kFwEndedNotSent && m_results[size_t(m_nOpenRow)]->Text().isEmpty())
+      SetResult(m_nOpenRow, kTextFailed);
+  }
+  m_nOpenRow = -1;
+  m_bRunning = false;
+  m_nStatusState = 0;
+  m_btnStop->hide();
+  m_btnStart->show();
+  m_btnStart->setEnabled(false);
+  m_btnClose->setEnabled(true);
+  for (CSkinCheckBox* c : m_checks) c->setEnabled(false);
+  update(kStatusRect);
 }
 
 void CFwUpgradeDlg::keyPressEvent(QKeyEvent* e) {
@@ -397,22 +468,17 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       StartUpload();
       break;
     case WM_FW_UPDATE_NACK:
-      if (reason == 1)
-        SetResult(m_nOpenRow, kTextRefused);
-      else if (reason == 17)
-        SetResult(m_nOpenRow, kTextNoSpace);
-      else if (reason == 18)
-        SetResult(m_nOpenRow, kTextWrongImage);
-      else if (m_nOpenRow >= 0)
-        m_results[size_t(m_nOpenRow)]->SetText(ResText(kTextRefusedFor).arg(reason));
+      if (m_nOpenRow >= 0) m_results[size_t(m_nOpenRow)]->SetText(AnswerText(FW_UPDATE_NACK, reason));
       m_upload.Abort();
       FinishRequest();
       break;
     case WM_FW_DATA_RX_DONE:
-      // The recorder has the whole image; now it writes it.
+      // The recorder has the whole image; now it writes it. Close leaves it
+      // to its writing.
       m_nStatusState = 3;
       m_upload.CloseImage();
       SetResult(m_nOpenRow, 0);
+      m_btnClose->setEnabled(true);
       break;
     case WM_FW_DATA_RX_FAIL:
     case WM_FW_UPDATE_FAIL:
@@ -433,6 +499,9 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_FW_ANSWER_OVERDUE:
       OnAnswerOverdue(int(wParam));
+      return 0;
+    case WM_FW_CONNECTION_ENDED:
+      OnConnectionEnded(int(wParam));
       return 0;
     default:
       return CSkinDialog::OnMessage(msg, wParam, lParam);

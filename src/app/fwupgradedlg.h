@@ -24,10 +24,19 @@
 // an answer moves the row on, a wait that ran out marks the row failed and
 // says so in a status box (the request still waits; a late answer lands on
 // its own row and the run goes on from there). Stop withdraws the request:
-// a late acceptance starts nothing and the run goes no further. A dialog
-// opened while a request waits shows that part as still being written (or
-// given up) and starts nothing until the recorder answers it or the
-// connection ends.
+// a late acceptance starts nothing (the connection ends, so that the
+// recorder waits for no image) and the run goes no further; an image being
+// written is not cancelled by it. A dialog opened while a request waits
+// shows that part as still being written (or given up) and starts nothing
+// until the recorder answers it or the connection ends. A part the recorder
+// wrote (or refused, or failed) on this connection shows that answer when
+// the dialog is opened again, and a part written is not offered again.
+//
+// Once the recorder has the whole image and writes it, Close closes the
+// dialog as Escape does: the request stays with the connection. When the
+// connection ends, the request ends with it: its row says whether the
+// image had reached the recorder whole (its result then unknown), Stop
+// gives way to a Start that stays unusable, and Close closes.
 
 // The image's transfer (the upload thread, whether the recorder holds part
 // of the image) is CFwUpload (fwupload.h), which the dialog owns; the
@@ -80,6 +89,8 @@ class CFwUpgradeDlg : public CSkinDialog {
   CFwUpload& Upload() { return m_upload; }
   // A request waits for an answer of the recorder.
   bool RequestUnanswered() const;
+  // The connection the dialog was opened on has ended.
+  bool ConnectionGone() const { return m_bConnectionGone; }
 
   // ---- What tests and the main window look at ----
   int StatusState() const { return m_nStatusState; }
@@ -126,6 +137,9 @@ class CFwUpgradeDlg : public CSkinDialog {
   void ShowWaitingRequest();
   // The answer at `stage` (FwStage) did not come in its time.
   void OnAnswerOverdue(int stage);
+  // The connection ended; `end` (FwConnectionEnd) says how its request
+  // stood.
+  void OnConnectionEnded(int end);
   // Part of an image is with the recorder, unconfirmed: the connection
   // ends, so that the recorder drops it.
   void EndConnectionIfImageOpen();
@@ -145,6 +159,7 @@ class CFwUpgradeDlg : public CSkinDialog {
   int m_nOpenRow = -1;
   bool m_bRunning = false;    // Start was pressed: each answer moves the run on
   bool m_bWithdrawn = false;  // Stop: the run goes no further
+  bool m_bConnectionGone = false;  // the connection it was opened on has ended
 
   CFwUpload m_upload;
 

@@ -45,10 +45,19 @@ void CMainFirmware::OnFirmware() {
   const CLocalSetupMembers& s = m_settings.Settings();
   IRecorderWindowOwner& owner = m_dialogOwner;
   CSkinDialog& window = m_window.Window();
-  if (CFirmwareRequest* request = m_request.get()) request->SetWriteWaitSeconds(s.m_nFwWriteWaitSec);
+  CFirmwareRequest* request = m_request.get();
+  if (request) request->SetWriteWaitSeconds(s.m_nFwWriteWaitSec);
+  const bool writing = request && request->State().stage == FwStage::kWriting;
   m_pDlg = new CFwUpgradeDlg(&owner, m_request, window.GetSafeHwnd(), owner.Facts()->Hello(),
                              s.m_byOpacity[kOpacityFirmware], &window);
   const int found = m_pDlg->ScanUpgradeFolder(JoinPath(s.m_strLocation, "Upgrade"));
+  if (writing) {
+    // The recorder is writing a part: the dialog shows it at once; whether
+    // to upgrade was asked when that run started.
+    RunDialog();
+    DeleteDialog();
+    return;
+  }
   m_status.PostStatus(kStatusFirmwareFound, found > 0 ? kFirmwareNewer : kFirmwareNone);
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // The main window's firmware upgrade: FirmUp makes the upgrade dialog over
 // the images of the data folder's Upgrade folder and posts the status box
-// that asks the operator, which then runs or deletes the dialog. An upload
-// ends before the connection goes; the dialog goes with the main window.
+// that asks the operator, which then runs or deletes the dialog; while the
+// recorder writes a part, FirmUp runs the dialog at once, without asking.
+// An upload ends before the connection goes; the dialog goes with the main
+// window.
 // The main window owns it and hands it the window's facts (the dialog's
 // parent and where it posts), the window's state (an upload ends when the
 // connection begins to go), the local settings (the data folder, the
@@ -38,7 +40,8 @@ class CMainFirmware {
   void AddControls(CControlTable& table);
   // The status box runs or deletes the dialog FirmUp made.
   void AddAnswers(CStatusAnswers& answers);
-  // FirmUp (IDC_FIRMUP); nothing while the dialog is already made.
+  // FirmUp (IDC_FIRMUP); nothing while the dialog is already made. While
+  // the recorder writes a part it runs the dialog (modal) before it returns.
   void OnFirmware();
   // The dialog made by FirmUp until the status box runs or deletes it.
   CFwUpgradeDlg* Dialog() const { return m_pDlg; }

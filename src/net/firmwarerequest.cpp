@@ -6,6 +6,7 @@
 #include "net/noticerules.h"
 #include "platform/trace.h"
 #include "ui/statusbox.h"
+#include "util/bytes.h"
 
 namespace vidarc {
 
@@ -20,8 +21,15 @@ FwAnswerAction FirmwareAnswerRule(const FwRequestState& s, uint16_t command) {
   const bool imageOut = s.stage == FwStage::kImage || s.stage == FwStage::kWriting || s.stage == FwStage::kAbandoned;
   switch (command) {
     case FW_UPDATE_ACK:
-      // A request given up before its acceptance gets no image.
-      if (s.stage == FwStage::kAccept) take(s.withdrawn ? FwStage::kAbandoned : FwStage::kImage);
+      if (s.stage != FwStage::kAccept) break;
+      if (!s.withdrawn) {
+        take(FwStage::kImage);
+        break;
+      }
+      // A request given up before its acceptance gets no image, and the
+      // recorder would wait for one without end.
+      take(FwStage::kAbandoned, kStatusFirmwareResult, kFirmwareLateAcceptance);
+      a.endConnection = true;
       break;
     case FW_UPDATE_NACK:
       if (s.stage == FwStage::kAccept) take(FwStage::kNone);
@@ -66,6 +74,7 @@ bool CFirmwareRequest::Send(int type, const std::array<uint8_t, kFwRequestSize>&
     m_state = FwRequestState{};
     m_state.stage = FwStage::kAccept;
     m_state.type = type;
+    m_state.version = GetBE32(body.data() + 4);
     AwaitLocked(m_limits.acceptMs);
   }
   if (m_link.Send(FW_UPDATE_REQ, body.data(), body.size())) return true;
@@ -104,6 +113,12 @@ void CFirmwareRequest::Withdraw() {
 FwRequestState CFirmwareRequest::State() const {
   std::lock_guard<std::mutex> g(m_lock);
   return m_state;
+}
+
+FwPartResult CFirmwareRequest::Result(int type) const {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (type < 0 || size_t(type) >= m_results.size()) return {};
+  return m_results[size_t(type)];
 }
 
 void CFirmwareRequest::SetAnswerLimits(const AnswerLimits& limits) {
@@ -157,8 +172,15 @@ bool CFirmwareRequest::RecvFn_FirmwareReply(const NetHeader& h) {
       Trace("firmware: answer %u that no request waits for dropped\n", unsigned(command));
       return true;
     }
-    m_state.stage = a.next;
-    if (a.next == FwStage::kNone) m_state = FwRequestState{};
+    if (a.next == FwStage::kNone) {
+      // The recorder's last word on this part, for as long as the
+      // connection lasts.
+      if (m_state.type >= 0 && size_t(m_state.type) < m_results.size())
+        m_results[size_t(m_state.type)] = FwPartResult{command, reason, m_state.version};
+      m_state = FwRequestState{};
+    } else {
+      m_state.stage = a.next;
+    }
     // The next wait: the writing once the image is confirmed whole; an
     // accepted image is the dialog's to send, and its confirmation is
     // awaited once it went out whole (ImageSent).
@@ -169,13 +191,46 @@ bool CFirmwareRequest::RecvFn_FirmwareReply(const NetHeader& h) {
       m_state.overdue = false;
     }
   }
-  // An acceptance nobody waits for any more starts nothing.
-  if (command == FW_UPDATE_ACK && a.next != FwStage::kImage) return true;
-  if (m_link.Sinks().PostReply(ReplyWindow::kFirmware, ReasonReply(h, reason))) return true;
-  // No dialog to send the accepted image: it will not come.
-  if (command == FW_UPDATE_ACK) Withdraw();
+  // An acceptance nobody waits for any more starts nothing; any other
+  // answer goes to the open dialog.
+  if (!a.endConnection && m_link.Sinks().PostReply(ReplyWindow::kFirmware, ReasonReply(h, reason))) return true;
+  if (command == FW_UPDATE_ACK && !a.endConnection) {
+    // No dialog to send the accepted image: it will not come.
+    Withdraw();
+    a.boxKind = kStatusFirmwareResult;
+    a.boxCode = kFirmwareLateAcceptance;
+    a.endConnection = true;
+  }
+  // The recorder waits for an image that will not come: the connection
+  // ends (so that it drops the request), then the box says why.
+  if (a.endConnection) {
+    Trace("firmware: an acceptance that no dialog sends an image for; the connection ends\n");
+    m_link.PostStatus(kStatusConnectionLost, kLostQuiet);
+  }
   if (a.boxKind != 0) m_link.PostStatus(a.boxKind, a.boxCode);
   return true;
+}
+
+void CFirmwareRequest::ConnectionEnded() {
+  FwRequestState s;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    s = m_state;
+    m_state = FwRequestState{};
+    m_bWaiting = false;
+  }
+  // The recorder that has (or may have) the whole image may be writing it;
+  // one given up by the dialog was ended with the connection on purpose.
+  FwConnectionEnd end = kFwEndedIdle;
+  if (s.stage == FwStage::kWriting || (s.stage == FwStage::kImage && s.sentWhole))
+    end = kFwEndedResultUnknown;
+  else if (s.stage != FwStage::kNone)
+    end = kFwEndedNotSent;
+  if (end != kFwEndedIdle) Trace("firmware: the connection ended while a request waited (stage %d)\n", int(s.stage));
+  if (m_link.Sinks().NotifyWindow(ReplyWindow::kFirmware, WM_FW_CONNECTION_ENDED, WPARAM(end))) return;
+  // No dialog: the operator who closed it while the recorder wrote is told
+  // that the answer will not come.
+  if (end == kFwEndedResultUnknown) m_link.PostStatus(kStatusFirmwareResult, kFirmwareResultUnknown);
 }
 
 }  // namespace vidarc

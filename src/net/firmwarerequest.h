@@ -17,14 +17,26 @@
 // its limit) is told once, to the dialog or in a box, but the request
 // still waits: a late answer lands where an answer would.
 //
-// A request whose image will not come (Stop before the acceptance, then a
-// late acceptance; an image cut short) is abandoned: the recorder may wait
-// for the rest, so nothing more is asked while this connection lasts.
+// A request whose image will not come (an image cut short, or a send the
+// dialog gave up) is abandoned: the recorder may wait for the rest, so
+// nothing more is asked while this connection lasts. An acceptance that no
+// dialog will send an image for (Stop or Escape before it came, or no
+// dialog open) would leave the recorder waiting for an image without end:
+// the connection ends, so that the recorder drops the request, and a box
+// says why; after a new login the next request goes out.
+//
+// The connection remembers each part's last answer (written, failed,
+// refused) for as long as it lasts, so that a dialog opened again shows it
+// and does not send a part that was written again. When the connection
+// ends, the request that waits ends with it and says so: to the dialog, or,
+// with none open, in a box when the recorder had the whole image and its
+// result will now never be known.
 //
 // Threads: the dialog's commands (Send, ImageSent, Withdraw, the limits)
 // run on the user-interface thread; the answers and ExpireWait on the
-// receive thread. The state is private, behind m_lock; a sink is posted to
-// outside it.
+// receive thread; ConnectionEnded on the user-interface thread once the
+// receive thread has ended. The state is private, behind m_lock; a sink is
+// posted to outside it.
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -48,6 +60,7 @@ enum class FwStage {
 struct FwRequestState {
   FwStage stage = FwStage::kNone;
   int type = -1;           // the part asked for
+  uint32_t version = 0;    // the version of the image asked for
   bool withdrawn = false;  // Stop or the dialog's end: an acceptance starts nothing
   bool sentWhole = false;  // the whole image went into the socket
   bool overdue = false;    // the answer awaited now did not come in its time
@@ -61,8 +74,26 @@ struct FwAnswerAction {
   // With no dialog open: the status box that tells it (kind 0: none).
   int boxKind = 0;
   int boxCode = 0;
+  // The recorder waits for an image that no dialog will send: the
+  // connection ends and the box above is shown, dialog or not.
+  bool endConnection = false;
 };
 FwAnswerAction FirmwareAnswerRule(const FwRequestState& s, uint16_t command);
+
+// The recorder's last answer about a part on this connection.
+struct FwPartResult {
+  uint16_t answer = 0;   // FW_UPDATE_DONE, FW_UPDATE_FAIL, FW_DATA_RX_FAIL or FW_UPDATE_NACK (0: none)
+  int reason = 0;        // the reason of a refusal or failure
+  uint32_t version = 0;  // the version of the image it answered
+};
+
+// wParam of WM_FW_CONNECTION_ENDED: how the request stood when the
+// connection ended.
+enum FwConnectionEnd : int {
+  kFwEndedIdle = 0,         // no request waited
+  kFwEndedNotSent = 1,      // a request waited whose image the recorder did not have whole (or was given up)
+  kFwEndedResultUnknown = 2,  // the recorder had (or may have had) the whole image: its result will not be known
+};
 
 class CFirmwareRequest {
  public:
@@ -88,6 +119,8 @@ class CFirmwareRequest {
   void Withdraw();
   FwRequestState State() const;
   bool Waiting() const { return State().stage != FwStage::kNone; }
+  // The recorder's last answer about part `type` on this connection.
+  FwPartResult Result(int type) const;
 
   // How long the recorder may take to accept a request, to confirm the
   // whole image and to write it, before the operator is told. The writing
@@ -106,6 +139,12 @@ class CFirmwareRequest {
   // Tells a wait that ran out, once.
   void ExpireWait(Clock::time_point now = Clock::now());
 
+  // ---- The connection's teardown, after the receive thread ended ----
+  // The request that waits ends, and says so: the dialog hears of it
+  // (WM_FW_CONNECTION_ENDED, FwConnectionEnd), or, with none open, a box
+  // says that a part was being written whose result will not be known.
+  void ConnectionEnded();
+
  private:
   bool RecvFn_FirmwareReply(const NetHeader& h);
   // Under m_lock: the wait for the next answer starts (0: no wait).
@@ -114,6 +153,7 @@ class CFirmwareRequest {
   INetLink& m_link;
   mutable std::mutex m_lock;
   FwRequestState m_state;
+  std::array<FwPartResult, 20> m_results{};  // by part type
   AnswerLimits m_limits;
   bool m_bWaiting = false;  // a wait with a deadline runs
   Clock::time_point m_deadline{};

@@ -55,7 +55,9 @@ class IReplySink {
   virtual void PostClose() = 0;
   // A notice for the window that is no reply: WM_RIGHT_TABS after a rights
   // change, wParam the tabs it keeps; WM_FW_ANSWER_OVERDUE, wParam the
-  // firmware request's stage whose answer did not come in time.
+  // firmware request's stage whose answer did not come in time;
+  // WM_FW_CONNECTION_ENDED, wParam how the firmware request stood when the
+  // connection ended.
   virtual void PostNotice(UINT msg, WPARAM wParam) = 0;
 };
 

@@ -393,6 +393,8 @@ void CScreenNet::DestroyWindow() {
   }
   StopReceive();
   CloseSocket();
+  // A firmware request that waited for the recorder ends with it, and says so.
+  m_parts.m_firmware.ConnectionEnded();
   // A record that was still arriving held passwords too.
   m_parts.m_config.WipeIncoming();
   // A live request that the receive thread made during the teardown leaves

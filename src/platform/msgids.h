@@ -47,6 +47,7 @@ constexpr int IDCANCEL = 2;
   X(WM_FW_UPDATE_FAIL, 20015)                                                                      \
   X(WM_FW_UPLOAD_PROGRESS, 20016) /* wParam percent, lParam FwUploadState */                      \
   X(WM_FW_ANSWER_OVERDUE, 20017)  /* wParam the request's stage (FwStage) */                        \
+  X(WM_FW_CONNECTION_ENDED, 20018) /* wParam how the request stood (FwConnectionEnd) */             \
   /* Remote search window. */                                                                      \
   X(WM_PLAY_INFO_MONTH, 20020)                                                                     \
   X(WM_EVENT_INFO, 20021)                                                                          \

@@ -62,7 +62,44 @@ void CSkinMessageDlg::SetContent(const StatusBoxContent& content) {
   SizeAndCentre(kBoxWidth, BoxHeight(int(Rows().size())));
 }
 
+namespace {
+
+// The rows of a line too wide for one, cut where its sentences end, when
+// each sentence fits a row (none otherwise).
+std::vector<QString> SentenceRows(const QStringList& words, int maxWidth,
+                                  const std::function<int(const QString&)>& width) {
+  std::vector<QString> sentences;
+  QString sentence;
+  for (const QString& word : words) {
+    sentence = sentence.isEmpty() ? word : sentence + QLatin1Char(' ') + word;
+    const QChar end = word.back();
+    if (end == QLatin1Char('.') || end == QLatin1Char('?') || end == QLatin1Char('!')) {
+      sentences.push_back(sentence);
+      sentence.clear();
+    }
+  }
+  if (!sentence.isEmpty()) sentences.push_back(sentence);
+  if (sentences.size() < 2) return {};
+  std::vector<QString> rows;
+  for (const QString& s : sentences) {
+    if (width(s) > maxWidth) return {};
+    const QString joined = rows.empty() ? QString() : rows.back() + QLatin1Char(' ') + s;
+    if (!rows.empty() && width(joined) <= maxWidth)
+      rows.back() = joined;
+    else
+      rows.push_back(s);
+  }
+  return rows;
+}
+
+}  // namespace
+
 std::vector<QString> WrapBoxLine(const QString& line, int maxWidth, const std::function<int(const QString&)>& width) {
+  const QStringList words = line.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (width(words.join(QLatin1Char(' '))) > maxWidth) {
+    std::vector<QString> rows = SentenceRows(words, maxWidth, width);
+    if (!rows.empty()) return rows;
+  }
   std::vector<QString> rows;
   QString row;
   const auto put = [&](const QString& word) {
@@ -84,7 +121,7 @@ std::vector<QString> WrapBoxLine(const QString& line, int maxWidth, const std::f
     }
     row = rest;
   };
-  for (const QString& word : line.split(QLatin1Char(' '), Qt::SkipEmptyParts)) put(word);
+  for (const QString& word : words) put(word);
   if (!row.isEmpty() || rows.empty()) rows.push_back(row);
   return rows;
 }

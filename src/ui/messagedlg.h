@@ -16,8 +16,10 @@
 namespace vidarc {
 
 // A line cut into rows of at most `maxWidth` (as `width` measures them):
-// at spaces where it can, inside a word only where one word alone is wider.
-// The spaces a cut falls on are dropped; an empty line is one empty row.
+// where its sentences end when each sentence fits a row (a question is not
+// cut from the verb it asks with), else at spaces where it can, inside a
+// word only where one word alone is wider. The spaces a cut falls on are
+// dropped; an empty line is one empty row.
 std::vector<QString> WrapBoxLine(const QString& line, int maxWidth, const std::function<int(const QString&)>& width);
 
 class CSkinMessageDlg : public CSkinDialog {

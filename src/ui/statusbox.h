@@ -41,9 +41,17 @@ constexpr int kStatusFirmwareWriteWait = 28;
 // The highest kind there is: a report of a higher kind is a fault of its
 // sender.
 constexpr int kLastStatusKind = kStatusFirmwareWriteWait;
-// Codes of kStatusFirmwareResult that the firmware dialog posts: the image
-// could not be sent whole, and the recorder stopped answering.
-enum FirmwareResultCode : int { kFirmwareInterrupted = 4, kFirmwareNoAnswer = 6 };
+// Codes of kStatusFirmwareResult that the firmware dialog and request post:
+// the image could not be sent whole, the recorder stopped answering, the
+// connection ended while the recorder had a whole image (its result will
+// not be known), and the recorder accepted a request that no image will
+// follow (the connection ended, so that it does not wait for one).
+enum FirmwareResultCode : int {
+  kFirmwareInterrupted = 4,
+  kFirmwareNoAnswer = 6,
+  kFirmwareResultUnknown = 7,
+  kFirmwareLateAcceptance = 8,
+};
 
 struct StatusBoxContent {
   std::vector<QString> lines;  // 1 to 3, each cut to 259 characters

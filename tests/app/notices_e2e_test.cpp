@@ -652,6 +652,20 @@ class FirmwareE2E : public NoticesE2E {
   bool FwBoxShown(const std::vector<QString>& lines) {
     return std::find(fwBoxes.begin(), fwBoxes.end(), lines) != fwBoxes.end();
   }
+  // With VIDARC_SCREENSHOT_DIR set, the widget as it shows now is saved
+  // there, to be looked at.
+  static void Shot(QWidget* w, const QString& name) {
+    const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR");
+    if (dir.isEmpty()) return;
+    QDir().mkpath(QString::fromLocal8Bit(dir));
+    w->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + QStringLiteral(".png")));
+  }
+  // Images for two parts only: the main firmware and the root file system.
+  bool WriteTwoParts() {
+    if (!sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000)) return false;
+    for (const char* f : {"part2.img", "part4.img", "part5.img", "part6.img"}) std::filesystem::remove(upgrade + "/" + f);
+    return true;
+  }
   // `drive` runs in the timer that hands dialogs over, which does not fire
   // again until it returns: it must not pump events itself (a box opened
   // meanwhile would wait for that timer forever). It waits across its calls
@@ -730,35 +744,6 @@ TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
   EXPECT_EQ(kFwRows, last);
   EXPECT_GT(m_sim.KeepAliveCount(), 2);
   EXPECT_TRUE(dlg->Connection() != nullptr);
-}
-
-TEST_F(FirmwareE2E, StopBeforeTheAnswerStartsNothingLater) {
-  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
-  // The recorder keeps the request to itself for now.
-  m_sim.SetHandler(FW_UPDATE_REQ, [](sim::CRecorderSim&, const sim::Message&) {});
-  LogIn();
-  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
-  int step = 0;
-  std::chrono::steady_clock::time_point lateSince{};
-  drive = [&](CFwUpgradeDlg* fw) {
-    if (step == 0) {
-      fw->StartButton()->click();
-      step = 1;
-    } else if (step == 1 && !m_sim.MessagesOf(FW_UPDATE_REQ).empty()) {
-      fw->StopButton()->click();
-      m_sim.SendMessage(FW_UPDATE_ACK);  // too late
-      step = 2;
-    } else if (step == 2 && Waited(lateSince, 300)) {
-      step = 3;
-      fw->CloseButton()->click();
-    }
-    return true;
-  };
-  Click(IDC_FIRMUP);
-  ASSERT_TRUE(Pump([&] { return step == 3 && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000));
-  EXPECT_TRUE(m_sim.MessagesOf(FW_DATA).empty());
-  EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
-  EXPECT_EQ(1, boxes) << "nothing updated: no reboot question";
 }
 
 // Stop while an image goes out: the recorder never gets a last part, the
@@ -1020,10 +1005,7 @@ TEST_F(FirmwareWaitE2E, NoWritingConfirmationFailsTheRowAndAsksNothingMore) {
 // row whose image it wrote, and the next row is asked for only then.
 TEST_F(FirmwareWaitE2E, ALateWritingAnswerLandsOnItsOwnRow) {
   ASSERT_TRUE(LoadResourcePack());
-  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
-  // Two rows: the main firmware and the root file system.
-  for (const char* f : {"part2.img", "part4.img", "part5.img", "part6.img"})
-    std::filesystem::remove(upgrade + "/" + f);
+  ASSERT_TRUE(WriteTwoParts());
   const int writeMs = 2500 * testutil::TimeScale();
   m_sim.firmware().SetWriteTime(writeMs);
   SetWriteWait(1);
@@ -1161,7 +1143,8 @@ TEST_F(FirmwareE2E, StopAfterTheRecorderStoppedReadingEndsTheConnection) {
 // the wait ran out, or by Escape), opens FirmUp again and presses Start:
 // nothing goes out until the recorder has answered, the part shows as
 // still being written, and the late answer lands on its row, or, with no
-// dialog open, in a box; after it the next part goes as usual.
+// dialog open, in a box; after it the next part goes as usual, and the
+// part written is not sent again.
 namespace {
 struct ClosedWhileWritingCase {
   const char* name;
@@ -1172,32 +1155,74 @@ struct ClosedWhileWritingCase {
 
 void PrintTo(const ClosedWhileWritingCase& c, std::ostream* os) { *os << c.name; }
 
-class FirmwareClosedE2E : public FirmwareE2E, public ::testing::WithParamInterface<ClosedWhileWritingCase> {
+// Every question whether to upgrade is answered OK (its rows as the box
+// shows them are kept), any other box (the restart question, the lost
+// connection) Cancel.
+class FirmwareAskedE2E : public FirmwareE2E {
  protected:
-  // Every question whether to upgrade is answered OK, any other box
-  // (the restart question) Cancel.
   bool OnDialog(QDialog* d) override {
     if (auto* box = qobject_cast<CSkinMessageDlg*>(d)) {
       fwBoxes.emplace_back(box->m_szText.begin(), box->m_szText.begin() + std::min(box->m_nLines, 3));
-      if (box->m_szText[0] == ResText(5067))
+      Shot(box, QStringLiteral("firmware-asked-box-%1").arg(fwBoxes.size()));
+      if (box->m_szText[0] == ResText(5067)) {
+        std::vector<CSkinLabel*> labels;
+        for (CSkinLabel* l : box->findChildren<CSkinLabel*>())
+          if (l->isVisible()) labels.push_back(l);
+        std::sort(labels.begin(), labels.end(), [](CSkinLabel* a, CSkinLabel* b) { return a->y() < b->y(); });
+        std::vector<QString> rows;
+        for (CSkinLabel* l : labels) rows.push_back(l->Text());
+        questionRows.push_back(rows);
         box->m_btnOK.click();
-      else
+      } else {
         box->m_btnCancel.click();
+      }
       return true;
     }
     return FirmwareE2E::OnDialog(d);
   }
   bool DialogGone() { return Pump([&] { return PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000); }
+  // No box or dialog stands over the main window.
+  bool NothingOpen() { return Pump([] { return QApplication::activeModalWidget() == nullptr; }); }
+  // The boxes shown with `first` as their first line.
+  int BoxesStartingWith(const QString& first) {
+    return int(std::count_if(fwBoxes.begin(), fwBoxes.end(),
+                             [&](const std::vector<QString>& b) { return !b.empty() && b[0] == first; }));
+  }
+  // Once nothing stands over the main window: a new login, FirmUp, and
+  // Start sends the two parts of WriteTwoParts; then Close.
+  void LogInAndSendBothParts() {
+    ASSERT_TRUE(NothingOpen());
+    LogIn();
+    ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+    bool closed = false;
+    m_giveUpAt = {};
+    drive = [&](CFwUpgradeDlg* fw) {
+      if (GaveUp(fw)) return closed = true;
+      if (!fw->property("started").toBool()) {
+        fw->setProperty("started", true);
+        QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      } else if (!closed && fw->UpdatedCount() == 2 && !fw->RequestUnanswered() && fw->CloseButton()->isEnabled()) {
+        closed = true;
+        QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+      }
+      return true;
+    };
+    Click(IDC_FIRMUP);
+    ASSERT_TRUE(Pump([&] { return closed && PartsOf(*dlg).Firmware().Dialog() == nullptr; },
+                     60000 * testutil::TimeScale()));
+    drive = {};
+  }
+  // The rows of each question whether to upgrade.
+  std::vector<std::vector<QString>> questionRows;
 };
+
+class FirmwareClosedE2E : public FirmwareAskedE2E, public ::testing::WithParamInterface<ClosedWhileWritingCase> {};
 }  // namespace
 
 TEST_P(FirmwareClosedE2E, NoSecondRequestWhileTheRecorderWrites) {
   const ClosedWhileWritingCase c = GetParam();
   ASSERT_TRUE(LoadResourcePack());
-  ASSERT_TRUE(sim::WriteUpgradeImages(upgrade, m_sim.profile().hello, 9000));
-  // Two rows: the main firmware and the root file system.
-  for (const char* f : {"part2.img", "part4.img", "part5.img", "part6.img"})
-    std::filesystem::remove(upgrade + "/" + f);
+  ASSERT_TRUE(WriteTwoParts());
   m_sim.firmware().SetWriteTime(3000 * testutil::TimeScale());
   SetWriteWait(c.waitRunsOut ? 1 : 900);
   LogIn();
@@ -1235,12 +1260,14 @@ TEST_P(FirmwareClosedE2E, NoSecondRequestWhileTheRecorderWrites) {
   if (!c.reopenBeforeAnswer) m_sim.firmware().SetWriteTime(0);
   bool seen = false, landed = false, closed = false;
   bool tickedAndHeld = false, startHeld = false, shownWriting = false, startFreed = false;
+  QString mainResult;
   size_t requestsBeforeLanding = 0;
-  const int expectDone = c.reopenBeforeAnswer ? 2 : 3;
+  const int expectDone = 2;
   drive = [&](CFwUpgradeDlg* fw) {
     if (GaveUp(fw)) return closed = true;
     if (!seen) {
       seen = true;
+      mainResult = fw->Result(0)->Text();
       tickedAndHeld = fw->Check(0)->GetCheck() && !fw->Check(0)->isEnabled();
       startHeld = !fw->StartButton()->isEnabled();
       shownWriting = fw->StatusState() == 3;
@@ -1284,10 +1311,11 @@ TEST_P(FirmwareClosedE2E, NoSecondRequestWhileTheRecorderWrites) {
     EXPECT_EQ(1u, requestsBeforeLanding) << "Start sent nothing while the recorder wrote";
     EXPECT_TRUE(startFreed);
   } else {
-    // The recorder had answered: the new dialog asked at once, nothing held
-    // it (the main image is offered again until the recorder restarts).
+    // The recorder had answered: the new dialog shows the main part done
+    // and not ticked, and sends only the root file system.
+    EXPECT_EQ(ResText(5194), mainResult);
+    EXPECT_FALSE(tickedAndHeld);
     EXPECT_FALSE(startHeld);
-    EXPECT_EQ(ReadFile(upgrade + "/main.img"), uploads[1].data);
   }
   EXPECT_TRUE(dlg->Connection() != nullptr);
 }
@@ -1298,3 +1326,370 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosedWhileWritingCase{"EscapeWhileWriting", false, true, true},
                       ClosedWhileWritingCase{"EscapeThenTheAnswerWithNoDialog", false, true, false}),
     [](const ::testing::TestParamInfo<ClosedWhileWritingCase>& i) { return std::string(i.param.name); });
+
+// The connection ends while the recorder writes a part: the request ends
+// with it. With the dialog open its row says that the image was sent and
+// that its result is unknown, Stop gives way to a Start that stays
+// unusable, and Close closes; with the dialog closed a box says that a
+// part was being written whose result will not be known. Then a new login
+// and a second upload go as usual.
+namespace {
+struct ConnectionEndCase {
+  const char* name;
+  enum How { kCut, kRecorderEnds, kLogout } how;
+  int writeWaitSeconds;  // the operator's writing wait
+  bool dialogOpen;       // open when the connection ends, else closed by Escape while the recorder wrote
+};
+void PrintTo(const ConnectionEndCase& c, std::ostream* os) { *os << c.name; }
+class FirmwareEndE2E : public FirmwareAskedE2E, public ::testing::WithParamInterface<ConnectionEndCase> {};
+}  // namespace
+
+TEST_P(FirmwareEndE2E, TheRequestEndsWithTheConnection) {
+  const ConnectionEndCase c = GetParam();
+  const int scale = testutil::TimeScale();
+  ASSERT_TRUE(LoadResourcePack());
+  ASSERT_TRUE(WriteTwoParts());
+  m_sim.firmware().SetWriteTime(120000 * scale);
+  if (c.how == ConnectionEndCase::kCut) m_sim.firmware().SetCutWhileWriting(1000 * scale);
+  SetWriteWait(c.writeWaitSeconds);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+
+  struct Looks {
+    QString result;
+    int status = -1;
+    bool startShown = false, startEnabled = true, stopShown = true, closeEnabled = false, checksEnabled = true;
+  } ended;
+  QString resultLater;
+  int step = 0;
+  std::chrono::steady_clock::time_point endedSince{};
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw, 20000)) {
+      step = 9;
+      return true;
+    }
+    if (step == 0) {
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      step = 1;
+    } else if (step == 1 && fw->StatusState() == 3) {
+      // The recorder writes the main part.
+      step = 2;
+      if (!c.dialogOpen) {
+        QTest::keyClick(fw, Qt::Key_Escape);
+        step = 9;
+      } else if (c.how == ConnectionEndCase::kRecorderEnds) {
+        m_sim.Stop();
+      }
+    } else if (step == 2 && !fw->StopButton()->isVisible()) {
+      ended.result = fw->Result(0)->Text();
+      ended.status = fw->StatusState();
+      ended.startShown = fw->StartButton()->isVisible();
+      ended.startEnabled = fw->StartButton()->isEnabled();
+      ended.stopShown = fw->StopButton()->isVisible();
+      ended.closeEnabled = fw->CloseButton()->isEnabled();
+      ended.checksEnabled = fw->Check(0)->isEnabled() || fw->Check(1)->isEnabled();
+      Shot(fw, QStringLiteral("firmware-ended-%1").arg(QString::fromLatin1(c.name)));
+      // The operator presses Start whatever it shows.
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      step = 3;
+    } else if (step == 3 && Waited(endedSince, c.writeWaitSeconds <= 5 ? (c.writeWaitSeconds + 1) * 1000 * scale : 0)) {
+      // Past a short writing wait nothing more comes for the row.
+      resultLater = fw->Result(0)->Text();
+      QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+      step = 9;
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return step == 9 && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000 * scale));
+  if (!c.dialogOpen) {
+    // Closed while the recorder writes: the connection ends now.
+    if (c.how == ConnectionEndCase::kLogout) Click(IDC_BTN_CONNECT);
+    if (c.how == ConnectionEndCase::kRecorderEnds) m_sim.Stop();
+  }
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }, 20000 * scale));
+  const std::vector<QString> lost{ResText(5079)}, unknown{ResText(5198), ResText(5199)};
+  if (c.dialogOpen) {
+    EXPECT_EQ(ResText(5197), ended.result) << "the image was sent, its result unknown";
+    EXPECT_EQ(ResText(5197), resultLater);
+    EXPECT_EQ(0, ended.status) << "no longer writing";
+    EXPECT_TRUE(ended.startShown);
+    EXPECT_FALSE(ended.startEnabled) << "nothing goes out without a connection";
+    EXPECT_FALSE(ended.stopShown);
+    EXPECT_TRUE(ended.closeEnabled);
+    EXPECT_FALSE(ended.checksEnabled);
+    EXPECT_FALSE(FwBoxShown(unknown)) << "the row says it";
+  } else {
+    ASSERT_TRUE(Pump([&] { return FwBoxShown(unknown); }));
+  }
+  // The question whether to upgrade, then the lost connection (not for a
+  // logout), then what became of the part.
+  std::vector<std::vector<QString>> expected{{ResText(5067)}};
+  if (c.how != ConnectionEndCase::kLogout) expected.push_back(lost);
+  if (!c.dialogOpen) expected.push_back(unknown);
+  EXPECT_EQ(expected, fwBoxes);
+  EXPECT_EQ(0, BoxesStartingWith(ResText(5063))) << "no failure and no writing wait";
+  EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
+
+  // The main window works: a new login, and both parts go.
+  if (c.how == ConnectionEndCase::kRecorderEnds) ASSERT_TRUE(m_sim.Start(0));
+  m_sim.firmware().SetWriteTime(0);
+  m_sim.firmware().SetCutWhileWriting(-1);
+  ASSERT_NO_FATAL_FAILURE(LogInAndSendBothParts());
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(3u, uploads.size());
+  EXPECT_EQ(ReadFile(upgrade + "/main.img"), uploads[1].data);
+  EXPECT_EQ(ReadFile(upgrade + "/part3.img"), uploads[2].data);
+  EXPECT_TRUE(uploads[1].complete && uploads[2].complete);
+  EXPECT_EQ(2, m_sim.firmware().UpdatesDone()) << "the first image's writing was never answered";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirmwareEndE2E,
+    ::testing::Values(ConnectionEndCase{"CutWhileWriting", ConnectionEndCase::kCut, 900, true},
+                      ConnectionEndCase{"CutWithAFiveSecondWait", ConnectionEndCase::kCut, 5, true},
+                      ConnectionEndCase{"RecorderEndsWhileWriting", ConnectionEndCase::kRecorderEnds, 900, true},
+                      ConnectionEndCase{"LogoutWithTheDialogClosed", ConnectionEndCase::kLogout, 900, false},
+                      ConnectionEndCase{"RecorderEndsWithTheDialogClosed", ConnectionEndCase::kRecorderEnds, 900,
+                                        false}),
+    [](const ::testing::TestParamInfo<ConnectionEndCase>& i) { return std::string(i.param.name); });
+
+// A run of two parts, closed while the recorder writes the second (by
+// Close, by Escape, or by Stop and Close) and opened again: the dialog
+// opens without asking again, the main part shows as written and is not
+// ticked, the second as being written; when its answer lands nothing is
+// left to send, and FirmUp then finds nothing newer. Close closes during
+// the write without the question to restart the recorder; Stop cancels
+// nothing that is being written. The question whether to upgrade keeps
+// "Upgrade now?" on one row.
+namespace {
+struct ReopenCase {
+  const char* name;
+  enum How { kClose, kEscape, kStopThenClose } how;
+};
+void PrintTo(const ReopenCase& c, std::ostream* os) { *os << c.name; }
+class FirmwareReopenE2E : public FirmwareAskedE2E, public ::testing::WithParamInterface<ReopenCase> {};
+}  // namespace
+
+TEST_P(FirmwareReopenE2E, APartWrittenIsNotSentAgain) {
+  const ReopenCase c = GetParam();
+  const int scale = testutil::TimeScale();
+  ASSERT_TRUE(LoadResourcePack());
+  ASSERT_TRUE(WriteTwoParts());
+  m_sim.firmware().SetWriteTime(3000 * scale);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+
+  // The first dialog: closed while the root file system is written.
+  int step = 0;
+  bool closeLive = false;
+  QString rootAfterStop;
+  int statusAfterStop = -1;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw, 20000)) {
+      step = 9;
+      return true;
+    }
+    if (step == 0) {
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      step = 1;
+    } else if (step == 1 && fw->Result(0)->Text() == ResText(5194) && fw->StatusState() == 3) {
+      closeLive = fw->CloseButton()->isEnabled();
+      if (c.how == ReopenCase::kStopThenClose) {
+        QTest::mouseClick(fw->StopButton(), Qt::LeftButton);
+        rootAfterStop = fw->Result(1)->Text();
+        statusAfterStop = fw->StatusState();
+      }
+      if (c.how == ReopenCase::kEscape)
+        QTest::keyClick(fw, Qt::Key_Escape);
+      else
+        QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+      step = 2;
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return step >= 2 && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000 * scale));
+  ASSERT_EQ(1, m_sim.firmware().UpdatesDone()) << "the root file system is still being written";
+  const int restartQuestions = BoxesStartingWith(ResText(5064));
+
+  // Opened again while the recorder writes.
+  struct Looks {
+    QString mainResult;
+    bool mainTicked = true, mainUsable = true, rootTicked = false, rootUsable = true, startUsable = true;
+    int status = -1;
+  } reopened;
+  bool landed = false, startAfterLanding = true, closed = false;
+  m_giveUpAt = {};
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw)) return closed = true;
+    if (!fw->property("seen").toBool()) {
+      fw->setProperty("seen", true);
+      Shot(fw, QStringLiteral("firmware-reopened-%1").arg(QString::fromLatin1(c.name)));
+      reopened = {fw->Result(0)->Text(),       fw->Check(0)->GetCheck() != 0, fw->Check(0)->isEnabled(),
+                  fw->Check(1)->GetCheck() != 0, fw->Check(1)->isEnabled(),     fw->StartButton()->isEnabled(),
+                  fw->StatusState()};
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+    } else if (!landed && fw->Result(1)->Text() == ResText(5194)) {
+      // The root file system's answer landed: nothing is left to send, and
+      // the operator presses Start whatever it shows.
+      landed = true;
+      startAfterLanding = fw->StartButton()->isEnabled();
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+    } else if (landed && !closed && fw->CloseButton()->isEnabled()) {
+      closed = true;
+      QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return closed && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000 * scale));
+  // The restart question after the second dialog, for the part it saw written.
+  ASSERT_TRUE(Pump([&] { return FwBoxShown({ResText(5064), ResText(5077)}); }));
+  ASSERT_TRUE(NothingOpen());
+  // Both parts written on this connection: nothing newer is left.
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return FwBoxShown({ResText(5068)}); }));
+
+  EXPECT_TRUE(closeLive) << "Close is usable while the recorder writes";
+  EXPECT_EQ(0, restartQuestions) << "no question to restart a recorder that still writes";
+  if (c.how == ReopenCase::kStopThenClose) {
+    EXPECT_TRUE(rootAfterStop.isEmpty()) << "Stop cancelled nothing: " << rootAfterStop.toStdString();
+    EXPECT_EQ(3, statusAfterStop) << "the recorder still writes";
+  }
+  ASSERT_EQ(1u, questionRows.size()) << "not asked again while a part is written";
+  ASSERT_FALSE(questionRows[0].empty());
+  QStringList joined;
+  for (const QString& row : questionRows[0]) {
+    EXPECT_FALSE(row.endsWith(QLatin1String("Upgrade"))) << row.toStdString();
+    joined << row;
+  }
+  EXPECT_EQ(ResText(5067), joined.join(QLatin1Char(' ')));
+  EXPECT_EQ(ResText(5194), reopened.mainResult);
+  EXPECT_FALSE(reopened.mainTicked);
+  EXPECT_FALSE(reopened.mainUsable);
+  EXPECT_TRUE(reopened.rootTicked) << "being written";
+  EXPECT_FALSE(reopened.rootUsable);
+  EXPECT_FALSE(reopened.startUsable);
+  EXPECT_EQ(3, reopened.status);
+  EXPECT_TRUE(landed);
+  EXPECT_FALSE(startAfterLanding);
+  EXPECT_EQ(2u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
+  EXPECT_EQ(0, m_sim.firmware().RequestsWhileWriting());
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(2u, uploads.size());
+  EXPECT_EQ(ReadFile(upgrade + "/main.img"), uploads[0].data);
+  EXPECT_EQ(ReadFile(upgrade + "/part3.img"), uploads[1].data);
+  EXPECT_EQ(2, m_sim.firmware().UpdatesDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirmwareReopenE2E,
+                         ::testing::Values(ReopenCase{"Close", ReopenCase::kClose}, ReopenCase{"Escape", ReopenCase::kEscape},
+                                           ReopenCase{"StopThenClose", ReopenCase::kStopThenClose}),
+                         [](const ::testing::TestParamInfo<ReopenCase>& i) { return std::string(i.param.name); });
+
+// The operator gives a request up before the recorder accepts it (Stop, or
+// Escape with or without opening the dialog again), then the recorder
+// accepts it late: no image goes out, the connection ends so that the
+// recorder waits for none, and a box says why; after a new login Start
+// sends both parts.
+namespace {
+struct LateAcceptanceCase {
+  const char* name;
+  bool stop;    // Stop in the dialog, else Escape
+  bool reopen;  // FirmUp again before the acceptance comes
+};
+void PrintTo(const LateAcceptanceCase& c, std::ostream* os) { *os << c.name; }
+class FirmwareLateE2E : public FirmwareAskedE2E, public ::testing::WithParamInterface<LateAcceptanceCase> {};
+}  // namespace
+
+TEST_P(FirmwareLateE2E, ALateAcceptanceEndsTheConnectionAndSaysSo) {
+  const LateAcceptanceCase c = GetParam();
+  const int scale = testutil::TimeScale();
+  ASSERT_TRUE(LoadResourcePack());
+  ASSERT_TRUE(WriteTwoParts());
+  // The recorder keeps the request to itself until the test lets it answer.
+  m_sim.SetAnswerTiming(FW_UPDATE_REQ, sim::CRecorderSim::AnswerTiming::kHeld);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  int step = 0;
+  QString shownAgain;
+  bool startShown = false, startUsable = true;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw, 20000)) {
+      step = 9;
+      return true;
+    }
+    if (fw->property("again").toBool()) {
+      // The dialog opened again: the part given up, then the acceptance.
+      if (step == 3) {
+        shownAgain = fw->Result(0)->Text();
+        m_sim.ReleaseHeldAnswers();
+        step = 4;
+      } else if (step == 4 && dlg->Connection() == nullptr && fw->CloseButton()->isEnabled()) {
+        QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+        step = 9;
+      }
+      return true;
+    }
+    if (step == 0) {
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+      step = 1;
+    } else if (step == 1 && !m_sim.MessagesOf(FW_UPDATE_REQ).empty()) {
+      if (c.stop) {
+        QTest::mouseClick(fw->StopButton(), Qt::LeftButton);
+        m_sim.ReleaseHeldAnswers();  // too late
+        step = 2;
+      } else {
+        QTest::keyClick(fw, Qt::Key_Escape);
+        step = 9;
+      }
+    } else if (step == 2 && dlg->Connection() == nullptr && fw->CloseButton()->isEnabled()) {
+      startShown = fw->StartButton()->isVisible();
+      startUsable = fw->StartButton()->isEnabled();
+      QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+      step = 9;
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return step == 9 && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000 * scale));
+  if (!c.stop && c.reopen) {
+    step = 3;
+    drive = [&, first = drive](CFwUpgradeDlg* fw) {
+      fw->setProperty("again", true);
+      return first(fw);
+    };
+    m_giveUpAt = {};
+    Click(IDC_FIRMUP);
+    ASSERT_TRUE(Pump([&] { return step == 9 && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000 * scale));
+  } else if (!c.stop) {
+    m_sim.ReleaseHeldAnswers();
+  }
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }, 20000 * scale));
+  ASSERT_TRUE(Pump([&] { return FwBoxShown({ResText(5178), ResText(5179)}); }));
+  EXPECT_TRUE(m_sim.MessagesOf(FW_DATA).empty()) << "no image after the acceptance";
+  EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
+  EXPECT_FALSE(FwBoxShown({ResText(5079)})) << "the box says why the connection ended";
+  if (c.stop) {
+    EXPECT_TRUE(startShown);
+    EXPECT_FALSE(startUsable);
+  }
+  if (c.reopen) EXPECT_EQ(ResText(5190), shownAgain) << "the part given up";
+
+  // A new login: Start sends both parts.
+  m_sim.SetAnswerTiming(FW_UPDATE_REQ, sim::CRecorderSim::AnswerTiming::kAtOnce);
+  ASSERT_NO_FATAL_FAILURE(LogInAndSendBothParts());
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(3u, uploads.size());
+  EXPECT_EQ(0u, uploads[0].messages) << "the request accepted late got no image";
+  EXPECT_EQ(ReadFile(upgrade + "/main.img"), uploads[1].data);
+  EXPECT_EQ(ReadFile(upgrade + "/part3.img"), uploads[2].data);
+  EXPECT_EQ(2, m_sim.firmware().UpdatesDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FirmwareLateE2E,
+                         ::testing::Values(LateAcceptanceCase{"StopThenLateAcceptance", true, false},
+                                           LateAcceptanceCase{"EscapeThenLateAcceptance", false, false},
+                                           LateAcceptanceCase{"EscapeReopenThenLateAcceptance", false, true}),
+                         [](const ::testing::TestParamInfo<LateAcceptanceCase>& i) { return std::string(i.param.name); });

@@ -894,7 +894,8 @@ TEST_F(Notices, RelayBlockOfTheRightSizeOnly) {
 
 // Which of the recorder's firmware answers counts for the waiting request,
 // at which step, and what it leads to; a word on the writing that comes with
-// no dialog open is told in a box.
+// no dialog open is told in a box, and an acceptance that no image will
+// follow ends the connection with a box.
 TEST(FirmwareAnswers, EachCountsOnlyAtItsStep) {
   using S = FwStage;
   struct Case {
@@ -904,6 +905,7 @@ TEST(FirmwareAnswers, EachCountsOnlyAtItsStep) {
     bool taken;
     S next;
     int boxKind, boxCode;
+    bool endsConnection = false;
   };
   const Case cases[] = {
       // Nothing waits: every answer is dropped.
@@ -912,7 +914,8 @@ TEST(FirmwareAnswers, EachCountsOnlyAtItsStep) {
       {S::kNone, false, false, FW_UPDATE_FAIL, false, S::kNone, 0, 0},
       // The request: accepted, refused; a result before the image is dropped.
       {S::kAccept, false, false, FW_UPDATE_ACK, true, S::kImage, 0, 0},
-      {S::kAccept, true, false, FW_UPDATE_ACK, true, S::kAbandoned, 0, 0},
+      {S::kAccept, true, false, FW_UPDATE_ACK, true, S::kAbandoned, kStatusFirmwareResult, kFirmwareLateAcceptance,
+       true},
       {S::kAccept, false, false, FW_UPDATE_NACK, true, S::kNone, 0, 0},
       {S::kAccept, false, false, FW_DATA_RX_DONE, false, S::kNone, 0, 0},
       {S::kAccept, false, false, FW_UPDATE_DONE, false, S::kNone, 0, 0},
@@ -943,6 +946,7 @@ TEST(FirmwareAnswers, EachCountsOnlyAtItsStep) {
     EXPECT_EQ(c.next, a.next);
     EXPECT_EQ(c.boxKind, a.boxKind);
     EXPECT_EQ(c.boxCode, a.boxCode);
+    EXPECT_EQ(c.endsConnection, a.endConnection);
   }
 }
 
@@ -962,6 +966,7 @@ TEST_F(Notices, TheFirmwareRequestOutlivesItsDialog) {
 
   std::array<uint8_t, kFwRequestSize> body{};
   body[16] = 3;
+  PutBE32(body.data() + 4, 0x01020304);
   ASSERT_TRUE(fw.Send(3, body));
   const RecorderReply req = Sent();
   ASSERT_EQ(FW_UPDATE_REQ, req.header.Command());
@@ -988,10 +993,15 @@ TEST_F(Notices, TheFirmwareRequestOutlivesItsDialog) {
   fw.ExpireWait(CFirmwareRequest::Clock::now() + std::chrono::hours(1));
   fw.ExpireWait(CFirmwareRequest::Clock::now() + std::chrono::hours(2));
   EXPECT_TRUE(fw.State().overdue);
-  // The late answer lands in a box, and the next request may go.
+  // The late answer lands in a box, and the next request may go; the
+  // connection remembers that the part was written, and which image.
+  EXPECT_EQ(0, fw.Result(3).answer);
   Feed(Message(FW_UPDATE_DONE, {}));
   ASSERT_TRUE(Read(1));
   EXPECT_FALSE(fw.Waiting());
+  EXPECT_EQ(FW_UPDATE_DONE, fw.Result(3).answer);
+  EXPECT_EQ(0x01020304u, fw.Result(3).version);
+  EXPECT_EQ(0, fw.Result(4).answer);
   ASSERT_TRUE(testutil::Pump([&] { return owner.Statuses().size() >= 2; }));
   const auto statuses = owner.Statuses();
   ASSERT_EQ(2u, statuses.size());
@@ -1007,13 +1017,102 @@ TEST_F(Notices, TheFirmwareRequestOutlivesItsDialog) {
   ASSERT_EQ(1u, second.Notices().size());
   EXPECT_EQ(std::make_pair(WM_FW_ANSWER_OVERDUE, WPARAM(FwStage::kAccept)), second.Notices()[0]);
   // Stop: a late acceptance starts nothing, and nothing more may go while
-  // the recorder waits for an image that will not come.
+  // the recorder waits for an image that will not come: the connection
+  // ends, and the box says why.
   fw.Withdraw();
+  owner.Clear();
   Feed(Message(FW_UPDATE_ACK, {}));
   ASSERT_TRUE(Read(1));
   EXPECT_TRUE(second.Replies().empty());
   EXPECT_EQ(FwStage::kAbandoned, fw.State().stage);
   EXPECT_FALSE(fw.Send(3, body));
   EXPECT_TRUE(NothingSent());
+  ASSERT_TRUE(testutil::Pump([&] { return owner.Statuses().size() >= 2; }));
+  EXPECT_EQ((std::vector<std::pair<int, int>>{{kStatusConnectionLost, kLostQuiet},
+                                              {kStatusFirmwareResult, kFirmwareLateAcceptance}}),
+            owner.Statuses());
   net->Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
 }
+
+// The request that waits ends with the connection and says so: to the open
+// dialog how it stood, or, with none open, a box when the recorder had the
+// whole image (its result will not be known); an acceptance with no dialog
+// to send the image ends the connection.
+namespace {
+struct FirmwareEndCase {
+  const char* name;
+  int answers;      // -1: nothing asked; 0: asked, no answer; 1: accepted; 2: the image sent and confirmed whole
+  bool withdrawn;   // the dialog gave the request up before the acceptance
+  bool dialogOpen;  // when the connection ends (a dialog sent the image and went, else)
+  int notice;       // FwConnectionEnd the dialog hears (-1: none)
+  std::vector<std::pair<int, int>> boxes;
+};
+void PrintTo(const FirmwareEndCase& c, std::ostream* os) { *os << c.name; }
+class FirmwareEnd : public Notices, public testing::WithParamInterface<FirmwareEndCase> {};
+}  // namespace
+
+TEST_P(FirmwareEnd, TheRequestEndsWithTheConnection) {
+  const FirmwareEndCase& c = GetParam();
+  CFirmwareRequest& fw = net->Firmware();
+  CountingSink dialog;
+  // The image is sent by a dialog, which may go while the recorder writes.
+  if (c.dialogOpen || c.answers >= 2) net->Sinks().SetReplySink(ReplyWindow::kFirmware, &dialog);
+  std::array<uint8_t, kFwRequestSize> body{};
+  if (c.answers >= 0) {
+    ASSERT_TRUE(fw.Send(2, body));
+    ASSERT_EQ(FW_UPDATE_REQ, Sent().header.Command());
+  }
+  if (c.withdrawn) fw.Withdraw();
+  if (c.answers >= 1) {
+    Feed(Message(FW_UPDATE_ACK, {}));
+    ASSERT_TRUE(Read(1));
+  }
+  if (c.answers >= 2) {
+    fw.ImageSent();
+    Feed(Message(FW_DATA_RX_DONE, {}));
+    ASSERT_TRUE(Read(1));
+    ASSERT_EQ(FwStage::kWriting, fw.State().stage);
+  }
+  if (!c.dialogOpen) {
+    fw.Withdraw();
+    net->Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
+  }
+  net->DestroyWindow();
+  EXPECT_FALSE(fw.Waiting());
+  std::vector<std::pair<UINT, WPARAM>> notices = dialog.Notices();
+  if (c.notice < 0) {
+    EXPECT_TRUE(notices.empty());
+  } else {
+    ASSERT_EQ(1u, notices.size());
+    EXPECT_EQ(std::make_pair(WM_FW_CONNECTION_ENDED, WPARAM(c.notice)), notices[0]);
+  }
+  testutil::Pump([] { return false; }, 200);
+  std::vector<std::pair<int, int>> boxes;
+  for (const auto& st : owner.Statuses())
+    if (st.first == kStatusFirmwareResult || st.first == kStatusConnectionLost) boxes.push_back(st);
+  EXPECT_EQ(c.boxes, boxes);
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirmwareEnd,
+    testing::Values(
+        FirmwareEndCase{"WritingNoDialog", 2, false, false, -1, {{kStatusFirmwareResult, kFirmwareResultUnknown}}},
+        FirmwareEndCase{"WritingDialog", 2, false, true, kFwEndedResultUnknown, {}},
+        FirmwareEndCase{"AcceptingDialog", 0, false, true, kFwEndedNotSent, {}},
+        FirmwareEndCase{"AcceptingNoDialog", 0, false, false, -1, {}},
+        FirmwareEndCase{"NothingWaitsDialog", -1, false, true, kFwEndedIdle, {}},
+        // Accepted with no dialog to send the image: the connection ends.
+        FirmwareEndCase{"AcceptedNoDialog",
+                        1,
+                        false,
+                        false,
+                        -1,
+                        {{kStatusConnectionLost, kLostQuiet}, {kStatusFirmwareResult, kFirmwareLateAcceptance}}},
+        FirmwareEndCase{"AcceptedAfterStop",
+                        1,
+                        true,
+                        true,
+                        kFwEndedNotSent,
+                        {{kStatusConnectionLost, kLostQuiet}, {kStatusFirmwareResult, kFirmwareLateAcceptance}}}),
+    [](const testing::TestParamInfo<FirmwareEndCase>& i) { return std::string(i.param.name); });

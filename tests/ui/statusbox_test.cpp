@@ -140,6 +140,9 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
                  // The writing of a firmware image not confirmed within the wait.
                  Case{28, 900, {"5063", "5195 900", "5196"}, StatusButtons::kOk},
                  Case{8, 4, {"5063", "5058"}, StatusButtons::kOk},
+                 // The connection ended while a firmware part was written;
+                 // a late acceptance ended it.
+                 Case{8, 7, {"5198", "5199"}, StatusButtons::kOk}, Case{8, 8, {"5178", "5179"}, StatusButtons::kOk},
                  // A recorder's name that was not found.
                  Case{1, 5, {"5097", "5098"}, StatusButtons::kOk}}) {
     auto box = PlanStatusBox(h, c.kind, c.code);
@@ -147,7 +150,7 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
     EXPECT_EQ(Lines(*box), c.lines) << c.kind;
     EXPECT_EQ(box->buttons, c.buttons) << c.kind;
   }
-  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 2u}, {26u, 0u}, {9u, 2u}, {8u, 7u}, {2u, 1u}, {5u, 3u}})
+  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 2u}, {26u, 0u}, {9u, 2u}, {8u, 9u}, {2u, 1u}, {5u, 3u}})
     EXPECT_FALSE(PlanStatusBox(h, k, c)) << k << "," << c;
 }
 
@@ -303,8 +306,9 @@ TEST(SkinMessageDlg, LinesStandOnTheBodyCentred) {
   }
 }
 
-// Rows are cut at spaces, inside a word only where the word alone is too
-// wide; nothing but the spaces a cut falls on is lost. Width: 1 a character.
+// Rows are cut where sentences end when each fits a row, else at spaces,
+// inside a word only where the word alone is too wide; nothing but the
+// spaces a cut falls on is lost. Width: 1 a character.
 TEST(WrapBoxLine, CutsAtSpacesAndInsideOnlyTooLongWords) {
   const auto width = [](const QString& s) { return int(s.size()); };
   struct Case {
@@ -320,6 +324,11 @@ TEST(WrapBoxLine, CutsAtSpacesAndInsideOnlyTooLongWords) {
       {"abcdefghijkl xy", 5, {"abcde", "fghij", "kl xy"}},  // the cut word's tail takes the next
       {"aaaaaaaaaa", 5, {"aaaaa", "aaaaa"}},
       {"  spaced   out  ", 20, {"spaced out"}},
+      // A question stays whole on its row (word by word: "Newer one. Upgrade" / "now?").
+      {"Newer one. Upgrade now?", 18, {"Newer one.", "Upgrade now?"}},
+      {"One. Two. Three?", 9, {"One. Two.", "Three?"}},
+      // A sentence wider than a row: cut at spaces.
+      {"A long sentence here. Ok?", 10, {"A long", "sentence", "here. Ok?"}},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(WrapBoxLine(QString::fromLatin1(c.line), c.max, width), c.rows) << c.line;

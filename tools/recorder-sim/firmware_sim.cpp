@@ -1,5 +1,6 @@
 #include "firmware_sim.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -26,6 +27,24 @@ CFirmwareReceiver::~CFirmwareReceiver() {
 void CFirmwareReceiver::SetWriteTime(int ms) {
   std::lock_guard<std::mutex> g(m_lock);
   m_writeMs = ms;
+}
+
+void CFirmwareReceiver::SetCutWhileWriting(int ms) {
+  std::lock_guard<std::mutex> g(m_lock);
+  m_cutMs = ms;
+}
+
+void CFirmwareReceiver::SessionEnded() {
+  std::thread writer;
+  {
+    std::lock_guard<std::mutex> g(m_lock);
+    ++m_session;
+    m_receiving = false;
+    m_writing = false;
+    writer = std::move(m_writer);
+  }
+  m_wake.notify_all();
+  if (writer.joinable()) writer.join();
 }
 
 int CFirmwareReceiver::RequestsWhileWriting() const {
@@ -122,7 +141,7 @@ void CFirmwareReceiver::TakeData(CRecorderSim& sim, const Message& m) {
   if (rxDone) sim.SendMessage(FW_DATA_RX_DONE);
   if (!rxDone || !updateDone) return;
   std::unique_lock<std::mutex> g(m_lock);
-  if (m_writeMs <= 0) {
+  if (m_writeMs <= 0 && m_cutMs < 0) {
     ++m_updatesDone;
     g.unlock();
     sim.SendMessage(FW_UPDATE_DONE);
@@ -135,10 +154,19 @@ void CFirmwareReceiver::TakeData(CRecorderSim& sim, const Message& m) {
     g.lock();
   }
   m_writing = true;
-  const int ms = m_writeMs;
-  m_writer = std::thread([this, &sim, ms] {
+  const int ms = std::max(m_writeMs, 0);
+  const bool cut = m_cutMs >= 0 && m_cutMs <= ms;
+  const uint64_t session = m_session;
+  m_writer = std::thread([this, &sim, ms, cut, cutMs = m_cutMs, session] {
     std::unique_lock<std::mutex> w(m_lock);
-    if (m_wake.wait_for(w, std::chrono::milliseconds(ms), [this] { return m_ending; })) return;
+    // The session that asked ends (or the recorder): nobody gets the answer.
+    const auto gone = [this, session] { return m_ending || m_session != session; };
+    if (m_wake.wait_for(w, std::chrono::milliseconds(cut ? cutMs : ms), gone)) return;
+    if (cut) {
+      w.unlock();
+      sim.CloseClient();
+      return;
+    }
     m_writing = false;
     ++m_updatesDone;
     w.unlock();

@@ -5,8 +5,11 @@
 // answered with FW_DATA_RX_DONE and then FW_UPDATE_DONE (or the failures on
 // request). Each upload is kept for tests. On cue it keeps either answer to
 // itself, stops reading the connection after n FW_DATA messages of an
-// image, or writes an image for a while before FW_UPDATE_DONE (reading on
-// meanwhile, and counting the requests that come while it writes).
+// image, writes an image for a while before FW_UPDATE_DONE (reading on
+// meanwhile, and counting the requests that come while it writes), or cuts
+// the connection while it writes. Its answers go to the session that asked:
+// when that session ends, an image being written is never answered, and a
+// partly received one is dropped.
 // WriteUpgradeImages makes image files newer than the recorder's parts.
 //
 // Threads: the handlers run on the simulator's session thread, a writing
@@ -54,6 +57,12 @@ class CFirmwareReceiver {
   // A whole image is written for this long before FW_UPDATE_DONE (0: at
   // once).
   void SetWriteTime(int ms);
+  // The connection is cut this long into the writing of an image, before
+  // its answer (negative: never).
+  void SetCutWhileWriting(int ms);
+  // The recorder's session with the client ended (the simulator's own
+  // call): what it received and writes for it goes unanswered.
+  void SessionEnded();
   std::vector<FirmwareUpload> Uploads() const;
   int Requests() const;
   // Requests that came while an image was being written, and the
@@ -74,6 +83,8 @@ class CFirmwareReceiver {
   bool m_rxDone = true, m_updateDone = true;
   int m_stopReadingAfter = 0;
   int m_writeMs = 0;
+  int m_cutMs = -1;
+  uint64_t m_session = 0;  // counts the sessions ended
   bool m_writing = false;
   int m_requestsWhileWriting = 0;
   int m_updatesDone = 0;

@@ -15,7 +15,8 @@
 //                [--no-db-info] [--db-info-no-last]
 //                [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]
 //                [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]
-//                [--fw-write-seconds SECONDS]
+//                [--fw-write-seconds SECONDS] [--fw-cut-while-writing SECONDS]
+//                [--fw-accept-late SECONDS]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -44,7 +45,9 @@
 // them); a firmware image
 // gets neither FW_DATA_RX_DONE nor FW_UPDATE_DONE, or no FW_UPDATE_DONE, or the
 // recorder stops reading after n of its FW_DATA messages, or writes each
-// image for n seconds before FW_UPDATE_DONE.
+// image for n seconds before FW_UPDATE_DONE, or cuts the connection n
+// seconds into writing an image (never answering it); FW_UPDATE_REQ is
+// accepted n seconds late.
 #include <algorithm>
 #include <csignal>
 #include <ctime>
@@ -88,7 +91,8 @@ int Usage(const char* self, FILE* to = stderr) {
                "          [--download-clock-back SECONDS --download-clock-back-after SECONDS]\n"
                "          [--no-db-info] [--db-info-no-last]\n"
                "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n"
-               "          [--fw-write-seconds SECONDS]\n"
+               "          [--fw-write-seconds SECONDS] [--fw-cut-while-writing SECONDS]\n"
+               "          [--fw-accept-late SECONDS]\n"
                "          [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]\n"
                "A login with an unknown user ID or a wrong password is refused with the\n"
                "goodbye's reason %d (the login was refused); --login-refusal REASON refuses\n"
@@ -134,6 +138,7 @@ int main(int argc, char** argv) {
   int ptzChannels = 0x0001, listenNack = 0, mailNack = 0, timePort = 0, dbInitNack = 0;
   bool clientTimeSettings = false;
   int downloadStopAfter = -1, downloadDoneAfter = -1, downloadHalfAfter = 0, fwWriteSeconds = 0, fwStopReadingAfter = 0;
+  int fwCutWhileWriting = -1, fwAcceptLate = 0;
   int downloadClockBack = 0, downloadClockBackAfter = -1;
   bool downloadHalf = false, noDbInfo = false, dbInfoNoLast = false, fwNoConfirm = false, fwNoUpdateDone = false;
   int dbInfoLateMs = 0, dbUpdateLateMs = 0;
@@ -256,6 +261,10 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 1, 1000000, fwStopReadingAfter)) return Usage(argv[0]);
     } else if (a == "--fw-write-seconds" && hasValue) {
       if (!Number(argv[++i], 0, 86400, fwWriteSeconds)) return Usage(argv[0]);
+    } else if (a == "--fw-cut-while-writing" && hasValue) {
+      if (!Number(argv[++i], 0, 86400, fwCutWhileWriting)) return Usage(argv[0]);
+    } else if (a == "--fw-accept-late" && hasValue) {
+      if (!Number(argv[++i], 1, 3600, fwAcceptLate)) return Usage(argv[0]);
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -311,6 +320,8 @@ int main(int argc, char** argv) {
   sim.firmware().SetConfirmations(!fwNoConfirm, !fwNoUpdateDone);
   sim.firmware().SetStopReadingAfter(fwStopReadingAfter);
   sim.firmware().SetWriteTime(fwWriteSeconds * 1000);
+  sim.firmware().SetCutWhileWriting(fwCutWhileWriting < 0 ? -1 : fwCutWhileWriting * 1000);
+  if (fwAcceptLate > 0) sim.SetAnswerTiming(vidarc::FW_UPDATE_REQ, Timing::kLate, fwAcceptLate * 1000);
   live.audioSwitch = true;
   sim.script().junkBeforeHello.assign(size_t(junkBytes), 0x5A);
   sim.live() = live;

@@ -174,6 +174,7 @@ void CRecorderSim::AcceptLoop() {
     }
     StopLiveStream();
     m_answerTimings.TakeHeld();  // a later session does not get this one's answers
+    m_firmware->SessionEnded();
   }
 }
 
