@@ -190,7 +190,12 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
       host.PostStatus(kStatusNoRight, 0);
       return;
     }
-    if (!host.PasswordMatches(*typed)) return;
+    const bool matches = host.PasswordMatches(*typed);
+    // The question that follows may stay open for long: the typed password
+    // goes now, not when it ends.
+    WipeText(*typed);
+    typed.reset();
+    if (!matches) return;
     StatusBoxContent confirm;
     confirm.lines.push_back(host.Text(5077));
     confirm.buttons = StatusButtons::kOkCancel;
