@@ -51,6 +51,7 @@ Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
   }
   p.accounts.push_back({"admin", "1234"});
   p.record = DefaultRecord();
+  p.sysEtcInfo = DefaultSysEtcInfo();
   return p;
 }
 

@@ -73,13 +73,19 @@ struct Profile {
   // returns to `record` and DB_INIT_ACK answers).
   int dbInitRefusal = 0;
   // Its system-information blocks (SYS_ETC_INFO, SYS_ETC_INFO_EX), sent
-  // after the hello answer when not empty, of any size.
+  // after the hello answer when not empty, of any size. A profile reports
+  // DefaultSysEtcInfo() and no second block.
   std::vector<uint8_t> sysEtcInfo;
   std::vector<uint8_t> sysEtcInfoEx;
 };
 
 // The model text the simulated recorder reports for its main firmware.
 constexpr const char* kSimModelText = "MV-NVR16-2A";
+
+// The system-information block (SYS_ETC_INFO) that the simulated recorder
+// reports: its languages (English first, the one its record names) and the
+// PTZ protocols of its cameras and controllers with their baud counts.
+std::vector<uint8_t> DefaultSysEtcInfo();
 
 // A 16-channel Morvid recorder with one account "admin" / "1234".
 Profile DefaultProfile();
