@@ -87,7 +87,7 @@ class NoticesE2E : public test::RecorderFixture {
   void SetUp() override {
     RecorderFixture::SetUp();
     m_sim.profile().noticesAtLogin = true;
-    m_sim.profile().cameraNames[2] = "Loading bay";
+    m_sim.config().SetCameraTitle(2, "Loading bay");
     m_sim.live().fps = 2;
   }
   void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {

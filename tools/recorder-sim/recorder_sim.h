@@ -49,11 +49,10 @@ struct Profile {
   // check both).
   int byeReasonUnknownUser = kByeLoginRefused;
   int byeReasonWrongPassword = kByeLoginRefused;
-  // The configuration notice (DB_CHANGE): covert cameras and camera names.
-  uint16_t covertMask = 0;
-  std::array<std::string, 16> cameraNames;
   // Send the configuration and rights notices right after the hello answer,
-  // as a recorder does when an account logs in.
+  // as a recorder does when an account logs in. The configuration notice
+  // (DB_CHANGE) carries the covert cameras and camera names of the record it
+  // keeps (config()), which its Camera name page shows too.
   bool noticesAtLogin = false;
   // The recorder records; its relay state (0 no relay, 1 off, 2 on).
   bool recording = true;
