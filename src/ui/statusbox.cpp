@@ -46,6 +46,7 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
       }
     case kStatusConnectionLost:
       if (code == kLostReported) return b.Id(5079).With(StatusButtons::kOk);
+      if (code == kLostSaveUnanswered) return b.Id(5079).Id(6288).With(StatusButtons::kOk);
       return std::nullopt;
     case kStatusGoodbye:
       if (code <= 7) return b.Id(5079).Id(kByeReason[code]).With(StatusButtons::kOk);

@@ -506,6 +506,57 @@ TEST_F(SetupFrameE2E, ALateAcceptanceLeavesTheNewerFrameAndItsExchangeAlone) {
   EXPECT_EQ(0u, net->Config().EditedRecordLength());
 }
 
+// The connection ends while a saved setup waits for the recorder's answer
+// (cut, or the recorder ends): the box says the connection was closed and
+// that the change may not have been stored. Without a save waiting it says
+// only that the connection was closed.
+TEST_F(SetupFrameE2E, AConnectionEndingBeforeTheSavesAnswerSaysTheChangeMayNotBeStored) {
+  struct Case {
+    const char* name;
+    bool saveWaits;
+    bool recorderEnds;  // else the connection is cut
+    std::vector<QString> lines;
+  };
+  const Case cases[] = {
+      {"cut, nothing waits", false, false, {ResText(5079)}},
+      {"cut while the save waits", true, false, {ResText(5079), ResText(6288)}},
+      {"the recorder ends while the save waits", true, true, {ResText(5079), ResText(6288)}},
+  };
+  onFrame = [](CRemoteSetupDlg* frame) {
+    if (frame->property("ok").isNull()) {
+      frame->setProperty("ok", true);
+      QTest::mouseClick(&frame->m_btnOK, Qt::LeftButton);
+    }
+    return true;
+  };
+  m_sim.SetAnswerTiming(DB_UPDATE_REQ, sim::CRecorderSim::AnswerTiming::kHeld);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    ASSERT_TRUE(Pump([&] {
+      return dlg->Connection() && dlg->Connection()->Session().IsHelloDone() &&
+             dlg->Connection()->Session().HasRight(kRightSetup);
+    }));
+    if (c.saveWaits) {
+      const size_t sent = m_sim.MessagesOf(DB_UPDATE_REQ).size();
+      Click(IDC_RSETUP);
+      ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(DB_UPDATE_REQ).size() == sent + 1; }));
+      ASSERT_TRUE(Pump([&] { return !PartsOf(*dlg).RemoteSetup().FrameOpen(); }));
+      ASSERT_TRUE(dlg->Connection()->Session().IsDbRequestPending()) << "the save waits for its answer";
+    }
+    boxes.clear();
+    boxLines.clear();
+    if (c.recorderEnds)
+      m_sim.Stop();
+    else
+      m_sim.CloseClient();
+    ASSERT_TRUE(BoxShown(5079));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !PartsOf(*dlg).Status().StatusBoxOpen(); }));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(c.lines, boxes.back());
+  }
+}
+
 // A record longer than what the pages see goes through the real frame and
 // back whole: OK by mouse on an untouched frame sends it byte for byte, the
 // bytes past what the pages edit too, in one message.

@@ -262,8 +262,8 @@ class CRecorderSim {
   bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload = {}, uint32_t params = 0,
                    bool last = false);
   bool SendReason(uint16_t command, int32_t reason);
-  // The recorder's notices from the profile: the configuration (covert
-  // cameras, camera names), the rights of its accounts, the recording state.
+  // The recorder's notices: the configuration (its record's covert cameras
+  // and camera names), the rights of its accounts, the recording state.
   bool SendConfigNotice();
   bool SendRightsNotice();
   bool SendRecordState(bool on);
