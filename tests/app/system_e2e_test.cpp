@@ -345,7 +345,9 @@ TEST_P(SystemLanguage, TheLanguageShowsTheRecordsLanguageAndItsChoices) {
   ASSERT_TRUE(Pump([&] { return done && !dlg->Connection()->Session().IsDbRequestPending(); }, 30000));
   EXPECT_EQ(QString::fromLatin1(c.shown), shown);
   EXPECT_EQ(c.choices, choices);
-  if (c.reported) EXPECT_TRUE(marker);
+  if (c.reported) {
+    EXPECT_TRUE(marker);
+  }
   EXPECT_EQ(3, dateChoices) << "Date format's list";
 }
 
