@@ -135,10 +135,11 @@ void CMainDownloads::ShowBox(QWidget* over, const std::vector<std::string>& line
   if (!box.lines.empty()) m_status.RunStatusBox(over ? over : &m_window.Window(), box);
 }
 
-std::string CMainDownloads::AskBaseName(QWidget* over) {
+std::optional<std::string> CMainDownloads::AskBaseName(QWidget* over) {
   CTextPromptDlg prompt(over ? over : &m_window.Window(), m_settings.Settings().m_byOpacity[kOpacityLogin],
                         ResText(kTextBaseNamePrompt), false);
-  prompt.DoModal();
+  // Escape, or the prompt closed otherwise, asks for no download.
+  if (prompt.DoModal() != IDOK) return std::nullopt;
   return TextToBytes(prompt.m_strValue);
 }
 

@@ -71,7 +71,7 @@ class CMainDownloads : public IDownloadHost, public IRecWriterOwner, public IUsb
   bool DownloadRuns() const override;
   void ReportNoRoom(const SpaceCheck& space) override;
   void ShowBox(QWidget* over, const std::vector<std::string>& lines) override;
-  std::string AskBaseName(QWidget* over) override;
+  std::optional<std::string> AskBaseName(QWidget* over) override;
   bool StartDownload(const BackupStart& start) override;
 
   // IRecWriterOwner (the download's writer)

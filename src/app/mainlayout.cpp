@@ -42,7 +42,8 @@ std::vector<MainControl> Build() {
   v.push_back({IDC_BTN_LIVE, "Live", K::Button, 1543, 880, 436, 35, 36, 5013});
   v.push_back({IDC_OSD, "OSD", K::Button, 1544, 880, 473, 35, 36, 5014});
   v.push_back({IDC_ARRANGE, "Arrange", K::Button, 1545, 880, 510, 35, 36, 5015});
-  v.push_back({IDC_SAVE, "Save", K::Button, 1546, 880, 547, 35, 36, 5016});
+  // Its tip says what it saves: the plain "Save" (5016) names the lists' Save buttons.
+  v.push_back({IDC_SAVE, "Save", K::Button, 1546, 880, 547, 35, 36, 6287});
   v.push_back({IDC_LOAD, "Load", K::Button, 1547, 880, 584, 35, 36, 5017});
   v.push_back({IDC_BTN_AUDIO, "Audio", K::Button, 1548, 880, 621, 35, 36, 5030});
   v.push_back({IDC_SOUND, "Sound", K::Button, 1570, 741, 673, 28, 28, 5018});

@@ -79,6 +79,9 @@ class CConfigExchange {
 
   // ---- Facts (any thread) ----
   bool IsDbRequestPending() const { return m_bDbRequestPending.load(); }
+  // An edited record went out and its answer is still awaited (its time
+  // has not run out): the recorder may or may not have stored it.
+  bool UpdateUnanswered() { return m_bDbRequestPending.load() && m_dbAnswer.Awaits(kUpdateRequest); }
   uint8_t RelayState() const { return m_nRelayState.load(); }
 
   // How long a request (DB_INFO_REQ, DB_UPDATE_REQ, the relay block) may

@@ -385,6 +385,10 @@ void CRemotePlayer::QueueFrame(const FrameInfo& in, const NetHeader& h, const ui
   if (m_bRestartClock.exchange(false)) {
     m_paceStartMs = t - 100;
     m_paceStartTick = m_clock->NowMs();
+    // A delay kept from before the command measured the old clock: a step
+    // that keeps the last delay (the recorder pacing the first backward
+    // speed) would otherwise hold its first frame that long.
+    m_paceDelay = 0;
   }
   if (m_progress.m_bNewSegment.exchange(false)) ++m_progress.m_nPlaySerial;
   info.streamSerial = m_progress.m_nPlaySerial.load();

@@ -302,7 +302,8 @@ void CScreenNet::ReceiveThread() {
   }
   m_bRecvStop = true;
   m_parts.m_login.ReceiveEnded();
-  if (lost) PostStatus(kStatusConnectionLost, kLostReported);
+  // A save whose answer never came: the box says the change may be lost.
+  if (lost) PostStatus(kStatusConnectionLost, m_parts.m_config.UpdateUnanswered() ? kLostSaveUnanswered : kLostReported);
 }
 
 bool CScreenNet::ReceiveMessage() {

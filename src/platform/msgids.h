@@ -164,6 +164,7 @@ enum ConnectCode : int {
 enum LostCode : int {
   kLostReported = 0,  // the box says the connection was closed
   kLostQuiet = 1,     // the owner tears down without a box (another report follows)
+  kLostSaveUnanswered = 2,  // as kLostReported, and a setup save sent had no answer: it may not be stored
 };
 // Codes of kStatusFirmwareFound.
 enum FirmwareCode : int { kFirmwareNewer = 0, kFirmwareNone = 1 };

@@ -29,8 +29,9 @@ class IDownloadHost {
   virtual void ReportNoRoom(const SpaceCheck& space) = 0;
   // A modal box of up to three lines over `over`.
   virtual void ShowBox(QWidget* over, const std::vector<std::string>& lines) = 0;
-  // The base-name prompt over `over`, modal; what was typed.
-  virtual std::string AskBaseName(QWidget* over) = 0;
+  // The base-name prompt over `over`, modal: what was typed after OK (or
+  // Enter), nothing when the operator closed it (Escape).
+  virtual std::optional<std::string> AskBaseName(QWidget* over) = 0;
   // Makes the writer for `start` and sends its TRANS_DATA_REQ. False when
   // nothing started.
   virtual bool StartDownload(const BackupStart& start) = 0;

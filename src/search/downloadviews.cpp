@@ -122,10 +122,14 @@ void CDownloadPanel::Backup() {
   const bool eventPanel = Template() == kPanelBackupEvent;
   if (gate == BackupGate::kNothing && !eventPanel) return;
   if (gate == BackupGate::kAskName && host) {
-    // A name that is no file name is asked again before anything is sent.
+    // A name that is no file name is asked again before anything is sent;
+    // a prompt closed without a name starts nothing, and the window stays
+    // with Backup ready.
     BaseNameCheck name;
     for (;;) {
-      name = CheckBaseName(host->AskBaseName(m_pOwner));
+      const std::optional<std::string> entered = host->AskBaseName(m_pOwner);
+      if (!entered) return;
+      name = CheckBaseName(*entered);
       if (name.accepted) break;
       host->ShowBox(m_pOwner, TextLines({kTextNameRefused}));
     }

@@ -46,6 +46,16 @@ void CSkinButton::DrawCell(QPainter& p, int k) const {
 void CSkinButton::paintEvent(QPaintEvent*) {
   if (m_bmpStrip.isNull()) return;
   QPainter p(this);
+  if (LooksDisabled() && m_nState != kDisabled) {
+    // Disabled as a window only: the strip's disabled cell, or its normal
+    // face greyed where the strip has none.
+    if (HasCell(kDisabled))
+      DrawCell(p, kDisabled);
+    else
+      p.drawImage(rect(), GreyedPicture(m_bmpStrip.copy(0, 0, width(), m_bmpStrip.height()).toImage()),
+                  QRect(0, 0, width(), height()));
+    return;
+  }
   DrawCell(p, (m_nState < 0 || m_nState > 7) ? 0 : m_nState);
 }
 
@@ -64,6 +74,15 @@ void CSkinButton::leaveEvent(QEvent* e) {
   else if (m_nState == kHoverOn) m_nState = kOn;
   update();
   QAbstractButton::leaveEvent(e);
+}
+
+void CSkinButton::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::EnabledChange && !isEnabled()) {
+    // As if the mouse left: each kind returns from its own hover look.
+    QEvent leave(QEvent::Leave);
+    leaveEvent(&leave);
+  }
+  QAbstractButton::changeEvent(e);
 }
 
 void CSkinButton::SendPress(LPARAM up) {
@@ -160,9 +179,15 @@ void CSkinTextButton::SetText(int nIndent, const QString& text, bool bCentre) {
 void CSkinTextButton::paintEvent(QPaintEvent*) {
   QPainter p(this);
   int cell = (m_nState >= 1 && m_nState <= 3) ? m_nState : 0;
+  COLORREF colour = m_crText[size_t(cell)];
+  if (LooksDisabled()) {
+    // The disabled face where the strip has one; the caption greyed always.
+    cell = HasCell(kDisabled) ? kDisabled : 0;
+    colour = m_crText[kDisabled];
+  }
   DrawCell(p, cell);
   p.setFont(m_font);
-  p.setPen(ColorRef(m_crText[size_t(cell)]));
+  p.setPen(ColorRef(colour));
   QRect rc = rect().adjusted(m_nIndent, 0, 0, 0);
   p.drawText(rc, (m_bCentre ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter | Qt::TextSingleLine, m_strText);
 }

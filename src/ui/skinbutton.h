@@ -58,8 +58,16 @@ class CSkinButton : public QAbstractButton {
   void mousePressEvent(QMouseEvent*) override;
   void mouseReleaseEvent(QMouseEvent*) override;
   void leaveEvent(QEvent*) override;
+  // A button disabled under the mouse leaves its hover look behind.
+  void changeEvent(QEvent*) override;
   // The strip cell k, drawn unscaled over the whole button.
   void DrawCell(QPainter& p, int k) const;
+  // Whether the strip holds cell k.
+  bool HasCell(int k) const { return width() > 0 && m_bmpStrip.width() >= (k + 1) * width(); }
+  // The button cannot be pressed: disabled by EnableButton, or its window
+  // (or a panel between it and its dialog) disabled directly. Either way it
+  // is drawn disabled, so that the operator does not press it in vain.
+  bool LooksDisabled() const { return m_nState == kDisabled || !isEnabledTo(window()); }
   void SendPress(LPARAM up);
 
   QPixmap m_bmpStrip;

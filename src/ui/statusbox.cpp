@@ -46,6 +46,7 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
       }
     case kStatusConnectionLost:
       if (code == kLostReported) return b.Id(5079).With(StatusButtons::kOk);
+      if (code == kLostSaveUnanswered) return b.Id(5079).Id(6288).With(StatusButtons::kOk);
       return std::nullopt;
     case kStatusGoodbye:
       if (code <= 7) return b.Id(5079).Id(kByeReason[code]).With(StatusButtons::kOk);
@@ -192,7 +193,12 @@ void ShowStatusBox(IStatusHost& host, unsigned kind, unsigned code) {
       host.PostStatus(kStatusNoRight, 0);
       return;
     }
-    if (!host.PasswordMatches(*typed)) return;
+    const bool matches = host.PasswordMatches(*typed);
+    // The question that follows may stay open for long: the typed password
+    // goes now, not when it ends.
+    WipeText(*typed);
+    typed.reset();
+    if (!matches) return;
     StatusBoxContent confirm;
     confirm.lines.push_back(host.Text(5077));
     confirm.buttons = StatusButtons::kOkCancel;

@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstring>
 #include <ctime>
+#include <functional>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -119,6 +120,11 @@ class DownloadE2E : public test::RecorderFixture {
       return false;
     }
     if (auto* prompt = qobject_cast<CTextPromptDlg*>(d)) {
+      if (onPrompt) {
+        ++prompts;
+        onPrompt(prompt);
+        return true;
+      }
       prompt->m_edit.setText(QString::fromStdString(names.empty() ? std::string() : names.front()));
       if (!names.empty()) names.erase(names.begin());
       ++prompts;
@@ -249,6 +255,8 @@ class DownloadE2E : public test::RecorderFixture {
 
   sim::CArchive archive{sim::TodaysArchive(11)};
   std::vector<std::string> names;
+  // How the operator answers the name prompt (unset: the next of `names`, OK).
+  std::function<void(CTextPromptDlg*)> onPrompt;
   int prompts = 0;
   std::vector<std::vector<std::string>> boxes;  // the lines of each box shown
 };
@@ -598,6 +606,121 @@ TEST_F(DownloadE2E, AnEventWithNothingRecordedSaysSo) {
   EXPECT_TRUE(w->isVisible()) << "nothing started";
   EXPECT_TRUE(m_sim.MessagesOf(TRANS_DATA_REQ).empty());
   EXPECT_EQ(0, rowsCut) << "the box shows its line whole";
+}
+
+// The name prompt of Backup closed without a name (Escape, or closed as a
+// window) asks for nothing: no data is asked for, nothing is written, the
+// window stays open with its size and Backup ready, and Backup asks again.
+// Enter takes the typed name and starts the download as OK does.
+TEST_F(DownloadE2E, ThePromptClosedWithoutANameStartsNothingAndEnterStarts) {
+  auto w = Open(0x1);
+  sim::DownloadRange range;
+  CBackupTimeLineDlg* tl = TimeRange(*w, 0x1, 30, &range);
+  ASSERT_NE(nullptr, tl) << "no recorded stretch to download";
+  QTest::mouseClick(tl->CalculateButton(), Qt::LeftButton);
+  ASSERT_TRUE(Pump([&] { return tl->BackupButton()->isEnabled(); }));
+  const QString size = tl->SizeText();
+  struct Way {
+    const char* name;
+    std::function<void(CTextPromptDlg*)> answer;
+  };
+  const Way ways[] = {
+      {"Escape",
+       [](CTextPromptDlg* p) {
+         QTest::keyClicks(&p->m_edit, "unwanted");
+         QTest::keyClick(&p->m_edit, Qt::Key_Escape);
+       }},
+      {"closed", [](CTextPromptDlg* p) { p->close(); }},
+  };
+  int asked = 0;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    onPrompt = way.answer;
+    QTest::mouseClick(tl->BackupButton(), Qt::LeftButton);
+    EXPECT_EQ(++asked, prompts) << "Backup asks for the name";
+    Pump([] { return false; }, 300);
+    EXPECT_TRUE(w->isVisible()) << "the window stays";
+    EXPECT_EQ(tl, w->Panel()) << "with its panel";
+    EXPECT_TRUE(m_sim.MessagesOf(TRANS_DATA_REQ).empty()) << "no data asked for";
+    EXPECT_FALSE(PartsOf(*dlg).Downloads().DownloadStrip());
+    EXPECT_FALSE(dlg->Connection()->Transfer().HasTransferWriter());
+    EXPECT_TRUE(SetsOnDisk().empty()) << "nothing written";
+    EXPECT_TRUE(tl->BackupButton()->isEnabled()) << "Backup stays ready";
+    EXPECT_EQ(size, tl->SizeText());
+  }
+
+  // Enter in the prompt: the typed name, and the download runs.
+  onPrompt = [](CTextPromptDlg* p) {
+    QTest::keyClicks(&p->m_edit, "entered");
+    QTest::keyClick(&p->m_edit, Qt::Key_Return);
+  };
+  QTest::mouseClick(tl->BackupButton(), Qt::LeftButton);
+  EXPECT_EQ(++asked, prompts);
+  ASSERT_TRUE(Pump([&] { return !w->isVisible(); })) << "Backup closes the window";
+  ASSERT_EQ(1u, m_sim.MessagesOf(TRANS_DATA_REQ).size());
+  ASSERT_TRUE(WaitDownloadEnd());
+  const auto sets = SetsOnDisk();
+  ASSERT_EQ(1u, sets.size());
+  EXPECT_NE(std::string::npos, sets[0].find("entered")) << sets[0];
+  ExpectSetHolds(sets[0], range);
+}
+
+// Backup cannot be pressed before a size serves the range, nor after the
+// size said that nothing is recorded there: both times it shows the pack's
+// disabled face with its caption greyed, as it does when a panel is opened,
+// and its usable face once a size serves.
+TEST_F(DownloadE2E, AnUnusableBackupLooksDisabled) {
+  // The disabled face of the button's strip at points off the caption, and
+  // the caption's colours.
+  auto looksDisabled = [&](CSkinTextButton* b) {
+    const QImage strip = b->Strip().toImage();
+    const QImage shown = b->grab().toImage();
+    const int w = b->width();
+    for (const QPoint at : {QPoint(3, b->height() / 2), QPoint(w - 4, b->height() / 2), QPoint(w / 2, 2)})
+      if (shown.pixelColor(at) != strip.pixelColor(3 * w + at.x(), at.y())) return false;
+    // The caption in the disabled colour, none in the usable one.
+    int grey = 0, white = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) {
+        const QRgb c = shown.pixel(x, y) & 0xFFFFFF;
+        grey += c == (ColorRef(0xBEB9B3).rgb() & 0xFFFFFF);
+        white += c == 0xFFFFFF;
+      }
+    return grey > 0 && white == 0;
+  };
+
+  // Before Calculate.
+  auto w = Open(0x1);
+  sim::DownloadRange range;
+  CBackupTimeLineDlg* tl = TimeRange(*w, 0x1, 30, &range);
+  ASSERT_NE(nullptr, tl);
+  ASSERT_FALSE(tl->BackupButton()->isEnabled());
+  EXPECT_TRUE(looksDisabled(tl->BackupButton())) << "before Calculate";
+  Shot(*tl, "backup-before-calculate.png");
+  QTest::mouseClick(tl->CalculateButton(), Qt::LeftButton);
+  ASSERT_TRUE(Pump([&] { return tl->BackupButton()->isEnabled(); }));
+  EXPECT_FALSE(looksDisabled(tl->BackupButton())) << "with a size";
+  EXPECT_TRUE(looksDisabled(tl->CalculateButton())) << "Calculate, pressed";
+  Shot(*tl, "backup-sized.png");
+
+  // After a range with nothing recorded: the box, then the same look.
+  const uint32_t day0 = range.start - range.start % 86400;
+  const sim::DownloadRange empty{0x1, 63, day0, day0 + 1};
+  if (archive.download()->SizeKB(empty) == 0) {
+    tl->CheckStart();
+    tl->OnTimeSelected(1, 0, 0, 0);
+    tl->CheckEnd();
+    tl->OnTimeSelected(3, 0, 0, 1);
+    boxes.clear();
+    QTest::mouseClick(tl->CalculateButton(), Qt::LeftButton);
+    ASSERT_TRUE(Pump([&] { return !boxes.empty(); }));
+    EXPECT_EQ((std::vector<std::string>{ResText(kTextNothingRecorded).toStdString()}), boxes.back());
+    EXPECT_FALSE(tl->BackupButton()->isEnabled());
+    EXPECT_TRUE(looksDisabled(tl->BackupButton())) << "after nothing recorded";
+    Shot(*tl, "backup-nothing-recorded.png");
+  } else {
+    ADD_FAILURE() << "the archive holds the day's first second";
+  }
 }
 
 // The date and time panel: a range across midnight, chosen through the

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/maindlg.h"
+#include "config_sim.h"
 #include "fakes/netaccess.h"
 #include "fakes/video.h"
 #include "recorderfixture.h"
@@ -462,7 +463,7 @@ TEST_F(LiveEndToEnd, LostAndCovertChannelsShowTheirPictures) {
   QDir::setCurrent(cwd);
 
   m_sim.live().channelInfoHigh = 1u << kLost;
-  m_sim.profile().covertMask = 1u << kCovert;
+  m_sim.config().SetCovertMask(uint16_t(1u << kCovert));
   m_sim.profile().accounts[0].rights[kRightCovert] = 0;
   m_sim.profile().noticesAtLogin = true;
   LogIn();

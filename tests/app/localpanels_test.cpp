@@ -190,6 +190,26 @@ TEST_F(Panels, BookmarkPlayAsksForTheSetAtItsSecond) {
   EXPECT_EQ(2, host.plays[0].row);
 }
 
+// Every button of the bookmark panel shows its caption, Play too, in its
+// own colour over its face.
+TEST_F(Panels, BookmarkButtonsShowTheirCaptions) {
+  WriteBookmarks(2);
+  host.originRow = 0;  // Delete, Edit and Play usable
+  CBookmarkDlg d(&window, host);
+  d.show();
+  for (int id : {CBookmarkDlg::kDelete, CBookmarkDlg::kEdit, CBookmarkDlg::kDelAll, CBookmarkDlg::kPlay}) {
+    SCOPED_TRACE(id);
+    auto* b = Child<CSkinTextButton>(d, id);
+    ASSERT_NE(nullptr, b);
+    EXPECT_FALSE(b->Text().isEmpty());
+    const QImage shown = b->grab().toImage();
+    int caption = 0;
+    for (int y = 0; y < shown.height(); ++y)
+      for (int x = 0; x < shown.width(); ++x) caption += (shown.pixel(x, y) & 0xFFFFFF) == 0xFFFFFF;
+    EXPECT_GT(caption, 20) << "white caption pixels";
+  }
+}
+
 TEST_F(Panels, BookmarkDelAllAndAFailedSave) {
   WriteBookmarks(10);
   {

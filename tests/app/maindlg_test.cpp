@@ -420,7 +420,8 @@ TEST_F(MainDlg, ToolTipsFollowTheTable) {
 
 // The right-hand Save and Load work on pictures, the toolbar's S-Save and
 // S-Load on screen layouts: hovered, each says what it does, and Save and
-// Load say nothing of layouts.
+// Load say nothing of layouts. Save's tip is not the plain "Save" of the
+// lists' buttons: it says that it saves the pictures shown.
 TEST_F(MainDlg, SaveAndLoadSayTheyWorkOnPicturesNotLayouts) {
   auto dlg = Start(false);
   ASSERT_TRUE(LoadResourcePack());
@@ -435,12 +436,14 @@ TEST_F(MainDlg, SaveAndLoadSayTheyWorkOnPicturesNotLayouts) {
     uint32_t text;
     bool layouts;  // the control works on screen layouts
   };
-  const Case cases[] = {{IDC_SAVE, 5016, false}, {IDC_LOAD, 5017, false}, {IDC_SSAVE, 6060, true}, {IDC_SLOAD, 6061, true}};
+  const Case cases[] = {{IDC_SAVE, 6287, false}, {IDC_LOAD, 5017, false}, {IDC_SSAVE, 6060, true}, {IDC_SLOAD, 6061, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     const QString shown = hover(c.id);
     EXPECT_EQ(ResText(c.text), shown);
     EXPECT_EQ(c.layouts, shown.contains(QStringLiteral("layout"), Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_EQ(!c.layouts, shown.contains(QStringLiteral("picture"), Qt::CaseInsensitive)) << shown.toStdString();
+    EXPECT_NE(ResText(5016), shown) << "the lists' plain Save";
   }
   EXPECT_NE(hover(IDC_SAVE), hover(IDC_SSAVE));
   EXPECT_NE(hover(IDC_LOAD), hover(IDC_SLOAD));

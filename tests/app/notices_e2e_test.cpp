@@ -87,7 +87,7 @@ class NoticesE2E : public test::RecorderFixture {
   void SetUp() override {
     RecorderFixture::SetUp();
     m_sim.profile().noticesAtLogin = true;
-    m_sim.profile().cameraNames[2] = "Loading bay";
+    m_sim.config().SetCameraTitle(2, "Loading bay");
     m_sim.live().fps = 2;
   }
   void UseFrame(int result, std::function<void(uint8_t*)> edit = {}) {
@@ -504,6 +504,57 @@ TEST_F(SetupFrameE2E, ALateAcceptanceLeavesTheNewerFrameAndItsExchangeAlone) {
   EXPECT_EQ((std::vector<QString>{ResText(5087), ResText(5076)}), boxLines)
       << "one \"saved\", for the update that was answered in time";
   EXPECT_EQ(0u, net->Config().EditedRecordLength());
+}
+
+// The connection ends while a saved setup waits for the recorder's answer
+// (cut, or the recorder ends): the box says the connection was closed and
+// that the change may not have been stored. Without a save waiting it says
+// only that the connection was closed.
+TEST_F(SetupFrameE2E, AConnectionEndingBeforeTheSavesAnswerSaysTheChangeMayNotBeStored) {
+  struct Case {
+    const char* name;
+    bool saveWaits;
+    bool recorderEnds;  // else the connection is cut
+    std::vector<QString> lines;
+  };
+  const Case cases[] = {
+      {"cut, nothing waits", false, false, {ResText(5079)}},
+      {"cut while the save waits", true, false, {ResText(5079), ResText(6288)}},
+      {"the recorder ends while the save waits", true, true, {ResText(5079), ResText(6288)}},
+  };
+  onFrame = [](CRemoteSetupDlg* frame) {
+    if (frame->property("ok").isNull()) {
+      frame->setProperty("ok", true);
+      QTest::mouseClick(&frame->m_btnOK, Qt::LeftButton);
+    }
+    return true;
+  };
+  m_sim.SetAnswerTiming(DB_UPDATE_REQ, sim::CRecorderSim::AnswerTiming::kHeld);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LogIn();
+    ASSERT_TRUE(Pump([&] {
+      return dlg->Connection() && dlg->Connection()->Session().IsHelloDone() &&
+             dlg->Connection()->Session().HasRight(kRightSetup);
+    }));
+    if (c.saveWaits) {
+      const size_t sent = m_sim.MessagesOf(DB_UPDATE_REQ).size();
+      Click(IDC_RSETUP);
+      ASSERT_TRUE(Pump([&] { return m_sim.MessagesOf(DB_UPDATE_REQ).size() == sent + 1; }));
+      ASSERT_TRUE(Pump([&] { return !PartsOf(*dlg).RemoteSetup().FrameOpen(); }));
+      ASSERT_TRUE(dlg->Connection()->Session().IsDbRequestPending()) << "the save waits for its answer";
+    }
+    boxes.clear();
+    boxLines.clear();
+    if (c.recorderEnds)
+      m_sim.Stop();
+    else
+      m_sim.CloseClient();
+    ASSERT_TRUE(BoxShown(5079));
+    ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr && !PartsOf(*dlg).Status().StatusBoxOpen(); }));
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(c.lines, boxes.back());
+  }
 }
 
 // A record longer than what the pages see goes through the real frame and

@@ -345,6 +345,32 @@ TEST_F(PlaybackEndToEnd, PlayBackwardGoesBackAtThePaceOfItsSpeed) {
   }
 }
 
+// Play backward out of a pause: once the recorder's frames reach the time
+// the panes stopped at, the play clock goes back at once, as it does from
+// forward play (no wait of the delay forward play had reached, which held
+// the clock up to three seconds).
+TEST_F(PlaybackEndToEnd, PlayBackwardOutOfAPauseMovesTheClockBackAtOnce) {
+  Archive().fps = 4;
+  Archive().seconds = 86400;
+  Play(0xFFFF, 40000);
+  Net()->Player().SetCommandPauses(100, 500, 50);  // the program's own pauses
+  // Forward play long enough for the pacing delay to pass the hold.
+  ASSERT_TRUE(Pump([&] { return Net()->Player().Progress().PlayTime() >= Archive().start + 40004; }, 60000));
+  Click(IDC_PLAY_PAUSE);
+  ASSERT_TRUE(Pump([&] { return m_sim.playback().Paused(); }));
+  Pump([] { return false; }, 500);
+  const uint32_t paused = Net()->Player().Progress().PlayTime();
+  Click(IDC_PLAY_FIRST + 1);
+  ASSERT_TRUE(Pump([&] { return Net()->Player().Progress().State() == kPlayPlaying; }, 30000)) << "resumed";
+  const auto resumed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(Pump([&] { return Net()->Player().Progress().PlayTime() < paused; }, 30000)) << "the clock goes back";
+  const auto held = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - resumed);
+  // A quarter of a second a frame back at the archive's pace; the old delay
+  // held it three seconds.
+  EXPECT_LT(held.count(), 2000) << "the clock stood still after the resume";
+  EXPECT_EQ(m_sim.playback().SpeedCode(), 9);
+}
+
 // A playback that is not from the event list empties the display's event
 // list when the recorder answers, and its bar has no jumps.
 TEST_F(PlaybackEndToEnd, AnotherPlaybackEmptiesTheDisplaysEventList) {

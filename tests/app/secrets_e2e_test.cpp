@@ -474,7 +474,8 @@ class SecretsLoginE2E : public SecretsE2E {
     SecretsE2E::SetUp();
   }
   // The system-off prompt takes the password key by key; the box that then
-  // asks to restart the recorder is refused.
+  // asks to restart the recorder is refused, after the copies of the
+  // password in memory have been counted while it is open.
   bool OnDialog(QDialog* d) override {
     if (auto* prompt = qobject_cast<CPasswordPromptDlg*>(d)) {
       TypeScrambled(&prompt->m_edit, kLoginMarker);
@@ -482,9 +483,13 @@ class SecretsLoginE2E : public SecretsE2E {
       prompt->m_btnOK.click();
       return true;
     }
+    if (auto* box = qobject_cast<CSkinMessageDlg*>(d); box && box->m_szText[0] == ResText(5077) && m_whileAsked.first < 0)
+      m_whileAsked = {CopiesInMemory(kLoginMarker), CopiesInMemory(Utf16(kLoginMarker))};
     return SecretsE2E::OnDialog(d);
   }
   int m_prompts = 0;
+  // The copies (as bytes, as UTF-16) while the restart question is open.
+  std::pair<int, int> m_whileAsked{-1, -1};
 };
 
 TEST_F(SecretsLoginE2E, TheLoginPasswordHasOneHolderWhileLoggedIn) {
@@ -504,6 +509,7 @@ TEST_F(SecretsLoginE2E, TheLoginPasswordHasOneHolderWhileLoggedIn) {
   ASSERT_TRUE(Pump([&] { return std::find(m_boxes.begin(), m_boxes.end(), ResText(5077)) != m_boxes.end(); }, 20000))
       << "the password typed was the login's";
   EXPECT_EQ(1, m_prompts);
+  EXPECT_EQ((std::pair{1, 0}), m_whileAsked) << "while the question to restart is open: the session's copy alone";
   EXPECT_EQ(1, CopiesInMemory(kLoginMarker)) << "after the system-off prompt";
   EXPECT_EQ(0, CopiesInMemory(Utf16(kLoginMarker))) << "after the system-off prompt";
   Click(IDC_BTN_CONNECT);

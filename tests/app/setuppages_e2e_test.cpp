@@ -43,6 +43,7 @@ extern "C" {
 #include "ui/skinlabel.h"
 #include "uitest.h"
 #include "util/bytes.h"
+#include "util/text.h"
 #include "mainaccess.h"
 
 using namespace vidarc;
@@ -175,6 +176,42 @@ TEST_F(SetupPagesE2E, DisplayEditsReachTheRecorderAndComeBack) {
   });
   EXPECT_TRUE(seen);
   EXPECT_EQ(m_sim.MessagesOf(DB_UPDATE_REQ).size(), 1u);
+}
+
+// The panes name each camera as the recorder's Camera name page does: from
+// the login on (the recorder's notice carries its record's titles) and after
+// a save that changes a title (the recorder's notice after it).
+TEST_F(SetupPagesE2E, ThePanesNameTheCamerasAsTheCameraNamePageDoes) {
+  m_sim.profile().noticesAtLogin = true;
+  m_sim.live().fps = 2;
+  constexpr int kCamera = 3;
+  // The caption's first line: the name, then the picture's size.
+  auto caption = [&] {
+    std::string line1, line2;
+    dlg->Display()->Osd().GetCaption(kCamera, &line1, &line2, nullptr, nullptr);
+    return line1;
+  };
+  auto paneName = [&] {
+    const std::string line1 = caption();
+    const size_t size = line1.rfind(' ');
+    return size == std::string::npos ? line1 : line1.substr(0, size);
+  };
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone() && !caption().empty(); }));
+  std::string atLogin = paneName(), onPage;
+  Setup([&](DrivenFrame& f) {
+    f.Menu(SetupMenu::kDisplay, 452);
+    CNameEdit* e = f.At<CNameEdit>(SetupSlot::kCameraName, 530 + kCamera);
+    EXPECT_NE(e, nullptr);
+    if (!e) return false;
+    onPage = TextToBytes(e->text());
+    DrivenFrame::Type(e, "x");
+    return true;
+  });
+  EXPECT_EQ("CAM 04", onPage) << "the record's title";
+  EXPECT_EQ(onPage, atLogin) << "the pane's name at login";
+  ASSERT_TRUE(Pump([&] { return m_sim.config().UpdatesAccepted() == 1; }));
+  EXPECT_TRUE(Pump([&] { return paneName() == "CAM 04X"; })) << paneName();
 }
 
 // A record shorter than its version implies: the rows past its end look
@@ -314,7 +351,6 @@ TEST_P(CovertSaved, HidesTheShownCamerasFromAnAccountWithoutTheRight) {
   const CovertCase c = GetParam();
   Use("display-3-14", 5);
   m_sim.profile().hello.channel_num = c.channels;
-  m_sim.profile().covertMask = 0;
   m_sim.profile().accounts[0].rights[kRightCovert] = c.maySeeCovert ? 1 : 0;
   LogIn();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));

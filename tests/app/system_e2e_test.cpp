@@ -294,6 +294,68 @@ TEST_F(SystemE2E, TheRecordersTablesAndHelloFlagReachThePages) {
   EXPECT_EQ(LoginAnswer(m_sim.Port(), "guest", "7093"), HELLO48_ACK);
 }
 
+// System, Basic: the language shows the record's language among those the
+// recorder reports, and its label (its marker when hovered) opens their
+// list, as Date format's opens its own. A recorder that reports none leaves
+// the label empty, and an empty label opens nothing.
+struct LanguageCase {
+  const char* name;
+  bool reported;  // the recorder reports its languages
+  const char* shown;
+  int choices;  // entries of the list the label opens (0: none opens)
+};
+
+class SystemLanguage : public SystemE2E, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(SystemLanguage, TheLanguageShowsTheRecordsLanguageAndItsChoices) {
+  const LanguageCase c = GetParam();
+  if (!c.reported) m_sim.profile().sysEtcInfo.clear();
+  QString shown = QStringLiteral("?");
+  int choices = -1, dateChoices = -1;
+  bool marker = false;
+  bool done = false;
+  drive = [&](CRemoteSetupDlg* f) {
+    if (done) return true;
+    done = true;
+    ClickOn(f->Tab(SetupMenu::kSystem));
+    ClickOn(f->Menu(SetupMenu::kSystem)->Button(450));
+    auto* basic = dynamic_cast<CBasicSetupDlg*>(f->Slot(SetupSlot::kBasicSetup));
+    EXPECT_NE(basic, nullptr);
+    if (!basic) return true;
+    auto* language = static_cast<CSkinLabel*>(basic->Control(795));
+    shown = language->Text();
+    // Hovered, the label shows its marker.
+    const QImage plain = language->grab().toImage();
+    test::Hover(language, QPoint(5, 5));
+    marker = language->grab().toImage() != plain;
+    test::Shot(basic, c.reported ? "basic-language.png" : "basic-no-language.png");
+    test::Leave(language);
+    ClickOn(language);
+    auto* pick = qobject_cast<CSetupPickListDlg*>(f->Slot(SetupSlot::kPickList));
+    choices = pick ? pick->Layout().count : 0;
+    if (pick) test::Shot(pick, "basic-language-list.png");
+    f->ClosePopups();
+    ClickOn(basic->Control(796));
+    pick = qobject_cast<CSetupPickListDlg*>(f->Slot(SetupSlot::kPickList));
+    dateChoices = pick ? pick->Layout().count : 0;
+    f->OnCancel();
+    return true;
+  };
+  OpenSetup();
+  ASSERT_TRUE(Pump([&] { return done && !dlg->Connection()->Session().IsDbRequestPending(); }, 30000));
+  EXPECT_EQ(QString::fromLatin1(c.shown), shown);
+  EXPECT_EQ(c.choices, choices);
+  if (c.reported) {
+    EXPECT_TRUE(marker);
+  }
+  EXPECT_EQ(3, dateChoices) << "Date format's list";
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorders, SystemLanguage,
+                         ::testing::Values(LanguageCase{"Reported", true, "English", 6},
+                                           LanguageCase{"None", false, "", 0}),
+                         [](const ::testing::TestParamInfo<LanguageCase>& i) { return std::string(i.param.name); });
+
 // A record of a high version that ends at byte 5000, inside the account
 // table: user 4's password (4980-5011) and the archive password (5388) lie
 // past its end. The page shows them unavailable and stores nothing of them;

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QFileSystemModel>
 #include <QLabel>
+#include <QDir>
+#include <QHeaderView>
 #include <QListView>
+#include <QTreeView>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -93,6 +96,42 @@ TEST_F(PictureView, SelectingAFileInTheDialogFeedsThePreview) {
   for (int dy = -2; dy <= 2; ++dy)
     for (int dx = -2; dx <= 2; ++dx) found = found || shown.pixel(180, 120) == picture.pixel(400 + dx, 300 + dy);
   EXPECT_TRUE(found);
+}
+
+// The dialog's list shows its columns whole: name, size, type and date are
+// each as wide as their longest entry and their caption.
+TEST_F(PictureView, TheListShowsItsColumnsWhole) {
+  CPreviewFileDlg dlg(nullptr, dir.path());
+  dlg.show();
+  auto* view = dlg.findChild<QTreeView*>(QStringLiteral("treeView"));
+  ASSERT_NE(view, nullptr);
+  auto* model = qobject_cast<QFileSystemModel*>(view->model());
+  ASSERT_NE(model, nullptr);
+  ASSERT_TRUE(Pump([&] { return model->index(snapshots[0]).isValid() && model->index(snapshots[2]).isValid(); }));
+  Pump([] { return false; }, 200);  // the sizes and dates come after the names
+  if (const QByteArray shots = qgetenv("VIDARC_SCREENSHOT_DIR"); !shots.isEmpty())
+    dlg.grab().save(QDir(QString::fromLocal8Bit(shots)).filePath(QStringLiteral("picture-dialog.png")));
+  QHeaderView* header = view->header();
+  // How wide an entry needs to be, as the list's delegate draws it.
+  QStyleOptionViewItem option;
+  option.initFrom(view->viewport());
+  option.font = view->font();
+  option.decorationSize = view->iconSize();
+  option.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+  const QModelIndex folder = view->rootIndex();
+  ASSERT_GE(model->rowCount(folder), 4);
+  for (int column = 0; column < model->columnCount(folder); ++column) {
+    if (header->isSectionHidden(column)) continue;
+    SCOPED_TRACE(column);
+    for (int row = 0; row < model->rowCount(folder); ++row) {
+      const QModelIndex at = model->index(row, column, folder);
+      EXPECT_GE(header->sectionSize(column), view->itemDelegate()->sizeHint(option, at).width())
+          << at.data().toString().toStdString();
+    }
+    EXPECT_GE(header->sectionSize(column), header->sectionSizeHint(column)) << "its caption";
+  }
+  // All of them within the list.
+  EXPECT_LE(header->length(), view->viewport()->width() + 1);
 }
 
 TEST_F(PictureView, ViewerIsSizedToThePicture) {

@@ -324,15 +324,16 @@ struct WiredNet {
   }
 };
 
-// A playback frame message of channel 0 at `sec` seconds.
-std::vector<uint8_t> PlayFrameAt(uint32_t sec) {
+// A playback frame message of channel 0 at `sec` seconds, at speed code
+// `code` (normal forward speed by default).
+std::vector<uint8_t> PlayFrameAt(uint32_t sec, uint32_t code = 11) {
   FrameRecordHeader h;
   h.time = sec;
   h.dataLength = 8;
   sim::BuildFrameDescriptor(0, 0, 176, 144, 8, sec, 0, h.descriptor);
   std::vector<uint8_t> p(kFrameRecordHeaderSize + 8, 0x11);
   EncodeFrameHeader(h, p.data());
-  return Wire(PLAY_DATA, p, 11);
+  return Wire(PLAY_DATA, p, code);
 }
 
 TEST(RemotePlayPacing, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
@@ -359,6 +360,47 @@ TEST(RemotePlayPacing, AFrameFarAheadWaitsNoLongerThanTheClockRestart) {
   // after three seconds and the clock restarts there: its neighbour waits a
   // second again.
   EXPECT_EQ(waits, (std::vector<int64_t>{100, 1000, 3001, 1000}));
+}
+
+// Play backward out of a pause: the recorder sends at the first backward
+// speed (code 9), whose frames keep the delay of the frame before them, as
+// the recorder paces them itself. The delay that forward play had reached
+// before the pause belongs to the clock the pause ended: the first frames
+// backward do not wait it (the panes would stand still for up to three
+// seconds before they move back).
+TEST(RemotePlayPacing, BackwardOutOfAPauseDoesNotWaitTheDelayOfForwardPlay) {
+  WiredNet wired;
+  ASSERT_TRUE(wired.Connect());
+  HandNet& net = wired.net;
+  FakeClock& clock = wired.clock;
+  auto send = [&](const std::vector<uint8_t>& bytes) {
+    return ::send(wired.peer, bytes.data(), bytes.size(), MSG_NOSIGNAL) == ssize_t(bytes.size());
+  };
+  auto waitOfNext = [&] {
+    const int64_t before = clock.NowMs();
+    EXPECT_TRUE(net.ReceiveMessage());
+    return clock.NowMs() - before;
+  };
+  ASSERT_TRUE(send(Wire(PLAY_ON_ACK, {})));
+  ASSERT_TRUE(net.ReceiveMessage());
+  ASSERT_TRUE(net.Session().IsRemotePlayOn());
+  // Three seconds of forward play: each frame a second after the last.
+  for (uint32_t sec = 1000; sec <= 1003; ++sec) {
+    ASSERT_TRUE(send(PlayFrameAt(sec)));
+    waitOfNext();
+  }
+  net.Player().Control(kPlayPause);
+  net.Player().Control(kPlayBackward);
+  // The recorder goes back from a second after the clock: that frame is
+  // passed over, the one at the last shown time resumes, the next ones play.
+  std::vector<int64_t> waits;
+  for (uint32_t sec : {1004u, 1003u, 1002u, 1001u, 1000u}) {
+    ASSERT_TRUE(send(PlayFrameAt(sec, 9)));
+    waits.push_back(waitOfNext());
+  }
+  EXPECT_EQ(net.Player().Progress().State(), kPlayPlaying);
+  EXPECT_EQ(net.Player().Progress().PlayTime(), 1000u) << "the clock went back";
+  EXPECT_EQ(waits, (std::vector<int64_t>{0, 0, 0, 0, 0}));
 }
 
 // The PLAY_CH_SET values among the messages waiting on `fd`.

@@ -132,6 +132,73 @@ TEST(SkinButton, TextButtonHoverAndCaptionColours) {
   EXPECT_EQ(t.m_crText[3], 0xADADADu);
 }
 
+// A captioned button disabled as a window (as the dialogs disable Start,
+// Close and Backup) looks as one disabled with EnableButton: the strip's
+// disabled face and the greyed caption; its usable face comes back with it.
+// So does one on a disabled panel; a dialog disabled as a whole (under a
+// modal box) keeps its buttons' faces. A strip without a disabled face
+// keeps its normal face with the caption greyed.
+TEST(SkinButton, ATextButtonDisabledAsAWindowLooksDisabled) {
+  ASSERT_TRUE(LoadResourcePack());
+  struct Case {
+    uint32_t strip;  // 0: a one-cell strip of the test's own
+    QSize size;
+  };
+  const Case cases[] = {{2009, {100, 27}}, {2012, {86, 27}}, {2260, {97, 22}}, {0, {100, 27}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.strip);
+    auto make = [&](QWidget* parent) {
+      auto* b = new CSkinTextButton(parent, 480);
+      if (c.strip)
+        b->LoadBitmaps(c.strip);
+      else
+        b->SetStripPixmap(TestStrip(1, 100, 27));
+      b->setGeometry(QRect(QPoint(0, 0), c.size));
+      b->SetFont(9, 0, 700, QStringLiteral("Arial Bold"));
+      b->SetTextColours(0xFFFFFF, 0xF1EB62, 0xF1EB62, 0xBEB9B3);
+      b->SetText(0, QStringLiteral("Start"), true);
+      return b;
+    };
+    QWidget dialog;
+    dialog.resize(200, 100);
+    CSkinTextButton* usable = make(&dialog);
+    CSkinTextButton* enableButton = make(&dialog);
+    CSkinTextButton* asWindow = make(&dialog);
+    QWidget* panel = new QWidget(&dialog);
+    CSkinTextButton* onPanel = make(panel);
+    enableButton->EnableButton(false);
+    asWindow->setEnabled(false);
+    panel->setEnabled(false);
+    const QImage normal = usable->grab().toImage(), disabled = enableButton->grab().toImage();
+    EXPECT_NE(normal, disabled);
+    EXPECT_EQ(disabled, asWindow->grab().toImage());
+    EXPECT_EQ(disabled, onPanel->grab().toImage());
+    if (!c.strip) {
+      // The face stays; only the caption changes colour.
+      EXPECT_EQ(normal.pixelColor(0, 0), disabled.pixelColor(0, 0));
+    }
+    asWindow->setEnabled(true);
+    EXPECT_EQ(normal, asWindow->grab().toImage());
+    dialog.setEnabled(false);
+    EXPECT_EQ(normal, usable->grab().toImage()) << "a disabled dialog keeps its faces";
+  }
+}
+
+// A picture button disabled as a window shows its strip's disabled cell.
+TEST(SkinButton, APictureButtonDisabledAsAWindowShowsTheDisabledCell) {
+  CSkinButton b;
+  b.SetStripPixmap(TestStrip());
+  b.resize(20, 10);
+  b.setEnabled(false);
+  EXPECT_EQ(DrawnCell(b), 3);
+  b.setEnabled(true);
+  EXPECT_EQ(DrawnCell(b), 0);
+  Hover(&b, {3, 3});
+  EXPECT_EQ(b.GetState(), 2);
+  b.setEnabled(false);
+  EXPECT_EQ(b.GetState(), 0) << "no hover look left behind";
+}
+
 TEST(SkinButton, HoverButtonShowsHoverOnlyWhenActive) {
   struct Case {
     uint8_t active;

@@ -144,13 +144,15 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
                  // a late acceptance ended it.
                  Case{8, 7, {"5198", "5199"}, StatusButtons::kOk}, Case{8, 8, {"5178", "5179"}, StatusButtons::kOk},
                  // A recorder's name that was not found.
-                 Case{1, 5, {"5097", "5098"}, StatusButtons::kOk}}) {
+                 Case{1, 5, {"5097", "5098"}, StatusButtons::kOk},
+                 // The connection closed; and closed while a saved setup waited for its answer.
+                 Case{2, 0, {"5079"}, StatusButtons::kOk}, Case{2, 2, {"5079", "6288"}, StatusButtons::kOk}}) {
     auto box = PlanStatusBox(h, c.kind, c.code);
     ASSERT_TRUE(box) << c.kind << "," << c.code;
     EXPECT_EQ(Lines(*box), c.lines) << c.kind;
     EXPECT_EQ(box->buttons, c.buttons) << c.kind;
   }
-  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 2u}, {26u, 0u}, {9u, 2u}, {8u, 9u}, {2u, 1u}, {5u, 3u}})
+  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 2u}, {26u, 0u}, {9u, 2u}, {8u, 9u}, {2u, 1u}, {2u, 3u}, {5u, 3u}})
     EXPECT_FALSE(PlanStatusBox(h, k, c)) << k << "," << c;
 }
 

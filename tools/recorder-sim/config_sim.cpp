@@ -48,6 +48,19 @@ void CConfigExchange::SetRecord(std::vector<uint8_t> record) {
   m_record = std::move(record);
 }
 
+void CConfigExchange::SetCameraTitle(int c, const std::string& title) {
+  std::lock_guard<std::mutex> g(m_lock);
+  const size_t at = kTitleOffset + 32 * size_t(c & 15);
+  if (m_record.size() < at + 32) m_record.resize(at + 32, 0);
+  for (size_t i = 0; i < 32; ++i) m_record[at + i] = i < 31 && i < title.size() ? uint8_t(title[i]) : 0;
+}
+
+void CConfigExchange::SetCovertMask(uint16_t mask) {
+  std::lock_guard<std::mutex> g(m_lock);
+  if (m_record.size() < kCovertOffset + 16) m_record.resize(kCovertOffset + 16, 0);
+  for (size_t c = 0; c < 16; ++c) m_record[kCovertOffset + c] = (mask >> c) & 1;
+}
+
 void CConfigExchange::SetFragmentSize(size_t bytes) {
   std::lock_guard<std::mutex> g(m_lock);
   m_fragmentSize = std::clamp<size_t>(bytes, 1, kMaxPayload);

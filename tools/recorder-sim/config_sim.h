@@ -7,8 +7,9 @@
 // bytes past the client's 64,512 came back unchanged: then the record is
 // replaced for every later request and session and DB_UPDATE_ACK answers;
 // otherwise DB_UPDATE_NACK with the refusal reason, and the record stays.
-// An accepted update is followed by DB_CHANGE with the new record's covert
-// cameras and titles.
+// The configuration notice (DB_CHANGE) carries the record's covert cameras
+// and titles, at login and after an accepted update, so that the names the
+// panes show and those the Camera name page edits are one.
 //
 // Threads: the handlers run on the simulator's session thread; tests read
 // and change the record and the script from their own thread. Everything is
@@ -45,12 +46,17 @@ class CConfigExchange {
   std::vector<uint8_t> Record() const;
   // The DB_CHANGE notice of the record: its 16 covert bytes (record 72-87)
   // at 4 and its 16 camera titles of 32 bytes (record 88-599) at 20; bytes
-  // past the record's length are 0. Sent after an accepted update.
+  // past the record's length are 0. Sent at login and after an accepted
+  // update.
   std::vector<uint8_t> ConfigNotice() const;
   static constexpr size_t kConfigNoticeSize = 596;
   static constexpr size_t kCovertOffset = 72;
   static constexpr size_t kTitleOffset = 88;
   void SetRecord(std::vector<uint8_t> record);
+  // Camera `c`'s title (0-15, at most 31 characters) and the covert cameras
+  // (bit c for camera c) in the record.
+  void SetCameraTitle(int c, const std::string& title);
+  void SetCovertMask(uint16_t mask);
 
   // DB_INFO_ACK payload bytes per message (1 to 65535).
   void SetFragmentSize(size_t bytes);

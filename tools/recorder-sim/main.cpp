@@ -291,7 +291,6 @@ int main(int argc, char** argv) {
   profile.noticesAtLogin = true;
   profile.accountsFromRecord = account.empty();
   profile.dbInitRefusal = dbInitNack;
-  for (int c = 0; c < 16; ++c) profile.cameraNames[size_t(c)] = "Camera " + std::to_string(c + 1);
   vidarc::sim::CRecorderSim sim(std::move(profile));
   recorded.Install(sim);
   // Downloads go out at a rate an operator can watch on the progress strip.

@@ -51,6 +51,7 @@ Profile MakeProfile(uint8_t productNumber, uint8_t channels) {
   }
   p.accounts.push_back({"admin", "1234"});
   p.record = DefaultRecord();
+  p.sysEtcInfo = DefaultSysEtcInfo();
   return p;
 }
 
@@ -312,14 +313,7 @@ void CRecorderSim::AnswerHello(const Message& m) {
   SendSysEtc();
 }
 
-bool CRecorderSim::SendConfigNotice() {
-  std::vector<uint8_t> p(596, 0);
-  for (int c = 0; c < 16; ++c) {
-    p[4 + size_t(c)] = (m_profile.covertMask >> c) & 1;
-    CopyToField(reinterpret_cast<char*>(p.data() + 20 + 32 * size_t(c)), 32, m_profile.cameraNames[size_t(c)]);
-  }
-  return SendMessage(DB_CHANGE, p);
-}
+bool CRecorderSim::SendConfigNotice() { return SendMessage(DB_CHANGE, m_config->ConfigNotice()); }
 
 bool CRecorderSim::SendRightsNotice() {
   if (m_profile.accountsFromRecord) {

@@ -49,11 +49,10 @@ struct Profile {
   // check both).
   int byeReasonUnknownUser = kByeLoginRefused;
   int byeReasonWrongPassword = kByeLoginRefused;
-  // The configuration notice (DB_CHANGE): covert cameras and camera names.
-  uint16_t covertMask = 0;
-  std::array<std::string, 16> cameraNames;
   // Send the configuration and rights notices right after the hello answer,
-  // as a recorder does when an account logs in.
+  // as a recorder does when an account logs in. The configuration notice
+  // (DB_CHANGE) carries the covert cameras and camera names of the record it
+  // keeps (config()), which its Camera name page shows too.
   bool noticesAtLogin = false;
   // The recorder records; its relay state (0 no relay, 1 off, 2 on).
   bool recording = true;
@@ -73,13 +72,19 @@ struct Profile {
   // returns to `record` and DB_INIT_ACK answers).
   int dbInitRefusal = 0;
   // Its system-information blocks (SYS_ETC_INFO, SYS_ETC_INFO_EX), sent
-  // after the hello answer when not empty, of any size.
+  // after the hello answer when not empty, of any size. A profile reports
+  // DefaultSysEtcInfo() and no second block.
   std::vector<uint8_t> sysEtcInfo;
   std::vector<uint8_t> sysEtcInfoEx;
 };
 
 // The model text the simulated recorder reports for its main firmware.
 constexpr const char* kSimModelText = "MV-NVR16-2A";
+
+// The system-information block (SYS_ETC_INFO) that the simulated recorder
+// reports: its languages (English first, the one its record names) and the
+// PTZ protocols of its cameras and controllers with their baud counts.
+std::vector<uint8_t> DefaultSysEtcInfo();
 
 // A 16-channel Morvid recorder with one account "admin" / "1234".
 Profile DefaultProfile();
@@ -257,8 +262,8 @@ class CRecorderSim {
   bool SendMessage(uint16_t command, const std::vector<uint8_t>& payload = {}, uint32_t params = 0,
                    bool last = false);
   bool SendReason(uint16_t command, int32_t reason);
-  // The recorder's notices from the profile: the configuration (covert
-  // cameras, camera names), the rights of its accounts, the recording state.
+  // The recorder's notices: the configuration (its record's covert cameras
+  // and camera names), the rights of its accounts, the recording state.
   bool SendConfigNotice();
   bool SendRightsNotice();
   bool SendRecordState(bool on);

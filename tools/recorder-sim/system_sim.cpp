@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <iterator>
 
 #include "util/bytes.h"
 #include "util/text.h"
@@ -93,6 +94,28 @@ std::vector<uint8_t> RightsNoticeOfRecord(const std::vector<uint8_t>& r) {
 std::vector<uint8_t> RightsNotice2OfRecord(const std::vector<uint8_t>& r) {
   if (!AtLeast(r, 3, 9)) return {};
   return Slice(r, kTable2, kTable2Size);
+}
+
+std::vector<uint8_t> DefaultSysEtcInfo() {
+  std::vector<uint8_t> b(kSysEtcInfoSize, 0);
+  // Languages by list position: the built-in English, French, German,
+  // Italian, Spanish and Portuguese.
+  const uint8_t languages[] = {1, 3, 4, 5, 9, 12};
+  for (size_t i = 0; i < sizeof languages; ++i) b[i] = languages[i];
+  // Camera protocols (name code, baud count): Pelco-D and Pelco-P up to
+  // 9600, Vista PD and Vitek up to 19200.
+  const uint8_t cameras[][2] = {{2, 3}, {1, 3}, {3, 4}, {6, 4}};
+  for (size_t i = 0; i < std::size(cameras); ++i) {
+    b[64 + 2 * i] = cameras[i][0];
+    b[65 + 2 * i] = cameras[i][1];
+  }
+  // Controllers: Tavik-KB up to 9600, Vista KBD up to 4800.
+  const uint8_t controllers[][2] = {{1, 3}, {2, 2}};
+  for (size_t i = 0; i < std::size(controllers); ++i) {
+    b[192 + 2 * i] = controllers[i][0];
+    b[193 + 2 * i] = controllers[i][1];
+  }
+  return b;
 }
 
 bool CRecorderSim::SendSysEtc() {

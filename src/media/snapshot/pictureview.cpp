@@ -3,9 +3,11 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTreeView>
 
 #include "media/snapshot/pictureload.h"
 #include "platform/messages.h"
@@ -133,6 +135,14 @@ CPreviewFileDlg::CPreviewFileDlg(QWidget* parent, const QString& folder) : QFile
 
   // Room for the file list above the preview.
   resize(kDialogWidth, kDialogHeight);
+  // The list's size, type and date as wide as their entries, the name
+  // taking the rest: none of them is cut.
+  if (auto* list = findChild<QTreeView*>(QStringLiteral("treeView"))) {
+    QHeaderView* header = list->header();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
+    header->setSectionResizeMode(0, QHeaderView::Stretch);
+  }
 
   connect(this, &QFileDialog::currentChanged, this, &CPreviewFileDlg::OnFileNameChange);
   connect(this, &QFileDialog::directoryEntered, this, &CPreviewFileDlg::OnFolderChange);

@@ -193,6 +193,9 @@ std::vector<LanguageEntry> LanguageList(const SysEtcSnapshot& info) {
 ValueShown BasicValue(const ConfigRecord& record, const BasicFlags& flags, const SysEtcSnapshot& info, BasicRow row) {
   const uint32_t stored = record.Get(BasicRowField(row));
   if (row == BasicRow::kLanguage) {
+    // A recorder that reports no language has nothing to choose from: the
+    // label stays empty, and so opens nothing.
+    if (LanguageList(info).empty()) return {Lit(""), false};
     PageText name = stored < uint32_t(kSysEtcEntries) ? LanguageNameAt(info, int(stored)) : Lit("");
     if (name == Lit("")) return {Lit(kPlaceholderText), true};
     return {std::move(name), false};

@@ -86,7 +86,8 @@ PageText LanguageNameAt(const SysEtcSnapshot& info, int position);
 // ---- Values and choices -----------------------------------------------------------
 
 // What a row's value label shows; a stored value outside the row's list (a
-// language position without a name) shows the placeholder.
+// language position without a name) shows the placeholder. Without any
+// language from the recorder the language shows nothing.
 ValueShown BasicValue(const ConfigRecord& record, const BasicFlags& flags, const SysEtcSnapshot& info, BasicRow row);
 // The pick list of a shown row (nullopt for a row not shown). The language
 // list's `current` is the entry of the stored table position.

@@ -129,6 +129,9 @@ TEST(BasicPage, TheLanguageStoresItsTablePosition) {
   EXPECT_EQ(BasicOffer(r, flags, builtIn, BasicRow::kLanguage)->current, -1);
   // An index past the list writes nothing.
   EXPECT_TRUE(BasicChosen(r, flags, ctx, builtIn, 0, 3).Empty());
+  // A recorder that reports no language: nothing shows, nothing to choose.
+  EXPECT_EQ(BasicValue(r, flags, SysEtcSnapshot{}, BasicRow::kLanguage), (ValueShown{Lit(""), false}));
+  EXPECT_TRUE(BasicOffer(r, flags, SysEtcSnapshot{}, BasicRow::kLanguage)->entries.empty());
 }
 
 TEST(BasicPage, RatesForANewStandard) {
