@@ -12,6 +12,10 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/helloinfo.cpp
   ${src}/net/hellowatch.cpp
   ${src}/net/keepalive.cpp
+  ${src}/net/netsocket.cpp
+  ${src}/net/connector.cpp
+  ${src}/net/receiveloop.cpp
+  ${src}/net/connectionlink.cpp
   ${src}/net/screennet.cpp
   ${src}/net/netcapabilities.cpp
   ${src}/net/loginexchange.cpp
