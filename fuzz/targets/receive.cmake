@@ -38,6 +38,10 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/livereceiver.cpp
   ${src}/net/panestreams.cpp
   ${src}/net/remoteplay.cpp
+  ${src}/net/playframes.cpp
+  ${src}/net/playpacer.cpp
+  ${src}/net/playsender.cpp
+  ${src}/net/playpanes.cpp
   ${src}/net/livedecoders.cpp
   ${src}/net/liveaudio.cpp
   ${src}/net/playrequest.cpp
