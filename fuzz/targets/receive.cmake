@@ -12,6 +12,10 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/helloinfo.cpp
   ${src}/net/hellowatch.cpp
   ${src}/net/keepalive.cpp
+  ${src}/net/netsocket.cpp
+  ${src}/net/connector.cpp
+  ${src}/net/receiveloop.cpp
+  ${src}/net/connectionlink.cpp
   ${src}/net/screennet.cpp
   ${src}/net/netcapabilities.cpp
   ${src}/net/loginexchange.cpp
@@ -34,6 +38,10 @@ add_library(vidarc_fuzz_receive STATIC
   ${src}/net/livereceiver.cpp
   ${src}/net/panestreams.cpp
   ${src}/net/remoteplay.cpp
+  ${src}/net/playframes.cpp
+  ${src}/net/playpacer.cpp
+  ${src}/net/playsender.cpp
+  ${src}/net/playpanes.cpp
   ${src}/net/livedecoders.cpp
   ${src}/net/liveaudio.cpp
   ${src}/net/playrequest.cpp

@@ -64,17 +64,17 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   const auto ptz = reach([](CScreenNet& n) -> auto& { return n.Ptz(); });
   const auto sinks = reach([](CScreenNet& n) -> auto& { return std::as_const(n.Sinks()); });
   const auto replySinks = reach([](CScreenNet& n) -> auto& { return n.Sinks(); });
-  const auto sender = reach([](CScreenNet& n) -> INetSender& { return n; });
+  const auto sender = reach([](CScreenNet& n) -> INetSender& { return n.Link(); });
   const auto rights = reach([](CScreenNet& n) -> auto& { return std::as_const(n.Rights()); });
   const auto clock = reach([](CScreenNet& n) -> auto& { return n.Clock(); });
-  const auto mikeSender = reach([](CScreenNet& n) -> IMikeSender& { return n; });
+  const auto mikeSender = reach([](CScreenNet& n) -> IMikeSender& { return n.Link(); });
   const auto audioOn = [net] {
-    const CScreenNet* n = net();
-    return n && n->IsAudioOn();
+    CScreenNet* n = net();
+    return n && n->Link().IsAudioOn();
   };
   const auto send = [net](uint16_t command, const void* payload, size_t length) {
     CScreenNet* n = net();
-    return n && n->Send(command, payload, length);
+    return n && n->Link().Send(command, payload, length);
   };
 
   m_skin = std::make_unique<CMainSkin>(dlg, session);

@@ -5,10 +5,10 @@
 namespace vidarc {
 
 void CKeepAlive::StartKeepAlive() {
-  std::lock_guard<std::mutex> g(m_threadLock);
-  if (m_keepAliveThread.joinable() || m_bClosing) return;
-  m_bKeepAliveStop = false;
-  m_keepAliveThread = std::thread(&CKeepAlive::KeepAliveThread, this);
+  m_gate.Start(m_keepAliveThread, [this] {
+    m_bKeepAliveStop = false;
+    return std::thread(&CKeepAlive::KeepAliveThread, this);
+  });
 }
 
 void CKeepAlive::KeepAliveThread() {
@@ -38,12 +38,7 @@ void CKeepAlive::StopKeepAlive() {
     m_bKeepAliveStop = true;
   }
   m_keepAliveWake.notify_all();
-  std::thread t;
-  {
-    std::lock_guard<std::mutex> g(m_threadLock);
-    t = std::move(m_keepAliveThread);
-  }
-  if (t.joinable()) t.join();
+  m_gate.Join(m_keepAliveThread);
 }
 
 }  // namespace vidarc

@@ -4,25 +4,25 @@
 // stopped. The recorder answers nothing; the messages only tell it that the
 // client is still there.
 //
-// Threads: the receive thread starts it (once the hello is answered), the
-// user-interface thread stops it in the teardown, and the owner or a test
-// sets the interval from any thread. The keep-alive thread only sends.
+// Threads: the receive thread starts it (once the hello is answered) through
+// the connection's thread gate, the user-interface thread stops it in the
+// teardown, and the owner or a test sets the interval from any thread. The
+// keep-alive thread only sends.
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
 #include "net/netlink.h"
+#include "net/threadgate.h"
 
 namespace vidarc {
 
 class CKeepAlive {
  public:
-  // `threadLock` guards starting and joining the connection's threads;
-  // `closing` is set when the connection is torn down, after which nothing
-  // starts.
-  CKeepAlive(INetLink& link, std::mutex& threadLock, const std::atomic<bool>& closing)
-      : m_link(link), m_threadLock(threadLock), m_bClosing(closing) {}
+  // `gate` starts and joins the connection's threads; once the connection
+  // is torn down nothing starts.
+  CKeepAlive(INetLink& link, CThreadGate& gate) : m_link(link), m_gate(gate) {}
   ~CKeepAlive() { StopKeepAlive(); }
   CKeepAlive(const CKeepAlive&) = delete;
   CKeepAlive& operator=(const CKeepAlive&) = delete;
@@ -36,8 +36,7 @@ class CKeepAlive {
   void KeepAliveThread();
 
   INetLink& m_link;
-  std::mutex& m_threadLock;
-  const std::atomic<bool>& m_bClosing;
+  CThreadGate& m_gate;
   std::thread m_keepAliveThread;
   std::atomic<bool> m_bKeepAliveStop{true};
   std::mutex m_keepAliveLock;

@@ -5,8 +5,8 @@
 // clock's time, the stream serial and whether a new segment starts.
 //
 // Threads: the remote player alone writes them, on the user-interface
-// thread (its commands) and on the receive thread (its handlers and the
-// frames); any thread reads. Every member is an atomic.
+// thread (its commands) and on the receive thread (its handlers, and its
+// frames' path CPlayFrames); any thread reads. Every member is an atomic.
 #include <atomic>
 #include <cstdint>
 
@@ -29,6 +29,7 @@ class CPlayProgress {
 
  private:
   friend class CRemotePlayer;
+  friend class CPlayFrames;
   friend struct CScreenNetTestAccess;
 
   std::atomic<bool> m_bOn{false};

@@ -1,67 +1,57 @@
 #pragma once
-// The connection to one recorder: its socket, the connect and receive
-// threads, the dispatch table from command number to handler and the parts
-// that own the rest, each registering its own commands. The parts and the
-// order they are made in are CNetCapabilities (netcapabilities.h): the
-// session's facts (CSessionFacts), the login with its hello and goodbye
-// (CLoginExchange), the session as its readers see it (CSessionView), the
-// rights notices (CRecorderRights), live video (CLiveReceiver), remote
-// playback (CRemotePlayer), what those two share (CPaneStreams), the search
-// windows' link (CSearchLink), search, log and status replies
-// (CSearchReplies), the download (CTransfer), the configuration exchange
-// (CConfigExchange), the firmware request (CFirmwareRequest), recording
-// (CRecordingState), PTZ (CPtzControl), two-way audio (CTwoWayAudio) and
-// the clock notices (CRecorderClock). Beside them the
-// connection owns the windows' reply sinks (CReplySinks), the keep-alive
-// (CKeepAlive), the hello's deadline (CHelloWatch) and its limits
-// (NetIntervals). Callers reach a part through its accessor. Created by the
-// main window on a confirmed login, stopped by DestroyWindow and then
+// The connection to one recorder. It keeps the connection's life and the
+// order of its teardown, and owns the pieces that do the rest: the socket
+// and the framing of what goes out (CNetSocket), the connect thread
+// (CConnector), the receive thread with its table from command number to
+// handler (CReceiveLoop), the gate every thread starts through
+// (CThreadGate), the link the capabilities are lent (CConnectionLink), the
+// windows' reply sinks (CReplySinks), the keep-alive (CKeepAlive), the
+// hello's deadline (CHelloWatch) and its limits (NetIntervals). The
+// capabilities, each registering its own commands, and the order they are
+// made in are CNetCapabilities (netcapabilities.h): the session's facts
+// (CSessionFacts), the login with its hello and goodbye (CLoginExchange),
+// the session as its readers see it (CSessionView), the rights notices
+// (CRecorderRights), live video (CLiveReceiver), remote playback
+// (CRemotePlayer), what those two share (CPaneStreams), the search windows'
+// link (CSearchLink), search, log and status replies (CSearchReplies), the
+// download (CTransfer), the configuration exchange (CConfigExchange), the
+// firmware request (CFirmwareRequest), recording (CRecordingState), PTZ
+// (CPtzControl), two-way audio (CTwoWayAudio) and the clock notices
+// (CRecorderClock). Callers reach a part through its accessor. Created by
+// the main window on a confirmed login, stopped by DestroyWindow and then
 // deleted by its owner.
-//
-// Every message to the recorder goes through Send() and friends, which hold
-// the connection's send lock for the whole message; nobody else touches the
-// socket. A message that cannot be sent whole ends the connection: the
-// recorder would read the rest of the stream out of step.
 //
 // Threads: the connect thread makes the socket and starts the receive
 // thread, which runs the handlers; the keep-alive's thread only sends. The
-// user-interface thread calls the commands and the teardown. Everything the
-// threads share is private: flags and masks are atomics, the records from
-// the recorder (hello, rights, camera names, covert flags) sit under the
-// session facts' one lock and are read through getters that copy them out.
-// Readers see the facts through Session() (CSessionView); writers call a
-// command that owns its rule.
-#include <array>
+// user-interface thread calls the commands and the teardown. The connection
+// itself answers its pieces (IReceiveHost, IConnectHost, ILinkLogin) by
+// routing to the capabilities, on the thread that asks. Everything the
+// threads share is private to the piece that owns it: flags and masks are
+// atomics, the records from the recorder (hello, rights, camera names,
+// covert flags) sit under the session facts' one lock and are read through
+// getters that copy them out. Readers see the facts through Session()
+// (CSessionView); writers call a command that owns its rule.
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
-#include <memory>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <vector>
 
-#include "net/collector.h"
-#include "net/commandtable.h"
-#include "net/helloinfo.h"
+#include "net/connectionlink.h"
+#include "net/connector.h"
 #include "net/hellowatch.h"
 #include "net/keepalive.h"
 #include "net/netcapabilities.h"
 #include "net/netlink.h"
 #include "net/netowner.h"
+#include "net/netsocket.h"
 #include "net/protocol.h"
-#include "net/statusinfo.h"
+#include "net/receiveloop.h"
 #include "net/replysink.h"
-#include "net/requests.h"
-#include "net/rights.h"
 #include "net/searchstore.h"
+#include "net/threadgate.h"
 #include "util/session.h"
 
 namespace vidarc {
 
-class CScreenNet : public INetLink {
+class CScreenNet : private IReceiveHost, private IConnectHost, private ILinkLogin {
  public:
   explicit CScreenNet(INetOwner* owner);
   ~CScreenNet() override;
@@ -74,11 +64,9 @@ class CScreenNet : public INetLink {
   // socket and writes the logout record. Safe to call more than once.
   void DestroyWindow();
 
-  // ---- Sending ----
-  bool SendHeader(NetHeader header, const void* payload, size_t length) override;
-  bool SendRaw(const uint8_t* buf, size_t length) override;
-  bool SendRawUntil(const uint8_t* buf, size_t length, const std::atomic<bool>& stop) override;
-  bool Send(uint16_t command, const void* payload = nullptr, size_t length = 0, uint32_t params = 0) override;
+  // ---- Sending, and what the capabilities are lent ----
+  // Every message to the recorder goes through it (any thread).
+  INetLink& Link() { return m_link; }
 
   // ---- Live video (the live receiver) ----
   CLiveReceiver& Live() { return m_parts.m_live; }
@@ -102,13 +90,11 @@ class CScreenNet : public INetLink {
 
   // ---- Remote playback (the remote player) ----
   CRemotePlayer& Player() { return m_parts.m_play; }
-  // The receive thread is asked to end (the pacing wait gives up).
-  bool IsReceiveStopping() const override { return m_bRecvStop.load(); }
 
   // ---- Windows of the recorder ----
   // Where each window registers its sink; the connection posts that
   // window's replies to it and asks it to close.
-  CReplySinks& Sinks() override { return m_replySinks; }
+  CReplySinks& Sinks() { return m_replySinks; }
 
   // ---- The remote search window ----
   // What the connection keeps for it between openings (any thread).
@@ -123,8 +109,7 @@ class CScreenNet : public INetLink {
   NetIntervals& Intervals() { return m_intervals; }
 
   // ---- Facts (any thread) ----
-  bool IsOpen() const { return m_nSocket.load() >= 0; }
-  bool IsAudioOn() const override { return m_parts.m_login.IsAudioOn(); }
+  bool IsOpen() const { return m_socket.IsOpen(); }
   // What the display window, the decoding threads, the status box and the
   // toolbar read of the session, the record the rights gate of the
   // toolbar's commands reads among it.
@@ -136,15 +121,10 @@ class CScreenNet : public INetLink {
   const CRecorderRights& Rights() const { return m_parts.m_rights; }
 
  protected:
-  using Handler = bool (CScreenNet::*)(const NetHeader&);
   // One message from the socket: its header, the audio bit, then the
   // command's handler. False when a read failed, which ends the receive
   // thread.
-  bool ReceiveMessage();
-  // How long one read inside a message may wait: a recorder that stops in
-  // the middle of a message is given up at the same limit as one that
-  // falls silent between messages (and the hello's deadline while it runs).
-  int MessageReadLimitMs() const;
+  bool ReceiveMessage() { return m_receive.ReceiveMessage(); }
   // Takes a connected socket as if the connect thread had made it, without
   // starting the receive thread: tests and the fuzzer then read messages
   // with ReceiveMessage. False when the connection has a socket already.
@@ -153,70 +133,42 @@ class CScreenNet : public INetLink {
  private:
   friend struct CScreenNetTestAccess;  // tests put the connection in states no recorder reply makes yet
 
-  // Receive handlers: each reads its whole payload and returns false only
-  // when a read failed.
-  bool RecvFn_Unknown(const NetHeader& h);
-  bool RecvFn_Ack(const NetHeader& h);
-
-  // Reads payload bytes on the receive thread. Until the hello is answered
-  // every read ends at the hello deadline.
-  bool ReadPayload(uint8_t* buf, size_t n) override;
-  bool DropPayload(size_t n) override;
-  int ReadReason(const NetHeader& h, uint8_t* extra8 = nullptr) override;
-  CCollector::Result Collect(CCollector& collector, const NetHeader& h) override;
-  void StopReceiving() override { m_bRecvStop = true; }
+  // ---- What the receive thread asks (receive thread) ----
+  bool IsStreaming() const override;
+  void ExpireWaits() override;
+  void ApplyAudioBit(const NetHeader& h) override { m_parts.m_login.ApplyAudioBit(h); }
+  void LogLostConnection() override;
+  void ReceiveEnded(bool lost) override;
+  // ---- The connect thread's socket (connect thread) ----
+  bool Connected(int s) override;
+  // ---- The login, as the link answers it ----
+  bool IsAudioOn() const override { return m_parts.m_login.IsAudioOn(); }
   void EndLogin() override { m_parts.m_login.EndLogin(); }
-  // The table's entry of one of the connection's own handlers.
-  RecvHandler Bind(Handler fn);
-
-  void PostStatus(int kind, int code) override;
-  void PostButtonLook(int control, ButtonLook look) override;
-  // A send that could not finish its message: the connection ends and the
-  // owner is told (once).
-  void SendFailed();
-
-  void ConnectThread();
-  // Connect thread: builds, sends and wipes the hello with the login, in a
-  // frame of its own that the connect thread then wipes with all beneath it.
-  void SendHello();
-  void ReceiveThread();
-  void StopReceive();
-  void CloseSocket();
 
   INetOwner* m_owner;
-  std::atomic<int> m_nSocket{-1};
-  std::mutex m_sendLock;
-  std::mutex m_threadLock;  // guards starting and joining the threads
-
-  std::thread m_connectThread;
-  std::thread m_recvThread;
-
-  std::atomic<bool> m_bClosing{false};       // the owner tears the connection down
-  std::atomic<bool> m_bRecvStop{true};       // stop request for the receive thread
-  std::atomic<bool> m_bSendFailed{false};    // a message could not be sent whole
-  // Sends KEEP_ALIVE from its own thread once the hello is answered.
-  CKeepAlive m_keepAlive{*this, m_threadLock, m_bClosing};
-
-  // The hello time-out, watched by the receive thread (the deadline is set
-  // before the thread starts).
-  CHelloWatch m_hello{*this};
-
   // Intervals: set by the owner or a test, read by the threads.
   NetIntervals m_intervals;
-  bool m_bDestroyed = false;
-
+  // Every thread starts and is joined through it; closed as the teardown
+  // begins.
+  CThreadGate m_gate;
+  // The socket and the framing of what goes out on it.
+  CNetSocket m_socket{m_intervals};
   // The windows the connection's replies reach.
   CReplySinks m_replySinks;
-
-  // Command number -> the handler of the capability that owns it.
-  CCommandTable m_commands{Bind(&CScreenNet::RecvFn_Unknown)};
+  // What the capabilities are lent: sends, reads, reports, sinks.
+  CConnectionLink m_link{m_owner, {m_socket, m_receive, *this, m_replySinks}};
+  // The hello time-out, watched by the receive thread (the deadline is set
+  // before the thread starts).
+  CHelloWatch m_hello{m_link};
+  // The receive thread and its table from command number to the handler of
+  // the capability that owns it.
+  CReceiveLoop m_receive{*this, m_hello, m_intervals, m_gate};
+  // Sends KEEP_ALIVE from its own thread once the hello is answered.
+  CKeepAlive m_keepAlive{m_link, m_gate};
   // The capabilities, which register their commands in the table.
-  CNetCapabilities m_parts{*this, m_owner, {m_hello, m_keepAlive, m_replySinks}};
+  CNetCapabilities m_parts{m_link, m_owner, {m_hello, m_keepAlive, m_replySinks}};
+  // The connect thread, with the login the session's facts hold.
+  CConnector m_connector{m_link, m_owner, m_parts.m_facts, m_intervals, m_gate, *this};
 };
-
-// Connect errors as the status box shows them (kStatusConnectFailed):
-// ConnectCode, else the error number (numbers below 5 are moved above the
-// codes that have texts).
-int ConnectErrorCode(int err);
 
 }  // namespace vidarc

@@ -150,7 +150,7 @@ enum StatusBoxKind : int {
 // status box's own (ui/statusbox.h).
 constexpr int kStatusRefusedReason = 27;
 // Codes of kStatusConnectFailed (an error number without a text of its own
-// is moved above these, ConnectErrorCode in net/screennet.h).
+// is moved above these, ConnectErrorCode in net/connector.h).
 enum ConnectCode : int {
   kConnectTimedOut = 0,
   kConnectRefused = 1,

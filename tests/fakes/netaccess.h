@@ -32,8 +32,8 @@ struct CScreenNetTestAccess {
   static void SetAudioMask(CScreenNet& n, uint32_t mask) { n.m_parts.m_streams.m_audio.m_nAudioMask = mask; }
   static void SetStreamSerial(CScreenNet& n, uint32_t serial) { n.m_parts.m_live.m_nStreamSerial = serial; }
   // The receive dispatch's registrations.
-  static int RefusedCommands(const CScreenNet& n) { return n.m_commands.Refused(); }
-  static bool IsRegistered(const CScreenNet& n, uint16_t command) { return n.m_commands.IsRegistered(command); }
+  static int RefusedCommands(const CScreenNet& n) { return n.m_receive.Commands().Refused(); }
+  static bool IsRegistered(const CScreenNet& n, uint16_t command) { return n.m_receive.Commands().IsRegistered(command); }
   // The login as it was kept.
   static std::string Address(const CScreenNet& n) { return FieldToBytes(n.m_parts.m_facts.m_szAddress, sizeof n.m_parts.m_facts.m_szAddress); }
   static std::string UserId(const CScreenNet& n) { return FieldToBytes(n.m_parts.m_facts.m_szUserID, sizeof n.m_parts.m_facts.m_szUserID); }

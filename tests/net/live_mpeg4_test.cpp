@@ -177,7 +177,7 @@ TEST_P(LiveMpeg4Panes, PanesShowWhatFfmpegDecodesOfTheSamePictures) {
     mask = k.mask;
     uint8_t payload[4];
     PutBE32(payload, mask);
-    ASSERT_TRUE(net->Send(LIVE_REQ, payload, sizeof payload));
+    ASSERT_TRUE(net->Link().Send(LIVE_REQ, payload, sizeof payload));
     ASSERT_TRUE(recorder->WaitFor([&] { return recorder->LiveMask() == mask; }));
   }
   // Every asked-for channel goes on past two key frames after the request.

@@ -79,7 +79,7 @@ TEST_F(Receive, EveryPayloadIsReadSoTheNextHeaderIsFound) {
   Feed(s);
   EXPECT_EQ(4, ReadToEnd());
   EXPECT_TRUE(net->Session().IsLiveOn());
-  EXPECT_TRUE(net->IsAudioOn());
+  EXPECT_TRUE(net->Link().IsAudioOn());
   EXPECT_EQ(owner.available, 0x000F);
 }
 

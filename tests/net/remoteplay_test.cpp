@@ -688,7 +688,7 @@ TEST_F(RemotePlay, AShortRecordIsDroppedAndTheSpeedBitsAreNoAudioBit) {
   EXPECT_EQ(net->Player().Dropped(), 1u);
   // Speed code 11 sets bit 3 of every PLAY_DATA header, which elsewhere is
   // the recorder's audio bit: playback leaves the audio state alone.
-  EXPECT_FALSE(net->IsAudioOn());
+  EXPECT_FALSE(net->Link().IsAudioOn());
 }
 
 TEST_F(RemotePlay, AbsoluteTimeIsKeptAsReceived) {

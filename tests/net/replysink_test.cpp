@@ -43,7 +43,7 @@ std::unique_ptr<RecorderReply> Reply(uint16_t command, uint8_t fill, size_t n) {
 class Owner : public fakes::RecorderWindowOwner {
  public:
   explicit Owner(CScreenNet* n) : net(n) {}
-  INetSender* Sender() override { return net; }
+  INetSender* Sender() override { return net ? &net->Link() : nullptr; }
   const IRecorderSession& Session() const override { return net ? net->Session() : NoSession(); }
   void SetReplySink(ReplyWindow which, IReplySink* sink) override {
     if (net) net->Sinks().SetReplySink(which, sink);

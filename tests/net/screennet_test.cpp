@@ -466,7 +466,7 @@ TEST_F(NetTest, RecorderDropsTheConnection) {
   m_sim->CloseClient();
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(2, 0); }));
   EXPECT_FALSE(net->IsOpen());
-  EXPECT_FALSE(net->Send(KEEP_ALIVE));  // a send on the closed connection fails quietly
+  EXPECT_FALSE(net->Link().Send(KEEP_ALIVE));  // a send on the closed connection fails quietly
   net->DestroyWindow();
 }
 
@@ -564,7 +564,7 @@ TEST_F(NetTest, SendersOnManyThreadsNeverInterleave) {
       for (int i = 0; i < kEach; ++i) {
         std::vector<uint8_t> p(1000 + 997 * size_t(t), uint8_t(t + 1));
         PutBE32(p.data(), uint32_t(i));
-        net->Send(uint16_t(PTZ_MOVE_REQ + t), p.data(), p.size());
+        net->Link().Send(uint16_t(PTZ_MOVE_REQ + t), p.data(), p.size());
       }
     });
   }
@@ -597,7 +597,7 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   // The answers that follow the login carry a clear bit and may still be on
   // their way, so the message goes again until its bit has been seen.
   ASSERT_TRUE(m_owner.Pump([&] {
-    if (net->IsAudioOn()) return true;
+    if (net->Link().IsAudioOn()) return true;
     m_sim->SendMessage(300, {1, 2, 3}, kHeaderAudioBit);
     return false;
   }));
@@ -612,7 +612,7 @@ TEST_F(NetTest, AudioBitFollowsEveryHeader) {
   net->Live().SetLiveBackupWriter(std::make_unique<Writer>());
   CScreenNetTestAccess::SetAudioMask(*net, 0x5);
   ASSERT_TRUE(m_sim->SendMessage(REBOOT_ACK, {}, 0));
-  ASSERT_TRUE(m_owner.Pump([&] { return !net->IsAudioOn(); }));
+  ASSERT_TRUE(m_owner.Pump([&] { return !net->Link().IsAudioOn(); }));
   EXPECT_EQ(serial + 1, net->Live().StreamSerial());
   EXPECT_EQ(0u, net->Session().AudioMask());
   CScreenNetTestAccess::SetLiveOn(*net, false);
@@ -652,12 +652,12 @@ TEST_F(NetTest, ASendThatCannotFinishEndsTheConnection) {
   m_sim->StopReading();
   std::vector<uint8_t> big(60000, 0x42);
   int sent = 0;
-  while (sent < 2000 && net->Send(PTZ_MOVE_REQ, big.data(), big.size())) ++sent;
+  while (sent < 2000 && net->Link().Send(PTZ_MOVE_REQ, big.data(), big.size())) ++sent;
   EXPECT_LT(sent, 2000) << "the socket never filled";
   ASSERT_TRUE(m_owner.Pump([&] { return m_owner.HasStatus(kStatusConnectionLost, kLostReported); }));
   EXPECT_FALSE(net->IsOpen());
   // Nothing more goes out on it, not even the goodbye.
-  EXPECT_FALSE(net->Send(KEEP_ALIVE));
+  EXPECT_FALSE(net->Link().Send(KEEP_ALIVE));
   net->DestroyWindow();
   EXPECT_TRUE(m_sim->MessagesOf(BYE48).empty());
 }

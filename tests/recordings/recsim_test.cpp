@@ -150,7 +150,7 @@ class SimBackup : public testing::Test {
     net->Facts().SetLogin("127.0.0.1", recorder->Port(), "admin", "1234", "");
     ASSERT_TRUE(net->StartConnect());
     ASSERT_TRUE(Pump([&] { return net->Session().IsLoggedIn() && net->Session().IsLiveOn(); }));
-    ASSERT_TRUE(Pump([&] { return net->IsAudioOn() == live.audioOn && net->Live().Counts().LiveFrames() > 16; }));
+    ASSERT_TRUE(Pump([&] { return net->Link().IsAudioOn() == live.audioOn && net->Live().Counts().LiveFrames() > 16; }));
   }
   // Starts the live backup, as the display window's action does.
   CLiveBackupThread* StartBackup() {
