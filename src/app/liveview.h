@@ -51,19 +51,6 @@ class ILiveViewOwner {
   virtual void PauseLocalPlayer() = 0;
 };
 
-// What WM_LIVE_VIEW asks for (wParam).
-enum LiveViewRequest : int {
-  kLiveViewStarting = 0,  // lParam: the recorder's channel count
-  kLiveViewChannels = 1,  // lParam: the channels the recorder sends
-  kLiveViewEnded = 2,
-  kLiveViewSavedLayout = 3,  // the main window restores the saved layout
-  kLiveViewHidden = 4,       // lParam: 1 also no channel available, pane order reset
-  kLiveViewAudioMask = 5,    // lParam: the channels with sound in the last audio block
-  kLiveViewPlayStarting = 6, // remote playback: lParam the recorder's channel count
-  kLiveViewPlayEnded = 7,
-  kLiveViewRepaint = 8,      // the display window paints again
-};
-
 class CLiveView {
  public:
   CLiveView(ILiveViewOwner& owner, CScreenWnd& display, CMainState& state);

@@ -16,6 +16,7 @@
 #include "media/decode/videothread.h"
 #include "media/picture.h"
 #include "net/logindialog.h"
+#include "platform/msgids.h"
 #include "ui/skindialog.h"
 #include "net/screennet.h"
 
