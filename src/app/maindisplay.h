@@ -5,10 +5,10 @@
 // The main window hands its parts this view of the display window it makes
 // (mainwindowfacts.h), never the window itself; the live view is handed it
 // too, with the split and channel buttons' commands on the panes.
-// CMainDisplayView answers over
-// the display's core and, where there is one, its window: the layout
-// commands' tests have a core alone, and the window's questions then have
-// no answer (an empty rectangle, no full screen, no repaint).
+// CMainDisplayView answers over the display's core and, where there is
+// one, its window: the layout commands' tests have a core alone, and the
+// window's questions then have no answer (an empty rectangle, no full
+// screen, no repaint).
 //
 // User-interface thread only, as the display window.
 #include <QRect>
