@@ -1,12 +1,13 @@
 #include "app/liveview.h"
 
+#include "app/maindisplay.h"
 #include "app/mainlayout.h"
 #include "app/mainstate.h"
-#include "media/display/screenwnd.h"
 #include "net/livereceiver.h"
 #include "net/panestreams.h"
 #include "net/playprogress.h"
 #include "net/ptzcontrol.h"
+#include "net/sessionview.h"
 #include "recordings/localplay.h"
 
 namespace vidarc {
@@ -26,38 +27,41 @@ int SplitButtonOf(int code) {
 
 }  // namespace
 
-CLiveView::CLiveView(ILiveViewOwner& owner, CScreenWnd& display, CMainState& state)
-    : m_owner(owner), m_display(display), m_state(state) {}
+CLiveView::CLiveView(const Parts& parts)
+    : m_display(parts.display),
+      m_state(parts.state),
+      m_controls(parts.controls),
+      m_localPlay(parts.localPlay),
+      m_net(parts.net) {}
 
 void CLiveView::LightSplitButton(int code) {
-  for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
-  if (int b = SplitButtonOf(code); b >= 0) m_owner.SetButtonLook(b, ButtonLook::kLit);
+  for (int i = 0; i < 9; ++i) m_controls.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
+  if (int b = SplitButtonOf(code); b >= 0) m_controls.SetButtonLook(b, ButtonLook::kLit);
 }
 
 void CLiveView::ClearChannelButtons() {
-  for (int i = 0; i < 16; ++i) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + i, ButtonLook::kNormal);
+  for (int i = 0; i < 16; ++i) m_controls.SetButtonLook(IDC_CHANNEL_FIRST + i, ButtonLook::kNormal);
 }
 
 void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
-  CScreenWnd* d = &m_display;
+  IMainDisplay* d = &m_display;
   auto layout = [&](int code, const int pages[kLayoutCount]) {
-    for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
-    std::copy(pages, pages + kLayoutCount, d->m_nPages);
-    d->m_nPage = 0;
+    for (int i = 0; i < 9; ++i) m_controls.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
+    d->SetPageCounts(pages);
     d->SetLayoutPage(code, 0);
-    m_owner.SetButtonLook(SplitButtonOf(code), ButtonLook::kLit);
+    m_controls.SetButtonLook(SplitButtonOf(code), ButtonLook::kLit);
   };
   switch (int(what)) {
     case kLiveViewStarting:
     case kLiveViewPlayStarting: {
       d->SetAvailableMask(0, true);
-      d->update();
+      d->Repaint();
       m_state.SetDisplayMode(what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay);
       if (what == kLiveViewStarting)
         m_state.SetLiveOn(true);
       else
         m_state.SetRemotePlayOn(true);
-      d->m_bZoomed = false;
+      d->EndZoom();
       const int n = int(arg);
       if (n <= 4) layout(1, kPages4);
       else if (n <= 8) layout(6, kPages8);
@@ -66,7 +70,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       break;
     }
     case kLiveViewChannels:
-      if (d->SetAvailableMask(uint16_t(arg), false)) d->update();
+      if (d->SetAvailableMask(uint16_t(arg), false)) d->Repaint();
       break;
     case kLiveViewEnded:
     case kLiveViewPlayEnded:
@@ -82,17 +86,17 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       m_state.SetDisplayMode(kDisplayIdle);
       ClearChannelButtons();
       layout(14, kPages16);
-      d->update();
+      d->Repaint();
       break;
     case kLiveViewHidden:
       if (arg) d->SetAvailableMask(0, true);
-      d->update();
+      d->Repaint();
       break;
     case kLiveViewRepaint:
-      d->update();
+      d->Repaint();
       break;
     case kLiveViewAudioMask:
-      if (Connected()) m_link.streams->Audio().OnAudioMask(uint16_t(arg));
+      if (Connected()) m_net.streams->Audio().OnAudioMask(uint16_t(arg));
       break;
     default:
       break;
@@ -130,11 +134,11 @@ bool CLiveView::OnControl(int id) {
 }
 
 void CLiveView::SendViewMask() {
-  if (Connected()) m_link.streams->AskForShownChannels(m_display.GetShownMask());
+  if (Connected()) m_net.streams->AskForShownChannels(m_display.GetShownMask());
 }
 
 // While the PTZ panel drives the dome's own menu, the panes stay as they are.
-bool CLiveView::DomeMenuOpen() const { return Connected() && m_link.ptz->IsPtzDomeMenu(); }
+bool CLiveView::DomeMenuOpen() const { return Connected() && m_net.ptz->IsPtzDomeMenu(); }
 
 bool CLiveView::LocalPlayerPaused() const { return m_state.LocalPlay() == LPLAY_PAUSE; }
 
@@ -146,42 +150,42 @@ bool CLiveView::LocalPlayerPaused() const { return m_state.LocalPlay() == LPLAY_
 // stepping too.
 void CLiveView::AfterShownChange(bool storeWhileStepping) {
   const int shown = m_display.GetShownMask();
-  const int mode = Connected() ? m_link.session->PlayMode() : 0;
-  if (Connected() && m_link.session->IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
+  const int mode = Connected() ? m_net.session->PlayMode() : 0;
+  if (Connected() && m_net.session->IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
     if (shown != m_nLastShownMask) {
-      m_link.progress->StartNewSegment();
+      m_net.progress->StartNewSegment();
       if (storeWhileStepping) m_nLastShownMask = shown;
     }
   } else if (LocalPlayerPaused() && shown != m_nLastShownMask) {
-    m_owner.RefreshLocalPanes();
+    m_localPlay.RefreshLocalPanes();
     m_nLastShownMask = shown;
   }
-  if (Connected() && m_link.session->IsLiveOn() && m_link.live->IsLivePaused()) m_display.update();
+  if (Connected() && m_net.session->IsLiveOn() && m_net.live->IsLivePaused()) m_display.Repaint();
 }
 
 void CLiveView::SetSplitMode(int code) {
   if (DomeMenuOpen()) return;
-  m_display.m_bZoomed = false;
+  m_display.EndZoom();
   // A paused local player keeps its last pictures on the new panes.
   if (!LocalPlayerPaused()) m_display.SetSignalMask(0);
   const bool hasVideo = m_display.SetLayout(code);
   m_display.SetHoldPage(false);
-  for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
+  for (int i = 0; i < 9; ++i) m_controls.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
   SendViewMask();
-  if (int b = SplitButtonOf(code); b >= 0) m_owner.SetButtonLook(b, ButtonLook::kLit);
+  if (int b = SplitButtonOf(code); b >= 0) m_controls.SetButtonLook(b, ButtonLook::kLit);
   ClearChannelButtons();
   if (code == 0 && hasVideo) {
     const int c = m_display.PaneOrder().GetPaneChannel(m_display.GetLayoutPage());
-    if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
+    if (c >= 0 && c < 16) m_controls.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
-  if (Connected()) m_link.streams->Audio().ChooseAudioChannel(true);
+  if (Connected()) m_net.streams->Audio().ChooseAudioChannel(true);
   AfterShownChange(true);
 }
 
 void CLiveView::ShowSingleChannelButtons(int channel) {
   if (channel < 0 || channel > 15) return;
   ClearChannelButtons();
-  m_owner.SetButtonLook(IDC_CHANNEL_FIRST + channel, ButtonLook::kLit);
+  m_controls.SetButtonLook(IDC_CHANNEL_FIRST + channel, ButtonLook::kLit);
   LightSplitButton(0);
 }
 
@@ -195,11 +199,11 @@ void CLiveView::ZoomRestored(int code) {
 void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
   if (channel < 0 || channel > 15) return;
   if (DomeMenuOpen()) return;
-  if (!fromDoubleClick) m_display.m_bZoomed = false;
+  if (!fromDoubleClick) m_display.EndZoom();
   // The display window lights the channel's buttons through its owner.
   m_display.ShowSingleChannel(channel);
   SendViewMask();
-  if (Connected()) m_link.streams->Audio().SelectAudioChannelOf(channel);
+  if (Connected()) m_net.streams->Audio().SelectAudioChannelOf(channel);
   AfterShownChange(false);
 }
 
@@ -207,14 +211,14 @@ void CLiveView::OnPause() {
   switch (m_state.DisplayMode()) {
     case kDisplayLive: {
       if (!Connected()) return;
-      const bool paused = m_link.live->ToggleLivePause();
-      m_owner.SetButtonLook(IDC_PLAY_PAUSE, paused ? ButtonLook::kLit : ButtonLook::kNormal);
+      const bool paused = m_net.live->ToggleLivePause();
+      m_controls.SetButtonLook(IDC_PLAY_PAUSE, paused ? ButtonLook::kLit : ButtonLook::kNormal);
       return;
     }
     case kDisplayLocalPlay: {
       const int st = m_state.LocalPlay();
       if (st == LPLAY_BACKWARD || st == LPLAY_FORWARD || st == LPLAY_SLOW_BACKWARD || st == LPLAY_SLOW_FORWARD)
-        m_owner.PauseLocalPlayer();
+        m_localPlay.PauseLocalPlayer();
       return;
     }
     default:
@@ -224,37 +228,36 @@ void CLiveView::OnPause() {
 }
 
 void CLiveView::OnLive() {
-  if (m_state.LocalPlayOn() || !Connected() || m_link.session->IsRemotePlayOn()) return;
-  if (m_link.session->IsLiveOn())
-    m_link.live->StopLive();
+  if (m_state.LocalPlayOn() || !Connected() || m_net.session->IsRemotePlayOn()) return;
+  if (m_net.session->IsLiveOn())
+    m_net.live->StopLive();
   else
-    m_link.live->SendLiveRequest();
+    m_net.live->SendLiveRequest();
 }
 
 void CLiveView::OnOsd() {
   int style = 0;
   m_display.Osd().GetCaptionStyle(&style);
   m_display.Osd().SetCaptionStyle((style + 1) % 3);
-  m_display.update();
+  m_display.Repaint();
 }
 
 void CLiveView::OnArrange() {
   m_display.ResetPaneOrder();
   SendViewMask();
   int code = 0;
-  WORD page = 0;
-  m_display.GetLayout(&code, &page);
+  m_display.GetLayout(&code);
   if (code == 0) {
     ClearChannelButtons();
     const int c = m_display.PaneOrder().GetPaneChannel(m_display.GetLayoutPage());
-    if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
+    if (c >= 0 && c < 16) m_controls.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
-  m_display.update();
-  if (Connected()) m_link.streams->Audio().ChooseAudioChannel(true);
+  m_display.Repaint();
+  if (Connected()) m_net.streams->Audio().ChooseAudioChannel(true);
 }
 
 void CLiveView::OnSelAudio() {
-  if (Connected()) m_link.streams->Audio().SelectNextAudioChannel();
+  if (Connected()) m_net.streams->Audio().SelectNextAudioChannel();
 }
 
 }  // namespace vidarc

@@ -3,77 +3,58 @@
 // OSD, Arrange, SelAudio and Pause; which channels the recorder is asked to
 // send; and the display window's side of live video that the connection
 // asks for (WM_LIVE_VIEW). It holds its own state and is handed the display
-// window, the window's state (it sets the display's mode and whether live
-// video and remote playback run, as the connection's requests arrive; it
-// follows the local player's), the parts of the connection it uses (none
-// while disconnected) and its owner, which answers for the buttons and
-// takes the commands for the local player.
+// window as the parts use it, the window's state (it sets the display's
+// mode and whether live video and remote playback run, as the connection's
+// requests arrive; it follows the local player's), the controls (the
+// buttons' looks), local playback (a paused player's panes, and its pause)
+// and a reach to each of the connection's parts it uses (null while
+// disconnected). The display window's mouse and popup and local playback
+// give it their split and channel commands by its role (ISplitCommands,
+// mainroles.h).
 //
 // User-interface thread only.
 #include <cstdint>
 
+#include "app/mainroles.h"
+#include "app/netreach.h"
 #include "platform/msgids.h"
 #include "resources/controlids.h"
 
 namespace vidarc {
 
-class CScreenWnd;
+class IMainDisplay;
 class CMainState;
 class CLiveReceiver;
 class CPaneStreams;
 class CPtzControl;
 class CPlayProgress;
-class IRecorderSession;
+class CSessionView;
 
-// What the live view uses of the connection: live video (the request, the
-// pause, the channels asked for and the sound channel), whether the PTZ
-// panel drives the dome's menu, the session's facts, and remote playback's
-// progress (stepping starts a new segment when the panes change). All four
-// are set together when a connection is made and cleared when it goes; the
-// live view sends nothing unless it holds all four.
-struct LiveViewLink {
-  CLiveReceiver* live = nullptr;
-  CPaneStreams* streams = nullptr;  // the channel requests and the sound
-  const CPtzControl* ptz = nullptr;
-  const IRecorderSession* session = nullptr;
-  CPlayProgress* progress = nullptr;
-};
-
-// What the live view needs of the main window.
-class ILiveViewOwner {
+class CLiveView final : public ISplitCommands {
  public:
-  virtual ~ILiveViewOwner() = default;
-  virtual void SetButtonLook(int id, ButtonLook look) = 0;
-  // A paused local player shows its current frame again on the panes now
-  // shown (nothing without a player).
-  virtual void RefreshLocalPanes() = 0;
-  // The local player pauses, whatever it played (nothing without one).
-  virtual void PauseLocalPlayer() = 0;
-};
-
-// What WM_LIVE_VIEW asks for (wParam).
-enum LiveViewRequest : int {
-  kLiveViewStarting = 0,  // lParam: the recorder's channel count
-  kLiveViewChannels = 1,  // lParam: the channels the recorder sends
-  kLiveViewEnded = 2,
-  kLiveViewSavedLayout = 3,  // the main window restores the saved layout
-  kLiveViewHidden = 4,       // lParam: 1 also no channel available, pane order reset
-  kLiveViewAudioMask = 5,    // lParam: the channels with sound in the last audio block
-  kLiveViewPlayStarting = 6, // remote playback: lParam the recorder's channel count
-  kLiveViewPlayEnded = 7,
-  kLiveViewRepaint = 8,      // the display window paints again
-};
-
-class CLiveView {
- public:
-  CLiveView(ILiveViewOwner& owner, CScreenWnd& display, CMainState& state);
-
-  // The connection's parts the commands go to; all null while disconnected.
-  void SetConnection(const LiveViewLink& link) { m_link = link; }
+  // What the live view uses; the window outlives them all.
+  struct Parts {
+    IMainDisplay& display;
+    CMainState& state;           // the display's mode, live video and remote playback; the local player's state
+    IMainControls& controls;     // the buttons' looks
+    ILocalPlayPanes& localPlay;  // a paused player's panes, and its pause
+    // What the live view uses of the connection; each null while
+    // disconnected, when the live view sends nothing.
+    struct NetParts {
+      // The request, the pause and whether live video is paused.
+      NetReach<CLiveReceiver> live;
+      NetReach<CPaneStreams> streams;         // the channels asked for and the sound channel
+      NetReach<const CPtzControl> ptz;        // whether the PTZ panel drives the dome's menu
+      NetReach<const CSessionView> session;  // live video, remote playback and its mode
+      // Remote stepping starts a new segment when the panes change.
+      NetReach<CPlayProgress> progress;
+    } net;
+  };
+  explicit CLiveView(const Parts& parts);
 
   // ---- Commands ----
-  void SetSplitMode(int code);
-  void SelectChannel(int channel, bool fromDoubleClick);
+  void SetSplitMode(int code) override;
+  void SelectChannel(int channel, bool fromDoubleClick) override;
   // Asks the recorder for the shown channels (live video, or the playing
   // back ones of remote playback).
   void SendViewMask();
@@ -84,9 +65,9 @@ class CLiveView {
   // Pause: freezes and unfreezes live video; pauses local playback.
   void OnPause();
   // Lights the channel's button and the one-pane split button.
-  void ShowSingleChannelButtons(int channel);
+  void ShowSingleChannelButtons(int channel) override;
   // A double click went back from one pane to layout `code`.
-  void ZoomRestored(int code);
+  void ZoomRestored(int code) override;
   // Routes the channel, split and live buttons; false for other controls.
   bool OnControl(int id);
   // The connection's request for the display window.
@@ -98,17 +79,18 @@ class CLiveView {
   void SetLastShownMask(int mask) { m_nLastShownMask = mask; }
 
  private:
-  bool Connected() const { return m_link.live && m_link.streams && m_link.ptz && m_link.session && m_link.progress; }
+  bool Connected() const { return m_net.live && m_net.streams && m_net.ptz && m_net.session && m_net.progress; }
   bool DomeMenuOpen() const;
   bool LocalPlayerPaused() const;
   void AfterShownChange(bool storeWhileStepping);
   void LightSplitButton(int code);
   void ClearChannelButtons();
 
-  ILiveViewOwner& m_owner;
-  CScreenWnd& m_display;
+  IMainDisplay& m_display;
   CMainState& m_state;
-  LiveViewLink m_link;
+  IMainControls& m_controls;
+  ILocalPlayPanes& m_localPlay;
+  Parts::NetParts m_net;
   int m_nLastShownMask = 0;
 };
 

@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "app/decodersettings.h"
-#include "app/liveview.h"
 #include "app/localsettings.h"
 #include "app/mainstate.h"
 #include "app/maindisplay.h"
@@ -16,6 +15,7 @@
 #include "media/decode/videothread.h"
 #include "media/picture.h"
 #include "net/logindialog.h"
+#include "platform/msgids.h"
 #include "ui/skindialog.h"
 #include "net/screennet.h"
 
@@ -47,10 +47,6 @@ void CMainConnection::OnConnect() {
   m_pScreenNet->Facts().SetLogin(login.address.c_str(), uint16_t(login.port), login.userId.c_str(),
                                  login.password.c_str(), login.description.c_str());
   m_pScreenNet->Streams().Decoders().SetDecoderSettings(LiveDecoderSettings(m_parts.libraries, settings));
-  if (CLiveView* view = m_parts.window.LiveView()) {
-    CScreenNet& net = *m_pScreenNet;
-    view->SetConnection({&net.Live(), &net.Streams(), &net.Ptz(), &net.Session(), &net.Player().Progress()});
-  }
   m_parts.state.SetConnected(true);
   m_pScreenNet->StartConnect();
 }
@@ -64,7 +60,6 @@ void CMainConnection::Disconnect() {
     // Nothing reaches the connection while it goes: the live view and the
     // display window see no session from here on.
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
-    if (CLiveView* view = m_parts.window.LiveView()) view->SetConnection({});
     net->DestroyWindow();
     net.reset();
     m_parts.state.SetLiveOn(false);

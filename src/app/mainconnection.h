@@ -11,8 +11,8 @@
 // the connection's owner; they reach the connection's capabilities each
 // through its reach (netreach.h), which the parts' builder makes from the
 // connection it holds. It is handed the window's facts (the window, the
-// display window, the live view), the window's state, the decoder
-// libraries and the roles its answers go on to.
+// display window), the window's state, the decoder libraries and the roles
+// its answers go on to.
 //
 // Threads: OnConnect, Disconnect and the methods INetOwner gives to the
 // user-interface thread (PasswordPromptWindow, LeaveFullScreen, PtzPage,
@@ -49,8 +49,8 @@ class CMainConnection : public INetOwner, public IConnectionOwner {
  public:
   // What the connection's owner uses; the window outlives them all.
   struct Parts {
-    // The login's parent, the window messages are posted to, the display
-    // window and the live view.
+    // The login's parent, the window messages are posted to, and the
+    // display window.
     IMainWindowFacts& window;
     // Connected, live video and remote playback; whether a local player
     // runs; the display's mode a playback sets.

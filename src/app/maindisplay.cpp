@@ -1,10 +1,17 @@
 #include "app/maindisplay.h"
 
+#include <algorithm>
+
 #include "media/display/screenwnd.h"
 
 namespace vidarc {
 
 CMainDisplayView::CMainDisplayView(CScreenWnd& window) : m_core(window), m_pWindow(&window) {}
+
+void CMainDisplayView::SetPageCounts(const int pages[kLayoutCount]) {
+  std::copy(pages, pages + kLayoutCount, m_core.m_nPages);
+  m_core.m_nPage = 0;
+}
 
 void CMainDisplayView::Repaint() {
   if (m_pWindow) m_pWindow->update();

@@ -3,11 +3,12 @@
 // panes and channels it shows, its draw mode, full screen, its place, the
 // pictures and captions it holds and the layout commands' view of its panes.
 // The main window hands its parts this view of the display window it makes
-// (mainwindowfacts.h), never the window itself; the live view, the
-// display's own companion, keeps the window. CMainDisplayView answers over
-// the display's core and, where there is one, its window: the layout
-// commands' tests have a core alone, and the window's questions then have
-// no answer (an empty rectangle, no full screen, no repaint).
+// (mainwindowfacts.h), never the window itself; the live view is handed it
+// too, with the split and channel buttons' commands on the panes.
+// CMainDisplayView answers over the display's core and, where there is
+// one, its window: the layout commands' tests have a core alone, and the
+// window's questions then have no answer (an empty rectangle, no full
+// screen, no repaint).
 //
 // User-interface thread only, as the display window.
 #include <QRect>
@@ -49,6 +50,17 @@ class IMainDisplay {
   virtual void SetSignalMask(WORD mask) = 0;
   virtual void ClearFrameMask() = 0;
   virtual void PaintMissingPanes(WORD mask) = 0;
+  // What the split and channel buttons do to the panes (the live view): a
+  // layout, stepping on to its next page when it is shown already and the
+  // page is not held (false when no channel is available); one channel
+  // alone (false when it is not available); every position its own channel
+  // again; the page count of each layout for the recorder's channels, from
+  // the first page; and the end of a double click's zoom.
+  virtual bool SetLayout(int code) = 0;
+  virtual bool ShowSingleChannel(int channel) = 0;
+  virtual void ResetPaneOrder() = 0;
+  virtual void SetPageCounts(const int pages[kLayoutCount]) = 0;
+  virtual void EndZoom() = 0;
 
   // ---- Drawing and what it holds ----
   virtual bool SetDrawMode(bool yuv) = 0;
@@ -90,6 +102,11 @@ class CMainDisplayView final : public IMainDisplay {
   void SetSignalMask(WORD mask) override { m_core.SetSignalMask(mask); }
   void ClearFrameMask() override { m_core.ClearFrameMask(); }
   void PaintMissingPanes(WORD mask) override { m_core.PaintMissingPanes(mask); }
+  bool SetLayout(int code) override { return m_core.SetLayout(code); }
+  bool ShowSingleChannel(int channel) override { return m_core.ShowSingleChannel(channel); }
+  void ResetPaneOrder() override { m_core.ResetPaneOrder(); }
+  void SetPageCounts(const int pages[kLayoutCount]) override;
+  void EndZoom() override { m_core.m_bZoomed = false; }
 
   bool SetDrawMode(bool yuv) override { return m_core.SetDrawMode(yuv); }
   bool YuvAvailable() const override { return m_core.YuvAvailable(); }

@@ -3,7 +3,6 @@
 
 #include "app/localsettings.h"
 #include "app/mainstate.h"
-#include "app/mainwindowfacts.h"
 #include "net/playrules.h"
 #include "net/ptzrequests.h"
 #include "recordings/localplay.h"
@@ -53,22 +52,22 @@ bool CMainDisplayOwner::IsPtzDomeMenu() const { return m_parts.ptz.DomeMenu(); }
 // ---- The live view's commands ----
 
 void CMainDisplayOwner::SetSplitMode(int code) {
-  if (CLiveView* view = m_parts.window.LiveView()) view->SetSplitMode(code);
+  if (ISplitCommands* view = m_parts.split()) view->SetSplitMode(code);
   m_parts.localPlay.LocalShownChanged();
 }
 
 void CMainDisplayOwner::SelectChannel(int channel, bool fromDoubleClick) {
-  if (CLiveView* view = m_parts.window.LiveView()) view->SelectChannel(channel, fromDoubleClick);
+  if (ISplitCommands* view = m_parts.split()) view->SelectChannel(channel, fromDoubleClick);
   m_parts.localPlay.LocalShownChanged();
 }
 
 void CMainDisplayOwner::ZoomRestored(int code) {
-  if (CLiveView* view = m_parts.window.LiveView()) view->ZoomRestored(code);
+  if (ISplitCommands* view = m_parts.split()) view->ZoomRestored(code);
   m_parts.localPlay.LocalShownChanged();
 }
 
 void CMainDisplayOwner::ShowSingleChannelButtons(int channel) {
-  if (CLiveView* view = m_parts.window.LiveView()) view->ShowSingleChannelButtons(channel);
+  if (ISplitCommands* view = m_parts.split()) view->ShowSingleChannelButtons(channel);
 }
 
 // ---- Settings and resources ----
@@ -79,13 +78,5 @@ uint8_t CMainDisplayOwner::Opacity(int entry) const {
 
 QImage CMainDisplayOwner::ResourceBitmap(int id) const { return id < 0 ? QImage() : ResImage(uint32_t(id)); }
 QString CMainDisplayOwner::ResourceText(int id) const { return id < 0 ? QString() : ResText(uint32_t(id)); }
-
-// ---- The live view's questions ----
-
-void CMainDisplayOwner::SetButtonLook(int id, ButtonLook look) { m_parts.controls.SetButtonLook(id, look); }
-
-void CMainDisplayOwner::RefreshLocalPanes() { m_parts.localPlay.RefreshLocalPanes(); }
-
-void CMainDisplayOwner::PauseLocalPlayer() { m_parts.localPlay.PauseLocalPlayer(); }
 
 }  // namespace vidarc

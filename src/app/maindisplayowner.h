@@ -6,42 +6,39 @@
 // dialogs' opacity by the local settings, the resources by the resource
 // pack, the session by the connection's owner, the live backup's questions
 // by the live backups, and the local player's by the window's state (its
-// state and speed) and local playback (its panes and sound). It also
-// answers what the live view asks (the buttons' looks by the controls, the
-// player's commands by local playback). The main window owns it and hands
-// it to the display window and the live view it makes; it is handed the
-// window's facts (the live view), the window's state and the roles that own
-// the answers.
+// state and speed) and local playback (its panes and sound). The main
+// window owns it and hands it to the display window it makes; it is handed
+// the window's state and the roles that own the answers.
 //
 // User-interface thread only (as the display window calls it).
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "app/liveview.h"
 #include "app/mainroles.h"
 #include "media/display/screenwndowner.h"
 
 namespace vidarc {
 
-class IMainWindowFacts;
 class CMainState;
 
-class CMainDisplayOwner : public IScreenOwner, public ILiveViewOwner {
+class CMainDisplayOwner : public IScreenOwner {
  public:
   // What the answers come from; the window outlives them all.
   struct Parts {
-    IMainWindowFacts& window;            // the live view, once it is made
+    // The split and channel commands; null until the display window and
+    // the live view on it are made.
+    std::function<ISplitCommands*()> split;
     const CMainState& state;             // the local player's state and speed
     const IConnectionOwner& connection;  // the session
     const ISoundOutputs& sound;          // whether there is a sound device
     ILocalSettings& settings;            // the camera names and the opacities
-    ILocalPlayPanes& localPlay;          // the local player's panes, sound and commands
+    ILocalPlayPanes& localPlay;          // the local player's panes and sound
     ILiveBackups& liveBackup;            // the live backup
     IPtzPads& ptz;                      // the PTZ panel and channel
-    IMainControls& controls;             // the buttons' looks
   };
   explicit CMainDisplayOwner(const Parts& parts) : m_parts(parts) {}
 
@@ -70,11 +67,6 @@ class CMainDisplayOwner : public IScreenOwner, public ILiveViewOwner {
   void StopLiveBackup() override;
   QImage ResourceBitmap(int id) const override;
   QString ResourceText(int id) const override;
-
-  // ---- What the live view asks ----
-  void SetButtonLook(int id, ButtonLook look) override;
-  void RefreshLocalPanes() override;
-  void PauseLocalPlayer() override;
 
  private:
   Parts m_parts;

@@ -116,7 +116,7 @@ void CMainDlg::CreateDisplayWindow() {
     m_pDisplay->CreateFrameBuffers(kMaxChannels);
     m_parts.m_displayView = std::make_unique<CMainDisplayView>(*m_pDisplay);
     m_parts.m_state.SetDisplay(m_pDisplay);
-    m_parts.m_liveView = std::make_unique<CLiveView>(*m_parts.m_displayOwner, *m_pDisplay, m_parts.m_state);
+    m_parts.MakeLiveView(*m_parts.m_displayView);
   }
   m_pDisplay->PlaceWindow(kDisplayLeft, kDisplayTop, kDisplayRight, kDisplayBottom, 1, 0x969696);
   m_pDisplay->show();

@@ -17,8 +17,8 @@
 // clock (mainremoteplay.h), the notices and status boxes (mainstatus.h),
 // the window's own commands and the toolbar's fold (mainwindowcmds.h), the
 // connection's life with what the connection asks of its owner
-// (mainconnection.h), and the display window's and the live view's
-// questions (maindisplayowner.h); the decoder libraries are loaded and
+// (mainconnection.h), and the display window's questions
+// (maindisplayowner.h); the decoder libraries are loaded and
 // freed in one place (decoderlibs.h). The parts are held together
 // (mainparts.h), which keeps the order they are made and torn down in, the
 // window's state the parts follow (mainstate.h) and what the recorder's
@@ -28,8 +28,8 @@
 // Window messages go through one routing table (messagerouter.h), the
 // buttons through one command table (controltable.h) and what a confirmed
 // status box does through one table of answers (statusanswers.h): each
-// capability registers its rows. What the connection, the display window
-// and the live view ask goes to classes of their own (mainconnection.h,
+// capability registers its rows. What the connection and the display
+// window ask goes to classes of their own (mainconnection.h,
 // maindisplayowner.h), which pass each question on to the capability that
 // owns the answer.
 //
@@ -63,7 +63,6 @@ class CScreenNet;
 class CScreenWnd;
 class IMainDisplay;
 class CClockWnd;
-class CLiveView;
 
 class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   Q_OBJECT
@@ -100,8 +99,6 @@ class CMainDlg : public CSkinDialog, public IMainWindowFacts {
   // The connection (null while disconnected): the window's own, and the
   // tests'; its parts are handed only the capabilities they use.
   CScreenNet* Connection() const;
-  // Null until the display window is made.
-  CLiveView* LiveView() const override { return m_parts.m_liveView.get(); }
 
  protected:
   // A test puts its own local settings in the place of the window's.

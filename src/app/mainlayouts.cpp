@@ -2,7 +2,6 @@
 
 #include "app/controltable.h"
 #include "app/layoutcmds.h"
-#include "app/liveview.h"
 #include "app/localsettings.h"
 #include "app/mainstate.h"
 #include "app/maindisplay.h"
@@ -10,6 +9,7 @@
 #include "app/messagerouter.h"
 #include "media/picture.h"
 #include "net/panestreams.h"
+#include "platform/msgids.h"
 #include "ui/skindialog.h"
 
 namespace vidarc {

@@ -8,7 +8,6 @@
 #include <filesystem>
 
 #include "app/decoderlibs.h"
-#include "app/liveview.h"
 #include "recordings/localplayhost.h"
 #include "app/locallog.h"
 #include "app/localsettings.h"
@@ -190,7 +189,7 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       int high = 15;
       while (high > 0 && !((mask >> high) & 1)) --high;
       display->SetAvailableMask(0xFFFF, true);
-      if (CLiveView* view = m_parts.window.LiveView()) view->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
+      if (ISplitCommands* view = m_parts.split()) view->SetSplitMode(high < 4 ? 1 : high < 8 ? 6 : 14);
       display->SetAvailableMask(mask, false);
       display->Repaint();
       break;
@@ -228,7 +227,7 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   for (int c = 0; c < 16; ++c) display->Osd().m_nWatermarkState[c] = -1;
   for (int i = 0; i < 7; ++i)
     if (i != 4) m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kDisabled);
-  if (CLiveView* view = m_parts.window.LiveView()) view->SetSplitMode(14);
+  if (ISplitCommands* view = m_parts.split()) view->SetSplitMode(14);
   RestPositionSlider();
   m_parts.window.Window().update(251, 668, 427, 14);
 }

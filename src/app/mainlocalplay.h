@@ -9,13 +9,13 @@
 // the local player ask (ILocalSearchOwner), so that the local search window
 // is handed this object, not the main window. It keeps the window's state of the
 // local player (its state and speed) and the display's mode while it plays.
-// The main window owns it; the display window's questions, the playback
-// bar and the local panels reach it through its roles (mainroles.h,
-// localplaycontrol.h). It is handed the window's facts (the display, the
-// live view), the window's state, the decoder libraries, the local
-// settings, the sound output, the status reporter, the controls, the
-// sub-toolbar and, of the connection, the session, the live receiver and
-// the remote player (stopped before a recording plays, and what the local
+// The main window owns it; the display window's questions, the live view,
+// the playback bar and the local panels reach it through its roles (mainroles.h,
+// localplaycontrol.h). It is handed the window's facts (the display), the
+// window's state, the decoder libraries, the local settings, the sound
+// output, the status reporter, the controls, the sub-toolbar, the live
+// view's split commands and, of the connection, the session, the live
+// receiver and the remote player (stopped before a recording plays, and what the local
 // search window is told of them), the download (whether one runs) and the
 // live audio (its channel is forgotten after playback).
 //
@@ -65,6 +65,9 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
     IStatusReporter& status;    // status boxes and the recorder time's format
     IMainControls& controls;    // the playback buttons and the position slider
     IPlaybackSubBar& subBar;    // the sub-toolbar and the display's event list
+    // The panes for a recording's channels, and sixteen again after it;
+    // null until the display window is made.
+    std::function<ISplitCommands*()> split;
     // Makes the local search window's panels (bookmarks, log, information,
     // copy) with their host.
     std::function<QWidget*(int templateId, QWidget* slot, std::function<void()> closeWindow)> makeToolPanel;

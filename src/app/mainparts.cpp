@@ -62,6 +62,8 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   const auto recording = reach([](CScreenNet& n) -> auto& { return n.Recording(); });
   const auto twoWayAudio = reach([](CScreenNet& n) -> auto& { return n.TwoWayAudio(); });
   const auto ptz = reach([](CScreenNet& n) -> auto& { return n.Ptz(); });
+  const auto ptzState = reach([](CScreenNet& n) -> auto& { return std::as_const(n.Ptz()); });
+  const auto progress = reach([](CScreenNet& n) -> auto& { return n.Player().Progress(); });
   const auto sinks = reach([](CScreenNet& n) -> auto& { return std::as_const(n.Sinks()); });
   const auto replySinks = reach([](CScreenNet& n) -> auto& { return n.Sinks(); });
   const auto sender = reach([](CScreenNet& n) -> INetSender& { return n.Link(); });
@@ -106,8 +108,11 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
       dlg, m_state, *m_localSetup, *m_status, *m_recorderWindows, *m_pDownloads, *m_snapshots,
       [this]() -> IPlayBarOwner& { return *m_playBar; },
       {session, player, search, searchLink, transfer, liveAudio, facts, send}});
+  // The live view is made with the display window, after every part; the
+  // parts that give it commands look it up at each use.
+  const auto split = [this]() -> ISplitCommands* { return m_liveView.get(); };
   m_localPlay = std::make_unique<CMainLocalPlay>(CMainLocalPlay::Parts{
-      dlg, m_state, libraries, *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay,
+      dlg, m_state, libraries, *m_localSetup, *m_sound, *m_status, *m_skin, *m_remotePlay, split,
       [this, &dlg, session](int templateId, QWidget* slot, std::function<void()> closeWindow) {
         return MakeLocalToolPanel(
             {dlg, *m_localSetup, *m_status, *m_localPlay, *m_pDownloads, m_status->FileVersion(), session},
@@ -117,12 +122,18 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   m_connection = std::make_unique<CMainConnection>(CMainConnection::Parts{
       dlg, m_state, libraries, *m_localSetup, *m_skin, *m_status, *m_sound, *m_ptz});
   m_displayOwner = std::make_unique<CMainDisplayOwner>(CMainDisplayOwner::Parts{
-      dlg, m_state, *m_connection, *m_sound, *m_localSetup, *m_localPlay, *m_liveBackup, *m_ptz, *m_skin});
+      split, m_state, *m_connection, *m_sound, *m_localSetup, *m_localPlay, *m_liveBackup, *m_ptz});
   m_windowCommands = std::make_unique<CMainWindowCommands>(CMainWindowCommands::Parts{
       dlg, *m_localSetup, *m_skin, *m_skin, *m_status, *m_localPlay, *m_connection});
   m_playBar = std::make_unique<CMainPlayBar>(CMainPlayBar::Parts{
       dlg, m_state, *m_localSetup, *m_status, *m_remotePlay, *m_localPlay, *m_windowCommands, session});
+  m_makeLiveView = [this, live, streams, ptzState, session, progress](IMainDisplay& display) {
+    return std::make_unique<CLiveView>(
+        CLiveView::Parts{display, m_state, *m_skin, *m_localPlay, {live, streams, ptzState, session, progress}});
+  };
 }
+
+void CMainParts::MakeLiveView(IMainDisplay& display) { m_liveView = m_makeLiveView(display); }
 
 CScreenNet* CMainParts::Net() const { return m_connection ? m_connection->Net() : nullptr; }
 

@@ -13,9 +13,11 @@
 // recorder's windows are handed what they use of the window and its
 // connection (recorderwindows.h). The window then registers the parts'
 // routes, controls and status answers; the live view comes last, when the
-// display window it draws on is made (CMainDlg::CreateDisplayWindow). The
-// window stops their workers and releases what they hold
-// (CMainDlg::DestroyWindow) before they go. The destructor then lets go of
+// display window it draws on is made (MakeLiveView, from
+// CMainDlg::CreateDisplayWindow), and the parts that give it commands reach
+// its role through a lookup that is null until then. The window stops
+// their workers and releases what they hold (CMainDlg::DestroyWindow)
+// before they go. The destructor then lets go of
 // the state's followers and tears the parts down in an order of its own,
 // which is not the reverse of the building: the skin first, then the live
 // backup, the playback bar, local playback, snapshots, layouts, the
@@ -37,6 +39,7 @@
 namespace vidarc {
 
 class IMainWindowFacts;
+class IMainDisplay;
 class CDecoderLibraries;
 class CScreenNet;
 class CRecorderWindows;
@@ -74,6 +77,9 @@ struct CMainParts {
   // the parts it uses; local playback and the connection's part decode
   // with the window's decoder libraries.
   void Build(IMainWindowFacts& window, const CDecoderLibraries& libraries, const LocalSetupMaker& makeLocalSetup);
+  // Makes the live view on the display window as the parts use it, once
+  // the window has made it (after Build).
+  void MakeLiveView(IMainDisplay& display);
   // The connection; null while disconnected (the window's, and the
   // tests').
   CScreenNet* Net() const;
@@ -102,6 +108,11 @@ struct CMainParts {
   std::unique_ptr<CMainWindowCommands> m_windowCommands;
   std::unique_ptr<CMainPlayBar> m_playBar;
   std::unique_ptr<CLiveView> m_liveView;  // made with the display window
+
+ private:
+  // What MakeLiveView makes the live view with: the parts and the reaches
+  // Build hands it.
+  std::function<std::unique_ptr<CLiveView>(IMainDisplay&)> m_makeLiveView;
 };
 
 }  // namespace vidarc

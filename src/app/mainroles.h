@@ -154,6 +154,22 @@ class ILiveBackups {
   virtual void StopLiveBackup() = 0;
 };
 
+// The split and channel buttons' commands, as the display window's mouse
+// and its layout popup and local playback give them (the live view,
+// liveview.h).
+class ISplitCommands {
+ public:
+  virtual ~ISplitCommands() = default;
+  // The split button of layout `code`.
+  virtual void SetSplitMode(int code) = 0;
+  // A channel shown alone; fromDoubleClick keeps the double click's zoom.
+  virtual void SelectChannel(int channel, bool fromDoubleClick) = 0;
+  // A double click went back from one pane to layout `code`.
+  virtual void ZoomRestored(int code) = 0;
+  // Lights the channel's button and the one-pane split button.
+  virtual void ShowSingleChannelButtons(int channel) = 0;
+};
+
 // What the display window and the live view ask of local playback: the
 // panes it shows changing under a player, the sound marks, and the
 // player's commands from the live view's buttons (mainlocalplay.h). Each

@@ -169,6 +169,21 @@ enum LostCode : int {
 // Codes of kStatusFirmwareFound.
 enum FirmwareCode : int { kFirmwareNewer = 0, kFirmwareNone = 1 };
 
+// What WM_LIVE_VIEW asks of the main window's display (wParam): the
+// connection's owner posts them, and the live view, the saved layouts and
+// remote playback take them.
+enum LiveViewRequest : int {
+  kLiveViewStarting = 0,  // lParam: the recorder's channel count
+  kLiveViewChannels = 1,  // lParam: the channels the recorder sends
+  kLiveViewEnded = 2,
+  kLiveViewSavedLayout = 3,  // the main window restores the saved layout
+  kLiveViewHidden = 4,       // lParam: 1 also no channel available, pane order reset
+  kLiveViewAudioMask = 5,    // lParam: the channels with sound in the last audio block
+  kLiveViewPlayStarting = 6, // remote playback: lParam the recorder's channel count
+  kLiveViewPlayEnded = 7,
+  kLiveViewRepaint = 8,      // the display window paints again
+};
+
 // Status-box parameter: kind in the high word, code in the low word.
 constexpr LPARAM MakeStatus(int kind, int code) { return LPARAM((uint32_t(kind) << 16) | uint16_t(code)); }
 constexpr int StatusKind(LPARAM l) { return int((uint32_t(l) >> 16) & 0xFFFF); }

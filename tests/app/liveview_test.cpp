@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/liveview.h"
+#include "app/maindisplay.h"
 #include "app/mainlayout.h"
 #include "app/mainstate.h"
 #include "fakes/netaccess.h"
@@ -19,13 +20,17 @@ using namespace vidarc;
 
 namespace {
 
-// The live view's and the display window's owner, as the main window is:
-// it keeps the button looks and the local player, takes the player's
-// commands, and lights the buttons the display window asks for through the
-// live view.
-class Owner : public ILiveViewOwner, public fakes::ScreenOwner {
+// The controls and local playback as the live view uses them, and the
+// display window's owner, as the main window's parts are: it keeps the
+// button looks and the local player, takes the player's commands, and
+// lights the buttons the display window asks for through the live view.
+class Owner : public IMainControls, public ILocalPlayPanes, public fakes::ScreenOwner {
  public:
+  CSkinButton* Button(int) const override { return nullptr; }
+  CSkinSlider* Slider(int) const override { return nullptr; }
   void SetButtonLook(int id, ButtonLook look) override { looks[id] = int(look); }
+  void LocalShownChanged() override {}
+  bool GetAudioFacts(int, AudioMarkFacts*) const override { return false; }
   void RefreshLocalPanes() override {
     if (player) player->m_byRefresh = 1;
   }
@@ -53,7 +58,7 @@ class LiveViewTest : public ::testing::Test {
     netOwner.d = &d;
     owner.session = &net->Session();
     owner.view = &view;
-    view.SetConnection({&net->Live(), &net->Streams(), &net->Ptz(), &net->Session(), &net->Player().Progress()});
+    linked = net.get();
     d.SetAvailableMask(0xFFFF, false);
   }
   void TearDown() override { net->DestroyWindow(); }
@@ -72,12 +77,28 @@ class LiveViewTest : public ::testing::Test {
     return owner.player.get();
   }
 
+  // The connection's parts the live view reaches, as the main window's
+  // parts reach them: none while `linked` is null (disconnected).
+  template <class T>
+  NetReach<T> Reach(T& (*pick)(CScreenNet&)) {
+    return NetReach<T>([this, pick]() -> T* { return linked ? &pick(*linked) : nullptr; });
+  }
+  CLiveView::Parts::NetParts Reaches() {
+    return {Reach<CLiveReceiver>([](CScreenNet& n) -> CLiveReceiver& { return n.Live(); }),
+            Reach<CPaneStreams>([](CScreenNet& n) -> CPaneStreams& { return n.Streams(); }),
+            Reach<const CPtzControl>([](CScreenNet& n) -> const CPtzControl& { return n.Ptz(); }),
+            Reach<const CSessionView>([](CScreenNet& n) -> const CSessionView& { return n.Session(); }),
+            Reach<CPlayProgress>([](CScreenNet& n) -> CPlayProgress& { return n.Player().Progress(); })};
+  }
+
   NetOwner netOwner;
   std::unique_ptr<CScreenNet> net = std::make_unique<CScreenNet>(&netOwner);
+  CScreenNet* linked = nullptr;
   Owner owner;
   CScreenWnd d{owner};
+  CMainDisplayView display{d};
   CMainState state;
-  CLiveView view{owner, d, state};
+  CLiveView view{{display, state, owner, owner, Reaches()}};
 };
 
 }  // namespace
@@ -225,7 +246,7 @@ TEST_F(LiveViewTest, PostedAudioMaskChoosesOnTheInterfaceThread) {
   view.OnLiveView(kLiveViewAudioMask, 0x0004);
   EXPECT_EQ(net->Session().AudioChannel(), 2);
   // Without a connection the request is dropped.
-  view.SetConnection({});
+  linked = nullptr;
   view.OnLiveView(kLiveViewAudioMask, 0x0020);
   EXPECT_EQ(net->Session().AudioChannel(), 2);
 }

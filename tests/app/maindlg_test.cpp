@@ -25,7 +25,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/liveview.h"
 #include "app/localsetupdlg.h"
 #include "app/messagerouter.h"
 #include "platform/drive.h"
