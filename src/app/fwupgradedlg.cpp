@@ -41,6 +41,8 @@ constexpr uint32_t kTextStart = 5420, kTextStop = 5027;
 constexpr uint32_t kTextRefusedFor = 5189;  // a refusal whose reason has no text of its own
 // The connection ended while the recorder had the whole image.
 constexpr uint32_t kTextResultUnknown = 5197;
+// The status line while a request given up holds every other part back.
+constexpr uint32_t kTextHeld = 5175;
 
 // The text of a row for the recorder's last answer about its part.
 QString AnswerText(uint16_t answer, int reason) {
@@ -510,13 +512,24 @@ LRESULT CFwUpgradeDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   return 0;
 }
 
+QString CFwUpgradeDlg::StatusLine() const {
+  if (m_nStatusState == 1) return ResText(kTextSending);
+  if (m_nStatusState == 3) return ResText(kTextWriting);
+  // Nothing goes, and Start is unusable: the line says why when a request
+  // given up still waits for the recorder's word.
+  const CFirmwareRequest* request = m_request.get();
+  if (request && !m_bConnectionGone && FirmwareRequestHeld(request->State())) return ResText(kTextHeld);
+  return {};
+}
+
 void CFwUpgradeDlg::OnEraseBkgnd(QPainter& dc) {
   CSkinDialog::OnEraseBkgnd(dc);
   if (!m_bmpStatus.isNull()) dc.drawPixmap(kStatusRect, m_bmpStatus);
-  if (m_nStatusState != 1 && m_nStatusState != 3) return;
+  const QString line = StatusLine();
+  if (line.isEmpty()) return;
   dc.setFont(MakeOsdFont(9));
-  dc.setPen(m_nStatusState == 1 ? QColor(255, 255, 255) : QColor(255, 255, 0));
-  dc.drawText(kStatusRect, Qt::AlignCenter, ResText(m_nStatusState == 1 ? kTextSending : kTextWriting));
+  dc.setPen(m_nStatusState == 3 ? QColor(255, 255, 0) : QColor(255, 255, 255));
+  dc.drawText(kStatusRect, Qt::AlignCenter, line);
 }
 
 }  // namespace vidarc

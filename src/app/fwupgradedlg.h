@@ -28,9 +28,11 @@
 // recorder waits for no image) and the run goes no further; an image being
 // written is not cancelled by it. A dialog opened while a request waits
 // shows that part as still being written (or given up) and starts nothing
-// until the recorder answers it or the connection ends. A part the recorder
-// wrote (or refused, or failed) on this connection shows that answer when
-// the dialog is opened again, and a part written is not offered again.
+// until the recorder answers it or the connection ends; while a request
+// given up holds the others back, its status line says why. A part the
+// recorder wrote (or refused, or failed) on this connection shows that
+// answer when the dialog is opened again, and a part written is not
+// offered again.
 //
 // Once the recorder has the whole image and writes it, Close closes the
 // dialog as Escape does: the request stays with the connection. When the
@@ -94,6 +96,8 @@ class CFwUpgradeDlg : public CSkinDialog {
 
   // ---- What tests and the main window look at ----
   int StatusState() const { return m_nStatusState; }
+  // The status line as it is drawn (empty: none).
+  QString StatusLine() const;
   int UpdatedCount() const { return m_nUpdated; }
   int CurrentRow() const { return m_nCurrentRow; }
   const FwSlotTable& Slots() const { return m_slots; }

@@ -54,6 +54,42 @@ FwAnswerAction FirmwareAnswerRule(const FwRequestState& s, uint16_t command) {
   return a;
 }
 
+FwExpiryAction FirmwareExpiryRule(const FwRequestState& s) {
+  FwExpiryAction a;
+  a.next = s.stage;
+  switch (s.stage) {
+    case FwStage::kAccept:
+      // A request given up before its acceptance: no dialog waits for it,
+      // but no other part can go until the recorder answers it or the
+      // connection ends, and the operator is told so, dialog or not.
+      if (s.withdrawn) {
+        a.boxKind = kStatusFirmwareResult;
+        a.boxCode = kFirmwareCancelledUnanswered;
+      } else {
+        a.toDialog = true;
+      }
+      break;
+    case FwStage::kImage:
+      // The recorder never said it has the whole image: it is given up.
+      a.next = FwStage::kAbandoned;
+      a.toDialog = true;
+      break;
+    case FwStage::kWriting:
+      // The recorder may still be writing: worth a box with no dialog.
+      a.toDialog = true;
+      a.boxKind = kStatusFirmwareWriteWait;
+      a.boxCode = std::min((s.waitMs + 999) / 1000, 0xFFFF);
+      break;
+    default:
+      break;
+  }
+  return a;
+}
+
+bool FirmwareRequestHeld(const FwRequestState& s) {
+  return (s.stage == FwStage::kAccept && s.withdrawn) || s.stage == FwStage::kAbandoned;
+}
+
 void CFirmwareRequest::Register(CCommandTable& table) {
   table.Register({FW_UPDATE_ACK, FW_UPDATE_NACK, FW_DATA_RX_DONE, FW_DATA_RX_FAIL, FW_UPDATE_DONE, FW_UPDATE_FAIL},
                  [this](const NetHeader& h) { return RecvFn_FirmwareReply(h); });
@@ -98,8 +134,9 @@ void CFirmwareRequest::Withdraw() {
   switch (m_state.stage) {
     case FwStage::kAccept:
       // Nobody waits for the acceptance any more; a late one starts nothing.
+      // Its wait runs on: the request holds every other part back until
+      // the recorder answers it, and the operator is told when it did not.
       m_state.withdrawn = true;
-      m_bWaiting = false;
       break;
     case FwStage::kImage:
       m_state.stage = FwStage::kAbandoned;
@@ -138,21 +175,19 @@ void CFirmwareRequest::SetWriteWaitSeconds(int seconds) {
 
 void CFirmwareRequest::ExpireWait(Clock::time_point now) {
   FwStage stage;
-  int writeSeconds;
+  FwExpiryAction a;
   {
     std::lock_guard<std::mutex> g(m_lock);
     if (!m_bWaiting || now < m_deadline) return;
     m_bWaiting = false;
     m_state.overdue = true;
     stage = m_state.stage;
-    // The recorder never said it has the whole image: it is given up.
-    if (stage == FwStage::kImage) m_state.stage = FwStage::kAbandoned;
-    writeSeconds = (m_state.waitMs + 999) / 1000;
+    a = FirmwareExpiryRule(m_state);
+    m_state.stage = a.next;
   }
   Trace("firmware: no answer from the recorder in its time (stage %d)\n", int(stage));
-  if (m_link.Sinks().NotifyWindow(ReplyWindow::kFirmware, WM_FW_ANSWER_OVERDUE, WPARAM(stage))) return;
-  // No dialog: only a recorder that may still be writing is worth a box.
-  if (stage == FwStage::kWriting) m_link.PostStatus(kStatusFirmwareWriteWait, std::min(writeSeconds, 0xFFFF));
+  if (a.toDialog && m_link.Sinks().NotifyWindow(ReplyWindow::kFirmware, WM_FW_ANSWER_OVERDUE, WPARAM(stage))) return;
+  if (a.boxKind != 0) m_link.PostStatus(a.boxKind, a.boxCode);
 }
 
 bool CFirmwareRequest::RecvFn_FirmwareReply(const NetHeader& h) {

@@ -14,8 +14,9 @@
 // firmware dialog when one is open; with none open, a word that the image
 // was written or failed is told in a status box. A wait that runs out (for
 // the acceptance, the whole image's confirmation or its writing, each with
-// its limit) is told once, to the dialog or in a box, but the request
-// still waits: a late answer lands where an answer would.
+// its limit) is told once (FirmwareExpiryRule below), to the dialog or in a
+// box, but the request still waits: a late answer lands where an answer
+// would.
 //
 // A request whose image will not come (an image cut short, or a send the
 // dialog gave up) is abandoned: the recorder may wait for the rest, so
@@ -24,6 +25,16 @@
 // dialog open) would leave the recorder waiting for an image without end:
 // the connection ends, so that the recorder drops the request, and a box
 // says why; after a new login the next request goes out.
+//
+// A request given up before its acceptance, or abandoned, is not released
+// for another to go out: the recorder's late acceptance of it would be
+// taken for the other's, and the recorder would get the wrong part's image.
+// It holds every other part back until the recorder's word or the end of
+// the connection (FirmwareRequestHeld), and the operator is told so: the
+// acceptance's wait runs on after it was given up and, when it runs out, a
+// box says that the recorder has not answered a cancelled upgrade and that
+// nothing else goes until it does or a new login; a dialog opened
+// meanwhile says so in its status line.
 //
 // The connection remembers each part's last answer (written, failed,
 // refused) for as long as it lasts, so that a dialog opened again shows it
@@ -80,6 +91,23 @@ struct FwAnswerAction {
 };
 FwAnswerAction FirmwareAnswerRule(const FwRequestState& s, uint16_t command);
 
+// What a wait for the recorder's answer that ran out does to the request,
+// and who is told.
+struct FwExpiryAction {
+  FwStage next = FwStage::kNone;  // the stage after it
+  // The open dialog is told (WM_FW_ANSWER_OVERDUE with the stage); with
+  // none open, or when the dialog is not told, the box below.
+  bool toDialog = false;
+  int boxKind = 0;  // kind 0: no box
+  int boxCode = 0;
+};
+FwExpiryAction FirmwareExpiryRule(const FwRequestState& s);
+
+// A request that no dialog carries on any more and that still waits for
+// the recorder's word (given up before its acceptance, or abandoned): no
+// other part may be asked for until the word comes or the connection ends.
+bool FirmwareRequestHeld(const FwRequestState& s);
+
 // The recorder's last answer about a part on this connection.
 struct FwPartResult {
   uint16_t answer = 0;   // FW_UPDATE_DONE, FW_UPDATE_FAIL, FW_DATA_RX_FAIL or FW_UPDATE_NACK (0: none)
@@ -113,7 +141,8 @@ class CFirmwareRequest {
   // confirm it.
   void ImageSent();
   // The dialog gives the request up (Stop, its end, an image cut short): an
-  // acceptance still to come starts nothing, and an accepted image that did
+  // acceptance still to come starts nothing (its wait runs on, so that the
+  // operator hears when it did not come), and an accepted image that did
   // not go out whole will not come. A request that is being written goes
   // on.
   void Withdraw();

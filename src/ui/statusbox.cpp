@@ -77,6 +77,7 @@ std::optional<StatusBoxContent> PlanStatusBox(const IStatusHost& host, unsigned 
       if (code == 5) return b.Id(5064).Id(5077).With(StatusButtons::kOkCancel);
       if (code == kFirmwareResultUnknown) return b.Id(5198).Id(5199).With(StatusButtons::kOk);
       if (code == kFirmwareLateAcceptance) return b.Id(5178).Id(5179).With(StatusButtons::kOk);
+      if (code == kFirmwareCancelledUnanswered) return b.Id(5176).Id(5177).With(StatusButtons::kOk);
       constexpr int reason[7] = {5084, 5089, 5072, 5059, 5058, 0, 5088};
       if (code <= 6 && reason[code]) return b.Id(5063).Id(uint32_t(reason[code])).With(StatusButtons::kOk);
       return std::nullopt;

@@ -44,13 +44,16 @@ constexpr int kLastStatusKind = kStatusFirmwareWriteWait;
 // Codes of kStatusFirmwareResult that the firmware dialog and request post:
 // the image could not be sent whole, the recorder stopped answering, the
 // connection ended while the recorder had a whole image (its result will
-// not be known), and the recorder accepted a request that no image will
-// follow (the connection ended, so that it does not wait for one).
+// not be known), the recorder accepted a request that no image will
+// follow (the connection ended, so that it does not wait for one), and the
+// recorder has not answered a request given up before its acceptance (no
+// other part goes until it does, or a new login).
 enum FirmwareResultCode : int {
   kFirmwareInterrupted = 4,
   kFirmwareNoAnswer = 6,
   kFirmwareResultUnknown = 7,
   kFirmwareLateAcceptance = 8,
+  kFirmwareCancelledUnanswered = 9,
 };
 
 struct StatusBoxContent {

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <QDir>
+#include <QFontMetrics>
 #include <QTest>
 #include <algorithm>
 #include <chrono>
@@ -29,6 +30,7 @@
 #include "recorderfixture.h"
 #include "timescale.h"
 #include "ui/messagedlg.h"
+#include "ui/reshelpers.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skincheck.h"
@@ -1744,3 +1746,93 @@ INSTANTIATE_TEST_SUITE_P(Cases, FirmwareLateE2E,
                                            LateAcceptanceCase{"EscapeThenLateAcceptance", false, false},
                                            LateAcceptanceCase{"EscapeReopenThenLateAcceptance", false, true}),
                          [](const ::testing::TestParamInfo<LateAcceptanceCase>& i) { return std::string(i.param.name); });
+
+// The recorder never answers a request that the operator gave up by Escape
+// before its acceptance. The request is not replaced by another (a late
+// acceptance would be taken for the other's image), but nothing waits
+// unsaid: when the acceptance's wait runs out a box says that the recorder
+// has not answered a cancelled upgrade and that nothing else goes until it
+// does or a new login; FirmUp again shows the part given up, its status
+// line says why, and Start stays unusable; after a logout and a new login
+// Start sends both parts.
+TEST_F(FirmwareAskedE2E, ARequestGivenUpAndNeverAnsweredSaysWhyNothingGoes) {
+  const int scale = testutil::TimeScale();
+  ASSERT_TRUE(LoadResourcePack());
+  ASSERT_TRUE(WriteTwoParts());
+  m_sim.SetAnswerTiming(FW_UPDATE_REQ, sim::CRecorderSim::AnswerTiming::kNever);
+  LogIn();
+  ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone(); }));
+  // The first dialog: Start, and Escape once the request went out.
+  bool escaped = false;
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw, 20000)) return escaped = true;
+    if (!fw->property("started").toBool()) {
+      fw->setProperty("started", true);
+      dlg->Connection()->Firmware().SetAnswerLimits({1500 * scale, 60000, 60000});
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+    } else if (!escaped && !m_sim.MessagesOf(FW_UPDATE_REQ).empty()) {
+      escaped = true;
+      QTest::keyClick(fw, Qt::Key_Escape);
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return escaped; }, 60000 * scale));
+  ASSERT_TRUE(DialogGone());
+  // The acceptance's wait runs out with no dialog open: the box.
+  const std::vector<QString> held{ResText(5176), ResText(5177)};
+  ASSERT_TRUE(Pump([&] { return FwBoxShown(held); }, 20000 * scale));
+  ASSERT_TRUE(NothingOpen());
+
+  // FirmUp again (the root file system is still offered).
+  struct Looks {
+    QString line, mainResult;
+    bool startShown = false, startUsable = true, mainTicked = false, mainUsable = true;
+  } reopened;
+  bool seen = false, closed = false;
+  m_giveUpAt = {};
+  drive = [&](CFwUpgradeDlg* fw) {
+    if (GaveUp(fw, 20000)) return closed = true;
+    if (!seen) {
+      seen = true;
+      Shot(fw, QStringLiteral("firmware-held"));
+      reopened = {fw->StatusLine(),
+                  fw->Result(0)->Text(),
+                  fw->StartButton()->isVisible(),
+                  fw->StartButton()->isEnabled(),
+                  fw->Check(0)->GetCheck() != 0,
+                  fw->Check(0)->isEnabled()};
+      // The operator presses Start whatever it shows.
+      QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
+    } else if (!closed) {
+      closed = true;
+      QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
+    }
+    return true;
+  };
+  Click(IDC_FIRMUP);
+  ASSERT_TRUE(Pump([&] { return closed && PartsOf(*dlg).Firmware().Dialog() == nullptr; }, 60000 * scale));
+  EXPECT_EQ(ResText(5175), reopened.line) << "the status line says why nothing goes";
+  EXPECT_LE(QFontMetrics(MakeOsdFont(9)).horizontalAdvance(reopened.line), 342) << "the line fits its strip";
+  EXPECT_EQ(ResText(5190), reopened.mainResult) << "the part given up";
+  EXPECT_TRUE(reopened.mainTicked);
+  EXPECT_FALSE(reopened.mainUsable);
+  EXPECT_TRUE(reopened.startShown);
+  EXPECT_FALSE(reopened.startUsable);
+  EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size()) << "Start sent nothing";
+  EXPECT_EQ(1, BoxesStartingWith(ResText(5176))) << "told once";
+  EXPECT_TRUE(dlg->Connection() != nullptr);
+
+  // A logout and a new login: Start sends both parts.
+  Click(IDC_BTN_CONNECT);
+  ASSERT_TRUE(Pump([&] { return dlg->Connection() == nullptr; }, 20000 * scale));
+  m_sim.SetAnswerTiming(FW_UPDATE_REQ, sim::CRecorderSim::AnswerTiming::kAtOnce);
+  ASSERT_NO_FATAL_FAILURE(LogInAndSendBothParts());
+  const auto uploads = m_sim.firmware().Uploads();
+  ASSERT_EQ(2u, uploads.size()) << "the request never answered got no image";
+  EXPECT_EQ(ReadFile(upgrade + "/main.img"), uploads[0].data);
+  EXPECT_EQ(ReadFile(upgrade + "/part3.img"), uploads[1].data);
+  EXPECT_TRUE(uploads[0].complete && uploads[1].complete);
+  EXPECT_EQ(3u, m_sim.MessagesOf(FW_UPDATE_REQ).size());
+  EXPECT_EQ(2, m_sim.firmware().UpdatesDone());
+}

@@ -950,6 +950,45 @@ TEST(FirmwareAnswers, EachCountsOnlyAtItsStep) {
   }
 }
 
+// What a wait that ran out does at each step, and who hears of it: the
+// open dialog, or a box; a request given up before its acceptance is told
+// in a box whether a dialog is open or not (none waits for it, yet it holds
+// every other part back). Which requests hold the others back.
+TEST(FirmwareAnswers, AWaitThatRanOutIsToldByItsStep) {
+  using S = FwStage;
+  struct Case {
+    S stage;
+    bool withdrawn;
+    int waitMs;
+    S next;
+    bool toDialog;
+    int boxKind, boxCode;
+    bool held;
+  };
+  const Case cases[] = {
+      {S::kAccept, false, 60000, S::kAccept, true, 0, 0, false},
+      {S::kAccept, true, 60000, S::kAccept, false, kStatusFirmwareResult, kFirmwareCancelledUnanswered, true},
+      {S::kImage, false, 60000, S::kAbandoned, true, 0, 0, false},
+      {S::kWriting, false, 900000, S::kWriting, true, kStatusFirmwareWriteWait, 900, false},
+      {S::kWriting, false, 1500, S::kWriting, true, kStatusFirmwareWriteWait, 2, false},
+      {S::kAbandoned, false, 0, S::kAbandoned, false, 0, 0, true},
+      {S::kNone, false, 0, S::kNone, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.stage) << (c.withdrawn ? " withdrawn" : ""));
+    FwRequestState st;
+    st.stage = c.stage;
+    st.withdrawn = c.withdrawn;
+    st.waitMs = c.waitMs;
+    const FwExpiryAction a = FirmwareExpiryRule(st);
+    EXPECT_EQ(c.next, a.next);
+    EXPECT_EQ(c.toDialog, a.toDialog);
+    EXPECT_EQ(c.boxKind, a.boxKind);
+    EXPECT_EQ(c.boxCode, a.boxCode);
+    EXPECT_EQ(c.held, FirmwareRequestHeld(st));
+  }
+}
+
 // The request belongs to the connection: a second one is refused while it
 // waits, whether a dialog is open or not; the answers it takes reach the
 // open dialog, or, with none open, the box; a wait that runs out is told
@@ -1116,3 +1155,83 @@ INSTANTIATE_TEST_SUITE_P(
                         kFwEndedNotSent,
                         {{kStatusConnectionLost, kLostQuiet}, {kStatusFirmwareResult, kFirmwareLateAcceptance}}}),
     [](const testing::TestParamInfo<FirmwareEndCase>& i) { return std::string(i.param.name); });
+
+// A wait that runs out, through the connection's request: the open dialog
+// hears of it, or a box says it, once. A request given up before the
+// recorder accepted it keeps its wait; when that runs out, a box says that
+// the recorder has not answered a cancelled upgrade and that nothing else
+// goes until it does, and the request still holds the others back; the
+// recorder's late word then counts as ever (a refusal frees the next
+// request, an acceptance ends the connection).
+namespace {
+struct FirmwareExpiryCase {
+  const char* name;
+  bool accepted;     // the recorder accepted the request before it was given up
+  bool withdrawn;    // the dialog gave the request up
+  bool dialogOpen;   // when the wait runs out
+  int notice;        // the FwStage the dialog hears of (-1: none)
+  uint16_t late;     // the recorder's word after the wait ran out (0: none)
+  bool freed;        // another request may go after it
+  std::vector<std::pair<int, int>> boxes;
+};
+void PrintTo(const FirmwareExpiryCase& c, std::ostream* os) { *os << c.name; }
+class FirmwareExpiry : public Notices, public testing::WithParamInterface<FirmwareExpiryCase> {};
+}  // namespace
+
+TEST_P(FirmwareExpiry, AWaitThatRunsOutIsToldOnce) {
+  const FirmwareExpiryCase& c = GetParam();
+  CFirmwareRequest& fw = net->Firmware();
+  CountingSink dialog;
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, &dialog);
+  std::array<uint8_t, kFwRequestSize> body{};
+  ASSERT_TRUE(fw.Send(2, body));
+  ASSERT_EQ(FW_UPDATE_REQ, Sent().header.Command());
+  if (c.accepted) {
+    Feed(Message(FW_UPDATE_ACK, {}));
+    ASSERT_TRUE(Read(1));
+  }
+  if (c.withdrawn) fw.Withdraw();
+  if (!c.dialogOpen) net->Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
+  fw.ExpireWait(CFirmwareRequest::Clock::now() + std::chrono::hours(1));
+  fw.ExpireWait(CFirmwareRequest::Clock::now() + std::chrono::hours(2));
+  std::vector<std::pair<UINT, WPARAM>> heard;
+  if (c.notice >= 0) heard.emplace_back(WM_FW_ANSWER_OVERDUE, WPARAM(c.notice));
+  EXPECT_EQ(heard, dialog.Notices());
+  // Still waiting: nothing else goes.
+  EXPECT_TRUE(fw.Waiting());
+  EXPECT_FALSE(fw.Send(3, body));
+  EXPECT_TRUE(NothingSent());
+  if (c.late != 0) {
+    Feed(Message(c.late, c.late == FW_UPDATE_NACK ? Word(1) : Bytes{}));
+    ASSERT_TRUE(Read(1));
+  }
+  EXPECT_EQ(c.freed, !fw.Waiting());
+  testutil::Pump([] { return false; }, 200);
+  std::vector<std::pair<int, int>> boxes;
+  for (const auto& st : owner.Statuses())
+    if (st.first == kStatusFirmwareResult || st.first == kStatusFirmwareWriteWait ||
+        st.first == kStatusConnectionLost)
+      boxes.push_back(st);
+  EXPECT_EQ(c.boxes, boxes);
+  net->Sinks().SetReplySink(ReplyWindow::kFirmware, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FirmwareExpiry,
+    testing::Values(
+        FirmwareExpiryCase{"WithdrawnAcceptanceNoDialogThenRefused", false, true, false, -1, FW_UPDATE_NACK, true,
+                           {{kStatusFirmwareResult, kFirmwareCancelledUnanswered}}},
+        FirmwareExpiryCase{"WithdrawnAcceptanceDialogThenAccepted",
+                           false,
+                           true,
+                           true,
+                           -1,
+                           FW_UPDATE_ACK,
+                           false,
+                           {{kStatusFirmwareResult, kFirmwareCancelledUnanswered},
+                            {kStatusConnectionLost, kLostQuiet},
+                            {kStatusFirmwareResult, kFirmwareLateAcceptance}}},
+        FirmwareExpiryCase{"AcceptanceDialog", false, false, true, int(FwStage::kAccept), 0, false, {}},
+        // Accepted, its image given up: no wait runs for it.
+        FirmwareExpiryCase{"AbandonedNoDialog", true, true, false, -1, 0, false, {}}),
+    [](const testing::TestParamInfo<FirmwareExpiryCase>& i) { return std::string(i.param.name); });

@@ -141,8 +141,10 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
                  Case{28, 900, {"5063", "5195 900", "5196"}, StatusButtons::kOk},
                  Case{8, 4, {"5063", "5058"}, StatusButtons::kOk},
                  // The connection ended while a firmware part was written;
-                 // a late acceptance ended it.
+                 // a late acceptance ended it; a request given up holds the
+                 // others back unanswered.
                  Case{8, 7, {"5198", "5199"}, StatusButtons::kOk}, Case{8, 8, {"5178", "5179"}, StatusButtons::kOk},
+                 Case{8, 9, {"5176", "5177"}, StatusButtons::kOk},
                  // A recorder's name that was not found.
                  Case{1, 5, {"5097", "5098"}, StatusButtons::kOk},
                  // The connection closed; and closed while a saved setup waited for its answer.
@@ -152,7 +154,7 @@ TEST(StatusBox, LinesAndButtonsOfTheTable) {
     EXPECT_EQ(Lines(*box), c.lines) << c.kind;
     EXPECT_EQ(box->buttons, c.buttons) << c.kind;
   }
-  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 2u}, {26u, 0u}, {9u, 2u}, {8u, 9u}, {2u, 1u}, {2u, 3u}, {5u, 3u}})
+  for (auto [k, c] : {std::pair{3u, 8u}, {22u, 0u}, {22u, 6u}, {23u, 2u}, {24u, 1u}, {25u, 2u}, {26u, 0u}, {9u, 2u}, {8u, 10u}, {2u, 1u}, {2u, 3u}, {5u, 3u}})
     EXPECT_FALSE(PlanStatusBox(h, k, c)) << k << "," << c;
 }
 

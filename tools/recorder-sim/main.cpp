@@ -16,7 +16,7 @@
 //                [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]
 //                [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]
 //                [--fw-write-seconds SECONDS] [--fw-cut-while-writing SECONDS]
-//                [--fw-accept-late SECONDS]
+//                [--fw-accept-late SECONDS] [--fw-no-accept]
 // Without options: a 16-channel Morvid recorder on port 2000 with the account
 // admin / 1234, streaming H.264. Product numbers 0 and 1 make a Kestra
 // recorder, which streams MPEG-4. The configuration record it serves is the
@@ -47,7 +47,7 @@
 // recorder stops reading after n of its FW_DATA messages, or writes each
 // image for n seconds before FW_UPDATE_DONE, or cuts the connection n
 // seconds into writing an image (never answering it); FW_UPDATE_REQ is
-// accepted n seconds late.
+// accepted n seconds late, or neither accepted nor refused.
 #include <algorithm>
 #include <csignal>
 #include <ctime>
@@ -92,7 +92,7 @@ int Usage(const char* self, FILE* to = stderr) {
                "          [--no-db-info] [--db-info-no-last]\n"
                "          [--fw-no-confirm] [--fw-no-update-done] [--fw-stop-reading-after MESSAGES]\n"
                "          [--fw-write-seconds SECONDS] [--fw-cut-while-writing SECONDS]\n"
-               "          [--fw-accept-late SECONDS]\n"
+               "          [--fw-accept-late SECONDS] [--fw-no-accept]\n"
                "          [--db-info-late MS] [--db-update-late MS] [--no-db-update-answer]\n"
                "A login with an unknown user ID or a wrong password is refused with the\n"
                "goodbye's reason %d (the login was refused); --login-refusal REASON refuses\n"
@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
   int fwCutWhileWriting = -1, fwAcceptLate = 0;
   int downloadClockBack = 0, downloadClockBackAfter = -1;
   bool downloadHalf = false, noDbInfo = false, dbInfoNoLast = false, fwNoConfirm = false, fwNoUpdateDone = false;
+  bool fwNoAccept = false;
   int dbInfoLateMs = 0, dbUpdateLateMs = 0;
   bool noDbUpdateAnswer = false;
   for (int i = 1; i < argc; ++i) {
@@ -265,6 +266,8 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 0, 86400, fwCutWhileWriting)) return Usage(argv[0]);
     } else if (a == "--fw-accept-late" && hasValue) {
       if (!Number(argv[++i], 1, 3600, fwAcceptLate)) return Usage(argv[0]);
+    } else if (a == "--fw-no-accept") {
+      fwNoAccept = true;
     } else if (a == "--never-answer") {
       neverAnswer = true;
     } else {
@@ -321,6 +324,8 @@ int main(int argc, char** argv) {
   sim.firmware().SetWriteTime(fwWriteSeconds * 1000);
   sim.firmware().SetCutWhileWriting(fwCutWhileWriting < 0 ? -1 : fwCutWhileWriting * 1000);
   if (fwAcceptLate > 0) sim.SetAnswerTiming(vidarc::FW_UPDATE_REQ, Timing::kLate, fwAcceptLate * 1000);
+  // A request it neither accepts nor refuses.
+  if (fwNoAccept) sim.SetAnswerTiming(vidarc::FW_UPDATE_REQ, Timing::kNever);
   live.audioSwitch = true;
   sim.script().junkBeforeHello.assign(size_t(junkBytes), 0x5A);
   sim.live() = live;
