@@ -67,8 +67,6 @@ void CMainConnection::Disconnect() {
     if (CLiveView* view = m_parts.window.LiveView()) view->SetConnection({});
     net->DestroyWindow();
     net.reset();
-    m_parts.state.SetLiveOn(false);
-    m_parts.state.SetRemotePlayOn(false);
     if (IMainDisplay* display = m_parts.window.DisplayView()) display->Repaint();
   }
   m_parts.controls.SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
