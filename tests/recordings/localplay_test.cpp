@@ -14,6 +14,7 @@
 
 #include "recfixture.h"
 #include "net/playrules.h"
+#include "recordings/framerule.h"
 #include "recordings/localplay.h"
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
@@ -324,6 +325,53 @@ TEST(PlayerControl, CommandTable) {
     const PlayerControl c = NextPlayerControl(f.state, f.speed, f.code);
     EXPECT_EQ(c.restart, f.restart);
     EXPECT_EQ(c.rebase, f.rebase);
+  }
+}
+
+// The one rule for a frame, whichever road brought it: what each state
+// shows, passes over or ends a step at.
+TEST(PlayerControl, FrameRule) {
+  using V = FrameVerdict;
+  // state, speed, key, decodable, pane shown, stepped, behind, key frames passed over
+  struct Case {
+    const char* name;
+    FrameFacts f;
+    V want;
+  };
+  auto facts = [](int state, int speed, bool key, bool decodable, bool shown, bool stepped, bool behind, int passed) {
+    FrameFacts f;
+    f.state = state;
+    f.speed = speed;
+    f.key = key;
+    f.decodable = decodable;
+    f.paneShown = shown;
+    f.stepped = stepped;
+    f.behind = behind;
+    f.keysPassed = passed;
+    return f;
+  };
+  const Case cases[] = {
+      {"step: the next frame", facts(7, 7, false, true, true, false, false, 0), V::kShow},
+      {"step: behind the picture shown", facts(7, 7, true, true, true, false, true, 0), V::kPass},
+      {"step: a pane not shown", facts(7, 7, true, true, false, false, false, 0), V::kPass},
+      {"step: its decoder waits for a key frame", facts(7, 7, false, false, true, false, false, 0), V::kPass},
+      {"step: the next frame of a pane it showed", facts(7, 7, false, false, true, true, false, 0), V::kStepDone},
+      {"step: behind, of a pane it showed", facts(7, 7, false, true, true, true, true, 0), V::kPass},
+      {"step back: a key frame", facts(1, 0, true, true, true, false, false, 0), V::kShow},
+      {"step back: not a key frame", facts(1, 0, false, true, true, false, false, 0), V::kPass},
+      {"step back: a pane it showed", facts(1, 0, false, true, true, true, false, 0), V::kStepDone},
+      {"normal speed: every frame", facts(3, 1, false, false, false, false, true, 0), V::kShow},
+      {"slow forward: every frame", facts(11, 11, false, true, true, false, false, 0), V::kShow},
+      {"twice the speed: key frames", facts(3, 2, true, true, true, false, false, 0), V::kShow},
+      {"twice the speed: not a key frame", facts(3, 2, false, true, true, false, false, 0), V::kPass},
+      {"speed 4: the third key frame", facts(3, 4, true, true, true, false, false, 2), V::kShow},
+      {"speed 4: a key frame passed over", facts(3, 4, true, true, true, false, false, 1), V::kPassKey},
+      {"reverse -3: one in two", facts(2, -3, true, true, true, false, false, 0), V::kPassKey},
+      {"slow reverse: every key frame", facts(10, 10, true, true, true, false, false, 0), V::kShow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(JudgeFrame(c.f), c.want);
   }
 }
 
