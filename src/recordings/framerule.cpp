@@ -22,6 +22,9 @@ FrameVerdict JudgeFrame(const FrameFacts& f) {
   }
   const bool everyFrame = (f.state == LPLAY_FORWARD && f.speed == 1) || f.state == LPLAY_SLOW_FORWARD;
   if (everyFrame) return FrameVerdict::kShow;
+  // Reverse goes back from the picture shown: not first to the frames read
+  // ahead of it, nor to it again.
+  if ((f.state == LPLAY_BACKWARD || f.state == LPLAY_SLOW_BACKWARD) && f.behind) return FrameVerdict::kPass;
   if (!f.key) return FrameVerdict::kPass;
   const int div = f.state == LPLAY_SLOW_BACKWARD ? 1 : KeyDivisor(f.speed);
   if (div > 1 && f.keysPassed < div - 1) return FrameVerdict::kPassKey;

@@ -17,7 +17,8 @@ struct FrameFacts {
   bool decodable = false;
   bool paneShown = false;  // its channel's pane is shown
   bool stepped = false;    // the step under way showed its channel already
-  // At or behind the picture its pane shows, the way the step goes.
+  // At or behind the picture its pane shows, the way the step or play goes
+  // (going back: at or after it).
   bool behind = false;
   // Key frames of its channel passed over since the last one shown (the
   // faster speeds show one in a few).
@@ -35,7 +36,8 @@ enum class FrameVerdict : uint8_t {
 // never one behind the picture the pane shows, never one its decoder cannot
 // show, and ends at the next frame of a pane it showed. Play at normal and
 // slow forward speed shows every frame; at the other speeds key frames only,
-// at the fastest one in two to five.
+// at the fastest one in two to five, and reverse none at or after the
+// picture shown.
 FrameVerdict JudgeFrame(const FrameFacts& f);
 
 // Of the key frames, speeds 3 to 6 (and -3 to -6) show one in 2 to 5.

@@ -691,6 +691,7 @@ TEST_F(LocalPlayE2E, ReverseGoesBackAtItsPaceAcrossSegmentsAndSets) {
     PlayFromFileList(name);
     ASSERT_NE(Player(), nullptr);
     ASSERT_TRUE(PauseAt(int32_t(from) + 46));
+    const int32_t pausedAt = ClockTime();
     m_panes.Clear();
     const int64_t pressed = m_clock.Now();
     MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_FIRST + 1));  // Reverse
@@ -709,6 +710,7 @@ TEST_F(LocalPlayE2E, ReverseGoesBackAtItsPaceAcrossSegmentsAndSets) {
       shown = m_panes.seconds[cam];
     }
     ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), uint32_t(pausedAt) - 1) << "back from the picture paused on";
     // Every second once, going back; out of the later set into the earlier
     // one's last second.
     std::vector<uint32_t> want;
@@ -722,7 +724,7 @@ TEST_F(LocalPlayE2E, ReverseGoesBackAtItsPaceAcrossSegmentsAndSets) {
     if (c.setBefore) recorded += double(beforeEnd - 1 - before) * 1000 + 100;
     EXPECT_NEAR(double(elapsed), recorded, recorded / 50) << "it went back " << recorded / double(elapsed)
                                                            << " times too fast";
-    std::printf("[ reverse ] %s: %u s of recording back in %.2f s of the player's clock\n", c.name,
+    std::printf("[ reverse ] %s: %u pictures back in %.2f s of the player's clock\n", c.name,
                 unsigned(shown.size() - 1), double(elapsed) / 1000);
     PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
     std::filesystem::remove_all(Download());

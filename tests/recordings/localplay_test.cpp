@@ -367,6 +367,9 @@ TEST(PlayerControl, FrameRule) {
       {"speed 4: the third key frame", facts(3, 4, true, true, true, false, false, 2), V::kShow},
       {"speed 4: a key frame passed over", facts(3, 4, true, true, true, false, false, 1), V::kPassKey},
       {"reverse -3: one in two", facts(2, -3, true, true, true, false, false, 0), V::kPassKey},
+      {"reverse: at or after the picture shown", facts(2, -2, true, true, true, false, true, 0), V::kPass},
+      {"slow reverse: after the picture shown", facts(10, 10, true, true, true, false, true, 0), V::kPass},
+      {"twice the speed: behind the picture shown", facts(3, 2, true, true, true, false, true, 0), V::kShow},
       {"slow reverse: every key frame", facts(10, 10, true, true, true, false, false, 0), V::kShow},
   };
   for (const Case& c : cases) {
