@@ -14,6 +14,7 @@
 #include "net/recformat.h"
 #include "recordings/localsound.h"
 #include "recordings/playcommand.h"
+#include "recordings/playpace.h"
 #include "recordings/readahead.h"
 #include "recordings/usbbackup.h"
 #include "util/frameinfo.h"
@@ -103,7 +104,7 @@ struct PlayNode;
 class CLocalPlayThread {
  public:
   static constexpr int kMaxQueued = 10;   // frames a channel's decoder may have queued
-  static constexpr int kGapMs = 3000;     // a longer wait re-bases the pacing
+  static constexpr int kGapMs = int(kLongestWaitMs);  // a longer wait re-bases the pacing
 
   explicit CLocalPlayThread(ILocalPlayOwner* owner);
   virtual ~CLocalPlayThread();

@@ -23,26 +23,6 @@ RecCodec FrameCodec(const FrameRecordHeader& h, RecCodec setCodec) {
   return c == RecCodec::kNone ? setCodec : c;
 }
 
-// The pacing delay of a frame at a speed (state 10 and 11 double it).
-bool PaceDelta(int state, int speed, int64_t t, int64_t origin, int64_t* delta) {
-  if (state == LPLAY_SLOW_BACKWARD) return *delta = (origin - t) * 2, true;
-  if (state == LPLAY_SLOW_FORWARD) return *delta = (t - origin) * 2, true;
-  switch (speed) {
-    case 1: *delta = t - origin; return true;
-    case 2: *delta = (t - origin) >> 1; return true;
-    case 3: *delta = (t - origin) >> 2; return true;
-    case 4: *delta = (t - origin) >> 4; return true;
-    case 5: *delta = (t - origin) >> 6; return true;
-    case 6: *delta = (t - origin) >> 8; return true;
-    case -2: *delta = origin - t; return true;
-    case -3: *delta = (origin - t) >> 2; return true;
-    case -4: *delta = (origin - t) >> 4; return true;
-    case -5: *delta = (origin - t) >> 6; return true;
-    case -6: *delta = (origin - t) >> 8; return true;
-    default: return false;
-  }
-}
-
 bool IsForward(int state) {
   return state == LPLAY_FORWARD || state == LPLAY_SLOW_FORWARD || state == LPLAY_STEP_FORWARD;
 }
@@ -129,7 +109,7 @@ CLocalPlayThread::Reader::Taken CLocalPlayThread::Reader::TakeControl() {
   if (m_p.TakeCommand(&cmd)) Take(cmd);
   const int state = m_p.m_nState.load();
   const int speed = m_p.m_nSpeed.load();
-  if (m_seekPending) return Seek(state) ? Taken::kTurnDone : Taken::kEnd;
+  if (m_seekTo) return Seek(state) ? Taken::kTurnDone : Taken::kEnd;
   if (state == LPLAY_PAUSE || (state == LPLAY_FORWARD && speed == 0) || (!IsForward(state) && !IsBackward(state))) {
     m_stepMask = 0;
     m_clock.WaitUntil(m_clock.Now() + 50, [&] { return m_p.Interrupted(); });
@@ -150,26 +130,22 @@ void CLocalPlayThread::Reader::Take(const PlayerCommand& cmd) {
     c.stopSound = cmd.stopSound;
     Apply(c);
   }
-  if (cmd.seek) {
-    m_seekPending = true;
-    m_seekTarget = cmd.target;
-  }
+  if (cmd.seek) m_seekTo = cmd.target;
   const int state = m_p.m_nState.load();
-  if (cmd.refreshPaused && state == LPLAY_PAUSE && !m_seekPending && m_p.m_nReads.load() > 0) {
+  if (cmd.refreshPaused && state == LPLAY_PAUSE && !m_seekTo && m_p.m_nReads.load() > 0) {
     // New panes while paused: land on the key frame of the shown second
     // again and step once, so that every shown pane gets its picture (the
     // decoders restart there; a picture between key frames cannot be
     // shown alone).
-    m_seekPending = true;
-    m_seekTarget = m_shownSecond;
+    m_seekTo = int32_t(m_shownMs / 1000);
     Apply(NextPlayerControl(state, m_p.m_nSpeed.load(), LPLAY_STEP_FORWARD));
   }
 }
 
 void CLocalPlayThread::Reader::Apply(const PlayerControl& c) {
   if (!c.known) return;
-  m_restart = m_restart || c.restart;
-  m_rebase = m_rebase || c.rebase;
+  if (c.restart) m_stream.Restart();
+  if (c.rebase) m_pace.Rebase();
   if (c.stopSound) m_p.StopAudio();
   const bool changed = m_p.m_nState.load() != c.state || m_p.m_nSpeed.load() != c.speed;
   m_p.m_nState = c.state;
@@ -178,12 +154,12 @@ void CLocalPlayThread::Reader::Apply(const PlayerControl& c) {
 }
 
 bool CLocalPlayThread::Reader::Seek(int state) {
-  m_seekPending = false;
+  const int32_t target = *m_seekTo;
+  m_seekTo.reset();
   m_seeking = true;
   m_runUpTo = 0;
   m_ahead.DropAll();
   m_p.StopAudio();
-  const int32_t target = m_seekTarget;
   PlayNode* n = m_p.m_pList->m_pPlayHead;
   while (n->end < target && n->next) n = n->next;
   while (n->start > target && n->prev) n = n->prev;
@@ -197,7 +173,8 @@ bool CLocalPlayThread::Reader::Seek(int state) {
   m_cur.atEnd = false;
   // The decoders start anew at the landing (a key frame: a step passes
   // over what they cannot show), and the pacing from it.
-  m_restart = m_rebase = true;
+  m_stream.Restart();
+  m_pace.Rebase();
   m_stepMask = 0;
   std::fill(std::begin(m_shownAt), std::end(m_shownAt), 0);
   m_seeking = false;
@@ -262,7 +239,8 @@ void CLocalPlayThread::Reader::FullReset(PlayNode* n) {
   std::fill(std::begin(m_skip), std::end(m_skip), 0);
   m_p.StopAudio();
   m_gapLast = m_runUpTo = 0;
-  m_restart = m_rebase = true;
+  m_stream.Restart();
+  m_pace.Rebase();
   m_stepMask = 0;
   // The layout of the whole recording, so that its segments, whatever
   // channels each holds, play in one.
@@ -336,7 +314,8 @@ bool CLocalPlayThread::Reader::AtNodeEnd(int state, bool forward) {
     if (m_runUpReached) m_cur.pos = uint32_t(m_runUpTo);
     m_cur.atEnd = false;
     m_runUpTo = 0;
-    m_restart = m_rebase = true;
+    m_stream.Restart();
+    m_pace.Rebase();
     PauseHere();
     return true;
   }
@@ -430,7 +409,8 @@ void CLocalPlayThread::Reader::RunUpFrame(Record& rec, int state, int speed) {
 // next turn, unshown.
 void CLocalPlayThread::Reader::FileFrame(Record& rec, int state, int speed, bool forward) {
   const int ch = rec.fi.channel;
-  switch (JudgeFrame(FactsOf(rec.fi, rec.at, state, speed, forward, WouldDecode(rec.fi, rec.at)))) {
+  const bool decodable = m_stream.WouldDecode(ch, IsKey(rec.fi), rec.at);
+  switch (JudgeFrame(FactsOf(rec.fi, rec.at, state, speed, forward, decodable))) {
     case FrameVerdict::kPassKey:
       ++m_skip[ch];
       return;
@@ -487,27 +467,11 @@ int CLocalPlayThread::Reader::MarkOf(const FrameRecordHeader& h) const {
   return want == got ? 1 : 2;
 }
 
-// A restart starts a new stream, whose decoders wait for a key frame,
-// unless the frame follows the last one sent directly: a pause and play on
-// at normal speed goes on with the stream.
-bool CLocalPlayThread::Reader::WouldDecode(const FrameInfo& fi, uint32_t at) const {
-  if (IsKey(fi)) return true;
-  if (m_restart && at != m_contAt) return false;
-  return !((m_needKey >> (fi.channel & 15)) & 1);
-}
-
+// The frame's stream serial as it is sent (CDecoderStream); whether its
+// decoder can show it.
 bool CLocalPlayThread::Reader::Stamp(FrameInfo& fi, uint32_t at, uint32_t next) {
-  const bool decodable = WouldDecode(fi, at);
-  if (m_restart) {
-    if (at != m_contAt) {
-      ++m_serial;
-      m_needKey = 0xFFFF;
-    }
-    m_restart = false;
-  }
-  if (IsKey(fi)) m_needKey = uint16_t(m_needKey & ~(1u << (fi.channel & 15)));
-  fi.streamSerial = m_serial;
-  m_contAt = next;
+  bool decodable = false;
+  fi.streamSerial = m_stream.Send(fi.channel, IsKey(fi), at, next, &decodable);
   return decodable;
 }
 
@@ -515,7 +479,6 @@ bool CLocalPlayThread::Reader::Stamp(FrameInfo& fi, uint32_t at, uint32_t next) 
 // operator holds it or a seek runs) and the time the sound keeps to.
 void CLocalPlayThread::Reader::Announce(const FrameInfo& fi) {
   m_shownMs = FrameMs(fi);
-  m_shownSecond = int32_t(fi.timeSec);
   m_p.m_videoTime = m_shownMs;
   m_p.m_pSink->PlayTime(int32_t(fi.timeSec));
   if (!m_seeking && !m_sliderHeld) {
@@ -687,44 +650,17 @@ void CLocalPlayThread::Reader::TakeAhead(int state, int speed) {
 
 // ---- Pace ----
 
-// Each frame is shown when its recorded time, counted from the pacing's
-// origin, is due at the speed. A re-base puts the origin 100 ms before the
-// frame it happens at, the way play goes, so that the picture shown before
-// it stays a moment. A wait over a gap ends after three seconds and
-// re-bases on the frame. Going forward at normal or slow speed a frame
-// whose clock went back re-bases the pacing (StepBackOrigin).
+// Waits until the frame at `t` is due (CPlayPacer), topping the frames sent
+// ahead up meanwhile when asked; false when a command or the stop came
+// first.
 bool CLocalPlayThread::Reader::Due(int64_t t, int channel, int state, int speed, bool refill) {
-  const bool everyFrame = state == LPLAY_SLOW_FORWARD || (state == LPLAY_FORWARD && speed == 1);
-  if (m_rebase) {
-    const bool back = state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD;
-    m_origin = back ? t + 100 : t - 100;
-    m_originTick = m_clock.Now();
-    m_times.Forget();
-    m_rebase = false;
-  }
+  m_pace.Begin(t, channel, state, speed, m_clock.Now());
   if (!IsPaced(state)) return true;
-  const int64_t waitStart = m_clock.Now();
-  if (everyFrame) {
-    const bool slow = state == LPLAY_SLOW_FORWARD;
-    const int64_t clockMs = m_origin + (waitStart - m_originTick) / (slow ? 2 : 1);
-    if (const std::optional<int64_t> origin = StepBackOrigin(m_times, channel, t, clockMs)) {
-      m_origin = *origin;
-      m_originTick = waitStart;
-    }
-    NoteFrameTime(m_times, channel, t);
-  }
-  PaceDelta(state, speed, t, m_origin, &m_delta);
   for (;;) {
-    const int64_t now = m_clock.Now();
-    if (now - m_originTick >= m_delta) return true;
-    if (now - waitStart >= kGapMs) {
-      m_origin = t;
-      m_originTick = now;
-      return true;
-    }
+    if (m_pace.Due(t, m_clock.Now())) return true;
     if (m_p.Interrupted()) return false;
     if (refill && Refill(state, speed, t)) continue;
-    m_clock.WaitUntil(std::min(m_originTick + m_delta, waitStart + kGapMs), [&] { return m_p.Interrupted(); });
+    m_clock.WaitUntil(m_pace.WakeAt(), [&] { return m_p.Interrupted(); });
   }
 }
 

@@ -21,6 +21,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
 #include "recordings/playpace.h"
+#include "recordings/playstream.h"
 #include "recordings/readahead.h"
 #include "recordings/recset.h"
 
@@ -132,10 +134,8 @@ class CLocalPlayThread::Reader {
   // ---- Show a frame ----
   void NameFrame(const FrameRecordHeader& h, FrameInfo& fi) const;
   int MarkOf(const FrameRecordHeader& h) const;
-  // Whether the decoder of a frame at `at` can show it if it is sent now,
-  // and the stream serial it goes with as it is sent (the record after it
-  // going forward at `next`); Stamp answers the first as it sends.
-  bool WouldDecode(const FrameInfo& fi, uint32_t at) const;
+  // The stream serial a frame at `at` goes with as it is sent (the record
+  // after it going forward at `next`); whether its decoder can show it.
   bool Stamp(FrameInfo& fi, uint32_t at, uint32_t next);
   void Announce(const FrameInfo& fi);
   bool Shown(const FrameInfo& fi, const std::function<int()>& mark, int speed);
@@ -155,9 +155,9 @@ class CLocalPlayThread::Reader {
   void TakeAhead(int state, int speed);
 
   // ---- Pace ----
-  // Waits until the frame at `t` is due at the speed (re-basing the pacing
-  // on it when asked; topping the frames sent ahead up meanwhile when
-  // `refill`); false when a command or the stop came first.
+  // Waits until the frame at `t` is due at the speed (topping the frames
+  // sent ahead up meanwhile when `refill`); false when a command or the
+  // stop came first.
   bool Due(int64_t t, int channel, int state, int speed, bool refill);
 
   CLocalPlayThread& m_p;
@@ -167,13 +167,12 @@ class CLocalPlayThread::Reader {
   CReadAhead m_ahead;
   const bool m_aheadSink;
 
-  // The pacing: the frame time (ms) that the clock tick `m_originTick`
-  // stands for, and the last frame's wait.
-  int64_t m_origin = 0, m_originTick = 0, m_delta = 0;
+  // The three facts: whether the pacing re-bases on the next frame shown
+  // (m_pace); whether the decoders' stream restarts at the next frame sent,
+  // and the channels whose decoders wait for a key frame (m_stream).
+  CPlayPacer m_pace;
+  CDecoderStream m_stream;
   int64_t m_shownMs = 0;  // the time of the frame shown last
-  int32_t m_shownSecond = 0;
-  // The frame times shown going forward, since the last re-base.
-  PaceTimes m_times;
   uint16_t m_stepMask = 0;
   // Where each channel's picture shown last lies (PlaceOf; 0: none since the
   // last seek): a step shows a channel's frames after it going forward and
@@ -183,10 +182,9 @@ class CLocalPlayThread::Reader {
   int m_lastVideoMask = -1;
   bool m_firstOpening = true;
   bool m_needOpen = true;
-  // What the commands left: a seek to take (and its target), whether the
+  // What the commands left: a seek to take (its target), whether the
   // operator holds the position slider; whether a seek runs now.
-  bool m_seekPending = false;
-  int32_t m_seekTarget = 0;
+  std::optional<int32_t> m_seekTo;
   bool m_sliderHeld = false;
   bool m_seeking = false;
   // A seek into the gap after a segment: the segment's last frame, which
@@ -200,17 +198,6 @@ class CLocalPlayThread::Reader {
   bool m_runUpReached = false;
   uint64_t m_runFrom[16] = {};
   uint64_t m_runLast[16] = {};
-  // The three facts. The decoders' stream restarts at the next frame sent,
-  // unless that frame follows the last one sent going forward (`m_contAt`,
-  // the record after it; 0: none, or it went backward). The pacing re-bases
-  // on the next frame shown. The channels whose decoders wait for a key
-  // frame (since the stream last restarted).
-  bool m_restart = false;
-  bool m_rebase = true;
-  uint16_t m_needKey = 0xFFFF;
-  uint32_t m_contAt = 0;
-  // The decoders' stream serial, copied into every frame sent.
-  uint32_t m_serial = 0;
 };
 
 }  // namespace vidarc

@@ -684,7 +684,9 @@ TEST_F(LocalPlayE2E, ReverseGoesBackAtItsPaceAcrossSegmentsAndSets) {
     const uint32_t cams = c.segmentEach ? (1u << 3) | (1u << 10) : (1u << 5) | (1u << 12);
     const int cam = c.segmentEach ? 3 : 5;
     const std::string name = std::string(c.setBefore ? "later" : c.segmentEach ? "kinds" : "one");
-    if (c.setBefore) ASSERT_NO_FATAL_FAILURE(DownloadSet("daybefore", cams, before, beforeEnd));
+    if (c.setBefore) {
+      ASSERT_NO_FATAL_FAILURE(DownloadSet("daybefore", cams, before, beforeEnd));
+    }
     ASSERT_NO_FATAL_FAILURE(DownloadSet(name, cams, from, to));
     m_panes.from = c.setBefore ? before : from;
     m_panes.to = to;

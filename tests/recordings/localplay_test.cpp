@@ -18,6 +18,7 @@
 #include "recordings/localplay.h"
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
+#include "recordings/playstream.h"
 #include "recordings/playpace.h"
 #include "recordings/recset.h"
 #include "recordings/recwriter.h"
@@ -375,6 +376,42 @@ TEST(PlayerControl, FrameRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(JudgeFrame(c.f), c.want);
+  }
+}
+
+// The decoders' stream: a restart gives the next frame sent a new serial
+// unless it follows the last one sent; after a new serial each channel's
+// decoder waits for a key frame, and a frame it cannot show is told so.
+TEST(PlayerControl, DecoderStream) {
+  struct Step {
+    const char* name;
+    bool restart;  // Restart() before the frame
+    int channel;
+    bool key;
+    uint32_t at, next;
+    uint32_t serial;
+    bool decodable;
+  };
+  const Step steps[] = {
+      {"the first key frame", false, 0, true, 64, 100, 0, true},
+      {"the frame after it", false, 0, false, 100, 200, 0, true},
+      {"a restart at the record that follows", true, 0, false, 200, 300, 0, true},
+      {"a restart elsewhere", true, 0, false, 500, 600, 1, false},
+      {"another channel's key frame", false, 1, true, 600, 700, 1, true},
+      {"and its next frame", false, 1, false, 700, 800, 1, true},
+      {"the first channel still waits", false, 0, false, 800, 900, 1, false},
+      {"until its key frame", false, 0, true, 900, 1000, 1, true},
+      {"and goes on", false, 0, false, 1000, 0, 1, true},
+      {"a restart going back", true, 0, true, 300, 0, 2, true},
+  };
+  CDecoderStream stream;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    if (st.restart) stream.Restart();
+    EXPECT_EQ(stream.WouldDecode(st.channel, st.key, st.at), st.decodable);
+    bool decodable = !st.decodable;
+    EXPECT_EQ(stream.Send(st.channel, st.key, st.at, st.next, &decodable), st.serial);
+    EXPECT_EQ(decodable, st.decodable);
   }
 }
 
