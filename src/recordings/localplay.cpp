@@ -91,8 +91,8 @@ void CLocalPlayThread::Control(int code) {
   Post(
       [&](PlayerCommand& cmd) {
         // On the command not taken yet, so that presses in a row count each.
-        const int state = cmd.control ? cmd.state : m_nState.load();
-        const int speed = cmd.control ? cmd.speed : m_nSpeed.load();
+        const int state = cmd.control.known ? cmd.control.state : m_nState.load();
+        const int speed = cmd.control.known ? cmd.control.speed : m_nSpeed.load();
         cmd.Merge(NextPlayerControl(state, speed, code));
       },
       true);
@@ -117,8 +117,8 @@ void CLocalPlayThread::SliderReleased(int32_t pos) {
         cmd.sliderHeld = false;
         cmd.seek = true;
         cmd.target = m_nStartTime.load() + pos;
-        const int state = cmd.control ? cmd.state : m_nState.load();
-        const int speed = cmd.control ? cmd.speed : m_nSpeed.load();
+        const int state = cmd.control.known ? cmd.control.state : m_nState.load();
+        const int speed = cmd.control.known ? cmd.control.speed : m_nSpeed.load();
         if (state == LPLAY_PAUSE)
           cmd.Merge(NextPlayerControl(state, speed, speed == 7 ? LPLAY_STEP_FORWARD : LPLAY_STEP_BACK));
       },

@@ -54,12 +54,12 @@ PlayerControl NextPlayerControl(int state, int speed, int code) {
 
 void PlayerCommand::Merge(const PlayerControl& c) {
   if (!c.known) return;
-  control = true;
-  state = c.state;
-  speed = c.speed;
-  restart = restart || c.restart;
-  rebase = rebase || c.rebase;
-  stopSound = stopSound || c.stopSound;
+  control.restart = control.restart || c.restart;
+  control.rebase = control.rebase || c.rebase;
+  control.stopSound = control.stopSound || c.stopSound;
+  control.known = true;
+  control.state = c.state;
+  control.speed = c.speed;
 }
 
 }  // namespace vidarc

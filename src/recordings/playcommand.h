@@ -40,10 +40,8 @@ PlayerControl NextPlayerControl(int state, int speed, int code);
 // The operator's commands not taken yet, as one record: the reader takes
 // the whole record at the start of a turn.
 struct PlayerCommand {
-  bool control = false;  // a state and speed to take (with the flags below)
-  int state = 0, speed = 0;
-  bool restart = false, rebase = false, stopSound = false;
-  bool seek = false;     // a seek to `target` (recorder seconds)
+  PlayerControl control;  // known: a state and speed to take, with their flags
+  bool seek = false;      // a seek to `target` (recorder seconds)
   int32_t target = 0;
   // The shown panes changed while paused: show the shown second again on
   // every shown pane.
@@ -55,7 +53,7 @@ struct PlayerCommand {
   // Takes a command into the record: its state, speed and flags over any
   // the record holds.
   void Merge(const PlayerControl& c);
-  bool Empty() const { return !control && !seek && !refreshPaused && !sliderChanged; }
+  bool Empty() const { return !control.known && !seek && !refreshPaused && !sliderChanged; }
 };
 
 }  // namespace vidarc

@@ -120,16 +120,7 @@ CLocalPlayThread::Reader::Taken CLocalPlayThread::Reader::TakeControl() {
 
 void CLocalPlayThread::Reader::Take(const PlayerCommand& cmd) {
   if (cmd.sliderChanged) m_sliderHeld = cmd.sliderHeld;
-  if (cmd.control) {
-    PlayerControl c;
-    c.known = true;
-    c.state = cmd.state;
-    c.speed = cmd.speed;
-    c.restart = cmd.restart;
-    c.rebase = cmd.rebase;
-    c.stopSound = cmd.stopSound;
-    Apply(c);
-  }
+  Apply(cmd.control);
   if (cmd.seek) m_seekTo = cmd.target;
   const int state = m_p.m_nState.load();
   if (cmd.refreshPaused && state == LPLAY_PAUSE && !m_seekTo && m_p.m_nReads.load() > 0) {
