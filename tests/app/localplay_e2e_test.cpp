@@ -825,6 +825,8 @@ TEST_F(LocalPlayE2E, TheWindowTellsWhatThePlayerDoesAfterAPlayToItsEndAndAfterSt
     EXPECT_EQ(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE)->GetState(), int(ButtonLook::kLit));
   }
   EXPECT_EQ(m_boxes, 0);
+  if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
+    dlg->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-steps-paused-e2e.png"));
 }
 
 // Four cameras and nothing recorded for twenty seconds between: played at
