@@ -219,6 +219,7 @@ class SeekSink : public ILocalPlaySink {
   void NodeOpened(uint16_t) override {}
   void WatermarkMark(int, int) override {}
   bool WatermarkOn() override { return false; }
+  void PlayerState(int, int) override {}
   void ReaderPaused() override {
     std::lock_guard<std::mutex> l(m_lock);
     ++m_pauses;
@@ -500,9 +501,9 @@ void BM_LocalPlay16D1(benchmark::State& state) {
       for (int press = 0; press < step; ++press) player.Control(LPLAY_FORWARD);
       // It pauses by itself at the end of the recording.
       const auto limit = w0 + std::chrono::seconds(3 * seconds + 120);
-      while (player.m_nState != LPLAY_PAUSE && Clock::now() < limit)
+      while (player.State() != LPLAY_PAUSE && Clock::now() < limit)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      if (player.m_nState != LPLAY_PAUSE) failed = "the player did not reach the end of the recording";
+      if (player.State() != LPLAY_PAUSE) failed = "the player did not reach the end of the recording";
       // Then the decoders finish what was queued: at normal speed every
       // frame; off it, until the queues are empty and no picture came for
       // a tenth of a second.

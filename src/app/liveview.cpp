@@ -57,10 +57,6 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       d->SetAvailableMask(0, true);
       d->Repaint();
       m_state.SetDisplayMode(what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay);
-      if (what == kLiveViewStarting)
-        m_state.SetLiveOn(true);
-      else
-        m_state.SetRemotePlayOn(true);
       d->EndZoom();
       const int n = int(arg);
       if (n <= 4) layout(1, kPages4);
@@ -77,10 +73,6 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       // Opening a recording stops live video or remote playback and takes
       // the display at once; the note of that stop comes after and leaves
       // the local player's display as it is.
-      if (what == kLiveViewEnded)
-        m_state.SetLiveOn(false);
-      else
-        m_state.SetRemotePlayOn(false);
       if (m_state.DisplayMode() == kDisplayLocalPlay) break;
       d->SetAvailableMask(0, true);
       m_state.SetDisplayMode(kDisplayIdle);

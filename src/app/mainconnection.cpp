@@ -62,8 +62,6 @@ void CMainConnection::Disconnect() {
     std::unique_ptr<CScreenNet> net = std::move(m_pScreenNet);
     net->DestroyWindow();
     net.reset();
-    m_parts.state.SetLiveOn(false);
-    m_parts.state.SetRemotePlayOn(false);
     if (IMainDisplay* display = m_parts.window.DisplayView()) display->Repaint();
   }
   m_parts.controls.SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);

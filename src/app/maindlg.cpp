@@ -277,7 +277,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
   DrawSkinBitmap(&dc, skin.Bottom(), QRect(0, 661, 928, 66), false, 0);
   DrawSkinBitmap(&dc, skin.Centre(), QRect(54, 67, 820, 594), true, 0);
   DrawSkinBitmap(&dc, skin.Logo(), QRect(691, 15, 228, 53), false, 0);
-  if (m_parts.m_state.LocalPlayOn() || m_parts.m_state.RemotePlayOn())
+  if (m_parts.m_state.LocalPlayOn() || m_parts.m_connection->Session().IsRemotePlayOn())
     DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (CClockWnd* playClock = m_parts.m_remotePlay->PlayClock()) playClock->Draw(dc);

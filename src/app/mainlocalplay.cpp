@@ -158,7 +158,6 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
     if (i != 4) m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
   if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER)) s->show();
   player->Control(LPLAY_FORWARD);
-  PublishPlayerState();
   // The sub-toolbar in local mode, made anew for every playback. Made here
   // rather than posted, so that a player that ends at once leaves no bar
   // behind (no bar's own handler runs this: its presses post their work).
@@ -199,13 +198,13 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       display->Osd().m_nWatermarkState[ch] = int(value & 0xFF) - 1;
       break;
     }
-    case kNotePaused: {
-      LocalControlLooks looks = PlanLocalControl(LPLAY_PAUSE);
-      looks.repaint = false;
-      ApplyLocalLooks(looks);
+    case kNoteState:
+      if (PackedHost(value) == m_pLocalHost->Id()) OnPlayerState(PackedState(value), PackedSpeed(value));
+      break;
+    case kNotePaused:
+      // Its looks came with its state: the panes show where it rests.
       display->Repaint();
       break;
-    }
     case kNoteEnded:
       if (value == m_pLocalHost->Id()) StopLocalPlay(false);
       return;
@@ -256,12 +255,20 @@ void CMainLocalPlay::SetLocalPlayer(CLocalPlayThread* player) {
 
 void CMainLocalPlay::SetPlayer(CLocalPlayThread* player) {
   m_pLocalPlay = player;
-  PublishPlayerState();
+  // A player runs from here on, in the state it starts in; what it does
+  // next it tells itself (kNoteState).
+  m_parts.state.SetLocalPlay(player ? player->State() : kNoLocalPlayer);
+  m_parts.state.SetLocalSpeed(player ? player->Speed() : 0);
 }
 
-void CMainLocalPlay::PublishPlayerState() {
-  m_parts.state.SetLocalPlay(m_pLocalPlay ? m_pLocalPlay->m_nState.load() : kNoLocalPlayer);
-  m_parts.state.SetLocalSpeed(m_pLocalPlay ? m_pLocalPlay->m_nSpeed.load() : 0);
+// The player's state and speed as it told them: the window's copy, the
+// buttons' looks and the speed mark on the panes follow them.
+void CMainLocalPlay::OnPlayerState(int state, int speed) {
+  const bool changed = m_parts.state.LocalPlay() != state;
+  m_parts.state.SetLocalPlay(state);
+  m_parts.state.SetLocalSpeed(speed);
+  if (changed) ApplyLocalLooks(PlanLocalControl(state));
+  if (IMainDisplay* display = m_parts.window.DisplayView()) display->Repaint();
 }
 
 void CMainLocalPlay::ClearPlayList() { ClearPlayOrigin(&m_PlayOrigin); }
@@ -273,7 +280,6 @@ void CMainLocalPlay::SeekLocal(int position) {
   // The player seeks from its range's start; a paused player shows one
   // frame at the new place (stepping the way it last went).
   m_pLocalPlay->SliderReleased(position);
-  PublishPlayerState();
 }
 
 void CMainLocalPlay::ReportDamagedRecording() {
@@ -321,10 +327,8 @@ void CMainLocalPlay::RestPositionSlider() {
 }
 
 void CMainLocalPlay::LocalPlayControl(int code) {
-  if (!m_pLocalPlay) return;
-  m_pLocalPlay->Control(code);
-  PublishPlayerState();
-  ApplyLocalLooks(PlanLocalControl(code));
+  // The looks follow the state the player tells once it takes the command.
+  if (m_pLocalPlay) m_pLocalPlay->Control(code);
 }
 
 void CMainLocalPlay::OnPlayButton(int id) {
@@ -332,7 +336,7 @@ void CMainLocalPlay::OnPlayButton(int id) {
   f.displayMode = m_parts.state.DisplayMode();
   if (f.displayMode != kDisplayLocalPlay) return;
   f.localPlayer = m_pLocalPlay != nullptr;
-  f.localState = m_pLocalPlay ? m_pLocalPlay->m_nState.load() : 0;
+  f.localState = m_pLocalPlay ? m_parts.state.LocalPlay() : 0;
   const int command = PlayButtonCommand(id, f);
   if (command != 0) LocalPlayControl(command);
 }
@@ -369,13 +373,11 @@ void CMainLocalPlay::LocalShownChanged() {
 // ---- What the display window and the live view ask ----
 
 void CMainLocalPlay::RefreshLocalPanes() {
-  if (m_pLocalPlay) m_pLocalPlay->RefreshPanes();
+  if (m_pLocalPlay) m_pLocalPlay->RefreshPaused();
 }
 
 void CMainLocalPlay::PauseLocalPlayer() {
-  if (!m_pLocalPlay) return;
-  m_pLocalPlay->Control(LPLAY_PAUSE);
-  PublishPlayerState();
+  if (m_pLocalPlay) m_pLocalPlay->Control(LPLAY_PAUSE);
 }
 
 bool CMainLocalPlay::GetAudioFacts(int channel, AudioMarkFacts* facts) const {
@@ -383,8 +385,8 @@ bool CMainLocalPlay::GetAudioFacts(int channel, AudioMarkFacts* facts) const {
   const uint16_t mask = m_pLocalPlay->NodeAudioMask();
   facts->source = true;
   facts->audioMask = mask;
-  facts->playMode = m_pLocalPlay->m_nState.load();
-  facts->speed = m_pLocalPlay->m_nSpeed.load();
+  facts->playMode = m_parts.state.LocalPlay();
+  facts->speed = m_parts.state.LocalSpeed();
   if (!((mask >> (channel & 15)) & 1))
     facts->channelState = 0;
   else

@@ -8,7 +8,8 @@
 // display shows its player, and answers what the local search window and
 // the local player ask (ILocalSearchOwner), so that the local search window
 // is handed this object, not the main window. It keeps the window's state of the
-// local player (its state and speed) and the display's mode while it plays.
+// local player (its state and speed, as the player tells them) and the
+// display's mode while it plays.
 // The main window owns it; the display window's questions, the live view,
 // the playback bar and the local panels reach it through its roles (mainroles.h,
 // localplaycontrol.h). It is handed the window's facts (the display), the
@@ -160,10 +161,10 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
   void ApplyLocalLooks(const LocalControlLooks& looks);
   // Puts the display and the playback controls back once playback ends.
   void ResetAfterLocalPlay(bool keepSubBar);
-  // The player (null: none) and, in the window's state, its state and
-  // speed; after each command too.
+  // The player (null: none); the window's state says whether one runs.
   void SetPlayer(CLocalPlayThread* player);
-  void PublishPlayerState();
+  // What the player told of its state and speed (it alone writes them).
+  void OnPlayerState(int state, int speed);
 
   Parts m_parts;
   CLocalPlayThread* m_pLocalPlay = nullptr;

@@ -90,7 +90,7 @@ void CMainParts::Build(IMainWindowFacts& dlg, const CDecoderLibraries& libraries
   m_snapshots = std::make_unique<CMainSnapshots>(dlg, *m_localSetup, *m_skin, m_state, session);
   m_firmware =
       std::make_unique<CMainFirmware>(dlg, m_state, *m_localSetup, *m_status, *m_recorderWindows, firmware);
-  m_ptz = std::make_unique<CMainPtz>(dlg, m_state, *m_localSetup, *m_skin, *m_status,
+  m_ptz = std::make_unique<CMainPtz>(dlg, *m_localSetup, *m_skin, *m_status,
                                      CMainPtz::NetParts{session, ptz, rights});
   m_sound = std::make_unique<CMainSound>(dlg, m_state, *m_localSetup, *m_skin, *m_status,
                                          CMainSound::NetParts{session, audioOn, liveAudio, twoWayAudio, mikeSender});

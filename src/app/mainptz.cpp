@@ -8,7 +8,6 @@
 
 #include "app/controltable.h"
 #include "app/localsettings.h"
-#include "app/mainstate.h"
 #include "app/maindisplay.h"
 #include "app/mainwindowfacts.h"
 #include "app/messagerouter.h"
@@ -132,7 +131,8 @@ QRect CMainPtz::PtzPanelRect() const {
 
 bool CMainPtz::PanelLive() const {
   CPtzControl* ptz = m_net.ptz.get();
-  return ptz && ptz->PtzPanel() != kNoWindow && m_state.LiveOn();
+  const CSessionView* session = m_net.session.get();
+  return ptz && session && ptz->PtzPanel() != kNoWindow && session->IsLiveOn();
 }
 
 int CMainPtz::Channel() const {

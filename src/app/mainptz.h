@@ -6,12 +6,11 @@
 // command (WM_COMMAND with Pan or Zoom) go on to the connection. The main
 // window owns it; the connection and the display window ask it about PTZ
 // as the PTZ panel (mainroles.h). It is handed the window's facts (the
-// display, where the pads stand), the window's state (whether live video
-// shows, which the display's PTZ marks follow), the local settings (the
-// pads' opacity),
+// display, where the pads stand), the local settings (the pads' opacity),
 // the controls (Pan and Zoom), the status reporter and, of the connection,
-// the session (the rights gate, whether live video runs), the PTZ control
-// and the account's rights (the preset right).
+// the session (the rights gate, whether live video runs, which the
+// display's PTZ marks follow), the PTZ control and the account's rights
+// (the preset right).
 //
 // User-interface thread only.
 #include <QRect>
@@ -26,7 +25,6 @@
 namespace vidarc {
 
 class IMainWindowFacts;
-class CMainState;
 class CSessionView;
 class CRecorderRights;
 class CMessageRouter;
@@ -40,10 +38,9 @@ class CMainPtz : public IPtzPadOwner, public IPtzPads {
     NetReach<CPtzControl> ptz;             // the panel, its pads and the camera's commands
     NetReach<const CRecorderRights> rights;  // the preset right
   };
-  CMainPtz(IMainWindowFacts& window, const CMainState& state, ILocalSettings& settings, IMainControls& controls,
-           IStatusReporter& status, NetParts net)
+  CMainPtz(IMainWindowFacts& window, ILocalSettings& settings, IMainControls& controls, IStatusReporter& status,
+           NetParts net)
       : m_window(window),
-        m_state(state),
         m_settings(settings),
         m_controls(controls),
         m_status(status),
@@ -83,7 +80,6 @@ class CMainPtz : public IPtzPadOwner, public IPtzPads {
   void Open(int mode);
 
   IMainWindowFacts& m_window;
-  const CMainState& m_state;
   ILocalSettings& m_settings;
   IMainControls& m_controls;
   IStatusReporter& m_status;

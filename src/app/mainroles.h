@@ -182,7 +182,8 @@ class ILocalPlayPanes {
   virtual bool GetAudioFacts(int channel, AudioMarkFacts* facts) const = 0;
   // A paused player shows its current frame again on the panes now shown.
   virtual void RefreshLocalPanes() = 0;
-  // The player pauses, whatever it played; the controls keep their looks.
+  // The player pauses, whatever it played (the controls take the looks of
+  // the state it then tells).
   virtual void PauseLocalPlayer() = 0;
 };
 

@@ -20,14 +20,6 @@ void CMainState::SetConnected(bool on) {
   if (m_bConnected.exchange(on) != on) emit ConnectedChanged(on);
 }
 
-void CMainState::SetLiveOn(bool on) {
-  if (m_bLiveOn.exchange(on) != on) emit LiveOnChanged(on);
-}
-
-void CMainState::SetRemotePlayOn(bool on) {
-  if (m_bRemotePlayOn.exchange(on) != on) emit RemotePlayOnChanged(on);
-}
-
 void CMainState::SetLocalPlay(int state) {
   if (m_nLocalPlay.exchange(state) != state) emit LocalPlayChanged(state);
 }

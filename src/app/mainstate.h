@@ -1,8 +1,8 @@
 #pragma once
 // The facts several of the main window's parts follow, in one small
-// observable state: whether a connection stands, whether the recorder sends
-// live video or plays back, the local player's state and speed, and what
-// the display window shows. Each fact is set by the one part that owns it
+// observable state: whether a connection stands, the local player's state
+// and speed, and what the display window shows. (Whether the recorder sends
+// live video or plays back is the session's to answer: IRecorderSession.) Each fact is set by the one part that owns it
 // and emits one typed change when it changes; a part follows a fact by
 // connecting to its change (or reads it when it needs it now), never by
 // asking the part that owns it nor by reading another part's members.
@@ -10,10 +10,9 @@
 //   connected      the connection's part, when it makes the connection and
 //                  when it begins to let it go (nothing may send through it
 //                  from then on: what sends stops on this change)
-//   live, remote   the live view, as the connection's requests for the
-//                  display window arrive; both end with the connection
-//   local player   local playback: its state (LocalPlayCode) while a player
-//                  runs, kNoLocalPlayer otherwise, and its speed
+//   local player   local playback: its state (LocalPlayCode) and speed as
+//                  the player tells them while one runs, kNoLocalPlayer
+//                  otherwise
 //   display mode   the live view and local playback
 //
 // Threads: every fact but the display's mode is set on the user-interface
@@ -44,10 +43,6 @@ class CMainState : public QObject {
 
   bool Connected() const { return m_bConnected.load(); }
   void SetConnected(bool on);
-  bool LiveOn() const { return m_bLiveOn.load(); }
-  void SetLiveOn(bool on);
-  bool RemotePlayOn() const { return m_bRemotePlayOn.load(); }
-  void SetRemotePlayOn(bool on);
   int LocalPlay() const { return m_nLocalPlay.load(); }
   bool LocalPlayOn() const { return LocalPlay() != kNoLocalPlayer; }
   void SetLocalPlay(int state);
@@ -60,16 +55,12 @@ class CMainState : public QObject {
 
  signals:
   void ConnectedChanged(bool on);
-  void LiveOnChanged(bool on);
-  void RemotePlayOnChanged(bool on);
   void LocalPlayChanged(int state);
   void LocalSpeedChanged(int speed);
   void DisplayModeChanged(int mode);
 
  private:
   std::atomic<bool> m_bConnected{false};
-  std::atomic<bool> m_bLiveOn{false};
-  std::atomic<bool> m_bRemotePlayOn{false};
   std::atomic<int> m_nLocalPlay{kNoLocalPlayer};
   std::atomic<int> m_nLocalSpeed{0};
   // Where the mode is kept until the display window is made, then the

@@ -49,8 +49,7 @@ class CHeldPictures : public IVideoDisplay {
   // thread: its picture is to be held. Called before the frame is queued.
   void Expect(int channel, uint32_t token);
   // The picture of `token` goes to the display now (or as it comes), with
-  // `frameTime` as its time (the playback clock's as it is shown, not as
-  // it was decoded).
+  // `frameTime` as its time (its frame's, as the producer says).
   void Show(int channel, uint32_t token, uint32_t frameTime);
   // The picture of `token` is not to be shown.
   void Drop(int channel, uint32_t token);

@@ -40,12 +40,7 @@ class CSteadyPlayClock : public IPlayClock {
 
 std::unique_ptr<IPlayClock> MakeSteadyPlayClock() { return std::make_unique<CSteadyPlayClock>(); }
 
-CLocalPlayThread::CLocalPlayThread(ILocalPlayOwner* owner) : m_pOwner(owner) {
-  // The first frame re-bases the pacing (clock flag); nothing is to be
-  // shown again yet.
-  m_byRefresh = 0;
-  m_byClockRebase = 1;
-}
+CLocalPlayThread::CLocalPlayThread(ILocalPlayOwner* owner) : m_pOwner(owner) {}
 
 CLocalPlayThread::~CLocalPlayThread() {
   DestroyWindow();
@@ -73,74 +68,74 @@ bool CLocalPlayThread::Start() {
   return true;
 }
 
-void CLocalPlayThread::Control(int code) {
-  const int state = m_nState.load();
-  const int speed = m_nSpeed.load();
-  switch (code) {
-    case LPLAY_STEP_BACK:
-    case LPLAY_STEP_FORWARD:
-      m_nState = code;
-      break;
-    case LPLAY_BACKWARD:
-      m_nState = code;
-      m_nSpeed = (speed >= 0 || speed == -6) ? -2 : speed - 1;
-      m_byClockRebase = 1;
-      break;
-    case LPLAY_FORWARD:
-      m_nState = code;
-      m_nSpeed = (speed >= 1 && speed <= 5) ? speed + 1 : 1;
-      m_byRefresh = 1;
-      break;
-    case LPLAY_PAUSE: {
-      const bool fromReverse = state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD;
-      const bool fromForward = state == LPLAY_FORWARD || state == LPLAY_SLOW_FORWARD;
-      m_nState = code;
-      if (fromReverse) m_nSpeed = 0;
-      else if (fromForward) m_nSpeed = 7;
-      m_byClockRebase = 1;
-      // Slow forward showed every frame: the decoders' stream goes on, so a
-      // step after the pause shows the very next frame.
-      if (fromReverse || (state == LPLAY_FORWARD && speed >= 2 && speed <= 6)) m_byRefresh = 1;
-      break;
-    }
-    case LPLAY_SLOW_BACKWARD:
-    case LPLAY_SLOW_FORWARD:
-      m_nState = code;
-      m_nSpeed = code;
-      m_byRefresh = 1;
-      break;
-    default:
-      return;
+template <class Edit>
+void CLocalPlayThread::Post(Edit edit, bool interrupt) {
+  {
+    std::lock_guard<std::mutex> lock(m_cmdLock);
+    edit(m_cmd);
+    if (interrupt) m_bCommand = true;
   }
-  if (code != LPLAY_FORWARD || m_nSpeed.load() > 1) StopAudio();
   Wake();
+}
+
+bool CLocalPlayThread::TakeCommand(PlayerCommand* out) {
+  std::lock_guard<std::mutex> lock(m_cmdLock);
+  m_bCommand = false;
+  if (m_cmd.Empty()) return false;
+  *out = m_cmd;
+  m_cmd = PlayerCommand();
+  return true;
+}
+
+void CLocalPlayThread::Control(int code) {
+  Post(
+      [&](PlayerCommand& cmd) {
+        // On the command not taken yet, so that presses in a row count each.
+        const int state = cmd.control.known ? cmd.control.state : m_nState.load();
+        const int speed = cmd.control.known ? cmd.control.speed : m_nSpeed.load();
+        cmd.Merge(NextPlayerControl(state, speed, code));
+      },
+      true);
 }
 
 int CLocalPlayThread::GetSpeed() const { return LocalSpeedMark(m_nState.load(), m_nSpeed.load()); }
 
+void CLocalPlayThread::SliderPressed() {
+  // Only what the reader announces changes: its waits go on.
+  Post(
+      [](PlayerCommand& cmd) {
+        cmd.sliderChanged = true;
+        cmd.sliderHeld = true;
+      },
+      false);
+}
+
 void CLocalPlayThread::SliderReleased(int32_t pos) {
-  m_nSeekTarget = m_nStartTime.load() + pos;
-  m_nSeekState = 3;
-  if (m_nState.load() == LPLAY_PAUSE) Control(m_nSpeed.load() == 7 ? LPLAY_STEP_FORWARD : LPLAY_STEP_BACK);
-  Wake();
+  Post(
+      [&](PlayerCommand& cmd) {
+        cmd.sliderChanged = true;
+        cmd.sliderHeld = false;
+        cmd.seek = true;
+        cmd.target = m_nStartTime.load() + pos;
+        const int state = cmd.control.known ? cmd.control.state : m_nState.load();
+        const int speed = cmd.control.known ? cmd.control.speed : m_nSpeed.load();
+        if (state == LPLAY_PAUSE)
+          cmd.Merge(NextPlayerControl(state, speed, speed == 7 ? LPLAY_STEP_FORWARD : LPLAY_STEP_BACK));
+      },
+      true);
 }
 
 void CLocalPlayThread::RefreshPaused() {
-  if (m_nState.load() != LPLAY_PAUSE) return;
-  m_byRefreshPaused = 1;
-  Wake();
+  Post([](PlayerCommand& cmd) { cmd.refreshPaused = true; }, true);
 }
 
 void CLocalPlayThread::SeekTo(int32_t target) {
-  m_nSeekTarget = target;
-  m_nSeekState = 3;
-  Wake();
-}
-
-bool CLocalPlayThread::Interrupted(int speed) const {
-  const int state = m_nState.load();
-  return m_bStop.load() || m_nSpeed.load() != speed || state == LPLAY_STEP_BACK || state == LPLAY_PAUSE ||
-         state == LPLAY_STEP_FORWARD || m_nSeekState.load() == 3;
+  Post(
+      [&](PlayerCommand& cmd) {
+        cmd.seek = true;
+        cmd.target = target;
+      },
+      true);
 }
 
 void CLocalPlayThread::DestroyWindow() {
@@ -151,9 +146,10 @@ void CLocalPlayThread::DestroyWindow() {
 
 void CLocalPlayThread::Stop(bool keepSubBar) {
   (void)keepSubBar;
-  m_nSpeed = 0;
   StopAudio();
   DestroyWindow();
+  // The reader has ended: its speed is no one else's now.
+  m_nSpeed = 0;
 }
 
 // ---- The picture reader (playreader.cpp) ----

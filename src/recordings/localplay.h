@@ -13,6 +13,8 @@
 #include "net/netowner.h"
 #include "net/recformat.h"
 #include "recordings/localsound.h"
+#include "recordings/playcommand.h"
+#include "recordings/playpace.h"
 #include "recordings/readahead.h"
 #include "recordings/usbbackup.h"
 #include "util/frameinfo.h"
@@ -21,11 +23,6 @@
 
 namespace vidarc {
 
-class CClockWnd;
-class CVideoThread;
-
-constexpr int kLocalPlayChannels = 16;
-
 // What the local player and the local search window need of the main
 // window: where the player's pictures go and the decoder it uses.
 class ILocalPlayOwner {
@@ -33,17 +30,6 @@ class ILocalPlayOwner {
   virtual ~ILocalPlayOwner() = default;
   virtual IVideoDisplay* LocalDisplay() = 0;
   virtual HMODULE H264Library() const = 0;
-};
-
-// Playback command codes (also the player's state).
-enum LocalPlayCode : int {
-  LPLAY_STEP_BACK = 1,
-  LPLAY_BACKWARD = 2,
-  LPLAY_FORWARD = 3,
-  LPLAY_PAUSE = 4,
-  LPLAY_STEP_FORWARD = 7,
-  LPLAY_SLOW_BACKWARD = 10,
-  LPLAY_SLOW_FORWARD = 11,
 };
 
 // The player's millisecond tick and its waits. A wait ends at the tick or
@@ -82,8 +68,11 @@ class ILocalPlaySink {
   // A pane's watermark mark: -1 none shown, 0 no mark, 1 whole, 2 changed.
   virtual void WatermarkMark(int channel, int mark) = 0;
   virtual bool WatermarkOn() = 0;
-  // The reader paused by itself (an end, a step done, a changed picture):
-  // the buttons take the pause looks.
+  // The player's state and speed, told with each change, whoever asked
+  // for it (an operator's command the reader took, or the reader itself).
+  virtual void PlayerState(int state, int speed) = 0;
+  // The reader paused by itself (an end, a step done, a changed picture),
+  // after telling the state.
   virtual void ReaderPaused() = 0;
   // The reader ended by itself (a node that cannot be read).
   virtual void ReaderEnded() = 0;
@@ -99,19 +88,23 @@ struct PlayNode;
 
 // The local player engine: a reader thread walks the play list forward or
 // backward, chooses the frames to show at the speed, paces them by their
-// recorded time and queues them; a second reader plays the sound at normal
-// forward speed.
+// recorded time and shows each when it is due; a second reader plays the
+// sound at normal forward speed.
 //
-// Threads: the user-interface thread calls Start, Control, GetSpeed, the
-// slider members, Stop and DestroyWindow. The state words are atomic: the
-// user-interface thread writes them, the reader reads them on every turn
-// and in every wait (Control wakes the waits). The reader alone moves the
-// play list's cursor and reads the files; the sound reader
-// (CLocalSoundReader) opens the set on its own.
+// Threads: the user-interface thread calls Start, the commands (Control,
+// the slider's, SeekTo, RefreshPaused), Stop and DestroyWindow. A command
+// goes into one record under a lock of its own (a newer one merging into
+// it) and wakes the reader's waits; the reader takes the whole record at
+// the start of its next turn. The player's state and speed are the
+// reader's alone: it changes them as it takes a command or pauses by
+// itself, and tells each change to the sink; others may read them. The
+// reader alone moves the play list's cursor and reads the files; the sound
+// reader (CLocalSoundReader) opens the set on its own and follows the
+// state, the speed and the time of the picture shown last.
 class CLocalPlayThread {
  public:
   static constexpr int kMaxQueued = 10;   // frames a channel's decoder may have queued
-  static constexpr int kGapMs = 3000;     // a longer wait re-bases the pacing
+  static constexpr int kGapMs = int(kLongestWaitMs);  // a longer wait re-bases the pacing
 
   explicit CLocalPlayThread(ILocalPlayOwner* owner);
   virtual ~CLocalPlayThread();
@@ -130,13 +123,20 @@ class CLocalPlayThread {
   // Starts the reader on the play list's cursor (state forward, speed 0:
   // Control(3) starts the play); false without a list, a node or a sink.
   virtual bool Start();
+  // A command code (LocalPlayCode; others change nothing), for the reader's
+  // next turn: it builds on the command not taken yet, else on the state.
   virtual void Control(int code);
+  // The state and speed as the reader last set them.
+  int State() const { return m_nState.load(); }
+  int Speed() const { return m_nSpeed.load(); }
   // The speed its panes mark (LocalSpeedMark of its state and speed).
   virtual int GetSpeed() const;
-  // The position slider: pressed, moved, released at `pos` (seconds from
-  // the range start).
-  void SliderPressed() { m_nSeekState = 1; }
-  void SliderMoved() { m_nSeekState = 2; }
+  // The position slider: pressed and moved (the frames shown leave it
+  // where the operator holds it), released at `pos` (seconds from the
+  // range start): a seek there, which a paused player shows with a step
+  // the way it last went.
+  void SliderPressed();
+  void SliderMoved() { SliderPressed(); }
   void SliderReleased(int32_t pos);
   // A seek to a recorder second (what a slider release asks).
   void SeekTo(int32_t target);
@@ -144,9 +144,6 @@ class CLocalPlayThread {
   // of the second it stands at again, from its key frame, on every shown
   // pane, and pauses again. Nothing while not paused.
   void RefreshPaused();
-  // The panes shown changed under a paused player: it re-bases and shows
-  // its current frame again on its next turn.
-  void RefreshPanes() { m_byRefresh = 1; }
   // Stops both readers (bounded) and tells the sink.
   virtual void Stop(bool keepSubBar);
   // Stops the reader thread and returns once it has ended.
@@ -167,21 +164,19 @@ class CLocalPlayThread {
   const PlayNode* CurrentNode() const { return m_pCurNode.load(); }
 
   ILocalPlayOwner* m_pOwner;
-  std::atomic<int> m_nState{0};       // the command being carried out
-  std::atomic<int> m_nSpeed{0};
-  std::atomic<int> m_nSeekState{0};   // 1 pressed, 2 moving, 3 seek requested, 4 running
-  std::atomic<int32_t> m_nStartTime{0};   // the slider range's start (recorder seconds)
-  std::atomic<int32_t> m_nSeekTarget{0};
-  std::atomic<uint8_t> m_byRefresh{0};    // re-base with restart: show the current frame again
-  CClockWnd* m_pClock = nullptr;
-  CVideoThread* m_pVideoThread[kLocalPlayChannels] = {};
 
  private:
   class Reader;  // the picture reader's steps (playreader.h)
   void PlayLoop();
   void StopAudio() { m_sound.Stop(); }
   void Wake();
-  bool Interrupted(int speed) const;
+  // Puts a command into the record; `interrupt` ends the reader's waits.
+  template <class Edit>
+  void Post(Edit edit, bool interrupt);
+  // The reader's side: takes the record (false when it is empty).
+  bool TakeCommand(PlayerCommand* out);
+  // Whether the reader should leave a wait: the stop flag or a command.
+  bool Interrupted() const { return m_bStop.load() || m_bCommand.load(); }
 
   CPlayList* m_pList = nullptr;
   ILocalPlaySink* m_pSink = nullptr;
@@ -192,17 +187,20 @@ class CLocalPlayThread {
   std::thread m_reader;
   std::atomic<bool> m_bStop{false};
   std::atomic<bool> m_bRunning{false};
+  // The commands not taken yet (under m_cmdLock), and whether one of them
+  // is to end the reader's waits.
+  std::mutex m_cmdLock;
+  PlayerCommand m_cmd;
+  std::atomic<bool> m_bCommand{false};
+  // Written by the reader alone (Start before it runs).
+  std::atomic<int> m_nState{0};   // the command being carried out
+  std::atomic<int> m_nSpeed{0};
+  std::atomic<int32_t> m_nStartTime{0};   // the slider range's start (recorder seconds)
   std::atomic<int32_t> m_nRangeEnd{0};
-  std::atomic<uint8_t> m_byClockRebase{1};
   std::atomic<int64_t> m_videoTime{0};
   std::atomic<uint32_t> m_nReads{0};
   std::atomic<uint16_t> m_nNodeAudio{0};
   std::atomic<const PlayNode*> m_pCurNode{nullptr};
-  std::atomic<uint8_t> m_byRefreshPaused{0};
-  std::atomic<int32_t> m_nShownSecond{0};  // the second of the last frame queued
-  // The decoders' stream serial (reader only): a new one at each re-base
-  // with restart that breaks the stream, copied into every frame sent.
-  uint32_t m_nSerial = 0;
 
   CLocalSoundReader m_sound{{&m_nState, &m_nSpeed, &m_bStop, &m_videoTime}};
 };

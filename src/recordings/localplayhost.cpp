@@ -78,15 +78,11 @@ void CLocalPlayHost::WatermarkMark(int channel, int mark) {
   if (m_marks[size_t(channel & 15)].exchange(mark) != mark) Note(kNoteMark, LPARAM((channel & 15) << 8 | (mark + 1)));
 }
 
+void CLocalPlayHost::PlayerState(int state, int speed) { Note(kNoteState, PackPlayerState(m_id, state, speed)); }
 void CLocalPlayHost::ReaderPaused() { Note(kNotePaused, 0); }
 void CLocalPlayHost::ReaderEnded() { Note(kNoteEnded, m_id); }
 
 std::unique_ptr<ILiveAudioSink> CLocalPlayHost::MakeAudioOutput() { return m_makeAudio ? m_makeAudio() : nullptr; }
-
-bool CLocalPlayHost::PlaybackTime(uint32_t* time) {
-  *time = uint32_t(m_playTime.load());
-  return true;
-}
 
 void CLocalPlayHost::PostPlainMessage(WPARAM which) { PostMessage(m_window, WM_PLAIN_MESSAGE_BOX, which, 0); }
 

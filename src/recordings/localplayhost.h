@@ -32,7 +32,17 @@ enum LocalPlayerNote : WPARAM {
   kNoteMark = 5,     // a pane's watermark mark: channel << 8 | (mark + 1)
   kNotePaused = 6,   // the reader paused by itself
   kNoteEnded = 7,    // the reader ended by itself: the host's Id()
+  kNoteState = 8,    // the player's state and speed, with the host's Id() (PackPlayerState)
 };
+
+// The player's state and speed and the host that told them in one note's
+// value, and back.
+constexpr LPARAM PackPlayerState(LPARAM host, int state, int speed) {
+  return LPARAM(host << 16 | LPARAM(state & 0xFF) << 8 | LPARAM((speed + 128) & 0xFF));
+}
+constexpr LPARAM PackedHost(LPARAM v) { return v >> 16; }
+constexpr int PackedState(LPARAM v) { return int((v >> 8) & 0xFF); }
+constexpr int PackedSpeed(LPARAM v) { return int(v & 0xFF) - 128; }
 
 struct LocalPlayHostSetup {
   HWND window = kNoWindow;          // where the notes go
@@ -72,10 +82,8 @@ class CLocalPlayHost : public ILocalPlaySink, public IAheadSink, public IVideoHo
 
   // IAheadSink (the player's reader).
   void QueueAhead(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) override;
-  // Shown with the playback clock's time, as a picture decoded now would be.
-  void ShowQueued(int channel, uint32_t token) override {
-    m_held.Show(channel, token, uint32_t(m_playTime.load()));
-  }
+  // Shown with its frame's time, as a picture decoded now would be.
+  void ShowQueued(int channel, uint32_t token, uint32_t frameTime) override { m_held.Show(channel, token, frameTime); }
   void DropQueued(int channel, uint32_t token) override { m_held.Drop(channel, token); }
   uint16_t ShownMask() override { return m_shown.load(); }
   void PlayTime(int32_t t) override;
@@ -84,6 +92,7 @@ class CLocalPlayHost : public ILocalPlaySink, public IAheadSink, public IVideoHo
   void NodeOpened(uint16_t videoMask) override;
   void WatermarkMark(int channel, int mark) override;
   bool WatermarkOn() override { return m_watermark; }
+  void PlayerState(int state, int speed) override;
   void ReaderPaused() override;
   void ReaderEnded() override;
   std::unique_ptr<ILiveAudioSink> MakeAudioOutput() override;
@@ -92,7 +101,8 @@ class CLocalPlayHost : public ILocalPlaySink, public IAheadSink, public IVideoHo
 
   // IVideoHost (the decoding threads).
   bool IsDropped(int) override { return false; }
-  bool PlaybackTime(uint32_t* time) override;
+  // None: the decoders stamp each picture with its frame's time.
+  bool PlaybackTime(uint32_t*) override { return false; }
   uint8_t DeinterlaceSetting(int channel) override { return m_deinterlace[size_t(channel & 15)]; }
   HMODULE Mpeg4Library() override { return m_mpeg4; }
   HMODULE H264Library() override { return m_h264; }

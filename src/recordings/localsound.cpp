@@ -80,20 +80,23 @@ void CLocalSoundReader::Loop(PlayNode* node, uint32_t audStart, int channel) {
       AudioRecordHeader h;
       // A record that is not a whole audio record ends the node's sound.
       if (!set.ReadAudio(at, &h, &blocks)) break;
-      if (const uint8_t* b = CRecSet::AudioBlockOf(h, blocks, channel)) m_pOut->AppendRecord(b);
+      const uint8_t* block = CRecSet::AudioBlockOf(h, blocks, channel);
       const int64_t rec = (int64_t(h.timeSec) - s.start) * 1000 + int64_t(h.timeUsec >> 10);
       if (first) {
         // The record before the segment's first frame (after a gap it is
         // the previous segment's last) is played unpaced: its time would
         // put the origin seconds early and the sound behind the pictures.
         if (int64_t(h.time) < int64_t(s.start)) {
+          if (block) m_pOut->AppendRecord(block);
           uint32_t next;
           if (!set.NextAudio(s, at, &next)) break;
           at = next;
           continue;
         }
+        // The first record goes with the picture shown as the sound starts:
+        // it is due now.
         first = false;
-        origin = rec - 100;
+        origin = rec;
         originTick = clock.Now();
       }
       const int64_t waitStart = clock.Now();
@@ -135,6 +138,8 @@ void CLocalSoundReader::Loop(PlayNode* node, uint32_t audStart, int channel) {
           clock.WaitUntil(std::min(originTick + delta, waitStart + CLocalPlayThread::kGapMs), stopped);
         }
       }
+      // Each block goes out when it is due, as each picture is shown.
+      if (block && !stopped()) m_pOut->AppendRecord(block);
       uint32_t next;
       if (!set.NextAudio(s, at, &next)) break;
       at = next;

@@ -1,7 +1,8 @@
 #pragma once
-// The local player's rule for a recorder clock that was set back while it
-// recorded, going forward at normal and slow speed: kept apart from its
-// threads so that it is checked on a table of times.
+// The local player's pacing, kept apart from its threads so that it is
+// checked on tables of times: when each frame is due at the speed
+// (CPlayPacer), and the rule for a recorder clock that was set back while it
+// recorded, going forward at normal and slow speed.
 //
 // Each frame waits for its recorded time counted from an origin (a frame
 // time and the tick that stands for it). A time that goes back would leave
@@ -51,5 +52,34 @@ std::optional<int64_t> StepBackOrigin(const PaceTimes& times, int channel, int64
 // Notes a frame shown: the channel's time and interval, the step since the
 // frame before (a step forward no longer than a gap counts).
 void NoteFrameTime(PaceTimes& times, int channel, int64_t t);
+
+// A wait longer than this (a gap in the recording) ends, and the pacing
+// re-bases on the frame that waited.
+constexpr int64_t kLongestWaitMs = 3000;
+
+// When each frame is due: a frame at `t` (ms) begins its wait at a tick
+// (Begin), and is due once the ticks since the origin's reach its recorded
+// distance from the origin at the speed (state 10 and 11 double it; speeds
+// 2 to 6 and -3 to -6 shorten it), or once it has waited kLongestWaitMs.
+// A re-base puts the origin 100 ms before the frame it happens at, the way
+// play goes, so that the picture shown before it stays a moment.
+class CPlayPacer {
+ public:
+  // The next frame that begins a wait re-bases the pacing.
+  void Rebase() { m_rebase = true; }
+  // A frame at `t` of `channel` begins its wait at `now` in `state` at
+  // `speed` (LocalPlayCode; states that show no frames at their time take
+  // only a re-base).
+  void Begin(int64_t t, int channel, int state, int speed, int64_t now);
+  // Whether it is due at `now` (a wait over a gap ends and re-bases on it).
+  bool Due(int64_t t, int64_t now);
+  // The tick its wait ends at, at the latest.
+  int64_t WakeAt() const;
+
+ private:
+  bool m_rebase = true;
+  int64_t m_origin = 0, m_originTick = 0, m_delta = 0, m_waitStart = 0;
+  PaceTimes m_times;  // the frames shown going forward, since the last re-base
+};
 
 }  // namespace vidarc

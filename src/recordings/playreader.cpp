@@ -23,37 +23,17 @@ RecCodec FrameCodec(const FrameRecordHeader& h, RecCodec setCodec) {
   return c == RecCodec::kNone ? setCodec : c;
 }
 
-// The pacing delay of a frame at a speed (state 10 and 11 double it).
-bool PaceDelta(int state, int speed, int64_t t, int64_t origin, int64_t* delta) {
-  if (state == LPLAY_SLOW_BACKWARD) return *delta = (origin - t) * 2, true;
-  if (state == LPLAY_SLOW_FORWARD) return *delta = (t - origin) * 2, true;
-  switch (speed) {
-    case 1: *delta = t - origin; return true;
-    case 2: *delta = (t - origin) >> 1; return true;
-    case 3: *delta = (t - origin) >> 2; return true;
-    case 4: *delta = (t - origin) >> 4; return true;
-    case 5: *delta = (t - origin) >> 6; return true;
-    case 6: *delta = (t - origin) >> 8; return true;
-    case -2: *delta = origin - t; return true;
-    case -3: *delta = (origin - t) >> 2; return true;
-    case -4: *delta = (origin - t) >> 4; return true;
-    case -5: *delta = (origin - t) >> 6; return true;
-    case -6: *delta = (origin - t) >> 8; return true;
-    default: return false;
-  }
-}
-
-// Of the key frames, speeds 3 to 6 (and -3 to -6) show one in 2 to 5.
-int KeyDivisor(int speed) {
-  const int s = speed < 0 ? -speed : speed;
-  return s >= 3 && s <= 6 ? s - 1 : 1;
-}
-
 bool IsForward(int state) {
   return state == LPLAY_FORWARD || state == LPLAY_SLOW_FORWARD || state == LPLAY_STEP_FORWARD;
 }
 bool IsBackward(int state) {
   return state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD || state == LPLAY_STEP_BACK;
+}
+bool IsStep(int state) { return state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK; }
+// The states whose frames wait for their recorded time.
+bool IsPaced(int state) {
+  return state == LPLAY_FORWARD || state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD ||
+         state == LPLAY_SLOW_FORWARD;
 }
 
 }  // namespace
@@ -87,10 +67,12 @@ CLocalPlayThread::Reader::Reader(CLocalPlayThread& player)
 
 // At normal speed, with a sink that decodes ahead, the reader sends frames
 // to their decoders a little before their time, a burst at a time
-// (CReadAhead), and shows each held picture when it would have queued its
-// frame otherwise; every other state takes the frames sent ahead first, by
-// its own rules, and the backward states, seeks and stops give them up.
+// (CReadAhead), and shows each held picture when it is due; every other
+// state takes the frames sent ahead first, by the same rule as frames read
+// now, and the backward states, seeks and stops give them up.
 void CLocalPlayThread::Reader::Run() {
+  // The state it starts in (Start's), before any command.
+  m_p.m_pSink->PlayerState(m_p.m_nState.load(), m_p.m_nSpeed.load());
   while (!m_p.m_bStop.load() && Turn()) {
   }
   m_ahead.DropAll();
@@ -98,10 +80,10 @@ void CLocalPlayThread::Reader::Run() {
 }
 
 bool CLocalPlayThread::Reader::Turn() {
+  const Taken c = TakeControl();
+  if (c != Taken::kGoOn) return c != Taken::kEnd;
   const int state = m_p.m_nState.load();
   const int speed = m_p.m_nSpeed.load();
-  const Taken c = TakeControl(state, speed);
-  if (c != Taken::kGoOn) return c != Taken::kEnd;
   const bool forward = IsForward(state);
   if (!PrepareRunUp(state)) return false;
   if (!forward) DropAhead();
@@ -111,52 +93,64 @@ bool CLocalPlayThread::Reader::Turn() {
   if (!ReadRecord(forward, &rec)) return true;
   if (state == LPLAY_STEP_FORWARD && m_runUpTo)
     RunUpFrame(rec, state, speed);
-  else if (state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK)
-    StepFrame(rec, state, speed, forward);
   else
-    PlayFrame(rec, state, speed, forward);
+    FileFrame(rec, state, speed, forward);
   return true;
 }
 
-// ---- Take a control ----
+// ---- Take the commands ----
 
-CLocalPlayThread::Reader::Taken CLocalPlayThread::Reader::TakeControl(int state, int speed) {
+CLocalPlayThread::Reader::Taken CLocalPlayThread::Reader::TakeControl() {
   if (m_needOpen) {
-    if (!OpenNode(state, Entry::kReset)) return Taken::kEnd;
+    if (!OpenNode(m_p.m_nState.load(), Entry::kReset)) return Taken::kEnd;
     m_needOpen = false;
   }
-  if (m_p.m_nSeekState.load() == 3) return Seek(state) ? Taken::kTurnDone : Taken::kEnd;
-  if (state == LPLAY_PAUSE || (state == LPLAY_FORWARD && speed == 0)) {
+  PlayerCommand cmd;
+  if (m_p.TakeCommand(&cmd)) Take(cmd);
+  const int state = m_p.m_nState.load();
+  const int speed = m_p.m_nSpeed.load();
+  if (m_seekTo) return Seek(state) ? Taken::kTurnDone : Taken::kEnd;
+  if (state == LPLAY_PAUSE || (state == LPLAY_FORWARD && speed == 0) || (!IsForward(state) && !IsBackward(state))) {
     m_stepMask = 0;
-    if (state == LPLAY_PAUSE && m_p.m_byRefreshPaused.exchange(0) && m_p.m_nReads.load() > 0) {
-      // New panes while paused: land on the key frame of the shown second
-      // again and step once, so that every shown pane gets its picture
-      // (the decoders restart there; a picture between key frames cannot
-      // be shown alone).
-      m_p.m_nSeekTarget = m_p.m_nShownSecond.load();
-      m_p.m_nSeekState = 3;
-      m_p.Control(LPLAY_STEP_FORWARD);
-      return Taken::kTurnDone;
-    }
-    m_clock.WaitUntil(m_clock.Now() + 50, [&] {
-      return m_p.m_bStop.load() || m_p.m_nState.load() != state || m_p.m_nSpeed.load() != speed ||
-             m_p.m_nSeekState.load() == 3 || m_p.m_byRefreshPaused.load();
-    });
-    return Taken::kTurnDone;
-  }
-  if (!IsForward(state) && !IsBackward(state)) {
-    m_clock.WaitUntil(m_clock.Now() + 50, [&] { return m_p.m_bStop.load() || m_p.m_nState.load() != state; });
+    m_clock.WaitUntil(m_clock.Now() + 50, [&] { return m_p.Interrupted(); });
     return Taken::kTurnDone;
   }
   return Taken::kGoOn;
 }
 
+void CLocalPlayThread::Reader::Take(const PlayerCommand& cmd) {
+  if (cmd.sliderChanged) m_sliderHeld = cmd.sliderHeld;
+  Apply(cmd.control);
+  if (cmd.seek) m_seekTo = cmd.target;
+  const int state = m_p.m_nState.load();
+  if (cmd.refreshPaused && state == LPLAY_PAUSE && !m_seekTo && m_p.m_nReads.load() > 0) {
+    // New panes while paused: land on the key frame of the shown second
+    // again and step once, so that every shown pane gets its picture (the
+    // decoders restart there; a picture between key frames cannot be
+    // shown alone).
+    m_seekTo = int32_t(m_shownMs / 1000);
+    Apply(NextPlayerControl(state, m_p.m_nSpeed.load(), LPLAY_STEP_FORWARD));
+  }
+}
+
+void CLocalPlayThread::Reader::Apply(const PlayerControl& c) {
+  if (!c.known) return;
+  if (c.restart) m_stream.Restart();
+  if (c.rebase) m_pace.Rebase();
+  if (c.stopSound) m_p.StopAudio();
+  const bool changed = m_p.m_nState.load() != c.state || m_p.m_nSpeed.load() != c.speed;
+  m_p.m_nState = c.state;
+  m_p.m_nSpeed = c.speed;
+  if (changed) m_p.m_pSink->PlayerState(c.state, c.speed);
+}
+
 bool CLocalPlayThread::Reader::Seek(int state) {
-  m_p.m_nSeekState = 4;
+  const int32_t target = *m_seekTo;
+  m_seekTo.reset();
+  m_seeking = true;
   m_runUpTo = 0;
   m_ahead.DropAll();
   m_p.StopAudio();
-  const int32_t target = m_p.m_nSeekTarget.load();
   PlayNode* n = m_p.m_pList->m_pPlayHead;
   while (n->end < target && n->next) n = n->next;
   while (n->start > target && n->prev) n = n->prev;
@@ -168,12 +162,13 @@ bool CLocalPlayThread::Reader::Seek(int state) {
   // Past the segment's last second: a step shows its last frame.
   m_gapLast = target > n->end ? m_cur.pos : 0;
   m_cur.atEnd = false;
-  m_p.m_byRefresh = 1;
-  m_restartTaken = false;  // a re-base of its own, even if one was pending
-  m_seekLanding = true;
+  // The decoders start anew at the landing (a key frame: a step passes
+  // over what they cannot show), and the pacing from it.
+  m_stream.Restart();
+  m_pace.Rebase();
   m_stepMask = 0;
   std::fill(std::begin(m_shownAt), std::end(m_shownAt), 0);
-  m_p.m_nSeekState = 0;
+  m_seeking = false;
   return true;
 }
 
@@ -217,7 +212,6 @@ bool CLocalPlayThread::Reader::StartRunUp(uint32_t gapLast) {
   }
   m_cur.pos = plan.start.at;
   m_cur.atEnd = false;
-  m_seekLanding = false;
   return true;
 }
 
@@ -235,10 +229,9 @@ void CLocalPlayThread::Reader::FullReset(PlayNode* n) {
   for (int c = 0; c < 16; ++c) m_p.m_pSink->WatermarkMark(c, -1);
   std::fill(std::begin(m_skip), std::end(m_skip), 0);
   m_p.StopAudio();
-  m_seekLanding = false;
   m_gapLast = m_runUpTo = 0;
-  m_p.m_byRefresh = 1;
-  m_p.m_byClockRebase = 1;
+  m_stream.Restart();
+  m_pace.Rebase();
   m_stepMask = 0;
   // The layout of the whole recording, so that its segments, whatever
   // channels each holds, play in one.
@@ -251,13 +244,14 @@ void CLocalPlayThread::Reader::FullReset(PlayNode* n) {
 }
 
 // Opens the cursor's node for the state; false when it cannot be read.
-// Playing forward into the next segment of the same set keeps the pacing
-// and the layout (its sound starts again in the new segment); entering any
-// other node that does not continue the one before resets both.
+// Playing into the neighbouring segment of the same recording, either way,
+// keeps the pacing and the layout (going forward its sound starts again in
+// the new segment); entering any other node that does not continue the one
+// before resets both.
 bool CLocalPlayThread::Reader::OpenNode(int state, Entry entry) {
   PlayNode* n = m_p.m_pList->m_pPlayHead;
   if (!n) return false;
-  const bool seeking = m_p.m_nSeekState.load() >= 3;
+  const bool seeking = m_seeking;
   if (entry == Entry::kReset && !seeking) FullReset(n);
   if (entry == Entry::kNextSegment && !seeking) m_p.StopAudio();
   if (!m_cur.Open(n)) return false;
@@ -266,7 +260,7 @@ bool CLocalPlayThread::Reader::OpenNode(int state, Entry entry) {
   m_cur.atEnd = false;
   // Within a recording the frames shown move the slider; a step that opens
   // the next segment only to stop at its first frame leaves it where it is.
-  const bool slider = !seeking && entry == Entry::kReset;
+  const bool slider = !seeking && entry == Entry::kReset && !m_sliderHeld;
   if (IsBackward(state)) {
     m_cur.pos = m_cur.LastFrame();
     if (slider) m_p.m_pSink->SliderPos(n->end - m_p.m_nStartTime.load());
@@ -291,8 +285,8 @@ bool CLocalPlayThread::Reader::MoveNode(int dir, int state) {
     entry = Entry::kContinued;
   else if (dir == 1 && SameRecording(*cur, *to))
     entry = Entry::kNextSegment;
-  else if (state == LPLAY_STEP_BACK && SameRecording(*to, *cur))
-    entry = Entry::kContinued;  // a step back goes on in the segment before
+  else if (dir == 2 && SameRecording(*to, *cur))
+    entry = Entry::kContinued;  // back into the segment before, at the same pace
   m_p.m_pList->m_pPlayHead = to;
   return OpenNode(state, entry);
 }
@@ -311,7 +305,8 @@ bool CLocalPlayThread::Reader::AtNodeEnd(int state, bool forward) {
     if (m_runUpReached) m_cur.pos = uint32_t(m_runUpTo);
     m_cur.atEnd = false;
     m_runUpTo = 0;
-    m_p.m_byRefresh = 1;
+    m_stream.Restart();
+    m_pace.Rebase();
     PauseHere();
     return true;
   }
@@ -324,11 +319,11 @@ bool CLocalPlayThread::Reader::AtNodeEnd(int state, bool forward) {
   return true;
 }
 
-// The reader pauses as the pause button does; the buttons' looks are the
-// sink's to post.
+// The reader pauses as the pause button does, and tells it (the window's
+// state of the player and the buttons' looks follow what it tells).
 void CLocalPlayThread::Reader::PauseHere() {
   m_stepMask = 0;
-  m_p.Control(LPLAY_PAUSE);
+  Apply(NextPlayerControl(m_p.m_nState.load(), m_p.m_nSpeed.load(), LPLAY_PAUSE));
   m_p.m_pSink->ReaderPaused();
 }
 
@@ -368,7 +363,23 @@ bool CLocalPlayThread::Reader::ReadData(Record& rec) {
 
 uint64_t CLocalPlayThread::Reader::PlaceOf(uint32_t at) const { return uint64_t(m_cur.node->order) << 32 | at; }
 
-// ---- The state's rule for a frame ----
+// ---- The frame rule ----
+
+FrameFacts CLocalPlayThread::Reader::FactsOf(const FrameInfo& fi, uint32_t at, int state, int speed, bool forward,
+                                             bool decodable) const {
+  const int ch = fi.channel & 15;
+  const uint64_t place = PlaceOf(at);
+  FrameFacts f;
+  f.state = state;
+  f.speed = speed;
+  f.key = IsKey(fi);
+  f.decodable = decodable;
+  f.paneShown = (m_p.m_pSink->ShownMask() >> ch) & 1;
+  f.stepped = (m_stepMask >> ch) & 1;
+  f.behind = m_shownAt[ch] && (forward ? place <= m_shownAt[ch] : place >= m_shownAt[ch]);
+  f.keysPassed = m_skip[ch];
+  return f;
+}
 
 // Each shown channel's frames from its own key frame to its last before the
 // gap, none pausing the step; the decoders' queues bound the run.
@@ -378,66 +389,59 @@ void CLocalPlayThread::Reader::RunUpFrame(Record& rec, int state, int speed) {
   if (place == m_runUpTo) m_cur.atEnd = m_runUpReached = true;
   if (!m_runFrom[ch] || place < m_runFrom[ch] || place > m_runLast[ch]) return;
   if (!((m_p.m_pSink->ShownMask() >> ch) & 1)) return;
-  while (m_p.m_pSink->QueuedFrames(ch) > kMaxQueued && !m_p.m_bStop.load() && m_p.m_nState.load() == state)
-    m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.m_bStop.load() || m_p.m_nState.load() != state; });
+  while (m_p.m_pSink->QueuedFrames(ch) > kMaxQueued && !m_p.Interrupted())
+    m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.Interrupted(); });
   if (!ReadData(rec)) return;
-  QueueFrame(rec.h, rec.fi, rec.at, rec.more ? rec.following : 0, state, speed);
+  ShowRead(rec, state, speed, true);
 }
 
-// A step shows one frame of each shown channel (key frames only going
-// back) and pauses at the next frame of a channel it showed.
-void CLocalPlayThread::Reader::StepFrame(Record& rec, int state, int speed, bool forward) {
+// A frame read from the file now: judged, and when shown, sent to its
+// decoder once it is due. A frame whose wait a command ends stays for the
+// next turn, unshown.
+void CLocalPlayThread::Reader::FileFrame(Record& rec, int state, int speed, bool forward) {
   const int ch = rec.fi.channel;
-  const bool key = IsKey(rec.fi);
-  if (state == LPLAY_STEP_BACK && !key) return;
-  if (m_seekLanding && !key) return;
-  const uint64_t place = PlaceOf(rec.at);
-  if (m_shownAt[ch] && (forward ? place <= m_shownAt[ch] : place >= m_shownAt[ch])) return;
-  if ((m_stepMask >> ch) & 1) {
-    // The next picture of a channel already shown: the step is done; the
-    // file stands at that record again.
+  const bool decodable = m_stream.WouldDecode(ch, IsKey(rec.fi), rec.at);
+  switch (JudgeFrame(FactsOf(rec.fi, rec.at, state, speed, forward, decodable))) {
+    case FrameVerdict::kPassKey:
+      ++m_skip[ch];
+      return;
+    case FrameVerdict::kPass:
+      return;
+    case FrameVerdict::kStepDone:
+      // The step rests before this record: the next one starts here.
+      m_cur.pos = rec.at;
+      m_cur.atEnd = false;
+      PauseHere();
+      return;
+    case FrameVerdict::kShow:
+      break;
+  }
+  if (!IsStep(state) && !WaitForDecoder(ch)) {
     m_cur.pos = rec.at;
     m_cur.atEnd = false;
-    if (state == LPLAY_STEP_BACK || m_seekLanding) m_p.m_byRefresh = 1;
-    m_seekLanding = false;
-    PauseHere();
     return;
   }
-  if (!((m_p.m_pSink->ShownMask() >> ch) & 1)) return;
-  if (state == LPLAY_STEP_FORWARD && !key && m_p.m_byRefresh.load()) return;
-  if (!ReadData(rec)) return;
-  m_stepMask = uint16_t(m_stepMask | (1u << ch));
-  QueueFrame(rec.h, rec.fi, rec.at, forward && rec.more ? rec.following : 0, state, speed);
-}
-
-// Play at a speed: every frame at normal and slow forward speed, key frames
-// (one in a few at the fastest speeds) otherwise.
-void CLocalPlayThread::Reader::PlayFrame(Record& rec, int state, int speed, bool forward) {
-  const int ch = rec.fi.channel;
-  const bool everyFrame = (state == LPLAY_FORWARD && speed == 1) || state == LPLAY_SLOW_FORWARD;
-  // The decoders bound the read-ahead, at every speed: off normal and slow
-  // forward speed, times that go back are not waited for, and would queue
-  // frames as fast as they are read.
-  while (m_p.m_pSink->QueuedFrames(ch) > kMaxQueued && !m_p.Interrupted(speed))
-    m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.Interrupted(speed); });
-  if (!everyFrame) {
-    if (!IsKey(rec.fi)) return;
-    const int div = state == LPLAY_SLOW_BACKWARD ? 1 : KeyDivisor(speed);
-    if (div > 1) {
-      if (m_skip[ch] < div - 1) {
-        ++m_skip[ch];
-        return;
-      }
-      m_skip[ch] = 0;
-    }
+  if (!Due(FrameMs(rec.fi), ch, state, speed, false)) {
+    m_cur.pos = rec.at;
+    m_cur.atEnd = false;
+    return;
   }
   if (!ReadData(rec)) return;
-  StartSound(state, speed, FrameMs(rec.fi), rec.at);
-  m_seekLanding = false;
-  QueueFrame(rec.h, rec.fi, rec.at, forward && rec.more ? rec.following : 0, state, speed);
+  ShowRead(rec, state, speed, forward);
 }
 
-// ---- Queue a frame ----
+// The decoders bound the read-ahead, at every speed: off normal and slow
+// forward speed, times that go back are not waited for, and would queue
+// frames as fast as they are read.
+bool CLocalPlayThread::Reader::WaitForDecoder(int channel) {
+  while (m_p.m_pSink->QueuedFrames(channel) > kMaxQueued) {
+    if (m_p.Interrupted()) return false;
+    m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.Interrupted(); });
+  }
+  return true;
+}
+
+// ---- Show a frame ----
 
 // The camera name of the frame record into the frame's information.
 void CLocalPlayThread::Reader::NameFrame(const FrameRecordHeader& h, FrameInfo& fi) const {
@@ -454,37 +458,24 @@ int CLocalPlayThread::Reader::MarkOf(const FrameRecordHeader& h) const {
   return want == got ? 1 : 2;
 }
 
-// The decoders' stream serial of a frame about to be sent (at `at`; the
-// record after it going forward at `next`, 0 when none or going backward).
-// A re-base with restart starts a new stream, whose decoders wait for a key
-// frame, unless the frame follows the last one sent directly: a pause and
-// play on at normal speed goes on with the stream.
-void CLocalPlayThread::Reader::Stamp(FrameInfo& fi, uint32_t at, uint32_t next) {
-  if (m_p.m_byRefresh.load() && !m_restartTaken) {
-    if (at != m_contAt) ++m_p.m_nSerial;
-    m_restartTaken = true;
-  }
-  fi.streamSerial = m_p.m_nSerial;
-  m_contAt = next;
+// The frame's stream serial as it is sent (CDecoderStream); whether its
+// decoder can show it.
+bool CLocalPlayThread::Reader::Stamp(FrameInfo& fi, uint32_t at, uint32_t next) {
+  bool decodable = false;
+  fi.streamSerial = m_stream.Send(fi.channel, IsKey(fi), at, next, &decodable);
+  return decodable;
 }
 
-// What showing a frame reports; the pacing re-bases on it when asked.
+// What showing a frame reports: the playback clock, the slider (unless the
+// operator holds it or a seek runs) and the time the sound keeps to.
 void CLocalPlayThread::Reader::Announce(const FrameInfo& fi) {
   m_shownMs = FrameMs(fi);
+  m_p.m_videoTime = m_shownMs;
   m_p.m_pSink->PlayTime(int32_t(fi.timeSec));
-  m_p.m_nShownSecond = int32_t(fi.timeSec);
-  if (m_p.m_nSeekState.load() == 0) {
+  if (!m_seeking && !m_sliderHeld) {
     const int64_t pos = int64_t(fi.timeSec) - m_p.m_nStartTime.load();
     if (pos >= 0 && pos <= int64_t(m_p.m_nRangeEnd.load()) - m_p.m_nStartTime.load())
       m_p.m_pSink->SliderPos(int32_t(pos));
-  }
-  if (m_p.m_byRefresh.load() || m_p.m_byClockRebase.load()) {
-    m_origin = FrameMs(fi) - 100;
-    m_originTick = m_clock.Now();
-    m_times.Forget();
-    m_p.m_byRefresh = 0;
-    m_p.m_byClockRebase = 0;
-    m_restartTaken = false;
   }
 }
 
@@ -505,16 +496,21 @@ bool CLocalPlayThread::Reader::Shown(const FrameInfo& fi, const std::function<in
   return true;
 }
 
-// Queues the frame read into `m_data`, then paces it.
-void CLocalPlayThread::Reader::QueueFrame(const FrameRecordHeader& h, FrameInfo& fi, uint32_t at, uint32_t next,
-                                          int state, int speed) {
-  NameFrame(h, fi);
-  Stamp(fi, at, next);
-  Announce(fi);
-  m_shownAt[fi.channel & 15] = PlaceOf(at);
-  m_p.m_pSink->QueueFrame(fi, m_data.data(), m_data.size(), FrameCodec(h, m_cur.set->Codec()));
-  if (!Shown(fi, [&] { return MarkOf(h); }, speed)) return;
-  Pace(FrameMs(fi), fi.channel, state, speed);
+void CLocalPlayThread::Reader::NoteShown(int channel, uint32_t at, int state) {
+  const int ch = channel & 15;
+  m_shownAt[ch] = PlaceOf(at);
+  m_skip[ch] = 0;
+  if (IsStep(state)) m_stepMask = uint16_t(m_stepMask | (1u << ch));
+}
+
+void CLocalPlayThread::Reader::ShowRead(Record& rec, int state, int speed, bool forward) {
+  NameFrame(rec.h, rec.fi);
+  Stamp(rec.fi, rec.at, forward && rec.more ? rec.following : 0);
+  StartSound(state, speed, FrameMs(rec.fi), rec.at);
+  Announce(rec.fi);
+  NoteShown(rec.fi.channel, rec.at, state);
+  m_p.m_pSink->QueueFrame(rec.fi, m_data.data(), m_data.size(), FrameCodec(rec.h, m_cur.set->Codec()));
+  Shown(rec.fi, [&] { return MarkOf(rec.h); }, speed);
 }
 
 // The sound of the node at normal forward speed, from the frame at `at`.
@@ -539,7 +535,7 @@ bool CLocalPlayThread::Reader::SendAhead(int state, int speed) {
   if (full) {
     // Nothing kept and the decoder of the next frame still busy with frames
     // shown (a rush through times that went back).
-    m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.Interrupted(speed); });
+    m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.Interrupted(); });
     return true;
   }
   return false;
@@ -576,10 +572,9 @@ CLocalPlayThread::Reader::Ahead CLocalPlayThread::Reader::ReadAhead() {
   fi.dataLength = uint32_t(m_data.size());
   ClipFrameLength(&fi);
   NameFrame(h, fi);
-  Stamp(fi, at, more ? following : 0);
-  m_ahead.Send(fi, at, m_p.m_pSink->WatermarkOn() ? MarkOf(h) : 0, m_data.data(), m_data.size(),
+  const bool decodable = Stamp(fi, at, more ? following : 0);
+  m_ahead.Send(fi, at, m_p.m_pSink->WatermarkOn() ? MarkOf(h) : 0, decodable, m_data.data(), m_data.size(),
                FrameCodec(h, m_cur.set->Codec()));
-  m_seekLanding = false;
   return Ahead::kRead;
 }
 
@@ -590,7 +585,7 @@ bool CLocalPlayThread::Reader::Refill(int state, int speed, int64_t shownMs, boo
   if (full) *full = false;
   if (!m_aheadSink || state != LPLAY_FORWARD || speed != 1 || !m_ahead.NeedsRefill(shownMs)) return false;
   bool read = false;
-  while (!m_cur.atEnd && m_ahead.LeadMs(shownMs) < CReadAhead::kAheadMs && !m_p.Interrupted(speed)) {
+  while (!m_cur.atEnd && m_ahead.LeadMs(shownMs) < CReadAhead::kAheadMs && !m_p.Interrupted()) {
     const Ahead a = ReadAhead();
     if (a == Ahead::kFull) {
       if (full) *full = true;
@@ -601,15 +596,13 @@ bool CLocalPlayThread::Reader::Refill(int state, int speed, int64_t shownMs, boo
   return read;
 }
 
-// Shows a frame sent ahead, then paces it.
+// Shows a frame sent ahead (its picture is decoded and held).
 void CLocalPlayThread::Reader::ShowAhead(const CReadAhead::Frame& f, int state, int speed) {
   StartSound(state, speed, FrameMs(f.info), f.at);
-  m_seekLanding = false;
   Announce(f.info);
-  m_shownAt[f.info.channel & 15] = PlaceOf(f.at);
+  NoteShown(f.info.channel, f.at, state);
   m_ahead.Show(f);
-  if (!Shown(f.info, [&] { return f.mark; }, speed)) return;
-  Pace(FrameMs(f.info), f.info.channel, state, speed);
+  Shown(f.info, [&] { return f.mark; }, speed);
 }
 
 // The frames sent ahead and not shown are given up: the reader reads on from
@@ -621,76 +614,44 @@ void CLocalPlayThread::Reader::DropAhead() {
   m_ahead.DropAll();
 }
 
-// The frame sent ahead next, going forward: the rules of the state as for a
-// frame read from the file; the one a step stops at stays for the next.
+// The frame sent ahead next, going forward, by the rule a frame read now
+// goes by. It stays kept (and counted against the bounds) while it waits
+// for its time; the one a step rests before, and one whose wait a command
+// ends, stay for the next turn.
 void CLocalPlayThread::Reader::TakeAhead(int state, int speed) {
-  const CReadAhead::Frame f = m_ahead.Take();
-  const int ch = f.info.channel;
-  const bool key = IsKey(f.info);
-  if (state == LPLAY_STEP_FORWARD) {
-    if (m_seekLanding && !key) {
-      m_ahead.Drop(f);
+  const CReadAhead::Frame f = m_ahead.Front();
+  const int ch = f.info.channel & 15;
+  switch (JudgeFrame(FactsOf(f.info, f.at, state, speed, true, f.decodable))) {
+    case FrameVerdict::kPassKey:
+      ++m_skip[ch];
+      m_ahead.Drop(m_ahead.Take());
       return;
-    }
-    if ((m_stepMask >> ch) & 1) {
-      m_ahead.PutBack(f);
-      if (m_seekLanding) m_p.m_byRefresh = 1;
-      m_seekLanding = false;
+    case FrameVerdict::kPass:
+      m_ahead.Drop(m_ahead.Take());
+      return;
+    case FrameVerdict::kStepDone:
       PauseHere();
       return;
-    }
-    if (!((m_p.m_pSink->ShownMask() >> ch) & 1) || (!key && m_p.m_byRefresh.load())) {
-      m_ahead.Drop(f);
-      return;
-    }
-    m_stepMask = uint16_t(m_stepMask | (1u << ch));
-    ShowAhead(f, state, speed);
-    return;
+    case FrameVerdict::kShow:
+      break;
   }
-  const bool everyFrame = (state == LPLAY_FORWARD && speed == 1) || state == LPLAY_SLOW_FORWARD;
-  if (!everyFrame) {
-    const int div = KeyDivisor(speed);
-    if (!key || (div > 1 && m_skip[ch] < div - 1)) {
-      if (key) ++m_skip[ch];
-      m_ahead.Drop(f);
-      return;
-    }
-    if (div > 1) m_skip[ch] = 0;
-  }
-  ShowAhead(f, state, speed);
+  if (!Due(FrameMs(f.info), ch, state, speed, true)) return;
+  ShowAhead(m_ahead.Take(), state, speed);
 }
 
 // ---- Pace ----
 
-// Waits until the frame at `t` shown last is due at the speed (topping the
-// frames sent ahead up meanwhile). Going forward at normal or slow speed a
-// frame whose clock went back re-bases the pacing (StepBackOrigin).
-void CLocalPlayThread::Reader::Pace(int64_t t, int channel, int state, int speed) {
-  if (state != LPLAY_FORWARD && state != LPLAY_BACKWARD && state != LPLAY_SLOW_BACKWARD &&
-      state != LPLAY_SLOW_FORWARD)
-    return;
-  m_p.m_videoTime = t;
-  const int64_t waitStart = m_clock.Now();
-  const bool slow = state == LPLAY_SLOW_FORWARD;
-  if (slow || (state == LPLAY_FORWARD && speed == 1)) {
-    const int64_t clockMs = m_origin + (waitStart - m_originTick) / (slow ? 2 : 1);
-    if (const std::optional<int64_t> origin = StepBackOrigin(m_times, channel, t, clockMs)) {
-      m_origin = *origin;
-      m_originTick = waitStart;
-    }
-    NoteFrameTime(m_times, channel, t);
-  }
-  PaceDelta(state, speed, t, m_origin, &m_delta);
-  while (!m_p.Interrupted(speed) && !m_p.m_byRefresh.load()) {
-    const int64_t now = m_clock.Now();
-    if (now - m_originTick >= m_delta) break;
-    if (now - waitStart >= kGapMs) {
-      m_origin = t;
-      m_originTick = now;
-      break;
-    }
-    if (Refill(state, speed, t)) continue;
-    m_clock.WaitUntil(std::min(m_originTick + m_delta, waitStart + kGapMs), [&] { return m_p.Interrupted(speed); });
+// Waits until the frame at `t` is due (CPlayPacer), topping the frames sent
+// ahead up meanwhile when asked; false when a command or the stop came
+// first.
+bool CLocalPlayThread::Reader::Due(int64_t t, int channel, int state, int speed, bool refill) {
+  m_pace.Begin(t, channel, state, speed, m_clock.Now());
+  if (!IsPaced(state)) return true;
+  for (;;) {
+    if (m_pace.Due(t, m_clock.Now())) return true;
+    if (m_p.Interrupted()) return false;
+    if (refill && Refill(state, speed, t)) continue;
+    m_clock.WaitUntil(m_pace.WakeAt(), [&] { return m_p.Interrupted(); });
   }
 }
 

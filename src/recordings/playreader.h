@@ -1,24 +1,35 @@
 #pragma once
 // The local player's picture reader: the loop its thread runs, cut into the
-// steps a turn goes through. A turn takes a control (a seek, a pause, a
-// state that does not move), sends frames ahead at normal speed, moves to
-// the next or previous node at a node's end, reads the next record and
-// hands it to the rule of the state (a run-up, a step, play at a speed),
-// which queues the frame and paces it.
+// steps a turn goes through. A turn takes the operator's commands (one
+// record: a state and speed, a seek, new panes while paused), sends frames
+// ahead at normal speed, moves to the next or previous node at a node's
+// end, reads the next record and hands it (or the frame sent ahead next) to
+// the one frame rule (JudgeFrame); a frame to show waits until it is due
+// and is then shown and announced.
 //
-// Threads: the player's reader thread alone makes and runs it; it reads the
-// player's command words on every turn and in every wait, and moves the
-// play list's cursor.
+// Three facts steer what is sent and when, each with its own name: the
+// decoders' stream restarts (a new serial at the next frame sent that does
+// not follow the last one), the pacing re-bases (at the next frame shown),
+// and the channels whose decoders wait for a key frame (a step passes over
+// what they cannot show).
+//
+// Threads: the player's reader thread alone makes and runs it; it takes the
+// player's command record at the start of every turn and leaves a wait when
+// one comes, owns the player's state and speed, and moves the play list's
+// cursor.
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "recordings/framerule.h"
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
 #include "recordings/playpace.h"
+#include "recordings/playstream.h"
 #include "recordings/readahead.h"
 #include "recordings/recset.h"
 
@@ -53,11 +64,12 @@ class CLocalPlayThread::Reader {
   void Run();
 
  private:
-  // How a node is entered: continuing the node before it (across sets),
-  // the next segment of the same set going forward (pacing and layout
-  // kept), or anew (a full reset).
+  // How a node is entered: continuing the node it comes from (across sets,
+  // or the segment before within the recording going back), the next
+  // segment of the same set going forward (its sound starts again), both
+  // with the pacing and the layout kept; or anew (a full reset).
   enum class Entry { kContinued, kNextSegment, kReset };
-  // What taking a control left to do.
+  // What taking the commands left to do.
   enum class Taken { kGoOn, kTurnDone, kEnd };
   // A record read at the position: its header and frame information, and
   // the record after it the way the reader goes.
@@ -74,8 +86,12 @@ class CLocalPlayThread::Reader {
   // One turn; false when the reader ends.
   bool Turn();
 
-  // ---- Take a control ----
-  Taken TakeControl(int state, int speed);
+  // ---- Take the commands ----
+  Taken TakeControl();
+  void Take(const PlayerCommand& cmd);
+  // A state and speed with their flags (an operator's command, or the
+  // reader's own pause); tells the sink when they change.
+  void Apply(const PlayerControl& c);
   // A seek asked for: the cursor and the position at the target.
   bool Seek(int state);
   // The run-up a seek into a gap left for the next step forward; false
@@ -104,19 +120,31 @@ class CLocalPlayThread::Reader {
   // order (nodes in play order, records by offset).
   uint64_t PlaceOf(uint32_t at) const;
 
-  // ---- The state's rule for a frame ----
+  // ---- The frame rule ----
+  // The facts the rule judges a frame by (`decodable` as its decoder
+  // stands, or stood when it was sent ahead).
+  FrameFacts FactsOf(const FrameInfo& fi, uint32_t at, int state, int speed, bool forward, bool decodable) const;
   void RunUpFrame(Record& rec, int state, int speed);
-  void StepFrame(Record& rec, int state, int speed, bool forward);
-  void PlayFrame(Record& rec, int state, int speed, bool forward);
+  // A frame read from the file now.
+  void FileFrame(Record& rec, int state, int speed, bool forward);
+  // Waits while the channel's decoder has its fill of frames; false when
+  // a command or the stop came first.
+  bool WaitForDecoder(int channel);
 
-  // ---- Queue a frame ----
+  // ---- Show a frame ----
   void NameFrame(const FrameRecordHeader& h, FrameInfo& fi) const;
   int MarkOf(const FrameRecordHeader& h) const;
-  void Stamp(FrameInfo& fi, uint32_t at, uint32_t next);
+  // The stream serial a frame at `at` goes with as it is sent (the record
+  // after it going forward at `next`); whether its decoder can show it.
+  bool Stamp(FrameInfo& fi, uint32_t at, uint32_t next);
   void Announce(const FrameInfo& fi);
   bool Shown(const FrameInfo& fi, const std::function<int()>& mark, int speed);
-  void QueueFrame(const FrameRecordHeader& h, FrameInfo& fi, uint32_t at, uint32_t next, int state, int speed);
+  // Shows the frame read into `m_data` (its decoder decodes it now).
+  void ShowRead(Record& rec, int state, int speed, bool forward);
   void StartSound(int state, int speed, int64_t frameMs, uint32_t at);
+  // What every shown frame notes: its pane's place, the step, the count
+  // of key frames passed over.
+  void NoteShown(int channel, uint32_t at, int state);
 
   // ---- Send frames ahead (normal speed) ----
   bool SendAhead(int state, int speed);
@@ -127,7 +155,10 @@ class CLocalPlayThread::Reader {
   void TakeAhead(int state, int speed);
 
   // ---- Pace ----
-  void Pace(int64_t t, int channel, int state, int speed);
+  // Waits until the frame at `t` is due at the speed (topping the frames
+  // sent ahead up meanwhile when `refill`); false when a command or the
+  // stop came first.
+  bool Due(int64_t t, int channel, int state, int speed, bool refill);
 
   CLocalPlayThread& m_p;
   IPlayClock& m_clock;
@@ -136,12 +167,12 @@ class CLocalPlayThread::Reader {
   CReadAhead m_ahead;
   const bool m_aheadSink;
 
-  // The pacing: the frame time (ms) that the clock tick `m_originTick`
-  // stands for, and the last frame's wait.
-  int64_t m_origin = 0, m_originTick = 0, m_delta = 0;
+  // The three facts: whether the pacing re-bases on the next frame shown
+  // (m_pace); whether the decoders' stream restarts at the next frame sent,
+  // and the channels whose decoders wait for a key frame (m_stream).
+  CPlayPacer m_pace;
+  CDecoderStream m_stream;
   int64_t m_shownMs = 0;  // the time of the frame shown last
-  // The frame times shown going forward, since the last re-base.
-  PaceTimes m_times;
   uint16_t m_stepMask = 0;
   // Where each channel's picture shown last lies (PlaceOf; 0: none since the
   // last seek): a step shows a channel's frames after it going forward and
@@ -151,7 +182,11 @@ class CLocalPlayThread::Reader {
   int m_lastVideoMask = -1;
   bool m_firstOpening = true;
   bool m_needOpen = true;
-  bool m_seekLanding = false;
+  // What the commands left: a seek to take (its target), whether the
+  // operator holds the position slider; whether a seek runs now.
+  std::optional<int32_t> m_seekTo;
+  bool m_sliderHeld = false;
+  bool m_seeking = false;
   // A seek into the gap after a segment: the segment's last frame, which
   // the next step shows (0: none).
   uint32_t m_gapLast = 0;
@@ -163,11 +198,6 @@ class CLocalPlayThread::Reader {
   bool m_runUpReached = false;
   uint64_t m_runFrom[16] = {};
   uint64_t m_runLast[16] = {};
-  // The record after the last frame sent to the decoders going forward (0:
-  // none, or it went backward), and whether the pending re-base with
-  // restart has had its serial.
-  uint32_t m_contAt = 0;
-  bool m_restartTaken = false;
 };
 
 }  // namespace vidarc

@@ -4,11 +4,13 @@
 
 namespace vidarc {
 
-void CReadAhead::Send(const FrameInfo& info, uint32_t at, int mark, const uint8_t* data, size_t n, RecCodec codec) {
+void CReadAhead::Send(const FrameInfo& info, uint32_t at, int mark, bool decodable, const uint8_t* data, size_t n,
+                      RecCodec codec) {
   Frame f;
   f.info = info;
   f.at = at;
   f.mark = mark;
+  f.decodable = decodable;
   f.bytes = n;
   if (++m_nextToken == 0) ++m_nextToken;
   f.token = m_nextToken;
@@ -22,11 +24,6 @@ CReadAhead::Frame CReadAhead::Take() {
   m_frames.pop_front();
   Count(f, false);
   return f;
-}
-
-void CReadAhead::PutBack(const Frame& frame) {
-  m_frames.push_front(frame);
-  Count(frame, true);
 }
 
 void CReadAhead::Count(const Frame& frame, bool in) {
@@ -45,7 +42,9 @@ bool CReadAhead::HasRoom(int channel, size_t bytes) const {
   return Kept(channel & 15) < kMaxFramesPerChannel && m_bytes + bytes <= kMaxBytes;
 }
 
-void CReadAhead::Show(const Frame& frame) { m_pSink->ShowQueued(frame.info.channel, frame.token); }
+void CReadAhead::Show(const Frame& frame) {
+  m_pSink->ShowQueued(frame.info.channel, frame.token, frame.info.timeSec);
+}
 
 void CReadAhead::Drop(const Frame& frame) { m_pSink->DropQueued(frame.info.channel, frame.token); }
 

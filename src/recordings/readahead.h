@@ -28,7 +28,8 @@ class IAheadSink {
  public:
   virtual ~IAheadSink() = default;
   virtual void QueueAhead(const FrameInfo& info, const uint8_t* data, size_t n, RecCodec codec, uint32_t token) = 0;
-  virtual void ShowQueued(int channel, uint32_t token) = 0;
+  // `frameTime`: the frame's own second, the time its picture shows with.
+  virtual void ShowQueued(int channel, uint32_t token, uint32_t frameTime) = 0;
   virtual void DropQueued(int channel, uint32_t token) = 0;
 };
 
@@ -51,22 +52,23 @@ class CReadAhead {
     uint32_t at = 0;    // its record's offset in the set
     uint32_t token = 0;
     int mark = 0;       // its watermark mark as read: 0 none, 1 whole, 2 changed
+    bool decodable = true;  // its decoder could show it as it was sent
     size_t bytes = 0;   // its data
   };
 
   explicit CReadAhead(IAheadSink* sink) : m_pSink(sink) {}
 
   // Sends the frame to its decoding thread (held there) and keeps it.
-  void Send(const FrameInfo& info, uint32_t at, int mark, const uint8_t* data, size_t n, RecCodec codec);
+  void Send(const FrameInfo& info, uint32_t at, int mark, bool decodable, const uint8_t* data, size_t n,
+            RecCodec codec);
   bool Empty() const { return m_frames.empty(); }
   // Whether a frame of `channel` with `bytes` of data may be kept besides
   // those kept: within both bounds, or nothing kept at all.
   bool HasRoom(int channel, size_t bytes) const;
   size_t Kept(int channel) const { return channel >= 0 && channel < 16 ? m_perChannel[channel] : 0; }
   const Frame& Front() const { return m_frames.front(); }
-  // Takes the oldest frame out; PutBack returns it in front.
+  // Takes the oldest frame out.
   Frame Take();
-  void PutBack(const Frame& frame);
   // The sink shows a frame taken out, or lets it go.
   void Show(const Frame& frame);
   void Drop(const Frame& frame);

@@ -207,7 +207,7 @@ TEST_F(CopyE2E, TickedSetsAndThePlayerGoToTheStickWhichThenPlaysThem) {
   ASSERT_TRUE(Pump(
       [&] {
         return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
-               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->State() == LPLAY_PAUSE;
       },
       60000));
   EXPECT_GT(PartsOf(*dlg).LocalPlay().LocalPlayer()->FramesRead(), 0u);

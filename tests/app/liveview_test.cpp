@@ -22,8 +22,8 @@ namespace {
 
 // The controls and local playback as the live view uses them, and the
 // display window's owner, as the main window's parts are: it keeps the
-// button looks and the local player, takes the player's commands, and
-// lights the buttons the display window asks for through the live view.
+// button looks, counts the commands the live view gives the local player,
+// and lights the buttons the display window asks for through the live view.
 class Owner : public IMainControls, public ILocalPlayPanes, public fakes::ScreenOwner {
  public:
   CSkinButton* Button(int) const override { return nullptr; }
@@ -31,17 +31,14 @@ class Owner : public IMainControls, public ILocalPlayPanes, public fakes::Screen
   void SetButtonLook(int id, ButtonLook look) override { looks[id] = int(look); }
   void LocalShownChanged() override {}
   bool GetAudioFacts(int, AudioMarkFacts*) const override { return false; }
-  void RefreshLocalPanes() override {
-    if (player) player->m_byRefresh = 1;
-  }
-  void PauseLocalPlayer() override {
-    if (player) player->Control(LPLAY_PAUSE);
-  }
+  void RefreshLocalPanes() override { ++refreshes; }
+  void PauseLocalPlayer() override { ++pauses; }
   void ShowSingleChannelButtons(int c) override {
     if (view) view->ShowSingleChannelButtons(c);
   }
   std::map<int, int> looks;
-  std::unique_ptr<CLocalPlayThread> player;
+  int refreshes = 0;  // the player asked to show its pictures again
+  int pauses = 0;     // the player asked to pause
   CLiveView* view = nullptr;
 };
 
@@ -70,11 +67,9 @@ class LiveViewTest : public ::testing::Test {
     return code;
   }
   // A local player in the given state, as the window's state tells it.
-  CLocalPlayThread* Player(int playState) {
-    owner.player = std::make_unique<CLocalPlayThread>(nullptr);
-    owner.player->m_nState = playState;
+  void Player(int playState) {
     state.SetLocalPlay(playState);
-    return owner.player.get();
+    owner.refreshes = owner.pauses = 0;
   }
 
   // The connection's parts the live view reaches, as the main window's
@@ -129,27 +124,25 @@ TEST_F(LiveViewTest, PausedLocalPlayerKeepsItsPicturesAndRefreshes) {
   };
   for (const Case c : {Case{LPLAY_PAUSE, true}, Case{LPLAY_FORWARD, false}}) {
     SCOPED_TRACE(c.state);
-    CLocalPlayThread* p = Player(c.state);
+    Player(c.state);
     owner.localPlayer = true;
     owner.localPaused = c.state == LPLAY_PAUSE;
     d.SetSignalMask(0xFFFF);
     view.SetLastShownMask(0xFFFF);
     view.SetSplitMode(1);
     EXPECT_EQ(d.m_wSignalMask.load(), c.keepsSignal ? 0xFFFF : 0);
-    EXPECT_EQ(p->m_byRefresh, c.keepsSignal ? 1 : 0);
+    EXPECT_EQ(owner.refreshes, c.keepsSignal ? 1 : 0);
     EXPECT_EQ(view.LastShownMask(), c.keepsSignal ? 0x000F : 0xFFFF);
     if (c.keepsSignal) {
       // A channel button stores the new channels too; the same channels
       // again need no refresh.
-      p->m_byRefresh = 0;
       view.SelectChannel(0, false);
-      EXPECT_EQ(p->m_byRefresh, 1);
+      EXPECT_EQ(owner.refreshes, 2);
       EXPECT_EQ(view.LastShownMask(), 0x0001);
-      p->m_byRefresh = 0;
       view.SelectChannel(0, false);
-      EXPECT_EQ(p->m_byRefresh, 0);
+      EXPECT_EQ(owner.refreshes, 2);
     }
-    owner.player.reset();
+    state.SetLocalPlay(kNoLocalPlayer);
     owner.localPlayer = owner.localPaused = false;
   }
 }
@@ -193,12 +186,12 @@ TEST_F(LiveViewTest, PauseFreezesLiveVideoAndStartsANewSerial) {
   EXPECT_EQ(Look(IDC_PLAY_PAUSE), 0);
   // Local playback: only a playing player pauses.
   d.m_nDisplayMode = kDisplayLocalPlay;
-  for (int state : {2, 3, 10, 11, 4, 7, 1}) {
-    CLocalPlayThread* p = Player(state);
+  for (int playState : {2, 3, 10, 11, 4, 7, 1}) {
+    Player(playState);
     view.OnPause();
-    EXPECT_EQ(p->m_nState, state == 4 || state == 7 || state == 1 ? state : 4) << state;
+    EXPECT_EQ(owner.pauses, playState == 4 || playState == 7 || playState == 1 ? 0 : 1) << playState;
   }
-  owner.player.reset();
+  state.SetLocalPlay(kNoLocalPlayer);
   EXPECT_FALSE(net->Live().IsLivePaused());
 }
 

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -22,8 +23,11 @@
 #include "app/mainlocalplay.h"
 #include "app/mainplaybar.h"
 #include "archive_sim.h"
+#include "play_sim.h"
 #include "download_sim.h"
 #include "app/mainskin.h"
+#include "app/mainstate.h"
+#include "net/playrules.h"
 #include "h264pcm.h"
 #include "media/display/screenwnd.h"
 #include "net/screennet.h"
@@ -79,26 +83,35 @@ class SteppedClock : public IPlayClock {
 };
 
 // Pictures of a recording's seconds [from, to) handed to a shown pane, by
-// channel: the playback clock's second each came with (live pictures still
-// on their way carry other times); and the layouts the display had
-// meanwhile, from the recording's second second on (the first may come
-// before the window has chosen the recording's layout).
+// channel: the second each came with (live pictures still on their way
+// carry other times) and the player's clock then; and the layouts the
+// display had meanwhile, from the recording's second second on (the first
+// may come before the window has chosen the recording's layout).
 struct PaneLog {
   std::mutex lock;
   std::map<int, std::vector<uint32_t>> seconds;
+  std::map<int, std::vector<int64_t>> ticks;
   std::set<int> layouts;
   CScreenWnd* display = nullptr;
+  IPlayClock* clock = nullptr;
   std::atomic<uint32_t> from{0}, to{0};
   static void OnPane(void* self, int channel, int event, uint64_t, uint32_t frameTime) {
     auto* log = static_cast<PaneLog*>(self);
     if (event != CScreenPictures::kPaneHandedOver || frameTime < log->from || frameTime >= log->to) return;
+    const int64_t tick = log->clock ? log->clock->Now() : 0;
     std::lock_guard<std::mutex> l(log->lock);
     log->seconds[channel].push_back(frameTime);
+    log->ticks[channel].push_back(tick);
     if (frameTime > log->from) log->layouts.insert(log->display->m_nLayout.load());
   }
   size_t Count(int channel) {
     std::lock_guard<std::mutex> l(lock);
     return seconds[channel].size();
+  }
+  void Clear() {
+    std::lock_guard<std::mutex> l(lock);
+    seconds.clear();
+    ticks.clear();
   }
 };
 
@@ -115,6 +128,7 @@ class LocalPlayE2E : public test::RecorderFixture {
     m_archive->Install(m_sim);
     // Before any picture comes (the display's threads read the observer).
     m_panes.display = dlg->Display();
+    m_panes.clock = &m_clock;
     dlg->Display()->Pictures().m_pPaneObserverContext = &m_panes;
     dlg->Display()->Pictures().m_pPaneObserver = &PaneLog::OnPane;
   }
@@ -234,7 +248,7 @@ class LocalPlayE2E : public test::RecorderFixture {
   bool PauseAt(int32_t t) {
     if (!Play([&] { return ClockTime() >= t; })) return false;
     MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE));
-    return Play([&] { return Player()->m_nState == LPLAY_PAUSE; });
+    return Play([&] { return Player()->State() == LPLAY_PAUSE; });
   }
   // Takes the position slider's thumb, drags it to `pos` and drops it.
   void DragSliderTo(int pos) {
@@ -245,16 +259,16 @@ class LocalPlayE2E : public test::RecorderFixture {
     QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(pos), y));
   }
 
-  // Which of the recorder's looping test pictures (0-7, one a second) a
-  // channel's pane holds: the one nearest to it in brightness; -1 without a
-  // picture. The pane's picture may be planar or 24-bit as drawn.
-  int PaneLoopIndex(int channel) {
+  // Which of the recorder's looping test pictures (0 to loop - 1, one a
+  // frame) a channel's pane holds: the one nearest to it in brightness; -1
+  // without a picture. The pane's picture may be planar or 24-bit as drawn.
+  int PaneLoopIndex(int channel, int loop = 8) {
     VideoPicture p;
     if (!dlg->Display()->CopyPicture(channel, &p) || !p.IsValid()) return -1;
     std::vector<uint8_t> ref;
     int best = -1;
     double least = 0;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < loop; ++i) {
       streamgen::DrawTestPicture(channel, i, p.width, p.height, ref);
       double diff = 0;
       for (int y = 0; y < p.height; y += 2)
@@ -271,6 +285,28 @@ class LocalPlayE2E : public test::RecorderFixture {
       if (best < 0 || diff < least) best = i, least = diff;
     }
     return best;
+  }
+
+  // Whether the window tells what the player does, once it has `state`:
+  // the window's state and speed are the player's, and a shown pane's
+  // speed mark is drawn from them.
+  bool WindowTellsPlayer(int state, int channel) {
+    return Play([&] {
+      CLocalPlayThread* p = Player();
+      if (!p || p->State() != state) return false;
+      const CMainState& w = PartsOf(*dlg).State();
+      const int mark = dlg->Display()->Osd().OsdInput(channel, QRect(0, 0, 352, 240)).speed;
+      return w.LocalPlay() == p->State() && w.LocalSpeed() == p->Speed() &&
+             mark == LocalSpeedMark(p->State(), p->Speed());
+    }, 30000);
+  }
+  std::string PlayerView(int channel) {
+    CLocalPlayThread* p = Player();
+    if (!p) return "no player";
+    const CMainState& w = PartsOf(*dlg).State();
+    return "player " + std::to_string(p->State()) + "/" + std::to_string(p->Speed()) + ", window " +
+           std::to_string(w.LocalPlay()) + "/" + std::to_string(w.LocalSpeed()) + ", pane mark " +
+           std::to_string(dlg->Display()->Osd().OsdInput(channel, QRect(0, 0, 352, 240)).speed);
   }
 
   std::unique_ptr<sim::CArchive> m_archive;
@@ -307,7 +343,7 @@ TEST_F(LocalPlayE2E, ADownloadOfManyShortSegmentsPlaysAtItsOwnPaceInOneLayout) {
   PlayFromFileList("short");
   ASSERT_NE(Player(), nullptr);
   // Played to its end, where the player pauses by itself.
-  ASSERT_TRUE(Play([&] { return Player() && Player()->m_nState == LPLAY_PAUSE; }));
+  ASSERT_TRUE(Play([&] { return Player() && Player()->State() == LPLAY_PAUSE; }));
   const int64_t elapsed = m_clock.Now() - pressed;
   // The first frame at 11:00:00 to the last at 11:02:59, paced from 100 ms
   // before the first: 179.1 s of the player's clock, within 1 %.
@@ -374,7 +410,7 @@ TEST_F(LocalPlayE2E, ASetWhoseClockWentBackIsListedAndPlaysAtItsRecordedPace) {
     EXPECT_EQ(row[1], FormatLocalTime(int32_t(earliest), format));
     EXPECT_EQ(row[2], FormatLocalTime(int32_t(latest), format));
     ASSERT_NE(Player(), nullptr) << "the set plays";
-    ASSERT_TRUE(Play([&] { return Player() && Player()->m_nState == LPLAY_PAUSE; }));
+    ASSERT_TRUE(Play([&] { return Player() && Player()->State() == LPLAY_PAUSE; }));
     // The first frame to the last, a second a frame in real time, paced
     // from 100 ms before the first.
     const double want = double(sh.before + sh.after - 1) * 1000 + 100;
@@ -413,7 +449,7 @@ TEST_F(LocalPlayE2E, StepsAndTheSliderGoThroughADownloadOfManyShortSegments) {
   // have what the press sent.
   auto panesAt = [&](int i3, int i10) {
     return Play([&] {
-      return Player()->m_nState == LPLAY_PAUSE && PaneLoopIndex(3) == (i3 + 8) % 8 &&
+      return Player()->State() == LPLAY_PAUSE && PaneLoopIndex(3) == (i3 + 8) % 8 &&
              PaneLoopIndex(10) == (i10 + 8) % 8;
     }, 30000);
   };
@@ -440,7 +476,11 @@ TEST_F(LocalPlayE2E, StepsAndTheSliderGoThroughADownloadOfManyShortSegments) {
   EXPECT_TRUE(panesAt(mid % 8, mid % 8)) << "the panes hold pictures " << PaneLoopIndex(3) << " and "
                                         << PaneLoopIndex(10);
   EXPECT_EQ(ClockTime(), mid);
-  EXPECT_EQ(s->GetPos(), 30) << "the thumb stays where it was dropped";
+  // The pictures come from the decoders, the player's notes through the
+  // window's events: the position it sent with the landing may still be on
+  // its way.
+  EXPECT_TRUE(Pump([&] { return s->GetPos() == 30; }, 3000)) << "the thumb stays where it was dropped, not at "
+                                                              << s->GetPos();
   EXPECT_EQ(m_boxes, 0);
 }
 
@@ -467,7 +507,7 @@ TEST_F(LocalPlayE2E, ASliderDropIntoAGapShowsEveryCamerasLastPictureBeforeIt) {
     for (int c = 0; c < 4; ++c) v.push_back(PaneLoopIndex(c));
     return v;
   };
-  EXPECT_TRUE(Play([&] { return Player()->m_nState == LPLAY_PAUSE && panes() == std::vector<int>(4, before); }, 30000))
+  EXPECT_TRUE(Play([&] { return Player()->State() == LPLAY_PAUSE && panes() == std::vector<int>(4, before); }, 30000))
       << "the panes hold pictures " << panes()[0] << " " << panes()[1] << " " << panes()[2] << " " << panes()[3]
       << ", not " << before;
   EXPECT_EQ(ClockTime(), int32_t(from) + 19);
@@ -610,6 +650,222 @@ TEST_F(LocalPlayE2E, ThePositionSliderRestsOutsideLocalPlayback) {
   EXPECT_TRUE(rests()) << "after the local playback";
   dragAndDrop();
   EXPECT_TRUE(Pump([&] { return rests(); }, 3000)) << "at " << s->GetPos();
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// Reverse through the Reverse button, paused first at 46 s into a download
+// of two cameras: it goes back at the pace of its speed (-2: recorded time)
+// to the first picture and pauses there, whether the download is one
+// segment or a segment per frame (two record kinds), and, from a later set,
+// on into the set before it in the play list (a download of the day before,
+// a segment per frame), from that set's end. The window tells the pause.
+TEST_F(LocalPlayE2E, ReverseGoesBackAtItsPaceAcrossSegmentsAndSets) {
+  struct Case {
+    const char* name;
+    bool segmentEach;  // the two cameras of two record kinds: a segment a frame
+    bool setBefore;    // a download of the day before precedes it in the play list
+  };
+  const Case cases[] = {
+      {"one segment", false, false},
+      {"a segment a frame", true, false},
+      {"on into the set before", true, true},
+  };
+  const uint32_t from = m_yesterday + 11 * 3600, to = from + 60;
+  const uint32_t before = from - 86400, beforeEnd = before + 20;  // the day before: 20 s
+  // Camera 4 of kind 1 and camera 11 of kind 17; the cameras 6 and 13 of one
+  // kind.
+  m_archive->AddStretch({(1u << 3), 1, {}, {}, before - 600, to + 600});
+  m_archive->AddStretch({(1u << 10), 17, {}, {}, before - 600, to + 600});
+  m_archive->AddStretch({(1u << 5) | (1u << 12), 1, {}, {}, from - 600, to + 600});
+  LogIn();
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uint32_t cams = c.segmentEach ? (1u << 3) | (1u << 10) : (1u << 5) | (1u << 12);
+    const int cam = c.segmentEach ? 3 : 5;
+    const std::string name = std::string(c.setBefore ? "later" : c.segmentEach ? "kinds" : "one");
+    if (c.setBefore) {
+      ASSERT_NO_FATAL_FAILURE(DownloadSet("daybefore", cams, before, beforeEnd));
+    }
+    ASSERT_NO_FATAL_FAILURE(DownloadSet(name, cams, from, to));
+    m_panes.from = c.setBefore ? before : from;
+    m_panes.to = to;
+    PlayFromFileList(name);
+    ASSERT_NE(Player(), nullptr);
+    ASSERT_TRUE(PauseAt(int32_t(from) + 46));
+    const int32_t pausedAt = ClockTime();
+    m_panes.Clear();
+    const int64_t pressed = m_clock.Now();
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_FIRST + 1));  // Reverse
+    ASSERT_TRUE(Play([&] { return Player()->State() == LPLAY_BACKWARD; }, 30000));
+    ASSERT_TRUE(Play([&] { return Player()->State() == LPLAY_PAUSE; }));
+    const int64_t elapsed = m_clock.Now() - pressed;
+    // Where it stops: the first picture of all, shown, and the window says
+    // the player pauses.
+    const uint32_t first = c.setBefore ? before : from;
+    EXPECT_TRUE(Play([&] { return ClockTime() == int32_t(first) && PaneLoopIndex(cam) == int(first % 8); }, 30000))
+        << "at " << ClockTime();
+    EXPECT_TRUE(WindowTellsPlayer(LPLAY_PAUSE, cam)) << PlayerView(cam);
+    std::vector<uint32_t> shown;
+    {
+      std::lock_guard<std::mutex> l(m_panes.lock);
+      shown = m_panes.seconds[cam];
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), uint32_t(pausedAt) - 1) << "back from the picture paused on";
+    // Every second once, going back; out of the later set into the earlier
+    // one's last second.
+    std::vector<uint32_t> want;
+    for (uint32_t t = shown.front() + 1; t-- > from;) want.push_back(t);
+    if (c.setBefore)
+      for (uint32_t t = beforeEnd; t-- > before;) want.push_back(t);
+    EXPECT_EQ(shown, want);
+    // At the pace of recorded time: each set's first picture 100 ms after
+    // the press or the entry, then a second a second.
+    double recorded = double(shown.front() - from) * 1000 + 100;
+    if (c.setBefore) recorded += double(beforeEnd - 1 - before) * 1000 + 100;
+    EXPECT_NEAR(double(elapsed), recorded, recorded / 50) << "it went back " << recorded / double(elapsed)
+                                                           << " times too fast";
+    std::printf("[ reverse ] %s: %u pictures back in %.2f s of the player's clock\n", c.name,
+                unsigned(shown.size() - 1), double(elapsed) / 1000);
+    PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
+    std::filesystem::remove_all(Download());
+  }
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// A camera coded as cameras code, a key frame every ten of its ten frames a
+// second, paused with the slider dropped on a second: Step back shows the
+// key frame before the picture shown, and each Step forward after it, and
+// after a paused slider drop, shows the very next frame.
+TEST_F(LocalPlayE2E, EachStepForwardMovesOneFrameAfterAStepBackOrASliderDrop) {
+  m_sim.playback().config().keyInterval = 10;
+  m_sim.playback().config().loop = 10;
+  m_archive->download()->script().fps = 10;
+  const uint32_t from = m_yesterday + 11 * 3600, to = from + 30;
+  m_archive->AddStretch({1u << 2, 1, {}, {}, from - 600, to + 600});  // camera 3
+  LogIn();
+  ASSERT_NO_FATAL_FAILURE(DownloadSet("gop", 1u << 2, from, to));
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("gop");
+  ASSERT_NE(Player(), nullptr);
+  ASSERT_TRUE(PauseAt(int32_t(from) + 2));
+  // The frame the pane shows: its second by the clock, its place in the
+  // second by its picture.
+  auto frame = [&] { return (ClockTime() - int32_t(from)) * 10 + PaneLoopIndex(2, 10); };
+  struct Press {
+    int button;  // a playback button, or 0: the slider dropped at `second`
+    int second;
+  };
+  const Press back{IDC_PLAY_FIRST, 0}, forward{IDC_PLAY_LAST, 0};
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    std::vector<int> frames;  // where each press leaves the pane
+  };
+  const Case cases[] = {
+      {"Step back, then Step forward",
+       {{0, 4}, forward, forward, forward, forward, forward, forward, forward, forward, forward, back, forward, forward},
+       {40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 40, 41, 42}},
+      {"a slider drop, then Step forward", {{0, 24}, forward, forward}, {240, 241, 242}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (size_t k = 0; k < c.presses.size(); ++k) {
+      SCOPED_TRACE(testing::Message() << "press " << k + 1);
+      const Press& p = c.presses[k];
+      if (p.button)
+        MouseClick(PartsOf(*dlg).Skin().Button(p.button));
+      else
+        DragSliderTo(p.second);
+      ASSERT_TRUE(Play([&] { return Player()->State() == LPLAY_PAUSE && frame() == c.frames[k]; }, 30000))
+          << "the pane shows frame " << frame() << ", not " << c.frames[k];
+      EXPECT_TRUE(WindowTellsPlayer(LPLAY_PAUSE, 2)) << PlayerView(2);
+    }
+  }
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// The window's state of the player is the player's: after a play that runs
+// to its end, where the player pauses by itself, and after each step of a
+// run of steps, the window's state and speed are the player's and the panes
+// mark the pause, not the play.
+TEST_F(LocalPlayE2E, TheWindowTellsWhatThePlayerDoesAfterAPlayToItsEndAndAfterSteps) {
+  const uint32_t from = m_yesterday + 11 * 3600, to = from + 12;
+  m_archive->AddStretch({1u << 5, 1, {}, {}, from - 600, to + 600});  // camera 6
+  LogIn();
+  ASSERT_NO_FATAL_FAILURE(DownloadSet("steps", 1u << 5, from, to));
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("steps");
+  ASSERT_NE(Player(), nullptr);
+  EXPECT_TRUE(WindowTellsPlayer(LPLAY_FORWARD, 5)) << PlayerView(5);
+  // Played to its end.
+  ASSERT_TRUE(Play([&] { return Player()->State() == LPLAY_PAUSE; }));
+  EXPECT_TRUE(WindowTellsPlayer(LPLAY_PAUSE, 5)) << "played to its end: " << PlayerView(5);
+  EXPECT_EQ(dlg->Display()->Osd().OsdInput(5, QRect(0, 0, 352, 240)).speed, 0) << "the pause mark";
+  EXPECT_EQ(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE)->GetState(), int(ButtonLook::kLit));
+  EXPECT_EQ(PartsOf(*dlg).Skin().Button(IDC_PLAY_FIRST + 2)->GetState(), int(ButtonLook::kNormal));
+  // A run of steps back and forward, each waited for: the second each
+  // leaves the pane on (the last step at the end rests on the last one).
+  struct Step {
+    int button;
+    uint32_t second;
+  };
+  const Step steps[] = {{IDC_PLAY_FIRST, 10}, {IDC_PLAY_FIRST, 9}, {IDC_PLAY_FIRST, 8}, {IDC_PLAY_LAST, 9},
+                        {IDC_PLAY_LAST, 10},  {IDC_PLAY_FIRST, 9}, {IDC_PLAY_LAST, 10},  {IDC_PLAY_LAST, 11},
+                        {IDC_PLAY_LAST, 11}};
+  ASSERT_EQ(ClockTime(), int32_t(from) + 11);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(testing::Message() << (step.button == IDC_PLAY_FIRST ? "Step back to " : "Step forward to ")
+                                    << step.second);
+    const int32_t want = int32_t(from + step.second);
+    MouseClick(PartsOf(*dlg).Skin().Button(step.button));
+    ASSERT_TRUE(Play([&] { return Player()->State() == LPLAY_PAUSE && ClockTime() == want; }, 30000)) << ClockTime();
+    EXPECT_TRUE(WindowTellsPlayer(LPLAY_PAUSE, 5)) << PlayerView(5);
+    EXPECT_EQ(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE)->GetState(), int(ButtonLook::kLit));
+  }
+  EXPECT_EQ(m_boxes, 0);
+  if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
+    dlg->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-steps-paused-e2e.png"));
+}
+
+// Four cameras and nothing recorded for twenty seconds between: played at
+// normal speed, the picture after the gap comes once the wait over the gap
+// (three seconds) ends, and the clock and the slider move to its time with
+// it, not while every pane still shows the last picture before the gap.
+TEST_F(LocalPlayE2E, TheClockAndTheSliderMoveWithThePicturesOverAGap) {
+  const uint32_t from = m_yesterday + 11 * 3600, to = from + 40;
+  m_archive->AddStretch({0x000F, 1, {}, {}, from - 600, from + 9});  // cameras 1-4 up to 11:00:09
+  m_archive->AddStretch({0x000F, 1, {}, {}, from + 30, to + 600});   // and again from 11:00:30
+  LogIn();
+  ASSERT_NO_FATAL_FAILURE(DownloadSet("gap", 0x000F, from, to));
+  m_panes.from = from + 30;
+  m_panes.to = to;
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("gap");
+  ASSERT_NE(Player(), nullptr);
+  CSkinSlider* s = PositionSlider();
+  ASSERT_NE(s, nullptr);
+  // The player's clock when the window's clock and slider first show a
+  // second after the gap.
+  int64_t clockAt = -1, sliderAt = -1;
+  ASSERT_TRUE(Play([&] {
+    if (clockAt < 0 && ClockTime() >= int32_t(from) + 30) clockAt = m_clock.Now();
+    if (sliderAt < 0 && s->GetPos() >= 30) sliderAt = m_clock.Now();
+    return clockAt >= 0 && sliderAt >= 0 && m_panes.Count(0) && m_panes.Count(1) && m_panes.Count(2) &&
+           m_panes.Count(3);
+  }));
+  std::lock_guard<std::mutex> l(m_panes.lock);
+  for (int ch = 0; ch < 4; ++ch) {
+    SCOPED_TRACE(ch);
+    // The first picture after the gap on each pane, against the clock and
+    // the slider: within the step between frames (a second), not the three
+    // seconds of the wait.
+    const int64_t picture = m_panes.ticks[ch].front();
+    EXPECT_LE(std::llabs(picture - clockAt), 1000) << "the clock moved " << clockAt - picture << " ms off the picture";
+    EXPECT_LE(std::llabs(picture - sliderAt), 1000) << "the slider moved " << sliderAt - picture
+                                                    << " ms off the picture";
+  }
   EXPECT_EQ(m_boxes, 0);
 }
 

@@ -23,9 +23,6 @@ TEST(MainState, EachFactTellsEachChangeOnceWithItsValue) {
   CMainState state;
   std::vector<std::string> told;
   QObject::connect(&state, &CMainState::ConnectedChanged, [&](bool on) { told.push_back("connected " + std::to_string(on)); });
-  QObject::connect(&state, &CMainState::LiveOnChanged, [&](bool on) { told.push_back("live " + std::to_string(on)); });
-  QObject::connect(&state, &CMainState::RemotePlayOnChanged,
-                   [&](bool on) { told.push_back("remote " + std::to_string(on)); });
   QObject::connect(&state, &CMainState::LocalPlayChanged, [&](int s) { told.push_back("local " + std::to_string(s)); });
   QObject::connect(&state, &CMainState::LocalSpeedChanged, [&](int s) { told.push_back("speed " + std::to_string(s)); });
   QObject::connect(&state, &CMainState::DisplayModeChanged, [&](int m) { told.push_back("mode " + std::to_string(m)); });
@@ -38,9 +35,6 @@ TEST(MainState, EachFactTellsEachChangeOnceWithItsValue) {
   const Case cases[] = {
       {"connect", [&] { state.SetConnected(true); }, {"connected 1"}},
       {"again", [&] { state.SetConnected(true); }, {}},
-      {"live", [&] { state.SetLiveOn(true); }, {"live 1"}},
-      {"remote", [&] { state.SetRemotePlayOn(true); }, {"remote 1"}},
-      {"remote again", [&] { state.SetRemotePlayOn(true); }, {}},
       {"player", [&] { state.SetLocalPlay(LPLAY_FORWARD); }, {"local 3"}},
       {"pause", [&] { state.SetLocalPlay(LPLAY_PAUSE); }, {"local 4"}},
       {"speed", [&] { state.SetLocalSpeed(2); }, {"speed 2"}},
@@ -57,8 +51,6 @@ TEST(MainState, EachFactTellsEachChangeOnceWithItsValue) {
     EXPECT_EQ(told, c.told);
   }
   EXPECT_FALSE(state.Connected());
-  EXPECT_TRUE(state.LiveOn());
-  EXPECT_TRUE(state.RemotePlayOn());
   EXPECT_FALSE(state.LocalPlayOn());
   EXPECT_EQ(state.LocalSpeed(), 2);
   EXPECT_EQ(state.DisplayMode(), kDisplayLocalPlay);

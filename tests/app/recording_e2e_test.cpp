@@ -432,7 +432,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   ASSERT_TRUE(Pump(
       [&] {
         return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
-               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->State() == LPLAY_PAUSE;
       },
       60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
@@ -459,7 +459,7 @@ TEST_F(RecordingE2E, AnOpenedRecordingPlaysInThePanesAndSeeks) {
   const int32_t target = first + 1;
   SeekBySlider(target, false);
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(target); }, 30000));
-  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 30000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer()->State() == LPLAY_PAUSE; }, 30000));
   {
     const auto& list = frames.at(0);
     auto it = std::find_if(list.begin(), list.end(),
@@ -530,7 +530,7 @@ TEST_F(OffSecondKeysE2E, ASeekWhilePlayingShowsNothingBeforeTheNextKeyFrame) {
   // Played past the target (the player's clock: the display's newest
   // time may still be live video's).
   ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayHost()->PlayTimeNow() >= target + 2; }, 60000));
-  ASSERT_EQ(PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState, LPLAY_FORWARD) << "still playing";
+  ASSERT_EQ(PartsOf(*dlg).LocalPlay().LocalPlayer()->State(), LPLAY_FORWARD) << "still playing";
   // Every picture the pane takes from the release until the player pauses
   // at the end.
   SeekBySlider(target, true);
@@ -544,7 +544,7 @@ TEST_F(OffSecondKeysE2E, ASeekWhilePlayingShowsNothingBeforeTheNextKeyFrame) {
           serial = p.serial;
           seen.push_back(Take(0));
         }
-        return PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+        return PartsOf(*dlg).LocalPlay().LocalPlayer()->State() == LPLAY_PAUSE;
       },
       60000));
   ASSERT_FALSE(seen.empty());
@@ -576,13 +576,15 @@ TEST_F(RecordingE2E, AfterLiveVideoPauseAndStepForwardWorkFromTheButtons) {
   ASSERT_TRUE(Pump([&] { return ShownIndex(0, list) >= 0; }, 30000));
   EXPECT_EQ(dlg->Display()->m_nDisplayMode, kDisplayLocalPlay);
   CLocalPlayThread* player = PartsOf(*dlg).LocalPlay().LocalPlayer();
-  ASSERT_EQ(player->m_nState, LPLAY_FORWARD);
+  ASSERT_EQ(player->State(), LPLAY_FORWARD);
   for (int id : {int(IDC_PLAY_FIRST), IDC_PLAY_FIRST + 1, IDC_PLAY_FIRST + 2, int(IDC_PLAY_PAUSE), IDC_PLAY_FIRST + 5,
                  IDC_PLAY_FIRST + 6})
     EXPECT_TRUE(PartsOf(*dlg).Skin().Button(id)->IsButtonEnabled()) << id;
   MouseClick(IDC_PLAY_PAUSE);
-  ASSERT_EQ(player->m_nState, LPLAY_PAUSE);
-  EXPECT_EQ(Look(IDC_PLAY_PAUSE), int(ButtonLook::kLit));
+  // The player takes the command on its next turn and tells its state: the
+  // button takes the pause look from what it tells.
+  ASSERT_TRUE(Pump([&] { return player->State() == LPLAY_PAUSE; }, 30000));
+  EXPECT_TRUE(Pump([&] { return Look(IDC_PLAY_PAUSE) == int(ButtonLook::kLit); }, 30000));
   // Paused on a picture before the recording's last one: the one channel 0
   // keeps showing (a picture shown as the pause came may still be decoded).
   int at = -1, same = 0;
@@ -601,7 +603,7 @@ TEST_F(RecordingE2E, AfterLiveVideoPauseAndStepForwardWorkFromTheButtons) {
     MouseClick(IDC_PLAY_FIRST + 6);
     const auto want = m_sim.LivePicture(0, list[size_t(at + step)].index);
     EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
-    ASSERT_TRUE(Pump([&] { return player->m_nState == LPLAY_PAUSE; }, 30000));
+    ASSERT_TRUE(Pump([&] { return player->State() == LPLAY_PAUSE; }, 30000));
   }
   PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
@@ -666,7 +668,7 @@ TEST_F(KestraRecordingE2E, AnOpenedMpeg4RecordingShowsWhatFfmpegDecodes) {
   ASSERT_TRUE(Pump(
       [&] {
         return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
-               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->State() == LPLAY_PAUSE;
       },
       60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
@@ -753,7 +755,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
   ASSERT_TRUE(Pump(
       [&] {
         return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
-               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->State() == LPLAY_PAUSE;
       },
       60000));
   ASSERT_TRUE(Pump([&] { return dlg->Display()->Pictures().PictureTime() == uint32_t(last); }, 30000));
@@ -820,7 +822,7 @@ TEST_F(RecordingE2E, ABookmarkFromTheSubToolbarPlaysFromTheBookmarkPanelAtItsSec
   EXPECT_FALSE(bar->IsListPlay());
   EXPECT_EQ(bar->width(), 248);
   // Stand paused at a second inside the recording and mark it.
-  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE; }, 60000));
+  ASSERT_TRUE(Pump([&] { return PartsOf(*dlg).LocalPlay().LocalPlayer()->State() == LPLAY_PAUSE; }, 60000));
   const int32_t mark = first + 2;
   SeekBySlider(mark, true);
   ASSERT_TRUE(Pump(
@@ -1041,7 +1043,7 @@ TEST_F(RecordingE2E, EveryLocalSearchPanelFindsAndPlaysADownloadBesideALiveBacku
   ASSERT_TRUE(Pump(
       [&] {
         return PartsOf(*dlg).LocalPlay().LocalPlayer() &&
-               PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE;
+               PartsOf(*dlg).LocalPlay().LocalPlayer()->State() == LPLAY_PAUSE;
       },
       60000));
   PartsOf(*dlg).LocalPlay().LocalPlayer()->SliderPressed();

@@ -282,7 +282,7 @@ TEST_F(SoundEndToEnd, LocalRecordingsSoundAgainstFfmpegOnTheRecordedBytes) {
   // It plays to the end and pauses; the sound reader has ended by then.
   ASSERT_TRUE(Pump([&] {
     local->Advance(10);
-    return PartsOf(*dlg).LocalPlay().LocalPlayer()->m_nState == LPLAY_PAUSE &&
+    return PartsOf(*dlg).LocalPlay().LocalPlayer()->State() == LPLAY_PAUSE &&
            !PartsOf(*dlg).LocalPlay().LocalPlayer()->AudioRunning();
   }, 120000));
   EXPECT_EQ(8000, local->Format().sampleRate);

@@ -308,35 +308,41 @@ TEST_F(VideoThreadTest, DeinterlaceByPathAndDrawMode) {
 }
 
 TEST_F(VideoThreadTest, PicturesCarryTheirTimeSerialAndName) {
-  // Live pictures carry the time of their frame's header...
-  auto live = Thread(0);
-  auto item = fakes::Item(0, 0, 7, 352, 240, {1});
-  item->frameTime = 1234567;
-  live->Append(std::move(item));
-  ASSERT_TRUE(fakes::WaitFor([&] { return live->Stats().decoded == 1; }));
-  display.With(0, [](const vidarc::VideoPicture& p) {
-    EXPECT_EQ(p.frameTime, 1234567u);
-    EXPECT_EQ(p.streamSerial, 7u);
-    EXPECT_STREQ(p.name, "ITEMCAM");
-    return 0;
-  });
-  // ...playback pictures the playback clock's, 0 without a clock.
-  host.hasClock = true;
-  host.clockTime = 123456;
-  auto play = Thread(1, vidarc::kDecoderH264, nullptr, vidarc::kDisplayRemotePlay);
-  play->Append(fakes::Item(1, 0, 1, 704, 480, {1}));
-  ASSERT_TRUE(fakes::WaitFor([&] { return play->Stats().decoded == 1; }));
-  display.With(1, [](const vidarc::VideoPicture& p) {
-    EXPECT_EQ(p.frameTime, 123456u);
-    return 0;
-  });
+  // Live and local pictures carry the time of their frame (the header's, a
+  // recorded second), whatever clock the host keeps; remote playback's the
+  // playback clock's, 0 without a clock.
+  struct Case {
+    const char* name;
+    vidarc::DisplayMode mode;
+    bool hasClock;
+    uint32_t want;
+  };
+  const Case cases[] = {
+      {"live", vidarc::kDisplayLive, true, 1234567},
+      {"local playback", vidarc::kDisplayLocalPlay, true, 1234567},
+      {"local playback, no clock", vidarc::kDisplayLocalPlay, false, 1234567},
+      {"remote playback", vidarc::kDisplayRemotePlay, true, 123456},
+      {"remote playback, no clock", vidarc::kDisplayRemotePlay, false, 0},
+  };
+  int channel = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.hasClock = c.hasClock;
+    host.clockTime = 123456;
+    auto t = Thread(channel, vidarc::kDecoderH264, nullptr, c.mode);
+    auto item = fakes::Item(channel, 0, 7, 352, 240, {1});
+    item->frameTime = 1234567;
+    t->Append(std::move(item));
+    ASSERT_TRUE(fakes::WaitFor([&] { return t->Stats().decoded == 1; }));
+    display.With(channel, [&](const vidarc::VideoPicture& p) {
+      EXPECT_EQ(p.frameTime, c.want);
+      EXPECT_EQ(p.streamSerial, 7u);
+      EXPECT_STREQ(p.name, "ITEMCAM");
+      return 0;
+    });
+    ++channel;
+  }
   host.hasClock = false;
-  play->Append(fakes::Item(1, 1, 1, 704, 480, {2}));
-  ASSERT_TRUE(fakes::WaitFor([&] { return play->Stats().decoded == 2; }));
-  display.With(1, [](const vidarc::VideoPicture& p) {
-    EXPECT_EQ(p.frameTime, 0u);
-    return 0;
-  });
 }
 
 // Three buffers go round between a thread and the display: the thread gets

@@ -13,9 +13,12 @@
 #include <functional>
 
 #include "recfixture.h"
+#include "net/playrules.h"
+#include "recordings/framerule.h"
 #include "recordings/localplay.h"
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
+#include "recordings/playstream.h"
 #include "recordings/playpace.h"
 #include "recordings/recset.h"
 #include "recordings/recwriter.h"
@@ -128,7 +131,11 @@ class Sink : public ILocalPlaySink {
   }
   int QueuedFrames(int) override { return 0; }
   uint16_t ShownMask() override { return shownMask; }
-  void PlayTime(int32_t t) override { lastTime = t; }
+  void PlayTime(int32_t t) override {
+    std::lock_guard<std::mutex> l(lock);
+    lastTime = t;
+    timesTold.push_back({t, m_clock->Now()});
+  }
   void SliderRange(int32_t r) override { range = r; }
   void SliderPos(int32_t p) override { pos = p; }
   void NodeOpened(uint16_t mask) override {
@@ -140,8 +147,14 @@ class Sink : public ILocalPlaySink {
     marks[ch] = mark;
   }
   bool WatermarkOn() override { return watermark; }
+  void PlayerState(int state, int speed) override {
+    std::lock_guard<std::mutex> l(lock);
+    states.push_back({state, speed});
+    cv.notify_all();
+  }
   void ReaderPaused() override {
     std::lock_guard<std::mutex> l(lock);
+    EXPECT_TRUE(!states.empty() && states.back().first == LPLAY_PAUSE) << "the pause is told before";
     ++pauses;
     pauseTicks.push_back(m_clock->Now());
     cv.notify_all();
@@ -163,6 +176,13 @@ class Sink : public ILocalPlaySink {
   bool WaitPauses(int n) {
     std::unique_lock<std::mutex> l(lock);
     return cv.wait_for(l, std::chrono::seconds(60), [&] { return pauses >= n || ended; }) && pauses >= n;
+  }
+  // Waits (generously) until the player has told this state and speed last.
+  bool WaitState(int state, int speed) {
+    std::unique_lock<std::mutex> l(lock);
+    return cv.wait_for(l, std::chrono::seconds(60), [&] {
+      return !states.empty() && states.back() == std::make_pair(state, speed);
+    });
   }
   bool WaitEnded() {
     std::unique_lock<std::mutex> l(lock);
@@ -192,6 +212,8 @@ class Sink : public ILocalPlaySink {
   int marks[16] = {};
   int pauses = 0;
   std::vector<int64_t> pauseTicks;  // the clock as the reader paused
+  std::vector<std::pair<int, int>> states;  // the states and speeds told
+  std::vector<std::pair<int32_t, int64_t>> timesTold;  // the clock's seconds told, with the tick
   bool ended = false;
   std::atomic<uint16_t> shownMask{0xFFFF};
   std::atomic<int32_t> lastTime{0}, range{-1}, pos{-1};
@@ -265,7 +287,6 @@ class Player : public ::testing::Test {
 };
 
 TEST(PlayerControl, CommandTable) {
-  CLocalPlayThread p(nullptr);
   struct Step {
     int code, state, speed, getSpeed;
   };
@@ -275,30 +296,149 @@ TEST(PlayerControl, CommandTable) {
       {2, 2, -5, -4},  {2, 2, -6, -5},   {2, 2, -2, -1},  {4, 4, 0, 0},   {7, 7, 0, 0},   {1, 1, 0, 0},
       {10, 10, 10, 10}, {11, 11, 11, 11}, {4, 4, 7, 0},    {5, 4, 7, 0},   {99, 4, 7, 0},
   };
+  int state = LPLAY_FORWARD, speed = 0;
   for (const Step& s : steps) {
     SCOPED_TRACE(testing::Message() << "code " << s.code);
-    p.Control(s.code);
-    EXPECT_EQ(p.m_nState, s.state);
-    EXPECT_EQ(p.m_nSpeed, s.speed);
-    EXPECT_EQ(p.GetSpeed(), s.getSpeed);
+    const PlayerControl c = NextPlayerControl(state, speed, s.code);
+    if (c.known) state = c.state, speed = c.speed;
+    EXPECT_EQ(state, s.state);
+    EXPECT_EQ(speed, s.speed);
+    EXPECT_EQ(LocalSpeedMark(state, speed), s.getSpeed);
   }
-  // Leaving a fast forward speed for a pause restarts the decoders' stream.
-  p.Control(3);
-  p.Control(3);
-  p.m_byRefresh = 0;
-  p.Control(4);
-  EXPECT_EQ(p.m_byRefresh, 1);
-  // Slow forward showed every frame: its pause keeps the stream, as normal
-  // speed's does.
-  for (int from : {11, 3}) {
-    SCOPED_TRACE(testing::Message() << "pause from " << from);
-    if (from == 3) p.Control(4);
-    p.Control(from);
-    p.m_byRefresh = 0;
-    p.Control(4);
-    EXPECT_EQ(p.m_byRefresh, 0);
-    EXPECT_EQ(p.m_nSpeed, 7);
+  // The decoders' stream restarts where the frames sent break off: leaving
+  // a faster forward speed or reverse for a pause, play on, slow play; a
+  // pause from normal or slow forward speed, which showed every frame, and
+  // a step keep it. Every command but a step re-bases the pacing.
+  struct Flags {
+    int state, speed, code;
+    bool restart, rebase;
+  };
+  const Flags flags[] = {
+      {LPLAY_FORWARD, 2, LPLAY_PAUSE, true, true},         {LPLAY_BACKWARD, -3, LPLAY_PAUSE, true, true},
+      {LPLAY_SLOW_BACKWARD, 10, LPLAY_PAUSE, true, true},  {LPLAY_FORWARD, 1, LPLAY_PAUSE, false, true},
+      {LPLAY_SLOW_FORWARD, 11, LPLAY_PAUSE, false, true},  {LPLAY_STEP_BACK, 7, LPLAY_PAUSE, false, true},
+      {LPLAY_PAUSE, 7, LPLAY_STEP_FORWARD, false, false},  {LPLAY_PAUSE, 0, LPLAY_STEP_BACK, false, false},
+      {LPLAY_PAUSE, 7, LPLAY_FORWARD, true, true},         {LPLAY_PAUSE, 7, LPLAY_BACKWARD, false, true},
+      {LPLAY_PAUSE, 7, LPLAY_SLOW_FORWARD, true, true},
+  };
+  for (const Flags& f : flags) {
+    SCOPED_TRACE(testing::Message() << "code " << f.code << " in state " << f.state << " at speed " << f.speed);
+    const PlayerControl c = NextPlayerControl(f.state, f.speed, f.code);
+    EXPECT_EQ(c.restart, f.restart);
+    EXPECT_EQ(c.rebase, f.rebase);
   }
+}
+
+// The one rule for a frame, whichever road brought it: what each state
+// shows, passes over or ends a step at.
+TEST(PlayerControl, FrameRule) {
+  using V = FrameVerdict;
+  // state, speed, key, decodable, pane shown, stepped, behind, key frames passed over
+  struct Case {
+    const char* name;
+    FrameFacts f;
+    V want;
+  };
+  auto facts = [](int state, int speed, bool key, bool decodable, bool shown, bool stepped, bool behind, int passed) {
+    FrameFacts f;
+    f.state = state;
+    f.speed = speed;
+    f.key = key;
+    f.decodable = decodable;
+    f.paneShown = shown;
+    f.stepped = stepped;
+    f.behind = behind;
+    f.keysPassed = passed;
+    return f;
+  };
+  const Case cases[] = {
+      {"step: the next frame", facts(7, 7, false, true, true, false, false, 0), V::kShow},
+      {"step: behind the picture shown", facts(7, 7, true, true, true, false, true, 0), V::kPass},
+      {"step: a pane not shown", facts(7, 7, true, true, false, false, false, 0), V::kPass},
+      {"step: its decoder waits for a key frame", facts(7, 7, false, false, true, false, false, 0), V::kPass},
+      {"step: the next frame of a pane it showed", facts(7, 7, false, false, true, true, false, 0), V::kStepDone},
+      {"step: behind, of a pane it showed", facts(7, 7, false, true, true, true, true, 0), V::kPass},
+      {"step back: a key frame", facts(1, 0, true, true, true, false, false, 0), V::kShow},
+      {"step back: not a key frame", facts(1, 0, false, true, true, false, false, 0), V::kPass},
+      {"step back: a pane it showed", facts(1, 0, false, true, true, true, false, 0), V::kStepDone},
+      {"normal speed: every frame", facts(3, 1, false, false, false, false, true, 0), V::kShow},
+      {"slow forward: every frame", facts(11, 11, false, true, true, false, false, 0), V::kShow},
+      {"twice the speed: key frames", facts(3, 2, true, true, true, false, false, 0), V::kShow},
+      {"twice the speed: not a key frame", facts(3, 2, false, true, true, false, false, 0), V::kPass},
+      {"speed 4: the third key frame", facts(3, 4, true, true, true, false, false, 2), V::kShow},
+      {"speed 4: a key frame passed over", facts(3, 4, true, true, true, false, false, 1), V::kPassKey},
+      {"reverse -3: one in two", facts(2, -3, true, true, true, false, false, 0), V::kPassKey},
+      {"reverse: at or after the picture shown", facts(2, -2, true, true, true, false, true, 0), V::kPass},
+      {"slow reverse: after the picture shown", facts(10, 10, true, true, true, false, true, 0), V::kPass},
+      {"twice the speed: behind the picture shown", facts(3, 2, true, true, true, false, true, 0), V::kShow},
+      {"slow reverse: every key frame", facts(10, 10, true, true, true, false, false, 0), V::kShow},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(JudgeFrame(c.f), c.want);
+  }
+}
+
+// The decoders' stream: a restart gives the next frame sent a new serial
+// unless it follows the last one sent; after a new serial each channel's
+// decoder waits for a key frame, and a frame it cannot show is told so.
+TEST(PlayerControl, DecoderStream) {
+  struct Step {
+    const char* name;
+    bool restart;  // Restart() before the frame
+    int channel;
+    bool key;
+    uint32_t at, next;
+    uint32_t serial;
+    bool decodable;
+  };
+  const Step steps[] = {
+      {"the first key frame", false, 0, true, 64, 100, 0, true},
+      {"the frame after it", false, 0, false, 100, 200, 0, true},
+      {"a restart at the record that follows", true, 0, false, 200, 300, 0, true},
+      {"a restart elsewhere", true, 0, false, 500, 600, 1, false},
+      {"another channel's key frame", false, 1, true, 600, 700, 1, true},
+      {"and its next frame", false, 1, false, 700, 800, 1, true},
+      {"the first channel still waits", false, 0, false, 800, 900, 1, false},
+      {"until its key frame", false, 0, true, 900, 1000, 1, true},
+      {"and goes on", false, 0, false, 1000, 0, 1, true},
+      {"a restart going back", true, 0, true, 300, 0, 2, true},
+  };
+  CDecoderStream stream;
+  for (const Step& st : steps) {
+    SCOPED_TRACE(st.name);
+    if (st.restart) stream.Restart();
+    EXPECT_EQ(stream.WouldDecode(st.channel, st.key, st.at), st.decodable);
+    bool decodable = !st.decodable;
+    EXPECT_EQ(stream.Send(st.channel, st.key, st.at, st.next, &decodable), st.serial);
+    EXPECT_EQ(decodable, st.decodable);
+  }
+}
+
+// Commands given before the reader takes them merge into one record: each
+// press of Play builds on the one before, a later seek replaces an earlier
+// one; the reader takes them on its next turn and tells the state.
+TEST_F(Player, CommandsMergeUntilTheReaderTakesThem) {
+  Write(dir, "a", TenSeconds(5000));
+  Open(5000);
+  sink.shownMask = 1;
+  player.Control(LPLAY_PAUSE);
+  ASSERT_TRUE(sink.WaitState(LPLAY_PAUSE, 7));
+  // Three presses of Play: speed 3.
+  for (int i = 0; i < 3; ++i) player.Control(LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitState(LPLAY_FORWARD, 3));
+  player.Control(LPLAY_PAUSE);
+  ASSERT_TRUE(sink.WaitState(LPLAY_PAUSE, 7));
+  EXPECT_EQ(player.State(), LPLAY_PAUSE);
+  EXPECT_EQ(player.Speed(), 7);
+  // Two releases of the slider while paused: one step onto the second one.
+  const size_t before = sink.Frames().size();
+  player.SliderReleased(3);
+  player.SliderReleased(6);
+  ASSERT_TRUE(sink.WaitPauses(1));
+  const auto f = sink.Frames();
+  ASSERT_EQ(f.size(), before + 1);
+  EXPECT_EQ(f.back().sec, 5006u);
 }
 
 TEST_F(Player, NormalSpeedShowsEveryFramePacedByItsTimeAndPausesAtTheEnd) {
@@ -313,14 +453,14 @@ TEST_F(Player, NormalSpeedShowsEveryFramePacedByItsTimeAndPausesAtTheEnd) {
     EXPECT_EQ(f[i].fill, uint8_t(i));
     EXPECT_EQ(f[i].codec, RecCodec::kH264);
     if (i == 0) continue;
-    // A frame is queued once the one before has waited for its recorded
-    // time (microseconds >> 10), counted from 100 ms before the first.
+    // A frame is shown when its recorded time (microseconds >> 10) is due,
+    // counted from the first.
     const int64_t want =
-        (int64_t(f[i - 1].sec) * 1000 + (f[i - 1].usec >> 10)) - (int64_t(f[0].sec) * 1000 + (f[0].usec >> 10));
-    EXPECT_EQ(f[i].tick - f[0].tick, want + 100) << i;
+        (int64_t(f[i].sec) * 1000 + (f[i].usec >> 10)) - (int64_t(f[0].sec) * 1000 + (f[0].usec >> 10));
+    EXPECT_EQ(f[i].tick - f[0].tick, want) << i;
   }
-  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
-  EXPECT_EQ(player.m_nSpeed, 7);
+  EXPECT_EQ(player.State(), LPLAY_PAUSE);
+  EXPECT_EQ(player.Speed(), 7);
   EXPECT_EQ(sink.pos, 9);
   EXPECT_EQ(sink.lastTime, 5009);
 }
@@ -364,12 +504,12 @@ TEST_F(Player, ManyShortSegmentsPlayAtTheirOwnPaceInOneLayout) {
     EXPECT_EQ(f[i].fill, i < firstSet ? uint8_t(i) : uint8_t(200 + i - firstSet));
     if (i == 0) continue;
     const int64_t step = f[i].tick - f[i - 1].tick;
-    if (i == 1 || i == firstSet + 1) {
+    if (i == firstSet) {
       EXPECT_EQ(step, 100) << "paced from 100 ms before a recording's first frame";
-    } else if (ms(f[i - 1]) - ms(f[i - 2]) > CLocalPlayThread::kGapMs) {
+    } else if (ms(f[i]) - ms(f[i - 1]) > CLocalPlayThread::kGapMs) {
       EXPECT_EQ(step, CLocalPlayThread::kGapMs) << "the wait over a gap ends after three seconds";
     } else {
-      EXPECT_EQ(step, ms(f[i - 1]) - ms(f[i - 2])) << "each frame waits for its recorded time";
+      EXPECT_EQ(step, ms(f[i]) - ms(f[i - 1])) << "each frame is shown at its recorded time";
     }
   }
   // One layout for the first recording, then b's own.
@@ -432,8 +572,11 @@ TEST_F(Player, FastAndReverseSpeedsShowKeyFramesOnly) {
     int64_t spanMs;  // first to last tick
   };
   const Case cases[] = {
-      {{3, 3}, {0, 4, 8, 12, 16, 20, 24, 28, 32, 36}, (8000 + 100) >> 1},  // speed 2
-      {{3, 3, 3}, {4, 12, 20, 28, 36}, (6000 + 100) >> 2},               // speed 3: one key frame in 2
+      // Each shown at its recorded time at the speed, counted from 100 ms
+      // before the first one shown: 5000 to 5009 at speed 2, 5001 to 5009
+      // at speed 3.
+      {{3, 3}, {0, 4, 8, 12, 16, 20, 24, 28, 32, 36}, ((9000 + 100) >> 1) - (100 >> 1)},  // speed 2
+      {{3, 3, 3}, {4, 12, 20, 28, 36}, ((8000 + 100) >> 2) - (100 >> 2)},  // speed 3: one key frame in 2
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.codes.size());
@@ -478,8 +621,8 @@ TEST_F(Player, ReverseWalksBackAcrossSegmentsToTheFirstRecordAndPauses) {
   EXPECT_TRUE(fills.front() == 60 || fills.front() == 76) << int(fills.front());
   for (size_t i = 1; i < fills.size(); ++i) EXPECT_EQ(fills[i] + 4, fills[i - 1]);
   EXPECT_EQ(fills.back(), 0);
-  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
-  EXPECT_EQ(player.m_nSpeed, 0);
+  EXPECT_EQ(player.State(), LPLAY_PAUSE);
+  EXPECT_EQ(player.Speed(), 0);
 }
 
 TEST_F(Player, AGapOverThreeSecondsDoesNotStallPlayback) {
@@ -495,9 +638,20 @@ TEST_F(Player, AGapOverThreeSecondsDoesNotStallPlayback) {
   ASSERT_TRUE(sink.WaitPauses(1));
   const auto f = sink.Frames();
   ASSERT_EQ(f.size(), 5u);
-  EXPECT_EQ(f[2].tick - f[1].tick, 1000);
-  EXPECT_EQ(f[3].tick - f[2].tick, CLocalPlayThread::kGapMs);  // the wait ends, pacing starts again
+  EXPECT_EQ(f[1].tick - f[0].tick, 1000);
+  // The frame after the gap is shown when the wait for it ends, and pacing
+  // starts again from it.
+  EXPECT_EQ(f[2].tick - f[1].tick, CLocalPlayThread::kGapMs);
+  EXPECT_EQ(f[3].tick - f[2].tick, 1000);
   EXPECT_EQ(f[4].tick - f[3].tick, 1000);
+  // The clock moves with the pictures: each second is told as its frame is
+  // shown, not before its wait.
+  std::lock_guard<std::mutex> l(sink.lock);
+  ASSERT_EQ(sink.timesTold.size(), 5u);
+  for (size_t i = 0; i < f.size(); ++i) {
+    EXPECT_EQ(sink.timesTold[i].first, int32_t(f[i].sec)) << i;
+    EXPECT_EQ(sink.timesTold[i].second, f[i].tick) << i;
+  }
 }
 
 TEST_F(Player, SeeksLandOnANeighbouringFrame) {
@@ -583,7 +737,7 @@ TEST_F(Player, ASliderReleaseInAGapShowsTheLastFrameBeforeIt) {
   EXPECT_EQ(fills, (std::vector<uint8_t>{8, 9, 10, 11}));
   ASSERT_FALSE(f.empty());
   EXPECT_FALSE(f.back().key);
-  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
+  EXPECT_EQ(player.State(), LPLAY_PAUSE);
   player.Control(LPLAY_STEP_FORWARD);
   ASSERT_TRUE(sink.WaitPauses(2));
   f = sink.Frames();
@@ -655,7 +809,7 @@ TEST(PlayerGap, AReleaseIntoAGapShowsEveryShownCamerasLastFrameBeforeIt) {
       if ((c.shown >> ch) & 1) want[ch] = uint8_t(last[ch]);
     EXPECT_EQ(lastShown, want);
     for (const auto& [ch, key] : keyFirst) EXPECT_TRUE(key) << "camera " << ch << " is run up from a key frame";
-    EXPECT_EQ(p.m_nState, LPLAY_PAUSE);
+    EXPECT_EQ(p.State(), LPLAY_PAUSE);
     // The next step goes on past the gap.
     p.Control(LPLAY_STEP_FORWARD);
     ASSERT_TRUE(sink.WaitPauses(2));
@@ -673,9 +827,9 @@ TEST_F(Player, AStepAfterSlowForwardAndAPauseShowsTheNextFrame) {
     if (fill == 5) player.Control(LPLAY_PAUSE);
   };
   player.Control(LPLAY_SLOW_FORWARD);
-  for (int i = 0; i < 60000 && !(player.m_nState == LPLAY_PAUSE && player.m_nSpeed == 7); ++i)
+  for (int i = 0; i < 60000 && !(player.State() == LPLAY_PAUSE && player.Speed() == 7); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_EQ(player.m_nState, LPLAY_PAUSE);
+  ASSERT_EQ(player.State(), LPLAY_PAUSE);
   sink.onFrame = nullptr;
   ASSERT_EQ(sink.Frames().back().fill, 5);
   player.Control(LPLAY_STEP_FORWARD);
@@ -736,11 +890,19 @@ TEST_F(Player, NewPanesWhilePausedGetThePicturesOfTheShownSecond) {
     EXPECT_TRUE(f[i].key);
     EXPECT_EQ(f[i].channel, int(i - before));
   }
-  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
-  // While playing the call changes nothing.
+  EXPECT_EQ(player.State(), LPLAY_PAUSE);
+  // While playing the call changes nothing: the player plays on to the end.
+  size_t told = 0;
+  {
+    std::lock_guard<std::mutex> l(sink.lock);
+    told = sink.states.size();
+  }
   player.Control(LPLAY_FORWARD);
   player.RefreshPaused();
-  EXPECT_EQ(player.m_nState, LPLAY_FORWARD);
+  ASSERT_TRUE(sink.WaitPauses(3));
+  std::lock_guard<std::mutex> l(sink.lock);
+  const std::vector<std::pair<int, int>> after(sink.states.begin() + long(told), sink.states.end());
+  EXPECT_EQ(after, (std::vector<std::pair<int, int>>{{LPLAY_FORWARD, 1}, {LPLAY_PAUSE, 7}}));
 }
 
 TEST_F(Player, ACutVideoFilePlaysToItsLastWholeFrame) {
@@ -779,7 +941,7 @@ TEST_F(Player, WatermarksOfWrittenFramesAreCheckedAtNormalSpeed) {
   EXPECT_EQ(sink.marks[1], 0);
   EXPECT_EQ(sink.marks[2], 2);
   EXPECT_EQ(sink.Frames().size(), 3u);  // the changed picture paused it
-  EXPECT_EQ(player.m_nState, LPLAY_PAUSE);
+  EXPECT_EQ(player.State(), LPLAY_PAUSE);
 }
 
 TEST_F(Player, SoundPlaysAtNormalSpeedOnly) {
@@ -975,7 +1137,7 @@ class AheadSink : public Sink, public IAheadSink {
     sendTicks.push_back({now, fi.channel});
     maxKept = std::max(maxKept, sent.size());
   }
-  void ShowQueued(int channel, uint32_t token) override {
+  void ShowQueued(int channel, uint32_t token, uint32_t) override {
     std::unique_lock<std::mutex> l(lock);
     auto it = sent.find(token);
     if (it == sent.end()) {
@@ -1073,7 +1235,7 @@ Played PlayScript(const TempDir& dir, bool ahead, const Script& sc) {
     }
   };
   player.Control(LPLAY_FORWARD);
-  for (int i = 0; i < 60000 && !fired.load() && !sink->ended && (player.m_nState != LPLAY_PAUSE || inReader.load());
+  for (int i = 0; i < 60000 && !fired.load() && !sink->ended && (player.State() != LPLAY_PAUSE || inReader.load());
        ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_TRUE(fired.load()) << sc.name;
@@ -1082,8 +1244,8 @@ Played PlayScript(const TempDir& dir, bool ahead, const Script& sc) {
   list.FreePlayList();
   out.shown = sink->Frames();
   out.pauses = sink->pauses;
-  out.state = player.m_nState;
-  out.speed = player.m_nSpeed;
+  out.state = player.State();
+  out.speed = player.Speed();
   if (ahead) {
     auto* a = static_cast<AheadSink*>(sink.get());
     out.dropped = a->dropped;
@@ -1177,10 +1339,9 @@ TEST(PlayerAhead, AtNormalSpeedFramesGoAheadInBurstsAndShowAtTheirTime) {
   for (size_t i = 0; i < p.shown.size(); ++i) {
     EXPECT_EQ(p.shown[i].fill, uint8_t(i));
     if (i == 0) continue;
-    // Shown when it would have been queued: once the frame before has
-    // waited for its recorded time, counted from 100 ms before the first.
+    // Shown when its recorded time is due, counted from the first.
     const auto ms = [](const Shown& f) { return int64_t(f.sec) * 1000 + (f.usec >> 10); };
-    EXPECT_EQ(p.shown[i].tick - p.shown[0].tick, ms(p.shown[i - 1]) - ms(p.shown[0]) + 100) << i;
+    EXPECT_EQ(p.shown[i].tick - p.shown[0].tick, ms(p.shown[i]) - ms(p.shown[0])) << i;
   }
   // Each channel's decoder gets several frames at a time.
   std::map<std::pair<int64_t, int>, int> perTick;
@@ -1248,7 +1409,7 @@ TEST(PlayerAhead, KeepsAFewFramesPerChannelAndAFewMegabytes) {
   class Quiet : public IAheadSink {
    public:
     void QueueAhead(const FrameInfo&, const uint8_t*, size_t, RecCodec, uint32_t) override {}
-    void ShowQueued(int, uint32_t) override {}
+    void ShowQueued(int, uint32_t, uint32_t) override {}
     void DropQueued(int, uint32_t) override {}
   } quiet;
   const size_t perChannel = CReadAhead::kMaxFramesPerChannel, big = CReadAhead::kMaxBytes / 2;
@@ -1275,13 +1436,68 @@ TEST(PlayerAhead, KeepsAFewFramesPerChannelAndAFewMegabytes) {
     for (const auto& [ch, n] : c.kept) {
       FrameInfo fi{};
       fi.channel = uint8_t(ch);
-      ahead.Send(fi, 64, 0, nullptr, n, RecCodec::kH264);
+      ahead.Send(fi, 64, 0, true, nullptr, n, RecCodec::kH264);
     }
     EXPECT_EQ(ahead.HasRoom(c.channel, c.bytes), c.room);
     // Taking a frame out makes room for its channel again.
     if (!c.room && !c.kept.empty()) {
       ahead.Take();
       EXPECT_TRUE(ahead.HasRoom(c.channel, c.bytes));
+    }
+  }
+}
+
+// A camera at 10 frames a second with a key frame every ten, paused by
+// the operator at frame 49, then driven by the buttons and the slider:
+// each Step forward shows the next frame after the one shown, also after a
+// Step back (which shows the key frame before) and after a paused release
+// (which shows the landing's key frame); frames sent ahead or read now
+// alike.
+TEST(PlayerSteps, EachStepForwardShowsTheNextFrameAfterAStepBackOrALanding) {
+  TempDir dir;
+  std::vector<Rec> recs;
+  for (int n = 0; n < 260; ++n)
+    recs.push_back({QcifFrame(0, 5000 + uint32_t(n / 10), uint32_t(n % 10) * 100000, n % 10 == 0, uint8_t(n))});
+  Write(dir, "gop", recs);
+  // A command, or a release of the slider at a second from the range's start.
+  struct Press {
+    int code;
+    int32_t release;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Press> presses;
+    std::vector<int> shown;  // the frame each press ends on
+  };
+  const Case cases[] = {
+      {"step back, then forward", {{LPLAY_STEP_BACK, 0}, {LPLAY_STEP_FORWARD, 0}, {LPLAY_STEP_FORWARD, 0}}, {40, 41, 42}},
+      {"back twice, forward twice",
+       {{LPLAY_STEP_BACK, 0}, {LPLAY_STEP_BACK, 0}, {LPLAY_STEP_FORWARD, 0}, {LPLAY_STEP_FORWARD, 0}},
+       {40, 30, 31, 32}},
+      {"a paused release, then forward", {{0, 24}, {LPLAY_STEP_FORWARD, 0}, {LPLAY_STEP_FORWARD, 0}}, {240, 241, 242}},
+      {"forward, back, forward", {{LPLAY_STEP_FORWARD, 0}, {LPLAY_STEP_BACK, 0}, {LPLAY_STEP_FORWARD, 0}}, {50, 40, 41}},
+  };
+  auto frameOf = [](const Shown& f) { return int(f.sec - 5000) * 10 + int(f.usec / 100000); };
+  for (const Case& c : cases) {
+    for (bool ahead : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.name << (ahead ? ", decoded ahead" : ", read at the time"));
+      std::vector<int> ends;
+      const Played p = PlayScript(dir, ahead,
+                                  {c.name, 49, [](CLocalPlayThread& pl) { pl.Control(LPLAY_PAUSE); },
+                                   [&](CLocalPlayThread& pl, Sink& s, std::vector<size_t>&) {
+                                     ASSERT_TRUE(s.WaitState(LPLAY_PAUSE, 7));
+                                     ASSERT_EQ(frameOf(s.Frames().back()), 49);
+                                     int pauses = 0;
+                                     for (const Press& press : c.presses) {
+                                       if (press.code)
+                                         pl.Control(press.code);
+                                       else
+                                         pl.SliderReleased(press.release);
+                                       ASSERT_TRUE(s.WaitPauses(++pauses));
+                                       ends.push_back(frameOf(s.Frames().back()));
+                                     }
+                                   }});
+      EXPECT_EQ(ends, c.shown);
     }
   }
 }
@@ -1392,9 +1608,10 @@ TEST(PlayerPace, AFrameWhoseClockWentBackReBasesThePacing) {
 // channels at 4 frames a second a quarter apart: two seconds, then two
 // more from an hour earlier. Played forward (at normal speed, queued at
 // the time or decoded ahead, and at slow speed) every frame waits for its
-// recorded step, the first after the step for one step of the frames: the
-// whole play takes the recorded time, not a moment of the second stretch
-// is rushed, and what is sent ahead stays within its bound.
+// recorded step, the first after the step one step of the frames after the
+// last before it: the whole play takes the recorded time, not a moment of
+// the second stretch is rushed, and what is sent ahead stays within its
+// bound.
 TEST(PlayerPace, BothStretchesAroundAClockSetBackPlayAtTheirPace) {
   TempDir dir;
   std::vector<Rec> recs;
@@ -1442,15 +1659,15 @@ TEST(PlayerPace, BothStretchesAroundAClockSetBackPlayAtTheirPace) {
     for (size_t i = 1; i < f.size(); ++i) {
       SCOPED_TRACE(i);
       EXPECT_EQ(f[i].fill, uint8_t(i));
-      // Frame i comes when frame i - 1 has waited for its step from the
-      // frame before it; the first after the clock went back (16) waits
-      // for one step of the frames (the one before it).
-      const int64_t step = i == 1 ? 100 : i - 1 == 16 ? ms[15] - ms[14] : ms[i - 1] - ms[i - 2];
+      // Frame i is shown when its step from the frame before it is due;
+      // the first after the clock went back (16) one step of the frames
+      // (the one before it) after the last before it.
+      const int64_t step = i == 16 ? ms[15] - ms[14] : ms[i] - ms[i - 1];
       EXPECT_EQ(f[i].tick - f[i - 1].tick, step * c.factor);
-      recorded += i == 16 ? ms[15] - ms[14] : ms[i] - ms[i - 1];
+      recorded += step;
     }
-    // The last frame waits for its own step too; then the end pauses.
-    EXPECT_EQ(end - f.front().tick, (100 + recorded) * c.factor) << "the whole play against its recorded time";
+    // The end pauses as the last frame is shown.
+    EXPECT_EQ(end - f.front().tick, recorded * c.factor) << "the whole play against its recorded time";
     EXPECT_LE(sink.maxKept, 2 * CReadAhead::kMaxFramesPerChannel);
   }
 }

@@ -122,7 +122,7 @@ TEST(LocalPlayHost, ATimeSteppingBackPlaysEveryFrameWithinTheHeldBound) {
     ASSERT_TRUE(player.Start());
     player.Control(LPLAY_FORWARD);
     const int all = int(times.size()) * kChannels;
-    EXPECT_TRUE(fakes::WaitFor([&] { return player.m_nState == LPLAY_PAUSE; }, 60000)) << "it plays to the end";
+    EXPECT_TRUE(fakes::WaitFor([&] { return player.State() == LPLAY_PAUSE; }, 60000)) << "it plays to the end";
     EXPECT_TRUE(fakes::WaitFor([&] { return display.count.load() >= all; }, 30000));
     player.Stop(false);
     const size_t peak = host.PeakHeld();

@@ -114,7 +114,9 @@ size_t CDownloadSim::SizeOf(const Item& it) {
   std::lock_guard<std::mutex> g(m_sizeLock);
   auto& sizes = m_frameSizes[it.channel];
   const int loop = std::max(1, m_sim.playback().config().loop);
-  if (sizes.size() != size_t(loop)) {
+  const int keyInterval = m_sim.playback().config().keyInterval;
+  if (sizes.size() != size_t(loop) || m_sizesKeyInterval[it.channel] != keyInterval) {
+    m_sizesKeyInterval[it.channel] = keyInterval;
     sizes.clear();
     for (int i = 0; i < loop; ++i) sizes.push_back(m_sim.playback().FrameData(it.channel, i).size());
   }
@@ -158,7 +160,8 @@ std::vector<uint8_t> CDownloadSim::Build(const Item& it) {
   std::snprintf(name, sizeof name, "Archive %d", it.channel + 1);
   std::memcpy(h.name, name, sizeof h.name);
   h.nameCrc = Crc32(0, h.name, sizeof h.name);
-  BuildFrameDescriptor(it.channel, 0, m_sim.live().width, m_sim.live().height, uint32_t(data.size()), it.sec, it.sub,
+  const bool key = m_sim.playback().FrameIsKey(it.channel, it.frame);
+  BuildFrameDescriptor(it.channel, key ? 0 : 1, m_sim.live().width, m_sim.live().height, uint32_t(data.size()), it.sec, it.sub,
                        h.descriptor, m_sim.LiveIsMpeg4());
   std::vector<uint8_t> rec(kFrameRecordHeaderSize + data.size());
   EncodeFrameHeader(h, rec.data());

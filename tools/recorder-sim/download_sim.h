@@ -7,8 +7,9 @@
 // What a stretch holds: for every second of [start, end) and every channel
 // of the request's mask that a recorded stretch of the archive covers (and
 // whose record types meet the request's type mask; 0 takes every type),
-// `fps` frame records, then one audio record for the covered channels with
-// sound. A frame record is the 192-byte header (the recorded stretch's
+// `fps` frame records (the archive's pictures, key frames or predicted as
+// the playback's key interval makes them), then one audio record for the
+// covered channels with sound. A frame record is the 192-byte header (the recorded stretch's
 // number as segment key, its type bits as event mask and as the kind at byte
 // 50, a watermark of the picture's CRC-32 at bytes 52-55, the camera name and
 // the descriptor) and the picture, H.264 from a Morvid recorder, MPEG-4 from
@@ -110,6 +111,7 @@ class CDownloadSim {
   CArchive& m_archive;
   std::mutex m_sizeLock;
   std::vector<size_t> m_frameSizes[16];  // per channel, by picture
+  int m_sizesKeyInterval[16] = {};       // the key interval they were measured at
   DownloadScript m_script;
   std::thread m_thread;
   std::mutex m_lock;

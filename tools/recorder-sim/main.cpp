@@ -7,6 +7,7 @@
 //                [--seed N] [--today YYYY-MM-DD] [--write-images DIR]
 //                [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]
 //                [--mail-nack REASON] [--play-fps N] [--play-seconds N]
+//                [--play-key-interval N]
 //                [--time-port N [--client-time-settings]] [--db-init-nack REASON]
 //                [--log-record-size BYTES] [--status-16]
 //                [--download-stop-after RECORDS] [--download-done-after RECORDS]
@@ -31,6 +32,8 @@
 // --client-time-settings it points the client's time settings at it while
 // the operator has set none of them. --write-images DIR writes firmware images
 // newer than its parts into DIR (the client's Upgrade folder) and goes on.
+// --play-key-interval N codes its archive's pictures (played back and
+// downloaded) with a key frame every N, predicted pictures between.
 // Its log holds an entry of every type and sub-type, sent with records of
 // --log-record-size bytes (256 by default); its status reply has 28 bytes
 // (four extra disks) or, with --status-16, 16.
@@ -84,6 +87,7 @@ int Usage(const char* self, FILE* to = stderr) {
                "          [--seed N] [--today YYYY-MM-DD] [--write-images DIR]\n"
                "          [--ptz-channels MASK] [--listen-nack REASON] [--audio-always]\n"
                "          [--mail-nack REASON] [--play-fps N] [--play-seconds N]\n"
+               "          [--play-key-interval N]\n"
                "          [--time-port N [--client-time-settings]] [--db-init-nack REASON]\n"
                "          [--download-rate KB_PER_SECOND] [--log-record-size BYTES] [--status-16]\n"
                "          [--download-stop-after RECORDS] [--download-done-after RECORDS]\n"
@@ -122,6 +126,7 @@ int main(int argc, char** argv) {
   bool status16 = false;
   int playFps = 0;  // the archive's pictures a second (0: its default)
   int playSeconds = 0;  // the archive's length from its first second (0: its default)
+  int playKeyInterval = 0;  // a key frame every this many of its pictures (0: every one)
   // The archive's "today" is the PC's date unless given.
   vidarc::sim::ArchiveOptions archive;
   int downloadRateKB = 2048;
@@ -179,6 +184,8 @@ int main(int argc, char** argv) {
       if (!Number(argv[++i], 1, 60, playFps)) return Usage(argv[0]);
     } else if (a == "--play-seconds" && hasValue) {
       if (!Number(argv[++i], 1, 100000000, playSeconds)) return Usage(argv[0]);
+    } else if (a == "--play-key-interval" && hasValue) {
+      if (!Number(argv[++i], 1, 1000, playKeyInterval)) return Usage(argv[0]);
     } else if (a == "--camera-h264") {
       live.cameraH264 = true;  // H.264 at a camera's bit rate instead of lossless
     } else if (a == "--audio-always") {
@@ -331,6 +338,13 @@ int main(int argc, char** argv) {
   sim.live() = live;
   if (playFps > 0) sim.playback().config().fps = playFps;
   if (playSeconds > 0) sim.playback().config().seconds = uint32_t(playSeconds);
+  if (playKeyInterval > 0) {
+    // The loop a whole number of groups, so that it starts again at a key
+    // frame.
+    vidarc::sim::PlayConfig& play = sim.playback().config();
+    play.keyInterval = playKeyInterval;
+    play.loop = (std::max(play.loop, playKeyInterval) + playKeyInterval - 1) / playKeyInterval * playKeyInterval;
+  }
   sim.ptz().SetPtzChannels(uint16_t(ptzChannels));
   sim.ptz().SetListenAnswer(listenNack);
   sim.SetVerbose(true);

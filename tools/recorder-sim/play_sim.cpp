@@ -77,13 +77,23 @@ std::vector<uint8_t> CPlaybackSim::FrameData(int channel, int64_t frame) {
   return f[size_t(frame % int64_t(f.size()))];
 }
 
+bool CPlaybackSim::FrameIsKey(int channel, int64_t frame) {
+  Prepare();
+  std::lock_guard<std::mutex> g(m_framesLock);
+  const auto& k = m_keys[channel & 15];
+  return k.empty() || k[size_t(frame % int64_t(k.size()))];
+}
+
 void CPlaybackSim::Prepare() {
   std::lock_guard<std::mutex> g(m_framesLock);
   const int w = Width(), h = Height();
   const bool mpeg4 = m_sim.LiveIsMpeg4();
   const bool camera = !mpeg4 && m_sim.live().cameraH264;
-  if (w == m_w && h == m_h && mpeg4 == m_mpeg4 && camera == m_camera && !m_frames[0].empty()) return;
   const int loop = std::max(1, m_cfg.loop);
+  const int keyInterval = std::max(1, m_cfg.keyInterval);
+  if (w == m_w && h == m_h && mpeg4 == m_mpeg4 && camera == m_camera && loop == m_loop &&
+      keyInterval == m_keyInterval && !m_frames[0].empty())
+    return;
   const int channels = std::min<int>(m_sim.profile().hello.channel_num, 16);
   for (int c = 0; c < 16; ++c) {
     m_frames[c].clear();
@@ -98,14 +108,18 @@ void CPlaybackSim::Prepare() {
       continue;
     }
     if (mpeg4) {
-      auto s = streamgen::Mpeg4TestLoop(c, w, h, loop, 1);
+      auto s = streamgen::Mpeg4TestLoop(c, w, h, loop, keyInterval);
       for (const auto& p : s->packets) m_frames[c].push_back(streamgen::CutToPicture(p));
+      m_keys[c] = s->key;
     } else {
       streamgen::H264PcmWriter writer(w, h);
-      std::vector<uint8_t> pic;
+      std::vector<uint8_t> pic, prev;
       for (int i = 0; i < loop; ++i) {
         streamgen::DrawTestPicture(c, i, w, h, pic);
-        m_frames[c].push_back(writer.KeyFrame(pic.data()));
+        const bool key = i % keyInterval == 0;
+        m_frames[c].push_back(key ? writer.KeyFrame(pic.data()) : writer.PFrame(pic.data(), prev.data()));
+        m_keys[c].push_back(key);
+        prev.swap(pic);
       }
     }
   }
@@ -113,6 +127,8 @@ void CPlaybackSim::Prepare() {
   m_h = h;
   m_mpeg4 = mpeg4;
   m_camera = camera;
+  m_loop = loop;
+  m_keyInterval = keyInterval;
 }
 
 void CPlaybackSim::OnRequest(const Message& m) {

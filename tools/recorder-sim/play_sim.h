@@ -4,7 +4,9 @@
 // that whole day), `fps` pictures a second; the
 // picture of a channel at archive frame k is DrawTestPicture(channel,
 // k % loop), so it shows the channel and moves with the time. Every picture
-// is coded on its own (a key frame), so any frame starts a picture.
+// is coded on its own (a key frame), so any frame starts a picture, unless
+// `keyInterval` asks for a key frame every n pictures with predicted ones
+// between (as a camera codes; the downloads carry the same pictures).
 //
 // After PLAY_ON_REQ or EVENT_PLAY_REQ it answers PLAY_ON_ACK, reports the
 // channels (PLAY_CHANNEL_INFO) and the time (PLAY_ABSTIME_CHANGE), then sends
@@ -44,6 +46,10 @@ struct PlayConfig {
   uint32_t seconds = 3600;
   int fps = 4;
   int loop = 8;                 // distinct pictures per channel, then repeated
+  // A key frame every this many pictures from the first (0 and 1: every
+  // one), predicted pictures between; a multiple of it for `loop` starts the
+  // loop again at a key frame. Lossless H.264 and MPEG-4 alike.
+  int keyInterval = 1;
   uint16_t audioMask = 0x0003;  // channels with sound in the archive
   int nackReason = 0;           // refuse every play request with this reason
   bool silent = false;          // never answer a play request
@@ -78,6 +84,8 @@ class CPlaybackSim {
   // sent for it.
   std::vector<uint8_t> Picture(int channel, int64_t frame) const;
   std::vector<uint8_t> FrameData(int channel, int64_t frame);
+  // Whether that picture is a key frame.
+  bool FrameIsKey(int channel, int64_t frame);
   int Width() const;
   int Height() const;
 
@@ -119,6 +127,7 @@ class CPlaybackSim {
   int m_w = 0, m_h = 0;
   bool m_mpeg4 = false;
   bool m_camera = false;
+  int m_loop = 0, m_keyInterval = 0;  // as the pictures were made
 };
 
 }  // namespace vidarc::sim

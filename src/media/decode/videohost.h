@@ -52,8 +52,8 @@ class IVideoHost {
   // recorder reported the channel lost, or it is a covert camera the account
   // may not see).
   virtual bool IsDropped(int channel) = 0;
-  // The time shown with playback pictures; false when the source has no
-  // playback clock (live pictures carry their own time).
+  // The time shown with remote playback's pictures; false when the source
+  // has no playback clock (live and local pictures carry their own time).
   virtual bool PlaybackTime(uint32_t* time) = 0;
   // 0: deinterlace the channel's interlaced pictures.
   virtual uint8_t DeinterlaceSetting(int channel) = 0;

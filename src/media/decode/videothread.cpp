@@ -232,8 +232,10 @@ CVideoThread::Verdict CVideoThread::Admit(const VideoQueueItem& item, size_t wai
     return Verdict::kSkip;
   }
 
+  // Live and local pictures carry their own frame's time (a local frame's
+  // recorded second), remote playback's the connection's playback clock.
   uint32_t t = 0;
-  if (m_mode == kDisplayLive) t = item.frameTime;
+  if (m_mode == kDisplayLive || m_mode == kDisplayLocalPlay) t = item.frameTime;
   else if (!m_pHost->PlaybackTime(&t)) t = 0;
   m_frameTime = t;
 
