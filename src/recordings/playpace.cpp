@@ -54,7 +54,7 @@ void NoteFrameTime(PaceTimes& times, int channel, int64_t t) {
   times.seen = true;
 }
 
-void CPlayPacer::Begin(int64_t t, int channel, int state, int speed, int64_t now) {
+void CLocalPacer::Begin(int64_t t, int channel, int state, int speed, int64_t now) {
   m_waitStart = now;
   if (m_rebase) {
     const bool back = state == LPLAY_BACKWARD || state == LPLAY_SLOW_BACKWARD;
@@ -75,7 +75,7 @@ void CPlayPacer::Begin(int64_t t, int channel, int state, int speed, int64_t now
   PaceDelta(state, speed, t, m_origin, &m_delta);
 }
 
-bool CPlayPacer::Due(int64_t t, int64_t now) {
+bool CLocalPacer::Due(int64_t t, int64_t now) {
   if (now - m_originTick >= m_delta) return true;
   if (now - m_waitStart < kLongestWaitMs) return false;
   m_origin = t;
@@ -83,6 +83,6 @@ bool CPlayPacer::Due(int64_t t, int64_t now) {
   return true;
 }
 
-int64_t CPlayPacer::WakeAt() const { return std::min(m_originTick + m_delta, m_waitStart + kLongestWaitMs); }
+int64_t CLocalPacer::WakeAt() const { return std::min(m_originTick + m_delta, m_waitStart + kLongestWaitMs); }
 
 }  // namespace vidarc

@@ -1,7 +1,7 @@
 #pragma once
 // The local player's pacing, kept apart from its threads so that it is
 // checked on tables of times: when each frame is due at the speed
-// (CPlayPacer), and the rule for a recorder clock that was set back while it
+// (CLocalPacer), and the rule for a recorder clock that was set back while it
 // recorded, going forward at normal and slow speed.
 //
 // Each frame waits for its recorded time counted from an origin (a frame
@@ -63,7 +63,7 @@ constexpr int64_t kLongestWaitMs = 3000;
 // 2 to 6 and -3 to -6 shorten it), or once it has waited kLongestWaitMs.
 // A re-base puts the origin 100 ms before the frame it happens at, the way
 // play goes, so that the picture shown before it stays a moment.
-class CPlayPacer {
+class CLocalPacer {
  public:
   // The next frame that begins a wait re-bases the pacing.
   void Rebase() { m_rebase = true; }

@@ -641,7 +641,7 @@ void CLocalPlayThread::Reader::TakeAhead(int state, int speed) {
 
 // ---- Pace ----
 
-// Waits until the frame at `t` is due (CPlayPacer), topping the frames sent
+// Waits until the frame at `t` is due (CLocalPacer), topping the frames sent
 // ahead up meanwhile when asked; false when a command or the stop came
 // first.
 bool CLocalPlayThread::Reader::Due(int64_t t, int channel, int state, int speed, bool refill) {

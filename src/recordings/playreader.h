@@ -170,7 +170,7 @@ class CLocalPlayThread::Reader {
   // The three facts: whether the pacing re-bases on the next frame shown
   // (m_pace); whether the decoders' stream restarts at the next frame sent,
   // and the channels whose decoders wait for a key frame (m_stream).
-  CPlayPacer m_pace;
+  CLocalPacer m_pace;
   CDecoderStream m_stream;
   int64_t m_shownMs = 0;  // the time of the frame shown last
   uint16_t m_stepMask = 0;
