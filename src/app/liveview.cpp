@@ -42,31 +42,31 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
   CScreenWnd* d = &m_display;
   auto layout = [&](int code, const int pages[kLayoutCount]) {
     for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
-    std::copy(pages, pages + kLayoutCount, d->m_nPages);
-    d->m_nPage = 0;
-    d->SetLayoutPage(code, 0);
+    std::copy(pages, pages + kLayoutCount, d->Layout().m_nPages);
+    d->Layout().m_nPage = 0;
+    d->Layout().SetLayoutPage(code, 0);
     m_owner.SetButtonLook(SplitButtonOf(code), ButtonLook::kLit);
   };
   switch (int(what)) {
     case kLiveViewStarting:
     case kLiveViewPlayStarting: {
-      d->SetAvailableMask(0, true);
+      d->Layout().SetAvailableMask(0, true);
       d->update();
       m_state.SetDisplayMode(what == kLiveViewStarting ? kDisplayLive : kDisplayRemotePlay);
       if (what == kLiveViewStarting)
         m_state.SetLiveOn(true);
       else
         m_state.SetRemotePlayOn(true);
-      d->m_bZoomed = false;
+      d->Layout().m_bZoomed = false;
       const int n = int(arg);
       if (n <= 4) layout(1, kPages4);
       else if (n <= 8) layout(6, kPages8);
       else layout(14, kPages16);
-      d->ClearFrameMask();
+      d->Layout().ClearFrameMask();
       break;
     }
     case kLiveViewChannels:
-      if (d->SetAvailableMask(uint16_t(arg), false)) d->update();
+      if (d->Layout().SetAvailableMask(uint16_t(arg), false)) d->update();
       break;
     case kLiveViewEnded:
     case kLiveViewPlayEnded:
@@ -78,14 +78,14 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       else
         m_state.SetRemotePlayOn(false);
       if (m_state.DisplayMode() == kDisplayLocalPlay) break;
-      d->SetAvailableMask(0, true);
+      d->Layout().SetAvailableMask(0, true);
       m_state.SetDisplayMode(kDisplayIdle);
       ClearChannelButtons();
       layout(14, kPages16);
       d->update();
       break;
     case kLiveViewHidden:
-      if (arg) d->SetAvailableMask(0, true);
+      if (arg) d->Layout().SetAvailableMask(0, true);
       d->update();
       break;
     case kLiveViewRepaint:
@@ -130,7 +130,7 @@ bool CLiveView::OnControl(int id) {
 }
 
 void CLiveView::SendViewMask() {
-  if (Connected()) m_link.streams->AskForShownChannels(m_display.GetShownMask());
+  if (Connected()) m_link.streams->AskForShownChannels(m_display.Layout().GetShownMask());
 }
 
 // While the PTZ panel drives the dome's own menu, the panes stay as they are.
@@ -145,7 +145,7 @@ bool CLiveView::LocalPlayerPaused() const { return m_state.LocalPlay() == LPLAY_
 // arrive). `storeWhileStepping`: the shown mask is remembered during remote
 // stepping too.
 void CLiveView::AfterShownChange(bool storeWhileStepping) {
-  const int shown = m_display.GetShownMask();
+  const int shown = m_display.Layout().GetShownMask();
   const int mode = Connected() ? m_link.session->PlayMode() : 0;
   if (Connected() && m_link.session->IsRemotePlayOn() && (mode == LPLAY_STEP_BACK || mode == LPLAY_STEP_FORWARD)) {
     if (shown != m_nLastShownMask) {
@@ -161,17 +161,17 @@ void CLiveView::AfterShownChange(bool storeWhileStepping) {
 
 void CLiveView::SetSplitMode(int code) {
   if (DomeMenuOpen()) return;
-  m_display.m_bZoomed = false;
+  m_display.Layout().m_bZoomed = false;
   // A paused local player keeps its last pictures on the new panes.
-  if (!LocalPlayerPaused()) m_display.SetSignalMask(0);
-  const bool hasVideo = m_display.SetLayout(code);
-  m_display.SetHoldPage(false);
+  if (!LocalPlayerPaused()) m_display.Layout().SetSignalMask(0);
+  const bool hasVideo = m_display.Layout().SetLayout(code);
+  m_display.Layout().SetHoldPage(false);
   for (int i = 0; i < 9; ++i) m_owner.SetButtonLook(IDC_SPLIT_FIRST + i, ButtonLook::kNormal);
   SendViewMask();
   if (int b = SplitButtonOf(code); b >= 0) m_owner.SetButtonLook(b, ButtonLook::kLit);
   ClearChannelButtons();
   if (code == 0 && hasVideo) {
-    const int c = m_display.PaneOrder().GetPaneChannel(m_display.GetLayoutPage());
+    const int c = m_display.Layout().PaneOrder().GetPaneChannel(m_display.Layout().GetLayoutPage());
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   if (Connected()) m_link.streams->Audio().ChooseAudioChannel(true);
@@ -195,9 +195,9 @@ void CLiveView::ZoomRestored(int code) {
 void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
   if (channel < 0 || channel > 15) return;
   if (DomeMenuOpen()) return;
-  if (!fromDoubleClick) m_display.m_bZoomed = false;
+  if (!fromDoubleClick) m_display.Layout().m_bZoomed = false;
   // The display window lights the channel's buttons through its owner.
-  m_display.ShowSingleChannel(channel);
+  m_display.Layout().ShowSingleChannel(channel);
   SendViewMask();
   if (Connected()) m_link.streams->Audio().SelectAudioChannelOf(channel);
   AfterShownChange(false);
@@ -239,14 +239,14 @@ void CLiveView::OnOsd() {
 }
 
 void CLiveView::OnArrange() {
-  m_display.ResetPaneOrder();
+  m_display.Layout().ResetPaneOrder();
   SendViewMask();
   int code = 0;
   WORD page = 0;
-  m_display.GetLayout(&code, &page);
+  m_display.Layout().GetLayout(&code, &page);
   if (code == 0) {
     ClearChannelButtons();
-    const int c = m_display.PaneOrder().GetPaneChannel(m_display.GetLayoutPage());
+    const int c = m_display.Layout().PaneOrder().GetPaneChannel(m_display.Layout().GetLayoutPage());
     if (c >= 0 && c < 16) m_owner.SetButtonLook(IDC_CHANNEL_FIRST + c, ButtonLook::kLit);
   }
   m_display.update();

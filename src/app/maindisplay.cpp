@@ -19,15 +19,15 @@ QRect CMainDisplayView::ScreenRect() const {
 bool CMainDisplayView::IsFullScreen() const { return m_pWindow && m_pWindow->isFullScreen(); }
 
 void CMainDisplayView::EnterFullScreen(int monitor) {
-  if (m_pWindow) m_pWindow->EnterFullScreen(monitor);
+  if (m_pWindow) m_pWindow->FullScreen().Enter(monitor);
 }
 
 void CMainDisplayView::ExitFullScreen() {
-  if (m_pWindow) m_pWindow->ExitFullScreen();
+  if (m_pWindow) m_pWindow->FullScreen().Exit();
 }
 
 void CMainDisplayView::SetMonitorRects(const PaneRect rects[4]) {
-  if (m_pWindow) m_pWindow->SetMonitorRects(rects);
+  if (m_pWindow) m_pWindow->FullScreen().SetMonitorRects(rects);
 }
 
 int CMainDisplayView::SaveShownPanes(CSnapshotSlots* savers, const ShownPanesSave& how) {
