@@ -144,7 +144,7 @@ class DisplayNetOwner : public fakes::NetOwner {
       : m_core(core), m_port([](vidarc::UINT, vidarc::WPARAM, vidarc::LPARAM) -> vidarc::LRESULT { return 0; }) {
     window = m_port.GetSafeHwnd();
   }
-  vidarc::IVideoDisplay* LiveDisplay() override { return m_core; }
+  vidarc::IVideoDisplay* LiveDisplay() override { return &m_core->Feed(); }
   uint16_t ShownChannelMask() const override { return m_core->Layout().GetShownMask(); }
   void LiveStarting(int) override {
     OnUi([this] {
