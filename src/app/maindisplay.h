@@ -86,7 +86,9 @@ class CMainDisplayView final : public IMainDisplay {
   WORD PageMask() const override { return m_core.Layout().m_wPageMask.load(); }
   WORD GetShownMask() const override { return m_core.Layout().GetShownMask(); }
   WORD GetAvailableMask() const override { return m_core.Layout().m_wAvailableMask.load(); }
-  bool SetAvailableMask(WORD mask, bool resetOrder) override { return m_core.Layout().SetAvailableMask(mask, resetOrder); }
+  bool SetAvailableMask(WORD mask, bool resetOrder) override {
+    return m_core.Layout().SetAvailableMask(mask, resetOrder);
+  }
   void SetSignalMask(WORD mask) override { m_core.Layout().SetSignalMask(mask); }
   void ClearFrameMask() override { m_core.Layout().ClearFrameMask(); }
   void PaintMissingPanes(WORD mask) override { m_core.Feed().PaintMissingPanes(mask); }

@@ -113,7 +113,8 @@ class LayoutCommands : public ::testing::Test {
     host.display.Layout().GetLayout(&code, nullptr);
     EXPECT_EQ(code, r.layout);
     EXPECT_EQ(host.display.Layout().GetLayoutPage(), r.page);
-    for (int p = 0; p < 16; ++p) EXPECT_EQ(host.display.Layout().PaneOrder().GetPaneChannel(p), r.paneOrder[p]) << "pane " << p;
+    for (int p = 0; p < 16; ++p)
+      EXPECT_EQ(host.display.Layout().PaneOrder().GetPaneChannel(p), r.paneOrder[p]) << "pane " << p;
   }
 
   QTemporaryDir m_dir;

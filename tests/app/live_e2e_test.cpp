@@ -489,7 +489,8 @@ TEST_F(LiveEndToEnd, LostAndCovertChannelsShowTheirPictures) {
 
   const QImage shot = dlg->Display()->RenderToImage();
   auto paneOf = [&](int c) {
-    const PaneRect r = dlg->Display()->Layout().Geometry().PositionRect(dlg->Display()->Layout().PaneOrder().FindPanePosition(c));
+    const CPaneLayout& layout = dlg->Display()->Layout();
+    const PaneRect r = layout.Geometry().PositionRect(layout.PaneOrder().FindPanePosition(c));
     return QRect(r.left, r.top, r.Width(), r.Height());
   };
   // Pure green marks the video-loss label (caption style 0: "CH6  Video Loss").
