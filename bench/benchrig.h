@@ -144,29 +144,29 @@ class DisplayNetOwner : public fakes::NetOwner {
       : m_core(core), m_port([](vidarc::UINT, vidarc::WPARAM, vidarc::LPARAM) -> vidarc::LRESULT { return 0; }) {
     window = m_port.GetSafeHwnd();
   }
-  vidarc::IVideoDisplay* LiveDisplay() override { return m_core; }
-  uint16_t ShownChannelMask() const override { return m_core->GetShownMask(); }
+  vidarc::IVideoDisplay* LiveDisplay() override { return &m_core->Feed(); }
+  uint16_t ShownChannelMask() const override { return m_core->Layout().GetShownMask(); }
   void LiveStarting(int) override {
     OnUi([this] {
-      m_core->SetAvailableMask(0, true);
+      m_core->Layout().SetAvailableMask(0, true);
       m_core->m_nDisplayMode = vidarc::kDisplayLive;
-      m_core->SetLayout(14);
+      m_core->Layout().SetLayout(14);
     });
   }
   void LiveChannels(uint16_t mask) override {
-    OnUi([this, mask] { m_core->SetAvailableMask(mask, false); });
+    OnUi([this, mask] { m_core->Layout().SetAvailableMask(mask, false); });
   }
   void LiveEnded() override {
     OnUi([this] {
-      m_core->SetAvailableMask(0, true);
+      m_core->Layout().SetAvailableMask(0, true);
       m_core->m_nDisplayMode = vidarc::kDisplayIdle;
     });
   }
   void PlaybackStarting(int) override {
     m_core->m_nDisplayMode = vidarc::kDisplayRemotePlay;
     OnUi([this] {
-      m_core->SetAvailableMask(0, true);
-      m_core->SetLayout(14);
+      m_core->Layout().SetAvailableMask(0, true);
+      m_core->Layout().SetLayout(14);
     });
   }
   void PlaybackEnded() override {

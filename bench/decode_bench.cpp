@@ -46,6 +46,7 @@ extern "C" {
 #include "media/display/screenwndcore.h"
 #include "platform/library.h"
 #include "rounds.h"
+#include "tests/fakes/barecore.h"
 #include "tests/fakes/owners.h"
 
 using namespace vidarc;
@@ -283,16 +284,7 @@ void BM_CopyOut(benchmark::State& state) {
       benchmark::Counter(double(frames), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-class Core : public CScreenCore {
- public:
-  Core(IScreenOwner& owner, bool gpu) : CScreenCore(owner), m_gpu(gpu) {}
-
- protected:
-  bool ProbeGpu() override { return m_gpu; }
-
- private:
-  bool m_gpu;
-};
+using Core = fakes::BareCore;
 
 class Host : public IVideoHost {
  public:
@@ -314,11 +306,11 @@ class OurPath {
  public:
   explicit OurPath(bool yuv) : m_core(m_owner, yuv) {
     m_core.CreateFrameBuffers(16);
-    m_core.SetLayout(14);
-    m_core.SetAvailableMask(0xFFFF, true);
+    m_core.Layout().SetLayout(14);
+    m_core.Layout().SetAvailableMask(0xFFFF, true);
     m_core.m_nDisplayMode = kDisplayLive;
     if (m_host.HasLibrary())
-      m_thread = std::make_unique<CVideoThread>(&m_host, &m_core, 0, kDisplayLive, kDecoderH264);
+      m_thread = std::make_unique<CVideoThread>(&m_host, &m_core.Feed(), 0, kDisplayLive, kDecoderH264);
   }
   bool Ok() const { return m_thread != nullptr; }
   bool Refused() const { return m_thread->Stats().refused != 0; }
@@ -508,11 +500,11 @@ void BM_PacedRatio(benchmark::State& state) {
   fakes::ScreenOwner owner;
   Core core(owner, true);
   core.CreateFrameBuffers(16);
-  core.SetLayout(14);
-  core.SetAvailableMask(0xFFFF, true);
+  core.Layout().SetLayout(14);
+  core.Layout().SetAvailableMask(0xFFFF, true);
   core.m_nDisplayMode = kDisplayLive;
   CTurnThreads pool;
-  CVideoThread thread(&host, &core, 0, kDisplayLive, kDecoderH264, CVideoThread::DecoderFactory{}, pool);
+  CVideoThread thread(&host, &core.Feed(), 0, kDisplayLive, kDecoderH264, CVideoThread::DecoderFactory{}, pool);
   PacedReference paced;
   Reference backToBack;
   const char* framesVar = std::getenv("VIDARC_PACED_FRAMES");

@@ -55,8 +55,8 @@ void PlaceSixteenPanes(CScreenWnd& wnd) {
   wnd.CreateFrameBuffers(16);
   wnd.SetDrawMode(false);
   wnd.PlaceWindow(0, 0, 1280, 1024, 1, 0x969696);
-  wnd.SetAvailableMask(0xFFFF, false);
-  wnd.SetLayout(14);
+  wnd.Layout().SetAvailableMask(0xFFFF, false);
+  wnd.Layout().SetLayout(14);
 }
 
 struct D1 {
@@ -121,7 +121,7 @@ void BM_Repaint16Panes(benchmark::State& state) {
   PlaceSixteenPanes(wnd);
   for (int c = 0; c < 16; ++c) {
     VideoPicture p = Grey(c, uint8_t(40 + c * 10));
-    wnd.Publish(p);
+    wnd.Feed().Publish(p);
   }
   QImage target(1280, 1024, QImage::Format_RGB32);
   for (auto _ : state) {
@@ -138,8 +138,8 @@ void BM_HandOver704x480(benchmark::State& state) {
   CScreenWnd wnd(owner);
   wnd.CreateFrameBuffers(16);
   wnd.SetDrawMode(false);
-  wnd.SetAvailableMask(0xFFFF, false);
-  wnd.SetLayout(14);
+  wnd.Layout().SetAvailableMask(0xFFFF, false);
+  wnd.Layout().SetLayout(14);
   VideoPicture p = Grey(3, 80);
   for (auto _ : state) {
     if (!p.buffer) p = Grey(3, 80);
@@ -147,9 +147,9 @@ void BM_HandOver704x480(benchmark::State& state) {
     p.width = 704;
     p.height = 480;
     p.order = PlaneOrder::kBgr24TopDown;
-    wnd.Publish(p);
+    wnd.Feed().Publish(p);
     benchmark::DoNotOptimize(wnd.Pictures().Picture(3).serial);
-    wnd.m_wChangedMask = 0;
+    wnd.Feed().TakeChanged();
   }
 }
 BENCHMARK(BM_HandOver704x480)->Unit(benchmark::kMicrosecond);
@@ -161,7 +161,7 @@ void BM_PrepareForRgbPainter(benchmark::State& state) {
   fakes::ScreenOwner owner;
   CScreenWnd wnd(owner);
   wnd.CreateFrameBuffers(16);
-  wnd.SetAvailableMask(0xFFFF, false);
+  wnd.Layout().SetAvailableMask(0xFFFF, false);
   const bool planar = state.range(0) != 0;
   const QSize pane = state.range(1) == 1 ? QSize(816, 590) : QSize(202, 145);
   const PlaneOrder order = planar ? PlaneOrder::kI420 : PlaneOrder::kBgr24TopDown;
@@ -172,7 +172,7 @@ void BM_PrepareForRgbPainter(benchmark::State& state) {
     p.height = 480;
     p.order = order;
     if (!p.buffer) p.buffer = NewPictureBuffer();
-    wnd.Publish(p);
+    wnd.Feed().Publish(p);
     benchmark::DoNotOptimize(wnd.Pictures().PaneImage(3, pane, RgbSourceRect(704, 480)).bits());
   }
 }
@@ -194,7 +194,7 @@ void BM_NewPictureIntoItsPane(benchmark::State& state) {
   fakes::ScreenOwner owner;
   CScreenWnd wnd(owner);
   wnd.CreateFrameBuffers(16);
-  wnd.SetAvailableMask(0xFFFF, false);
+  wnd.Layout().SetAvailableMask(0xFFFF, false);
   const bool straight = state.range(0) != 0;
   const QSize pane = state.range(1) == 1 ? QSize(816, 590) : QSize(202, 145);
   const SourceRect part = RgbSourceRect(704, 480);
@@ -204,7 +204,7 @@ void BM_NewPictureIntoItsPane(benchmark::State& state) {
   VideoPicture p = Grey(3, 80);
   for (auto _ : state) {
     if (!p.buffer) p = Grey(3, 80);
-    wnd.Publish(p);
+    wnd.Feed().Publish(p);
     if (straight) {
       wnd.Pictures().WritePane(3, pane, part, origin, 1280, PixelRect{0, 0, pane.width(), pane.height()});
     } else {
@@ -247,12 +247,12 @@ void BM_Live16Channels30Fps(benchmark::State& state) {
           p.width = 704;
           p.height = 480;
           p.order = PlaneOrder::kI420;
-          wnd.Publish(p);
+          wnd.Feed().Publish(p);
           next += std::chrono::microseconds(33333);
           std::this_thread::sleep_until(next);
         }
       });
-    const uint64_t before = wnd.PanePaintCount();
+    const uint64_t before = wnd.Painter().PanePaintCount();
     timespec t0, t1;
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t0);
     QElapsedTimer wall;
@@ -263,7 +263,7 @@ void BM_Live16Channels30Fps(benchmark::State& state) {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t1);
     stop = true;
     for (auto& t : workers) t.join();
-    paints += double(wnd.PanePaintCount() - before);
+    paints += double(wnd.Painter().PanePaintCount() - before);
     uiCpu += double(t1.tv_sec - t0.tv_sec) + double(t1.tv_nsec - t0.tv_nsec) * 1e-9;
     seconds += double(wall.elapsed()) / 1000.0;
   }

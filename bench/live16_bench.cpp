@@ -387,7 +387,7 @@ void BM_Live16D1(benchmark::State& state) {
     yuvCore->SetDrawMode(true);
     core = yuvCore.get();
   }
-  core->SetLayout(14);
+  core->Layout().SetLayout(14);
   benchrig::DisplayNetOwner owner(core);
   Probe probe(core);
   core->Pictures().m_pPaneObserverContext = &probe;

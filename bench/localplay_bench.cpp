@@ -456,7 +456,7 @@ void BM_LocalPlay16D1(benchmark::State& state) {
   fakes::ScreenOwner screenOwner;
   YuvCore core(screenOwner);
   ShowSixteenPanes(core);
-  core.SetAvailableMask(0xFFFF, false);
+  core.Layout().SetAvailableMask(0xFFFF, false);
   core.m_nDisplayMode = kDisplayLocalPlay;
   Shown shown;
   core.Pictures().m_pPaneObserverContext = &shown;
@@ -476,7 +476,7 @@ void BM_LocalPlay16D1(benchmark::State& state) {
     for (int round = -1; round < rounds && !failed; ++round) {
       processor.Next();  // the player's threads start on it
       LocalPlayHostSetup hs;
-      hs.display = &core;
+      hs.display = &core.Feed();
       hs.h264 = h264;
       auto host = std::make_unique<CLocalPlayHost>(std::move(hs));
       host->SetShownMask(0xFFFF);

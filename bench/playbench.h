@@ -14,6 +14,7 @@ extern "C" {
 #include "h264camera.h"
 #include "rounds.h"
 #include "media/display/screenwndcore.h"
+#include "tests/fakes/barecore.h"
 
 namespace playbench {
 
@@ -26,20 +27,14 @@ inline double CpuSeconds(clockid_t id) {
 }
 
 // The display core in its YUV mode (as with a working GPU).
-class YuvCore : public vidarc::CScreenCore {
- public:
-  explicit YuvCore(vidarc::IScreenOwner& owner) : CScreenCore(owner) {}
-
- protected:
-  bool ProbeGpu() override { return true; }
-};
+using fakes::YuvCore;
 
 // The display core of the playback benchmarks: sixteen frame buffers in the
 // YUV draw mode, shown in the 16-pane layout.
 inline void ShowSixteenPanes(vidarc::CScreenCore& core) {
   core.CreateFrameBuffers(16);
   core.SetDrawMode(true);
-  core.SetLayout(14);
+  core.Layout().SetLayout(14);
 }
 
 struct Loop {

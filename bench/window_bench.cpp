@@ -384,7 +384,7 @@ void BM_WholeProgram(benchmark::State& state) {
     PartsOf(*dlg).Skin().Button(IDC_SPLIT_16)->click();
   }
   benchrig::RunEvents(4000);  // warm-up: the new live request answered, first key frames decoded
-  const PaneRect pane = display->Geometry().PositionRect(0);
+  const PaneRect pane = display->Layout().Geometry().PositionRect(0);
   const int paneW = std::max(2, pane.Width()), paneH = std::max(2, pane.Height());
   const int refW = paneW & ~1;  // libswscale's even-width path
 

@@ -9,8 +9,8 @@ namespace vidarc {
 CMainDisplayView::CMainDisplayView(CScreenWnd& window) : m_core(window), m_pWindow(&window) {}
 
 void CMainDisplayView::SetPageCounts(const int pages[kLayoutCount]) {
-  std::copy(pages, pages + kLayoutCount, m_core.m_nPages);
-  m_core.m_nPage = 0;
+  std::copy(pages, pages + kLayoutCount, m_core.Layout().m_nPages);
+  m_core.Layout().m_nPage = 0;
 }
 
 void CMainDisplayView::Repaint() {
@@ -26,15 +26,15 @@ QRect CMainDisplayView::ScreenRect() const {
 bool CMainDisplayView::IsFullScreen() const { return m_pWindow && m_pWindow->isFullScreen(); }
 
 void CMainDisplayView::EnterFullScreen(int monitor) {
-  if (m_pWindow) m_pWindow->EnterFullScreen(monitor);
+  if (m_pWindow) m_pWindow->FullScreen().Enter(monitor);
 }
 
 void CMainDisplayView::ExitFullScreen() {
-  if (m_pWindow) m_pWindow->ExitFullScreen();
+  if (m_pWindow) m_pWindow->FullScreen().Exit();
 }
 
 void CMainDisplayView::SetMonitorRects(const PaneRect rects[4]) {
-  if (m_pWindow) m_pWindow->SetMonitorRects(rects);
+  if (m_pWindow) m_pWindow->FullScreen().SetMonitorRects(rects);
 }
 
 int CMainDisplayView::SaveShownPanes(CSnapshotSlots* savers, const ShownPanesSave& how) {

@@ -90,30 +90,32 @@ class CMainDisplayView final : public IMainDisplay {
   void ExitFullScreen() override;
   void SetMonitorRects(const PaneRect rects[4]) override;
 
-  void GetLayout(int* code) const override { m_core.GetLayout(code, nullptr); }
-  int GetLayoutPage() const override { return m_core.GetLayoutPage(); }
-  void SetLayoutPage(int code, int page) override { m_core.SetLayoutPage(code, page); }
-  void SetHoldPage(bool hold) override { m_core.SetHoldPage(hold); }
-  CPaneOrder& PaneOrder() override { return m_core.PaneOrder(); }
-  WORD PageMask() const override { return m_core.m_wPageMask.load(); }
-  WORD GetShownMask() const override { return m_core.GetShownMask(); }
-  WORD GetAvailableMask() const override { return m_core.m_wAvailableMask.load(); }
-  bool SetAvailableMask(WORD mask, bool resetOrder) override { return m_core.SetAvailableMask(mask, resetOrder); }
-  void SetSignalMask(WORD mask) override { m_core.SetSignalMask(mask); }
-  void ClearFrameMask() override { m_core.ClearFrameMask(); }
-  void PaintMissingPanes(WORD mask) override { m_core.PaintMissingPanes(mask); }
-  bool SetLayout(int code) override { return m_core.SetLayout(code); }
-  bool ShowSingleChannel(int channel) override { return m_core.ShowSingleChannel(channel); }
-  void ResetPaneOrder() override { m_core.ResetPaneOrder(); }
+  void GetLayout(int* code) const override { m_core.Layout().GetLayout(code, nullptr); }
+  int GetLayoutPage() const override { return m_core.Layout().GetLayoutPage(); }
+  void SetLayoutPage(int code, int page) override { m_core.Layout().SetLayoutPage(code, page); }
+  void SetHoldPage(bool hold) override { m_core.Layout().SetHoldPage(hold); }
+  CPaneOrder& PaneOrder() override { return m_core.Layout().PaneOrder(); }
+  WORD PageMask() const override { return m_core.Layout().m_wPageMask.load(); }
+  WORD GetShownMask() const override { return m_core.Layout().GetShownMask(); }
+  WORD GetAvailableMask() const override { return m_core.Layout().m_wAvailableMask.load(); }
+  bool SetAvailableMask(WORD mask, bool resetOrder) override {
+    return m_core.Layout().SetAvailableMask(mask, resetOrder);
+  }
+  void SetSignalMask(WORD mask) override { m_core.Layout().SetSignalMask(mask); }
+  void ClearFrameMask() override { m_core.Layout().ClearFrameMask(); }
+  void PaintMissingPanes(WORD mask) override { m_core.Feed().PaintMissingPanes(mask); }
+  bool SetLayout(int code) override { return m_core.Layout().SetLayout(code); }
+  bool ShowSingleChannel(int channel) override { return m_core.Layout().ShowSingleChannel(channel); }
+  void ResetPaneOrder() override { m_core.Layout().ResetPaneOrder(); }
   void SetPageCounts(const int pages[kLayoutCount]) override;
-  void EndZoom() override { m_core.m_bZoomed = false; }
+  void EndZoom() override { m_core.Layout().m_bZoomed = false; }
 
   bool SetDrawMode(bool yuv) override { return m_core.SetDrawMode(yuv); }
   bool YuvAvailable() const override { return m_core.YuvAvailable(); }
   bool IsYuvMode() const override { return m_core.IsYuvMode(); }
   CScreenPictures& Pictures() override { return m_core.Pictures(); }
   CScreenOsd& Osd() override { return m_core.Osd(); }
-  IVideoDisplay& Video() override { return m_core; }
+  IVideoDisplay& Video() override { return m_core.Feed(); }
   int SaveShownPanes(CSnapshotSlots* savers, const ShownPanesSave& how) override;
 
  private:

@@ -132,7 +132,7 @@ void CMainDlg::CreateDisplayWindow() {
   // YUV drawing needs OpenGL; where it is missing the display stays on RGB.
   if (m_parts.m_localSetup->DrawModeInEffect() == 0) m_pDisplay->SetDrawMode(true);
   else if (m_parts.m_localSetup->DrawModeInEffect() == 1) m_pDisplay->SetDrawMode(false);
-  m_pDisplay->SetLayout(kSplitLayoutCodes[8]);
+  m_pDisplay->Layout().SetLayout(kSplitLayoutCodes[8]);
   m_parts.m_skin->SetButtonLook(IDC_SPLIT_16, ButtonLook::kLit);
   m_parts.m_skin->SetButtonLook(IDC_BTN_LIVE, ButtonLook::kDisabled);
   m_parts.m_skin->SetButtonLook(IDC_RSEARCH, ButtonLook::kNormal);

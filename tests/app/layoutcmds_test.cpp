@@ -20,6 +20,7 @@
 
 #include "app/mainlayout.h"
 #include "app/screenposlistdlg.h"
+#include "fakes/barecore.h"
 #include "fakes/owners.h"
 #include "media/display/screenwndcore.h"
 #include "pump.h"
@@ -45,7 +46,7 @@ ScreenLayoutRecord Rec(const std::string& name, int code, int page, const int* o
 class FakeHost : public IScreenLayoutHost {
  public:
   fakes::ScreenOwner owner;
-  CScreenCore display{owner};
+  fakes::BareCore display{owner};
   CMainDisplayView view{display};  // the commands' view of it
   std::string folder;
   int dateFormat = 0;
@@ -72,7 +73,7 @@ class FakeHost : public IScreenLayoutHost {
     ++lists;
     return choose ? choose(file, table) : std::nullopt;
   }
-  void SendViewMask() override { sentMasks.push_back(display.GetShownMask()); }
+  void SendViewMask() override { sentMasks.push_back(display.Layout().GetShownMask()); }
   void SetButtonLook(int id, ButtonLook look) override { looks[id] = int(look); }
   void ChooseAudioChannel(bool force) override { audioCalls.push_back(force); }
   void RepaintDisplay() override { ++repaints; }
@@ -109,10 +110,11 @@ class LayoutCommands : public ::testing::Test {
   }
   void ExpectShows(const ScreenLayoutRecord& r) {
     int code = -1;
-    host.display.GetLayout(&code, nullptr);
+    host.display.Layout().GetLayout(&code, nullptr);
     EXPECT_EQ(code, r.layout);
-    EXPECT_EQ(host.display.GetLayoutPage(), r.page);
-    for (int p = 0; p < 16; ++p) EXPECT_EQ(host.display.PaneOrder().GetPaneChannel(p), r.paneOrder[p]) << "pane " << p;
+    EXPECT_EQ(host.display.Layout().GetLayoutPage(), r.page);
+    for (int p = 0; p < 16; ++p)
+      EXPECT_EQ(host.display.Layout().PaneOrder().GetPaneChannel(p), r.paneOrder[p]) << "pane " << p;
   }
 
   QTemporaryDir m_dir;
@@ -143,8 +145,8 @@ TEST_F(LayoutCommands, OnlyDuringLiveVideo) {
 }
 
 TEST_F(LayoutCommands, SaveStoresTheArrangementUnderTheTypedName) {
-  host.display.PaneOrder().SetPaneOrder(kOrder);
-  host.display.SetLayoutPage(5, 1);
+  host.display.Layout().PaneOrder().SetPaneOrder(kOrder);
+  host.display.Layout().SetLayoutPage(5, 1);
   host.typed = "Gate";
   SaveScreenLayout(host);
   EXPECT_EQ(host.prompts, 1);
@@ -205,13 +207,13 @@ TEST_F(LayoutCommands, TheRestoreAtLiveStartTakesTheMostRecentUsableLayout) {
     f.seekp(0);
     f.write(reinterpret_cast<const char*>(header), 8);
   }
-  host.display.SetAvailableMask(0, true);
+  host.display.Layout().SetAvailableMask(0, true);
   LoadScreenLayout(host, true);
   EXPECT_EQ(host.lists, 0);
   const ScreenLayoutRecord want = Rec("gate", 5, 0);
   ExpectShows(want);
-  EXPECT_EQ(host.display.m_wSignalMask.load(), 0);
-  EXPECT_FALSE(host.display.m_bHoldPage.load());
+  EXPECT_EQ(host.display.Layout().m_wSignalMask.load(), 0);
+  EXPECT_FALSE(host.display.Layout().m_bHoldPage.load());
   // The recorder is asked for exactly the eight channels of the first page.
   uint16_t mask = 0;
   for (int p = 0; p < 8; ++p) mask |= uint16_t(1u << kOrder[p]);
@@ -231,7 +233,7 @@ TEST_F(LayoutCommands, TheRestoreAtLiveStartTakesTheMostRecentUsableLayout) {
 TEST_F(LayoutCommands, OnePaneLightsItsChannel) {
   Seed({{Rec("single", 0, 4), 100}});
   LoadScreenLayout(host, true);
-  EXPECT_EQ(host.display.GetShownMask(), 1u << kOrder[4]);
+  EXPECT_EQ(host.display.Layout().GetShownMask(), 1u << kOrder[4]);
   EXPECT_EQ(host.Lit(), (std::vector<int>{IDC_CHANNEL_FIRST + kOrder[4], 320}));
 }
 
@@ -274,7 +276,7 @@ TEST_F(LayoutCommands, CancelOrAVanishedChoiceAppliesNothing) {
   EXPECT_TRUE(host.sentMasks.empty());
   EXPECT_TRUE(host.looks.empty());
   int code = -1;
-  host.display.GetLayout(&code, nullptr);
+  host.display.Layout().GetLayout(&code, nullptr);
   EXPECT_EQ(code, 14);
 }
 

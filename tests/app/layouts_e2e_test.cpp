@@ -84,17 +84,17 @@ class LayoutsEndToEnd : public test::RecorderFixture {
   // channel the recorder has available in the display window.
   bool LiveShown() {
     WORD available = 0;
-    dlg->Display()->GetAvailableMask(&available);
+    dlg->Display()->Layout().GetAvailableMask(&available);
     return Look(IDC_BTN_LIVE) == 1 && available == 0xFFFF;
   }
   int Layout() {
     int code = -1;
-    dlg->Display()->GetLayout(&code, nullptr);
+    dlg->Display()->Layout().GetLayout(&code, nullptr);
     return code;
   }
   bool ShowsOrder(const int* order) {
     for (int p = 0; p < 16; ++p)
-      if (dlg->Display()->PaneOrder().GetPaneChannel(p) != order[p]) return false;
+      if (dlg->Display()->Layout().PaneOrder().GetPaneChannel(p) != order[p]) return false;
     return true;
   }
   uint32_t LastLiveRequestMask() {
@@ -139,7 +139,7 @@ TEST_F(LayoutsEndToEnd, ASavedLayoutComesBackAtLoginAndThroughTheList) {
   // 324 lit, and the recorder asked for exactly the channels shown.
   LogIn();
   ASSERT_TRUE(Pump([&] { return Layout() == 5 && ShowsOrder(kOrder); }));
-  EXPECT_EQ(dlg->Display()->GetShownMask(), kEightPanesMask);
+  EXPECT_EQ(dlg->Display()->Layout().GetShownMask(), kEightPanesMask);
   for (int b = IDC_SPLIT_FIRST; b <= IDC_SPLIT_LAST; ++b) EXPECT_EQ(Look(b), b == 324 ? 1 : 0) << b;
   ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == kEightPanesMask; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == kEightPanesMask; }));

@@ -167,7 +167,7 @@ class LiveEndToEnd : public test::RecorderFixture {
   void CheckPane(const QImage& shot, int c, const std::vector<uint8_t>& expect) {
     SCOPED_TRACE("pane of channel " + std::to_string(c));
     CScreenWnd* d = dlg->Display();
-    const PaneRect r = d->Geometry().PositionRect(d->PaneOrder().FindPanePosition(c));
+    const PaneRect r = d->Layout().Geometry().PositionRect(d->Layout().PaneOrder().FindPanePosition(c));
     ASSERT_GT(r.Width(), 20);
     const Shown pic = Picture(c);
     // The cut of the draw mode, whatever form the picture came in.
@@ -267,9 +267,9 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
       Click(sc.button);
       int code = -1;
       WORD pageMask = 0;
-      dlg->Display()->GetLayout(&code, &pageMask);
+      dlg->Display()->Layout().GetLayout(&code, &pageMask);
       EXPECT_EQ(code, sc.code);
-      EXPECT_EQ(dlg->Display()->GetShownMask(), sc.masks[press]);
+      EXPECT_EQ(dlg->Display()->Layout().GetShownMask(), sc.masks[press]);
       for (int b = 320; b <= 328; ++b) EXPECT_EQ(Look(b), b == sc.button ? 1 : 0) << b;
       // One pane: the button of the channel shown is lit.
       for (int c = 0; c < 16; ++c)
@@ -283,7 +283,7 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   // panes, channel 0 stands still while channel 5 moves on.
   Click(IDC_SPLIT_FIRST + 1);
   Click(IDC_SPLIT_FIRST + 1);
-  ASSERT_EQ(dlg->Display()->GetShownMask(), 0x00F0) << "the 4-pane layout's second page";
+  ASSERT_EQ(dlg->Display()->Layout().GetShownMask(), 0x00F0) << "the 4-pane layout's second page";
   ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == 0x00F0u; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0x00F0u; }));
   // The round under way when the mask changed may still send channel 0;
@@ -299,7 +299,7 @@ TEST_F(LiveEndToEnd, SplitAndChannelButtonsAskForTheShownChannels) {
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 9), 1);
   EXPECT_EQ(Look(IDC_SPLIT_FIRST), 1);
   EXPECT_EQ(Look(IDC_SPLIT_16), 0);
-  EXPECT_EQ(dlg->Display()->GetShownMask(), 0x0200);
+  EXPECT_EQ(dlg->Display()->Layout().GetShownMask(), 0x0200);
   ASSERT_TRUE(m_sim.WaitFor([&] { return LastLiveRequestMask() == 0x0200u; }));
   ASSERT_TRUE(m_sim.WaitFor([&] { return m_sim.LiveMask() == 0x0200u; }));
   // Back to sixteen panes, all asked for again, and channel 0 moves again.
@@ -328,7 +328,7 @@ TEST_F(LiveEndToEnd, LiveButtonStopsAndRestartsTheStream) {
   // The window is back in its idle state.
   ASSERT_TRUE(Pump([&] { return dlg->Display()->m_nDisplayMode == 0 && Look(IDC_BTN_LIVE) == 0; }));
   WORD available = 0xFFFF;
-  dlg->Display()->GetAvailableMask(&available);
+  dlg->Display()->Layout().GetAvailableMask(&available);
   EXPECT_EQ(available, 0);
   EXPECT_EQ(Look(IDC_SPLIT_16), 1);
   // Without live video a split button asks the recorder for nothing.
@@ -384,13 +384,13 @@ TEST_F(LiveEndToEnd, LostConnectionLeavesAUsableWindow) {
     ASSERT_TRUE(Pump([&] { return m_boxesClosed > boxes; })) << "the lost connection is reported";
     EXPECT_FALSE(PartsOf(*dlg).Skin().Button(IDC_BTN_LIVE)->isEnabled());
     WORD available = 0xFFFF;
-    dlg->Display()->GetAvailableMask(&available);
+    dlg->Display()->Layout().GetAvailableMask(&available);
     EXPECT_EQ(available, 0);
     // The buttons still work.
     Click(IDC_SPLIT_FIRST + 1);
     int code = -1;
     WORD pageMask = 0;
-    dlg->Display()->GetLayout(&code, &pageMask);
+    dlg->Display()->Layout().GetLayout(&code, &pageMask);
     EXPECT_EQ(code, 1);
     EXPECT_EQ(Look(IDC_SPLIT_FIRST + 1), 1);
     Click(IDC_CHANNEL_FIRST + 2);  // no video: changes nothing, sends nothing
@@ -485,12 +485,13 @@ TEST_F(LiveEndToEnd, LostAndCovertChannelsShowTheirPictures) {
   EXPECT_FALSE(Picture(kLost).valid);
   EXPECT_FALSE(Picture(kCovert).valid);
   WORD available = 0;
-  dlg->Display()->GetAvailableMask(&available);
+  dlg->Display()->Layout().GetAvailableMask(&available);
   EXPECT_FALSE(available & (1u << kCovert)) << "a covert channel is not offered";
 
   const QImage shot = dlg->Display()->RenderToImage();
   auto paneOf = [&](int c) {
-    const PaneRect r = dlg->Display()->Geometry().PositionRect(dlg->Display()->PaneOrder().FindPanePosition(c));
+    const CPaneLayout& layout = dlg->Display()->Layout();
+    const PaneRect r = layout.Geometry().PositionRect(layout.PaneOrder().FindPanePosition(c));
     return QRect(r.left, r.top, r.Width(), r.Height());
   };
   // Pure green marks the video-loss label (caption style 0: "CH6  Video Loss").

@@ -45,7 +45,7 @@ class Owner : public IMainControls, public ILocalPlayPanes, public fakes::Screen
 // The connection's owner: the shown channels are the display window's.
 struct NetOwner : fakes::NetOwner {
   CScreenWnd* d = nullptr;
-  uint16_t ShownChannelMask() const override { return d ? d->GetShownMask() : 0xFFFF; }
+  uint16_t ShownChannelMask() const override { return d ? d->Layout().GetShownMask() : 0xFFFF; }
 };
 
 class LiveViewTest : public ::testing::Test {
@@ -56,14 +56,14 @@ class LiveViewTest : public ::testing::Test {
     owner.session = &net->Session();
     owner.view = &view;
     linked = net.get();
-    d.SetAvailableMask(0xFFFF, false);
+    d.Layout().SetAvailableMask(0xFFFF, false);
   }
   void TearDown() override { net->DestroyWindow(); }
   int Look(int id) { return owner.looks.count(id) ? owner.looks[id] : 0; }
   int Layout() {
     int code = -1;
     WORD page = 0;
-    d.GetLayout(&code, &page);
+    d.Layout().GetLayout(&code, &page);
     return code;
   }
   // A local player in the given state, as the window's state tells it.
@@ -107,12 +107,12 @@ TEST_F(LiveViewTest, DomeMenuHoldsTheLayout) {
   view.SetSplitMode(6);
   view.SelectChannel(4, false);
   EXPECT_EQ(Layout(), 1);
-  EXPECT_EQ(d.GetShownMask(), 0x000F);
+  EXPECT_EQ(d.Layout().GetShownMask(), 0x000F);
   EXPECT_EQ(Look(IDC_SPLIT_FIRST + 1), 1);
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 4), 0);
   panel.dome = false;
   view.SelectChannel(4, false);
-  EXPECT_EQ(d.GetShownMask(), 0x0010);
+  EXPECT_EQ(d.Layout().GetShownMask(), 0x0010);
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 4), 1);
   EXPECT_EQ(Look(IDC_SPLIT_FIRST), 1);
 }
@@ -127,10 +127,10 @@ TEST_F(LiveViewTest, PausedLocalPlayerKeepsItsPicturesAndRefreshes) {
     Player(c.state);
     owner.localPlayer = true;
     owner.localPaused = c.state == LPLAY_PAUSE;
-    d.SetSignalMask(0xFFFF);
+    d.Layout().SetSignalMask(0xFFFF);
     view.SetLastShownMask(0xFFFF);
     view.SetSplitMode(1);
-    EXPECT_EQ(d.m_wSignalMask.load(), c.keepsSignal ? 0xFFFF : 0);
+    EXPECT_EQ(d.Layout().m_wSignalMask.load(), c.keepsSignal ? 0xFFFF : 0);
     EXPECT_EQ(owner.refreshes, c.keepsSignal ? 1 : 0);
     EXPECT_EQ(view.LastShownMask(), c.keepsSignal ? 0x000F : 0xFFFF);
     if (c.keepsSignal) {
@@ -204,7 +204,7 @@ TEST_F(LiveViewTest, AudioChannelFollowsTheShownChannels) {
   EXPECT_EQ(net->Session().AudioChannel(), 2);
   view.SetSplitMode(1);
   view.SetSplitMode(1);  // page 3: channels 8-11
-  EXPECT_EQ(d.GetShownMask(), 0x0F00);
+  EXPECT_EQ(d.Layout().GetShownMask(), 0x0F00);
   EXPECT_EQ(net->Session().AudioChannel(), -1);
   // Unforced, an unchanged mask leaves the choice alone.
   live.SelectAudioChannelOf(5);
@@ -260,7 +260,7 @@ TEST_F(LiveViewTest, SplitButtonsLightTheirLayout) {
   view.SetSplitMode(0);
   view.SetSplitMode(0);
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 1), 1);
-  d.SetAvailableMask(0x0001, false);
+  d.Layout().SetAvailableMask(0x0001, false);
   view.SelectChannel(9, false);
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 1), 1);
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 9), 0);
@@ -277,25 +277,25 @@ TEST_F(LiveViewTest, LiveViewRequestsFromTheConnection) {
     SCOPED_TRACE(c.channels);
     view.OnLiveView(kLiveViewStarting, c.channels);
     EXPECT_EQ(Layout(), c.code);
-    EXPECT_EQ(d.m_nPages[1], c.pages1);
+    EXPECT_EQ(d.Layout().m_nPages[1], c.pages1);
     EXPECT_EQ(d.m_nDisplayMode.load(), kDisplayLive);
     EXPECT_EQ(Look(IDC_SPLIT_FIRST + (c.code == 1 ? 1 : c.code == 6 ? 5 : 8)), 1);
   }
   view.OnLiveView(kLiveViewChannels, 0x00FF);
   WORD available = 0;
-  d.GetAvailableMask(&available);
+  d.Layout().GetAvailableMask(&available);
   EXPECT_EQ(available, 0x00FF);
   int order[16];
   for (int i = 0; i < 16; ++i) order[i] = 15 - i;
-  d.PaneOrder().SetPaneOrder(order);
+  d.Layout().PaneOrder().SetPaneOrder(order);
   view.OnLiveView(kLiveViewHidden, 0);  // a repaint only
-  d.GetAvailableMask(&available);
+  d.Layout().GetAvailableMask(&available);
   EXPECT_EQ(available, 0x00FF);
-  EXPECT_EQ(d.PaneOrder().GetPaneChannel(0), 15);
+  EXPECT_EQ(d.Layout().PaneOrder().GetPaneChannel(0), 15);
   view.OnLiveView(kLiveViewHidden, 1);  // no channel available, pane order reset
-  d.GetAvailableMask(&available);
+  d.Layout().GetAvailableMask(&available);
   EXPECT_EQ(available, 0);
-  EXPECT_EQ(d.PaneOrder().GetPaneChannel(0), 0);
+  EXPECT_EQ(d.Layout().PaneOrder().GetPaneChannel(0), 0);
   view.OnLiveView(kLiveViewEnded, 0);
   EXPECT_EQ(d.m_nDisplayMode.load(), kDisplayIdle);
   EXPECT_EQ(Layout(), 14);

@@ -102,7 +102,7 @@ struct PaneLog {
     std::lock_guard<std::mutex> l(log->lock);
     log->seconds[channel].push_back(frameTime);
     log->ticks[channel].push_back(tick);
-    if (frameTime > log->from) log->layouts.insert(log->display->m_nLayout.load());
+    if (frameTime > log->from) log->layouts.insert(log->display->Layout().m_nLayout.load());
   }
   size_t Count(int channel) {
     std::lock_guard<std::mutex> l(lock);
@@ -264,7 +264,7 @@ class LocalPlayE2E : public test::RecorderFixture {
   // without a picture. The pane's picture may be planar or 24-bit as drawn.
   int PaneLoopIndex(int channel, int loop = 8) {
     VideoPicture p;
-    if (!dlg->Display()->CopyPicture(channel, &p) || !p.IsValid()) return -1;
+    if (!dlg->Display()->Pictures().CopyPicture(channel, &p) || !p.IsValid()) return -1;
     std::vector<uint8_t> ref;
     int best = -1;
     double least = 0;
@@ -363,7 +363,7 @@ TEST_F(LocalPlayE2E, ADownloadOfManyShortSegmentsPlaysAtItsOwnPaceInOneLayout) {
     // Sixteen panes, as camera 11 needs, all along.
     EXPECT_EQ(panes.layouts, (std::set<int>{14}));
   }
-  EXPECT_EQ(dlg->Display()->m_nLayout, 14);
+  EXPECT_EQ(dlg->Display()->Layout().m_nLayout, 14);
   EXPECT_EQ(m_boxes, 0);
   if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
     dlg->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-short-segments-e2e.png"));

@@ -281,19 +281,19 @@ TEST_F(MainDlg, ClosingStopsWorkersBeforeLibrariesGo) {
 // user-interface thread, whichever thread made them.
 TEST_F(MainDlg, LiveViewRequestsChangeTheDisplayOnTheInterfaceThread) {
   auto dlg = Start(false);
-  dlg->Display()->SetAvailableMask(0xFFFF, false);
-  dlg->Display()->m_bZoomed = true;
+  dlg->Display()->Layout().SetAvailableMask(0xFFFF, false);
+  dlg->Display()->Layout().m_bZoomed = true;
   std::thread receive([&] { PartsOf(*dlg).MainConnection().LiveStarting(8); });
   receive.join();
   EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayIdle);  // not before the message is handled
   QCoreApplication::processEvents();
   EXPECT_EQ(dlg->Display()->m_nDisplayMode.load(), kDisplayLive);
-  EXPECT_FALSE(dlg->Display()->m_bZoomed.load());
+  EXPECT_FALSE(dlg->Display()->Layout().m_bZoomed.load());
   int code = -1;
-  dlg->Display()->GetLayout(&code, nullptr);
+  dlg->Display()->Layout().GetLayout(&code, nullptr);
   EXPECT_EQ(code, 6);  // nine panes for eight channels
   WORD available = 1;
-  dlg->Display()->GetAvailableMask(&available);
+  dlg->Display()->Layout().GetAvailableMask(&available);
   EXPECT_EQ(available, 0);
   std::thread ended([&] { PartsOf(*dlg).MainConnection().LiveEnded(); });
   ended.join();
@@ -504,7 +504,7 @@ TEST_F(MainDlg, LiveClockShowsThePicturesTime) {
     pic.width = pic.height = 16;
     pic.buffer = NewPictureBuffer();
     pic.frameTime = uint32_t(t);
-    dlg->Display()->Publish(pic);
+    dlg->Display()->Feed().Publish(pic);
     PartsOf(*dlg).Clock()->Tick();
     std::time_t tt = t;
     std::tm f{};

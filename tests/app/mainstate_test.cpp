@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/mainstate.h"
+#include "fakes/barecore.h"
 #include "fakes/screenowner.h"
 #include "media/display/screenwndcore.h"
 #include "recordings/localplay.h"
@@ -58,7 +59,7 @@ TEST(MainState, EachFactTellsEachChangeOnceWithItsValue) {
 
 TEST(MainState, TheDisplaysModeIsTheDisplayWindowsOwnAndAnotherThreadsChangeIsToldHere) {
   fakes::ScreenOwner owner;
-  CScreenCore display{owner};
+  fakes::BareCore display{owner};
   CMainState state;
   // Set before the display window is made, the mode goes with it.
   state.SetDisplayMode(kDisplayLive);

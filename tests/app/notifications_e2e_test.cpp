@@ -162,7 +162,7 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
   LiveIn();
   ASSERT_TRUE(Pump([&] {
     WORD available = 0;
-    dlg->Display()->GetAvailableMask(&available);
+    dlg->Display()->Layout().GetAvailableMask(&available);
     return (available & 0x0021) == 0x0021 && dlg->Display()->Pictures().Picture(0).IsValid();
   }));
   // The stream stops so that the picture stays the same while it is compared.
@@ -181,8 +181,8 @@ TEST_F(Notifications, StillPictureOfALiveChannel) {
     for (int x : {0, 176, 351}) EXPECT_EQ(shown.pixel(x, y + 8), kept.pixel(x, y)) << x << " " << y;
 
   // Channel 5 off the page shown: nothing, the grid keeps channel 0's.
-  dlg->Display()->ShowSingleChannel(0);
-  ASSERT_EQ(0, dlg->Display()->GetShownMask() & 0x0020);
+  dlg->Display()->Layout().ShowSingleChannel(0);
+  ASSERT_EQ(0, dlg->Display()->Layout().GetShownMask() & 0x0020);
   CMotionAreaCtrl other;
   EXPECT_FALSE(PartsOf(*dlg).Snapshots().GrabChannelImage(&other, 5));
   EXPECT_EQ(0, other.m_bPictureReady);

@@ -117,9 +117,9 @@ TEST_F(PtzEndToEnd, AClickOnAPaneAsksForItsCameraAndForgetsTheOldAnswer) {
   const size_t start = Log().size();
   CScreenWnd* display = dlg->Display();
   const int position = 1;
-  const int channel = display->PaneOrder().GetPaneChannel(position);
+  const int channel = display->Layout().PaneOrder().GetPaneChannel(position);
   ASSERT_NE(0, channel);
-  const PaneRect r = display->Geometry().PositionRect(position);
+  const PaneRect r = display->Layout().Geometry().PositionRect(position);
   const QPoint centre((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   QTest::mouseClick(display, Qt::LeftButton, {}, centre);
   ASSERT_TRUE(LogReaches(start + 1));
@@ -217,10 +217,10 @@ TEST_F(PtzEndToEnd, DomeMenuBlocksTheSplitButtonsUntilX) {
 
   int code = -1;
   WORD pages = 0;
-  dlg->Display()->GetLayout(&code, &pages);
+  dlg->Display()->Layout().GetLayout(&code, &pages);
   const int before = code;
   Click(IDC_SPLIT_FIRST);
-  dlg->Display()->GetLayout(&code, &pages);
+  dlg->Display()->Layout().GetLayout(&code, &pages);
   EXPECT_EQ(before, code);
 
   Tap(Dome()->ButtonOf(IDC_DOME_SEL));
@@ -234,7 +234,7 @@ TEST_F(PtzEndToEnd, DomeMenuBlocksTheSplitButtonsUntilX) {
   ASSERT_TRUE(Pump([&] { return Dome() == nullptr; }));
   EXPECT_FALSE(Panel()->IsDomeMenu());
   Click(IDC_SPLIT_FIRST);
-  dlg->Display()->GetLayout(&code, &pages);
+  dlg->Display()->Layout().GetLayout(&code, &pages);
   EXPECT_NE(before, code);
 }
 

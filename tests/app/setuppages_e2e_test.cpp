@@ -376,7 +376,7 @@ TEST_P(CovertSaved, HidesTheShownCamerasFromAnAccountWithoutTheRight) {
   ASSERT_TRUE(Pump([&] { return (net->Session().CovertMask() & shown) == shown; }));
   ASSERT_TRUE(Pump([&] { return (net->Session().HiddenMask() & shown) == (c.maySeeCovert ? 0 : shown); }));
   for (int ch = 0; ch < c.channels; ++ch)
-    EXPECT_EQ(dlg->Display()->IsChannelHidden(ch), !c.maySeeCovert) << "camera " << ch;
+    EXPECT_EQ(dlg->Display()->Layout().IsChannelHidden(ch), !c.maySeeCovert) << "camera " << ch;
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, CovertSaved,
@@ -497,7 +497,7 @@ TEST_P(RecRegionE2E, BandsOverTheLivePictureAndTheWeekReachTheRecorder) {
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsHelloDone() && dlg->Connection()->Session().IsLiveOn(); }));
   ASSERT_TRUE(Pump([&] {
     WORD available = 0;
-    dlg->Display()->GetAvailableMask(&available);
+    dlg->Display()->Layout().GetAvailableMask(&available);
     return (available >> c.camera & 1) && dlg->Display()->Pictures().Picture(c.camera).IsValid();
   }));
   // The picture stays the same while it is compared.

@@ -114,7 +114,7 @@ class SnapshotEndToEnd : public test::RecorderFixture {
       // planar picture, through the colour conversion for a 24-bit one.
       ASSERT_TRUE(Pump([&] {
         VideoPicture copy;
-        if (!dlg->Display()->CopyPicture(c, &copy)) return false;
+        if (!dlg->Display()->Pictures().CopyPicture(c, &copy)) return false;
         if (IsPlanar(copy.order)) {
           const size_t n = size_t(copy.width) * copy.height * 3 / 2;
           return n == m_sent[c].size() && std::equal(m_sent[c].begin(), m_sent[c].end(), copy.buffer.get());
@@ -270,7 +270,7 @@ TEST_F(SnapshotEndToEnd, ZoomFullScreenAndTheConnectionEndBringsItBack) {
       QApplication::sendEvent(d, &e);
     }
   };
-  const PaneRect r = d->Geometry().PositionRect(2);
+  const PaneRect r = d->Layout().Geometry().PositionRect(2);
   doubleClick(QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2));
   EXPECT_TRUE(Pump([&] { return lastMask() == 0x4u; })) << std::hex << lastMask();
   EXPECT_EQ(Look(IDC_CHANNEL_FIRST + 2), 1);
@@ -281,25 +281,25 @@ TEST_F(SnapshotEndToEnd, ZoomFullScreenAndTheConnectionEndBringsItBack) {
 
   const QRect normal = d->geometry();
   Click(IDC_FULL);
-  ASSERT_TRUE(d->IsFullScreen());
-  ASSERT_NE(d->DivisionPopup(), nullptr);
-  EXPECT_TRUE(Pump([&] { return d->DivisionPopup()->isVisible(); }));
+  ASSERT_TRUE(d->FullScreen().IsFullScreen());
+  ASSERT_NE(d->FullScreen().DivisionPopup(), nullptr);
+  EXPECT_TRUE(Pump([&] { return d->FullScreen().DivisionPopup()->isVisible(); }));
   if (const char* shots = std::getenv("VIDARC_SCREENSHOTS")) {
     QImage shot = d->RenderToImage();
     QPainter p(&shot);
-    const QPoint at = d->DivisionPopup()->pos() - d->pos();
-    d->DivisionPopup()->render(&p, at);
+    const QPoint at = d->FullScreen().DivisionPopup()->pos() - d->pos();
+    d->FullScreen().DivisionPopup()->render(&p, at);
     p.end();
     shot.save(QDir(shots).filePath("fullscreen.png"));
   }
   // A layout from the popup goes through the split buttons' command: the
   // recorder is asked for the nine channels.
-  d->DivisionPopup()->OnCommand(405);
+  d->FullScreen().DivisionPopup()->OnCommand(405);
   EXPECT_TRUE(Pump([&] { return lastMask() == 0x1FFu; })) << std::hex << lastMask();
   EXPECT_EQ(Look(IDC_SPLIT_FIRST + 5), 1);
   // The connection ends: full screen is left.
   Click(IDC_BTN_CONNECT);
-  EXPECT_TRUE(Pump([&] { return !d->IsFullScreen(); }));
+  EXPECT_TRUE(Pump([&] { return !d->FullScreen().IsFullScreen(); }));
   EXPECT_EQ(d->geometry(), normal);
   EXPECT_EQ(d->parentWidget(), dlg.get());
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "media/display/layout.h"
+#include "fakes/barecore.h"
 #include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/display/screenwndcore.h"
@@ -145,12 +146,12 @@ class ModelTest : public testing::Test {
   }
   bool IsPermutation() {
     int seen = 0;
-    for (int i = 0; i < 16; ++i) seen |= 1 << core.PaneOrder().GetPaneChannel(i);
+    for (int i = 0; i < 16; ++i) seen |= 1 << core.Layout().PaneOrder().GetPaneChannel(i);
     return seen == 0xFFFF;
   }
   fakes::Session session;
   RecordingOwner owner;
-  CScreenCore core{owner};
+  fakes::BareCore core{owner};
 };
 
 }  // namespace
@@ -158,141 +159,141 @@ class ModelTest : public testing::Test {
 TEST_F(ModelTest, Defaults) {
   int code;
   WORD page;
-  core.GetLayout(&code, &page);
+  core.Layout().GetLayout(&code, &page);
   EXPECT_EQ(code, 14);
-  EXPECT_EQ(core.GetLayoutPage(), 0);
-  EXPECT_EQ(core.m_nPages[0], 16);
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(core.PaneOrder().GetPaneChannel(i), i);
-  EXPECT_EQ(core.PaneOrder().FindPanePosition(16), -1);
-  EXPECT_EQ(core.Geometry().PositionRect(0), (PaneRect{2, 2, 199, 149}));
+  EXPECT_EQ(core.Layout().GetLayoutPage(), 0);
+  EXPECT_EQ(core.Layout().m_nPages[0], 16);
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(core.Layout().PaneOrder().GetPaneChannel(i), i);
+  EXPECT_EQ(core.Layout().PaneOrder().FindPanePosition(16), -1);
+  EXPECT_EQ(core.Layout().Geometry().PositionRect(0), (PaneRect{2, 2, 199, 149}));
 }
 
 TEST_F(ModelTest, SetLayoutWithoutVideoChangesLayoutAndReturnsFalse) {
-  EXPECT_FALSE(core.SetLayout(1));
+  EXPECT_FALSE(core.Layout().SetLayout(1));
   int code;
   WORD page;
-  core.GetLayout(&code, &page);
+  core.Layout().GetLayout(&code, &page);
   EXPECT_EQ(code, 1);
   EXPECT_EQ(page, 0x000F);
-  EXPECT_FALSE(core.SetLayoutPage(6, 1));
-  EXPECT_EQ(core.GetLayoutPage(), 1);
-  EXPECT_FALSE(core.SetLayout(99));
+  EXPECT_FALSE(core.Layout().SetLayoutPage(6, 1));
+  EXPECT_EQ(core.Layout().GetLayoutPage(), 1);
+  EXPECT_FALSE(core.Layout().SetLayout(99));
 }
 
 TEST_F(ModelTest, SameLayoutStepsPagesUnlessHeld) {
-  core.SetAvailableMask(0xFFFF, false);
-  core.SetHoldPage(false);
-  EXPECT_TRUE(core.SetLayout(1));
-  EXPECT_EQ(core.GetLayoutPage(), 0);
+  core.Layout().SetAvailableMask(0xFFFF, false);
+  core.Layout().SetHoldPage(false);
+  EXPECT_TRUE(core.Layout().SetLayout(1));
+  EXPECT_EQ(core.Layout().GetLayoutPage(), 0);
   for (int expect : {1, 2, 3, 0}) {
-    EXPECT_TRUE(core.SetLayout(1));
-    EXPECT_EQ(core.GetLayoutPage(), expect);
+    EXPECT_TRUE(core.Layout().SetLayout(1));
+    EXPECT_EQ(core.Layout().GetLayoutPage(), expect);
   }
-  EXPECT_TRUE(core.SetLayout(1));
-  core.SetHoldPage(true);
-  EXPECT_TRUE(core.SetLayout(1));
-  EXPECT_EQ(core.GetLayoutPage(), 1);
+  EXPECT_TRUE(core.Layout().SetLayout(1));
+  core.Layout().SetHoldPage(true);
+  EXPECT_TRUE(core.Layout().SetLayout(1));
+  EXPECT_EQ(core.Layout().GetLayoutPage(), 1);
 }
 
 TEST_F(ModelTest, PagesWithoutVideoAreSkipped) {
-  core.SetAvailableMask(1 << 9, false);  // only channel 9
-  core.SetHoldPage(false);
-  EXPECT_TRUE(core.SetLayout(1));  // page 0 (0-3) has none: page 2 (8-11) has it
-  EXPECT_EQ(core.GetLayoutPage(), 2);
+  core.Layout().SetAvailableMask(1 << 9, false);  // only channel 9
+  core.Layout().SetHoldPage(false);
+  EXPECT_TRUE(core.Layout().SetLayout(1));  // page 0 (0-3) has none: page 2 (8-11) has it
+  EXPECT_EQ(core.Layout().GetLayoutPage(), 2);
   // With channel 9 moved out of reach of every page of code 2 with 8 channels
   // (pages show 0-5 and 6-7) no page fits: page 0 after the tries.
   core.CreateFrameBuffers(8);
-  EXPECT_TRUE(core.SetLayout(2));
-  EXPECT_EQ(core.GetLayoutPage(), 0);
+  EXPECT_TRUE(core.Layout().SetLayout(2));
+  EXPECT_EQ(core.Layout().GetLayoutPage(), 0);
 }
 
 TEST_F(ModelTest, NinePanePageOneShowsSharedChannels) {
-  core.SetAvailableMask(0xFFFF, false);
-  EXPECT_TRUE(core.SetLayoutPage(6, 1));
+  core.Layout().SetAvailableMask(0xFFFF, false);
+  EXPECT_TRUE(core.Layout().SetLayoutPage(6, 1));
   int code;
   WORD page;
-  core.GetLayout(&code, &page);
+  core.Layout().GetLayout(&code, &page);
   EXPECT_EQ(page, 0xFF80);
-  EXPECT_EQ(core.GetShownMask(), 0xFF80);
+  EXPECT_EQ(core.Layout().GetShownMask(), 0xFF80);
   // Position 7 sits at the top left on page 1.
-  EXPECT_EQ(core.Geometry().PositionRect(7), core.Geometry().PositionRect(0));
-  EXPECT_TRUE(core.SetLayoutPage(6, 0));
-  EXPECT_NE(core.Geometry().PositionRect(7), core.Geometry().PositionRect(0));
+  EXPECT_EQ(core.Layout().Geometry().PositionRect(7), core.Layout().Geometry().PositionRect(0));
+  EXPECT_TRUE(core.Layout().SetLayoutPage(6, 0));
+  EXPECT_NE(core.Layout().Geometry().PositionRect(7), core.Layout().Geometry().PositionRect(0));
 }
 
 TEST_F(ModelTest, ShownMaskFollowsChannelsNotPositions) {
-  core.SetAvailableMask(0xFFFF, false);
-  ASSERT_TRUE(core.SetLayout(1));  // positions 0-3
+  core.Layout().SetAvailableMask(0xFFFF, false);
+  ASSERT_TRUE(core.Layout().SetLayout(1));  // positions 0-3
   int order[16];
   for (int i = 0; i < 16; ++i) order[i] = i;
   std::swap(order[1], order[12]);  // channel 12 now at position 1
-  core.PaneOrder().SetPaneOrder(order);
-  EXPECT_EQ(core.GetShownMask(), (1 << 0) | (1 << 12) | (1 << 2) | (1 << 3));
-  EXPECT_TRUE(core.IsChannelShown(12, 0xFFFF));
-  EXPECT_FALSE(core.IsChannelShown(1, 0xFFFF));
-  EXPECT_FALSE(core.IsChannelShown(12, 0x0FFF));
+  core.Layout().PaneOrder().SetPaneOrder(order);
+  EXPECT_EQ(core.Layout().GetShownMask(), (1 << 0) | (1 << 12) | (1 << 2) | (1 << 3));
+  EXPECT_TRUE(core.Layout().IsChannelShown(12, 0xFFFF));
+  EXPECT_FALSE(core.Layout().IsChannelShown(1, 0xFFFF));
+  EXPECT_FALSE(core.Layout().IsChannelShown(12, 0x0FFF));
   EXPECT_TRUE(IsPermutation());
 }
 
 TEST_F(ModelTest, PaneOrderStaysPermutation) {
   int bad[16];
   for (int i = 0; i < 16; ++i) bad[i] = 15 - i;
-  core.PaneOrder().SetPaneOrder(bad);
-  EXPECT_EQ(core.PaneOrder().GetPaneChannel(0), 15);
+  core.Layout().PaneOrder().SetPaneOrder(bad);
+  EXPECT_EQ(core.Layout().PaneOrder().GetPaneChannel(0), 15);
   bad[3] = bad[4];  // a duplicate: refused
-  core.PaneOrder().SetPaneOrder(bad);
-  EXPECT_EQ(core.PaneOrder().GetPaneChannel(3), 12);
+  core.Layout().PaneOrder().SetPaneOrder(bad);
+  EXPECT_EQ(core.Layout().PaneOrder().GetPaneChannel(3), 12);
   bad[3] = 16;  // out of range: refused
-  core.PaneOrder().SetPaneOrder(bad);
+  core.Layout().PaneOrder().SetPaneOrder(bad);
   EXPECT_TRUE(IsPermutation());
-  EXPECT_FALSE(core.SetAvailableMask(0, false));  // unchanged mask
-  EXPECT_EQ(core.PaneOrder().GetPaneChannel(0), 15);          // keeps the order
-  EXPECT_FALSE(core.SetAvailableMask(0, true));
-  EXPECT_EQ(core.PaneOrder().GetPaneChannel(0), 0);           // identity again
-  core.PaneOrder().SetPaneOrder(bad);
+  EXPECT_FALSE(core.Layout().SetAvailableMask(0, false));  // unchanged mask
+  EXPECT_EQ(core.Layout().PaneOrder().GetPaneChannel(0), 15);          // keeps the order
+  EXPECT_FALSE(core.Layout().SetAvailableMask(0, true));
+  EXPECT_EQ(core.Layout().PaneOrder().GetPaneChannel(0), 0);           // identity again
+  core.Layout().PaneOrder().SetPaneOrder(bad);
   for (int i = 0; i < 16; ++i) bad[i] = (i + 5) % 16;
-  core.PaneOrder().SetPaneOrder(bad);
-  core.ResetPaneOrder();
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(core.PaneOrder().GetPaneChannel(i), i);
+  core.Layout().PaneOrder().SetPaneOrder(bad);
+  core.Layout().ResetPaneOrder();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(core.Layout().PaneOrder().GetPaneChannel(i), i);
 }
 
 TEST_F(ModelTest, MasksAndSingleChannel) {
-  EXPECT_TRUE(core.SetAvailableMask(0x0005, false));
+  EXPECT_TRUE(core.Layout().SetAvailableMask(0x0005, false));
   WORD m;
-  core.GetAvailableMask(&m);
+  core.Layout().GetAvailableMask(&m);
   EXPECT_EQ(m, 0x0005);
-  EXPECT_EQ(core.m_wSignalMask.load(), 0x0005);
-  core.MarkFrameShown(3);
-  core.GetAvailableMask(&m);
+  EXPECT_EQ(core.Layout().m_wSignalMask.load(), 0x0005);
+  core.Layout().MarkFrameShown(3);
+  core.Layout().GetAvailableMask(&m);
   EXPECT_EQ(m, 0x000D);
-  EXPECT_EQ(core.m_wFrameMask.load(), 0x0008);
-  core.ClearFrameMask();
-  EXPECT_EQ(core.m_wFrameMask.load(), 0);
+  EXPECT_EQ(core.Layout().m_wFrameMask.load(), 0x0008);
+  core.Layout().ClearFrameMask();
+  EXPECT_EQ(core.Layout().m_wFrameMask.load(), 0);
 
   // A channel without video: false, nothing changed, no buttons.
-  EXPECT_FALSE(core.ShowSingleChannel(1));
+  EXPECT_FALSE(core.Layout().ShowSingleChannel(1));
   EXPECT_TRUE(owner.buttons.empty());
   int code;
-  core.GetLayout(&code, nullptr);
+  core.Layout().GetLayout(&code, nullptr);
   EXPECT_EQ(code, 14);
 
-  core.SetHoldPage(false);
-  EXPECT_TRUE(core.ShowSingleChannel(2));
+  core.Layout().SetHoldPage(false);
+  EXPECT_TRUE(core.Layout().ShowSingleChannel(2));
   WORD page;
-  core.GetLayout(&code, &page);
+  core.Layout().GetLayout(&code, &page);
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(core.GetLayoutPage(), 2);
+  EXPECT_EQ(core.Layout().GetLayoutPage(), 2);
   EXPECT_EQ(page, 1 << 2);
-  EXPECT_EQ(core.m_wSignalMask.load(), 0);
+  EXPECT_EQ(core.Layout().m_wSignalMask.load(), 0);
   EXPECT_EQ(owner.buttons, std::vector<int>{2});
-  EXPECT_TRUE(core.m_bHoldPage);
+  EXPECT_TRUE(core.Layout().m_bHoldPage);
 
   // A paused local player keeps its pictures' signal.
-  core.SetSignalMask(0x000D);
+  core.Layout().SetSignalMask(0x000D);
   owner.localPlayer = true;
   owner.localPaused = true;
-  EXPECT_TRUE(core.ShowSingleChannel(3));
-  EXPECT_EQ(core.m_wSignalMask.load(), 0x000D);
+  EXPECT_TRUE(core.Layout().ShowSingleChannel(3));
+  EXPECT_EQ(core.Layout().m_wSignalMask.load(), 0x000D);
 }
 
 TEST_F(ModelTest, PtzChannelFollowsPage) {
@@ -300,29 +301,29 @@ TEST_F(ModelTest, PtzChannelFollowsPage) {
   session.liveOn = true;
   owner.ptzPanelLive = true;
   session.dropMask = 0x0011;  // channels 0 and 4 are not sent
-  core.SetAvailableMask(0xFFFF, false);
-  core.SetLayout(1);
+  core.Layout().SetAvailableMask(0xFFFF, false);
+  core.Layout().SetLayout(1);
   ASSERT_FALSE(owner.ptzSet.empty());
   EXPECT_EQ(owner.ptzSet.back(), 1);
-  core.SetLayoutPage(1, 1);  // positions 4-7: channel 4 dropped
+  core.Layout().SetLayoutPage(1, 1);  // positions 4-7: channel 4 dropped
   EXPECT_EQ(owner.ptzSet.back(), 5);
   owner.ptzSet.clear();
   session.dropMask = 0xFFFF;
-  core.SetLayoutPage(1, 0);
+  core.Layout().SetLayoutPage(1, 0);
   EXPECT_TRUE(owner.ptzSet.empty());
   session.dropMask = 0;
-  core.ShowSingleChannel(9);
+  core.Layout().ShowSingleChannel(9);
   EXPECT_EQ(owner.ptzSet.back(), 9);
 }
 
 TEST_F(ModelTest, PaneSizeOfChannel) {
-  core.Geometry().PlacePanes(PaneRect{0, 0, 800, 600}, 1);
-  core.SetAvailableMask(0xFFFF, false);
-  core.SetLayout(1);
+  core.Layout().Geometry().PlacePanes(PaneRect{0, 0, 800, 600}, 1);
+  core.Layout().SetAvailableMask(0xFFFF, false);
+  core.Layout().SetLayout(1);
   int size[2];
-  core.Geometry().GetPaneSize(5, size);
+  core.Layout().Geometry().GetPaneSize(5, size);
   EXPECT_EQ(size[0], 397);  // position 5 is the top right pane: 401 to 798
   EXPECT_EQ(size[1], 297);
-  core.Geometry().GetPaneSize(17, size);
+  core.Layout().Geometry().GetPaneSize(17, size);
   EXPECT_EQ(size[0], 0);
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "fakes/picture.h"
+#include "fakes/barecore.h"
 #include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/display/osd.h"
@@ -275,15 +276,15 @@ class PaneCaptions : public testing::Test {
     owner.session = &session;
     owner.sound = true;
     s.Osd().SetOsdFont(13, 700, "Arial");
-    s.Geometry().PlacePanes(PaneRect{0, 0, 800, 600}, 1);
-    s.SetAvailableMask(0xFFFF, false);
-    s.SetLayout(1);
+    s.Layout().Geometry().PlacePanes(PaneRect{0, 0, 800, 600}, 1);
+    s.Layout().SetAvailableMask(0xFFFF, false);
+    s.Layout().SetLayout(1);
   }
   // A picture of channel c handed over as a decoding thread does.
   void Hand(int c, int w, int h, const char* name = "ITEMCAM") {
     VideoPicture p = fakes::NewPicture(c, w, h);
     std::strncpy(p.name, name, sizeof p.name - 1);
-    s.Publish(p);
+    s.Feed().Publish(p);
   }
   std::pair<std::string, std::string> Caption(int c) {
     std::string l1, l2;
@@ -292,7 +293,7 @@ class PaneCaptions : public testing::Test {
   }
   fakes::Session session;
   fakes::ScreenOwner owner;
-  CScreenCore s{owner};
+  fakes::BareCore s{owner};
 };
 
 }  // namespace

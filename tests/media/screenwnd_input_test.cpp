@@ -218,22 +218,22 @@ class ScreenWindow : public testing::Test {
     wnd = new CScreenWnd(owner, &parent);
     wnd->CreateFrameBuffers(16);
     wnd->PlaceWindow(64, 72, 864, 672, 1, 0x969696);
-    wnd->SetAvailableMask(0xFFFF, true);
-    wnd->SetSignalMask(0xFFFF);
-    wnd->SetLayout(14);
+    wnd->Layout().SetAvailableMask(0xFFFF, true);
+    wnd->Layout().SetSignalMask(0xFFFF);
+    wnd->Layout().SetLayout(14);
     parent.show();
     for (int c = 0; c < 16; ++c) {
       VideoPicture p = Solid(c, uint8_t(20 + c * 12));
-      wnd->Publish(p);
+      wnd->Feed().Publish(p);
     }
   }
   QPoint Centre(int position) const {
-    const PaneRect r = wnd->Geometry().PositionRect(position);
+    const PaneRect r = wnd->Layout().Geometry().PositionRect(position);
     return QPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
   }
   std::vector<int> Order() const {
     std::vector<int> o;
-    for (int p = 0; p < 16; ++p) o.push_back(wnd->PaneOrder().GetPaneChannel(p));
+    for (int p = 0; p < 16; ++p) o.push_back(wnd->Layout().PaneOrder().GetPaneChannel(p));
     return o;
   }
   void Drag(QPoint from, QPoint to) {
@@ -265,7 +265,7 @@ TEST_F(ScreenWindow, DraggingAPaneOntoAnotherSwapsTheirChannels) {
       {2, {0, -400}, -1},    // dropped above the window: no pane there
   };
   for (const Case& c : cases) {
-    wnd->ResetPaneOrder();
+    wnd->Layout().ResetPaneOrder();
     std::vector<int> want = Order();
     if (c.swapWith >= 0) std::swap(want[c.from], want[c.swapWith]);
     Drag(Centre(c.from), Centre(c.from) + c.delta);
@@ -279,7 +279,7 @@ TEST_F(ScreenWindow, TheDragPictureIsPaintedByTheWindowUntilTheRelease) {
   Press(wnd, from);
   ASSERT_TRUE(wnd->Mouse().IsDragging());
   const QSize size = wnd->Mouse().DragImageSize();
-  const PaneRect pane = wnd->Geometry().PositionRect(0);
+  const PaneRect pane = wnd->Layout().Geometry().PositionRect(0);
   EXPECT_EQ(size, QSize(pane.Width() - 2, pane.Height() - 2));
   Move(wnd, from + QPoint(300, 220));
   const QPoint at = wnd->Mouse().DragImagePos();
@@ -288,7 +288,7 @@ TEST_F(ScreenWindow, TheDragPictureIsPaintedByTheWindowUntilTheRelease) {
   // as painted now still shows the drag picture's frame and channel 0's
   // picture in it.
   VideoPicture p = Solid(5, 240);
-  wnd->Publish(p);
+  wnd->Feed().Publish(p);
   const QImage shown = wnd->RenderToImage();
   if (const char* shots = std::getenv("VIDARC_SCREENSHOTS")) shown.save(QString(shots) + "/drag.png");
   EXPECT_EQ(shown.pixel(at), qRgb(0x96, 0x50, 0x50));
@@ -318,12 +318,12 @@ TEST_F(ScreenWindow, AClickOnAPaneMakesItThePtzCamera) {
 TEST_F(ScreenWindow, NoDragInTheOnePaneLayoutOrWhileTheDomeMenuIsOpen) {
   owner.domeMenu = true;
   Drag(Centre(0), Centre(5));
-  EXPECT_EQ(wnd->PaneOrder().GetPaneChannel(0), 0);
+  EXPECT_EQ(wnd->Layout().PaneOrder().GetPaneChannel(0), 0);
   EXPECT_EQ(wnd->Mouse().DragSource(), -1);
   DoubleClick(wnd, Centre(0));
   EXPECT_TRUE(owner.selected.empty());
   owner.domeMenu = false;
-  wnd->SetLayout(0);
+  wnd->Layout().SetLayout(0);
   Press(wnd, QPoint(400, 300));
   EXPECT_FALSE(wnd->Mouse().IsDragging());
   Release(wnd, QPoint(400, 300));
@@ -340,28 +340,28 @@ TEST_F(ScreenWindow, DoubleClickShowsThePaneAloneAndTheNextGoesBack) {
   for (const Case& c : cases) {
     owner.selected.clear();
     owner.zoomRestored.clear();
-    wnd->SetLayoutPage(c.layout, c.page);
-    ASSERT_EQ(wnd->GetLayoutPage(), c.page);
+    wnd->Layout().SetLayoutPage(c.layout, c.page);
+    ASSERT_EQ(wnd->Layout().GetLayoutPage(), c.page);
     // The last position of the page.
     struct {
       int position = -1;
     } c2;
     for (int p = 0; p < 16; ++p)
-      if (wnd->m_wPageMask & (1u << p)) c2.position = p;
+      if (wnd->Layout().m_wPageMask & (1u << p)) c2.position = p;
     ASSERT_GE(c2.position, 0) << c.layout;
-    const int channel = wnd->PaneOrder().GetPaneChannel(c2.position);
+    const int channel = wnd->Layout().PaneOrder().GetPaneChannel(c2.position);
     DoubleClick(wnd, Centre(c2.position));
     ASSERT_EQ(owner.selected, std::vector<int>{channel});
     EXPECT_TRUE(owner.selectedFromDoubleClick);
-    EXPECT_TRUE(wnd->m_bZoomed);
+    EXPECT_TRUE(wnd->Layout().m_bZoomed);
     // The owner shows the channel alone (as the main window does).
-    wnd->ShowSingleChannel(channel);
+    wnd->Layout().ShowSingleChannel(channel);
     DoubleClick(wnd, QPoint(400, 300));
-    EXPECT_FALSE(wnd->m_bZoomed);
-    EXPECT_EQ(wnd->m_nLayout, c.layout);
-    EXPECT_EQ(wnd->GetLayoutPage(), c.page);
+    EXPECT_FALSE(wnd->Layout().m_bZoomed);
+    EXPECT_EQ(wnd->Layout().m_nLayout, c.layout);
+    EXPECT_EQ(wnd->Layout().GetLayoutPage(), c.page);
     EXPECT_EQ(owner.zoomRestored, std::vector<int>{c.layout});
-    EXPECT_FALSE(wnd->m_bHoldPage);
+    EXPECT_FALSE(wnd->Layout().m_bHoldPage);
   }
 }
 
@@ -375,47 +375,47 @@ TEST_F(ScreenWindow, FullScreenAndEveryWayBack) {
       {"Escape", [&] { Key(wnd, Qt::Key_Escape); }, true},
       {"Enter", [&] { Key(wnd, Qt::Key_Return); }, true},
       {"right click", [&] { RightClick(); }, true},
-      {"popup escape", [&] { wnd->DivisionPopup()->OnCommand(409); }, true},
+      {"popup escape", [&] { wnd->FullScreen().DivisionPopup()->OnCommand(409); }, true},
       {"window-manager close", [&] { wnd->close(); }, false},
       {"Alt+F4", [&] { Key(wnd, Qt::Key_F4, Qt::AltModifier); }, false},
   };
   QScreen* screen = QGuiApplication::screens().front();
   for (const Way& w : ways) {
     // A monitor number beyond the screens present takes the last screen.
-    wnd->EnterFullScreen(3);
-    ASSERT_TRUE(wnd->IsFullScreen()) << w.name;
+    wnd->FullScreen().Enter(3);
+    ASSERT_TRUE(wnd->FullScreen().IsFullScreen()) << w.name;
     EXPECT_TRUE(wnd->isWindow());
     EXPECT_EQ(wnd->geometry(), screen->geometry());
-    ASSERT_NE(wnd->DivisionPopup(), nullptr);
+    ASSERT_NE(wnd->FullScreen().DivisionPopup(), nullptr);
     w.leave();
     QApplication::processEvents();
-    EXPECT_EQ(wnd->IsFullScreen(), !w.leaves) << w.name;
+    EXPECT_EQ(wnd->FullScreen().IsFullScreen(), !w.leaves) << w.name;
     if (!w.leaves) {
       EXPECT_TRUE(wnd->isVisible()) << w.name;
-      wnd->ExitFullScreen();
+      wnd->FullScreen().Exit();
     }
     EXPECT_FALSE(wnd->isWindow()) << w.name;
     EXPECT_EQ(wnd->parentWidget(), &parent);
     EXPECT_EQ(wnd->geometry(), normal);
-    EXPECT_EQ(wnd->DivisionPopup(), nullptr);
+    EXPECT_EQ(wnd->FullScreen().DivisionPopup(), nullptr);
   }
   // Outside full screen Enter and Escape are taken by the window and do
   // nothing.
   QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(wnd, &esc);
   EXPECT_TRUE(esc.isAccepted());
-  EXPECT_FALSE(wnd->IsFullScreen());
+  EXPECT_FALSE(wnd->FullScreen().IsFullScreen());
 }
 
 TEST_F(ScreenWindow, PopupButtonsPickLayoutsAndThePointerWakesThePopup) {
-  wnd->EnterFullScreen(0);
-  ASSERT_TRUE(wnd->IsFullScreen());
-  CDivisionPopupDlg* popup = wnd->DivisionPopup();
+  wnd->FullScreen().Enter(0);
+  ASSERT_TRUE(wnd->FullScreen().IsFullScreen());
+  CDivisionPopupDlg* popup = wnd->FullScreen().DivisionPopup();
   // The popup shows itself once, shortly after full screen starts.
   EXPECT_TRUE(PollUntil([&] { return popup->isVisible(); }));
   for (int id = 400; id <= 408; ++id) popup->OnCommand(id);
   EXPECT_EQ(owner.splitModes, (std::vector<int>{0, 1, 2, 3, 5, 6, 7, 13, 14}));
-  EXPECT_TRUE(wnd->IsFullScreen());
+  EXPECT_TRUE(wnd->FullScreen().IsFullScreen());
   popup->ShowPopup(false);
   // The pointer at the bottom centre shows the popup.
   Move(wnd, QPoint(wnd->width() / 2, wnd->height() - 10));
@@ -427,7 +427,7 @@ TEST_F(ScreenWindow, PopupButtonsPickLayoutsAndThePointerWakesThePopup) {
   Move(wnd, QPoint(wnd->width() / 2, wnd->height() / 2));
   QApplication::processEvents();
   EXPECT_FALSE(popup->isVisible());
-  wnd->ExitFullScreen();
+  wnd->FullScreen().Exit();
 }
 
 TEST_F(ScreenWindow, RightClickStartsAndStopsTheLiveBackup) {
@@ -486,10 +486,10 @@ TEST_F(ScreenWindow, RightClickStartsAndStopsTheLiveBackup) {
 }
 
 TEST_F(ScreenWindow, DestroyedInFullScreenItGoesBackUnderItsParent) {
-  wnd->EnterFullScreen(0);
+  wnd->FullScreen().Enter(0);
   ASSERT_TRUE(wnd->isWindow());
   wnd->DestroyWindow();
-  EXPECT_FALSE(wnd->IsFullScreen());
+  EXPECT_FALSE(wnd->FullScreen().IsFullScreen());
   EXPECT_EQ(wnd->parentWidget(), &parent);
-  EXPECT_EQ(wnd->DivisionPopup(), nullptr);
+  EXPECT_EQ(wnd->FullScreen().DivisionPopup(), nullptr);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fakes/picture.h"
+#include "fakes/barecore.h"
 #include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "media/decode/pixel.h"
@@ -84,7 +85,7 @@ QImage ScaledForPane(const VideoPicture& pic, QSize pane) {
   return img;
 }
 
-void Hand(CScreenCore& s, VideoPicture p) { s.Publish(p); }
+void Hand(CScreenCore& s, VideoPicture p) { s.Feed().Publish(p); }
 
 QColor Centre(const QImage& img, const QRect& r) { return img.pixelColor(r.center()); }
 
@@ -107,7 +108,7 @@ QColor FromYuv(int y, int u, int v) {
 // a decoder writes, upright.
 TEST(Pictures, RgbImageFromEveryLayout) {
   fakes::ScreenOwner owner;
-  CScreenCore s(owner);
+  fakes::BareCore s(owner);
   s.CreateFrameBuffers(16);
   EXPECT_FALSE(s.IsYuvMode());  // no GPU in the bare core
   EXPECT_FALSE(s.SetDrawMode(true));
@@ -156,7 +157,7 @@ TEST(Pictures, RgbImageFromEveryLayout) {
 
 TEST(Pictures, SizesABufferCannotHoldAreNeverHandedOver) {
   fakes::ScreenOwner owner;
-  CScreenCore s(owner);
+  fakes::BareCore s(owner);
   s.CreateFrameBuffers(16);
   Hand(s, Solid(3, 352, 240, PlaneOrder::kI420, 1, 2, 3));
   const uint64_t serial = s.Pictures().Picture(3).serial;
@@ -168,21 +169,21 @@ TEST(Pictures, SizesABufferCannotHoldAreNeverHandedOver) {
   none.channel = 3;
   none.width = 352;
   none.height = 240;
-  s.Publish(none);
+  s.Feed().Publish(none);
   EXPECT_EQ(s.Pictures().Picture(3).serial, serial);
 }
 
 TEST(Pictures, HandOverRepaintsOnlyShownPanes) {
   fakes::ScreenOwner owner;
-  CScreenCore s(owner);
+  fakes::BareCore s(owner);
   s.CreateFrameBuffers(16);
-  s.SetLayout(1);  // positions 0-3
+  s.Layout().SetLayout(1);  // positions 0-3
   Hand(s, Solid(5, 352, 240, PlaneOrder::kBgr24TopDown, 1, 2, 3));
-  EXPECT_EQ(s.m_wChangedMask.load(), 0);       // not on the page: no repaint...
+  EXPECT_EQ(s.Feed().ChangedMask(), 0);       // not on the page: no repaint...
   EXPECT_TRUE(s.Pictures().Picture(5).IsValid());         // ...but kept for when its page shows
-  EXPECT_TRUE(s.m_wFrameMask & (1u << 5));     // and the channel has video
+  EXPECT_TRUE(s.Layout().m_wFrameMask & (1u << 5));     // and the channel has video
   Hand(s, Solid(2, 352, 240, PlaneOrder::kBgr24TopDown, 1, 2, 3));
-  EXPECT_EQ(s.m_wChangedMask.load(), 1 << 2);
+  EXPECT_EQ(s.Feed().ChangedMask(), 1 << 2);
   EXPECT_EQ(s.Pictures().RgbImage(2).pixel(10, 10), qRgb(3, 2, 1));
 }
 
@@ -265,27 +266,27 @@ class WindowTest : public testing::Test {
     EXPECT_EQ(wnd.IsYuvMode(), CScreenWnd::OpenGlAvailable());
     wnd.SetDrawMode(false);
     wnd.PlaceWindow(0, 0, 800, 600, 1, 0x969696);
-    wnd.SetAvailableMask(0xFFFF, false);
+    wnd.Layout().SetAvailableMask(0xFFFF, false);
   }
   fakes::ScreenOwner owner;
   CScreenWnd wnd;
 };
 
 TEST_F(WindowTest, PictureOfChannelAppearsInItsPane) {
-  ASSERT_TRUE(wnd.SetLayout(1));
+  ASSERT_TRUE(wnd.Layout().SetLayout(1));
   // Channel 7 moved to position 2 (bottom left of the quad).
   int order[16];
   for (int i = 0; i < 16; ++i) order[i] = i;
   std::swap(order[2], order[7]);
-  wnd.PaneOrder().SetPaneOrder(order);
+  wnd.Layout().PaneOrder().SetPaneOrder(order);
   Hand(wnd, Solid(7, 704, 480, PlaneOrder::kBgr24BottomUp, 200, 40, 10));
   Hand(wnd, Solid(0, 352, 240, PlaneOrder::kBgr24TopDown, 0, 0, 250));
   const QImage img = wnd.RenderToImage();
-  EXPECT_EQ(Centre(img, ToQRect(wnd.Geometry().PositionRect(2))), QColor(10, 40, 200));
-  EXPECT_EQ(Centre(img, ToQRect(wnd.Geometry().PositionRect(0))), QColor(250, 0, 0));
+  EXPECT_EQ(Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(2))), QColor(10, 40, 200));
+  EXPECT_EQ(Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(0))), QColor(250, 0, 0));
   // A pane without a picture is not painted with either colour, and the
   // border between panes keeps the background grey.
-  const QColor other = Centre(img, ToQRect(wnd.Geometry().PositionRect(3)));
+  const QColor other = Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(3)));
   EXPECT_NE(other, QColor(10, 40, 200));
   EXPECT_EQ(img.pixelColor(400, 300), QColor(0x96, 0x96, 0x96));
 }
@@ -295,8 +296,8 @@ TEST_F(WindowTest, PictureOfChannelAppearsInItsPane) {
 // it keeps for the pane: the same memory picture after picture, a new
 // image only when the pane's size changes.
 TEST_F(WindowTest, ThePaneImageIsMadeOncePerPaneSize) {
-  ASSERT_TRUE(wnd.SetLayout(14));
-  const QRect pane = ToQRect(wnd.Geometry().PositionRect(3));
+  ASSERT_TRUE(wnd.Layout().SetLayout(14));
+  const QRect pane = ToQRect(wnd.Layout().Geometry().PositionRect(3));
   const SourceRect part = RgbSourceRect(704, 480);
   const uint8_t colours[][3] = {{81, 90, 240}, {145, 54, 34}, {41, 240, 110}};
   const uchar* bits = nullptr;
@@ -306,7 +307,7 @@ TEST_F(WindowTest, ThePaneImageIsMadeOncePerPaneSize) {
     wnd.PaintPanes(p, QRegion(img.rect()), false);
     return img;
   };
-  const uint64_t straight = wnd.StraightPaneCount();
+  const uint64_t straight = wnd.Painter().StraightPaneCount();
   for (const auto& yuv : colours) {
     Hand(wnd, Solid(3, 704, 480, PlaneOrder::kI420, yuv[0], yuv[1], yuv[2]));
     const QImage img = render();
@@ -319,14 +320,14 @@ TEST_F(WindowTest, ThePaneImageIsMadeOncePerPaneSize) {
     bits = drawn.constBits();
   }
   // Four panes: a new size, drawn as well.
-  ASSERT_TRUE(wnd.SetLayout(1));
-  const QRect quad = ToQRect(wnd.Geometry().PositionRect(3));
+  ASSERT_TRUE(wnd.Layout().SetLayout(1));
+  const QRect quad = ToQRect(wnd.Layout().Geometry().PositionRect(3));
   const QImage img = render();
   uint8_t bgr[3];
   YuvPixelToBgr(41, 240, 110, bgr);
   EXPECT_EQ(Centre(img, quad), QColor(bgr[2], bgr[1], bgr[0]));
   EXPECT_EQ(wnd.Pictures().PaneImage(3, quad.size(), part).size(), quad.size());
-  EXPECT_EQ(wnd.StraightPaneCount(), straight);
+  EXPECT_EQ(wnd.Painter().StraightPaneCount(), straight);
 }
 
 // The RGB painter writes each new picture straight into the pixels it
@@ -340,24 +341,24 @@ TEST_F(WindowTest, ThePictureIsWrittenStraightIntoThePixelsPainted) {
   wnd.show();
   for (int layout : {14, 0}) {
     SCOPED_TRACE(layout);
-    ASSERT_TRUE(wnd.SetLayout(layout));
+    ASSERT_TRUE(wnd.Layout().SetLayout(layout));
     Pump(50);
-    const QRect pane = ToQRect(wnd.Geometry().PositionRect(0));
+    const QRect pane = ToQRect(wnd.Layout().Geometry().PositionRect(0));
     const VideoPicture pic = Noise(0, 704, 480, uint32_t(layout + 1));
     const QImage expected = ScaledForPane(pic, pane.size());
     Hand(wnd, pic.Copy());
     // The window's repaint.
-    const uint64_t straight = wnd.StraightPaneCount(), painted = wnd.PanePaintCount();
-    ASSERT_TRUE(PollUntil([&] { return wnd.PanePaintCount() > painted; }));
-    EXPECT_GT(wnd.StraightPaneCount(), straight);
+    const uint64_t straight = wnd.Painter().StraightPaneCount(), painted = wnd.Painter().PanePaintCount();
+    ASSERT_TRUE(PollUntil([&] { return wnd.Painter().PanePaintCount() > painted; }));
+    EXPECT_GT(wnd.Painter().StraightPaneCount(), straight);
     // The same picture painted again, into an image rendered from the
     // window; then a new one.
-    const uint64_t once = wnd.StraightPaneCount();
+    const uint64_t once = wnd.Painter().StraightPaneCount();
     EXPECT_EQ(wnd.RenderToImage().copy(pane), expected);
-    EXPECT_EQ(wnd.StraightPaneCount(), once);
+    EXPECT_EQ(wnd.Painter().StraightPaneCount(), once);
     Hand(wnd, pic.Copy());
     EXPECT_EQ(wnd.RenderToImage().copy(pane), expected);
-    EXPECT_EQ(wnd.StraightPaneCount(), once + 1);
+    EXPECT_EQ(wnd.Painter().StraightPaneCount(), once + 1);
     // Through an image: the same pixels.
     QImage rgb888(wnd.size(), QImage::Format_RGB888);
     {
@@ -373,8 +374,8 @@ TEST_F(WindowTest, ThePictureIsWrittenStraightIntoThePixelsPainted) {
 // the window's backing store).
 TEST_F(WindowTest, APictureWrittenStraightStaysInsideThePaintersClip) {
   wnd.Osd().m_nCaptionStyle = 2;  // no captions over the picture
-  ASSERT_TRUE(wnd.SetLayout(0));
-  const QRect pane = ToQRect(wnd.Geometry().PositionRect(0));
+  ASSERT_TRUE(wnd.Layout().SetLayout(0));
+  const QRect pane = ToQRect(wnd.Layout().Geometry().PositionRect(0));
   const VideoPicture pic = Noise(0, 704, 480, 5);
   const QImage expected = ScaledForPane(pic, pane.size());
   Hand(wnd, pic.Copy());
@@ -383,13 +384,13 @@ TEST_F(WindowTest, APictureWrittenStraightStaysInsideThePaintersClip) {
   const QRect corner(pane.right() - 20, pane.bottom() - 30, 21, 31);
   QImage img(wnd.size(), QImage::Format_RGB32);
   img.fill(qRgb(1, 2, 3));
-  const uint64_t straight = wnd.StraightPaneCount();
+  const uint64_t straight = wnd.Painter().StraightPaneCount();
   {
     QPainter p(&img);
     p.setClipRegion(QRegion(left) + QRegion(corner));
     wnd.PaintPanes(p, QRegion(img.rect()), false);
   }
-  EXPECT_GT(wnd.StraightPaneCount(), straight);
+  EXPECT_GT(wnd.Painter().StraightPaneCount(), straight);
   int wrong = 0, spilled = 0;
   for (int y = pane.top(); y <= pane.bottom(); ++y)
     for (int x = pane.left(); x <= pane.right(); ++x) {
@@ -405,12 +406,12 @@ TEST_F(WindowTest, APictureWrittenStraightStaysInsideThePaintersClip) {
 // (from column 6 of a 704-wide picture), not as the YUV mode does (from
 // column 12): a band of luma in columns 6 to 11 shows at the pane's left edge.
 TEST_F(WindowTest, TheRgbModeCutsPlanarPicturesItsOwnWay) {
-  ASSERT_TRUE(wnd.SetLayout(0));  // one pane: the band is several pixels wide
+  ASSERT_TRUE(wnd.Layout().SetLayout(0));  // one pane: the band is several pixels wide
   VideoPicture pic = Solid(0, 704, 480, PlaneOrder::kI420, 40, 128, 128);
   for (int row = 0; row < 480; ++row) std::memset(pic.buffer.get() + size_t(row) * 704 + 6, 220, 6);
   Hand(wnd, std::move(pic));
   const QImage img = wnd.RenderToImage();
-  const QRect pane = ToQRect(wnd.Geometry().PositionRect(0));
+  const QRect pane = ToQRect(wnd.Layout().Geometry().PositionRect(0));
   const int y = pane.center().y();
   EXPECT_GE(qGray(img.pixel(pane.left(), y)), 200);          // the band
   EXPECT_LE(qGray(img.pixel(pane.left() + 20, y)), 40);      // the picture
@@ -420,7 +421,7 @@ TEST_F(WindowTest, YuvPictureAppearsInItsPane) {
   // The GPU path where OpenGL works (run under Xvfb to see it); the RGB
   // painter always, showing the planar picture through the same conversion.
   const bool gpu = wnd.SetDrawMode(true);
-  ASSERT_TRUE(wnd.SetLayout(14));
+  ASSERT_TRUE(wnd.Layout().SetLayout(14));
   Hand(wnd, Solid(9, 352, 240, PlaneOrder::kI420, 81, 90, 240));   // red, U plane first
   Hand(wnd, Solid(4, 352, 240, PlaneOrder::kYv12, 145, 54, 34));  // green, V plane first
   uint8_t red[3], green[3];
@@ -431,20 +432,20 @@ TEST_F(WindowTest, YuvPictureAppearsInItsPane) {
     wnd.show();
     Pump(200);
     const QImage img = wnd.RenderToImage();
-    EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Geometry().PositionRect(9))), redC)) << Centre(img, ToQRect(wnd.Geometry().PositionRect(9))).name().toStdString();
-    EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Geometry().PositionRect(4))), greenC));
+    EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(9))), redC)) << Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(9))).name().toStdString();
+    EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(4))), greenC));
   }
   wnd.SetDrawMode(false);
   const QImage img = wnd.RenderToImage();
-  EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Geometry().PositionRect(9))), redC));
-  EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Geometry().PositionRect(4))), greenC));
+  EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(9))), redC));
+  EXPECT_TRUE(Near(Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(4))), greenC));
 }
 
 TEST_F(WindowTest, WorkersMarkPanesAndRepaintsAreCoalesced) {
-  ASSERT_TRUE(wnd.SetLayout(14));
+  ASSERT_TRUE(wnd.Layout().SetLayout(14));
   wnd.show();
   Pump(300);
-  const uint64_t before = wnd.PanePaintCount();
+  const uint64_t before = wnd.Painter().PanePaintCount();
   // 16 decoding threads hand over 10 pictures each without the interface
   // thread running in between.
   std::vector<std::thread> workers;
@@ -453,12 +454,12 @@ TEST_F(WindowTest, WorkersMarkPanesAndRepaintsAreCoalesced) {
       for (int k = 0; k < 10; ++k) Hand(wnd, Solid(c, 352, 240, PlaneOrder::kBgr24TopDown, uint8_t(c * 10), 100, 50));
     });
   for (auto& t : workers) t.join();
-  EXPECT_EQ(wnd.m_wChangedMask.load(), 0xFFFF);
-  ASSERT_TRUE(PollUntil([&] { return wnd.m_wChangedMask.load() == 0 && wnd.PanePaintCount() >= before + 16; }));
+  EXPECT_EQ(wnd.Feed().ChangedMask(), 0xFFFF);
+  ASSERT_TRUE(PollUntil([&] { return wnd.Feed().ChangedMask() == 0 && wnd.Painter().PanePaintCount() >= before + 16; }));
   Pump(200);
   // 160 hand-overs: each pane repainted once (a stray full repaint of the
   // window may add one more round).
-  EXPECT_LE(wnd.PanePaintCount() - before, 32u);
+  EXPECT_LE(wnd.Painter().PanePaintCount() - before, 32u);
 }
 
 // A picture handed over to a shown pane waits for the repaint that takes
@@ -470,44 +471,44 @@ TEST_F(WindowTest, APictureWaitsForTheRepaintOfItsShownPaneWhileTheWindowPaints)
     std::atomic<int> told{0};
     void PictureTaken() override { ++told; }
   } waiter;
-  ASSERT_TRUE(wnd.SetLayout(1));  // positions 0-3
+  ASSERT_TRUE(wnd.Layout().SetLayout(1));  // positions 0-3
   wnd.hide();
-  Pump(CScreenCore::kPaintingLapseMs + 100);
+  Pump(CPaneFeed::kPaintingLapseMs + 100);
   Hand(wnd, Solid(2, 352, 240, PlaneOrder::kI420, 90, 128, 128));
-  EXPECT_FALSE(wnd.PictureWaiting(2, &waiter));
+  EXPECT_FALSE(wnd.Feed().PictureWaiting(2, &waiter));
 
   wnd.show();
-  const uint64_t painted = wnd.PanePaintCount();
-  ASSERT_TRUE(PollUntil([&] { return wnd.PanePaintCount() > painted; }));
+  const uint64_t painted = wnd.Painter().PanePaintCount();
+  ASSERT_TRUE(PollUntil([&] { return wnd.Painter().PanePaintCount() > painted; }));
   Hand(wnd, Solid(2, 352, 240, PlaneOrder::kI420, 90, 128, 128));
   Hand(wnd, Solid(5, 352, 240, PlaneOrder::kI420, 90, 128, 128));
-  EXPECT_TRUE(wnd.PictureWaiting(2, &waiter));
-  EXPECT_FALSE(wnd.PictureWaiting(5, &waiter));
+  EXPECT_TRUE(wnd.Feed().PictureWaiting(2, &waiter));
+  EXPECT_FALSE(wnd.Feed().PictureWaiting(5, &waiter));
   ASSERT_TRUE(PollUntil([&] { return waiter.told.load() == 1; }));
-  EXPECT_FALSE(wnd.PictureWaiting(2, &waiter));  // taken
+  EXPECT_FALSE(wnd.Feed().PictureWaiting(2, &waiter));  // taken
 
   // Forgotten before the repaint: not told.
   Hand(wnd, Solid(2, 352, 240, PlaneOrder::kI420, 90, 128, 128));
-  EXPECT_TRUE(wnd.PictureWaiting(2, &waiter));
-  wnd.ForgetWaiter(2, &waiter);
-  ASSERT_TRUE(PollUntil([&] { return wnd.m_wChangedMask.load() == 0; }));
+  EXPECT_TRUE(wnd.Feed().PictureWaiting(2, &waiter));
+  wnd.Feed().ForgetWaiter(2, &waiter);
+  ASSERT_TRUE(PollUntil([&] { return wnd.Feed().ChangedMask() == 0; }));
   Pump(100);
   EXPECT_EQ(waiter.told.load(), 1);
 }
 
 TEST_F(WindowTest, MissingPanesShowNoVideoUntilTheNextPicture) {
-  ASSERT_TRUE(wnd.SetLayout(1));
+  ASSERT_TRUE(wnd.Layout().SetLayout(1));
   Hand(wnd, Solid(1, 352, 240, PlaneOrder::kBgr24TopDown, 0, 200, 0));
   Hand(wnd, Solid(2, 352, 240, PlaneOrder::kBgr24TopDown, 0, 0, 0));
   Hand(wnd, Solid(2, 352, 240, PlaneOrder::kBgr24TopDown, 0, 200, 0));
-  wnd.PaintMissingPanes(1 << 2);  // only channel 2 has pictures
-  EXPECT_EQ(wnd.m_wMissingMask.load(), (1 << 0) | (1 << 1) | (1 << 3));
+  wnd.Feed().PaintMissingPanes(1 << 2);  // only channel 2 has pictures
+  EXPECT_EQ(wnd.Feed().MissingMask(), (1 << 0) | (1 << 1) | (1 << 3));
   QImage img = wnd.RenderToImage();
-  EXPECT_NE(Centre(img, ToQRect(wnd.Geometry().PositionRect(1))), QColor(0, 200, 0));
-  EXPECT_EQ(Centre(img, ToQRect(wnd.Geometry().PositionRect(2))), QColor(0, 200, 0));
+  EXPECT_NE(Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(1))), QColor(0, 200, 0));
+  EXPECT_EQ(Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(2))), QColor(0, 200, 0));
   Hand(wnd, Solid(1, 352, 240, PlaneOrder::kBgr24TopDown, 0, 200, 0));
   img = wnd.RenderToImage();
-  EXPECT_EQ(Centre(img, ToQRect(wnd.Geometry().PositionRect(1))), QColor(0, 200, 0));
+  EXPECT_EQ(Centre(img, ToQRect(wnd.Layout().Geometry().PositionRect(1))), QColor(0, 200, 0));
 }
 
 TEST_F(WindowTest, FrameRateTimerAndFont) {
@@ -626,17 +627,17 @@ TEST(Screenshots, OneFourAndSixteenPanes) {
   wnd.PlaceWindow(0, 0, 1024, 768, 1, 0x969696);
   wnd.Osd().SetOsdFont(13, 700, "Arial");
   wnd.m_nDisplayMode = kDisplayLive;
-  wnd.SetAvailableMask(0x7FFF, false);  // channel 15 has no video
+  wnd.Layout().SetAvailableMask(0x7FFF, false);  // channel 15 has no video
   wnd.show();
   for (int c = 0; c < 15; ++c) {
     if (c == 13 || c == 14) continue;  // lost and covert: no pictures
     const int w = c % 3 == 0 ? 704 : 352, h = c % 3 == 0 ? 480 : 240;
     Hand(wnd, PictureOf(c, TestPicture(c, w, h), gpu));
   }
-  wnd.SetSignalMask(0x1FFF);
+  wnd.Layout().SetSignalMask(0x1FFF);
   struct Shot { int layout; const char* name; };
   for (Shot shot : {Shot{0, "panes1"}, Shot{1, "panes4"}, Shot{14, "panes16"}}) {
-    wnd.SetLayout(shot.layout);
+    wnd.Layout().SetLayout(shot.layout);
     Pump(300);
     const QImage img = wnd.RenderToImage();
     const QString path = QString("%1/%2-%3.png").arg(dir, shot.name, gpu ? "yuv" : "rgb");

@@ -46,14 +46,14 @@ TEST(ShownPanes, EveryShownPaneWithVideoIsSavedUnderOneName) {
   CScreenWnd wnd(owner);
   wnd.CreateFrameBuffers(16);
   wnd.PlaceWindow(0, 0, 800, 600, 1, 0x969696);
-  wnd.SetAvailableMask(0xFFFF, true);
-  wnd.SetSignalMask(0xFFFF);
-  wnd.SetLayout(1);  // 2 x 2: positions 0-3 on page 0
+  wnd.Layout().SetAvailableMask(0xFFFF, true);
+  wnd.Layout().SetSignalMask(0xFFFF);
+  wnd.Layout().SetLayout(1);  // 2 x 2: positions 0-3 on page 0
   // Channels 0 and 2 have pictures; channel 1 has none; channel 5 has one
   // but is not on the page.
   for (int c : {0, 2, 5}) {
     VideoPicture p = Grey(c, uint8_t(60 + 40 * c));
-    wnd.Publish(p);
+    wnd.Feed().Publish(p);
   }
   // The picture copied is the one of the press: a picture arriving while
   // the prompt is up is not the one saved.
@@ -65,7 +65,7 @@ TEST(ShownPanes, EveryShownPaneWithVideoIsSavedUnderOneName) {
     if (!prompt || !prompt->isVisible()) return;
     ++prompts;
     VideoPicture later = Grey(0, 250);
-    wnd.Publish(later);
+    wnd.Feed().Publish(later);
     prompt->m_edit.setText("yard");
     prompt->OnOK();
   });

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "fakes/barecore.h"
 #include "fakes/screenowner.h"
 #include "fakes/session.h"
 #include "fakes/video.h"
@@ -22,16 +23,7 @@ using vidarc::CVideoThread;
 using vidarc::PlaneOrder;
 
 // The display core with or without the GPU (YUV) mode.
-class Core : public vidarc::CScreenCore {
- public:
-  Core(vidarc::IScreenOwner& owner, bool gpu) : CScreenCore(owner), m_gpu(gpu) {}
-
- protected:
-  bool ProbeGpu() override { return m_gpu; }
-
- private:
-  bool m_gpu;
-};
+using Core = fakes::BareCore;
 
 class VideoToDisplay : public testing::Test {
  protected:
@@ -40,8 +32,8 @@ class VideoToDisplay : public testing::Test {
     session.liveOn = true;
     core = std::make_unique<Core>(owner, yuv);
     core->CreateFrameBuffers(16);
-    core->SetLayout(14);
-    core->SetAvailableMask(0xFFFF, true);
+    core->Layout().SetLayout(14);
+    core->Layout().SetAvailableMask(0xFFFF, true);
     core->m_nDisplayMode = vidarc::kDisplayLive;
     host.h264 = vidarc::LoadLibrary("H264_D1.dll");
     host.mpeg4 = vidarc::LoadLibrary("mp4core.dll");
@@ -49,7 +41,7 @@ class VideoToDisplay : public testing::Test {
     ASSERT_EQ(core->IsYuvMode(), yuv);
   }
   std::unique_ptr<CVideoThread> Thread(int c, vidarc::DecoderKind kind = vidarc::kDecoderH264) {
-    return std::make_unique<CVideoThread>(&host, core.get(), c, vidarc::kDisplayLive, kind);
+    return std::make_unique<CVideoThread>(&host, &core->Feed(), c, vidarc::kDisplayLive, kind);
   }
 
   fakes::Session session;
@@ -72,7 +64,7 @@ TEST_F(VideoToDisplay, H264InYuvModeReachesThePaneExactly) {
   EXPECT_EQ(p.height, 240);
   EXPECT_EQ(p.serial, 2u);
   EXPECT_EQ(fakes::I420Of(p), fixture::I420(pic));
-  EXPECT_TRUE(core->m_wFrameMask & (1u << 5));
+  EXPECT_TRUE(core->Layout().m_wFrameMask & (1u << 5));
   std::string l1, l2;
   core->Osd().GetCaption(5, &l1, &l2, nullptr, nullptr);
   EXPECT_EQ(l1, "REC 360x240");
@@ -149,7 +141,7 @@ TEST_F(VideoToDisplay, LentH264PictureIsShownAsTheCopyWas) {
     old.flags = p.flags;
     old.buffer = vidarc::NewPictureBuffer();
     std::memcpy(old.buffer.get(), copied.data(), copied.size());
-    core->Publish(old);
+    core->Feed().Publish(old);
     const QImage lentImage = core->Pictures().RgbImage(3).copy();
     const QImage copiedImage = core->Pictures().RgbImage(4).copy();
     ASSERT_EQ(lentImage.size(), QSize(w, h));

@@ -15,7 +15,7 @@
 #include "fakes/video.h"
 #include "media/decode/workerthreads.h"
 #include "media/display/screenwndcore.h"
-#include "fakes/yuvcore.h"
+#include "fakes/barecore.h"
 #include "net/screennet.h"
 #include "platform/library.h"
 #include "h264camera.h"
@@ -76,19 +76,19 @@ class Owner : public fakes::NetOwner {
     window = m_port.GetSafeHwnd();
     sound = true;
     core.CreateFrameBuffers(16);
-    core.SetLayout(14);
+    core.Layout().SetLayout(14);
   }
-  IVideoDisplay* LiveDisplay() override { return withDecoders ? &core : nullptr; }
-  uint16_t ShownChannelMask() const override { return core.GetShownMask(); }
+  IVideoDisplay* LiveDisplay() override { return withDecoders ? &core.Feed() : nullptr; }
+  uint16_t ShownChannelMask() const override { return core.Layout().GetShownMask(); }
   void LiveStarting(int channels) override {
     startedWith = channels;
-    core.SetAvailableMask(0, true);
+    core.Layout().SetAvailableMask(0, true);
     core.m_nDisplayMode = kDisplayLive;
   }
-  void LiveChannels(uint16_t mask) override { core.SetAvailableMask(mask, false); }
+  void LiveChannels(uint16_t mask) override { core.Layout().SetAvailableMask(mask, false); }
   void LiveEnded() override {
     ended = true;
-    core.SetAvailableMask(0, true);
+    core.Layout().SetAvailableMask(0, true);
     core.m_nDisplayMode = kDisplayIdle;
   }
   std::unique_ptr<ILiveAudioSink> MakeAudioThread(bool) override {
@@ -193,7 +193,7 @@ TEST_F(Live, SixteenChannelsReachTheirPanesPixelExact) {
   ASSERT_EQ(reqs[0].payload.size(), 4u);
   EXPECT_EQ(GetBE32(reqs[0].payload.data()), 0x0000FFFFu);
   WORD available = 0;
-  owner.core.GetAvailableMask(&available);
+  owner.core.Layout().GetAvailableMask(&available);
   EXPECT_EQ(available, 0xFFFF);
   for (int c = 0; c < 16; ++c) EXPECT_TRUE(net->Streams().Decoders().HasVideoThread(c)) << c;
   // Every channel shows pictures, then the recorder pauses its stream and the
@@ -358,7 +358,7 @@ TEST_F(Live, MalformedLiveDataIsDroppedWithoutReadingOutside) {
   EXPECT_EQ(net->Live().Counts().LiveAudioBlocks(), 0u);
   EXPECT_TRUE(net->IsOpen());
   WORD available = 0;
-  owner.core.GetAvailableMask(&available);
+  owner.core.Layout().GetAvailableMask(&available);
   EXPECT_EQ(available, 0x000F);
   std::lock_guard<std::mutex> g(shared->m);
   ASSERT_EQ(shared->records.size(), 1u);

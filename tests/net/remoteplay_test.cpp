@@ -24,7 +24,7 @@
 #include "fakes/owners.h"
 #include "fakes/video.h"
 #include "media/display/screenwndcore.h"
-#include "fakes/yuvcore.h"
+#include "fakes/barecore.h"
 #include "net/playrules.h"
 #include "net/screennet.h"
 #include "platform/library.h"
@@ -105,16 +105,16 @@ class Owner : public fakes::NetOwner {
         }) {
     window = m_port.GetSafeHwnd();
     core.CreateFrameBuffers(16);
-    core.SetLayout(14);
+    core.Layout().SetLayout(14);
   }
-  IVideoDisplay* LiveDisplay() override { return &core; }
-  uint16_t ShownChannelMask() const override { return core.GetShownMask(); }
+  IVideoDisplay* LiveDisplay() override { return &core.Feed(); }
+  uint16_t ShownChannelMask() const override { return core.Layout().GetShownMask(); }
   void LiveStarting(int) override { core.m_nDisplayMode = kDisplayLive; }
-  void LiveChannels(uint16_t mask) override { core.SetAvailableMask(mask, false); }
+  void LiveChannels(uint16_t mask) override { core.Layout().SetAvailableMask(mask, false); }
   void LiveEnded() override { core.m_nDisplayMode = kDisplayIdle; }
   void PlaybackStarting(int channels) override {
     playbackStarts = channels;
-    core.SetAvailableMask(0, true);
+    core.Layout().SetAvailableMask(0, true);
     core.m_nDisplayMode = kDisplayRemotePlay;
   }
   void PlaybackEnded() override {

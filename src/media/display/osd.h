@@ -62,7 +62,7 @@ int ShownWidth(int width);
 // The two caption lines of a pane showing a picture of width x height:
 // style 0 "name WxH" and the mode line ("LIVE  25" with the frame rate),
 // style 1 the name alone, style 2 nothing. `name` is already prepared for
-// the pane (CScreenCore::DrawChannelName).
+// the pane (CScreenOsd::DrawChannelName).
 struct PaneCaption {
   std::string line1, line2;
 };

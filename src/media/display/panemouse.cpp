@@ -3,9 +3,11 @@
 #include "media/display/panemouse.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include "media/display/screeninput.h"
-#include "media/display/screenwnd.h"
+#include "media/display/panelayout.h"
+#include "media/display/screenwndowner.h"
 
 namespace vidarc {
 
@@ -22,41 +24,39 @@ int CPaneMouse::PositionAt(const QPoint& pt) const {
   PaneRect rects[kMaxChannels];
   int order[kMaxChannels];
   for (int p = 0; p < kMaxChannels; ++p) {
-    rects[p] = m_wnd.Geometry().PositionRect(p);
-    order[p] = m_wnd.PaneOrder().m_nPaneOrder[p];
+    rects[p] = m_parts.layout.Geometry().PositionRect(p);
+    order[p] = m_parts.layout.PaneOrder().m_nPaneOrder[p];
   }
-  return PanePositionAt(m_wnd.m_wPageMask, order, m_wnd.m_wAvailableMask, rects, {pt.x(), pt.y()});
+  return PanePositionAt(m_parts.layout.m_wPageMask, order, m_parts.layout.m_wAvailableMask, rects, {pt.x(), pt.y()});
 }
 
 bool CPaneMouse::OnMove(const QPoint& pt) {
   m_ptLast = pt;
   if (MovedFromPress({m_ptDown.x(), m_ptDown.y()}, {pt.x(), pt.y()})) m_bMoved = true;
   if (!m_bDragging) return false;
-  m_wnd.setCursor(Qt::PointingHandCursor);
+  m_parts.view.SetPointer(Qt::PointingHandCursor);
   const QRect old(m_ptDragImage, m_imgDrag.size());
   m_ptDragImage = pt - m_ptHotSpot;
-  const QRegion dirty = QRegion(old) + QRegion(QRect(m_ptDragImage, m_imgDrag.size()));
-  if (m_wnd.m_glView && m_wnd.m_glView->isVisible()) m_wnd.m_glView->update(dirty);
-  else m_wnd.update(dirty);
+  m_parts.view.RepaintRegion(QRegion(old) + QRegion(QRect(m_ptDragImage, m_imgDrag.size())));
   return true;
 }
 
 void CPaneMouse::OnLeftDown(const QPoint& pt) {
   m_nDragSource = -1;
-  if (m_wnd.m_nLayout == 0 || m_wnd.Owner().IsPtzDomeMenu()) return;
+  if (m_parts.layout.m_nLayout == 0 || m_parts.ptz.IsPtzDomeMenu()) return;
   m_ptDown = m_ptLast = pt;
   m_bMoved = false;
   const int pos = PositionAt(pt);
   if (pos < 0) {
-    m_wnd.setCursor(Qt::ForbiddenCursor);
+    m_parts.view.SetPointer(Qt::ForbiddenCursor);
     return;
   }
   m_nDragSource = pos;
-  const QRect pane = m_wnd.PaneQRect(pos);
+  const QRect pane = m_parts.layout.Geometry().PositionQRect(pos);
   const QRect r = pane.adjusted(1, 1, -1, -1);
   if (r.width() < 3 || r.height() < 3) return;  // nothing to drag
   // The pane's picture as the window shows it, in a frame.
-  const QImage shown = m_wnd.RenderToImage().copy(pane);
+  const QImage shown = m_parts.view.RenderToImage().copy(pane);
   QImage img(r.size(), QImage::Format_RGB32);
   img.fill(kDragFrame);
   {
@@ -65,7 +65,7 @@ void CPaneMouse::OnLeftDown(const QPoint& pt) {
   }
   m_imgDrag = img;
   m_bDragging = true;
-  m_wnd.setCursor(Qt::PointingHandCursor);
+  m_parts.view.SetPointer(Qt::PointingHandCursor);
   m_ptDragImage = r.topLeft();
   m_ptHotSpot = pt - r.topLeft();
 }
@@ -75,9 +75,8 @@ void CPaneMouse::EndDrag() {
   m_bDragging = false;
   m_ptDragImage = QPoint();
   m_imgDrag = QImage();
-  m_wnd.unsetCursor();
-  if (m_wnd.m_glView && m_wnd.m_glView->isVisible()) m_wnd.m_glView->update(old);
-  else m_wnd.update(old);
+  m_parts.view.ResetPointer();
+  m_parts.view.RepaintRegion(QRegion(old));
 }
 
 void CPaneMouse::OnLeftUp(const QPoint& pt) {
@@ -87,45 +86,47 @@ void CPaneMouse::OnLeftUp(const QPoint& pt) {
   const QSize size = m_imgDrag.size();
   const QPoint hot = m_ptHotSpot;
   EndDrag();
-  if (m_wnd.Owner().IsPtzDomeMenu()) return;
+  if (m_parts.ptz.IsPtzDomeMenu()) return;
 
   const ScreenPoint drop = DropPoint({pt.x(), pt.y()}, size.width(), size.height(), {hot.x(), hot.y()});
   const int target = PositionAt(QPoint(drop.x, drop.y));
   const int source = m_nDragSource;
   if (target >= 0 && source >= 0) {
     if (target != source) {
-      m_wnd.PaneOrder().SwapPanes(source, target);
-      m_wnd.Invalidate(false);
+      m_parts.layout.PaneOrder().SwapPanes(source, target);
+      m_parts.view.RepaintWindow();
     } else {
       // A click on a pane makes it the PTZ camera.
-      const int c = m_wnd.PaneOrder().GetPaneChannel(target);
-      if (m_wnd.Session().IsConnected() && m_wnd.Session().IsLiveOn() && m_wnd.Owner().IsPtzPanelLive() && m_wnd.Owner().PtzChannel() != c)
-        m_wnd.Owner().SetPtzChannel(c);
+      const int c = m_parts.layout.PaneOrder().GetPaneChannel(target);
+      const IRecorderSession& session = m_parts.session.Session();
+      if (session.IsConnected() && session.IsLiveOn() && m_parts.ptz.IsPtzPanelLive() && m_parts.ptz.PtzChannel() != c)
+        m_parts.ptz.SetPtzChannel(c);
     }
   }
   if (m_bMoved) {
-    m_bOutlines = HasPaneOutlines(m_wnd.m_nLayout);
-    m_wnd.Invalidate(false);
+    m_bOutlines = HasPaneOutlines(m_parts.layout.m_nLayout);
+    m_parts.view.RepaintWindow();
   }
 }
 
 void CPaneMouse::OnDoubleClick() {
-  if (m_wnd.Owner().IsPtzDomeMenu()) return;
-  if (!m_wnd.m_bZoomed) {
+  if (m_parts.ptz.IsPtzDomeMenu()) return;
+  CPaneLayout& layout = m_parts.layout;
+  if (!layout.m_bZoomed) {
     const int source = m_nDragSource;
-    if (source >= 0 && source < kMaxChannels && m_wnd.m_nLayout != 0) {
-      m_nZoomLayout = m_wnd.m_nLayout;
-      m_nZoomPage = m_wnd.m_nPage;
-      m_wnd.m_bZoomed = true;
-      m_wnd.Owner().SelectChannel(m_wnd.PaneOrder().GetPaneChannel(source), true);
+    if (source >= 0 && source < kMaxChannels && layout.m_nLayout != 0) {
+      m_nZoomLayout = layout.m_nLayout;
+      m_nZoomPage = layout.m_nPage;
+      layout.m_bZoomed = true;
+      m_parts.commands.SelectChannel(layout.PaneOrder().GetPaneChannel(source), true);
     }
   } else {
-    m_wnd.SetLayoutPage(m_nZoomLayout, m_nZoomPage);
-    m_wnd.m_bZoomed = false;
-    m_wnd.UpdatePageMask();
-    m_wnd.Owner().ZoomRestored(m_nZoomLayout);
+    layout.SetLayoutPage(m_nZoomLayout, m_nZoomPage);
+    layout.m_bZoomed = false;
+    layout.UpdatePageMask();
+    m_parts.commands.ZoomRestored(m_nZoomLayout);
   }
-  m_wnd.m_bHoldPage = false;
+  layout.m_bHoldPage = false;
 }
 
 // ---------------------------------------------------------------- painting
@@ -138,9 +139,11 @@ void CPaneMouse::PaintDragAndOutlines(QPainter& p) {
     p.save();
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
-    const int code = m_wnd.m_nLayout;
+    const int code = m_parts.layout.m_nLayout;
+    const QSize size = m_parts.view.ViewSize();
+    const int border = m_parts.layout.Geometry().m_nBorder;
     for (int k = 0; k < LayoutPaneCount(code); ++k) {
-      const QRect r = ToQRect(LayoutPaneRect(code, k, m_wnd.width(), m_wnd.height(), m_wnd.Geometry().m_nBorder)).adjusted(-1, -1, 1, 1);
+      const QRect r = ToQRect(LayoutPaneRect(code, k, size.width(), size.height(), border)).adjusted(-1, -1, 1, 1);
       p.drawRect(r);
     }
     p.restore();

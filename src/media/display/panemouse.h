@@ -10,16 +10,43 @@
 #include <QImage>
 #include <QPoint>
 #include <QSize>
+#include <Qt>
 
 class QPainter;
+class QRegion;
 
 namespace vidarc {
 
-class CScreenWnd;
+class CPaneLayout;
+class IScreenSession;
+class IScreenPtz;
+class IScreenCommands;
+
+// What the mouse asks of the window it works on.
+class IPaneMouseView {
+ public:
+  virtual ~IPaneMouseView() = default;
+  virtual void SetPointer(Qt::CursorShape shape) = 0;
+  virtual void ResetPointer() = 0;
+  // Repaints a part of the window, or the whole window, as it is now.
+  virtual void RepaintRegion(const QRegion& region) = 0;
+  virtual void RepaintWindow() = 0;
+  // The whole window painted into an image, and its size.
+  virtual QImage RenderToImage() = 0;
+  virtual QSize ViewSize() const = 0;
+};
 
 class CPaneMouse {
  public:
-  explicit CPaneMouse(CScreenWnd& wnd) : m_wnd(wnd) {}
+  // All of them outlive it.
+  struct Parts {
+    CPaneLayout& layout;             // the panes hit, swapped, zoomed
+    const IScreenSession& session;   // live video on a connection
+    IScreenPtz& ptz;                 // the PTZ camera; the dome's menu
+    IScreenCommands& commands;       // a channel shown alone, and back
+    IPaneMouseView& view;
+  };
+  explicit CPaneMouse(const Parts& parts) : m_parts(parts) {}
   CPaneMouse(const CPaneMouse&) = delete;
   CPaneMouse& operator=(const CPaneMouse&) = delete;
 
@@ -41,7 +68,7 @@ class CPaneMouse {
   int PositionAt(const QPoint& pt) const;
   void EndDrag();
 
-  CScreenWnd& m_wnd;
+  Parts m_parts;
   QPoint m_ptDown, m_ptLast;
   bool m_bMoved = false;
   int m_nDragSource = -1;

@@ -3,8 +3,9 @@
 // hits, when a press has become a move, where a dragged pane is dropped,
 // which layouts get pane outlines, which popup button picks which layout,
 // where the full-screen window goes, when the pointer wakes the layout
-// popup, and what a right click offers for the live backup. CScreenWnd only
-// gathers the inputs and acts on the answers.
+// popup, and what a right click offers for the live backup. The display
+// window and its parts (CPaneMouse, CFullScreen) only gather the inputs and
+// act on the answers.
 #include <cstdint>
 
 #include "media/display/layout.h"

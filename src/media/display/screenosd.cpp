@@ -5,7 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "media/display/screenwndcore.h"
+#include "media/display/panelayout.h"
+#include "media/display/screenpictures.h"
 #include "util/text.h"
 
 namespace vidarc {
@@ -25,7 +26,7 @@ QString MapFace(const char* face) {
 
 }  // namespace
 
-CScreenOsd::CScreenOsd(CScreenCore& core) : m_core(core), m_owner(core.Owner()) {
+CScreenOsd::CScreenOsd(const Parts& parts) : m_parts(parts) {
   for (int i = 0; i < kMaxChannels; ++i) {
     m_nFps[i] = 0;
     m_nFrameCount[i] = 0;
@@ -41,7 +42,7 @@ CScreenOsd::CScreenOsd(CScreenCore& core) : m_core(core), m_owner(core.Owner()) 
 
 void CScreenOsd::SetCaptionStyle(int style) {
   m_nCaptionStyle = style;
-  m_core.InvalidateWindow(true);
+  m_parts.repaint.RepaintAll();
 }
 
 void CScreenOsd::SetOsdFont(int points, int weight, const char* face) {
@@ -69,7 +70,8 @@ QImage CScreenOsd::MarkImage(int maskId) const {
     auto it = m_marks.find(maskId);
     if (it != m_marks.end()) return it->second;
   }
-  const QImage mark = CombineMark(m_owner.ResourceBitmap(maskId), m_owner.ResourceBitmap(maskId + 1));
+  const IScreenResources& resources = m_parts.resources;
+  const QImage mark = CombineMark(resources.ResourceBitmap(maskId), resources.ResourceBitmap(maskId + 1));
   std::lock_guard<std::mutex> g(m_csOsd);
   m_marks[maskId] = mark;
   return mark;
@@ -89,7 +91,7 @@ void CScreenOsd::OnFrameRateTimer() {
 void CScreenOsd::DrawChannelName(int channel, int paneWidth, char* name) {
   if (!name || !ValidChannel(channel)) return;
   std::string text = FieldToBytes(name, kCaptionSize);
-  if (!m_owner.CameraName(channel).empty()) {
+  if (!m_parts.resources.CameraName(channel).empty()) {
     char prefix[16];
     std::snprintf(prefix, sizeof prefix, "CH%d ", channel + 1);
     text = prefix + text;
@@ -132,8 +134,8 @@ PaneOsdInput CScreenOsd::OsdInput(int c, const QRect& r) {
   in.rect = r;
   if (!ValidChannel(c)) return in;
   const IRecorderSession& session = Session();
-  const VideoPicture& pic = m_core.Pictures().Picture(c);
-  in.mode = m_core.m_nDisplayMode;
+  const VideoPicture& pic = m_parts.pictures.Picture(c);
+  in.mode = m_parts.displayMode.load();
   in.style = m_nCaptionStyle;
   in.fontHeight = m_nOsdFontHeight;
   int points = 0;
@@ -142,7 +144,7 @@ PaneOsdInput CScreenOsd::OsdInput(int c, const QRect& r) {
 
   // The operator's own name wins; else the recorder's during live video and
   // the name the frames carry during playback.
-  std::string source = m_owner.CameraName(c);
+  std::string source = m_parts.resources.CameraName(c);
   if (source.empty())
     source = in.mode == kDisplayLive ? session.CameraName(c) : FieldToBytes(pic.name, sizeof pic.name);
   in.caption = PlanPaneCaption(in.mode, in.style, PreparedName(c, source, r.width()), pic.width, pic.height,
@@ -158,35 +160,35 @@ PaneOsdInput CScreenOsd::OsdInput(int c, const QRect& r) {
     audio.speed = session.PlaySpeed();
     audio.channelState = AudioChannelState(in.mode, c);
   } else if (in.mode == kDisplayLocalPlay) {
-    m_owner.GetLocalAudioFacts(c, &audio);
+    m_parts.player.GetLocalAudioFacts(c, &audio);
   }
   m_nAudioState[c] = PlanAudioMark(in.mode, audio, m_nAudioState[c]);
-  in.soundDevice = m_owner.HasSoundDevice();
+  in.soundDevice = m_parts.resources.HasSoundDevice();
   in.audioState = m_nAudioState[c];
   in.audioMarkX = modeLine + 45;
   in.audioMarkTop = false;
 
   in.connection = session.IsConnected();
-  in.ptzState = m_owner.PtzState();
-  in.ptzChannel = m_owner.PtzChannel() == c;
+  in.ptzState = m_parts.ptz.PtzState();
+  in.ptzChannel = m_parts.ptz.PtzChannel() == c;
   // The speed mark keeps the last speed while its source says nothing.
   int speed = m_nSpeed;
   if (in.mode == kDisplayRemotePlay) {
     if (session.IsConnected()) speed = session.PlaySpeed();
   } else if (in.mode == kDisplayLocalPlay) {
-    m_owner.GetLocalPlayerSpeed(&speed);
+    m_parts.player.GetLocalPlayerSpeed(&speed);
   }
   m_nSpeed = speed;
   in.speed = speed;
   in.watermark = m_nWatermarkState[c];
   if (in.mode == kDisplayLocalPlay && in.watermark == 2)
-    in.warningText = TextToBytes(m_owner.ResourceText(kTextWatermarkWarning));
+    in.warningText = TextToBytes(m_parts.resources.ResourceText(kTextWatermarkWarning));
   return in;
 }
 
 void CScreenOsd::GetCaption(int channel, std::string* line1, std::string* line2, COLORREF* c1, COLORREF* c2) {
   if (!ValidChannel(channel)) return;
-  const PaneRect pr = m_core.Geometry().PositionRect(m_core.PaneOrder().FindPanePosition(channel));
+  const PaneRect pr = m_parts.layout.Geometry().PositionRect(m_parts.layout.PaneOrder().FindPanePosition(channel));
   const PaneOsdInput in = OsdInput(channel, QRect(pr.left, pr.top, pr.Width(), pr.Height()));
   if (line1) *line1 = in.caption.line1;
   if (line2) *line2 = in.caption.line2;

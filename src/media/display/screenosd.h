@@ -3,11 +3,12 @@
 // rates counted per channel, the time of each channel's newest picture, the
 // audio, speed and watermark marks last shown, the mark bitmaps and the
 // camera names shortened for their panes. The display (CScreenCore) owns
-// one and reaches its panes and pictures through it.
+// one; it reads the pictures and the panes they are shown in.
 //
 // Threads: decoding threads only count frames and set the picture time
-// (atomics, from CScreenCore::Publish). The font and the mark bitmaps are
-// under m_csOsd; everything else belongs to the user-interface thread.
+// (CountFrame, atomics, from CPaneFeed::Publish). The font and the mark
+// bitmaps are under m_csOsd; everything else belongs to the user-interface
+// thread, where the owner and the session are asked.
 #include <QFont>
 #include <QImage>
 #include <atomic>
@@ -18,18 +19,31 @@
 
 #include "media/display/layout.h"
 #include "media/display/osd.h"
+#include "media/display/screensurface.h"
 #include "media/display/screenwndowner.h"
 
 namespace vidarc {
 
-class CScreenCore;
+class CPaneLayout;
+class CScreenPictures;
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
 constexpr int kCaptionSize = 260;
 
 class CScreenOsd {
  public:
-  explicit CScreenOsd(CScreenCore& core);
+  // What the captions and marks are made from; all of them outlive it.
+  struct Parts {
+    const IScreenSession& session;
+    const IScreenPtz& ptz;                  // the PTZ mark
+    const IScreenLocalPlayer& player;       // the speed and audio marks in local playback
+    const IScreenResources& resources;      // camera names, sound device, marks, texts
+    IPaneRepaint& repaint;                  // the window painted again
+    CScreenPictures& pictures;              // each channel's newest picture
+    const CPaneLayout& layout;              // the pane of a channel
+    const std::atomic<int>& displayMode;    // kDisplayIdle ... kDisplayLocalPlay
+  };
+  explicit CScreenOsd(const Parts& parts);
   CScreenOsd(const CScreenOsd&) = delete;
   CScreenOsd& operator=(const CScreenOsd&) = delete;
 
@@ -38,6 +52,11 @@ class CScreenOsd {
   void GetCaptionStyle(int* style) const { *style = m_nCaptionStyle; }
   void SetCaptionStyle(int style);
   int GetFps(int channel) const;
+  // Decoding threads: a picture of the channel, of this time, was handed over.
+  void CountFrame(int channel, uint32_t time) {
+    m_nOsdTime[channel] = time;
+    ++m_nFrameCount[channel];
+  }
   // Shortens a camera name (a 260-byte buffer) for a pane of paneWidth.
   void DrawChannelName(int channel, int paneWidth, char* name);
   // The frame-rate period (timer 21026, every 2 s).
@@ -65,10 +84,9 @@ class CScreenOsd {
   // per channel until the name or the width changes).
   const std::string& PreparedName(int channel, const std::string& source, int paneWidth);
   int AudioChannelState(int mode, int channel) const;
-  const IRecorderSession& Session() const { return m_owner.Session(); }
+  const IRecorderSession& Session() const { return m_parts.session.Session(); }
 
-  CScreenCore& m_core;
-  IScreenOwner& m_owner;
+  Parts m_parts;
   mutable std::mutex m_csOsd;
   QFont m_fontOsd;
   mutable std::map<int, QImage> m_marks;  // under m_csOsd

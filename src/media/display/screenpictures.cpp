@@ -30,6 +30,14 @@ const VideoPicture& CScreenPictures::Picture(int channel) {
   return m_shown[channel];
 }
 
+bool CScreenPictures::CopyPicture(int channel, VideoPicture* out) {
+  const VideoPicture& pic = Picture(channel);
+  if (!pic.IsValid() || !out) return false;
+  // A copy of its own, also of a lent picture (lines as shown).
+  *out = pic.Copy();
+  return out->IsValid();
+}
+
 const QImage& CScreenPictures::RgbImage(int channel) {
   static const QImage kNone;
   const VideoPicture& pic = Picture(channel);

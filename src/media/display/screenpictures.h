@@ -7,9 +7,10 @@
 // handed over and painted. The display (CScreenCore) owns one.
 //
 // Threads: Post is called by the decoding threads (through
-// CScreenCore::Publish): the picture goes into its channel's slot without a
+// CPaneFeed::Publish): the picture goes into its channel's slot without a
 // copy, with the decoder's loan when the decoder lent its own picture.
-// Picture, RgbImage and PaneImage belong to the user-interface thread, which takes the
+// Picture, CopyPicture, RgbImage, PaneImage and WritePane belong to the
+// user-interface thread, which takes the
 // newest picture of a pane when it repaints it and prepares it there (a
 // lent picture shown from one field is doubled in that pass). A loan taken
 // is held until the channel's next picture is taken in its place; it then
@@ -45,6 +46,9 @@ class CScreenPictures {
   // The newest picture of a channel, taken from the hand-over first (an
   // empty picture when none came yet). User-interface thread.
   const VideoPicture& Picture(int channel);
+  // A whole copy of the channel's newest picture (also of a lent one, lines
+  // as shown); false when it has none.
+  bool CopyPicture(int channel, VideoPicture* out);
   // The channel's picture as a whole 32-bit image, top row first (made once
   // per picture); null when there is none.
   const QImage& RgbImage(int channel);

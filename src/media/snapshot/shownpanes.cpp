@@ -47,15 +47,15 @@ int CScreenWnd::SaveShownPanes(CSnapshotSlots* savers, const ShownPanesSave& how
   int order[kMaxChannels];
   uint16_t withPicture = 0;
   for (int p = 0; p < kMaxChannels; ++p) {
-    order[p] = PaneOrder().m_nPaneOrder[p];
-    if (PaneShowsPicture(p)) withPicture |= uint16_t(1u << order[p]);
+    order[p] = Layout().PaneOrder().m_nPaneOrder[p];
+    if (m_painter.PaneShowsPicture(p)) withPicture |= uint16_t(1u << order[p]);
   }
-  const uint16_t marked = SnapshotChannels(m_wPageMask, order, m_wAvailableMask, withPicture);
+  const uint16_t marked = SnapshotChannels(Layout().m_wPageMask, order, Layout().m_wAvailableMask, withPicture);
   std::vector<ChannelSnapshot> pictures;
   for (int c = 0; c < kMaxChannels; ++c) {
     if (!(marked & (1u << c))) continue;
     VideoPicture copy;
-    if (!CopyPicture(c, &copy)) continue;
+    if (!Pictures().CopyPicture(c, &copy)) continue;
     ChannelSnapshot shot;
     shot.channel = c;
     shot.picture = SnapshotPictureOf(copy, SnapshotCaption(int32_t(Osd().m_nOsdTime[c].load()), how.dateFormat));
