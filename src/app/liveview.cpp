@@ -62,7 +62,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       if (n <= 4) layout(1, kPages4);
       else if (n <= 8) layout(6, kPages8);
       else layout(14, kPages16);
-      d->Layout().ClearFrameMask();
+      d->ClearFrameMask();
       break;
     }
     case kLiveViewChannels:
@@ -74,7 +74,7 @@ void CLiveView::OnLiveView(WPARAM what, LPARAM arg) {
       // the display at once; the note of that stop comes after and leaves
       // the local player's display as it is.
       if (m_state.DisplayMode() == kDisplayLocalPlay) break;
-      d->Layout().SetAvailableMask(0, true);
+      d->SetAvailableMask(0, true);
       m_state.SetDisplayMode(kDisplayIdle);
       ClearChannelButtons();
       layout(14, kPages16);
@@ -193,7 +193,7 @@ void CLiveView::SelectChannel(int channel, bool fromDoubleClick) {
   if (DomeMenuOpen()) return;
   if (!fromDoubleClick) m_display.EndZoom();
   // The display window lights the channel's buttons through its owner.
-  m_display.Layout().ShowSingleChannel(channel);
+  m_display.ShowSingleChannel(channel);
   SendViewMask();
   if (Connected()) m_net.streams->Audio().SelectAudioChannelOf(channel);
   AfterShownChange(false);
@@ -235,7 +235,7 @@ void CLiveView::OnOsd() {
 }
 
 void CLiveView::OnArrange() {
-  m_display.Layout().ResetPaneOrder();
+  m_display.ResetPaneOrder();
   SendViewMask();
   int code = 0;
   m_display.GetLayout(&code);
