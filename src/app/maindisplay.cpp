@@ -23,7 +23,9 @@ QRect CMainDisplayView::ScreenRect() const {
   return m_pWindow ? QRect(m_pWindow->mapToGlobal(QPoint(0, 0)), m_pWindow->size()) : QRect();
 }
 
-bool CMainDisplayView::IsFullScreen() const { return m_pWindow && m_pWindow->isFullScreen(); }
+// The display fills a screen as a window of its own, not through Qt's full
+// screen state: ask its own.
+bool CMainDisplayView::IsFullScreen() const { return m_pWindow && m_pWindow->FullScreen().IsFullScreen(); }
 
 void CMainDisplayView::EnterFullScreen(int monitor) {
   if (m_pWindow) m_pWindow->FullScreen().Enter(monitor);

@@ -477,6 +477,40 @@ TEST_F(MainDlg, AlarmNoticeOffLeavesAMinimisedWindow) {
   EXPECT_FALSE(dlg->isMinimized());
 }
 
+// An alarm while the program is in the background raises the main window,
+// except over the display window the operator put in full screen.
+TEST_F(MainDlg, AlarmNoticeLeavesTheFullScreenDisplayInFront) {
+  auto dlg = Start(false);
+  PartsOf(*dlg).LocalSetup().Settings().m_nMaxAlarm = 1;
+  dlg->show();
+  CScreenWnd* d = dlg->Display();
+  ASSERT_NE(d, nullptr);
+  CSkinButton* full = PartsOf(*dlg).Skin().Button(IDC_FULL);
+  ASSERT_NE(full, nullptr);
+  full->click();
+  ASSERT_TRUE(d->FullScreen().IsFullScreen());
+  d->activateWindow();
+  QCoreApplication::processEvents();
+  // The program went to the background.
+  Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+  SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), d);
+  EXPECT_NE(QApplication::activeWindow(), dlg.get());
+  // Out of full screen, with another window in front, the same alarm
+  // brings the main window to the front.
+  d->FullScreen().Exit();
+  QWidget other;
+  other.show();
+  other.activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(QApplication::activeWindow(), &other);
+  Q_EMIT qApp->applicationStateChanged(Qt::ApplicationInactive);
+  SendMessage(dlg->GetSafeHwnd(), WM_ALARM_NOTICE);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), dlg.get());
+}
+
 TEST_F(MainDlg, MonitorsAndDiskSpace) {
   auto dlg = Start(false);
   EXPECT_EQ(PartsOf(*dlg).Skin().Monitors()[0].size, 72u);
