@@ -6,6 +6,7 @@
 #include "net/playrules.h"
 #include "recordings/playlist.h"
 #include "recordings/playreader.h"
+#include "recordings/playwalk.h"
 
 namespace vidarc {
 
@@ -119,7 +120,7 @@ void CLocalPlayThread::Control(int code) {
 int CLocalPlayThread::GetSpeed() const { return LocalSpeedMark(m_nState.load(), m_nSpeed.load()); }
 
 void CLocalPlayThread::SliderReleased(int32_t pos) {
-  m_nSeekTarget = m_nStartTime.load() + pos;
+  m_nSeekTarget = SecondAt(m_nStartTime.load(), pos);
   m_nSeekState = 3;
   if (m_nState.load() == LPLAY_PAUSE) Control(m_nSpeed.load() == 7 ? LPLAY_STEP_FORWARD : LPLAY_STEP_BACK);
   Wake();

@@ -4,6 +4,7 @@
 // offsets.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "recfixture.h"
@@ -422,6 +423,77 @@ TEST(RecSet, OlderWritersGhostBlockIsNoSegment) {
   CRecSet set;
   EXPECT_FALSE(set.Open(dir.File("g.idx")));
   EXPECT_EQ(set.Error(), RecSetError::kNoSegments);
+}
+
+// A source that counts its reads (the frame records a walk looks at).
+class CountingSource : public IRecSource {
+ public:
+  CountingSource(const Bytes& b, std::atomic<int>* reads) : m_inner(MemorySource(b.data(), b.size())), m_reads(reads) {}
+  uint64_t Size() const override { return m_inner->Size(); }
+  bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
+    ++*m_reads;
+    return m_inner->ReadAt(offset, out, n);
+  }
+
+ private:
+  std::unique_ptr<IRecSource> m_inner;
+  std::atomic<int>* m_reads;
+};
+
+// A set whose index says its clock went back (one segment: ten seconds
+// from 5000, then an hour back), its pair table made 100,000 pairs long.
+// Opening it and finding a second in it walk the pairs; each walk gives up
+// at its next stretch once its stop holds, having looked at a stretch of
+// frame records, not the table.
+TEST(RecSet, AWalkOfALongPairTableGivesUpWhenAsked) {
+  TempDir dir;
+  {
+    RecWriterSetup ws;
+    ws.folder = dir.path();
+    ws.baseName = "g";
+    CRecSetWriter w(ws);
+    for (int i = 0; i < 20; ++i) {
+      auto q = QueuedFrame(QcifFrame(0, uint32_t(i < 10 ? 5000 + i : 1400 + i - 10), 0, true, uint8_t(i)));
+      ASSERT_EQ(w.Put(q), RecPut::kWritten);
+    }
+    w.Close();
+  }
+  constexpr int kPairs = 100000;
+  LengthenPairs(dir.File("g.idx"), kPairs);
+  const Bytes idx = ReadFile(dir.File("g.idx")), vid = ReadFile(dir.File("g.vid"));
+  std::atomic<int> reads{0};
+  auto open = [&](CRecSet& set, const RecStop& stop) {
+    RecOpenOptions o;
+    o.stop = stop;
+    return set.Open(std::make_unique<CountingSource>(idx, &reads), std::make_unique<CountingSource>(vid, &reads),
+                    nullptr, o);
+  };
+  // A stop asked after its first look.
+  int asked = 0;
+  auto second = [&asked] { return ++asked > 1; };
+
+  CRecSet abandoned;
+  reads = 0;
+  EXPECT_FALSE(open(abandoned, second));
+  EXPECT_EQ(abandoned.Error(), RecSetError::kAbandoned);
+  EXPECT_LT(reads.load(), kPairs / 4) << "the walk read on after its stop";
+
+  CRecSet set;
+  ASSERT_TRUE(open(set, {}));
+  ASSERT_EQ(set.Segments().size(), 1u);
+  const RecSegment& s = set.Segments()[0];
+  EXPECT_TRUE(s.goesBack);
+  EXPECT_EQ(s.pairCount, uint32_t(kPairs));
+  EXPECT_EQ(s.first, 1400);
+  EXPECT_EQ(s.last, 5009);
+  // A second in the gap between the stretches: every pair is looked at.
+  IndexPair p;
+  asked = 0;
+  reads = 0;
+  EXPECT_EQ(set.FindSecond(s, 3000, &p, second), -1);
+  EXPECT_LT(reads.load(), kPairs / 4) << "the search read on after its stop";
+  ASSERT_EQ(set.FindSecond(s, 3000, &p), 0);
+  EXPECT_EQ(p.vid, 64u) << "the earliest second after it: 5000, first in recorded order";
 }
 
 }  // namespace
