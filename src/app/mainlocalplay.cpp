@@ -3,9 +3,9 @@
 // the local search window and the player ask.
 #include "app/mainlocalplay.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTimer>
-#include <filesystem>
 
 #include "app/decoderlibs.h"
 #include "app/liveview.h"
@@ -27,7 +27,6 @@
 #include "platform/paths.h"
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
-#include "recordings/recset.h"
 #include "resources/controlids.h"
 #include "search/download.h"
 #include "ui/respack.h"
@@ -40,10 +39,16 @@ namespace vidarc {
 
 CMainLocalPlay::CMainLocalPlay(const Parts& parts) : m_parts(parts) {}
 
-CMainLocalPlay::~CMainLocalPlay() = default;
+CMainLocalPlay::~CMainLocalPlay() {
+  // The window's stop gives an opening up; this is for a window that never
+  // stopped its workers.
+  m_pOpening.reset();
+  if (m_bWaitCursor) QApplication::restoreOverrideCursor();
+}
 
 void CMainLocalPlay::AddRoutes(CMessageRouter& r) {
   r.Add(WM_LOCAL_PLAYER, [this](WPARAM w, LPARAM l) { OnLocalPlayerNote(w, l); });
+  r.Add(WM_LOCAL_READ_DONE, [this](WPARAM w, LPARAM) { OnOpeningRead(w); });
   r.Add(WM_OPEN_RECORDING, [this](WPARAM, LPARAM l) {
     if (!l) return;
     std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(l));
@@ -113,20 +118,54 @@ QWidget* CMainLocalPlay::MakeToolPanel(int templateId, QWidget* slot, std::funct
 // ---- Playing a recording ----
 
 bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
-  // One producer per picture hand-over: live video, remote playback and any
-  // player stop first.
+  // One recording at a time: a player, or an opening still reading, stops
+  // first.
   StopLocalPlay(false);
+  m_pOpening = std::make_unique<CPlayListOpening>(LocalSetsFolder(), entry, m_parts.window.Window().GetSafeHwnd());
+  // Until the sets are read the pointer waits, and Stop gives the reading
+  // up.
+  if (!m_bWaitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+  m_bWaitCursor = true;
+  m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + 5, ButtonLook::kNormal);
+  return true;
+}
+
+void CMainLocalPlay::EndOpening() {
+  m_pOpening.reset();
+  if (m_bWaitCursor) QApplication::restoreOverrideCursor();
+  m_bWaitCursor = false;
+  if (!m_pLocalPlay) m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + 5, ButtonLook::kDisabled);
+}
+
+void CMainLocalPlay::OnOpeningRead(WPARAM id) {
+  // A reading given up (or replaced) before its message came is no more.
+  if (!m_pOpening || m_pOpening->Id() != id || !m_pOpening->Done()) return;
+  const bool found = m_pOpening->Found();
+  const CPlayListOpening::Damage damage = m_pOpening->DamageFound();
+  if (found) m_pOpening->TakeList(&m_PlayNodes);
+  EndOpening();
+  if (!found) {
+    // A bar kept for this recording has nothing left to play.
+    m_parts.subBar.DestroySubBar();
+    m_parts.status.PostStatus(kStatusNoData, 0);
+    return;
+  }
+  if (!StartPlayer()) return;
+  ReportDamagedRecording(damage);
+}
+
+bool CMainLocalPlay::StartPlayer() {
+  // One producer per picture hand-over: live video and remote playback stop
+  // before the player's pictures come.
   const CSessionView* session = m_parts.net.session.get();
   if (CLiveReceiver* live = m_parts.net.live.get(); live && session && session->IsLiveOn()) live->StopLive();
   if (CRemotePlayer* player = m_parts.net.player.get(); player && session && session->IsRemotePlayOn())
     player->Stop();
-  if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
-    // A bar kept for this recording has nothing left to play.
-    m_parts.subBar.DestroySubBar();
-    m_parts.status.PostStatus(kStatusNoData, 0);
+  IMainDisplay* display = m_parts.window.DisplayView();
+  if (!display) {
+    m_PlayNodes.FreePlayList();
     return false;
   }
-  IMainDisplay* display = m_parts.window.DisplayView();
   const CLocalSetupMembers& settings = m_parts.settings.Settings();
   LocalPlayHostSetup hs;
   hs.window = m_parts.window.Window().GetSafeHwnd();
@@ -151,6 +190,7 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
     m_pLocalHost.reset();
     m_PlayNodes.FreePlayList();
     m_parts.state.SetDisplayMode(kDisplayIdle);
+    m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + 5, ButtonLook::kDisabled);
     return false;
   }
   SetPlayer(player);
@@ -165,7 +205,6 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   // behind (no bar's own handler runs this: its presses post their work).
   m_parts.subBar.ShowSubBar(true);
   m_parts.window.Window().update();
-  ReportDamagedRecording();
   return true;
 }
 
@@ -234,6 +273,9 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
 }
 
 void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
+  // An opening still reading its sets gives up (its long reads stop at
+  // their next stretch).
+  if (m_pOpening) EndOpening();
   if (m_pLocalPlay) {
     // Each step returns once the player's threads have ended.
     m_pLocalPlay->DestroyWindow();
@@ -277,17 +319,11 @@ void CMainLocalPlay::SeekLocal(int position) {
   PublishPlayerState();
 }
 
-void CMainLocalPlay::ReportDamagedRecording() {
-  const PlayNode* head = m_PlayNodes.m_pPlayHead;
-  if (!head) return;
-  CRecSet set;
-  if (!set.Open(head->IdxPath()) || !set.Damaged()) return;
-  const std::string file = std::filesystem::path(head->IdxPath()).filename().string();
-  const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
-  const uint32_t whole = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.End());
+void CMainLocalPlay::ReportDamagedRecording(const CPlayListOpening::Damage& damage) {
+  if (!damage.damaged) return;
   std::vector<std::string> lines{
       TextToBytes(ResText(5959)),
-      name + " " + TextToBytes(ResText(5957)) + " " + m_parts.status.FormatRecorderTime(whole)};
+      damage.name + " " + TextToBytes(ResText(5957)) + " " + m_parts.status.FormatRecorderTime(damage.wholeTo)};
   // After the opening's own work: the box is modal.
   QTimer::singleShot(0, &m_parts.window.Window(), [this, lines] { m_parts.status.ShowTextBox(lines); });
 }

@@ -6,6 +6,8 @@
 // pace, whatever the machine's load.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QTest>
 #include <QTreeView>
@@ -32,11 +34,14 @@
 #include "recordings/localplay.h"
 #include "recordings/localsearch.h"
 #include "recordings/recscan.h"
+#include "recordings/recwriter.h"
+#include "recordings/setwriter.h"
 #include "search/download.h"
 #include "search/localsearchdlg.h"
 #include "ui/skinbutton.h"
 #include "ui/skinslider.h"
 #include "util/calendar.h"
+#include "util/timeconv.h"
 #include "mainaccess.h"
 
 using namespace vidarc;
@@ -213,6 +218,41 @@ class LocalPlayE2E : public test::RecorderFixture {
     MouseClick(PartsOf(*dlg).Skin().Button(IDC_LSEARCH));
     m_onDialog = nullptr;
     EXPECT_EQ(step, 3);
+    // The play starts once its sets are read.
+    EXPECT_TRUE(Pump([&] { return !PartsOf(*dlg).LocalPlay().OpeningPending(); }, 60000));
+  }
+
+  // Opens the local search window with the main window's button and plays
+  // from second `t` of any set from its Date/Time panel (the date and the
+  // time as its popups answer them, Play with the mouse); returns once the
+  // window has closed.
+  void PlayFromDatePanel(int32_t t) {
+    bool played = false;
+    m_onDialog = [&](QDialog* d) {
+      auto* w = dynamic_cast<CLocalSearchDlg*>(d);
+      if (!w) return false;
+      if (played) return true;
+      auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w->Panel());
+      if (!dt) {
+        MouseClick(w->Strip()->Button(0));
+        return true;
+      }
+      const DateTimeFields f = WallFields(t);
+      const auto order = DateFieldOrder(PartsOf(*dlg).LocalPlay().DateFormatSetting());
+      for (int pos = 0; pos < 3; ++pos) {
+        if (order[size_t(pos)] == DateField::kYear) dt->OnListSelected(pos, f.year - 2000);
+        if (order[size_t(pos)] == DateField::kMonth) dt->OnListSelected(pos, f.month);
+      }
+      for (int pos = 0; pos < 3; ++pos)
+        if (order[size_t(pos)] == DateField::kDay) dt->OnListSelected(pos, f.day);
+      dt->OnTimeSelected(1, f.hour, f.minute, f.second);
+      MouseClick(dt->PlayButton());
+      played = true;
+      return true;
+    };
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_LSEARCH));
+    m_onDialog = nullptr;
+    EXPECT_TRUE(played);
   }
 
   // Pumps the window's events, letting the player's clock move a step at
@@ -499,12 +539,18 @@ TEST_F(LocalPlayE2E, ASetOfOneSecondPlaysFromTheFileListAndTheTimeLine) {
 
   // The time line of that day (month and day clicked), its cursor on the
   // set's second (as the time popup answers).
-  bool played = false;
+  bool played = false, pressed = false;
   m_onDialog = [&](QDialog* d) {
     auto* w = dynamic_cast<CLocalSearchDlg*>(d);
     if (!w) return false;
     if (played) return true;
-    MouseClick(w->Strip()->Button(2));
+    if (!pressed) {
+      MouseClick(w->Strip()->Button(2));
+      pressed = true;
+      return true;
+    }
+    // The calendar marks its days once the sets are read.
+    if (w->ReadingSets()) return true;
     auto* cal = dynamic_cast<CLocalCalendarDlg*>(w->Panel());
     if (!cal) {
       ADD_FAILURE() << "no calendar";
@@ -575,6 +621,58 @@ TEST_F(LocalPlayE2E, TheSliderThumbStaysWhereItIsHeld) {
   // The release seeks there.
   QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(target), y));
   EXPECT_TRUE(Play([&] { return PartsOf(*dlg).PlayBar().PlayBarTime() == int32_t(t) + target; }));
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// A set whose index says its recorder's clock went back, with a long pair
+// table (four million pairs, a 32 MB index, as a crafted or damaged one
+// comes; its frames are few), played from the Date/Time panel at a second
+// between its stretches, where every pair is looked at. Its sets are read
+// off the window's thread: while they are, the window answers a posted
+// event, the pointer waits and nothing plays yet; Stop, and Quit, pressed
+// then take effect at once: the reading is given up, no player starts and
+// no box says anything.
+TEST_F(LocalPlayE2E, OpeningASetWithALongGoingBackPairTableLeavesTheWindowAnswering) {
+  const uint32_t t0 = m_yesterday + 11 * 3600;
+  {
+    RecWriterSetup ws;
+    ws.folder = Download();
+    ws.baseName = "long";
+    CRecSetWriter w(ws);
+    for (int i = 0; i < 20; ++i) {
+      const uint32_t t = i < 10 ? t0 + uint32_t(i) : t0 - 3600 + uint32_t(i - 10);
+      auto q = rectest::QueuedFrame(rectest::QcifFrame(5, t, 0, true, uint8_t(i)));
+      ASSERT_EQ(w.Put(q), RecPut::kWritten);
+    }
+    w.Close();
+  }
+  rectest::LengthenPairs(Download() + "/long.idx", 4000000);
+  const struct {
+    const char* name;
+    int button;
+  } presses[] = {{"Stop", IDC_PLAY_FIRST + 5}, {"Quit", IDC_QUIT}};
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.name);
+    PlayFromDatePanel(int32_t(t0) - 1800);
+    bool answered = false, reading = false, playing = true, waiting = false;
+    QTimer::singleShot(0, [&] {
+      answered = true;
+      reading = PartsOf(*dlg).LocalPlay().OpeningPending();
+      playing = Player() != nullptr;
+      waiting = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    ASSERT_TRUE(Pump([&] { return answered; }, 120000));
+    EXPECT_TRUE(reading) << "the set was read before the window answered";
+    EXPECT_FALSE(playing);
+    EXPECT_TRUE(waiting);
+    MouseClick(PartsOf(*dlg).Skin().Button(press.button));
+    EXPECT_FALSE(PartsOf(*dlg).LocalPlay().OpeningPending());
+    EXPECT_EQ(Player(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  // What the given-up readings posted changes nothing.
+  Pump([] { return false; }, 500);
+  EXPECT_EQ(Player(), nullptr);
   EXPECT_EQ(m_boxes, 0);
 }
 

@@ -150,14 +150,21 @@ class RecordingE2E : public test::RecorderFixture {
 
   // The local search window shown as an operator opens it; with PressTab,
   // strip button `tab` pressed and its panel as P (null when another shows).
+  // A panel that shows what the sets hold has them once they are read (off
+  // the window's thread).
   static void Show(CLocalSearchDlg& w) {
     w.OnInitDialog();
     w.show();
+    EXPECT_TRUE(Pump([&] { return !w.ReadingSets(); }, 60000));
+  }
+  static void Press(CLocalSearchDlg& w, int tab) {
+    w.Strip()->Press(tab);
+    EXPECT_TRUE(Pump([&] { return !w.ReadingSets(); }, 60000));
   }
   template <class P>
   static P* PressTab(CLocalSearchDlg& w, int tab) {
     Show(w);
-    w.Strip()->Press(tab);
+    Press(w, tab);
     return dynamic_cast<P*>(w.Panel());
   }
 
@@ -712,7 +719,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalDateTime);
     // Calendar: the recording's day is marked; its time line holds it.
-    w.Strip()->Press(2);
+    Press(w, 2);
     auto* cal = dynamic_cast<CLocalCalendarDlg*>(w.Panel());
     ASSERT_NE(cal, nullptr);
     EXPECT_EQ(cal->Model().ShownYear(), day.year);
@@ -725,7 +732,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     for (const DaySegmentNode* n = tl->Segments().Head(); n; n = n->next) channels |= n->channelMask;
     EXPECT_EQ(channels, 0xFFFFu);
     // File list: the set is a row.
-    w.Strip()->Press(4);
+    Press(w, 4);
     auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
     ASSERT_NE(fl, nullptr);
     ASSERT_GE(fl->RowCount(), 1);
