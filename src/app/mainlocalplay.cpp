@@ -29,6 +29,7 @@
 #include "recordings/playlist.h"
 #include "resources/controlids.h"
 #include "search/download.h"
+#include "ui/clockwnd.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
@@ -194,6 +195,12 @@ bool CMainLocalPlay::StartPlayer() {
     return false;
   }
   SetPlayer(player);
+  // The played second and its date beside the slider, in the play bar.
+  CClockWnd::OwnerState st;
+  st.videoTime = [this] { return m_pLocalHost ? m_pLocalHost->PlayTimeNow() : 0; };
+  st.hour24 = [this] { return m_parts.settings.Settings().m_nHourSystem != 0; };
+  st.dateFormat = [this] { return m_parts.settings.Settings().m_nDateFormat; };
+  m_pPlayBarClock = std::make_unique<CClockWnd>(&m_parts.window.Window(), 1, std::move(st));
   m_parts.settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
   for (int i = 0; i < 7; ++i)
     if (i != 4) m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
@@ -257,6 +264,10 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 
 void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   if (!keepSubBar) m_parts.subBar.DestroySubBar();
+  if (m_pPlayBarClock) {
+    m_pPlayBarClock->DestroyWindow();
+    m_pPlayBarClock.reset();
+  }
   // The end of a playback this window started goes into the local log.
   if (m_pLocalHost) m_parts.settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
   IMainDisplay* display = m_parts.window.DisplayView();

@@ -50,6 +50,7 @@ class CLiveAudio;
 class CMessageRouter;
 class CLocalPlayHost;
 class IPlayClock;
+class CClockWnd;
 struct BackupEntry;
 struct LocalControlLooks;
 struct AudioMarkFacts;
@@ -131,6 +132,9 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
   void RestPositionSlider();
   // After a command that may have changed the shown panes.
   void LocalShownChanged() override;
+  // The playback clock under the position slider while a player plays:
+  // the played second and its date, beside the slider in the play bar.
+  CClockWnd* PlayClock() const { return m_pPlayBarClock.get(); }
   // The clock the players made from now on pace by (null: the steady one);
   // tests pace playback on a clock of their own.
   void SetPlayClockForTest(IPlayClock* clock) { m_pPlayClock = clock; }
@@ -180,6 +184,7 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
   CPlayList m_PlayNodes;
   std::unique_ptr<CPlayListOpening> m_pOpening;
   bool m_bWaitCursor = false;
+  std::unique_ptr<CClockWnd> m_pPlayBarClock;
   LocalPlayOrigin m_PlayOrigin;
   std::unique_ptr<CLocalPlayHost> m_pLocalHost;
   IPlayClock* m_pPlayClock = nullptr;

@@ -39,6 +39,7 @@
 #include "search/download.h"
 #include "search/localsearchdlg.h"
 #include "ui/skinbutton.h"
+#include "ui/clockwnd.h"
 #include "ui/skinslider.h"
 #include "util/calendar.h"
 #include "util/timeconv.h"
@@ -673,6 +674,46 @@ TEST_F(LocalPlayE2E, OpeningASetWithALongGoingBackPairTableLeavesTheWindowAnswer
   // What the given-up readings posted changes nothing.
   Pump([] { return false; }, 500);
   EXPECT_EQ(Player(), nullptr);
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// The play bar under the display holds the position slider and, beside it,
+// the played second and its date, as the playback clock shows them: no
+// empty stretch of the bar beside the slider reads as a second slider.
+// Stopped, the clock goes with the bar.
+TEST_F(LocalPlayE2E, ThePlayBarHoldsTheSliderAndThePlayedSecond) {
+  const uint32_t t0 = m_yesterday + 11 * 3600;
+  rectest::WriteSet(Download(), "bar", {{int32_t(t0), int32_t(t0) + 59, 1u << 5, 1, 0}});
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("bar");
+  ASSERT_NE(Player(), nullptr);
+  ASSERT_TRUE(PauseAt(int32_t(t0) + 20));
+  CSkinSlider* s = PositionSlider();
+  const QRect bar(251, 668, 427, 14);
+  ASSERT_TRUE(bar.contains(s->geometry())) << "the slider lies in the bar";
+  // Right of the slider, in the bar: the played second's digits, bright on
+  // the bar's dark ground.
+  const QRect beside(s->geometry().right() + 6, bar.top() + 2, bar.right() - s->geometry().right() - 12, bar.height() - 4);
+  auto brightBeside = [&] {
+    const QImage shot = dlg->grab().toImage();
+    int bright = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+      for (int x = beside.left(); x <= beside.right(); ++x)
+        if (qGray(shot.pixel(x, y)) > 150) ++bright;
+    return bright;
+  };
+  const DateTimeFields f = WallFields(ClockTime());
+  EXPECT_TRUE(Pump([&] {
+    const CClockWnd* c = PartsOf(*dlg).LocalPlay().PlayClock();
+    return c && c->Digits().time[4] == f.second / 10 && c->Digits().time[5] == f.second % 10;
+  }, 10000)) << "the clock beside the slider shows the played second";
+  EXPECT_GT(brightBeside(), 40) << "the bar beside the slider is empty";
+  if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
+    dlg->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-play-bar-e2e.png"));
+  MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_FIRST + 5));  // Stop
+  ASSERT_TRUE(Pump([&] { return Player() == nullptr; }));
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().PlayClock(), nullptr);
+  EXPECT_TRUE(Pump([&] { return brightBeside() == 0; }, 3000)) << "the clock stays after the playback";
   EXPECT_EQ(m_boxes, 0);
 }
 
