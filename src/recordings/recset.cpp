@@ -600,8 +600,46 @@ std::string CRecSet::WalkKey(const RecSegment& s) const {
          std::to_string(s.pairCount) + ":" + std::to_string(s.vidBegin) + ":" + std::to_string(s.vidEnd);
 }
 
+// The frame records a walk looks at: those that lie close after the one
+// before (the frames of a long pair table often do) come from one read of
+// a window of the file, the others are read alone.
+class CRecSet::WalkReader {
+ public:
+  static constexpr size_t kWindow = 64 * 1024;
+  static constexpr uint64_t kNear = 8 * 1024;
+  explicit WalkReader(const IRecSource& file) : m_file(file) {}
+  bool ReadAt(uint64_t offset, uint8_t* out, size_t n) {
+    const bool near = m_any && offset > m_last && offset - m_last <= kNear;
+    m_any = true;
+    m_last = offset;
+    if (m_size && offset >= m_at && n <= m_size && offset - m_at <= m_size - n) {
+      std::memcpy(out, m_bytes.data() + (offset - m_at), n);
+      return true;
+    }
+    const uint64_t size = m_file.Size();
+    if (!near || offset >= size || size - offset < n) return m_file.ReadAt(offset, out, n);
+    const size_t len = size_t(std::min<uint64_t>(kWindow, size - offset));
+    m_bytes.resize(kWindow);
+    m_size = 0;
+    if (!m_file.ReadAt(offset, m_bytes.data(), len)) return m_file.ReadAt(offset, out, n);
+    m_at = offset;
+    m_size = len;
+    std::memcpy(out, m_bytes.data(), n);
+    return true;
+  }
+
+ private:
+  const IRecSource& m_file;
+  std::vector<uint8_t> m_bytes;
+  uint64_t m_at = 0;
+  size_t m_size = 0;
+  uint64_t m_last = 0;
+  bool m_any = false;
+};
+
 bool CRecSet::WalkPairs(const RecSegment& s, const RecStop& stop, const PairVisit& visit) const {
   std::vector<uint8_t> table(size_t(std::min(s.pairCount, kWalkStretch)) * kIndexPairSize);
+  WalkReader frames(*m_vid);
   for (uint32_t from = 0; from < s.pairCount; from += kWalkStretch) {
     if (StopAsked(stop)) return false;
     const uint32_t n = std::min(kWalkStretch, s.pairCount - from);
@@ -616,19 +654,19 @@ bool CRecSet::WalkPairs(const RecSegment& s, const RecStop& stop, const PairVisi
       else
         ok = PairAt(s, from + i, &p);
       int32_t t = 0;
-      const bool whole = ok && p.vid >= s.vidBegin && FrameTime(p.vid, s.vidEnd, &t);
+      const bool whole = ok && p.vid >= s.vidBegin && FrameTime(frames, p.vid, s.vidEnd, &t);
       if (!visit(from + i, p, t, whole)) return true;
     }
   }
   return true;
 }
 
-bool CRecSet::FrameTime(uint64_t offset, uint64_t limit, int32_t* time) const {
+bool CRecSet::FrameTime(WalkReader& frames, uint64_t offset, uint64_t limit, int32_t* time) const {
   // The header's first words: the tag, the magic, the time and the length.
   constexpr size_t kHead = 32;
   if (offset < kDataRecordsAt || offset > limit || limit - offset < kFrameRecordHeaderSize) return false;
   uint8_t raw[kHead];
-  if (!m_vid->ReadAt(offset, raw, sizeof raw)) return false;
+  if (!frames.ReadAt(offset, raw, sizeof raw)) return false;
   if (GetBE32(raw + 16) != kFrameRecordMagic) return false;
   if (GetBE32(raw + 28) > limit - offset - kFrameRecordHeaderSize) return false;
   *time = int32_t(GetBE32(raw + 24));

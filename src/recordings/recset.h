@@ -204,8 +204,10 @@ class CRecSet {
   // until it returns false. False when `stop` held first.
   using PairVisit = std::function<bool(uint32_t k, const IndexPair& p, int32_t time, bool whole)>;
   bool WalkPairs(const RecSegment& s, const RecStop& stop, const PairVisit& visit) const;
-  // The time of the frame record at offset, when it is whole below limit.
-  bool FrameTime(uint64_t offset, uint64_t limit, int32_t* time) const;
+  // The time of the frame record at offset, when it is whole below limit
+  // (read through a walk's reader).
+  class WalkReader;
+  bool FrameTime(WalkReader& frames, uint64_t offset, uint64_t limit, int32_t* time) const;
   // What a walk of the segment's pairs is remembered by (empty: not
   // remembered, a set held in memory).
   std::string WalkKey(const RecSegment& s) const;

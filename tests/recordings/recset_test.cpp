@@ -425,26 +425,26 @@ TEST(RecSet, OlderWritersGhostBlockIsNoSegment) {
   EXPECT_EQ(set.Error(), RecSetError::kNoSegments);
 }
 
-// A source that counts its reads (the frame records a walk looks at).
+// A source that counts the bytes read of it.
 class CountingSource : public IRecSource {
  public:
-  CountingSource(const Bytes& b, std::atomic<int>* reads) : m_inner(MemorySource(b.data(), b.size())), m_reads(reads) {}
+  CountingSource(const Bytes& b, std::atomic<size_t>* bytes) : m_inner(MemorySource(b.data(), b.size())), m_bytes(bytes) {}
   uint64_t Size() const override { return m_inner->Size(); }
   bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
-    ++*m_reads;
+    *m_bytes += n;
     return m_inner->ReadAt(offset, out, n);
   }
 
  private:
   std::unique_ptr<IRecSource> m_inner;
-  std::atomic<int>* m_reads;
+  std::atomic<size_t>* m_bytes;
 };
 
 // A set whose index says its clock went back (one segment: ten seconds
 // from 5000, then an hour back), its pair table made 100,000 pairs long.
 // Opening it and finding a second in it walk the pairs; each walk gives up
-// at its next stretch once its stop holds, having looked at a stretch of
-// frame records, not the table.
+// at its next stretch once its stop holds, having read a stretch of the
+// table, not all of it.
 TEST(RecSet, AWalkOfALongPairTableGivesUpWhenAsked) {
   TempDir dir;
   {
@@ -461,22 +461,24 @@ TEST(RecSet, AWalkOfALongPairTableGivesUpWhenAsked) {
   constexpr int kPairs = 100000;
   LengthenPairs(dir.File("g.idx"), kPairs);
   const Bytes idx = ReadFile(dir.File("g.idx")), vid = ReadFile(dir.File("g.vid"));
-  std::atomic<int> reads{0};
+  std::atomic<size_t> read{0};  // bytes of the index
+  std::atomic<size_t> unused{0};
   auto open = [&](CRecSet& set, const RecStop& stop) {
     RecOpenOptions o;
     o.stop = stop;
-    return set.Open(std::make_unique<CountingSource>(idx, &reads), std::make_unique<CountingSource>(vid, &reads),
+    return set.Open(std::make_unique<CountingSource>(idx, &read), std::make_unique<CountingSource>(vid, &unused),
                     nullptr, o);
   };
+  const size_t table = size_t(kPairs) * 8;
   // A stop asked after its first look.
   int asked = 0;
   auto second = [&asked] { return ++asked > 1; };
 
   CRecSet abandoned;
-  reads = 0;
+  read = 0;
   EXPECT_FALSE(open(abandoned, second));
   EXPECT_EQ(abandoned.Error(), RecSetError::kAbandoned);
-  EXPECT_LT(reads.load(), kPairs / 4) << "the walk read on after its stop";
+  EXPECT_LT(read.load(), table / 4) << "the walk read on after its stop";
 
   CRecSet set;
   ASSERT_TRUE(open(set, {}));
@@ -489,9 +491,9 @@ TEST(RecSet, AWalkOfALongPairTableGivesUpWhenAsked) {
   // A second in the gap between the stretches: every pair is looked at.
   IndexPair p;
   asked = 0;
-  reads = 0;
+  read = 0;
   EXPECT_EQ(set.FindSecond(s, 3000, &p, second), -1);
-  EXPECT_LT(reads.load(), kPairs / 4) << "the search read on after its stop";
+  EXPECT_LT(read.load(), table / 4) << "the search read on after its stop";
   ASSERT_EQ(set.FindSecond(s, 3000, &p), 0);
   EXPECT_EQ(p.vid, 64u) << "the earliest second after it: 5000, first in recorded order";
 }
