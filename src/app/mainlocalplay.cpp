@@ -135,7 +135,10 @@ void CMainLocalPlay::EndOpening() {
   m_pOpening.reset();
   if (m_bWaitCursor) QApplication::restoreOverrideCursor();
   m_bWaitCursor = false;
-  if (!m_pLocalPlay) m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + 5, ButtonLook::kDisabled);
+  // Stop stays for a playback that runs (a remote one, while a bookmark was
+  // being opened).
+  if (!m_pLocalPlay && m_parts.state.DisplayMode() != kDisplayRemotePlay)
+    m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + 5, ButtonLook::kDisabled);
 }
 
 void CMainLocalPlay::OnOpeningRead(WPARAM id) {
