@@ -34,7 +34,6 @@
 #include "recordings/localplay.h"
 #include "recordings/localsearch.h"
 #include "recordings/recscan.h"
-#include "recordings/recwriter.h"
 #include "recordings/setwriter.h"
 #include "search/download.h"
 #include "search/localsearchdlg.h"
@@ -42,7 +41,7 @@
 #include "ui/clockwnd.h"
 #include "ui/skinslider.h"
 #include "util/calendar.h"
-#include "util/timeconv.h"
+#include "localsearchdrive.h"
 #include "mainaccess.h"
 
 using namespace vidarc;
@@ -238,15 +237,7 @@ class LocalPlayE2E : public test::RecorderFixture {
         MouseClick(w->Strip()->Button(0));
         return true;
       }
-      const DateTimeFields f = WallFields(t);
-      const auto order = DateFieldOrder(PartsOf(*dlg).LocalPlay().DateFormatSetting());
-      for (int pos = 0; pos < 3; ++pos) {
-        if (order[size_t(pos)] == DateField::kYear) dt->OnListSelected(pos, f.year - 2000);
-        if (order[size_t(pos)] == DateField::kMonth) dt->OnListSelected(pos, f.month);
-      }
-      for (int pos = 0; pos < 3; ++pos)
-        if (order[size_t(pos)] == DateField::kDay) dt->OnListSelected(pos, f.day);
-      dt->OnTimeSelected(1, f.hour, f.minute, f.second);
+      test::ChooseMoment(dt, t);
       MouseClick(dt->PlayButton());
       played = true;
       return true;
@@ -635,18 +626,9 @@ TEST_F(LocalPlayE2E, TheSliderThumbStaysWhereItIsHeld) {
 // no box says anything.
 TEST_F(LocalPlayE2E, OpeningASetWithALongGoingBackPairTableLeavesTheWindowAnswering) {
   const uint32_t t0 = m_yesterday + 11 * 3600;
-  {
-    RecWriterSetup ws;
-    ws.folder = Download();
-    ws.baseName = "long";
-    CRecSetWriter w(ws);
-    for (int i = 0; i < 20; ++i) {
-      const uint32_t t = i < 10 ? t0 + uint32_t(i) : t0 - 3600 + uint32_t(i - 10);
-      auto q = rectest::QueuedFrame(rectest::QcifFrame(5, t, 0, true, uint8_t(i)));
-      ASSERT_EQ(w.Put(q), RecPut::kWritten);
-    }
-    w.Close();
-  }
+  std::vector<uint32_t> seconds;
+  for (uint32_t i = 0; i < 20; ++i) seconds.push_back(i < 10 ? t0 + i : t0 - 3600 + i - 10);
+  rectest::WriteSeconds(Download(), "long", seconds, 5);
   rectest::LengthenPairs(Download() + "/long.idx", 4000000);
   const struct {
     const char* name;

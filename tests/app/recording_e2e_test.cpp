@@ -57,6 +57,7 @@ extern "C" {
 #include "pump.h"
 #include "recorderfixture.h"
 #include "search/localsearchdlg.h"
+#include "localsearchdrive.h"
 #include "recordings/recscan.h"
 #include "recordings/recset.h"
 #include "search/download.h"
@@ -742,16 +743,9 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w.Panel());
     ASSERT_NE(dt, nullptr);
     const DateTimeFields f = WallFields(first);
-    const auto order = DateFieldOrder(PartsOf(*dlg).LocalPlay().DateFormatSetting());
-    for (int pos = 0; pos < 3; ++pos) {
-      if (order[size_t(pos)] == DateField::kYear) dt->OnListSelected(pos, f.year - 2000);
-      if (order[size_t(pos)] == DateField::kMonth) dt->OnListSelected(pos, f.month);
-    }
-    for (int pos = 0; pos < 3; ++pos)
-      if (order[size_t(pos)] == DateField::kDay) dt->OnListSelected(pos, f.day);
+    test::ChooseMoment(dt, first);
     ASSERT_EQ(dt->Model().Year(), f.year);
     ASSERT_EQ(dt->Model().Day(), f.day);
-    dt->OnTimeSelected(1, f.hour, f.minute, f.second);
     dt->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }

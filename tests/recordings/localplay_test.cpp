@@ -228,6 +228,20 @@ std::vector<std::string> Write(const TempDir& dir, const char* base, const std::
   return w.SetsWritten();
 }
 
+// A player of a play list on a clock whose waits jump, its output in a
+// sink: what a case of a table plays. Stopped when it goes.
+struct ListPlayer {
+  explicit ListPlayer(CPlayList* list) {
+    player.SetPlayList(list);
+    player.SetSink(&sink);
+    player.SetClock(&clock);
+  }
+  ~ListPlayer() { player.Stop(false); }
+  JumpClock clock;
+  Sink sink{&clock};
+  CLocalPlayThread player{nullptr};
+};
+
 // Ten seconds of channel 0 at 4 fps from t0, a key frame each second; fill
 // is the frame's number.
 std::vector<Rec> TenSeconds(uint32_t t0, uint8_t fill0 = 0, uint32_t segKey = 1) {
@@ -1667,12 +1681,9 @@ TEST(PlayList, ASetWhoseClockWentBackIsListedFoundAndPlayedInRecordedOrder) {
     e.playFrom = rows[0].from;
     ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
     EXPECT_EQ(l.m_pPlayHead->vidStart, 64u);
-    JumpClock clock;
-    Sink sink(&clock);
-    CLocalPlayThread player(nullptr);
-    player.SetPlayList(&l);
-    player.SetSink(&sink);
-    player.SetClock(&clock);
+    ListPlayer play(&l);
+    Sink& sink = play.sink;
+    CLocalPlayThread& player = play.player;
     ASSERT_TRUE(player.Start());
     player.Control(LPLAY_FORWARD);
     ASSERT_TRUE(sink.WaitPauses(1));
@@ -1779,16 +1790,13 @@ TEST(PlayList, ATimeSearchLandsWhereThatTimeIsWhateverTheGaps) {
       {"05:40:10, before the gap", s0 + 10, s0 + 10},
       {"05:41:40, in the gap: the earliest later second held", s0 + 100, s0 + 300},
   };
-  JumpClock clock;
-  Sink sink(&clock);
   CPlayList playing;
   RecordingEntry first;
   first.playFrom = s0;
   ASSERT_TRUE(BuildPlayList(dir.path(), first, &playing));
-  CLocalPlayThread player(nullptr);
-  player.SetPlayList(&playing);
-  player.SetSink(&sink);
-  player.SetClock(&clock);
+  ListPlayer play(&playing);
+  Sink& sink = play.sink;
+  CLocalPlayThread& player = play.player;
   ASSERT_TRUE(player.Start());
   int pauses = 0;
   for (const Case& c : cases) {
@@ -1838,12 +1846,9 @@ TEST(PlayerRange, TimesMoreThan2To31SecondsApartKeepTheSliderInRange) {
     ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
     EXPECT_EQ(l.m_pPlayHead->recordingStart, INT32_MIN);
     EXPECT_EQ(l.m_pPlayHead->recordingEnd, INT32_MAX);
-    JumpClock clock;
-    Sink sink(&clock);
-    CLocalPlayThread player(nullptr);
-    player.SetPlayList(&l);
-    player.SetSink(&sink);
-    player.SetClock(&clock);
+    ListPlayer play(&l);
+    Sink& sink = play.sink;
+    CLocalPlayThread& player = play.player;
     std::atomic<int32_t> lowest{INT32_MAX};
     sink.onFrame = [&](uint8_t) { lowest = std::min(lowest.load(), sink.pos.load()); };
     ASSERT_TRUE(player.Start());

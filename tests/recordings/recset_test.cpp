@@ -447,17 +447,9 @@ class CountingSource : public IRecSource {
 // table, not all of it.
 TEST(RecSet, AWalkOfALongPairTableGivesUpWhenAsked) {
   TempDir dir;
-  {
-    RecWriterSetup ws;
-    ws.folder = dir.path();
-    ws.baseName = "g";
-    CRecSetWriter w(ws);
-    for (int i = 0; i < 20; ++i) {
-      auto q = QueuedFrame(QcifFrame(0, uint32_t(i < 10 ? 5000 + i : 1400 + i - 10), 0, true, uint8_t(i)));
-      ASSERT_EQ(w.Put(q), RecPut::kWritten);
-    }
-    w.Close();
-  }
+  std::vector<uint32_t> seconds;
+  for (uint32_t i = 0; i < 20; ++i) seconds.push_back(i < 10 ? 5000 + i : 1400 + i - 10);
+  WriteSeconds(dir.path(), "g", seconds);
   constexpr int kPairs = 100000;
   LengthenPairs(dir.File("g.idx"), kPairs);
   const Bytes idx = ReadFile(dir.File("g.idx")), vid = ReadFile(dir.File("g.vid"));
