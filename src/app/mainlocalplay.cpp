@@ -230,8 +230,11 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       break;
     case kNotePos:
       // A position the player sent before the operator took the thumb does
-      // not move it under the mouse (the release would seek there).
-      if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
+      // not move it under the mouse (the release would seek there), nor,
+      // overtaken by the drop or a later position, once it is let go.
+      if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER);
+          s && !s->IsDragging() && int32_t(value) == m_pLocalHost->SliderPosNow())
+        s->SetPos(int(value));
       break;
     case kNoteNode: {
       // The highest recorded channel chooses four, nine or sixteen panes.
@@ -329,6 +332,10 @@ void CMainLocalPlay::SeekLocal(int position) {
   if (!m_pLocalPlay) return;
   // The player seeks from its range's start; a paused player shows one
   // frame at the new place (stepping the way it last went).
+  // The thumb stays where it was let go: a position the player sent before
+  // (handled between the release and this) is overtaken.
+  if (m_pLocalHost) m_pLocalHost->SliderDropped(position);
+  if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER)) s->SetPos(position);
   m_pLocalPlay->SliderReleased(position);
   PublishPlayerState();
 }
