@@ -60,7 +60,9 @@ void CMainDlg::AddControls() {
 }
 
 void CMainDlg::StopPlayback() {
-  const bool local = m_parts.m_state.DisplayMode() == kDisplayLocalPlay;
+  // A recording still being opened is a local playback to stop too.
+  const bool local =
+      m_parts.m_state.DisplayMode() == kDisplayLocalPlay || m_parts.m_localPlay->OpeningPending();
   // The opened recordings' list goes with any stop; a remote playback stops.
   m_parts.m_remotePlay->StopPlayback();
   if (local) {

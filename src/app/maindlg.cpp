@@ -281,6 +281,7 @@ void CMainDlg::OnEraseBkgnd(QPainter& dc) {
     DrawSkinBitmap(&dc, skin.PlayBar(), QRect(251, 668, 427, 14), false, 0);
   if (m_pClock) m_pClock->Draw(dc);
   if (CClockWnd* playClock = m_parts.m_remotePlay->PlayClock()) playClock->Draw(dc);
+  if (CClockWnd* playClock = m_parts.m_localPlay->PlayClock()) playClock->Draw(dc);
 }
 
 bool CMainDlg::eventFilter(QObject* watched, QEvent* e) {

@@ -3,9 +3,9 @@
 // the local search window and the player ask.
 #include "app/mainlocalplay.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QTimer>
-#include <filesystem>
 
 #include "app/decoderlibs.h"
 #include "recordings/localplayhost.h"
@@ -26,9 +26,9 @@
 #include "platform/paths.h"
 #include "recordings/localplay.h"
 #include "recordings/playlist.h"
-#include "recordings/recset.h"
 #include "resources/controlids.h"
 #include "search/download.h"
+#include "ui/clockwnd.h"
 #include "ui/respack.h"
 #include "ui/skinbutton.h"
 #include "ui/skindialog.h"
@@ -39,10 +39,16 @@ namespace vidarc {
 
 CMainLocalPlay::CMainLocalPlay(const Parts& parts) : m_parts(parts) {}
 
-CMainLocalPlay::~CMainLocalPlay() = default;
+CMainLocalPlay::~CMainLocalPlay() {
+  // The window's stop gives an opening up; this is for a window that never
+  // stopped its workers.
+  m_pOpening.reset();
+  if (m_bWaitCursor) QApplication::restoreOverrideCursor();
+}
 
 void CMainLocalPlay::AddRoutes(CMessageRouter& r) {
   r.Add(WM_LOCAL_PLAYER, [this](WPARAM w, LPARAM l) { OnLocalPlayerNote(w, l); });
+  r.Add(WM_LOCAL_READ_DONE, [this](WPARAM w, LPARAM) { OnOpeningRead(w); });
   r.Add(WM_OPEN_RECORDING, [this](WPARAM, LPARAM l) {
     if (!l) return;
     std::unique_ptr<RecordingEntry> entry(reinterpret_cast<RecordingEntry*>(l));
@@ -112,20 +118,57 @@ QWidget* CMainLocalPlay::MakeToolPanel(int templateId, QWidget* slot, std::funct
 // ---- Playing a recording ----
 
 bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
-  // One producer per picture hand-over: live video, remote playback and any
-  // player stop first.
+  // One recording at a time: a player, or an opening still reading, stops
+  // first.
   StopLocalPlay(false);
+  m_pOpening = std::make_unique<CPlayListOpening>(LocalSetsFolder(), entry, m_parts.window.Window().GetSafeHwnd());
+  // Until the sets are read the pointer waits, and Stop gives the reading
+  // up.
+  if (!m_bWaitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+  m_bWaitCursor = true;
+  m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + 5, ButtonLook::kNormal);
+  return true;
+}
+
+void CMainLocalPlay::EndOpening() {
+  m_pOpening.reset();
+  if (m_bWaitCursor) QApplication::restoreOverrideCursor();
+  m_bWaitCursor = false;
+  // Stop stays for a playback that runs (a remote one, while a bookmark was
+  // being opened).
+  if (!m_pLocalPlay && m_parts.state.DisplayMode() != kDisplayRemotePlay)
+    m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + 5, ButtonLook::kDisabled);
+}
+
+void CMainLocalPlay::OnOpeningRead(WPARAM id) {
+  // A reading given up (or replaced) before its message came is no more.
+  if (!m_pOpening || m_pOpening->Id() != id || !m_pOpening->Done()) return;
+  const bool found = m_pOpening->Found();
+  const CPlayListOpening::Damage damage = m_pOpening->DamageFound();
+  if (found) m_pOpening->TakeList(&m_PlayNodes);
+  EndOpening();
+  if (!found) {
+    // A bar kept for this recording has nothing left to play.
+    m_parts.subBar.DestroySubBar();
+    m_parts.status.PostStatus(kStatusNoData, 0);
+    return;
+  }
+  if (!StartPlayer()) return;
+  ReportDamagedRecording(damage);
+}
+
+bool CMainLocalPlay::StartPlayer() {
+  // One producer per picture hand-over: live video and remote playback stop
+  // before the player's pictures come.
   const CSessionView* session = m_parts.net.session.get();
   if (CLiveReceiver* live = m_parts.net.live.get(); live && session && session->IsLiveOn()) live->StopLive();
   if (CRemotePlayer* player = m_parts.net.player.get(); player && session && session->IsRemotePlayOn())
     player->Stop();
-  if (!BuildPlayList(LocalSetsFolder(), entry, &m_PlayNodes)) {
-    // A bar kept for this recording has nothing left to play.
-    m_parts.subBar.DestroySubBar();
-    m_parts.status.PostStatus(kStatusNoData, 0);
+  IMainDisplay* display = m_parts.window.DisplayView();
+  if (!display) {
+    m_PlayNodes.FreePlayList();
     return false;
   }
-  IMainDisplay* display = m_parts.window.DisplayView();
   const CLocalSetupMembers& settings = m_parts.settings.Settings();
   LocalPlayHostSetup hs;
   hs.window = m_parts.window.Window().GetSafeHwnd();
@@ -150,9 +193,16 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
     m_pLocalHost.reset();
     m_PlayNodes.FreePlayList();
     m_parts.state.SetDisplayMode(kDisplayIdle);
+    m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + 5, ButtonLook::kDisabled);
     return false;
   }
   SetPlayer(player);
+  // The played second and its date beside the slider, in the play bar.
+  CClockWnd::OwnerState st;
+  st.videoTime = [this] { return m_pLocalHost ? m_pLocalHost->PlayTimeNow() : 0; };
+  st.hour24 = [this] { return m_parts.settings.Settings().m_nHourSystem != 0; };
+  st.dateFormat = [this] { return m_parts.settings.Settings().m_nDateFormat; };
+  m_pPlayBarClock = std::make_unique<CClockWnd>(&m_parts.window.Window(), 1, std::move(st));
   m_parts.settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 1, 0, nullptr, nullptr);
   for (int i = 0; i < 7; ++i)
     if (i != 4) m_parts.controls.SetButtonLook(IDC_PLAY_FIRST + i, ButtonLook::kNormal);
@@ -163,7 +213,6 @@ bool CMainLocalPlay::OpenRecording(const RecordingEntry& entry) {
   // behind (no bar's own handler runs this: its presses post their work).
   m_parts.subBar.ShowSubBar(true);
   m_parts.window.Window().update();
-  ReportDamagedRecording();
   return true;
 }
 
@@ -179,8 +228,11 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
       break;
     case kNotePos:
       // A position the player sent before the operator took the thumb does
-      // not move it under the mouse (the release would seek there).
-      if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER); s && !s->IsDragging()) s->SetPos(int(value));
+      // not move it under the mouse (the release would seek there), nor,
+      // overtaken by the drop or a later position, once it is let go.
+      if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER);
+          s && !s->IsDragging() && int32_t(value) == m_pLocalHost->SliderPosNow())
+        s->SetPos(int(value));
       break;
     case kNoteNode: {
       // The highest recorded channel chooses four, nine or sixteen panes.
@@ -216,6 +268,10 @@ void CMainLocalPlay::OnLocalPlayerNote(WPARAM note, LPARAM value) {
 
 void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
   if (!keepSubBar) m_parts.subBar.DestroySubBar();
+  if (m_pPlayBarClock) {
+    m_pPlayBarClock->DestroyWindow();
+    m_pPlayBarClock.reset();
+  }
   // The end of a playback this window started goes into the local log.
   if (m_pLocalHost) m_parts.settings.WriteLocalLog(kLocalLogRecordSize, LOCALLOG_PLAYBACK, 2, 0, nullptr, nullptr);
   IMainDisplay* display = m_parts.window.DisplayView();
@@ -232,6 +288,9 @@ void CMainLocalPlay::ResetAfterLocalPlay(bool keepSubBar) {
 }
 
 void CMainLocalPlay::StopLocalPlay(bool keepSubBar) {
+  // An opening still reading its sets gives up (its long reads stop at
+  // their next stretch).
+  if (m_pOpening) EndOpening();
   if (m_pLocalPlay) {
     // Each step returns once the player's threads have ended.
     m_pLocalPlay->DestroyWindow();
@@ -279,20 +338,18 @@ void CMainLocalPlay::SeekLocal(int position) {
   if (!m_pLocalPlay) return;
   // The player seeks from its range's start; a paused player shows one
   // frame at the new place (stepping the way it last went).
+  // The thumb stays where it was let go: a position the player sent before
+  // (handled between the release and this) is overtaken.
+  if (m_pLocalHost) m_pLocalHost->SliderDropped(position);
+  if (CSkinSlider* s = m_parts.controls.Slider(IDC_POS_SLIDER)) s->SetPos(position);
   m_pLocalPlay->SliderReleased(position);
 }
 
-void CMainLocalPlay::ReportDamagedRecording() {
-  const PlayNode* head = m_PlayNodes.m_pPlayHead;
-  if (!head) return;
-  CRecSet set;
-  if (!set.Open(head->IdxPath()) || !set.Damaged()) return;
-  const std::string file = std::filesystem::path(head->IdxPath()).filename().string();
-  const std::string name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
-  const uint32_t whole = set.LastFrameTime() ? set.LastFrameTime() : uint32_t(set.End());
+void CMainLocalPlay::ReportDamagedRecording(const CPlayListOpening::Damage& damage) {
+  if (!damage.damaged) return;
   std::vector<std::string> lines{
       TextToBytes(ResText(5959)),
-      name + " " + TextToBytes(ResText(5957)) + " " + m_parts.status.FormatRecorderTime(whole)};
+      damage.name + " " + TextToBytes(ResText(5957)) + " " + m_parts.status.FormatRecorderTime(damage.wholeTo)};
   // After the opening's own work: the box is modal.
   QTimer::singleShot(0, &m_parts.window.Window(), [this, lines] { m_parts.status.ShowTextBox(lines); });
 }

@@ -21,7 +21,7 @@
 // live audio (its channel is forgotten after playback).
 //
 // User-interface thread only; the player and its host report through posted
-// messages.
+// messages, and so does the reading of an opening's sets (CPlayListOpening).
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +33,7 @@
 #include "platform/messages.h"
 #include "recordings/playlist.h"
 #include "recordings/playorigin.h"
+#include "recordings/setread.h"
 #include "search/localsearchowner.h"
 
 class QWidget;
@@ -50,6 +51,7 @@ class CLiveAudio;
 class CMessageRouter;
 class CLocalPlayHost;
 class IPlayClock;
+class CClockWnd;
 struct BackupEntry;
 struct LocalControlLooks;
 struct AudioMarkFacts;
@@ -93,10 +95,16 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
   void FreeBackupEntries();
 
   // Opens the recording of the Download folder at the entry's time and
-  // plays it: live video stops first (one producer per picture hand-over).
-  // No matching recording: the no-data status box. WM_OPEN_RECORDING
+  // plays it. The sets are read off the window's thread (a set whose clock
+  // went back is walked pair by pair): meanwhile the window answers, the
+  // pointer waits, and Stop, Quit or another opening give the reading up.
+  // Once read, live video and remote playback stop (one producer per
+  // picture hand-over) and the player starts; no matching recording: the
+  // no-data status box. True: the opening started. WM_OPEN_RECORDING
   // carries a heap RecordingEntry in lParam, taken by the handler.
   bool OpenRecording(const RecordingEntry& entry) override;
+  // A recording is being opened (its sets read).
+  bool OpeningPending() const { return m_pOpening != nullptr; }
   void StopLocalPlay(bool keepSubBar) override;
   void ClearPlayList() override;
   CLocalPlayThread* LocalPlayer() const override { return m_pLocalPlay; }
@@ -118,7 +126,7 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
   // A recording opened for playback whose set was closed by its writer and
   // damaged since (a file cut short) plays to its last whole frame; a box
   // says so once playback has started.
-  void ReportDamagedRecording();
+  void ReportDamagedRecording(const CPlayListOpening::Damage& damage);
   // WM_SLIDER_PRESS, _MOVE and _RELEASE of the position slider (420): the
   // press and the drag hold the player's slider updates back, the release
   // seeks (outside local playback the thumb goes back to rest).
@@ -128,6 +136,9 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
   void RestPositionSlider();
   // After a command that may have changed the shown panes.
   void LocalShownChanged() override;
+  // The playback clock under the position slider while a player plays:
+  // the played second and its date, beside the slider in the play bar.
+  CClockWnd* PlayClock() const { return m_pPlayBarClock.get(); }
   // The clock the players made from now on pace by (null: the steady one);
   // tests pace playback on a clock of their own.
   void SetPlayClockForTest(IPlayClock* clock) { m_pPlayClock = clock; }
@@ -158,6 +169,12 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
  private:
   // What the local player's reader reported.
   void OnLocalPlayerNote(WPARAM note, LPARAM value);
+  // The opening's sets are read (WM_LOCAL_READ_DONE): the player starts on
+  // its list, or the no-data box says there is nothing there.
+  void OnOpeningRead(WPARAM id);
+  bool StartPlayer();
+  // The opening given up or done with: the pointer and Stop as they were.
+  void EndOpening();
   void ApplyLocalLooks(const LocalControlLooks& looks);
   // Puts the display and the playback controls back once playback ends.
   void ResetAfterLocalPlay(bool keepSubBar);
@@ -169,6 +186,9 @@ class CMainLocalPlay : public ILocalSearchOwner, public ILocalPlayControl, publi
   Parts m_parts;
   CLocalPlayThread* m_pLocalPlay = nullptr;
   CPlayList m_PlayNodes;
+  std::unique_ptr<CPlayListOpening> m_pOpening;
+  bool m_bWaitCursor = false;
+  std::unique_ptr<CClockWnd> m_pPlayBarClock;
   LocalPlayOrigin m_PlayOrigin;
   std::unique_ptr<CLocalPlayHost> m_pLocalHost;
   IPlayClock* m_pPlayClock = nullptr;

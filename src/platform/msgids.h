@@ -100,6 +100,8 @@ constexpr int IDCANCEL = 2;
   X(WM_RECWRITER_FAILED, 20120)                                                                     \
   /* The local player's reader reports (wParam LocalPlayerNote, lParam value). */                  \
   X(WM_LOCAL_PLAYER, 20121)                                                                         \
+  /* A reading of the local sets done off the window's thread ended (wParam its id). */             \
+  X(WM_LOCAL_READ_DONE, 20122)                                                                      \
   /* The download's writer failed: the main window ends the download. */                          \
   X(WM_DOWNLOAD_WRITE_FAILED, 20130)
 

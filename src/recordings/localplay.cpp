@@ -6,6 +6,7 @@
 #include "net/playrules.h"
 #include "recordings/playlist.h"
 #include "recordings/playreader.h"
+#include "recordings/playwalk.h"
 
 namespace vidarc {
 
@@ -116,7 +117,7 @@ void CLocalPlayThread::SliderReleased(int32_t pos) {
         cmd.sliderChanged = true;
         cmd.sliderHeld = false;
         cmd.seek = true;
-        cmd.target = m_nStartTime.load() + pos;
+        cmd.target = SecondAt(m_nStartTime.load(), pos);
         const int state = cmd.control.known ? cmd.control.state : m_nState.load();
         const int speed = cmd.control.known ? cmd.control.speed : m_nSpeed.load();
         if (state == LPLAY_PAUSE)

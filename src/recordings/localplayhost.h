@@ -73,6 +73,13 @@ class CLocalPlayHost : public ILocalPlaySink, public IAheadSink, public IVideoHo
   // The most pictures decoded ahead and held at once (tests, benchmarks).
   size_t PeakHeld() const { return m_held.PeakHeld(); }
   int AudioChannelNow() const { return m_audioChannel.load(); }
+  // The slider position sent last; a kNotePos of another value was
+  // overtaken on its way (a later one, or the operator's drop) and is not
+  // shown.
+  int32_t SliderPosNow() const { return m_pos.load(); }
+  // The operator dropped the thumb at `pos`: positions sent before are
+  // overtaken by it.
+  void SliderDropped(int32_t pos) { m_pos = pos; }
   // Tells this host's reports from those of a host gone before it.
   LPARAM Id() const { return m_id; }
 

@@ -32,12 +32,15 @@ bool StatFile(const std::string& path, uint64_t* size, int64_t* time) {
 
 }  // namespace
 
-bool ReadSetSummary(const std::string& idxPath, SetSummary* out) {
+bool ReadSetSummary(const std::string& idxPath, SetSummary* out, const RecStop& stop) {
   // The sound file decides nothing the panels show (which segments the
   // reader takes, their times, channels and kinds), so it is not opened:
   // on a cold disk each file opened costs a seek.
   CRecSet set;
-  if (!set.Open(idxPath, false)) return false;
+  RecOpenOptions o;
+  o.withAudio = false;
+  o.stop = stop;
+  if (!set.Open(idxPath, o)) return false;
   SetSummary s;
   const std::string file = std::filesystem::path(idxPath).filename().string();
   s.name = file.substr(0, file.size() >= 4 ? file.size() - 4 : 0);
@@ -65,14 +68,17 @@ bool ReadSetSummary(const std::string& idxPath, SetSummary* out) {
   return true;
 }
 
-std::vector<std::shared_ptr<const SetSummary>> CSetSummaryCache::Scan(const std::string& folder) {
+std::vector<std::shared_ptr<const SetSummary>> CSetSummaryCache::Scan(const std::string& folder,
+                                                                       const RecStop& stop) {
   namespace fs = std::filesystem;
+  std::lock_guard<std::mutex> lock(m_lock);
   m_nReads = 0;
   std::vector<std::shared_ptr<const SetSummary>> out;
   std::map<std::string, Entry> seen;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end && out.size() < kMaxScannedSets;
        it.increment(ec)) {
+    if (StopAsked(stop)) break;
     const std::string file = it->path().filename().string();
     if (!HasIdxExtension(file)) continue;
     const std::string path = it->path().string();
@@ -88,10 +94,16 @@ std::vector<std::shared_ptr<const SetSummary>> CSetSummaryCache::Scan(const std:
       ++m_nReads;
       e.stamp = st;
       SetSummary s;
-      if (ReadSetSummary(path, &s)) e.summary = std::make_shared<const SetSummary>(std::move(s));
+      if (ReadSetSummary(path, &s, stop)) e.summary = std::make_shared<const SetSummary>(std::move(s));
+      // A read given up says nothing of the set.
+      else if (StopAsked(stop)) break;
     }
     if (e.summary) out.push_back(e.summary);
     seen.emplace(path, std::move(e));
+  }
+  if (StopAsked(stop)) {
+    for (auto& [path, e] : seen) m_entries[path] = std::move(e);
+    return out;
   }
   // Sets that are gone are forgotten.
   m_entries = std::move(seen);

@@ -7,11 +7,14 @@
 // of a year with each day's segments, the event list, the file list, the
 // first panel a reopened window shows and the texts of times.
 //
-// The cache is used from one thread at a time (the user-interface thread).
+// The cache is shared: a scan holds its lock (one scan at a time), and the
+// summaries it hands out are never changed. The local search window scans
+// off its thread (a set whose clock went back takes a walk of its pairs).
 #include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,14 +52,17 @@ struct SetSummary {
   std::vector<SegmentSummary> segments;  // in file order
 };
 
-// Reads one set; false when the reader does not take it.
-bool ReadSetSummary(const std::string& idxPath, SetSummary* out);
+// Reads one set; false when the reader does not take it, or `stop` held
+// before it was read.
+bool ReadSetSummary(const std::string& idxPath, SetSummary* out, const RecStop& stop = {});
 
 // Summaries of a folder's sets, in directory order, at most kMaxScannedSets.
-// A set is read again only when its .idx or .vid changed size or time.
+// A set is read again only when its .idx or .vid changed size or time. With
+// `stop` holding, the scan ends early with what it read (and forgets
+// nothing it knew).
 class CSetSummaryCache {
  public:
-  std::vector<std::shared_ptr<const SetSummary>> Scan(const std::string& folder);
+  std::vector<std::shared_ptr<const SetSummary>> Scan(const std::string& folder, const RecStop& stop = {});
   // Sets read (not taken from the cache) by the last Scan.
   int LastReads() const { return m_nReads; }
 
@@ -70,10 +76,11 @@ class CSetSummaryCache {
     Stamp stamp;
     std::shared_ptr<const SetSummary> summary;  // null: the reader refused it
   };
+  std::mutex m_lock;  // one scan at a time
   std::map<std::string, Entry> m_entries;
   int m_nReads = 0;
 };
-// The program's one cache (user-interface thread).
+// The program's one cache.
 CSetSummaryCache& LocalSetCache();
 
 // ---- The month calendar ----

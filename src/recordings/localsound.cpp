@@ -66,7 +66,9 @@ void CLocalSoundReader::Loop(PlayNode* node, uint32_t audStart, int channel) {
   CRecSet set;
   IPlayClock& clock = *m_pClock;
   const auto stopped = [this] { return Stopped(); };
-  if (set.Open(node->IdxPath()) && node->segment >= 0 && size_t(node->segment) < set.Segments().size() &&
+  RecOpenOptions o;
+  o.stop = stopped;
+  if (set.Open(node->IdxPath(), o) && node->segment >= 0 && size_t(node->segment) < set.Segments().size() &&
       set.HasAudioFile()) {
     const RecSegment& s = set.Segments()[size_t(node->segment)];
     uint32_t at = audStart;

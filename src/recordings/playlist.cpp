@@ -46,11 +46,12 @@ namespace {
 
 // The frame record where playback of `s` starts for time t, and the audio
 // record beside it.
-void StartOffsets(const CRecSet& set, const RecSegment& s, int32_t t, uint32_t* vid, uint32_t* aud) {
+void StartOffsets(const CRecSet& set, const RecSegment& s, int32_t t, uint32_t* vid, uint32_t* aud,
+                  const RecStop& stop) {
   *vid = s.vidBegin;
   *aud = s.audBegin;
   IndexPair p;
-  if (set.FindSecond(s, t, &p) >= 0) {
+  if (set.FindSecond(s, t, &p, stop) >= 0) {
     *vid = p.vid;
     if (p.aud >= s.audBegin && p.aud < s.audEnd) *aud = p.aud;
   }
@@ -112,37 +113,35 @@ PlayNode* PlaceCursor(const CPlayList& list, const std::string& name, int32_t t)
   return nullptr;
 }
 
-bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlayList* list) {
+bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlayList* list, const RecStop& stop) {
   list->FreePlayList();
-  const std::vector<RecSetEntry> sets = ScanRecordingSets(folder);
+  RecOpenOptions scan;
+  scan.stop = stop;
+  const std::vector<RecSetEntry> sets = ScanRecordingSets(folder, scan);
   const std::vector<size_t> order = PlayOrder(sets);
-
-  // Sets that give no nodes take no part in the continuation flags.
-  struct Taken {
-    size_t set;
-    std::unique_ptr<CRecSet> reader;
-  };
-  std::vector<Taken> taken;
-  for (size_t i : order) {
-    auto r = std::make_unique<CRecSet>();
-    if (r->Open(sets[i].idxPath)) taken.push_back({i, std::move(r)});
-  }
 
   const std::string name(entry.baseName, strnlen(entry.baseName, sizeof entry.baseName));
   const int32_t t = entry.playFrom;
   bool found = false;
-  for (size_t k = 0; k < taken.size(); ++k) {
-    const RecSetEntry& e = sets[taken[k].set];
-    const CRecSet& set = *taken[k].reader;
-    const bool fromPrev = k > 0 && e.fileId != 0 && e.fileId == sets[taken[k - 1].set].nextId;
-    const bool intoNext = k + 1 < taken.size() && e.nextId != 0 && e.nextId == sets[taken[k + 1].set].fileId;
+  // One set open at a time. Sets that give no nodes take no part in the
+  // continuation flags: a set continues the last one that gave nodes, which
+  // learns that it continues into it when it does.
+  const RecSetEntry* lastGiven = nullptr;
+  for (size_t i : order) {
+    if (StopAsked(stop)) break;
+    const RecSetEntry& e = sets[i];
+    CRecSet set;
+    if (!set.Open(e.idxPath, scan)) continue;
+    const bool fromPrev = lastGiven && e.fileId != 0 && e.fileId == lastGiven->nextId;
+    if (fromPrev) list->m_pPlayTail->intoNext = 1;
+    lastGiven = &e;
     const std::string vidPath = CompanionPath(e.idxPath, "vid");
     const auto& segs = set.Segments();
-    for (size_t i = 0; i < segs.size(); ++i) {
-      const RecSegment& s = segs[i];
+    for (size_t k = 0; k < segs.size(); ++k) {
+      const RecSegment& s = segs[k];
       // A segment whose clock went back spans every second it holds.
       auto* node = new PlayNode;
-      node->segment = int(i);
+      node->segment = int(k);
       node->vidPath = vidPath;
       node->start = s.first;
       node->end = s.last;
@@ -155,8 +154,7 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
       node->vidEnd = s.vidEnd;
       node->audFirst = s.audBegin;
       node->audEnd = s.audEnd;
-      node->fromPrevious = i == 0 && fromPrev ? 1 : 0;
-      node->intoNext = i + 1 == segs.size() && intoNext ? 1 : 0;
+      node->fromPrevious = k == 0 && fromPrev ? 1 : 0;
       node->kind = s.block.recorder[2];
       node->codec = set.Codec();
       node->hasAudio = set.HasAudioFile() && node->audioMask != 0 ? 1 : 0;
@@ -164,10 +162,14 @@ bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlay
       if (!found && (name.empty() || e.name == name) && s.first <= t && t <= s.last) {
         found = true;
         node->playFrom = t;
-        StartOffsets(set, s, t, &node->vidStart, &node->audStart);
+        StartOffsets(set, s, t, &node->vidStart, &node->audStart, stop);
       }
       list->AppendPlayNode(node);
     }
+  }
+  if (StopAsked(stop)) {
+    list->FreePlayList();
+    return false;
   }
   // Each recording (a set's segments and the sets that continue it) plays
   // in the layout of all its channels, under a slider over all its seconds.

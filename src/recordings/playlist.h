@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "net/recformat.h"
+#include "recordings/recset.h"
 
 namespace vidarc {
 
@@ -121,9 +122,12 @@ PlayNode* PlaceCursor(const CPlayList& list, const std::string& name, int32_t t)
 // segment holding the time (of the named set, if named) is entered at it.
 // Continuation flags join only neighbours that both give nodes; each node
 // learns its recording's channels and span (recordingMask, recordingStart
-// and recordingEnd). False, with
-// the nodes freed, when no node matches. Every road to local playback (the
-// local search window's panels and a bookmark) builds its list here.
-bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlayList* list);
+// and recordingEnd). False, with the nodes freed, when no node matches or
+// `stop` held (the reading given up). Every road to local playback (the
+// local search window's panels and a bookmark) builds its list here. The
+// reading grows with the sets (a set whose clock went back is walked pair
+// by pair), so the window's thread has it done by CPlayListOpening; one
+// set is held open at a time.
+bool BuildPlayList(const std::string& folder, const RecordingEntry& entry, CPlayList* list, const RecStop& stop = {});
 
 }  // namespace vidarc

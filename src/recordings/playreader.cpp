@@ -42,7 +42,9 @@ bool PlayCursor::SetOf(const PlayNode* n, CRecSet** outSet, const RecSegment** o
   auto& s = sets[n->IdxPath()];
   if (!s) {
     s = std::make_unique<CRecSet>();
-    if (!s->Open(n->IdxPath())) {
+    RecOpenOptions o;
+    o.stop = stop;
+    if (!s->Open(n->IdxPath(), o)) {
       s.reset();
       sets.erase(n->IdxPath());
       return false;
@@ -63,7 +65,10 @@ uint32_t PlayCursor::LastFrame() const { return LastFrameOf(*set, *seg); }
 
 CLocalPlayThread::Reader::Reader(CLocalPlayThread& player)
     : m_p(player), m_clock(*player.m_pClockSource), m_ahead(player.m_pAheadSink),
-      m_aheadSink(player.m_pAheadSink != nullptr) {}
+      m_aheadSink(player.m_pAheadSink != nullptr) {
+  // A read that grows with the file (a pair table walked) gives up at Stop.
+  m_cur.stop = [this] { return m_p.m_bStop.load(); };
+}
 
 // At normal speed, with a sink that decodes ahead, the reader sends frames
 // to their decoders a little before their time, a burst at a time
@@ -158,7 +163,7 @@ bool CLocalPlayThread::Reader::Seek(int state) {
     m_p.m_pList->m_pPlayHead = n;
     if (!OpenNode(state, Entry::kContinued)) return false;
   }
-  m_cur.pos = SeekLanding(*m_cur.set, *m_cur.seg, target);
+  m_cur.pos = SeekLanding(*m_cur.set, *m_cur.seg, target, m_cur.stop);
   // Past the segment's last second: a step shows its last frame.
   m_gapLast = target > n->end ? m_cur.pos : 0;
   m_cur.atEnd = false;
@@ -222,7 +227,7 @@ bool CLocalPlayThread::Reader::StartRunUp(uint32_t gapLast) {
 void CLocalPlayThread::Reader::SetRange(const PlayNode* n) {
   m_p.m_nStartTime = n->recordingStart;
   m_p.m_nRangeEnd = n->recordingEnd;
-  m_p.m_pSink->SliderRange(n->recordingEnd - n->recordingStart);
+  m_p.m_pSink->SliderRange(SliderSpan(n->recordingStart, n->recordingEnd));
 }
 
 void CLocalPlayThread::Reader::FullReset(PlayNode* n) {
@@ -263,11 +268,13 @@ bool CLocalPlayThread::Reader::OpenNode(int state, Entry entry) {
   const bool slider = !seeking && entry == Entry::kReset && !m_sliderHeld;
   if (IsBackward(state)) {
     m_cur.pos = m_cur.LastFrame();
-    if (slider) m_p.m_pSink->SliderPos(n->end - m_p.m_nStartTime.load());
+    if (slider) m_p.m_pSink->SliderPos(SliderPosOf(m_p.m_nStartTime.load(), m_p.m_nRangeEnd.load(), n->end));
   } else {
     m_cur.pos = m_firstOpening ? n->vidStart : m_cur.seg->vidBegin;
     if (m_cur.pos < m_cur.seg->vidBegin || m_cur.pos >= m_cur.seg->vidEnd) m_cur.pos = m_cur.seg->vidBegin;
-    if (slider) m_p.m_pSink->SliderPos((m_firstOpening ? n->playFrom : n->start) - m_p.m_nStartTime.load());
+    if (slider)
+      m_p.m_pSink->SliderPos(
+          SliderPosOf(m_p.m_nStartTime.load(), m_p.m_nRangeEnd.load(), m_firstOpening ? n->playFrom : n->start));
   }
   m_firstOpening = false;
   m_cur.opened = true;
@@ -473,9 +480,11 @@ void CLocalPlayThread::Reader::Announce(const FrameInfo& fi) {
   m_p.m_videoTime = m_shownMs;
   m_p.m_pSink->PlayTime(int32_t(fi.timeSec));
   if (!m_seeking && !m_sliderHeld) {
-    const int64_t pos = int64_t(fi.timeSec) - m_p.m_nStartTime.load();
+    // Recorder seconds are signed, as in the play list.
+    const int32_t t = int32_t(fi.timeSec);
+    const int64_t pos = int64_t(t) - m_p.m_nStartTime.load();
     if (pos >= 0 && pos <= int64_t(m_p.m_nRangeEnd.load()) - m_p.m_nStartTime.load())
-      m_p.m_pSink->SliderPos(int32_t(pos));
+      m_p.m_pSink->SliderPos(SliderPosOf(m_p.m_nStartTime.load(), m_p.m_nRangeEnd.load(), t));
   }
 }
 

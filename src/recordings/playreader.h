@@ -45,6 +45,7 @@ struct PlayCursor {
   uint32_t pos = 0;      // the record to read next
   bool atEnd = false;    // forward: no record left; backward: none before
   bool opened = false;
+  RecStop stop;          // what opening a set asks between its stretches
 
   // Opens the node's set (once) and segment; false when it cannot be read.
   bool Open(PlayNode* n);

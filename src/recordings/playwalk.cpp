@@ -1,8 +1,24 @@
 #include "recordings/playwalk.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "util/frameinfo.h"
 
 namespace vidarc {
+
+int32_t SliderSpan(int32_t start, int32_t end) {
+  return int32_t(std::clamp<int64_t>(int64_t(end) - start, 0, std::numeric_limits<int32_t>::max()));
+}
+
+int32_t SliderPosOf(int32_t start, int32_t end, int64_t t) {
+  return int32_t(std::clamp<int64_t>(t - start, 0, SliderSpan(start, end)));
+}
+
+int32_t SecondAt(int32_t start, int64_t pos) {
+  return int32_t(std::clamp<int64_t>(start + pos, std::numeric_limits<int32_t>::min(),
+                                     std::numeric_limits<int32_t>::max()));
+}
 
 uint32_t LastFrameOf(const CRecSet& set, const RecSegment& s) {
   uint32_t at = s.vidBegin;
@@ -15,12 +31,12 @@ uint32_t LastFrameOf(const CRecSet& set, const RecSegment& s) {
   return at;
 }
 
-uint32_t SeekLanding(const CRecSet& set, const RecSegment& s, int32_t t) {
+uint32_t SeekLanding(const CRecSet& set, const RecSegment& s, int32_t t, const RecStop& stop) {
   // Past the segment's latest second (a gap before the next segment): its
   // last frame is the neighbour, not the first of its last second.
   if (t > s.last) return LastFrameOf(set, s);
   IndexPair p;
-  if (set.FindSecond(s, t, &p) >= 0 && p.vid >= s.vidBegin && p.vid < s.vidEnd && set.ReadFrame(p.vid, nullptr))
+  if (set.FindSecond(s, t, &p, stop) >= 0 && p.vid >= s.vidBegin && p.vid < s.vidEnd && set.ReadFrame(p.vid, nullptr))
     return p.vid;
   return s.vidBegin;
 }
@@ -66,15 +82,22 @@ bool FindAudioStart(const CRecSet& set, const RecSegment& s, int64_t frameMs, ui
   int64_t k = frameMs / 1000 - s.start;
   if (k < 0) k = 0;
   if (k >= int64_t(s.pairCount)) k = int64_t(s.pairCount) - 1;
+  // The pairs' frame records go on with the pairs (the writer appends
+  // both), so the first at or after the frame's is found by halving: a
+  // segment whose clock went back has its frame's pair anywhere.
+  uint32_t lo = uint32_t(k), hi = s.pairCount;
   IndexPair p;
-  for (; k < int64_t(s.pairCount); ++k) {
-    if (!set.PairAt(s, uint32_t(k), &p)) return false;
-    if (p.vid >= frameOffset) {
-      *aud = p.aud >= s.audBegin && p.aud < s.audEnd ? p.aud : s.audBegin;
-      return true;
-    }
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (!set.PairAt(s, mid, &p)) return false;
+    if (p.vid >= frameOffset)
+      hi = mid;
+    else
+      lo = mid + 1;
   }
-  return false;
+  if (lo >= s.pairCount || !set.PairAt(s, lo, &p)) return false;
+  *aud = p.aud >= s.audBegin && p.aud < s.audEnd ? p.aud : s.audBegin;
+  return true;
 }
 
 }  // namespace vidarc

@@ -10,14 +10,22 @@
 
 namespace vidarc {
 
+// The position slider over a recording's seconds [start, end], in whole
+// seconds from its start: its range, at most INT32_MAX however far apart a
+// damaged recording's times lie; a second's position on it, clamped to the
+// range; and the second of a position, within the recorder's seconds.
+int32_t SliderSpan(int32_t start, int32_t end);
+int32_t SliderPosOf(int32_t start, int32_t end, int64_t t);
+int32_t SecondAt(int32_t start, int64_t pos);
+
 // The segment's last whole frame record (where reverse play starts and
 // forward play rests at the end).
 uint32_t LastFrameOf(const CRecSet& set, const RecSegment& s);
 
 // Where a seek to second t lands: the frame of the pair of that second, or
 // a neighbouring frame when the second has none; the segment's first frame
-// when its pairs lead nowhere.
-uint32_t SeekLanding(const CRecSet& set, const RecSegment& s, int32_t t);
+// when its pairs lead nowhere or the search was given up (`stop`).
+uint32_t SeekLanding(const CRecSet& set, const RecSegment& s, int32_t t, const RecStop& stop = {});
 
 // What the decoders run through so that each of some channels shows its
 // last frame at or before a record (a step into the gap after it): per

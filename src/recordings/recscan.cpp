@@ -17,17 +17,18 @@ bool HasIdxExtension(const std::string& file) {
 
 }  // namespace
 
-std::vector<RecSetEntry> ScanRecordingSets(const std::string& folder) {
+std::vector<RecSetEntry> ScanRecordingSets(const std::string& folder, const RecOpenOptions& options) {
   std::vector<RecSetEntry> out;
   namespace fs = std::filesystem;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end && out.size() < kMaxScannedSets;
        it.increment(ec)) {
+    if (StopAsked(options.stop)) break;
     const std::string file = it->path().filename().string();
     if (!HasIdxExtension(file) || !it->is_regular_file(ec)) continue;
     if (it->path().string().size() > kMaxSetPath) continue;
     CRecSet set;
-    if (!set.Open(it->path().string())) continue;
+    if (!set.Open(it->path().string(), options)) continue;
     RecSetEntry e;
     e.name = file.substr(0, file.size() - 4);
     e.idxPath = it->path().string();

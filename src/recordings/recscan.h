@@ -26,11 +26,13 @@ struct RecSetEntry {
 };
 
 // Every readable set of the folder (index files "*.idx", any case), in no
-// particular order, at most kMaxScannedSets. Sets that no reader takes, and
-// paths longer than kMaxSetPath, are left out.
+// particular order, at most kMaxScannedSets, each opened with `options`
+// (its stop is asked between the sets too: what was read when it held is
+// returned). Sets that no reader takes, and paths longer than kMaxSetPath,
+// are left out.
 constexpr size_t kMaxScannedSets = 100000;
 constexpr size_t kMaxSetPath = 259;
-std::vector<RecSetEntry> ScanRecordingSets(const std::string& folder);
+std::vector<RecSetEntry> ScanRecordingSets(const std::string& folder, const RecOpenOptions& options = {});
 
 // Sorts by the caller's key, ascending; sets with equal keys keep the order
 // of their names.

@@ -18,9 +18,22 @@
 //   last pair that holds one, audio from the last pair's audio record.
 // - Pair .aud offset 0 means no audio record yet: audio starts at 64.
 //
+// - A segment whose clock went back has its pairs walked: each pair's frame
+//   time counts for the seconds it holds when its index accounts for it (its
+//   block's first or last second, or a time the pair before or after it
+//   goes on from or to within kAccountedSeconds), so that one damaged frame
+//   time does not widen it.
+//
 // Reads go through IRecSource so that tests and the fuzzer hold the files in
-// memory. A CRecSet is used from one thread at a time.
+// memory. A CRecSet is opened on one thread and then read from any (its
+// reads are positioned and change nothing). Walks over a segment's pairs
+// grow with its pair table: they read it a stretch at a time into a buffer
+// of their own (bounded), ask their RecStop between stretches and give up
+// once it holds; what a walk of a file on disk found is remembered by the
+// files' identity, so that the panels, the play list, the player and its
+// sound pay one walk per version of a set (a bounded memo).
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +52,24 @@ class IRecSource {
 };
 // A file opened for reading; null when it cannot be opened.
 std::unique_ptr<IRecSource> OpenFileSource(const std::string& path);
+
+// What a long read asks between its stretches: true once it is to give up
+// (a window closing, Quit, a newer request). Empty: never.
+using RecStop = std::function<bool()>;
+inline bool StopAsked(const RecStop& stop) { return stop && stop(); }
+
+// How far (seconds) the pair before or after a pair may lie in time for
+// its frame's time to count as one its index accounts for.
+constexpr int32_t kAccountedSeconds = 3600;
+
+struct RecOpenOptions {
+  bool withAudio = true;  // the sound file too
+  // The seconds its segments whose clock went back hold (RecSegment::first
+  // and last), a walk of their pairs; without, a look at the segments
+  // alone, first and last are their blocks'.
+  bool heldSeconds = true;
+  RecStop stop;
+};
 // Bytes held in memory (copied).
 std::unique_ptr<IRecSource> MemorySource(const uint8_t* data, size_t size);
 
@@ -75,6 +106,7 @@ enum class RecSetError {
   kBadVersion,   // the .idx header's magic is not the version magic
   kUnknownTag,   // neither tag
   kNoSegments,   // no segment with a readable frame
+  kAbandoned,    // its RecStop held before it was read
 };
 
 class CRecSet {
@@ -83,12 +115,13 @@ class CRecSet {
   CRecSet(const CRecSet&) = delete;
   CRecSet& operator=(const CRecSet&) = delete;
 
-  // Opens the set of an index file (the other two beside it; the sound
-  // file left out when `withAudio` is false, as for a look at the segments
-  // alone). False, with Error() saying why, when the set is not readable.
-  bool Open(const std::string& idxPath, bool withAudio = true);
-  // The same over given sources (aud may be null).
-  bool Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> vid, std::unique_ptr<IRecSource> aud);
+  // Opens the set of an index file (the other two beside it). False, with
+  // Error() saying why, when the set is not readable or the read was given
+  // up.
+  bool Open(const std::string& idxPath, const RecOpenOptions& options = {});
+  // The same over given sources (aud may be null; `withAudio` is not read).
+  bool Open(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> vid, std::unique_ptr<IRecSource> aud,
+            const RecOpenOptions& options = {});
 
   RecSetError Error() const { return m_error; }
   RecCodec Codec() const { return m_codec; }
@@ -129,11 +162,13 @@ class CRecSet {
   // The pair of second t of a segment: the pair at start + (t - start),
   // clamped to the segment's pairs, then stepped over by frame times to the
   // first frame at or after t (the last frame before t when none is later).
-  // In a segment whose times go back every pair is looked at: the earliest
-  // time at or after t (the latest before it when none is), the first in
-  // recorded order of equal ones. Returns the pair's index, -1 when the
-  // segment has no pair.
-  int64_t FindSecond(const RecSegment& s, int32_t t, IndexPair* out) const;
+  // When that frame is not of second t (a gap, or times that went back
+  // without the segment saying so) and the segment may go back, and in a
+  // segment whose times go back, the pairs are walked: the earliest time
+  // its index accounts for at or after t (the latest before it when none
+  // is), the first in recorded order of equal ones. Returns the pair's
+  // index, -1 when the segment has no pair or the walk was given up.
+  int64_t FindSecond(const RecSegment& s, int32_t t, IndexPair* out, const RecStop& stop = {}) const;
 
   // The frame record at offset: its header, and with `data` its encoded
   // bytes. False unless the whole record lies in the readable frames and
@@ -163,10 +198,32 @@ class CRecSet {
   bool LastPair(IndexPair* out) const;
   // The time of the frame of pair k, when it is a whole frame of the segment.
   bool PairTime(const RecSegment& s, uint32_t k, int32_t* time) const;
-  // The seconds the segment holds (first, last, goesBack).
-  void FindHeldSeconds(RecSegment& s) const;
+  // Walks the segment's pairs in recorded order, reading the table a
+  // stretch at a time: `visit(k, pair, time, whole)` for each (`whole`
+  // false, `time` 0, when its frame is not a whole frame of the segment)
+  // until it returns false. False when `stop` held first.
+  using PairVisit = std::function<bool(uint32_t k, const IndexPair& p, int32_t time, bool whole)>;
+  bool WalkPairs(const RecSegment& s, const RecStop& stop, const PairVisit& visit) const;
+  // The time of the frame record at offset, when it is whole below limit
+  // (read through a walk's reader).
+  class WalkReader;
+  bool FrameTime(WalkReader& frames, uint64_t offset, uint64_t limit, int32_t* time) const;
+  // What a walk of the segment's pairs is remembered by (empty: not
+  // remembered, a set held in memory).
+  std::string WalkKey(const RecSegment& s) const;
+  // The walk of FindSecond over the pairs; -2 when given up. Learns
+  // whether the segment's times ascend when it reads them all.
+  int64_t WalkSecond(const RecSegment& s, int32_t t, const RecStop& stop) const;
+  // The seconds the segment holds (first, last, goesBack); false when the
+  // walk was given up.
+  bool FindHeldSeconds(RecSegment& s, const RecStop& stop) const;
+  bool OpenSources(std::unique_ptr<IRecSource> idx, std::unique_ptr<IRecSource> vid, std::unique_ptr<IRecSource> aud,
+                   const RecOpenOptions& options);
 
   std::unique_ptr<IRecSource> m_idx, m_vid, m_aud;
+  // The identity of the .idx and .vid on disk (empty for sources in
+  // memory): the key of what walks of their pairs found.
+  std::string m_identity;
   RecSetError m_error = RecSetError::kNone;
   RecCodec m_codec = RecCodec::kNone;
   uint32_t m_fileId = 0;

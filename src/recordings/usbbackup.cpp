@@ -90,7 +90,12 @@ bool SetHeldByWriter(const std::string& idxPath) {
 
 std::vector<std::string> ListBackupSets(const std::string& downloadFolder) {
   std::vector<std::string> names;
-  for (const RecSetEntry& e : ScanRecordingSets(downloadFolder)) {
+  // Which sets a reader takes, not the seconds they hold: no walk of a
+  // long pair table.
+  RecOpenOptions look;
+  look.withAudio = false;
+  look.heldSeconds = false;
+  for (const RecSetEntry& e : ScanRecordingSets(downloadFolder, look)) {
     if (SetHeldByWriter(e.idxPath)) continue;
     std::error_code ec;
     if (!fs::is_regular_file(downloadFolder + "/" + e.name + ".vid", ec)) continue;

@@ -66,9 +66,12 @@ CLocalSlotPanel::CLocalSlotPanel(CLocalSearchDlg* owner, int templateId)
 CLocalCalendarDlg::CLocalCalendarDlg(CLocalSearchDlg* owner)
     : CCalendarPanel(
           owner, kLocalCalendar, kCalendarPanelSkin, [this](int year) { return MarksOf(year); }, 890, 840),
-      m_pOwner(owner) {
-  m_sets = LocalSetCache().Scan(owner->Owner()->LocalSetsFolder());
-  if (!MutableModel().Open(PanelToday().year)) owner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
+      m_pOwner(owner) {}
+
+void CLocalCalendarDlg::SetsRead(std::vector<std::shared_ptr<const SetSummary>> sets) {
+  m_sets = std::move(sets);
+  m_bRead = true;
+  if (!MutableModel().Open(PanelToday().year)) m_pOwner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
   Refresh();
 }
 
@@ -191,14 +194,17 @@ void CLocalListPanel::RestoreRow(int row) {
 // ---- Event panel ------------------------------------------------------------------
 
 CLocalEventDlg::CLocalEventDlg(CLocalSearchDlg* owner) : CLocalListPanel(owner, kLocalEvent, QRect(2, 26, 399, 366)) {
-  m_table = ExtractLocalEvents(LocalSetCache().Scan(owner->Owner()->LocalSetsFolder()));
-  if (m_table.events.empty()) owner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
   m_filters = MakeKindButtons(this);
   for (int i = 0; i < 3; ++i) {
     const int kind = kLocalEventKinds[i];
     QObject::connect(m_filters[size_t(i)], &QAbstractButton::clicked, this, [this, kind] { Filter(kind); });
   }
-  const LocalPlayOrigin& origin = owner->Owner()->PlayOrigin();
+}
+
+void CLocalEventDlg::SetsRead(std::vector<std::shared_ptr<const SetSummary>> sets) {
+  m_table = ExtractLocalEvents(sets);
+  if (m_table.events.empty()) m_pOwner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
+  const LocalPlayOrigin& origin = m_pOwner->Owner()->PlayOrigin();
   Filter(FirstEventKind(m_table, origin));
   if (origin.active && origin.panel == kPlayPanelEvent) RestoreRow(origin.listRow);
 }
@@ -260,15 +266,17 @@ void CLocalEventDlg::Play() {
 // ---- File list --------------------------------------------------------------------
 
 CLocalFileListDlg::CLocalFileListDlg(CLocalSearchDlg* owner)
-    : CLocalListPanel(owner, kLocalFileList, QRect(2, 2, 399, 390)) {
-  m_entries = BuildFileList(LocalSetCache().Scan(owner->Owner()->LocalSetsFolder()));
-  if (m_entries.empty()) owner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
+    : CLocalListPanel(owner, kLocalFileList, QRect(2, 2, 399, 390)) {}
+
+void CLocalFileListDlg::SetsRead(std::vector<std::shared_ptr<const SetSummary>> sets) {
+  m_entries = BuildFileList(sets);
+  if (m_entries.empty()) m_pOwner->Owner()->ShowLocalStatus(kStatusNoRecordings, 0);
   std::vector<std::vector<std::string>> rows;
-  const int format = owner->Owner()->DateFormatSetting();
+  const int format = m_pOwner->Owner()->DateFormatSetting();
   for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
     rows.push_back({it->name, FormatLocalTime(it->start, format), FormatLocalTime(it->end, format)});
   Fill(rows, {200, 145, 145});
-  const LocalPlayOrigin& origin = owner->Owner()->PlayOrigin();
+  const LocalPlayOrigin& origin = m_pOwner->Owner()->PlayOrigin();
   if (origin.active && origin.panel == kPlayPanelFileList) RestoreRow(origin.listRow);
 }
 
@@ -533,14 +541,36 @@ P* CLocalSearchDlg::OpenPanel(A&&... args) {
   return m_panels.Open<P>([&] { return new P(this, std::forward<A>(args)...); });
 }
 
+template <class P>
+void CLocalSearchDlg::OpenSetsPanel() {
+  P* panel = OpenPanel<P>();
+  // What the sets hold grows with their files (a set whose clock went back
+  // takes a walk of its pairs): they are read off this thread, the panel
+  // waiting hidden over the window's busy text.
+  panel->hide();
+  m_pSetsRead = std::make_unique<CSetSummaryReading>(m_pOwner->LocalSetsFolder(), GetSafeHwnd());
+  m_pSetsFor = panel;
+  m_pSetsUser = panel;
+}
+
+void CLocalSearchDlg::OnSetsRead(WPARAM id) {
+  if (!m_pSetsRead || m_pSetsRead->Id() != id || !m_pSetsRead->Done()) return;
+  std::vector<std::shared_ptr<const SetSummary>> sets = m_pSetsRead->TakeSets();
+  m_pSetsRead.reset();
+  // A panel replaced meanwhile is not handed them.
+  if (!m_pSetsFor || m_pSetsFor != Panel()) return;
+  m_pSetsUser->SetsRead(std::move(sets));
+  m_pSetsFor->show();
+}
+
 void CLocalSearchDlg::OpenDateTime() { OpenPanel<CLocalDateTimeDlg>(); }
-void CLocalSearchDlg::OpenEvent() { OpenPanel<CLocalEventDlg>(); }
-void CLocalSearchDlg::OpenFileList() { OpenPanel<CLocalFileListDlg>(); }
+void CLocalSearchDlg::OpenEvent() { OpenSetsPanel<CLocalEventDlg>(); }
+void CLocalSearchDlg::OpenFileList() { OpenSetsPanel<CLocalFileListDlg>(); }
 
 void CLocalSearchDlg::OpenCalendar() {
   // Always a fresh scan: Prev from the time line comes back here.
   DestroyPanelsExcept(nullptr);
-  OpenPanel<CLocalCalendarDlg>();
+  OpenSetsPanel<CLocalCalendarDlg>();
 }
 
 void CLocalSearchDlg::OpenTimeLine(int year, int month, int day, DaySegmentList list) {
@@ -622,6 +652,8 @@ void CLocalSearchDlg::CloseLater() { PostMessage(GetSafeHwnd(), WM_CLOSE); }
 void CLocalSearchDlg::EndWindow() {
   if (m_bEnded) return;
   m_bEnded = true;
+  // A reading of the sets still underway is given up.
+  m_pSetsRead.reset();
   ClosePopups();
   done(QDialog::Rejected);
   hide();
@@ -631,6 +663,9 @@ LRESULT CLocalSearchDlg::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   switch (msg) {
     case WM_LOCAL_PLAY:
       StartLocalPlayback();
+      return 0;
+    case WM_LOCAL_READ_DONE:
+      OnSetsRead(wParam);
       return 0;
     default:
       return CSearchWindow::OnMessage(msg, wParam, lParam);

@@ -6,8 +6,12 @@
 // views over the models of recordings/localsearch.h and the shared search
 // models; a panel's Play posts WM_LOCAL_PLAY, which carries a copy of its
 // request, and the window hands it to the owner's one road to local playback.
+// The panels that show what the sets hold (calendar, events, file list) get
+// them read off the window's thread: the panel waits hidden, the window's
+// busy text showing, until they are read.
 //
-// Threads: user-interface thread only.
+// Threads: user-interface thread only; the sets are read by a job
+// (recordings/setread.h) that posts WM_LOCAL_READ_DONE.
 #include <QPointer>
 #include <QWidget>
 #include <array>
@@ -21,6 +25,7 @@
 #include "recordings/localsearch.h"
 #include "recordings/playlist.h"
 #include "recordings/playorigin.h"
+#include "recordings/setread.h"
 #include "search/calendarmodel.h"
 #include "search/gotodate.h"
 #include "search/panelhost.h"
@@ -56,6 +61,16 @@ enum LocalPanelTemplate : int {
 
 enum class LocalTab : int { kSearch = 0, kLog = 1, kInfo = 2, kBackup = 3 };
 
+// A panel that shows what the Download folder's sets hold: the window hands
+// it their summaries once they are read.
+class ILocalSetsPanel {
+ public:
+  virtual void SetsRead(std::vector<std::shared_ptr<const SetSummary>> sets) = 0;
+
+ protected:
+  ~ILocalSetsPanel() = default;
+};
+
 // The base of the local window's panels.
 class CLocalPanel : public CSkinPanel {
  public:
@@ -75,20 +90,22 @@ class CLocalSlotPanel : public CLocalPanel {
   CLocalSlotPanel(CLocalSearchDlg* owner, int templateId);
 };
 
-class CLocalCalendarDlg : public CCalendarPanel {
+class CLocalCalendarDlg : public CCalendarPanel, public ILocalSetsPanel {
  public:
   static constexpr PanelKind kKind = PanelKind::kLocalCalendar;
   explicit CLocalCalendarDlg(CLocalSearchDlg* owner);
   const LocalYearMarks& Marks() const { return m_marks; }
   void ClickDay(int day) override;
+  void SetsRead(std::vector<std::shared_ptr<const SetSummary>> sets) override;
 
  protected:
-  bool Busy() const override { return false; }
+  bool Busy() const override { return !m_bRead; }
 
  private:
   YearMarks MarksOf(int year);
   CLocalSearchDlg* m_pOwner;
   std::vector<std::shared_ptr<const SetSummary>> m_sets;
+  bool m_bRead = false;
   LocalYearMarks m_marks;
 };
 
@@ -137,10 +154,11 @@ class CLocalListPanel : public CLocalPanel {
   int m_nSelection = -1;
 };
 
-class CLocalEventDlg : public CLocalListPanel {
+class CLocalEventDlg : public CLocalListPanel, public ILocalSetsPanel {
  public:
   static constexpr PanelKind kKind = PanelKind::kLocalEvent;
   explicit CLocalEventDlg(CLocalSearchDlg* owner);
+  void SetsRead(std::vector<std::shared_ptr<const SetSummary>> sets) override;
   const LocalEventTable& Table() const { return m_table; }
   int FilterKind() const { return m_nKind; }
   void Filter(int kind);
@@ -156,10 +174,11 @@ class CLocalEventDlg : public CLocalListPanel {
   std::array<CSkinTextButton*, 3> m_filters{};
 };
 
-class CLocalFileListDlg : public CLocalListPanel {
+class CLocalFileListDlg : public CLocalListPanel, public ILocalSetsPanel {
  public:
   static constexpr PanelKind kKind = PanelKind::kLocalFileList;
   explicit CLocalFileListDlg(CLocalSearchDlg* owner);
+  void SetsRead(std::vector<std::shared_ptr<const SetSummary>> sets) override;
   const std::vector<FileListEntry>& Entries() const { return m_entries; }
   void Play() override;
 
@@ -246,6 +265,8 @@ class CLocalSearchDlg : public CSearchWindow {
   void OpenDateTime();
   void OpenEvent();
   void OpenCalendar();
+  // The sets being read for the panel shown (it waits hidden meanwhile).
+  bool ReadingSets() const { return m_pSetsRead != nullptr; }
   void OpenTimeLine(int year, int month, int day, DaySegmentList list);
   void OpenFileList();
   // The slots of the bookmark, log, information and backup panels: each
@@ -288,6 +309,10 @@ class CLocalSearchDlg : public CSearchWindow {
  private:
   template <class P, class... A>
   P* OpenPanel(A&&... args);
+  // Opens a panel that shows the sets: hidden until they are read.
+  template <class P>
+  void OpenSetsPanel();
+  void OnSetsRead(WPARAM id);
   void OpenSlot(int templateId);
   void EndWindow() override;
 
@@ -300,6 +325,11 @@ class CLocalSearchDlg : public CSearchWindow {
   // the time line), so a replaced one goes once its handler has returned.
   CPanelHost m_panels{this, CPanelHost::Retire::kLater};
   std::deque<PlayRequest> m_requests;
+  // The sets read for the panel that waits for them (a panel replaced
+  // meanwhile is not handed them).
+  std::unique_ptr<CSetSummaryReading> m_pSetsRead;
+  QPointer<CSkinPanel> m_pSetsFor;
+  ILocalSetsPanel* m_pSetsUser = nullptr;
   bool m_bEnded = false;
   bool m_bInitDone = false;
 };

@@ -6,6 +6,8 @@
 // pace, whatever the machine's load.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QTest>
 #include <QTreeView>
@@ -36,11 +38,14 @@
 #include "recordings/localplay.h"
 #include "recordings/localsearch.h"
 #include "recordings/recscan.h"
+#include "recordings/setwriter.h"
 #include "search/download.h"
 #include "search/localsearchdlg.h"
 #include "ui/skinbutton.h"
+#include "ui/clockwnd.h"
 #include "ui/skinslider.h"
 #include "util/calendar.h"
+#include "localsearchdrive.h"
 #include "mainaccess.h"
 
 using namespace vidarc;
@@ -227,6 +232,33 @@ class LocalPlayE2E : public test::RecorderFixture {
     MouseClick(PartsOf(*dlg).Skin().Button(IDC_LSEARCH));
     m_onDialog = nullptr;
     EXPECT_EQ(step, 3);
+    // The play starts once its sets are read.
+    EXPECT_TRUE(Pump([&] { return !PartsOf(*dlg).LocalPlay().OpeningPending(); }, 60000));
+  }
+
+  // Opens the local search window with the main window's button and plays
+  // from second `t` of any set from its Date/Time panel (the date and the
+  // time as its popups answer them, Play with the mouse); returns once the
+  // window has closed.
+  void PlayFromDatePanel(int32_t t) {
+    bool played = false;
+    m_onDialog = [&](QDialog* d) {
+      auto* w = dynamic_cast<CLocalSearchDlg*>(d);
+      if (!w) return false;
+      if (played) return true;
+      auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w->Panel());
+      if (!dt) {
+        MouseClick(w->Strip()->Button(0));
+        return true;
+      }
+      test::ChooseMoment(dt, t);
+      MouseClick(dt->PlayButton());
+      played = true;
+      return true;
+    };
+    MouseClick(PartsOf(*dlg).Skin().Button(IDC_LSEARCH));
+    m_onDialog = nullptr;
+    EXPECT_TRUE(played);
   }
 
   // Pumps the window's events, letting the player's clock move a step at
@@ -539,12 +571,18 @@ TEST_F(LocalPlayE2E, ASetOfOneSecondPlaysFromTheFileListAndTheTimeLine) {
 
   // The time line of that day (month and day clicked), its cursor on the
   // set's second (as the time popup answers).
-  bool played = false;
+  bool played = false, pressed = false;
   m_onDialog = [&](QDialog* d) {
     auto* w = dynamic_cast<CLocalSearchDlg*>(d);
     if (!w) return false;
     if (played) return true;
-    MouseClick(w->Strip()->Button(2));
+    if (!pressed) {
+      MouseClick(w->Strip()->Button(2));
+      pressed = true;
+      return true;
+    }
+    // The calendar marks its days once the sets are read.
+    if (w->ReadingSets()) return true;
     auto* cal = dynamic_cast<CLocalCalendarDlg*>(w->Panel());
     if (!cal) {
       ADD_FAILURE() << "no calendar";
@@ -615,6 +653,89 @@ TEST_F(LocalPlayE2E, TheSliderThumbStaysWhereItIsHeld) {
   // The release seeks there.
   QTest::mouseRelease(s, Qt::LeftButton, {}, QPoint(s->PosToPixel(target), y));
   EXPECT_TRUE(Play([&] { return PartsOf(*dlg).PlayBar().PlayBarTime() == int32_t(t) + target; }));
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// A set whose index says its recorder's clock went back, with a long pair
+// table (four million pairs, a 32 MB index, as a crafted or damaged one
+// comes; its frames are few), played from the Date/Time panel at a second
+// between its stretches, where every pair is looked at. Its sets are read
+// off the window's thread: while they are, the window answers a posted
+// event, the pointer waits and nothing plays yet; Stop, and Quit, pressed
+// then take effect at once: the reading is given up, no player starts and
+// no box says anything.
+TEST_F(LocalPlayE2E, OpeningASetWithALongGoingBackPairTableLeavesTheWindowAnswering) {
+  const uint32_t t0 = m_yesterday + 11 * 3600;
+  std::vector<uint32_t> seconds;
+  for (uint32_t i = 0; i < 20; ++i) seconds.push_back(i < 10 ? t0 + i : t0 - 3600 + i - 10);
+  rectest::WriteSeconds(Download(), "long", seconds, 5);
+  rectest::LengthenPairs(Download() + "/long.idx", 4000000);
+  const struct {
+    const char* name;
+    int button;
+  } presses[] = {{"Stop", IDC_PLAY_FIRST + 5}, {"Quit", IDC_QUIT}};
+  for (const auto& press : presses) {
+    SCOPED_TRACE(press.name);
+    PlayFromDatePanel(int32_t(t0) - 1800);
+    bool answered = false, reading = false, playing = true, waiting = false;
+    QTimer::singleShot(0, [&] {
+      answered = true;
+      reading = PartsOf(*dlg).LocalPlay().OpeningPending();
+      playing = Player() != nullptr;
+      waiting = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+    });
+    ASSERT_TRUE(Pump([&] { return answered; }, 120000));
+    EXPECT_TRUE(reading) << "the set was read before the window answered";
+    EXPECT_FALSE(playing);
+    EXPECT_TRUE(waiting);
+    MouseClick(PartsOf(*dlg).Skin().Button(press.button));
+    EXPECT_FALSE(PartsOf(*dlg).LocalPlay().OpeningPending());
+    EXPECT_EQ(Player(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+  }
+  // What the given-up readings posted changes nothing.
+  Pump([] { return false; }, 500);
+  EXPECT_EQ(Player(), nullptr);
+  EXPECT_EQ(m_boxes, 0);
+}
+
+// The play bar under the display holds the position slider and, beside it,
+// the played second and its date, as the playback clock shows them: no
+// empty stretch of the bar beside the slider reads as a second slider.
+// Stopped, the clock goes with the bar.
+TEST_F(LocalPlayE2E, ThePlayBarHoldsTheSliderAndThePlayedSecond) {
+  const uint32_t t0 = m_yesterday + 11 * 3600;
+  rectest::WriteSet(Download(), "bar", {{int32_t(t0), int32_t(t0) + 59, 1u << 5, 1, 0}});
+  PartsOf(*dlg).LocalPlay().SetPlayClockForTest(&m_clock);
+  PlayFromFileList("bar");
+  ASSERT_NE(Player(), nullptr);
+  ASSERT_TRUE(PauseAt(int32_t(t0) + 20));
+  CSkinSlider* s = PositionSlider();
+  const QRect bar(251, 668, 427, 14);
+  ASSERT_TRUE(bar.contains(s->geometry())) << "the slider lies in the bar";
+  // Right of the slider, in the bar: the played second's digits, bright on
+  // the bar's dark ground.
+  const QRect beside(s->geometry().right() + 6, bar.top() + 2, bar.right() - s->geometry().right() - 12, bar.height() - 4);
+  auto brightBeside = [&] {
+    const QImage shot = dlg->grab().toImage();
+    int bright = 0;
+    for (int y = beside.top(); y <= beside.bottom(); ++y)
+      for (int x = beside.left(); x <= beside.right(); ++x)
+        if (qGray(shot.pixel(x, y)) > 150) ++bright;
+    return bright;
+  };
+  const DateTimeFields f = WallFields(ClockTime());
+  EXPECT_TRUE(Pump([&] {
+    const CClockWnd* c = PartsOf(*dlg).LocalPlay().PlayClock();
+    return c && c->Digits().time[4] == f.second / 10 && c->Digits().time[5] == f.second % 10;
+  }, 10000)) << "the clock beside the slider shows the played second";
+  EXPECT_GT(brightBeside(), 40) << "the bar beside the slider is empty";
+  if (const char* shots = std::getenv("VIDARC_SCREENSHOT_DIR"))
+    dlg->grab().save(QString::fromLocal8Bit(shots) + QStringLiteral("/local-play-bar-e2e.png"));
+  MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_FIRST + 5));  // Stop
+  ASSERT_TRUE(Pump([&] { return Player() == nullptr; }));
+  EXPECT_EQ(PartsOf(*dlg).LocalPlay().PlayClock(), nullptr);
+  EXPECT_TRUE(Pump([&] { return brightBeside() == 0; }, 3000)) << "the clock stays after the playback";
   EXPECT_EQ(m_boxes, 0);
 }
 

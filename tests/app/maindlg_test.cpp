@@ -329,6 +329,7 @@ TEST_F(MainDlg, RoutingTableRefusesNoRow) {
       {WM_DOWNLOAD_END, 0},                     // downloads
       {WM_USBCOPY_POS, 0},
       {WM_LOCAL_PLAYER, 0},                     // local playback
+      {WM_LOCAL_READ_DONE, 0},
       {WM_SLIDER_PRESS, IDC_POS_SLIDER},
       {WM_RECWRITER_FAILED, 0},                 // live backup
   };

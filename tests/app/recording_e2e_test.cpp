@@ -57,6 +57,7 @@ extern "C" {
 #include "pump.h"
 #include "recorderfixture.h"
 #include "search/localsearchdlg.h"
+#include "localsearchdrive.h"
 #include "recordings/recscan.h"
 #include "recordings/recset.h"
 #include "search/download.h"
@@ -150,14 +151,21 @@ class RecordingE2E : public test::RecorderFixture {
 
   // The local search window shown as an operator opens it; with PressTab,
   // strip button `tab` pressed and its panel as P (null when another shows).
+  // A panel that shows what the sets hold has them once they are read (off
+  // the window's thread).
   static void Show(CLocalSearchDlg& w) {
     w.OnInitDialog();
     w.show();
+    EXPECT_TRUE(Pump([&] { return !w.ReadingSets(); }, 60000));
+  }
+  static void Press(CLocalSearchDlg& w, int tab) {
+    w.Strip()->Press(tab);
+    EXPECT_TRUE(Pump([&] { return !w.ReadingSets(); }, 60000));
   }
   template <class P>
   static P* PressTab(CLocalSearchDlg& w, int tab) {
     Show(w);
-    w.Strip()->Press(tab);
+    Press(w, tab);
     return dynamic_cast<P*>(w.Panel());
   }
 
@@ -714,7 +722,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     Show(w);
     EXPECT_EQ(w.PanelTemplateShown(), kLocalDateTime);
     // Calendar: the recording's day is marked; its time line holds it.
-    w.Strip()->Press(2);
+    Press(w, 2);
     auto* cal = dynamic_cast<CLocalCalendarDlg*>(w.Panel());
     ASSERT_NE(cal, nullptr);
     EXPECT_EQ(cal->Model().ShownYear(), day.year);
@@ -727,7 +735,7 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     for (const DaySegmentNode* n = tl->Segments().Head(); n; n = n->next) channels |= n->channelMask;
     EXPECT_EQ(channels, 0xFFFFu);
     // File list: the set is a row.
-    w.Strip()->Press(4);
+    Press(w, 4);
     auto* fl = dynamic_cast<CLocalFileListDlg*>(w.Panel());
     ASSERT_NE(fl, nullptr);
     ASSERT_GE(fl->RowCount(), 1);
@@ -737,16 +745,9 @@ TEST_F(RecordingE2E, TheLocalSearchWindowFindsAndPlaysALiveBackup) {
     auto* dt = dynamic_cast<CLocalDateTimeDlg*>(w.Panel());
     ASSERT_NE(dt, nullptr);
     const DateTimeFields f = WallFields(first);
-    const auto order = DateFieldOrder(PartsOf(*dlg).LocalPlay().DateFormatSetting());
-    for (int pos = 0; pos < 3; ++pos) {
-      if (order[size_t(pos)] == DateField::kYear) dt->OnListSelected(pos, f.year - 2000);
-      if (order[size_t(pos)] == DateField::kMonth) dt->OnListSelected(pos, f.month);
-    }
-    for (int pos = 0; pos < 3; ++pos)
-      if (order[size_t(pos)] == DateField::kDay) dt->OnListSelected(pos, f.day);
+    test::ChooseMoment(dt, first);
     ASSERT_EQ(dt->Model().Year(), f.year);
     ASSERT_EQ(dt->Model().Day(), f.day);
-    dt->OnTimeSelected(1, f.hour, f.minute, f.second);
     dt->Play();
     ASSERT_TRUE(Pump([&] { return w.Ended(); }, 30000));
   }

@@ -250,6 +250,20 @@ std::vector<std::string> Write(const TempDir& dir, const char* base, const std::
   return w.SetsWritten();
 }
 
+// A player of a play list on a clock whose waits jump, its output in a
+// sink: what a case of a table plays. Stopped when it goes.
+struct ListPlayer {
+  explicit ListPlayer(CPlayList* list) {
+    player.SetPlayList(list);
+    player.SetSink(&sink);
+    player.SetClock(&clock);
+  }
+  ~ListPlayer() { player.Stop(false); }
+  JumpClock clock;
+  Sink sink{&clock};
+  CLocalPlayThread player{nullptr};
+};
+
 // Ten seconds of channel 0 at 4 fps from t0, a key frame each second; fill
 // is the frame's number.
 std::vector<Rec> TenSeconds(uint32_t t0, uint8_t fill0 = 0, uint32_t segKey = 1) {
@@ -1884,12 +1898,9 @@ TEST(PlayList, ASetWhoseClockWentBackIsListedFoundAndPlayedInRecordedOrder) {
     e.playFrom = rows[0].from;
     ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
     EXPECT_EQ(l.m_pPlayHead->vidStart, 64u);
-    JumpClock clock;
-    Sink sink(&clock);
-    CLocalPlayThread player(nullptr);
-    player.SetPlayList(&l);
-    player.SetSink(&sink);
-    player.SetClock(&clock);
+    ListPlayer play(&l);
+    Sink& sink = play.sink;
+    CLocalPlayThread& player = play.player;
     ASSERT_TRUE(player.Start());
     player.Control(LPLAY_FORWARD);
     ASSERT_TRUE(sink.WaitPauses(1));
@@ -1910,6 +1921,166 @@ TEST(PlayList, ASetWhoseClockWentBackIsListedFoundAndPlayedInRecordedOrder) {
       ASSERT_TRUE(sink.WaitPauses(++pauses));
       EXPECT_EQ(sink.Frames().back().fill, uint8_t(i));
     }
+    player.Stop(false);
+  }
+}
+
+// A recording whose clock went back, ten seconds from 5000 then an hour
+// back (one segment), with one frame's time damaged as a disk or a copy
+// damages it: the time that neither the index block nor the pairs around it
+// account for does not widen what the file list, the calendar and the play
+// list say it holds.
+TEST(PlayList, ADamagedFrameTimeDoesNotWidenASetWhoseClockWentBack) {
+  const uint32_t damages[] = {0, 0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, 5004 + 86400};
+  for (const uint32_t damage : damages) {
+    SCOPED_TRACE(testing::Message() << std::hex << damage);
+    TempDir dir;
+    std::vector<Rec> recs;
+    for (int i = 0; i < 20; ++i) recs.push_back({QcifFrame(0, uint32_t(i < 10 ? 5000 + i : 1400 + i - 10), 0, true, uint8_t(i))});
+    Write(dir, "d", recs);
+    // The fifth frame's time (5004), in its record's header.
+    uint32_t at = 0;
+    {
+      CRecSet set;
+      ASSERT_TRUE(set.Open(dir.File("d.idx")));
+      IndexPair p;
+      ASSERT_TRUE(set.PairAt(set.Segments()[0], 4, &p));
+      at = p.vid;
+    }
+    Bytes vid = ReadFile(dir.File("d.vid"));
+    ASSERT_EQ(GetBe(vid, at + 24), 5004u);
+    Be(vid, at + 24, damage);
+    WriteFile(dir.File("d.vid"), vid);
+
+    SetSummary sum;
+    ASSERT_TRUE(ReadSetSummary(dir.File("d.idx"), &sum));
+    ASSERT_EQ(sum.segments.size(), 1u);
+    EXPECT_EQ(sum.segments[0].start, 1400);
+    EXPECT_EQ(sum.segments[0].end, 5009);
+    const std::vector<FileListEntry> rows = BuildFileList({std::make_shared<const SetSummary>(sum)});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].start, 1400);
+    EXPECT_EQ(rows[0].end, 5009);
+    CPlayList l;
+    RecordingEntry e;
+    std::snprintf(e.baseName, sizeof e.baseName, "d");
+    e.playFrom = rows[0].from;
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    EXPECT_EQ(l.m_pPlayHead->start, 1400);
+    EXPECT_EQ(l.m_pPlayHead->end, 5009);
+    EXPECT_EQ(l.m_pPlayHead->recordingStart, 1400);
+    EXPECT_EQ(l.m_pPlayHead->recordingEnd, 5009);
+  }
+}
+
+// A live backup whose recorder's clock stepped back after minutes without
+// frames: 05:40:00-05:40:29, nothing until 05:55:00-05:55:14, then back to
+// 05:45:00-05:45:14; sixty pairs over 315 seconds from its start to its end,
+// one segment that does not say it went back. A time search (the time
+// line's and the date panel's Play, a named play, a slider release) lands
+// on the first frame of the second asked for, in recorded order, and in a
+// second without frames on the earliest later one the segment holds.
+TEST(PlayList, ATimeSearchLandsWhereThatTimeIsWhateverTheGaps) {
+  const int32_t s0 = 1700006400 + 5 * 3600 + 40 * 60;  // 05:40:00
+  TempDir dir;
+  std::vector<Rec> recs;
+  auto stretch = [&](int32_t from, int n) {
+    for (int i = 0; i < n; ++i) recs.push_back({QcifFrame(0, uint32_t(from + i), 0, true, uint8_t(recs.size()))});
+  };
+  stretch(s0, 30);
+  stretch(s0 + 900, 15);
+  stretch(s0 + 300, 15);
+  Write(dir, "g", recs);
+  auto frameTime = [&](uint32_t vid) {
+    CRecSet set;
+    FrameRecordHeader h;
+    EXPECT_TRUE(set.Open(dir.File("g.idx")) && set.ReadFrame(vid, &h));
+    return int32_t(h.time);
+  };
+  struct Case {
+    const char* name;
+    int32_t asked, lands;
+  };
+  const Case cases[] = {
+      {"05:45:00, the first second after the step back", s0 + 300, s0 + 300},
+      {"05:45:07", s0 + 307, s0 + 307},
+      {"05:40:10, before the gap", s0 + 10, s0 + 10},
+      {"05:41:40, in the gap: the earliest later second held", s0 + 100, s0 + 300},
+  };
+  CPlayList playing;
+  RecordingEntry first;
+  first.playFrom = s0;
+  ASSERT_TRUE(BuildPlayList(dir.path(), first, &playing));
+  ListPlayer play(&playing);
+  Sink& sink = play.sink;
+  CLocalPlayThread& player = play.player;
+  ASSERT_TRUE(player.Start());
+  int pauses = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* name : {"", "g"}) {
+      SCOPED_TRACE(*name ? "named" : "any set");
+      CPlayList l;
+      RecordingEntry e;
+      std::snprintf(e.baseName, sizeof e.baseName, "%s", name);
+      e.playFrom = c.asked;
+      ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+      EXPECT_EQ(frameTime(l.m_pPlayHead->vidStart), c.lands);
+    }
+    // Dropped there with the slider while paused: the step shows it.
+    player.SeekTo(c.asked);
+    player.Control(LPLAY_STEP_FORWARD);
+    ASSERT_TRUE(sink.WaitPauses(++pauses));
+    EXPECT_EQ(int32_t(sink.Frames().back().sec), c.lands);
+  }
+  player.Stop(false);
+}
+
+// Recordings whose times lie more than 2^31 seconds apart (a clock or a
+// file gone wrong): frame times 0x7FFFFFFF and 0x80000000 in a segment that
+// goes back, and an index block from 0x80000000 to 0x7FFFFFFF. They play to
+// their end, the slider's range at most INT32_MAX and every position within
+// it, and a release at its end shows a frame.
+TEST(PlayerRange, TimesMoreThan2To31SecondsApartKeepTheSliderInRange) {
+  struct Case {
+    const char* name;
+    std::vector<uint32_t> times;
+  };
+  const Case cases[] = {
+      {"a segment that goes back across the sign", {0x7FFFFFFE, 0x7FFFFFFF, 0x80000000, 0x80000001}},
+      {"an index block spanning the range", {0x80000000, 0x80000001, 0x7FFFFFFE, 0x7FFFFFFF}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::vector<Rec> recs;
+    for (size_t i = 0; i < c.times.size(); ++i) recs.push_back({QcifFrame(0, c.times[i], 0, true, uint8_t(i))});
+    Write(dir, "r", recs);
+    CPlayList l;
+    RecordingEntry e;
+    std::snprintf(e.baseName, sizeof e.baseName, "r");
+    e.playFrom = int32_t(c.times[0]);
+    ASSERT_TRUE(BuildPlayList(dir.path(), e, &l));
+    EXPECT_EQ(l.m_pPlayHead->recordingStart, INT32_MIN);
+    EXPECT_EQ(l.m_pPlayHead->recordingEnd, INT32_MAX);
+    ListPlayer play(&l);
+    Sink& sink = play.sink;
+    CLocalPlayThread& player = play.player;
+    std::atomic<int32_t> lowest{INT32_MAX};
+    sink.onFrame = [&](uint8_t) { lowest = std::min(lowest.load(), sink.pos.load()); };
+    ASSERT_TRUE(player.Start());
+    player.Control(LPLAY_FORWARD);
+    ASSERT_TRUE(sink.WaitPauses(1));
+    EXPECT_EQ(sink.range, INT32_MAX);
+    EXPECT_GE(lowest.load(), 0);
+    std::vector<uint8_t> fills;
+    for (const auto& f : sink.Frames()) fills.push_back(f.fill);
+    EXPECT_EQ(fills, (std::vector<uint8_t>{0, 1, 2, 3}));
+    const size_t shown = sink.Frames().size();
+    player.SliderReleased(INT32_MAX);
+    ASSERT_TRUE(sink.WaitPauses(2));
+    EXPECT_GT(sink.Frames().size(), shown);
+    EXPECT_GE(sink.pos.load(), 0);
     player.Stop(false);
   }
 }

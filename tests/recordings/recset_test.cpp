@@ -4,6 +4,7 @@
 // offsets.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 
 #include "recfixture.h"
@@ -422,6 +423,71 @@ TEST(RecSet, OlderWritersGhostBlockIsNoSegment) {
   CRecSet set;
   EXPECT_FALSE(set.Open(dir.File("g.idx")));
   EXPECT_EQ(set.Error(), RecSetError::kNoSegments);
+}
+
+// A source that counts the bytes read of it.
+class CountingSource : public IRecSource {
+ public:
+  CountingSource(const Bytes& b, std::atomic<size_t>* bytes) : m_inner(MemorySource(b.data(), b.size())), m_bytes(bytes) {}
+  uint64_t Size() const override { return m_inner->Size(); }
+  bool ReadAt(uint64_t offset, uint8_t* out, size_t n) const override {
+    *m_bytes += n;
+    return m_inner->ReadAt(offset, out, n);
+  }
+
+ private:
+  std::unique_ptr<IRecSource> m_inner;
+  std::atomic<size_t>* m_bytes;
+};
+
+// A set whose index says its clock went back (one segment: ten seconds
+// from 5000, then an hour back), its pair table made 100,000 pairs long.
+// Opening it and finding a second in it walk the pairs; each walk gives up
+// at its next stretch once its stop holds, having read a stretch of the
+// table, not all of it.
+TEST(RecSet, AWalkOfALongPairTableGivesUpWhenAsked) {
+  TempDir dir;
+  std::vector<uint32_t> seconds;
+  for (uint32_t i = 0; i < 20; ++i) seconds.push_back(i < 10 ? 5000 + i : 1400 + i - 10);
+  WriteSeconds(dir.path(), "g", seconds);
+  constexpr int kPairs = 100000;
+  LengthenPairs(dir.File("g.idx"), kPairs);
+  const Bytes idx = ReadFile(dir.File("g.idx")), vid = ReadFile(dir.File("g.vid"));
+  std::atomic<size_t> read{0};  // bytes of the index
+  std::atomic<size_t> unused{0};
+  auto open = [&](CRecSet& set, const RecStop& stop) {
+    RecOpenOptions o;
+    o.stop = stop;
+    return set.Open(std::make_unique<CountingSource>(idx, &read), std::make_unique<CountingSource>(vid, &unused),
+                    nullptr, o);
+  };
+  const size_t table = size_t(kPairs) * 8;
+  // A stop asked after its first look.
+  int asked = 0;
+  auto second = [&asked] { return ++asked > 1; };
+
+  CRecSet abandoned;
+  read = 0;
+  EXPECT_FALSE(open(abandoned, second));
+  EXPECT_EQ(abandoned.Error(), RecSetError::kAbandoned);
+  EXPECT_LT(read.load(), table / 4) << "the walk read on after its stop";
+
+  CRecSet set;
+  ASSERT_TRUE(open(set, {}));
+  ASSERT_EQ(set.Segments().size(), 1u);
+  const RecSegment& s = set.Segments()[0];
+  EXPECT_TRUE(s.goesBack);
+  EXPECT_EQ(s.pairCount, uint32_t(kPairs));
+  EXPECT_EQ(s.first, 1400);
+  EXPECT_EQ(s.last, 5009);
+  // A second in the gap between the stretches: every pair is looked at.
+  IndexPair p;
+  asked = 0;
+  read = 0;
+  EXPECT_EQ(set.FindSecond(s, 3000, &p, second), -1);
+  EXPECT_LT(read.load(), table / 4) << "the search read on after its stop";
+  ASSERT_EQ(set.FindSecond(s, 3000, &p), 0);
+  EXPECT_EQ(p.vid, 64u) << "the earliest second after it: 5000, first in recorded order";
 }
 
 }  // namespace

@@ -61,6 +61,43 @@ inline std::vector<std::string> WriteSet(const std::string& folder, const std::s
   return w.SetsWritten();
 }
 
+// Writes one segment of QCIF key frames of one camera, a frame at each of
+// the given seconds in that order (a clock set back goes back in it), as a
+// live backup writes them; frame k is filled with k.
+inline void WriteSeconds(const std::string& folder, const std::string& base, const std::vector<uint32_t>& seconds,
+                         int channel = 0) {
+  vidarc::RecWriterSetup s;
+  s.folder = folder;
+  s.baseName = base;
+  s.mode = vidarc::RecWriterMode::kLiveBackup;
+  vidarc::CRecSetWriter w(s);
+  for (size_t k = 0; k < seconds.size(); ++k) {
+    auto q = QueuedFrame(QcifFrame(channel, seconds[k], 0, true, uint8_t(k)));
+    w.Put(q);
+  }
+  w.Close();
+}
+
+// Lengthens the pair table of a closed set of one segment to `pairs` pairs
+// by pairing its frames again and again, in their order (a crafted index,
+// as a long table of a set whose clock went back comes to the reader: its
+// index says so, its frames are few). The trailer stays last.
+inline void LengthenPairs(const std::string& idxPath, size_t pairs) {
+  constexpr size_t kPairsAt = 262336, kPair = 8, kTrailer = 64;
+  Bytes b = ReadFile(idxPath);
+  const Bytes trailer(b.end() - kTrailer, b.end());
+  const Bytes own(b.begin() + kPairsAt, b.end() - kTrailer);
+  const size_t n = own.size() / kPair;
+  b.resize(kPairsAt);
+  b.reserve(kPairsAt + pairs * kPair + kTrailer);
+  for (size_t i = 0; i < pairs; ++i) {
+    const auto at = own.begin() + std::ptrdiff_t((i % n) * kPair);
+    b.insert(b.end(), at, at + kPair);
+  }
+  Append(b, trailer);
+  WriteFile(idxPath, b);
+}
+
 // Makes a closed set look never closed by an older writer: no trailers and
 // an all-zero information block.
 inline void UncloseSet(const std::string& folder, const std::string& name) {

@@ -96,12 +96,20 @@ class LocalSearchWindow : public ::testing::Test {
               {T(2021, 3, 4, 12), T(2021, 3, 4, 12, 0, 5), 0x3, 0, 0}});
     WriteSet(dir.path(), "later", {{T(2021, 3, 5, 9), T(2021, 3, 5, 9, 0, 5), 0x1, 1, 0}});
   }
+  // The window as it opens, its first panel showing what the sets hold once
+  // they are read (off the window's thread).
   std::unique_ptr<CLocalSearchDlg> Open(uint8_t bookmark = 0) {
     auto w = std::make_unique<CLocalSearchDlg>(&owner, 255);
     w->m_byBookmarkMode = bookmark;
     w->OnInitDialog();
     w->show();
+    EXPECT_TRUE(Until([&] { return !w->ReadingSets(); }));
     return w;
+  }
+  // A strip button pressed, and its panel's sets read.
+  static void Press(CLocalSearchDlg& w, int row) {
+    w.Strip()->Press(row);
+    EXPECT_TRUE(Until([&] { return !w.ReadingSets(); }));
   }
   TempDir dir;
   FakeOwner owner;
@@ -157,7 +165,7 @@ TEST_F(LocalSearchWindow, OpensTheFirstPanelByModeAndOrigin) {
 
 TEST_F(LocalSearchWindow, CalendarDayOpensTheTimeLineWhosePlayIsRemembered) {
   auto w = Open();
-  w->Strip()->Press(2);
+  Press(*w, 2);
   auto* cal = dynamic_cast<CLocalCalendarDlg*>(w->Panel());
   ASSERT_NE(cal, nullptr);
   ASSERT_TRUE(Until([&] { return w->isVisible(); }));
@@ -212,7 +220,7 @@ TEST_F(LocalSearchWindow, CalendarDayOpensTheTimeLineWhosePlayIsRemembered) {
   // goes on.
   owner.origin = LocalPlayOrigin{};
   auto third = Open();
-  third->Strip()->Press(2);
+  Press(*third, 2);
   auto* cal3 = dynamic_cast<CLocalCalendarDlg*>(third->Panel());
   ASSERT_NE(cal3, nullptr);
   cal3->ClickDay(4);
@@ -232,7 +240,7 @@ TEST_F(LocalSearchWindow, CalendarDayOpensTheTimeLineWhosePlayIsRemembered) {
 
 TEST_F(LocalSearchWindow, EventPanelPlaysTheChosenEventAndReopensOnIt) {
   auto w = Open();
-  w->Strip()->Press(1);
+  Press(*w, 1);
   auto* ev = dynamic_cast<CLocalEventDlg*>(w->Panel());
   ASSERT_NE(ev, nullptr);
   EXPECT_EQ(ev->FilterKind(), 1);
@@ -284,7 +292,7 @@ TEST_F(LocalSearchWindow, EventPanelPlaysTheChosenEventAndReopensOnIt) {
 
 TEST_F(LocalSearchWindow, FileListPlaysASetFromItsStart) {
   auto w = Open();
-  w->Strip()->Press(4);
+  Press(*w, 4);
   auto* fl = dynamic_cast<CLocalFileListDlg*>(w->Panel());
   ASSERT_NE(fl, nullptr);
   ASSERT_EQ(fl->RowCount(), 2);
@@ -353,7 +361,7 @@ TEST_F(LocalSearchWindow, NoRecordingsAnywhereSaysSo) {
   auto w = Open();
   for (int row : {1, 2, 4}) {
     owner.statuses.clear();
-    w->Strip()->Press(row);
+    Press(*w, row);
     EXPECT_EQ(owner.statuses, (std::vector<std::pair<int, int>>{{kStatusNoRecordings, 0}})) << row;
   }
   // Nothing at the chosen time: the no-data box, no player.
