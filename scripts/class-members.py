@@ -5,16 +5,21 @@ A member is a method (a constructor, the destructor, a deleted or defaulted
 one, an overload: each declaration counts) or a data member (each name of a
 declaration counts: `QPoint a, b;` is two). Not counted: types declared
 inside the class (a nested class is counted as a class of its own, under
-Outer::Inner), using and typedef lines, friends, static_assert, Qt's macros
+Outer::Inner, whether defined inside its outer class or out of line as
+`class Outer::Inner {`; a specialization is named with its arguments,
+Box<int>), using and typedef lines, friends, static_assert, Qt's macros
 (Q_OBJECT ...) and static constants (`static constexpr` or `static const`
 data). Two totals are printed: every member, and the members without the
 special ones (constructors, destructor, assignment operators), which is how
 the other count of a class is often given.
 
 The reading is lexical, not a compiler's: comments, strings and the
-preprocessor's lines are dropped, and template arguments are read past.
-Code written as this program's sources are written is read right; a class
-made by a macro is not seen.
+preprocessor's lines are dropped (so both sides of an #if are counted), and
+template arguments, decltype(...) and alignas(...) are read past; a pointer
+to a function is data. Code written as this program's sources are written
+is read right; a class made by a macro, or one whose name follows a macro
+(`class EXPORT_API Name {`), is not seen, and class names carry no
+namespace.
 
 usage: class-members.py [--top N] [--min M] [--class NAME ...] [PATH ...]
   PATH: files or folders to read (by default src/ of this checkout);
@@ -28,7 +33,10 @@ import re
 import sys
 
 ENDINGS = ('.h', '.hh', '.hpp', '.inl', '.cpp', '.cc', '.cxx')
-CLASS_HEAD = re.compile(r'\b(class|struct|union)\s+(?:alignas\s*\([^)]*\)\s*)?([A-Za-z_]\w*)')
+# The name may be qualified (`class Outer::Inner {`, a nested class defined
+# out of line) and follow attributes or alignas.
+CLASS_HEAD = re.compile(r'\b(class|struct|union)\s+(?:(?:alignas\s*\([^)]*\)|\[\[.*?\]\])\s*)*'
+                        r'([A-Za-z_]\w*(?:\s*::\s*[A-Za-z_]\w*)*)')
 ACCESS = re.compile(r'^\s*(?:public|protected|private|signals|Q_SIGNALS)\s*(?:slots|Q_SLOTS)?\s*:(?!:)')
 QT_MACRO = re.compile(r'\bQ_(?:OBJECT|GADGET|NAMESPACE|INTERFACES|PROPERTY|ENUM|ENUMS|FLAG|FLAGS|'
                       r'DISABLE_COPY|DISABLE_COPY_MOVE|DISABLE_MOVE|DECLARE_PRIVATE|DECLARE_PUBLIC|'
@@ -96,6 +104,8 @@ def match_brace(text, i):
 
 
 def drop_templates(s):
+    # decltype(...) and alignas(...) are read as the type they name.
+    s = re.sub(r'\b(?:decltype|alignas)\s*\((?:[^()]|\([^()]*\))*\)', 'T', s)
     s = re.sub(r'\boperator\s*(?:<=>|<<=|>>=|<<|>>|<=|>=|<|>|\(\s*\)|\[\s*\]|[^\s(]+)\s*\(', 'operator_(', s)
     prev = None
     while prev != s:
@@ -122,6 +132,9 @@ def is_function(decl):
     d = drop_templates(decl)
     paren = d.find('(')
     if paren < 0:
+        return False
+    # `void (*release)(void*)`: a pointer to a function is data.
+    if re.match(r'\s*[*&]', d[paren + 1:]):
         return False
     eq = top_level(d[:paren], '=')
     return not eq
@@ -229,10 +242,22 @@ def classes_of(path, root):
     for m in CLASS_HEAD.finditer(text):
         if re.search(r'\benum\s*$', text[max(0, m.start() - 10):m.start()]):
             continue
-        name = m.group(2)
+        name = re.sub(r'\s+', '', m.group(2))
         j = m.end()
         rest = text[j:]
-        k = re.match(r'\s*(?:final\b\s*)?', rest).end()
+        k = re.match(r'\s*', rest).end()
+        if rest.startswith('<', k):
+            # A specialization: its arguments are part of its name.
+            depth = 0
+            for e in range(k, len(rest)):
+                depth += {'<': 1, '>': -1}.get(rest[e], 0)
+                if depth == 0 or rest[e] in ';{':
+                    break
+            if depth:
+                continue
+            name += re.sub(r'\s+', '', rest[k:e + 1])
+            k = e + 1
+        k += re.match(r'\s*(?:final\b\s*)?', rest[k:]).end()
         if k < len(rest) and rest[k] == ':' and not rest.startswith('::', k):
             stop = re.search(r'[;{)]', rest[k:])
             if not stop or rest[k + stop.start()] != '{':
@@ -245,7 +270,7 @@ def classes_of(path, root):
         outer = [s for s in spans if s[0] < start < s[1]]
         qual = (max(outer, key=lambda s: s[0])[2] + '::' if outer else '') + name
         spans.append((start, end, qual))
-        methods, data, special = read_class(name, text[start + 1:end - 1])
+        methods, data, special = read_class(re.sub(r'<.*', '', name).split('::')[-1], text[start + 1:end - 1])
         line = text.count('\n', 0, m.start()) + 1
         found.append({'name': qual, 'file': os.path.relpath(path, root), 'line': line,
                       'methods': methods, 'data': data, 'special': special})
@@ -278,10 +303,10 @@ def main():
     rows.sort(key=lambda r: (-(r['methods'] + r['data']), r['name']))
     if args.top > 0:
         rows = rows[:args.top]
-    print(f"{'class':32} {'all':>4} {'-spec':>5} {'meth':>5} {'data':>5}  where")
+    print(f"{'class':36} {'all':>4} {'-spec':>5} {'meth':>5} {'data':>5}  where")
     for r in rows:
         total = r['methods'] + r['data']
-        print(f"{r['name']:32} {total:4} {total - r['special']:5} {r['methods']:5} {r['data']:5}  "
+        print(f"{r['name']:36} {total:4} {total - r['special']:5} {r['methods']:5} {r['data']:5}  "
               f"{r['file']}:{r['line']}")
     return 0
 

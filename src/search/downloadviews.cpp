@@ -73,7 +73,7 @@ CDownloadPanel::CDownloadPanel(CRemoteSearchDlg* owner, int templateId, bool clo
 }
 
 IDownloadHost* CDownloadPanel::Host() const {
-  return m_pOwner->m_links.downloads;
+  return m_pOwner->Recorder().Links().downloads;
 }
 
 QString CDownloadPanel::SizeText() const {
@@ -99,7 +99,7 @@ void CDownloadPanel::Calculate() {
 
 void CDownloadPanel::OnBackupSizeInfo(uint32_t sizeKB) {
   IDownloadHost* host = Host();
-  ISearchConnection* c = m_pOwner->Connection();
+  ISearchConnection* c = m_pOwner->Recorder().Connection();
   const SizeOutcome out = Model().OnBackupSizeInfo(sizeKB, host ? host->DataFolderFreeBytes() : std::nullopt,
                                                    c && c->IsTransferOn());
   Refresh();
@@ -112,7 +112,7 @@ void CDownloadPanel::OnBackupSizeInfo(uint32_t sizeKB) {
 void CDownloadPanel::Backup() {
   if (m_bClosesPopups) m_pOwner->ClosePopups();
   IDownloadHost* host = Host();
-  ISearchConnection* c = m_pOwner->Connection();
+  ISearchConnection* c = m_pOwner->Recorder().Connection();
   const bool live = host && host->LiveBackupRuns();
   const BackupGate gate = Model().OnBackup(c != nullptr, live);
   if (gate == BackupGate::kLiveBackupRuns) {
@@ -164,8 +164,8 @@ void CBackupCalendarDlg::ClickDay(int j) {
 
 CBackupTimeLineDlg::CBackupTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day)
     : CDownloadPanel(owner, kPanelBackupTimeLine, true, kSizeRect),
-      m_model(owner->ChannelMask(), year, month, day) {
-  m_sources = BarSourcesFromDayRecords(owner->Tables().DayTable(), owner->ChannelMask());
+      m_model(owner->Recorder().ChannelMask(), year, month, day) {
+  m_sources = BarSourcesFromDayRecords(owner->Tables().DayTable(), owner->Recorder().ChannelMask());
   setMouseTracking(true);
   setFocusPolicy(Qt::StrongFocus);
   auto* prev = MakeButton(483, 5583, kPrevRect);
@@ -242,7 +242,8 @@ void CBackupTimeLineDlg::PaintPanel(QPainter& p) {
       p.drawLine(box.x() + 6, box.y() + 11, box.x() + 12, box.y() + 3);
     }
     DrawCaption(p, QRect(15, y + 2, 85, 14), Text(e == 0 ? 5420 : 5421, e == 0 ? "Start" : "End"));
-    DrawValue(p, QRect(130, y + 1, 120, 14), QString::fromStdString(m_model.DateLabel(m_pOwner->DateFormat())));
+    DrawValue(p, QRect(130, y + 1, 120, 14),
+              QString::fromStdString(m_model.DateLabel(m_pOwner->Recorder().DateFormat())));
     DrawValue(p, e == 0 ? StartLabelRect() : EndLabelRect(),
               QString::fromStdString(e == 0 ? m_model.StartLabel() : m_model.EndLabel()),
               m_model.EditEnd() == e ? 0xE6D200 : kValue, true);
@@ -293,7 +294,7 @@ bool CBackupTimeLineDlg::event(QEvent* e) { return ChartLegendToolTip(this, e) |
 
 CBackupEventDlg::CBackupEventDlg(CRemoteSearchDlg* owner)
     : CDownloadPanel(owner, kPanelBackupEvent, false, kSizeRect),
-      m_model(owner->Tables().DayTable(), owner->ChannelMask(), owner->DateFormat()) {
+      m_model(owner->Tables().DayTable(), owner->Recorder().ChannelMask(), owner->Recorder().DateFormat()) {
   m_view = MakeEventListView(this, &m_model.List(), [this](int row) {
     m_model.OnSelectionChanged(row, row >= 0, m_pOwner->Busy());
     Refresh();
@@ -305,11 +306,11 @@ CBackupEventDlg::CBackupEventDlg(CRemoteSearchDlg* owner)
   if (prev->Text().isEmpty()) prev->SetText(0, QStringLiteral("Prev"), true);
   QObject::connect(prev, &QAbstractButton::clicked, this, [this] { m_pOwner->PanelSwitch().ShowEventIntervalPage(); });
   const EventKind first = m_model.Open();
-  const RemotePlayState rp = owner->PlayState();
-  if (owner->Connection() && m_model.ResetsRememberedRow(&rp)) {
+  const RemotePlayState rp = owner->Recorder().PlayState();
+  if (owner->Recorder().Connection() && m_model.ResetsRememberedRow(&rp)) {
     RemotePlayState s = rp;
     s.eventRow = 0;
-    owner->Connection()->Store().SetPlayState(s);
+    owner->Recorder().Connection()->Store().SetPlayState(s);
   }
   ShowEventKind(m_kindButtons, first);
   Refresh();
@@ -334,7 +335,7 @@ void CBackupEventDlg::PaintPanel(QPainter& p) { PaintSize(p); }
 
 CBackupDateTimeDlg::CBackupDateTimeDlg(CRemoteSearchDlg* owner)
     : CDownloadPanel(owner, kPanelBackupDateTime, true, kSizeRect),
-      m_model(owner->ChannelMask(), owner->DateFormat(), PanelToday(),
+      m_model(owner->Recorder().ChannelMask(), owner->Recorder().DateFormat(), PanelToday(),
               owner->m_byBackup == 1 ? std::optional<std::pair<uint32_t, uint32_t>>(
                                            {uint32_t(owner->m_nFromTime), uint32_t(owner->m_nToTime)})
                                      : std::nullopt) {

@@ -35,7 +35,7 @@ QString Caption(uint32_t id, const char* fallback) {
 // ---- Event interval ------------------------------------------------------------------
 
 CEventIntervalDlg::CEventIntervalDlg(CRemoteSearchDlg* owner)
-    : CSearchPanel(owner, kPanelEventInterval), m_model(owner->DateFormat(), PanelToday()) {
+    : CSearchPanel(owner, kPanelEventInterval), m_model(owner->Recorder().DateFormat(), PanelToday()) {
   setMouseTracking(true);
   auto* search = MakeButton(482, kSearchText, QRect(304, 396, 97, 22));
   QObject::connect(search, &QAbstractButton::clicked, this, [this] { OnSearch(); });
@@ -74,7 +74,7 @@ void CEventIntervalDlg::OnSearch() {
   const auto plan = m_model.OnSearch(m_pOwner->Busy());
   if (!plan) return;
   // A new search forgets the playback that came from an earlier one.
-  if (m_pOwner->PlayState().Active()) m_pOwner->ClearPlayState();
+  if (m_pOwner->Recorder().PlayState().Active()) m_pOwner->Recorder().ClearPlayState();
   const auto body = EncodeSearchRangeBody(plan->body);
   m_pOwner->Requests().SendRequest(plan->command, body.data(), body.size(), EVENT_INFO_ACK);
 }
@@ -107,7 +107,7 @@ void CEventIntervalDlg::mousePressEvent(QMouseEvent* e) {
 
 void CEventIntervalDlg::mouseMoveEvent(QMouseEvent* e) {
   // Moving over the page closes a popup left open.
-  if (m_pOwner->ListPopup() || m_pOwner->TimePopup()) m_pOwner->ClosePopups();
+  if (m_pOwner->Panels().ListPopup() || m_pOwner->Panels().TimePopup()) m_pOwner->ClosePopups();
   CSearchPanel::mouseMoveEvent(e);
 }
 
@@ -139,15 +139,15 @@ CInfoListPanel::CInfoListPanel(CRemoteSearchDlg* owner, int templateId, const st
 namespace {
 
 std::optional<int> ConnectionChannels(CRemoteSearchDlg* owner) {
-  if (!owner->m_links.owner || !owner->Connection()) return std::nullopt;
-  const CSessionFacts* facts = owner->m_links.owner->Facts();
+  if (!owner->Recorder().Links().owner || !owner->Recorder().Connection()) return std::nullopt;
+  const CSessionFacts* facts = owner->Recorder().Links().owner->Facts();
   if (!facts) return std::nullopt;
   return facts->Hello().channel_num;
 }
 
 std::vector<InfoRow> SystemRows(CRemoteSearchDlg* owner) {
-  if (!owner->m_links.owner || !owner->Connection()) return {};
-  const CSessionFacts* facts = owner->m_links.owner->Facts();
+  if (!owner->Recorder().Links().owner || !owner->Recorder().Connection()) return {};
+  const CSessionFacts* facts = owner->Recorder().Links().owner->Facts();
   if (!facts) return {};
   const SystemInfoSource source = facts->SystemInfo();
   return BuildSystemRows(&source, ResLookup());

@@ -54,8 +54,8 @@ LogTextLookup ResLookup() {
 
 CRemoteLogPanel::CRemoteLogPanel(CRemoteSearchDlg* owner, LogPanelKind kind)
     : CSearchPanel(owner, LogPanelSpecOf(kind).dialog), m_kind(kind) {
-  m_model = std::make_unique<LogListModel>(kind, owner->Log().LogRecords(), owner->Log().LogView(), owner->DateFormat(),
-                                           ResLookup());
+  m_model = std::make_unique<LogListModel>(kind, owner->Log().LogRecords(), owner->Log().LogView(),
+                                           owner->Recorder().DateFormat(), ResLookup());
   m_view = MakeLogList(this, m_model.get(), kLogColumnWidths, QRect(2, 2, 399, 389));
   QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
                    [this](const QModelIndex& cur, const QModelIndex&) { OnCurrentChanged(cur.isValid() ? cur.row() : -1); });
@@ -100,7 +100,7 @@ void CRemoteLogPanel::SelectRow(int row) {
 
 void CRemoteLogPanel::OnCurrentChanged(int row) {
   const RemoteLogRecord* r = m_model->RowLogRecord(row);
-  m_sel = OnLogItemChanged(m_kind, m_sel, r, m_model->RowRecord(row), m_pOwner->LocalPlayerRuns());
+  m_sel = OnLogItemChanged(m_kind, m_sel, r, m_model->RowRecord(row), m_pOwner->Recorder().LocalPlayerRuns());
   Refresh();
 }
 
@@ -123,7 +123,7 @@ void CRemoteLogPanel::OnLogDetails() {
 void CRemoteLogPanel::OnLogPlay() {
   const RemoteLogRecord* r = m_model->Record(m_sel.record);
   if (!r || !m_sel.play || m_pOwner->Busy()) return;
-  const PlayRequestPlan plan = PlanLogPlay(*r, m_pOwner->ChannelMask(), m_kind);
+  const PlayRequestPlan plan = PlanLogPlay(*r, m_pOwner->Recorder().ChannelMask(), m_kind);
   m_pOwner->Requests().StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
 }
 
@@ -131,7 +131,7 @@ void CRemoteLogPanel::OnLogPlay() {
 
 CLogDetailDlg::CLogDetailDlg(CRemoteSearchDlg* owner, const LogDetailOpen& open, const RemoteLogRecord* record)
     : CSearchPanel(owner, int(LogDetailView::kList)), m_open(open) {
-  if (record) m_list = BuildLogDetailList(*record, open.third, owner->DateFormat(), ResLookup());
+  if (record) m_list = BuildLogDetailList(*record, open.third, owner->Recorder().DateFormat(), ResLookup());
   auto* model = new QStandardItemModel(int(m_list.rows.size()), kLogColumns, this);
   for (size_t i = 0; i < m_list.rows.size(); ++i)
     for (int c = 0; c < kLogColumns; ++c)
@@ -248,7 +248,7 @@ CLogRegionDlg::~CLogRegionDlg() {
 
 void CLogRegionDlg::Grab() {
   m_grid->m_bPictureReady = 0;
-  if (IChannelStills* stills = m_pOwner->m_links.stills) stills->GrabChannelImage(m_grid, m_nChannel);
+  if (IChannelStills* stills = m_pOwner->Recorder().Links().stills) stills->GrabChannelImage(m_grid, m_nChannel);
 }
 
 void CLogRegionDlg::ShowMask(bool newMask) {

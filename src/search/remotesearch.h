@@ -1,9 +1,11 @@
 #pragma once
 // The remote search window: four tabs (Search, Backup, Log, Info), each with
 // a menu strip at the left that opens one result panel at a time on the
-// right. The window keeps its life (open, close, busy), the facts it reads
-// from the connection and its panel host; its capabilities are classes of
-// their own that it owns: the tabs and strips (CSearchTabs, searchtabs.h),
+// right. The window keeps its life (open, close, busy) and its panel host
+// (CPanelHost, panelhost.h: the panel shown and its popups); its
+// capabilities are classes of their own that it owns: what it reads of the
+// recorder and the connection (CSearchRecorder, searchrecorder.h), the tabs
+// and strips (CSearchTabs, searchtabs.h),
 // the panel switching (CSearchPanelSwitch, searchpanelswitch.h), the
 // requests and the replies they await (CSearchRequests, searchrequests.h),
 // the month and day tables (CSearchTables, searchtables.h) and the log lists
@@ -32,6 +34,7 @@
 #include "platform/messages.h"
 #include "recordings/playlist.h"
 #include "search/panelhost.h"
+#include "search/searchrecorder.h"
 #include "search/searchroles.h"
 #include "search/searchwindow.h"
 #include "setup/frame/channelstill.h"
@@ -43,9 +46,6 @@ namespace vidarc {
 
 class CSkinButton;
 class CSkinTextButton;
-class CRemotePickListDlg;
-class CRemoteTimeSliderDlg;
-class ISearchConnection;
 class CSearchLog;
 class CSearchPanelSwitch;
 class CSearchRequests;
@@ -102,21 +102,10 @@ SearchOpenPlan PlanSearchOpening(const SearchOpenFacts& f);
 // strip shown.
 SearchOpenPlan PlanRightTabs(const SearchOpenFacts& f, int which, SearchTab shown);
 
-class IDownloadHost;
-
 class CRemoteSearchDlg : public CSearchWindow {
  public:
-  // What the window and its panels use of the main window: the connection's
-  // sender, session, facts and reply sink (owner), the search windows'
-  // connection, the download panels' host and the motion view's channel
-  // stills. Each may be null: the window then works without a recorder,
-  // starts no download, shows no still.
-  struct Links {
-    IRecorderWindowOwner* owner = nullptr;
-    ISearchConnections* searches = nullptr;
-    IDownloadHost* downloads = nullptr;
-    IChannelStills* stills = nullptr;
-  };
+  // What the window and its panels use of the main window (searchrecorder.h).
+  using Links = SearchLinks;
   CRemoteSearchDlg(const Links& links, uint8_t alpha);
   ~CRemoteSearchDlg() override;
 
@@ -126,7 +115,6 @@ class CRemoteSearchDlg : public CSearchWindow {
   // call it and show the window themselves).
   void OnInitDialog();
 
-  const Links m_links;
   uint8_t m_byAlpha;
   uint8_t m_byBackup = 0;     // 1: open on the Backup strip with an A-B range
   int32_t m_nFromTime = 0;    // range to back up, local time values
@@ -135,36 +123,21 @@ class CRemoteSearchDlg : public CSearchWindow {
   // ---- State the strips and panels share ----
   bool Busy() const { return m_bBusy; }
   void SetBusy(bool busy);
-  uint32_t ChannelMask() const { return m_nChannelMask; }
-  void SetChannelMask(uint32_t mask) { m_nChannelMask = mask; }
-  int ChannelCount() const;
-  int DateFormat() const;
+  // The connection, the facts read through it and the channels searched.
+  CSearchRecorder& Recorder() { return m_recorder; }
+  const CSearchRecorder& Recorder() const { return m_recorder; }
   // The month and day tables the recorder sent last.
   CSearchTables& Tables() { return *m_tables; }
   const CSearchTables& Tables() const { return *m_tables; }
-  ISearchConnection* Connection() const;
-  RemotePlayState PlayState() const;
-  void ClearPlayState();
-  bool Newer() const;
-  // Above 1.1: the recorder keeps an archive log.
-  bool NewerRecorder() const;
-  // A local recording plays: the Play buttons look disabled.
-  bool LocalPlayerRuns() const;
 
   // ---- Tabs and their strips ----
   CSearchTabs& Tabs() { return *m_tabs; }
   const CSearchTabs& Tabs() const { return *m_tabs; }
 
   // ---- Panels ----
-  CSkinPanel* Panel() const { return m_panels.Panel(); }
-  int PanelTemplateShown() const { return m_panels.TemplateShown(); }
-  // Which panel is shown, and the shown panel when it is a P.
-  PanelKind PanelShown() const { return m_panels.Shown(); }
-  template <class P>
-  P* PanelAs() const {
-    return m_panels.ShownAs<P>();
-  }
-  void DestroyPanelsExcept(CSkinPanel* keep) { m_panels.DestroyExcept(keep); }
+  // The panel shown, which it is, and its popups.
+  CPanelHost& Panels() { return m_panels; }
+  const CPanelHost& Panels() const { return m_panels; }
   // Which panel a strip button or a reply opens.
   ISearchPanelSwitch& PanelSwitch();
   // The log lists, their detail views and printing.
@@ -178,10 +151,6 @@ class CRemoteSearchDlg : public CSearchWindow {
   void OpenListPopup(CSkinPanel* panel, const PickListAsk& ask, QPoint at) override;
   void OpenTimePopup(CSkinPanel* panel, const TimePopupAsk& ask, QPoint at) override;
   void ClosePopups() override;
-  void RoutePopupList(CSkinPanel* panel, int kind, int index) { m_panels.RouteList(panel, kind, index); }
-  void RoutePopupTime(CSkinPanel* panel, int kind, int h, int m, int s) { m_panels.RouteTime(panel, kind, h, m, s); }
-  CRemotePickListDlg* ListPopup() const { return m_panels.ListPopup(); }
-  CRemoteTimeSliderDlg* TimePopup() const { return m_panels.TimePopup(); }
 
   // ---- Close and Cancel ----
   void OnClose();
@@ -202,6 +171,7 @@ class CRemoteSearchDlg : public CSearchWindow {
   // the connection, OnClose); it leaves the play state as it is.
   void EndWindow() override;
 
+  CSearchRecorder m_recorder;
   CReplyQueue m_replies;
   CReplyRegistration m_registration;
   CSkinTextButton* m_btnCancel = nullptr;
@@ -216,7 +186,6 @@ class CRemoteSearchDlg : public CSearchWindow {
   std::unique_ptr<CSearchTables> m_tables;
   bool m_bBusy = false;
   uint16_t m_nAwaited = 0;
-  uint32_t m_nChannelMask = 0;
   bool m_bEnded = false;
   bool m_bInitDone = false;
   std::unique_ptr<CSearchLog> m_log;

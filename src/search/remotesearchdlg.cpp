@@ -29,8 +29,6 @@ constexpr int kIdClose = 435, kIdCancel = 436;
 constexpr uint32_t kTextCancel = 5542, kTextBusy = 5810;
 const QRect kPanelArea(194, 78, 410, 424);
 
-uint32_t AllChannels(int count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }
-
 }  // namespace
 
 // ---- Rules ------------------------------------------------------------------
@@ -86,64 +84,23 @@ SearchOpenPlan PlanRightTabs(const SearchOpenFacts& f, int which, SearchTab show
 // ---- The window ---------------------------------------------------------------
 
 CRemoteSearchDlg::CRemoteSearchDlg(const Links& links, uint8_t alpha)
-    : m_links(links), m_byAlpha(alpha), m_replies(GetSafeHwnd()),
+    : m_byAlpha(alpha), m_recorder(links), m_replies(GetSafeHwnd()),
       m_registration(links.owner, ReplyWindow::kRemoteSearch, &m_replies),
       m_tabs(std::make_unique<CSearchTabs>(*this)), m_requests(std::make_unique<CSearchRequests>(*this)),
       m_switch(std::make_unique<CSearchPanelSwitch>(*this, m_panels)),
-      m_tables(std::make_unique<CSearchTables>(*this)), m_log(std::make_unique<CSearchLog>(*this)) {
-  const RemotePlayState rp = PlayState();
-  m_nChannelMask = rp.Active() ? rp.channelMask : AllChannels(ChannelCount());
-}
+      m_tables(std::make_unique<CSearchTables>(*this)), m_log(std::make_unique<CSearchLog>(*this)) {}
 
 CRemoteSearchDlg::~CRemoteSearchDlg() {
   // The last channel mask goes back to the connection for the next search.
-  if (ISearchConnection* c = Connection()) c->SetSearchChannelMask(m_nChannelMask);
+  m_recorder.HandBackChannelMask();
   ClosePopups();
-  DestroyPanelsExcept(nullptr);
+  m_panels.DestroyExcept(nullptr);
 }
 
 ISearchPanelSwitch& CRemoteSearchDlg::PanelSwitch() { return *m_switch; }
 ISearchLogLists& CRemoteSearchDlg::Log() { return *m_log; }
 const ISearchLogLists& CRemoteSearchDlg::Log() const { return *m_log; }
 ISearchRequests& CRemoteSearchDlg::Requests() { return *m_requests; }
-
-ISearchConnection* CRemoteSearchDlg::Connection() const {
-  return m_links.owner && m_links.searches ? m_links.searches->SearchConnection() : nullptr;
-}
-
-RemotePlayState CRemoteSearchDlg::PlayState() const {
-  ISearchConnection* c = Connection();
-  return c ? c->Store().PlayState() : RemotePlayState{};
-}
-
-void CRemoteSearchDlg::ClearPlayState() {
-  if (ISearchConnection* c = Connection()) c->Store().ClearPlayState();
-}
-
-int CRemoteSearchDlg::ChannelCount() const {
-  if (!m_links.owner || !Connection()) return 16;
-  const CSessionFacts* facts = m_links.owner->Facts();
-  const int n = facts ? facts->ChannelCount() : 16;
-  return n > 0 && n <= 16 ? n : 16;
-}
-
-int CRemoteSearchDlg::DateFormat() const { return m_links.owner ? m_links.owner->DateFormat() : 0; }
-
-bool CRemoteSearchDlg::LocalPlayerRuns() const { return m_links.owner && m_links.owner->HasLocalPlayer(); }
-
-bool CRemoteSearchDlg::NewerRecorder() const {
-  if (!m_links.owner || !Connection()) return false;
-  const CSessionFacts* facts = m_links.owner->Facts();
-  return facts && facts->IsNewerFirmware();
-}
-
-bool CRemoteSearchDlg::Newer() const {
-  if (!m_links.owner || !Connection()) return false;
-  const CSessionFacts* facts = m_links.owner->Facts();
-  if (!facts) return false;
-  const HelloInfo h = facts->Hello();
-  return h.product_major_ver > 1 || (h.product_major_ver == 1 && h.product_minor_ver > 0);
-}
 
 void CRemoteSearchDlg::SetBusy(bool busy) {
   m_bBusy = busy;
@@ -178,14 +135,16 @@ void CRemoteSearchDlg::OnInitDialog() {
   SizeAndCentre(kWindowWidth, kWindowHeight);
 
   SearchOpenFacts f;
-  f.connected = Connection() != nullptr;
+  ISearchConnection* c = m_recorder.Connection();
+  f.connected = c != nullptr;
   if (f.connected) {
-    f.newer = Newer();
-    f.searchRight = m_links.owner->Session().HasRight(2);
-    f.backupRight = m_links.owner->Session().HasRight(3);
-    f.transferOn = Connection()->IsTransferOn();
+    const IRecorderSession& session = m_recorder.Links().owner->Session();
+    f.newer = m_recorder.Newer();
+    f.searchRight = session.HasRight(2);
+    f.backupRight = session.HasRight(3);
+    f.transferOn = c->IsTransferOn();
     f.rangeBackup = m_byBackup == 1;
-    const RemotePlayState rp = PlayState();
+    const RemotePlayState rp = m_recorder.PlayState();
     f.playFromLog = rp.Active() && rp.fromLog;
   }
   const SearchOpenPlan plan = PlanSearchOpening(f);
@@ -237,12 +196,14 @@ void CRemoteSearchDlg::ClosePopups() { m_panels.ClosePopups(); }
 void CRemoteSearchDlg::OnClose() {
   // A closing while live forgets the playback's origin; during a remote
   // playback it stays, so that the next window reopens its panel.
-  if (m_links.owner && Connection() && !m_links.owner->Session().IsRemotePlayOn()) ClearPlayState();
+  IRecorderWindowOwner* owner = m_recorder.Links().owner;
+  if (owner && m_recorder.Connection() && !owner->Session().IsRemotePlayOn()) m_recorder.ClearPlayState();
   EndWindow();
 }
 
 void CRemoteSearchDlg::OnCancelButton() {
-  if (INetSender* s = m_links.owner ? m_links.owner->Sender() : nullptr) s->SendHeader(MakeHeader(CAPA_CAL_CANCEL), nullptr, 0);
+  IRecorderWindowOwner* owner = m_recorder.Links().owner;
+  if (INetSender* s = owner ? owner->Sender() : nullptr) s->SendHeader(MakeHeader(CAPA_CAL_CANCEL), nullptr, 0);
   OnClose();
 }
 

@@ -21,10 +21,10 @@ void CSearchLog::OnLogInfo(const std::vector<uint8_t>& payload) {
   const uint8_t* data = payload.data();
   const size_t size = payload.size();
   m_logTable = MakeLogTable(SplitLogRecords(data, size));
-  if (ISearchConnection* c = m_dlg.Connection()) c->Store().SetLogCopy(payload);
+  if (ISearchConnection* c = m_dlg.Recorder().Connection()) c->Store().SetLogCopy(payload);
   // The All list is made anew; it selects the entry a detail view came
   // back from.
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   m_nLogKind = 0;
   ShowLogPanel(0);
 }
@@ -34,16 +34,16 @@ void CSearchLog::ShowLogPanel(int kind) {
   if (m_nLogKind != kind) m_nLogReturnNumber.reset();
   m_nLogKind = kind;
   const auto k = LogPanelKind(kind);
-  if (auto* p = m_dlg.PanelAs<CRemoteLogPanel>(); p && p->Kind() == k) {
+  if (auto* p = m_dlg.Panels().ShownAs<CRemoteLogPanel>(); p && p->Kind() == k) {
     m_dlg.ClosePopups();
     p->show();
     return;
   }
-  m_dlg.DestroyPanelsExcept(nullptr);
-  ISearchConnection* c = m_dlg.Connection();
+  m_dlg.Panels().DestroyExcept(nullptr);
+  ISearchConnection* c = m_dlg.Recorder().Connection();
   // During a playback started from a log the All list comes from the
   // connection's copy; the Event list always does.
-  if (c && ((k == LogPanelKind::kAll && m_dlg.PlayState().Active()) || k == LogPanelKind::kEvent)) {
+  if (c && ((k == LogPanelKind::kAll && m_dlg.Recorder().PlayState().Active()) || k == LogPanelKind::kEvent)) {
     const std::vector<uint8_t> copy = c->Store().LogCopy();
     m_logTable = MakeLogTable(SplitLogRecords(copy.data(), copy.size()));
   }
@@ -62,7 +62,7 @@ void CSearchLog::ShowLogPanel(int kind) {
 }
 
 void CSearchLog::ShowLogDetailPanel(const LogDetailOpen& open) {
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   const RemoteLogRecord* r = m_logTable && open.recordIndex >= 0 && size_t(open.recordIndex) < m_logTable->size()
                                  ? &(*m_logTable)[size_t(open.recordIndex)]
                                  : nullptr;
@@ -90,9 +90,9 @@ void CSearchLog::ReturnFromLogDetail(const LogDetailOpen& open) {
 }
 
 LogViewer CSearchLog::LogView() const {
-  const bool connected = m_dlg.m_links.owner && m_dlg.Connection();
-  const CSessionFacts* facts = connected ? m_dlg.m_links.owner->Facts() : nullptr;
-  const CRecorderRights* rights = connected ? m_dlg.m_links.owner->Rights() : nullptr;
+  const bool connected = m_dlg.Recorder().Links().owner && m_dlg.Recorder().Connection();
+  const CSessionFacts* facts = connected ? m_dlg.Recorder().Links().owner->Facts() : nullptr;
+  const CRecorderRights* rights = connected ? m_dlg.Recorder().Links().owner->Rights() : nullptr;
   if (!facts || !rights) return MakeLogViewer(false, false, 0);
   return MakeLogViewer(true, facts->IsNewerFirmware(), rights->UserSlot());
 }

@@ -210,7 +210,8 @@ CRemoteCalendarDlg::CRemoteCalendarDlg(CRemoteSearchDlg* owner, int templateId)
   Refresh();
   // No year holds recordings: the operator is told so, as of any search
   // that found nothing.
-  if (Model().NoRecordings() && owner->m_links.owner) owner->m_links.owner->PostStatus(kStatusNoData, 0);
+  IRecorderWindowOwner* main = owner->Recorder().Links().owner;
+  if (Model().NoRecordings() && main) main->PostStatus(kStatusNoData, 0);
 }
 
 bool CRemoteCalendarDlg::Busy() const { return m_pOwner->Busy(); }
@@ -219,7 +220,7 @@ void CRemoteCalendarDlg::ClickDay(int j) {
   m_pOwner->ClosePopups();
   if (!MutableModel().OnDayButton(j, m_pOwner->Busy())) return;
   // A new day: the playback state of an earlier one no longer applies.
-  m_pOwner->ClearPlayState();
+  m_pOwner->Recorder().ClearPlayState();
   const auto body = Model().DayRequest();
   m_pOwner->Requests().SendRequest(PLAY_INFO_DAY_REQ, body.data(), body.size(), PLAY_INFO_DAY_ACK);
 }
@@ -403,18 +404,18 @@ void CDayTimeLinePanel::OnTimeSelected(int kind, int h, int m, int s) {
 
 CRemoteTimeLineDlg::CRemoteTimeLineDlg(CRemoteSearchDlg* owner, int year, int month, int day)
     : CDayTimeLinePanel(owner, kPanelTimeLine, kPanelSkinBitmap, year, month, day), m_pOwner(owner) {
-  m_sources = BarSourcesFromDayRecords(owner->Tables().DayTable(), owner->ChannelMask());
-  const RemotePlayState rp = owner->PlayState();
+  m_sources = BarSourcesFromDayRecords(owner->Tables().DayTable(), owner->Recorder().ChannelMask());
+  const RemotePlayState rp = owner->Recorder().PlayState();
   if (rp.Active() && rp.kind == kPlayFromTimeLine) m_model.SetCursorFromPlayState(rp);
   CSkinTextButton* play = AddPrevAndPlay(483, 482, kPanelPlayBitmaps);
-  if (owner->LocalPlayerRuns()) play->EnableButton(false);
+  if (owner->Recorder().LocalPlayerRuns()) play->EnableButton(false);
 }
 
-int CRemoteTimeLineDlg::DateFormat() const { return m_pOwner->DateFormat(); }
+int CRemoteTimeLineDlg::DateFormat() const { return m_pOwner->Recorder().DateFormat(); }
 
 void CRemoteTimeLineDlg::Play() {
   if (m_pOwner->Busy()) return;
-  const PlayRequestPlan plan = m_model.PlayPlan(m_pOwner->ChannelMask());
+  const PlayRequestPlan plan = m_model.PlayPlan(m_pOwner->Recorder().ChannelMask());
   m_pOwner->Requests().StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
 }
 
@@ -429,9 +430,10 @@ void CRemoteTimeLineDlg::Prev() {
 // ---- Event list ---------------------------------------------------------------------
 
 CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, kPanelEvent, kEventListSkin) {
-  m_model = std::make_unique<EventListModel>(owner->Tables().DayTable(), owner->ChannelMask(), owner->DateFormat());
-  const RemotePlayState rp = owner->PlayState();
-  const auto opening = m_model->Open(owner->Connection() ? &rp : nullptr);
+  const CSearchRecorder& recorder = owner->Recorder();
+  m_model = std::make_unique<EventListModel>(owner->Tables().DayTable(), recorder.ChannelMask(), recorder.DateFormat());
+  const RemotePlayState rp = recorder.PlayState();
+  const auto opening = m_model->Open(recorder.Connection() ? &rp : nullptr);
   m_view = MakeEventListView(this, m_model.get(), [this](int row) {
     m_model->OnSelectionChanged(row, row >= 0);
     ShowPlay();
@@ -446,10 +448,10 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
     m_pOwner->PanelSwitch().ShowEventIntervalPage();
   });
   QObject::connect(m_btnPlay, &QAbstractButton::clicked, this, [this] { Play(); });
-  if (opening.resetRememberedRow && owner->Connection()) {
+  if (opening.resetRememberedRow && owner->Recorder().Connection()) {
     RemotePlayState s = rp;
     s.eventRow = 0;
-    owner->Connection()->Store().SetPlayState(s);
+    owner->Recorder().Connection()->Store().SetPlayState(s);
   }
   ShowEventKind(m_kindButtons, m_model->ShownKind());
   if (opening.selectRow >= 0) SelectRow(opening.selectRow);
@@ -457,7 +459,7 @@ CRemoteEventDlg::CRemoteEventDlg(CRemoteSearchDlg* owner) : CSearchPanel(owner, 
 }
 
 void CRemoteEventDlg::ShowPlay() {
-  const bool local = m_pOwner->LocalPlayerRuns();
+  const bool local = m_pOwner->Recorder().LocalPlayerRuns();
   // A local player keeps Play disabled in look as well as in deed.
   m_btnPlay->EnableButton(m_model->PlayEnabled(local));
 }
@@ -485,7 +487,7 @@ void CRemoteEventDlg::Play() {
 // ---- Channel selection ----------------------------------------------------------------
 
 CChannelSelectPanel::CChannelSelectPanel(CRemoteSearchDlg* owner, int templateId)
-    : CSearchPanel(owner, templateId), m_model(owner->ChannelCount(), owner->ChannelMask()) {
+    : CSearchPanel(owner, templateId), m_model(owner->Recorder().ChannelCount(), owner->Recorder().ChannelMask()) {
   for (int r = 0; r < m_model.Rows(); ++r) {
     auto make = [this](int id, uint32_t bmp, const PanelRect& pr) {
       auto* b = new CSkinTextButton(this, id);
@@ -517,12 +519,12 @@ void CChannelSelectPanel::Refresh() {
 }
 
 void CChannelSelectPanel::On(int row) {
-  m_pOwner->SetChannelMask(m_model.OnChannelOn(row));
+  m_pOwner->Recorder().SetChannelMask(m_model.OnChannelOn(row));
   Refresh();
 }
 
 void CChannelSelectPanel::Off(int row) {
-  m_pOwner->SetChannelMask(m_model.OnChannelOff(row));
+  m_pOwner->Recorder().SetChannelMask(m_model.OnChannelOff(row));
   Refresh();
 }
 
@@ -576,11 +578,11 @@ void CChannelSelectPanel::mousePressEvent(QMouseEvent* e) {
 // ---- Go-to date and time ----------------------------------------------------------------
 
 CRemoteDateTimeDlg::CRemoteDateTimeDlg(CRemoteSearchDlg* owner)
-    : CSearchPanel(owner, kPanelDateTime, kGoToPanelSkin), m_model(owner->DateFormat(), PanelToday()) {
+    : CSearchPanel(owner, kPanelDateTime, kGoToPanelSkin), m_model(owner->Recorder().DateFormat(), PanelToday()) {
   auto* play = MakeTextButton(482, Text(5563, "Play"), kPanelPlayRect, kPanelPlayBitmaps);
   QObject::connect(play, &QAbstractButton::clicked, this, [this] { Play(); });
   // A local player keeps Play disabled in look as well as in deed.
-  if (owner->LocalPlayerRuns()) play->EnableButton(false);
+  if (owner->Recorder().LocalPlayerRuns()) play->EnableButton(false);
 }
 
 void CRemoteDateTimeDlg::ClickDateLabel(int position) {
@@ -601,7 +603,7 @@ void CRemoteDateTimeDlg::OnTimeSelected(int kind, int h, int m, int s) {
 
 void CRemoteDateTimeDlg::Play() {
   if (m_pOwner->Busy()) return;
-  const PlayRequestPlan plan = m_model.PlayPlan(m_pOwner->ChannelMask());
+  const PlayRequestPlan plan = m_model.PlayPlan(m_pOwner->Recorder().ChannelMask());
   m_pOwner->Requests().StartPlay(plan.command, EncodeSearchRangeBody(plan.body), plan.state, plan.saveTables);
 }
 

@@ -14,11 +14,11 @@ void CSearchPanelSwitch::ShowBackupChannelPanel() { OpenPanel<CBackupChannelSele
 void CSearchPanelSwitch::ShowEventIntervalPage() {
   // The page always comes up with today's defaults; opening it ends busy.
   if (m_panels.Shown() != PanelKind::kEventInterval) {
-    m_dlg.DestroyPanelsExcept(nullptr);
+    m_dlg.Panels().DestroyExcept(nullptr);
     m_panels.Put(new CEventIntervalDlg(&m_dlg));
   }
   m_dlg.ClosePopups();
-  m_dlg.Panel()->show();
+  m_dlg.Panels().Panel()->show();
   m_dlg.SetBusy(false);
 }
 
@@ -30,7 +30,7 @@ void CSearchPanelSwitch::ShowBackupCalendarPanel() {
 }
 
 void CSearchPanelSwitch::ShowBackupTimeLinePanel(int year, int month, int day) {
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   auto* p = new CBackupTimeLineDlg(&m_dlg, year, month, day);
   m_panels.Put(p);
   p->show();
@@ -45,7 +45,7 @@ void CSearchPanelSwitch::ShowCalendarPanel() {
 }
 
 void CSearchPanelSwitch::ShowTimeLinePanel(int year, int month, int day) {
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   auto* p = new CRemoteTimeLineDlg(&m_dlg, year, month, day);
   m_panels.Put(p);
   p->show();
@@ -54,10 +54,10 @@ void CSearchPanelSwitch::ShowTimeLinePanel(int year, int month, int day) {
 
 void CSearchPanelSwitch::ShowEventList() {
   if (m_panels.Shown() == PanelKind::kRemoteEvent) {
-    m_dlg.Panel()->show();
+    m_dlg.Panels().Panel()->show();
     return;
   }
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   auto* p = new CRemoteEventDlg(&m_dlg);
   m_panels.Put(p);
   p->show();

@@ -33,22 +33,22 @@ uint16_t RefusalOf(uint16_t reply) {
 
 // The month calendar shown; the download calendar is one too.
 CRemoteCalendarDlg* ShownCalendar(const CRemoteSearchDlg& dlg) {
-  if (auto* p = dlg.PanelAs<CRemoteCalendarDlg>()) return p;
-  return dlg.PanelAs<CBackupCalendarDlg>();
+  if (auto* p = dlg.Panels().ShownAs<CRemoteCalendarDlg>()) return p;
+  return dlg.Panels().ShownAs<CBackupCalendarDlg>();
 }
 
 // The download panel shown: the time range, the event list or the date and
 // time; null for any other.
 CDownloadPanel* ShownDownloadPanel(const CRemoteSearchDlg& dlg) {
-  if (auto* p = dlg.PanelAs<CBackupTimeLineDlg>()) return p;
-  if (auto* p = dlg.PanelAs<CBackupEventDlg>()) return p;
-  return dlg.PanelAs<CBackupDateTimeDlg>();
+  if (auto* p = dlg.Panels().ShownAs<CBackupTimeLineDlg>()) return p;
+  if (auto* p = dlg.Panels().ShownAs<CBackupEventDlg>()) return p;
+  return dlg.Panels().ShownAs<CBackupDateTimeDlg>();
 }
 
 }  // namespace
 
 bool CSearchRequests::SendRequest(uint16_t command, const uint8_t* body, size_t length, uint16_t awaited) {
-  INetSender* s = m_dlg.m_links.owner ? m_dlg.m_links.owner->Sender() : nullptr;
+  INetSender* s = m_dlg.Recorder().Links().owner ? m_dlg.Recorder().Links().owner->Sender() : nullptr;
   m_dlg.m_bBusy = true;
   m_dlg.m_nAwaited = awaited;
   m_dlg.update();
@@ -61,37 +61,37 @@ bool CSearchRequests::SendRequest(uint16_t command, const uint8_t* body, size_t 
 
 void CSearchRequests::RequestPlayMonthInfo() {
   if (auto* p = ShownCalendar(m_dlg)) {
-    m_dlg.DestroyPanelsExcept(p);
+    m_dlg.Panels().DestroyExcept(p);
     p->show();
     m_dlg.SetBusy(false);
     return;
   }
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   SendRequest(PLAY_INFO_MONTH_REQ, nullptr, 0, PLAY_INFO_MONTH_ACK);
 }
 
 void CSearchRequests::RequestTransMonthInfo() {
-  if (m_dlg.PanelTemplateShown() == kPanelBackupCalendar) {
+  if (m_dlg.Panels().TemplateShown() == kPanelBackupCalendar) {
     m_dlg.SetBusy(false);
     return;
   }
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   SendRequest(TRANS_INFO_MONTH_REQ, nullptr, 0, TRANS_INFO_MONTH_ACK);
 }
 
 void CSearchRequests::RequestLogInfo() {
   m_dlg.m_log->AskAllLog();
-  if (m_dlg.PanelTemplateShown() == kPanelAllLog) {
+  if (m_dlg.Panels().TemplateShown() == kPanelAllLog) {
     m_dlg.SetBusy(false);
     return;
   }
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   SendRequest(LOG_INFO_REQ, nullptr, 0, LOG_INFO_ACK);
 }
 
 void CSearchRequests::RequestStatusInfo() {
-  if (m_dlg.PanelTemplateShown() == kPanelStatusInfo) return;
-  m_dlg.DestroyPanelsExcept(nullptr);
+  if (m_dlg.Panels().TemplateShown() == kPanelStatusInfo) return;
+  m_dlg.Panels().DestroyExcept(nullptr);
   // Busy is set here as well: the status request is a request like the
   // others, and its reply clears it.
   SendRequest(STATUS_INFO_REQ, nullptr, 0, STATUS_INFO_ACK);
@@ -99,7 +99,7 @@ void CSearchRequests::RequestStatusInfo() {
 
 void CSearchRequests::StartPlay(uint16_t command, const std::array<uint8_t, 24>& body, const RemotePlayState& state,
                                  bool saveTables) {
-  ISearchConnection* c = m_dlg.Connection();
+  ISearchConnection* c = m_dlg.Recorder().Connection();
   if (!c) return;
   SearchPlayStart s;
   s.command = command;
@@ -124,7 +124,7 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
     case PLAY_INFO_MONTH_ACK:
       if (refused && reason != 83) return;
       m_dlg.m_tables->m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
-      m_dlg.DestroyPanelsExcept(nullptr);
+      m_dlg.Panels().DestroyExcept(nullptr);
       m_dlg.m_switch->OpenPanel<CRemoteCalendarDlg>();
       return;
     case PLAY_INFO_DAY_ACK: {
@@ -139,22 +139,22 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
     case EVENT_INFO_ACK:
       m_dlg.m_tables->m_days = refused ? std::vector<DayRecord>{} : ParseDayRecords(data, size);
       if (m_dlg.m_tabs->ShownTab() == SearchTab::kSearch) {
-        m_dlg.DestroyPanelsExcept(nullptr);
+        m_dlg.Panels().DestroyExcept(nullptr);
         m_dlg.m_switch->ShowEventList();
       } else if (m_dlg.m_tabs->ShownTab() == SearchTab::kBackup) {
-        m_dlg.DestroyPanelsExcept(nullptr);
+        m_dlg.Panels().DestroyExcept(nullptr);
         m_dlg.m_switch->OpenPanel<CBackupEventDlg>();
       }
       return;
     case TRANS_INFO_MONTH_ACK:
       if (refused && reason != 83) return;
       m_dlg.m_tables->m_months = refused ? std::vector<MonthRecord>{} : ParseMonthRecords(data, size);
-      m_dlg.DestroyPanelsExcept(nullptr);
+      m_dlg.Panels().DestroyExcept(nullptr);
       m_dlg.m_switch->OpenPanel<CBackupCalendarDlg>();
       return;
     case TRANS_INFO_DAY_ACK: {
       if (refused) return;
-      auto* cal = m_dlg.PanelAs<CBackupCalendarDlg>();
+      auto* cal = m_dlg.Panels().ShownAs<CBackupCalendarDlg>();
       if (!cal) return;
       m_dlg.m_tables->m_days = ParseDayRecords(data, size);
       const CalendarModel& m = cal->Model();
@@ -180,7 +180,7 @@ void CSearchRequests::OnReply(const RecorderReply& reply) {
       // operator).
       const std::optional<StatusInfo> status = ParseStatusInfo(data, size);
       if (!status) return;
-      m_dlg.DestroyPanelsExcept(nullptr);
+      m_dlg.Panels().DestroyExcept(nullptr);
       auto* p = new CStatusInfoDlg(&m_dlg, *status);
       m_dlg.m_panels.Put(p);
       p->show();

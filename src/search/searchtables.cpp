@@ -6,7 +6,7 @@
 namespace vidarc {
 
 void CSearchTables::RestoreSavedTables(bool months) {
-  ISearchConnection* c = m_dlg.Connection();
+  ISearchConnection* c = m_dlg.Recorder().Connection();
   if (!c) return;
   if (months) {
     const auto bytes = c->Store().SavedMonths();

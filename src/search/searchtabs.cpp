@@ -14,8 +14,6 @@ namespace {
 constexpr uint32_t kTabBitmaps[4] = {2160, 2161, 2162, 2163};
 constexpr int kTabIds[4] = {430, 431, 432, 433};
 
-uint32_t AllChannels(int count) { return count >= 32 ? 0xFFFFFFFFu : (1u << count) - 1; }
-
 }  // namespace
 
 void CSearchTabs::CreateTabs() {
@@ -64,11 +62,10 @@ void CSearchTabs::OnSearchTab() {
     m_pStrip->show();
     return;
   }
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   CloseStrip();
   m_pStrip = new CSearchStrip(&m_dlg, SearchTab::kSearch);
-  const RemotePlayState rp = m_dlg.PlayState();
-  m_dlg.m_nChannelMask = rp.Active() ? rp.channelMask : AllChannels(m_dlg.ChannelCount());
+  m_dlg.Recorder().SearchPlaybackChannels();
   m_pStrip->show();
   m_pStrip->OpenFirstPanel();
 }
@@ -81,8 +78,9 @@ void CSearchTabs::OnBackupTab() {
     m_tabs[1]->SetState(1);
     return;
   }
-  if (m_dlg.Connection() && m_dlg.Newer() && !m_dlg.m_links.owner->Session().HasRight(3)) {
-    if (m_dlg.m_links.owner->Session().HasRight(2)) {
+  const CSearchRecorder& recorder = m_dlg.Recorder();
+  if (recorder.Connection() && recorder.Newer() && !recorder.Links().owner->Session().HasRight(3)) {
+    if (recorder.Links().owner->Session().HasRight(2)) {
       const SearchTab shown = ShownTab();
       if (shown == SearchTab::kLog)
         OnLogTab();
@@ -96,10 +94,10 @@ void CSearchTabs::OnBackupTab() {
   }
   for (CSkinButton* b : m_tabs) b->SetState(0);
   m_tabs[1]->SetState(1);
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   CloseStrip();
   m_pStrip = new CSearchStrip(&m_dlg, SearchTab::kBackup);
-  m_dlg.m_nChannelMask = AllChannels(m_dlg.ChannelCount());
+  m_dlg.Recorder().SearchAllChannels();
   m_pStrip->show();
   m_pStrip->OpenFirstPanel();
 }
@@ -109,7 +107,7 @@ void CSearchTabs::OnLogTab() {
   for (CSkinButton* b : m_tabs) b->SetState(0);
   m_tabs[2]->SetState(1);
   if (m_pStrip && m_pStrip->Tab() == SearchTab::kLog) return;
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   CloseStrip();
   m_pStrip = new CSearchStrip(&m_dlg, SearchTab::kLog);
   m_pStrip->show();
@@ -121,7 +119,7 @@ void CSearchTabs::OnInfoTab() {
   for (CSkinButton* b : m_tabs) b->SetState(0);
   m_tabs[3]->SetState(1);
   if (m_pStrip && m_pStrip->Tab() == SearchTab::kInfo) return;
-  m_dlg.DestroyPanelsExcept(nullptr);
+  m_dlg.Panels().DestroyExcept(nullptr);
   CloseStrip();
   m_pStrip = new CSearchStrip(&m_dlg, SearchTab::kInfo);
   m_pStrip->show();
@@ -130,11 +128,11 @@ void CSearchTabs::OnInfoTab() {
 
 void CSearchTabs::OnRightTabs(int which) {
   SearchOpenFacts f;
-  f.connected = m_dlg.Connection() != nullptr;
+  f.connected = m_dlg.Recorder().Connection() != nullptr;
   if (!f.connected) return;
-  f.newer = m_dlg.Newer();
-  f.transferOn = m_dlg.Connection()->IsTransferOn();
-  const RemotePlayState rp = m_dlg.PlayState();
+  f.newer = m_dlg.Recorder().Newer();
+  f.transferOn = m_dlg.Recorder().Connection()->IsTransferOn();
+  const RemotePlayState rp = m_dlg.Recorder().PlayState();
   f.playFromLog = rp.Active() && rp.fromLog;
   const SearchTab shown = ShownTab();
   const SearchOpenPlan plan = PlanRightTabs(f, which, shown);
@@ -192,8 +190,8 @@ CSearchStrip::CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab)
     b->setGeometry(bottom ? QRect(2, 395, 170, 35) : QRect(2, 40 * int(i) + 1, 170, 35));
     b->SetText(34, Text(list[i].text, list[i].fallback), false);
   }
-  if (tab == SearchTab::kLog) m_buttons[6]->setVisible(owner->NewerRecorder());
-  ISearchConnection* c = owner->Connection();
+  if (tab == SearchTab::kLog) m_buttons[6]->setVisible(owner->Recorder().NewerRecorder());
+  ISearchConnection* c = owner->Recorder().Connection();
   if (tab == SearchTab::kBackup) {
     if (owner->m_byBackup == 1) {
       for (SearchTab t : {SearchTab::kSearch, SearchTab::kLog, SearchTab::kInfo}) owner->Tabs().TabButton(t)->EnableButton(false);
@@ -207,7 +205,7 @@ CSearchStrip::CSearchStrip(CRemoteSearchDlg* owner, SearchTab tab)
 }
 
 void CSearchStrip::OpenFirstPanel() {
-  ISearchConnection* c = m_pOwner->Connection();
+  ISearchConnection* c = m_pOwner->Recorder().Connection();
   if (!c) return;
   const RemotePlayState rp = c->Store().PlayState();
   switch (m_tab) {
@@ -260,13 +258,13 @@ void CSearchStrip::Press(int row) {
       if (row == 0) {
         if (o->Busy()) return;
         Light(row);
-        if (o->PlayState().Active()) return o->Log().ShowLogPanel(0);
+        if (o->Recorder().PlayState().Active()) return o->Log().ShowLogPanel(0);
         o->SetBusy(true);
         return o->Requests().RequestLogInfo();
       }
       // The Archive list needs the search or the backup right.
-      if (row == 6 && o->Connection() && !o->m_links.owner->Session().HasRight(2) &&
-          !o->m_links.owner->Session().HasRight(3)) {
+      if (row == 6 && o->Recorder().Connection() && !o->Recorder().Links().owner->Session().HasRight(2) &&
+          !o->Recorder().Links().owner->Session().HasRight(3)) {
         PostMessage(o->GetSafeHwnd(), WM_CLOSE);
         return;
       }
@@ -284,7 +282,7 @@ void CSearchStrip::Press(int row) {
 }
 
 void CSearchStrip::SearchEvent() {
-  ISearchConnection* c = m_pOwner->Connection();
+  ISearchConnection* c = m_pOwner->Recorder().Connection();
   if (!c) return;
   const RemotePlayState rp = c->Store().PlayState();
   if (rp.Active() && rp.kind == kPlayFromEvent) {
@@ -298,7 +296,7 @@ void CSearchStrip::SearchEvent() {
 }
 
 void CSearchStrip::SearchCalendar() {
-  ISearchConnection* c = m_pOwner->Connection();
+  ISearchConnection* c = m_pOwner->Recorder().Connection();
   if (!c) return;
   const RemotePlayState rp = c->Store().PlayState();
   if (rp.Active() && rp.kind == kPlayFromTimeLine) {

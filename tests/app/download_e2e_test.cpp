@@ -138,11 +138,11 @@ class DownloadE2E : public test::RecorderFixture {
     auto w = std::make_unique<CRemoteSearchDlg>(test::SearchWindowLinks(*dlg), 255);
     w->OnInitDialog();
     w->show();
-    w->SetChannelMask(mask);
+    w->Recorder().SetChannelMask(mask);
     return w;
   }
   bool WaitPanel(CRemoteSearchDlg& w, int templateId) {
-    return Pump([&] { return w.PanelTemplateShown() == templateId && !w.Busy(); });
+    return Pump([&] { return w.Panels().TemplateShown() == templateId && !w.Busy(); });
   }
   std::vector<std::string> SetsOnDisk() {
     std::vector<std::string> out;
@@ -163,10 +163,10 @@ class DownloadE2E : public test::RecorderFixture {
   // back in `range`.
   CBackupTimeLineDlg* TimeRange(CRemoteSearchDlg& w, uint32_t mask, int seconds, sim::DownloadRange* range) {
     w.Tabs().OnBackupTab();
-    w.SetChannelMask(mask);  // as the channel panel leaves it
+    w.Recorder().SetChannelMask(mask);  // as the channel panel leaves it
     w.Tabs().Strip()->Press(2);
     if (!WaitPanel(w, kPanelBackupCalendar)) return nullptr;
-    auto* cal = dynamic_cast<CBackupCalendarDlg*>(w.Panel());
+    auto* cal = dynamic_cast<CBackupCalendarDlg*>(w.Panels().Panel());
     const CalendarModel& m = cal->Model();
     const int year = m.ShownYear(), month = m.ShownMonth();
     // A marked day with a stretch on the channels that is long enough.
@@ -179,7 +179,7 @@ class DownloadE2E : public test::RecorderFixture {
           continue;
         cal->ClickDay(j);
         if (!WaitPanel(w, kPanelBackupTimeLine)) return nullptr;
-        auto* tl = dynamic_cast<CBackupTimeLineDlg*>(w.Panel());
+        auto* tl = dynamic_cast<CBackupTimeLineDlg*>(w.Panels().Panel());
         // A few seconds before the stretch to its middle: the range opens
         // on a gap.
         const int from = int(r.start - day0) - 3;
@@ -207,17 +207,17 @@ class DownloadE2E : public test::RecorderFixture {
     const auto body = EncodeSearchRangeBody(ask);
     if (!w.Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK)) return nullptr;
     if (!WaitPanel(w, kPanelBackupEvent)) return nullptr;
-    return dynamic_cast<CBackupEventDlg*>(w.Panel());
+    return dynamic_cast<CBackupEventDlg*>(w.Panels().Panel());
   }
 
   // The Backup strip with channel 1 alone chosen on its channel panel.
   void OnlyChannelOne(CRemoteSearchDlg& w) {
     w.Tabs().OnBackupTab();
     w.Tabs().Strip()->Press(3);
-    auto* ch = dynamic_cast<CBackupChannelSelectDlg*>(w.Panel());
+    auto* ch = dynamic_cast<CBackupChannelSelectDlg*>(w.Panels().Panel());
     ASSERT_NE(nullptr, ch);
     for (int r = 1; r < ch->Model().Rows(); ++r) ch->Off(r);
-    ASSERT_EQ(0x1u, w.ChannelMask());
+    ASSERT_EQ(0x1u, w.Recorder().ChannelMask());
   }
 
   // Calculate, then Backup under `name`; true once the download started.
@@ -517,7 +517,7 @@ TEST_F(DownloadE2E, AnEventDownloadHoldsTheRecordersFramesOfTheEvent) {
   auto w = Open(0xFFFF);
   OnlyChannelOne(*w);
   w->Tabs().Strip()->Press(1);
-  ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
+  ASSERT_EQ(kPanelEventInterval, w->Panels().TemplateShown());
   Shot(*w, "download-event-interval.png");
   auto* ev = EventList(*w);
   ASSERT_NE(nullptr, ev);
@@ -640,7 +640,7 @@ TEST_F(DownloadE2E, ThePromptClosedWithoutANameStartsNothingAndEnterStarts) {
     EXPECT_EQ(++asked, prompts) << "Backup asks for the name";
     Pump([] { return false; }, 300);
     EXPECT_TRUE(w->isVisible()) << "the window stays";
-    EXPECT_EQ(tl, w->Panel()) << "with its panel";
+    EXPECT_EQ(tl, w->Panels().Panel()) << "with its panel";
     EXPECT_TRUE(m_sim.MessagesOf(TRANS_DATA_REQ).empty()) << "no data asked for";
     EXPECT_FALSE(PartsOf(*dlg).Downloads().DownloadStrip());
     EXPECT_FALSE(dlg->Connection()->Transfer().HasTransferWriter());
@@ -730,7 +730,7 @@ TEST_F(DownloadE2E, ADateAndTimeDownloadAcrossMidnight) {
   auto w = Open(0xFFFF);
   OnlyChannelOne(*w);
   w->Tabs().Strip()->Press(0);
-  auto* dt = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
+  auto* dt = dynamic_cast<CBackupDateTimeDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, dt);
   // The archive's stretch across midnight three days before today, on
   // channel 1: ten seconds either side of midnight.

@@ -58,7 +58,7 @@ class LogE2E : public test::RecorderFixture {
     return w;
   }
   bool WaitPanel(CRemoteSearchDlg& w, int templateId) {
-    return Pump([&] { return w.PanelTemplateShown() == templateId && !w.Busy(); });
+    return Pump([&] { return w.Panels().TemplateShown() == templateId && !w.Busy(); });
   }
   // The Log strip's All list, fetched from the recorder.
   CRemoteLogPanel* AllLog(CRemoteSearchDlg& w) {
@@ -67,11 +67,11 @@ class LogE2E : public test::RecorderFixture {
     else
       w.Tabs().OnLogTab();
     if (!WaitPanel(w, kPanelAllLog)) return nullptr;
-    return dynamic_cast<CRemoteLogPanel*>(w.Panel());
+    return dynamic_cast<CRemoteLogPanel*>(w.Panels().Panel());
   }
   CRemoteLogPanel* LogPanel(CRemoteSearchDlg& w, int strip) {
     w.Tabs().Strip()->Press(strip);
-    return dynamic_cast<CRemoteLogPanel*>(w.Panel());
+    return dynamic_cast<CRemoteLogPanel*>(w.Panels().Panel());
   }
   void Shot(QWidget& w, const char* name) {
     if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
@@ -146,7 +146,7 @@ TEST_F(LogE2E, EveryPanelListsTheRecordersLogForTheFirstAccount) {
     SCOPED_TRACE(t.strip);
     CRemoteLogPanel* p = LogPanel(*w, t.strip);
     ASSERT_NE(nullptr, p);
-    EXPECT_EQ(t.templateId, w->PanelTemplateShown());
+    EXPECT_EQ(t.templateId, w->Panels().TemplateShown());
     EXPECT_EQ(Expected(t.kind, first), Shown(*p));
     EXPECT_GT(p->Model().RowCount(), 0);
     ASSERT_NE(nullptr, p->PrintButton());
@@ -218,8 +218,8 @@ TEST_F(LogE2E, DetailsOfEveryOperationEntryAndBackToTheSameEntry) {
     if (!hasView) continue;
     op->OnLogDetails();
     if (sub == 15 || sub == 20) {
-      ASSERT_EQ(int(LogDetailView::kSchedule), w->PanelTemplateShown());
-      auto* s = dynamic_cast<CLogScheduleDlg*>(w->Panel());
+      ASSERT_EQ(int(LogDetailView::kSchedule), w->Panels().TemplateShown());
+      auto* s = dynamic_cast<CLogScheduleDlg*>(w->Panels().Panel());
       EXPECT_TRUE(s->ShowsNew());
       ScheduleTable want = UnpackScheduleTable(r, sub == 20 ? 1 : 0, true);
       for (auto& v : want) v = LimitScheduleValue(sub == 20 ? 1 : 0, v);
@@ -232,8 +232,8 @@ TEST_F(LogE2E, DetailsOfEveryOperationEntryAndBackToTheSameEntry) {
       ++schedules;
       s->OnPrev();
     } else {
-      ASSERT_EQ(int(LogDetailView::kList), w->PanelTemplateShown());
-      auto* d = dynamic_cast<CLogDetailDlg*>(w->Panel());
+      ASSERT_EQ(int(LogDetailView::kList), w->Panels().TemplateShown());
+      auto* d = dynamic_cast<CLogDetailDlg*>(w->Panels().Panel());
       const LogDetailList want = BuildLogDetailList(r, sub, 0, Res());
       ASSERT_EQ(want.rows.size(), size_t(d->View()->model()->rowCount()));
       for (size_t i = 0; i < want.rows.size(); ++i)
@@ -242,13 +242,13 @@ TEST_F(LogE2E, DetailsOfEveryOperationEntryAndBackToTheSameEntry) {
       EXPECT_EQ(want.showRegion, !d->RegionButton()->isHidden());
       if (want.showRegion) {
         d->OnRegion();
-        ASSERT_EQ(int(LogDetailView::kRegion), w->PanelTemplateShown());
-        auto* region = dynamic_cast<CLogRegionDlg*>(w->Panel());
+        ASSERT_EQ(int(LogDetailView::kRegion), w->Panels().TemplateShown());
+        auto* region = dynamic_cast<CLogRegionDlg*>(w->Panels().Panel());
         EXPECT_EQ(RegionChannel(r.CamInfo()), region->Channel());
         Shot(*w, "log-region.png");
         region->OnPrev();
-        ASSERT_EQ(int(LogDetailView::kList), w->PanelTemplateShown());
-        d = dynamic_cast<CLogDetailDlg*>(w->Panel());
+        ASSERT_EQ(int(LogDetailView::kList), w->Panels().TemplateShown());
+        d = dynamic_cast<CLogDetailDlg*>(w->Panels().Panel());
         EXPECT_FALSE(d->RegionButton()->isHidden()) << "the Region button is shown again";
         ++regions;
       }
@@ -256,8 +256,8 @@ TEST_F(LogE2E, DetailsOfEveryOperationEntryAndBackToTheSameEntry) {
       ++lists;
       d->OnPrev();
     }
-    ASSERT_EQ(kPanelOperationLog, w->PanelTemplateShown()) << "back to the Operation list";
-    op = dynamic_cast<CRemoteLogPanel*>(w->Panel());
+    ASSERT_EQ(kPanelOperationLog, w->Panels().TemplateShown()) << "back to the Operation list";
+    op = dynamic_cast<CRemoteLogPanel*>(w->Panels().Panel());
     EXPECT_EQ(row, op->SelectedRow()) << "the same entry selected again";
   }
   EXPECT_GE(lists, 9);
@@ -272,21 +272,21 @@ TEST_F(LogE2E, DetailsOfEveryOperationEntryAndBackToTheSameEntry) {
   const int row = RowOf(*all, LogNoOf("op-14-record-setup"));
   all->SelectRow(row);
   all->OnLogDetails();
-  ASSERT_EQ(int(LogDetailView::kList), w->PanelTemplateShown());
-  dynamic_cast<CLogDetailDlg*>(w->Panel())->OnPrev();
+  ASSERT_EQ(int(LogDetailView::kList), w->Panels().TemplateShown());
+  dynamic_cast<CLogDetailDlg*>(w->Panels().Panel())->OnPrev();
   ASSERT_TRUE(WaitPanel(*w, kPanelAllLog));
   EXPECT_EQ(3u, Count(LOG_INFO_REQ)) << "the All list asked for, and asked for again on the way back";
-  EXPECT_EQ(row, dynamic_cast<CRemoteLogPanel*>(w->Panel())->SelectedRow());
+  EXPECT_EQ(row, dynamic_cast<CRemoteLogPanel*>(w->Panels().Panel())->SelectedRow());
 
   // And from the Archive list to its list.
   CRemoteLogPanel* arch = LogPanel(*w, 6);
   arch->SelectRow(0);
   ASSERT_TRUE(arch->DetailsButton()->IsButtonEnabled());
   arch->OnLogDetails();
-  ASSERT_EQ(int(LogDetailView::kList), w->PanelTemplateShown());
-  dynamic_cast<CLogDetailDlg*>(w->Panel())->OnPrev();
-  ASSERT_EQ(kPanelArchiveLog, w->PanelTemplateShown());
-  EXPECT_EQ(0, dynamic_cast<CRemoteLogPanel*>(w->Panel())->SelectedRow());
+  ASSERT_EQ(int(LogDetailView::kList), w->Panels().TemplateShown());
+  dynamic_cast<CLogDetailDlg*>(w->Panels().Panel())->OnPrev();
+  ASSERT_EQ(kPanelArchiveLog, w->Panels().TemplateShown());
+  EXPECT_EQ(0, dynamic_cast<CRemoteLogPanel*>(w->Panels().Panel())->SelectedRow());
 }
 
 TEST_F(LogE2E, PlayFromAnEventEntryStartsPlaybackAndTheWindowReopensOnTheEventList) {
@@ -327,9 +327,9 @@ TEST_F(LogE2E, PlayFromAnEventEntryStartsPlaybackAndTheWindowReopensOnTheEventLi
 
   auto again = Open();
   EXPECT_EQ(SearchTab::kLog, again->Tabs().ShownTab());
-  ASSERT_EQ(kPanelEventLog, again->PanelTemplateShown()) << "the Event list, from the connection's copy";
+  ASSERT_EQ(kPanelEventLog, again->Panels().TemplateShown()) << "the Event list, from the connection's copy";
   EXPECT_EQ(1u, Count(LOG_INFO_REQ));
-  auto* ev2 = dynamic_cast<CRemoteLogPanel*>(again->Panel());
+  auto* ev2 = dynamic_cast<CRemoteLogPanel*>(again->Panels().Panel());
   EXPECT_EQ(events, ev2->Model().RowCount());
   Shot(*again, "log-event.png");
 }
@@ -380,9 +380,9 @@ TEST_F(LogE2E, IntervalSearchOpensTheEventListOfEitherStrip) {
     SCOPED_TRACE(int(tab));
     if (tab == SearchTab::kBackup) w->Tabs().OnBackupTab();
     w->Tabs().Strip()->Press(1);
-    ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
+    ASSERT_EQ(kPanelEventInterval, w->Panels().TemplateShown());
     EXPECT_FALSE(w->Busy()) << "the page clears busy";
-    auto* page = dynamic_cast<CEventIntervalDlg*>(w->Panel());
+    auto* page = dynamic_cast<CEventIntervalDlg*>(w->Panels().Panel());
     ASSERT_NE(nullptr, page);
     // The whole archive: from 1 January 2000 to today's end.
     page->OnListSelected(0, 0);
@@ -417,10 +417,10 @@ TEST_F(LogE2E, StatusOfSixteenAndTwentyEightBytesAndAShortOne) {
     }
     auto w = Open();
     w->Tabs().OnInfoTab();
-    ASSERT_EQ(kPanelSystemInfo, w->PanelTemplateShown()) << "System Info first";
+    ASSERT_EQ(kPanelSystemInfo, w->Panels().TemplateShown()) << "System Info first";
     w->Tabs().Strip()->Press(1);
     ASSERT_TRUE(WaitPanel(*w, kPanelStatusInfo));
-    auto* st = dynamic_cast<CStatusInfoDlg*>(w->Panel());
+    auto* st = dynamic_cast<CStatusInfoDlg*>(w->Panels().Panel());
     ASSERT_NE(nullptr, st);
     const auto bytes = sim::SimStatusReply(extra);
     const auto info = ParseStatusInfo(bytes.data(), bytes.size());
@@ -442,7 +442,7 @@ TEST_F(LogE2E, StatusOfSixteenAndTwentyEightBytesAndAShortOne) {
   w->Tabs().OnInfoTab();
   w->Tabs().Strip()->Press(1);
   ASSERT_TRUE(Pump([&] { return !w->Busy(); }));
-  EXPECT_NE(kPanelStatusInfo, w->PanelTemplateShown());
+  EXPECT_NE(kPanelStatusInfo, w->Panels().TemplateShown());
   EXPECT_TRUE(Pump([&] { return m_boxesClosed > boxes; })) << "the no-data report";
 }
 
@@ -450,8 +450,8 @@ TEST_F(LogE2E, SystemInformationFromTheLoginAndTheHello) {
   Login();
   auto w = Open();
   w->Tabs().OnInfoTab();
-  ASSERT_EQ(kPanelSystemInfo, w->PanelTemplateShown());
-  auto* sys = dynamic_cast<CSystemInfoDlg*>(w->Panel());
+  ASSERT_EQ(kPanelSystemInfo, w->Panels().TemplateShown());
+  auto* sys = dynamic_cast<CSystemInfoDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, sys);
   const SystemInfoSource src = dlg->Connection()->Facts().SystemInfo();
   EXPECT_EQ("127.0.0.1", src.address);

@@ -764,10 +764,11 @@ TEST_F(FirmwareE2E, EveryNewerPartIsSentBesideTheKeepAlive) {
   int rowsChecked = 0;
   drive = [&](CFwUpgradeDlg* fw) {
     if (!started) {
-      for (int r = 0; r < kFwRows; ++r) rowsChecked += fw->Check(r)->GetCheck() && fw->Check(r)->isEnabled();
+      for (int r = 0; r < kFwRows; ++r)
+        rowsChecked += fw->Rows().Check(r)->GetCheck() && fw->Rows().Check(r)->isEnabled();
       started = true;
       fw->StartButton()->click();
-    } else if (!closed && fw->UpdatedCount() == kFwRows) {
+    } else if (!closed && fw->Run().UpdatedCount() == kFwRows) {
       closed = true;
       fw->CloseButton()->click();
     }
@@ -825,7 +826,7 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
       step = 1;
     } else if (step == 1 && !m_sim.MessagesOf(FW_DATA).empty()) {
       // Stalled: the sockets are full and the progress no longer moves.
-      const int pos = fw->Progress(0)->GetPos();
+      const int pos = fw->Rows().Progress(0)->GetPos();
       const auto now = std::chrono::steady_clock::now();
       if (pos != lastPos) {
         lastPos = pos;
@@ -836,7 +837,7 @@ TEST_F(FirmwareE2E, StopDuringAnUploadSendsNoLastPartAndEndsTheConnection) {
       const auto t0 = std::chrono::steady_clock::now();
       QTest::mouseClick(fw->StopButton(), Qt::LeftButton);
       stopTook = std::chrono::steady_clock::now() - t0;
-      result = fw->Result(0)->Text();
+      result = fw->Rows().Result(0)->Text();
       step = 2;
     } else if (step == 2 && dlg->Connection() == nullptr) {
       fw->CloseButton()->click();
@@ -891,8 +892,8 @@ void FirmwareRowsE2E::ExpectRowsNamedForTheirParts(bool extraPart) {
       }
       started = true;
       fw->StartButton()->click();
-    } else if (!closed && fw->UpdatedCount() == rows) {
-      for (int r = 0; r < kFwRows; ++r) progress[size_t(r)] = fw->Progress(r)->GetPos();
+    } else if (!closed && fw->Run().UpdatedCount() == rows) {
+      for (int r = 0; r < kFwRows; ++r) progress[size_t(r)] = fw->Rows().Progress(r)->GetPos();
       closed = true;
       fw->CloseButton()->click();
     }
@@ -956,7 +957,7 @@ TEST_F(FirmwareE2E, EscapeEndsTheDialogWithoutCloseNotice) {
     if (!started) {
       started = true;
       fw->StartButton()->click();
-    } else if (!keysDone && fw->UpdatedCount() == kFwRows) {
+    } else if (!keysDone && fw->Run().UpdatedCount() == kFwRows) {
       keysDone = true;
       for (const KeyCase& k : keys) {
         QTest::keyClick(fw, k.key, k.mods);
@@ -1004,8 +1005,8 @@ class FirmwareWaitE2E : public FirmwareE2E {
         return true;
       }
       results.clear();
-      for (int r = 0; r < kFwRows; ++r) results.push_back(fw->Result(r)->Text());
-      if (!stopped && !results[0].isEmpty() && fw->CloseButton()->isEnabled() && !fw->Upload().Uploading()) {
+      for (int r = 0; r < kFwRows; ++r) results.push_back(fw->Rows().Result(r)->Text());
+      if (!stopped && !results[0].isEmpty() && fw->CloseButton()->isEnabled() && !fw->Run().Upload().Uploading()) {
         // The row failed: some time more for a request that should not
         // come, then the operator gives up.
         if (!Waited(failedSince, 500)) return true;
@@ -1077,10 +1078,10 @@ TEST_F(FirmwareWaitE2E, ALateWritingAnswerLandsOnItsOwnRow) {
       return true;
     }
     for (int r = 0; r < kFwRows; ++r)
-      if (fw->Result(r)->Text() == ResText(5193)) failedSeen[size_t(r)] = fw->Result(r)->Text();
+      if (fw->Rows().Result(r)->Text() == ResText(5193)) failedSeen[size_t(r)] = fw->Rows().Result(r)->Text();
     results.clear();
-    for (int r = 0; r < kFwRows; ++r) results.push_back(fw->Result(r)->Text());
-    if (!closed && fw->UpdatedCount() == 2 && !fw->RequestUnanswered() && fw->CloseButton()->isEnabled()) {
+    for (int r = 0; r < kFwRows; ++r) results.push_back(fw->Rows().Result(r)->Text());
+    if (!closed && fw->Run().UpdatedCount() == 2 && !fw->Run().RequestUnanswered() && fw->CloseButton()->isEnabled()) {
       closed = true;
       QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
     }
@@ -1128,16 +1129,16 @@ TEST_F(FirmwareWaitE2E, ALateAcceptanceStartsItsOwnRow) {
       dlg->Connection()->Firmware().SetAnswerLimits({600, 60000, 60000});
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
       step = 1;
-    } else if (step == 1 && fw->Result(0)->Text() == ResText(5193)) {
-      failed = fw->Result(0)->Text();
+    } else if (step == 1 && fw->Rows().Result(0)->Text() == ResText(5193)) {
+      failed = fw->Rows().Result(0)->Text();
       step = 5;
     } else if (step == 5 && Waited(failedSince, 300)) {
       EXPECT_EQ(1u, m_sim.MessagesOf(FW_UPDATE_REQ).size()) << "nothing more is asked";
       EXPECT_FALSE(fw->StartButton()->isEnabled() && fw->StartButton()->isVisible());
       m_sim.SendMessage(FW_UPDATE_ACK);
       step = 2;
-    } else if (step == 2 && fw->Progress(0)->GetPos() == 100 && !fw->Upload().Uploading()) {
-      EXPECT_TRUE(fw->Result(0)->Text().isEmpty()) << "the failure is made good";
+    } else if (step == 2 && fw->Rows().Progress(0)->GetPos() == 100 && !fw->Run().Upload().Uploading()) {
+      EXPECT_TRUE(fw->Rows().Result(0)->Text().isEmpty()) << "the failure is made good";
       QTest::mouseClick(fw->StopButton(), Qt::LeftButton);
       step = 3;
     } else if (step == 3 && fw->CloseButton()->isEnabled()) {
@@ -1171,10 +1172,10 @@ TEST_F(FirmwareE2E, StopAfterTheRecorderStoppedReadingEndsTheConnection) {
     if (step == 0) {
       fw->StartButton()->click();
       step = 1;
-    } else if (step == 1 && fw->Progress(0)->GetPos() == 100 && !fw->Upload().Uploading()) {
+    } else if (step == 1 && fw->Rows().Progress(0)->GetPos() == 100 && !fw->Run().Upload().Uploading()) {
       // The image left whole; no answer can come.
       fw->StopButton()->click();
-      result = fw->Result(0)->Text();
+      result = fw->Rows().Result(0)->Text();
       step = 2;
     } else if (step == 2 && dlg->Connection() == nullptr) {
       fw->CloseButton()->click();
@@ -1254,7 +1255,8 @@ class FirmwareAskedE2E : public FirmwareE2E {
       if (!fw->property("started").toBool()) {
         fw->setProperty("started", true);
         QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
-      } else if (!closed && fw->UpdatedCount() == 2 && !fw->RequestUnanswered() && fw->CloseButton()->isEnabled()) {
+      } else if (!closed && fw->Run().UpdatedCount() == 2 && !fw->Run().RequestUnanswered() &&
+                 fw->CloseButton()->isEnabled()) {
         closed = true;
         QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
       }
@@ -1288,8 +1290,9 @@ TEST_P(FirmwareClosedE2E, NoSecondRequestWhileTheRecorderWrites) {
     if (!fw->property("started").toBool()) {
       fw->setProperty("started", true);
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
-    } else if (!ended && (c.waitRunsOut ? fw->Result(0)->Text() == ResText(5193) && fw->CloseButton()->isEnabled()
-                                        : fw->StatusState() == 3)) {
+    } else if (!ended &&
+               (c.waitRunsOut ? fw->Rows().Result(0)->Text() == ResText(5193) && fw->CloseButton()->isEnabled()
+                              : fw->Run().StatusState() == 3)) {
       ended = true;
       if (c.escape)
         QTest::keyClick(fw, Qt::Key_Escape);
@@ -1320,16 +1323,16 @@ TEST_P(FirmwareClosedE2E, NoSecondRequestWhileTheRecorderWrites) {
     if (GaveUp(fw)) return closed = true;
     if (!seen) {
       seen = true;
-      mainResult = fw->Result(0)->Text();
-      tickedAndHeld = fw->Check(0)->GetCheck() && !fw->Check(0)->isEnabled();
+      mainResult = fw->Rows().Result(0)->Text();
+      tickedAndHeld = fw->Rows().Check(0)->GetCheck() && !fw->Rows().Check(0)->isEnabled();
       startHeld = !fw->StartButton()->isEnabled();
-      shownWriting = fw->StatusState() == 3;
+      shownWriting = fw->Run().StatusState() == 3;
       // The operator presses Start whatever it shows.
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
       return true;
     }
     if (c.reopenBeforeAnswer && !landed) {
-      if (fw->Result(0)->Text() != ResText(5194)) return true;
+      if (fw->Rows().Result(0)->Text() != ResText(5194)) return true;
       // The late answer landed on its row; the root file system's row is
       // still offered and goes now.
       landed = true;
@@ -1339,7 +1342,7 @@ TEST_P(FirmwareClosedE2E, NoSecondRequestWhileTheRecorderWrites) {
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
       return true;
     }
-    if (!closed && m_sim.firmware().UpdatesDone() == expectDone && !fw->RequestUnanswered() &&
+    if (!closed && m_sim.firmware().UpdatesDone() == expectDone && !fw->Run().RequestUnanswered() &&
         fw->CloseButton()->isEnabled()) {
       closed = true;
       QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
@@ -1424,7 +1427,7 @@ TEST_P(FirmwareEndE2E, TheRequestEndsWithTheConnection) {
     if (step == 0) {
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
       step = 1;
-    } else if (step == 1 && fw->StatusState() == 3) {
+    } else if (step == 1 && fw->Run().StatusState() == 3) {
       // The recorder writes the main part.
       step = 2;
       if (!c.dialogOpen) {
@@ -1434,20 +1437,20 @@ TEST_P(FirmwareEndE2E, TheRequestEndsWithTheConnection) {
         m_sim.Stop();
       }
     } else if (step == 2 && !fw->StopButton()->isVisible()) {
-      ended.result = fw->Result(0)->Text();
-      ended.status = fw->StatusState();
+      ended.result = fw->Rows().Result(0)->Text();
+      ended.status = fw->Run().StatusState();
       ended.startShown = fw->StartButton()->isVisible();
       ended.startEnabled = fw->StartButton()->isEnabled();
       ended.stopShown = fw->StopButton()->isVisible();
       ended.closeEnabled = fw->CloseButton()->isEnabled();
-      ended.checksEnabled = fw->Check(0)->isEnabled() || fw->Check(1)->isEnabled();
+      ended.checksEnabled = fw->Rows().Check(0)->isEnabled() || fw->Rows().Check(1)->isEnabled();
       Shot(fw, QStringLiteral("firmware-ended-%1").arg(QString::fromLatin1(c.name)));
       // The operator presses Start whatever it shows.
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
       step = 3;
     } else if (step == 3 && Waited(endedSince, c.writeWaitSeconds <= 5 ? (c.writeWaitSeconds + 1) * 1000 * scale : 0)) {
       // Past a short writing wait nothing more comes for the row.
-      resultLater = fw->Result(0)->Text();
+      resultLater = fw->Rows().Result(0)->Text();
       QTest::mouseClick(fw->CloseButton(), Qt::LeftButton);
       step = 9;
     }
@@ -1546,12 +1549,12 @@ TEST_P(FirmwareReopenE2E, APartWrittenIsNotSentAgain) {
     if (step == 0) {
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
       step = 1;
-    } else if (step == 1 && fw->Result(0)->Text() == ResText(5194) && fw->StatusState() == 3) {
+    } else if (step == 1 && fw->Rows().Result(0)->Text() == ResText(5194) && fw->Run().StatusState() == 3) {
       closeLive = fw->CloseButton()->isEnabled();
       if (c.how == ReopenCase::kStopThenClose) {
         QTest::mouseClick(fw->StopButton(), Qt::LeftButton);
-        rootAfterStop = fw->Result(1)->Text();
-        statusAfterStop = fw->StatusState();
+        rootAfterStop = fw->Rows().Result(1)->Text();
+        statusAfterStop = fw->Run().StatusState();
       }
       if (c.how == ReopenCase::kEscape)
         QTest::keyClick(fw, Qt::Key_Escape);
@@ -1579,11 +1582,15 @@ TEST_P(FirmwareReopenE2E, APartWrittenIsNotSentAgain) {
     if (!fw->property("seen").toBool()) {
       fw->setProperty("seen", true);
       Shot(fw, QStringLiteral("firmware-reopened-%1").arg(QString::fromLatin1(c.name)));
-      reopened = {fw->Result(0)->Text(),       fw->Check(0)->GetCheck() != 0, fw->Check(0)->isEnabled(),
-                  fw->Check(1)->GetCheck() != 0, fw->Check(1)->isEnabled(),     fw->StartButton()->isEnabled(),
-                  fw->StatusState()};
+      reopened = {fw->Rows().Result(0)->Text(),
+                  fw->Rows().Check(0)->GetCheck() != 0,
+                  fw->Rows().Check(0)->isEnabled(),
+                  fw->Rows().Check(1)->GetCheck() != 0,
+                  fw->Rows().Check(1)->isEnabled(),
+                  fw->StartButton()->isEnabled(),
+                  fw->Run().StatusState()};
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
-    } else if (!landed && fw->Result(1)->Text() == ResText(5194)) {
+    } else if (!landed && fw->Rows().Result(1)->Text() == ResText(5194)) {
       // The root file system's answer landed: nothing is left to send, and
       // the operator presses Start whatever it shows.
       landed = true;
@@ -1676,7 +1683,7 @@ TEST_P(FirmwareLateE2E, ALateAcceptanceEndsTheConnectionAndSaysSo) {
     if (fw->property("again").toBool()) {
       // The dialog opened again: the part given up, then the acceptance.
       if (step == 3) {
-        shownAgain = fw->Result(0)->Text();
+        shownAgain = fw->Rows().Result(0)->Text();
         m_sim.ReleaseHeldAnswers();
         step = 4;
       } else if (step == 4 && dlg->Connection() == nullptr && fw->CloseButton()->isEnabled()) {
@@ -1796,12 +1803,12 @@ TEST_F(FirmwareAskedE2E, ARequestGivenUpAndNeverAnsweredSaysWhyNothingGoes) {
     if (!seen) {
       seen = true;
       Shot(fw, QStringLiteral("firmware-held"));
-      reopened = {fw->StatusLine(),
-                  fw->Result(0)->Text(),
+      reopened = {fw->Run().StatusLine(),
+                  fw->Rows().Result(0)->Text(),
                   fw->StartButton()->isVisible(),
                   fw->StartButton()->isEnabled(),
-                  fw->Check(0)->GetCheck() != 0,
-                  fw->Check(0)->isEnabled()};
+                  fw->Rows().Check(0)->GetCheck() != 0,
+                  fw->Rows().Check(0)->isEnabled()};
       // The operator presses Start whatever it shows.
       QTest::mouseClick(fw->StartButton(), Qt::LeftButton);
     } else if (!closed) {

@@ -54,13 +54,13 @@ class SearchE2E : public test::RecorderFixture {
     return w;
   }
   bool WaitPanel(CRemoteSearchDlg& w, int templateId) {
-    return Pump([&] { return w.PanelTemplateShown() == templateId && !w.Busy(); });
+    return Pump([&] { return w.Panels().TemplateShown() == templateId && !w.Busy(); });
   }
   // Opens the calendar from the Search strip.
   CRemoteCalendarDlg* Calendar(CRemoteSearchDlg& w) {
     w.Tabs().Strip()->Press(2);
     if (!WaitPanel(w, kPanelCalendar)) return nullptr;
-    return dynamic_cast<CRemoteCalendarDlg*>(w.Panel());
+    return dynamic_cast<CRemoteCalendarDlg*>(w.Panels().Panel());
   }
   void Shot(QWidget& w, const char* name) {
     if (const QByteArray dir = qgetenv("VIDARC_SCREENSHOT_DIR"); !dir.isEmpty()) {
@@ -87,7 +87,7 @@ class SearchE2E : public test::RecorderFixture {
     const auto body = EncodeSearchRangeBody(range);
     if (!w.Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK)) return nullptr;
     if (!WaitPanel(w, panel)) return nullptr;
-    return w.Panel();
+    return w.Panels().Panel();
   }
 
   sim::CArchive archive{sim::TodaysArchive(7)};
@@ -97,7 +97,7 @@ class SearchE2E : public test::RecorderFixture {
 TEST_F(SearchE2E, CalendarShowsTheRecordedDaysAndTheTimeLineTheRecordedHours) {
   auto w = Open();
   ASSERT_EQ(SearchTab::kSearch, w->Tabs().ShownTab());
-  EXPECT_EQ(kPanelDateTime, w->PanelTemplateShown()) << "no playback: the go-to panel first";
+  EXPECT_EQ(kPanelDateTime, w->Panels().TemplateShown()) << "no playback: the go-to panel first";
   CRemoteCalendarDlg* cal = Calendar(*w);
   ASSERT_NE(nullptr, cal);
   const auto month = m_sim.MessagesOf(PLAY_INFO_MONTH_REQ);
@@ -124,7 +124,7 @@ TEST_F(SearchE2E, CalendarShowsTheRecordedDaysAndTheTimeLineTheRecordedHours) {
   const auto body = MakeDayRequestBody(o.year, o.month - 1, marked);
   EXPECT_EQ(std::vector<uint8_t>(body.begin(), body.end()), day[0].payload);
 
-  auto* tl = dynamic_cast<CRemoteTimeLineDlg*>(w->Panel());
+  auto* tl = dynamic_cast<CRemoteTimeLineDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, tl);
   const auto records = archive.DayRecords(o.year, o.month, marked + 1);
   EXPECT_EQ(records.size(), tl->Sources().size());
@@ -181,7 +181,7 @@ TEST_F(SearchE2E, CalendarShowsTheRecordedDaysAndTheTimeLineTheRecordedHours) {
   QTest::mouseClick(prev, Qt::LeftButton, {}, QPoint(10, 10));
   ASSERT_TRUE(WaitPanel(*w, kPanelCalendar));
   EXPECT_EQ(1u, Count(PLAY_INFO_MONTH_REQ));
-  auto* back = dynamic_cast<CRemoteCalendarDlg*>(w->Panel());
+  auto* back = dynamic_cast<CRemoteCalendarDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, back);
   EXPECT_EQ(o.month - 1, back->Model().ShownMonth());
   EXPECT_TRUE(back->Model().Day(marked).marked);
@@ -210,7 +210,7 @@ TEST_F(SearchE2E, EmptyAndRefusedMonthsLeaveTheWindowUsable) {
   }
   w->Tabs().Strip()->Press(2);
   ASSERT_TRUE(Pump([&] { return !w->Busy(); }));
-  EXPECT_EQ(0, w->PanelTemplateShown());
+  EXPECT_EQ(0, w->Panels().TemplateShown());
   // Reason 83 opens the calendar empty.
   {
     std::lock_guard<std::mutex> g(archive.lock());
@@ -241,7 +241,7 @@ TEST_F(SearchE2E, ATabDoesNothingWhileARequestIsOutstandingAndCancelEndsIt) {
   EXPECT_TRUE(w->Busy());
   w->Tabs().OnLogTab();
   EXPECT_EQ(SearchTab::kSearch, w->Tabs().ShownTab());
-  w->SetChannelMask(0x5);
+  w->Recorder().SetChannelMask(0x5);
   w->OnCancelButton();
   EXPECT_FALSE(w->isVisible());
   ASSERT_TRUE(Pump([&] { return Count(CAPA_CAL_CANCEL) == 1; }));
@@ -266,11 +266,11 @@ TEST_F(SearchE2E, OnlyTheAwaitedReplyCounts) {
   ASSERT_TRUE(WaitPanel(*w, kPanelCalendar));
   EXPECT_TRUE(w->Tables().DayTable().empty()) << "the stray day table was not taken";
   // A late month reply after the calendar opened changes nothing.
-  auto* cal = w->Panel();
+  auto* cal = w->Panels().Panel();
   m_sim.SendMessage(PLAY_INFO_MONTH_ACK, {}, 0, true);
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Search().MonthCopy().empty(); }));
   QCoreApplication::processEvents();
-  EXPECT_EQ(cal, w->Panel());
+  EXPECT_EQ(cal, w->Panels().Panel());
   EXPECT_EQ(archive.MonthReply().size() / 376, w->Tables().MonthTable().size());
 }
 
@@ -294,11 +294,11 @@ TEST_F(SearchE2E, RefusedLogOrStatusClosesTheWindow) {
 TEST_F(SearchE2E, PlayFromTheTimeLineOnTheChosenChannelsAndReopenWithoutARequest) {
   auto w = Open();
   w->Tabs().Strip()->Press(3);
-  ASSERT_EQ(kPanelChannel, w->PanelTemplateShown());
-  auto* ch = dynamic_cast<CRemoteChannelSelectDlg*>(w->Panel());
+  ASSERT_EQ(kPanelChannel, w->Panels().TemplateShown());
+  auto* ch = dynamic_cast<CRemoteChannelSelectDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, ch);
   for (int r = 1; r < 16; ++r) ch->Off(r);
-  EXPECT_EQ(0x1u, w->ChannelMask());
+  EXPECT_EQ(0x1u, w->Recorder().ChannelMask());
   Shot(*w, "search-channels.png");
   CRemoteCalendarDlg* cal = Calendar(*w);
   ASSERT_NE(nullptr, cal);
@@ -307,7 +307,7 @@ TEST_F(SearchE2E, PlayFromTheTimeLineOnTheChosenChannelsAndReopenWithoutARequest
     if (cal->Model().Day(j).marked) marked = j;
   cal->ClickDay(marked);
   ASSERT_TRUE(WaitPanel(*w, kPanelTimeLine));
-  auto* tl = dynamic_cast<CRemoteTimeLineDlg*>(w->Panel());
+  auto* tl = dynamic_cast<CRemoteTimeLineDlg*>(w->Panels().Panel());
   tl->Model().OnTimeSelected(1, 10, 30, 15);
   tl->Play();
   EXPECT_FALSE(w->isVisible()) << "Play closes the window";
@@ -325,11 +325,11 @@ TEST_F(SearchE2E, PlayFromTheTimeLineOnTheChosenChannelsAndReopenWithoutARequest
   // request.
   const size_t months = Count(PLAY_INFO_MONTH_REQ), days = Count(PLAY_INFO_DAY_REQ);
   auto again = Open();
-  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown());
-  auto* tl2 = dynamic_cast<CRemoteTimeLineDlg*>(again->Panel());
+  ASSERT_EQ(kPanelTimeLine, again->Panels().TemplateShown());
+  auto* tl2 = dynamic_cast<CRemoteTimeLineDlg*>(again->Panels().Panel());
   EXPECT_EQ(10 * 3600 + 30 * 60 + 15, tl2->Model().Cursor());
   EXPECT_EQ(marked, tl2->Model().Day());
-  EXPECT_EQ(0x1u, again->ChannelMask());
+  EXPECT_EQ(0x1u, again->Recorder().ChannelMask());
   EXPECT_EQ(archive.DayRecords(o.year, o.month, marked + 1).size(), again->Tables().DayTable().size())
       << "the saved day table";
   EXPECT_EQ(months, Count(PLAY_INFO_MONTH_REQ));
@@ -340,13 +340,13 @@ TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
   auto w = Open();
   // Channels 1 and 3 on the channel panel.
   w->Tabs().Strip()->Press(3);
-  auto* ch = dynamic_cast<CRemoteChannelSelectDlg*>(w->Panel());
+  auto* ch = dynamic_cast<CRemoteChannelSelectDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, ch);
   for (int r = 0; r < 16; ++r)
     if (r != 0 && r != 2) ch->Off(r);
-  ASSERT_EQ(0x5u, w->ChannelMask());
+  ASSERT_EQ(0x5u, w->Recorder().ChannelMask());
   w->Tabs().Strip()->Press(0);
-  auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panel());
+  auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, go);
   go->OnListSelected(0, 2030 - kFirstYear);  // the year field comes first
   go->OnTimeSelected(0, 7, 8, 9);
@@ -377,8 +377,8 @@ TEST_F(SearchE2E, PlayFromGoToAsksForEveryTypeWithAnOpenEnd) {
   };
   const size_t before = asked();
   auto again = Open();
-  EXPECT_EQ(kPanelDateTime, again->PanelTemplateShown());
-  EXPECT_EQ(0x5u, again->ChannelMask());
+  EXPECT_EQ(kPanelDateTime, again->Panels().TemplateShown());
+  EXPECT_EQ(0x5u, again->Recorder().ChannelMask());
   EXPECT_FALSE(again->Busy());
   QCoreApplication::processEvents();
   EXPECT_EQ(before, asked());
@@ -395,22 +395,22 @@ TEST_F(SearchE2E, CloseAndCancelDuringPlaybackKeepItsPanel) {
     if (cal->Model().Day(j).marked) marked = j;
   cal->ClickDay(marked);
   ASSERT_TRUE(WaitPanel(*w, kPanelTimeLine));
-  dynamic_cast<CRemoteTimeLineDlg*>(w->Panel())->Play();
+  dynamic_cast<CRemoteTimeLineDlg*>(w->Panels().Panel())->Play();
   ASSERT_TRUE(Pump([&] { return dlg->Connection()->Session().IsRemotePlayOn(); }));
   w.reset();
 
   auto again = Open();
-  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown());
+  ASSERT_EQ(kPanelTimeLine, again->Panels().TemplateShown());
   again->OnClose();
   EXPECT_FALSE(again->isVisible());
   again.reset();
   again = Open();
-  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown()) << "kept by Close";
+  ASSERT_EQ(kPanelTimeLine, again->Panels().TemplateShown()) << "kept by Close";
   again->OnCancelButton();
   ASSERT_TRUE(Pump([&] { return Count(CAPA_CAL_CANCEL) == 1; }));
   again.reset();
   again = Open();
-  ASSERT_EQ(kPanelTimeLine, again->PanelTemplateShown()) << "kept by Cancel";
+  ASSERT_EQ(kPanelTimeLine, again->Panels().TemplateShown()) << "kept by Cancel";
   again.reset();
 
   // Back to live: a Close forgets the playback's panel.
@@ -421,21 +421,21 @@ TEST_F(SearchE2E, CloseAndCancelDuringPlaybackKeepItsPanel) {
   again.reset();
   EXPECT_FALSE(dlg->Connection()->Search().PlayState().Active());
   again = Open();
-  EXPECT_EQ(kPanelDateTime, again->PanelTemplateShown());
+  EXPECT_EQ(kPanelDateTime, again->Panels().TemplateShown());
 }
 
 TEST_F(SearchE2E, EventsFromTheRecorderPlayWithTheirIds) {
   // Until the interval page exists the test asks for the events itself.
   auto w = Open();
   w->Tabs().Strip()->Press(1);
-  ASSERT_EQ(kPanelEventInterval, w->PanelTemplateShown());
+  ASSERT_EQ(kPanelEventInterval, w->Panels().TemplateShown());
   EXPECT_FALSE(w->Busy()) << "the interval page clears busy";
   SearchRangeBody range;
   range.channelMask = 0xFFFF;
   const auto body = EncodeSearchRangeBody(range);
   ASSERT_TRUE(w->Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
   ASSERT_TRUE(WaitPanel(*w, kPanelEvent));
-  auto* ev = dynamic_cast<CRemoteEventDlg*>(w->Panel());
+  auto* ev = dynamic_cast<CRemoteEventDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, ev);
   const EventKind kind = ev->Model().ShownKind();
   ASSERT_GT(ev->Model().rowCount(), 0);
@@ -454,8 +454,8 @@ TEST_F(SearchE2E, EventsFromTheRecorderPlayWithTheirIds) {
   EXPECT_TRUE(std::equal(played.eventId2.begin(), played.eventId2.end(), p.begin() + 12));
   w.reset();
   auto again = Open();
-  ASSERT_EQ(kPanelEvent, again->PanelTemplateShown()) << "reopened on the event list";
-  EXPECT_EQ(kind, dynamic_cast<CRemoteEventDlg*>(again->Panel())->Model().ShownKind());
+  ASSERT_EQ(kPanelEvent, again->Panels().TemplateShown()) << "reopened on the event list";
+  EXPECT_EQ(kind, dynamic_cast<CRemoteEventDlg*>(again->Panels().Panel())->Model().ShownKind());
 }
 
 // The Alarm, Motion and Audio buttons of both event lists show the kind
@@ -520,7 +520,7 @@ TEST_F(SearchE2E, LeavingTheBackupStripForgetsTheABRange) {
   w->show();
   ASSERT_EQ(SearchTab::kBackup, w->Tabs().ShownTab());
   EXPECT_FALSE(w->Tabs().Strip()->Button(2)->IsButtonEnabled());
-  auto* range = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
+  auto* range = dynamic_cast<CBackupDateTimeDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, range);
   EXPECT_EQ(from, range->Model().Range().StartTime());
   w->Tabs().OnSearchTab();
@@ -528,7 +528,7 @@ TEST_F(SearchE2E, LeavingTheBackupStripForgetsTheABRange) {
   EXPECT_EQ(0, w->m_byBackup);
   w->Tabs().OnBackupTab();
   EXPECT_TRUE(w->Tabs().Strip()->Button(2)->IsButtonEnabled());
-  range = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
+  range = dynamic_cast<CBackupDateTimeDlg*>(w->Panels().Panel());
   ASSERT_NE(nullptr, range);
   EXPECT_NE(from, range->Model().Range().StartTime()) << "today's whole day again";
 }
@@ -597,22 +597,22 @@ TEST_F(SearchE2E, TheLocalDateOrderOrdersThePanelsDates) {
     SCOPED_TRACE("date order " + std::to_string(c.format));
     PartsOf(*dlg).LocalSetup().Settings().m_nDateFormat = c.format;
     auto w = Open();
-    EXPECT_EQ(c.format, w->DateFormat());
-    auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panel());
+    EXPECT_EQ(c.format, w->Recorder().DateFormat());
+    auto* go = dynamic_cast<CRemoteDateTimeDlg*>(w->Panels().Panel());
     ASSERT_NE(nullptr, go);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(c.labels[size_t(i)], go->Model().LabelText(i)) << i;
     go->ClickDateLabel(0);
-    ASSERT_NE(nullptr, w->ListPopup());
-    EXPECT_EQ(c.firstColumns, w->ListPopup()->Columns());
-    EXPECT_TRUE(w->ListPopup()->EntryEnabled(c.firstEntries - 1));
-    EXPECT_FALSE(w->ListPopup()->EntryEnabled(c.firstEntries));
+    ASSERT_NE(nullptr, w->Panels().ListPopup());
+    EXPECT_EQ(c.firstColumns, w->Panels().ListPopup()->Columns());
+    EXPECT_TRUE(w->Panels().ListPopup()->EntryEnabled(c.firstEntries - 1));
+    EXPECT_FALSE(w->Panels().ListPopup()->EntryEnabled(c.firstEntries));
     if (c.format == 2) Shot(*w, "search-goto-day-month-year.png");
     w->ClosePopups();
 
     // Both ends of the download range, in the same order.
     w->Tabs().OnBackupTab();
     w->Tabs().Strip()->Press(0);
-    auto* range = dynamic_cast<CBackupDateTimeDlg*>(w->Panel());
+    auto* range = dynamic_cast<CBackupDateTimeDlg*>(w->Panels().Panel());
     ASSERT_NE(nullptr, range);
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(c.labels[size_t(i)], range->Model().Range().DateLabel(i)) << i;
@@ -628,7 +628,7 @@ TEST_F(SearchE2E, TheLocalDateOrderOrdersThePanelsDates) {
     const auto body = EncodeSearchRangeBody(ask);
     ASSERT_TRUE(w->Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
     ASSERT_TRUE(WaitPanel(*w, kPanelEvent));
-    auto* ev = dynamic_cast<CRemoteEventDlg*>(w->Panel());
+    auto* ev = dynamic_cast<CRemoteEventDlg*>(w->Panels().Panel());
     ASSERT_NE(nullptr, ev);
     ASSERT_GT(ev->Model().rowCount(), 0);
     ev->SelectRow(0);

@@ -110,9 +110,9 @@ TEST(TransferProgress, ADraggedStripSnapsToTheDisplayArea) {
 
 TEST(DownloadPanels, TheTimeRangeOpensOnTheWholeDayReadyToCalculate) {
   CRemoteSearchDlg w{{}, 255};
-  w.SetChannelMask(0x3);
+  w.Recorder().SetChannelMask(0x3);
   w.PanelSwitch().ShowBackupTimeLinePanel(2009, 2, 27);
-  auto* tl = dynamic_cast<CBackupTimeLineDlg*>(w.Panel());
+  auto* tl = dynamic_cast<CBackupTimeLineDlg*>(w.Panels().Panel());
   ASSERT_NE(nullptr, tl);
   EXPECT_EQ(kPanelBackupTimeLine, tl->Template());
   EXPECT_EQ(QRect(197, 83, 403, 417), tl->geometry());
@@ -133,7 +133,7 @@ TEST(DownloadPanels, TheDateAndTimePanelShowsTheABRange) {
   w.m_nFromTime = 1236420000;  // 2009-03-07 10:00:00
   w.m_nToTime = 1236420300;
   w.PanelSwitch().ShowBackupDateTimePanel();
-  auto* dt = dynamic_cast<CBackupDateTimeDlg*>(w.Panel());
+  auto* dt = dynamic_cast<CBackupDateTimeDlg*>(w.Panels().Panel());
   ASSERT_NE(nullptr, dt);
   EXPECT_EQ("10 : 00 : 00", dt->Model().Range().StartTimeLabel());
   EXPECT_EQ("10 : 05 : 00", dt->Model().Range().EndTimeLabel());
@@ -183,7 +183,7 @@ TEST_P(EventLists, ChooseOnlyBySelectionAndShowTheListedKind) {
     w.Tabs().OnSearchTab();
     ASSERT_EQ(SearchTab::kSearch, w.Tabs().ShownTab());
   }
-  w.SetChannelMask(0x1);
+  w.Recorder().SetChannelMask(0x1);
   const std::vector<uint8_t> body(24, 0);
   ASSERT_TRUE(w.Requests().SendRequest(INTERVAL_INFO_REQ, body.data(), body.size(), EVENT_INFO_ACK));
   ASSERT_NE(nullptr, owner.sink);
@@ -201,9 +201,9 @@ TEST_P(EventLists, ChooseOnlyBySelectionAndShowTheListedKind) {
   }
   owner.sink->PostReply(std::move(reply));
   const int panel = c.backup ? kPanelBackupEvent : kPanelEvent;
-  ASSERT_TRUE(testutil::Pump([&] { return w.PanelTemplateShown() == panel; }));
-  auto* backup = dynamic_cast<CBackupEventDlg*>(w.Panel());
-  auto* remote = dynamic_cast<CRemoteEventDlg*>(w.Panel());
+  ASSERT_TRUE(testutil::Pump([&] { return w.Panels().TemplateShown() == panel; }));
+  auto* backup = dynamic_cast<CBackupEventDlg*>(w.Panels().Panel());
+  auto* remote = dynamic_cast<CRemoteEventDlg*>(w.Panels().Panel());
   ASSERT_TRUE(c.backup ? backup != nullptr : remote != nullptr);
   QTreeView* view = c.backup ? backup->View() : remote->View();
   CSkinTextButton* chooses = c.backup ? backup->CalculateButton() : remote->PlayButton();

@@ -115,7 +115,7 @@ class Popups : public testing::Test {
   void SetUp() override {
     w.OnInitDialog();
     w.PanelSwitch().ShowDateTimePanel();
-    panel = dynamic_cast<CRemoteDateTimeDlg*>(w.Panel());
+    panel = dynamic_cast<CRemoteDateTimeDlg*>(w.Panels().Panel());
     ASSERT_NE(nullptr, panel);
   }
   CRemoteSearchDlg w{{}, 255};
@@ -141,7 +141,7 @@ TEST_F(Popups, PickListLayoutInOneOrFourColumns) {
     ask.request.nWidth = c.width;
     ask.fourColumns = c.four;
     w.OpenListPopup(panel, ask, QPoint(10, 10));
-    CRemotePickListDlg* p = w.ListPopup();
+    CRemotePickListDlg* p = w.Panels().ListPopup();
     ASSERT_NE(nullptr, p);
     EXPECT_EQ(QSize(c.width, c.height), p->size());
     EXPECT_EQ(c.last, p->EntryRect(c.entries - 1));
@@ -149,20 +149,20 @@ TEST_F(Popups, PickListLayoutInOneOrFourColumns) {
   // A popup near the edge stays inside the window.
   PickListAsk ask = *panel->Model().OnDateLabel(0);
   w.OpenListPopup(panel, ask, QPoint(600, 530));
-  EXPECT_TRUE(w.rect().contains(w.ListPopup()->geometry()));
+  EXPECT_TRUE(w.rect().contains(w.Panels().ListPopup()->geometry()));
 }
 
 TEST_F(Popups, AGreyEntryCannotBeChosenAndAChosenOneReachesItsPanel) {
   PickListAsk ask = *panel->Model().OnDateLabel(0);  // years
   ask.firstEnabled = 5;
   w.OpenListPopup(panel, ask, QPoint(0, 0));
-  CRemotePickListDlg* p = w.ListPopup();
+  CRemotePickListDlg* p = w.Panels().ListPopup();
   ASSERT_NE(nullptr, p);
   EXPECT_FALSE(p->EntryEnabled(4));
   const int before = panel->Model().Year();
   p->Choose(4);
   EXPECT_EQ(before, panel->Model().Year());
-  EXPECT_NE(nullptr, w.ListPopup()) << "still open";
+  EXPECT_NE(nullptr, w.Panels().ListPopup()) << "still open";
   const int pick = before == 2030 ? 31 : 30;
   p->Choose(pick);
   EXPECT_EQ(kFirstYear + pick, panel->Model().Year());
@@ -176,39 +176,39 @@ TEST_F(Popups, APressOnTheCalendarsYearLabelOpensTheYearList) {
     QApplication::sendEvent(cal, &e);
   };
   press(QPoint(200, 12));  // on the year label
-  ASSERT_NE(nullptr, w.ListPopup());
-  EXPECT_EQ(4, w.ListPopup()->Columns());
-  EXPECT_EQ(QSize(210, 10 * 21 + 6), w.ListPopup()->size()) << "the 38 years";
+  ASSERT_NE(nullptr, w.Panels().ListPopup());
+  EXPECT_EQ(4, w.Panels().ListPopup()->Columns());
+  EXPECT_EQ(QSize(210, 10 * 21 + 6), w.Panels().ListPopup()->size()) << "the 38 years";
   press(QPoint(200, 300));  // elsewhere on the panel
-  EXPECT_EQ(nullptr, w.ListPopup());
+  EXPECT_EQ(nullptr, w.Panels().ListPopup());
 }
 
 TEST_F(Popups, TheSliderReportsOnClosingAndAReplacedPanelGetsNothing) {
   w.OpenTimePopup(panel, panel->Model().TimePopup(), QPoint(0, 0));
-  ASSERT_NE(nullptr, w.TimePopup());
-  w.TimePopup()->Slider(0)->setValue(13);
-  w.TimePopup()->Slider(1)->setValue(14);
-  w.TimePopup()->Slider(2)->setValue(15);
+  ASSERT_NE(nullptr, w.Panels().TimePopup());
+  w.Panels().TimePopup()->Slider(0)->setValue(13);
+  w.Panels().TimePopup()->Slider(1)->setValue(14);
+  w.Panels().TimePopup()->Slider(2)->setValue(15);
   EXPECT_EQ(0, panel->Model().Hour()) << "nothing before the popup closes";
   w.ClosePopups();
-  EXPECT_EQ(nullptr, w.TimePopup());
+  EXPECT_EQ(nullptr, w.Panels().TimePopup());
   EXPECT_EQ(13, panel->Model().Hour());
   EXPECT_EQ(14, panel->Model().Minute());
   EXPECT_EQ(15, panel->Model().Second());
 
   // A result for a panel that is gone is dropped.
   w.OpenTimePopup(panel, panel->Model().TimePopup(), QPoint(0, 0));
-  w.TimePopup()->Slider(0)->setValue(20);
+  w.Panels().TimePopup()->Slider(0)->setValue(20);
   CSearchPanel* old = panel;
   delete old;  // the panel goes while its popup is open
-  EXPECT_EQ(nullptr, w.Panel());
+  EXPECT_EQ(nullptr, w.Panels().Panel());
   w.ClosePopups();
   w.PanelSwitch().ShowDateTimePanel();
-  auto* fresh = dynamic_cast<CRemoteDateTimeDlg*>(w.Panel());
+  auto* fresh = dynamic_cast<CRemoteDateTimeDlg*>(w.Panels().Panel());
   ASSERT_NE(nullptr, fresh);
   EXPECT_EQ(0, fresh->Model().Hour());
-  w.RoutePopupList(old, 0, 3);  // a stale pointer is never called
-  w.RoutePopupTime(old, 0, 1, 2, 3);
+  w.Panels().RouteList(old, 0, 3);  // a stale pointer is never called
+  w.Panels().RouteTime(old, 0, 1, 2, 3);
   EXPECT_EQ(0, fresh->Model().Hour());
 }
 
@@ -217,7 +217,7 @@ TEST_F(Popups, TheSliderReportsOnClosingAndAReplacedPanelGetsNothing) {
 TEST(SearchWindow, TellsTheShownPanelByItsKind) {
   CRemoteSearchDlg w({}, 255);
   w.OnInitDialog();
-  EXPECT_EQ(PanelKind::kNone, w.PanelShown());
+  EXPECT_EQ(PanelKind::kNone, w.Panels().Shown());
   const std::pair<void (*)(CRemoteSearchDlg&), PanelKind> cases[] = {
       {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowDateTimePanel(); }, PanelKind::kRemoteDateTime},
       {[](CRemoteSearchDlg& d) { d.PanelSwitch().ShowChannelPanel(); }, PanelKind::kRemoteChannel},
@@ -231,34 +231,34 @@ TEST(SearchWindow, TellsTheShownPanelByItsKind) {
   for (const auto& [show, kind] : cases) {
     SCOPED_TRACE(testing::Message() << "kind " << int(kind));
     show(w);
-    EXPECT_EQ(kind, w.PanelShown());
-    ASSERT_NE(nullptr, w.Panel());
+    EXPECT_EQ(kind, w.Panels().Shown());
+    ASSERT_NE(nullptr, w.Panels().Panel());
   }
 
   // The download calendar is made on the month calendar's class but is not
   // taken for it, nor are the two channel panels taken for each other.
   w.PanelSwitch().ShowBackupCalendarPanel();
-  EXPECT_EQ(w.Panel(), w.PanelAs<CBackupCalendarDlg>());
-  EXPECT_EQ(nullptr, w.PanelAs<CRemoteCalendarDlg>());
+  EXPECT_EQ(w.Panels().Panel(), w.Panels().ShownAs<CBackupCalendarDlg>());
+  EXPECT_EQ(nullptr, w.Panels().ShownAs<CRemoteCalendarDlg>());
   w.PanelSwitch().ShowChannelPanel();
-  EXPECT_EQ(w.Panel(), w.PanelAs<CRemoteChannelSelectDlg>());
-  EXPECT_EQ(nullptr, w.PanelAs<CBackupChannelSelectDlg>());
+  EXPECT_EQ(w.Panels().Panel(), w.Panels().ShownAs<CRemoteChannelSelectDlg>());
+  EXPECT_EQ(nullptr, w.Panels().ShownAs<CBackupChannelSelectDlg>());
 
   // Retired by the window, or deleted by someone else.
-  w.DestroyPanelsExcept(nullptr);
-  EXPECT_EQ(PanelKind::kNone, w.PanelShown());
+  w.Panels().DestroyExcept(nullptr);
+  EXPECT_EQ(PanelKind::kNone, w.Panels().Shown());
   w.PanelSwitch().ShowSystemInfoPanel();
-  ASSERT_EQ(PanelKind::kSystemInfo, w.PanelShown());
-  delete w.Panel();
-  EXPECT_EQ(PanelKind::kNone, w.PanelShown());
-  EXPECT_EQ(nullptr, w.PanelAs<CSystemInfoDlg>());
+  ASSERT_EQ(PanelKind::kSystemInfo, w.Panels().Shown());
+  delete w.Panels().Panel();
+  EXPECT_EQ(PanelKind::kNone, w.Panels().Shown());
+  EXPECT_EQ(nullptr, w.Panels().ShownAs<CSystemInfoDlg>());
 }
 
 TEST(SearchWindow, WithoutAConnectionNothingOpensAndRepliesAreIgnored) {
   CRemoteSearchDlg w({}, 255);
   w.OnInitDialog();
   EXPECT_EQ(N, w.Tabs().ShownTab());
-  EXPECT_EQ(0xFFFFu, w.ChannelMask()) << "all 16 channels";
+  EXPECT_EQ(0xFFFFu, w.Recorder().ChannelMask()) << "all 16 channels";
   EXPECT_EQ(0u, w.Awaited());
   EXPECT_FALSE(w.Busy());
 }
