@@ -973,6 +973,11 @@ TEST_F(LocalPlayE2E, TheClockAndTheSliderMoveWithThePicturesOverAGap) {
   ASSERT_NE(Player(), nullptr);
   CSkinSlider* s = PositionSlider();
   ASSERT_NE(s, nullptr);
+  // The slider rests at the middle of another range until the player's
+  // first notes give it the recording's range and the start: what it
+  // shows counts from there.
+  ASSERT_TRUE(Pump([&] { return s->GetRangeMax() == 39 && s->GetPos() == 0; }, 30000))
+      << "the slider at " << s->GetPos() << " of " << s->GetRangeMax();
   // The player's clock when the window's clock and slider first show a
   // second after the gap.
   int64_t clockAt = -1, sliderAt = -1;
