@@ -1,5 +1,8 @@
 #include "recordings/framerule.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "recordings/playcommand.h"
 
 namespace vidarc {
@@ -30,5 +33,26 @@ FrameVerdict JudgeFrame(const FrameFacts& f) {
   if (div > 1 && f.keysPassed < div - 1) return FrameVerdict::kPassKey;
   return FrameVerdict::kShow;
 }
+
+void CShownPanes::Fill(int channel, uint64_t place, bool forward, FrameFacts* f) const {
+  const int ch = channel & 15;
+  f->stepped = (m_stepMask >> ch) & 1;
+  f->behind = m_shownAt[ch] && (forward ? place <= m_shownAt[ch] : place >= m_shownAt[ch]);
+  f->keysPassed = m_skip[ch];
+}
+
+void CShownPanes::Shown(int channel, uint64_t place, bool step) {
+  const int ch = channel & 15;
+  m_shownAt[ch] = place;
+  m_skip[ch] = 0;
+  if (step) m_stepMask = uint16_t(m_stepMask | (1u << ch));
+}
+
+void CShownPanes::Forget() {
+  std::fill(std::begin(m_shownAt), std::end(m_shownAt), 0);
+  m_stepMask = 0;
+}
+
+void CShownPanes::ForgetKeys() { std::fill(std::begin(m_skip), std::end(m_skip), 0); }
 
 }  // namespace vidarc

@@ -43,4 +43,29 @@ FrameVerdict JudgeFrame(const FrameFacts& f);
 // Of the key frames, speeds 3 to 6 (and -3 to -6) show one in 2 to 5.
 int KeyDivisor(int speed);
 
+// What the panes show, as the rule asks it of a frame: where each channel's
+// picture shown last lies in recorded order (a place; 0: none since the
+// last seek), the key frames of each channel passed over since, and the
+// channels the step under way showed.
+class CShownPanes {
+ public:
+  // The facts of a frame of `channel` at `place`, the way the play goes:
+  // stepped, behind and keysPassed.
+  void Fill(int channel, uint64_t place, bool forward, FrameFacts* f) const;
+  // A frame of `channel` at `place` was shown (by a step, or not).
+  void Shown(int channel, uint64_t place, bool step);
+  void KeyPassed(int channel) { ++m_skip[channel & 15]; }
+  // The step is over (or none runs): no channel was stepped.
+  void StepOver() { m_stepMask = 0; }
+  // A seek: no picture shown since.
+  void Forget();
+  // A full reset: the key frames passed over count anew.
+  void ForgetKeys();
+
+ private:
+  uint64_t m_shownAt[16] = {};
+  int m_skip[16] = {};
+  uint16_t m_stepMask = 0;
+};
+
 }  // namespace vidarc

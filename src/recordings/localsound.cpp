@@ -4,7 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "recordings/localplay.h"
+#include "recordings/playclock.h"
+#include "recordings/playcommand.h"
 #include "recordings/playpace.h"
 #include "recordings/playlist.h"
 #include "recordings/playwalk.h"
@@ -13,7 +14,7 @@
 namespace vidarc {
 
 bool CLocalSoundReader::Start(PlayNode* node, const CRecSet& set, int64_t frameTimeMs, uint32_t frameOffset,
-                              IPlayClock& clock, ILocalPlaySink& sink) {
+                              IPlayClock& clock, ILocalSoundOutput& output) {
   std::lock_guard<std::mutex> lock(m_lock);
   if (m_thread.joinable()) return false;
   if (node->segment < 0 || size_t(node->segment) >= set.Segments().size()) return false;
@@ -24,9 +25,9 @@ bool CLocalSoundReader::Start(PlayNode* node, const CRecSet& set, int64_t frameT
     node->audioSearchFailed = 1;
     return false;
   }
-  m_pOut = sink.MakeAudioOutput();
+  m_pOut = output.MakeAudioOutput();
   if (!m_pOut) return false;
-  int channel = sink.AudioChannel();
+  int channel = output.AudioChannel();
   if (channel < 0 || channel > 15 || !((node->audioMask >> channel) & 1)) {
     channel = 0;
     while (channel < 16 && !((node->audioMask >> channel) & 1)) ++channel;
@@ -34,7 +35,7 @@ bool CLocalSoundReader::Start(PlayNode* node, const CRecSet& set, int64_t frameT
       m_pOut.reset();
       return false;
     }
-    sink.SetAudioChannel(channel);
+    output.SetAudioChannel(channel);
   }
   m_pClock = &clock;
   m_bMayStart = false;
@@ -57,8 +58,8 @@ void CLocalSoundReader::Stop() {
 }
 
 bool CLocalSoundReader::Stopped() const {
-  const int st = m_follow.state->load();
-  return m_bStop.load() || m_follow.stop->load() || m_follow.speed->load() != 1 || st == LPLAY_PAUSE ||
+  const int st = m_lead.State();
+  return m_bStop.load() || m_lead.Stopping() || m_lead.Speed() != 1 || st == LPLAY_PAUSE ||
          st == LPLAY_SLOW_BACKWARD || st == LPLAY_SLOW_FORWARD;
 }
 
@@ -110,7 +111,7 @@ void CLocalSoundReader::Loop(PlayNode* node, uint32_t audStart, int channel) {
         offsetSet = false;
       }
       NoteFrameTime(times, 0, rec);
-      const int64_t video = m_follow.videoTime->load() - int64_t(s.start) * 1000;
+      const int64_t video = m_lead.VideoTimeMs() - int64_t(s.start) * 1000;
       // Pictures whose clock went back first never come back to this
       // record: the place beside them is measured again as well.
       if (offsetSet && video < lastVideo - 1000) offsetSet = false;
@@ -123,7 +124,7 @@ void CLocalSoundReader::Loop(PlayNode* node, uint32_t audStart, int channel) {
       if (lead > 1000) {
         // Ahead of the pictures: hold back until they catch up.
         while (!stopped()) {
-          const int64_t v = m_follow.videoTime->load() - int64_t(s.start) * 1000;
+          const int64_t v = m_lead.VideoTimeMs() - int64_t(s.start) * 1000;
           if (offset - v + rec < 100) break;
           clock.WaitUntil(clock.Now() + 20, stopped);
         }
@@ -132,12 +133,12 @@ void CLocalSoundReader::Loop(PlayNode* node, uint32_t audStart, int channel) {
         while (!stopped()) {
           const int64_t now = clock.Now();
           if (now - originTick >= delta) break;
-          if (now - waitStart >= CLocalPlayThread::kGapMs) {
+          if (now - waitStart >= kLongestWaitMs) {
             origin = rec;
             originTick = now;
             break;
           }
-          clock.WaitUntil(std::min(originTick + delta, waitStart + CLocalPlayThread::kGapMs), stopped);
+          clock.WaitUntil(std::min(originTick + delta, waitStart + kLongestWaitMs), stopped);
         }
       }
       // Each block goes out when it is due, as each picture is shown.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "recordings/playwalk.h"
 #include "util/checks.h"
@@ -36,38 +38,26 @@ bool IsPaced(int state) {
          state == LPLAY_SLOW_FORWARD;
 }
 
+// The camera name of the frame record into the frame's information.
+void NameFrame(const FrameRecordHeader& h, FrameInfo& fi) {
+  const std::string name = CameraNameOf(h);
+  std::memset(fi.channelName, 0, sizeof fi.channelName);
+  std::memcpy(fi.channelName, name.data(), std::min(name.size(), sizeof fi.channelName - 1));
+}
+
+// The watermark of a frame this program wrote, its data `data`.
+int MarkOf(const FrameRecordHeader& h, const std::vector<uint8_t>& data) {
+  if (h.recorder[3] != 2) return 0;
+  const uint16_t want = uint16_t((h.recorder[6] << 8) | h.recorder[13]);
+  const uint16_t got = uint16_t(SumChunkHeads(data.data(), int(data.size())));
+  return want == got ? 1 : 2;
+}
+
 }  // namespace
 
-bool PlayCursor::SetOf(const PlayNode* n, CRecSet** outSet, const RecSegment** outSeg) {
-  auto& s = sets[n->IdxPath()];
-  if (!s) {
-    s = std::make_unique<CRecSet>();
-    RecOpenOptions o;
-    o.stop = stop;
-    if (!s->Open(n->IdxPath(), o)) {
-      s.reset();
-      sets.erase(n->IdxPath());
-      return false;
-    }
-  }
-  if (n->segment < 0 || size_t(n->segment) >= s->Segments().size()) return false;
-  *outSet = s.get();
-  *outSeg = &s->Segments()[size_t(n->segment)];
-  return true;
-}
-
-bool PlayCursor::Open(PlayNode* n) {
-  node = n;
-  return SetOf(n, &set, &seg);
-}
-
-uint32_t PlayCursor::LastFrame() const { return LastFrameOf(*set, *seg); }
-
-CLocalPlayThread::Reader::Reader(CLocalPlayThread& player)
-    : m_p(player), m_clock(*player.m_pClockSource), m_ahead(player.m_pAheadSink),
-      m_aheadSink(player.m_pAheadSink != nullptr) {
+CPlayReader::CPlayReader(const Parts& parts) : m_parts(parts), m_ahead(parts.ahead) {
   // A read that grows with the file (a pair table walked) gives up at Stop.
-  m_cur.stop = [this] { return m_p.m_bStop.load(); };
+  m_cur.stop = [this] { return m_parts.player.Stopping(); };
 }
 
 // At normal speed, with a sink that decodes ahead, the reader sends frames
@@ -75,28 +65,28 @@ CLocalPlayThread::Reader::Reader(CLocalPlayThread& player)
 // (CReadAhead), and shows each held picture when it is due; every other
 // state takes the frames sent ahead first, by the same rule as frames read
 // now, and the backward states, seeks and stops give them up.
-void CLocalPlayThread::Reader::Run() {
+void CPlayReader::Run() {
   // The state it starts in (Start's), before any command.
-  m_p.m_pSink->PlayerState(m_p.m_nState.load(), m_p.m_nSpeed.load());
-  while (!m_p.m_bStop.load() && Turn()) {
+  m_parts.sink.PlayerState(m_parts.facts.State(), m_parts.facts.Speed());
+  while (!m_parts.player.Stopping() && Turn()) {
   }
   m_ahead.DropAll();
-  m_p.StopAudio();
+  m_parts.sound.Stop();
 }
 
-bool CLocalPlayThread::Reader::Turn() {
+bool CPlayReader::Turn() {
   const Taken c = TakeControl();
   if (c != Taken::kGoOn) return c != Taken::kEnd;
-  const int state = m_p.m_nState.load();
-  const int speed = m_p.m_nSpeed.load();
+  const int state = m_parts.facts.State();
+  const int speed = m_parts.facts.Speed();
   const bool forward = IsForward(state);
   if (!PrepareRunUp(state)) return false;
   if (!forward) DropAhead();
   if (forward && SendAhead(state, speed)) return true;
   if (m_cur.atEnd) return AtNodeEnd(state, forward);
-  Record rec;
-  if (!ReadRecord(forward, &rec)) return true;
-  if (state == LPLAY_STEP_FORWARD && m_runUpTo)
+  PlayRecord rec;
+  if (!m_cur.ReadRecord(forward, &rec)) return true;
+  if (state == LPLAY_STEP_FORWARD && m_runUp.Running())
     RunUpFrame(rec, state, speed);
   else
     FileFrame(rec, state, speed, forward);
@@ -105,82 +95,79 @@ bool CLocalPlayThread::Reader::Turn() {
 
 // ---- Take the commands ----
 
-CLocalPlayThread::Reader::Taken CLocalPlayThread::Reader::TakeControl() {
+CPlayReader::Taken CPlayReader::TakeControl() {
   if (m_needOpen) {
-    if (!OpenNode(m_p.m_nState.load(), Entry::kReset)) return Taken::kEnd;
+    if (!OpenNode(m_parts.facts.State(), Entry::kReset)) return Taken::kEnd;
     m_needOpen = false;
   }
   PlayerCommand cmd;
-  if (m_p.TakeCommand(&cmd)) Take(cmd);
-  const int state = m_p.m_nState.load();
-  const int speed = m_p.m_nSpeed.load();
+  if (m_parts.player.TakeCommand(&cmd)) Take(cmd);
+  const int state = m_parts.facts.State();
+  const int speed = m_parts.facts.Speed();
   if (m_seekTo) return Seek(state) ? Taken::kTurnDone : Taken::kEnd;
   if (state == LPLAY_PAUSE || (state == LPLAY_FORWARD && speed == 0) || (!IsForward(state) && !IsBackward(state))) {
-    m_stepMask = 0;
-    m_clock.WaitUntil(m_clock.Now() + 50, [&] { return m_p.Interrupted(); });
+    m_panes.StepOver();
+    m_parts.clock.WaitUntil(m_parts.clock.Now() + 50, [&] { return m_parts.player.Interrupted(); });
     return Taken::kTurnDone;
   }
   return Taken::kGoOn;
 }
 
-void CLocalPlayThread::Reader::Take(const PlayerCommand& cmd) {
+void CPlayReader::Take(const PlayerCommand& cmd) {
   if (cmd.sliderChanged) m_sliderHeld = cmd.sliderHeld;
   Apply(cmd.control);
   if (cmd.seek) m_seekTo = cmd.target;
-  const int state = m_p.m_nState.load();
-  if (cmd.refreshPaused && state == LPLAY_PAUSE && !m_seekTo && m_p.m_nReads.load() > 0) {
+  const int state = m_parts.facts.State();
+  if (cmd.refreshPaused && state == LPLAY_PAUSE && !m_seekTo && m_parts.facts.FramesRead() > 0) {
     // New panes while paused: land on the key frame of the shown second
     // again and step once, so that every shown pane gets its picture (the
     // decoders restart there; a picture between key frames cannot be
     // shown alone).
     m_seekTo = int32_t(m_shownMs / 1000);
-    Apply(NextPlayerControl(state, m_p.m_nSpeed.load(), LPLAY_STEP_FORWARD));
+    Apply(NextPlayerControl(state, m_parts.facts.Speed(), LPLAY_STEP_FORWARD));
   }
 }
 
-void CLocalPlayThread::Reader::Apply(const PlayerControl& c) {
+void CPlayReader::Apply(const PlayerControl& c) {
   if (!c.known) return;
   if (c.restart) m_stream.Restart();
   if (c.rebase) m_pace.Rebase();
-  if (c.stopSound) m_p.StopAudio();
-  const bool changed = m_p.m_nState.load() != c.state || m_p.m_nSpeed.load() != c.speed;
-  m_p.m_nState = c.state;
-  m_p.m_nSpeed = c.speed;
-  if (changed) m_p.m_pSink->PlayerState(c.state, c.speed);
+  if (c.stopSound) m_parts.sound.Stop();
+  const bool changed = m_parts.facts.State() != c.state || m_parts.facts.Speed() != c.speed;
+  m_parts.facts.SetState(c.state, c.speed);
+  if (changed) m_parts.sink.PlayerState(c.state, c.speed);
 }
 
-bool CLocalPlayThread::Reader::Seek(int state) {
+bool CPlayReader::Seek(int state) {
   const int32_t target = *m_seekTo;
   m_seekTo.reset();
   m_seeking = true;
-  m_runUpTo = 0;
+  m_runUp.End();
   m_ahead.DropAll();
-  m_p.StopAudio();
-  PlayNode* n = m_p.m_pList->m_pPlayHead;
+  m_parts.sound.Stop();
+  PlayNode* n = m_parts.list.m_pPlayHead;
   while (n->end < target && n->next) n = n->next;
   while (n->start > target && n->prev) n = n->prev;
-  if (n != m_p.m_pList->m_pPlayHead || !m_cur.opened) {
-    m_p.m_pList->m_pPlayHead = n;
+  if (n != m_parts.list.m_pPlayHead || !m_cur.opened) {
+    m_parts.list.m_pPlayHead = n;
     if (!OpenNode(state, Entry::kContinued)) return false;
   }
   m_cur.pos = SeekLanding(*m_cur.set, *m_cur.seg, target, m_cur.stop);
   // Past the segment's last second: a step shows its last frame.
-  m_gapLast = target > n->end ? m_cur.pos : 0;
+  m_runUp.Landed(target > n->end ? m_cur.pos : 0);
   m_cur.atEnd = false;
   // The decoders start anew at the landing (a key frame: a step passes
   // over what they cannot show), and the pacing from it.
   m_stream.Restart();
   m_pace.Rebase();
-  m_stepMask = 0;
-  std::fill(std::begin(m_shownAt), std::end(m_shownAt), 0);
+  m_panes.Forget();
   m_seeking = false;
   return true;
 }
 
-bool CLocalPlayThread::Reader::PrepareRunUp(int state) {
-  const uint32_t gapLast = m_gapLast;
-  m_gapLast = 0;
-  if (state != LPLAY_STEP_FORWARD) m_runUpTo = 0;
+bool CPlayReader::PrepareRunUp(int state) {
+  const uint32_t gapLast = m_runUp.TakeLanding();
+  if (state != LPLAY_STEP_FORWARD) m_runUp.End();
   return !gapLast || state != LPLAY_STEP_FORWARD || StartRunUp(gapLast);
 }
 
@@ -188,9 +175,9 @@ bool CLocalPlayThread::Reader::PrepareRunUp(int state) {
 // before it: the run begins at the earliest of the key frames those frames
 // are decoded from, in the segment before the gap or one before it in the
 // recording, and queues each channel's frames from its own key frame on.
-bool CLocalPlayThread::Reader::StartRunUp(uint32_t gapLast) {
+bool CPlayReader::StartRunUp(uint32_t gapLast) {
   PlayNode* gap = m_cur.node;
-  const uint16_t wanted = uint16_t(m_p.m_pSink->ShownMask() & (gap->recordingMask | gap->videoMask));
+  const uint16_t wanted = uint16_t(m_parts.sink.ShownMask() & (gap->recordingMask | gap->videoMask));
   // Hop k is the k-th node before the gap's, all of one recording.
   std::vector<PlayNode*> hops{gap};
   auto before = [&](uint32_t hop, const CRecSet** set, const RecSegment** seg) {
@@ -204,15 +191,15 @@ bool CLocalPlayThread::Reader::StartRunUp(uint32_t gapLast) {
   };
   const RunUpPlan plan = PlanRunUp(*m_cur.set, *m_cur.seg, gapLast, wanted, before, kRunUpRecords);
   auto place = [&](const RunUpPlan::Place& p) { return uint64_t(hops[p.hop]->order) << 32 | p.at; };
+  uint64_t from[16], last[16];
   for (int c = 0; c < 16; ++c) {
     const bool keyed = (plan.keyed >> c) & 1;
-    m_runFrom[c] = keyed ? place(plan.key[c]) : 0;
-    m_runLast[c] = keyed ? place(plan.last[c]) : 0;
+    from[c] = keyed ? place(plan.key[c]) : 0;
+    last[c] = keyed ? place(plan.last[c]) : 0;
   }
-  m_runUpTo = PlaceOf(gapLast);
-  m_runUpReached = false;
+  m_runUp.Begin(m_cur.PlaceOf(gapLast), from, last);
   if (hops[plan.start.hop] != gap) {
-    m_p.m_pList->m_pPlayHead = hops[plan.start.hop];
+    m_parts.list.m_pPlayHead = hops[plan.start.hop];
     if (!OpenNode(LPLAY_STEP_FORWARD, Entry::kContinued)) return false;
   }
   m_cur.pos = plan.start.at;
@@ -224,26 +211,25 @@ bool CLocalPlayThread::Reader::StartRunUp(uint32_t gapLast) {
 
 // The slider's range: the node's recording, every segment of its set and of
 // the sets chained to it.
-void CLocalPlayThread::Reader::SetRange(const PlayNode* n) {
-  m_p.m_nStartTime = n->recordingStart;
-  m_p.m_nRangeEnd = n->recordingEnd;
-  m_p.m_pSink->SliderRange(SliderSpan(n->recordingStart, n->recordingEnd));
+void CPlayReader::SetRange(const PlayNode* n) {
+  m_parts.facts.SetRange(n->recordingStart, n->recordingEnd);
+  m_parts.sink.SliderRange(SliderSpan(n->recordingStart, n->recordingEnd));
 }
 
-void CLocalPlayThread::Reader::FullReset(PlayNode* n) {
-  for (int c = 0; c < 16; ++c) m_p.m_pSink->WatermarkMark(c, -1);
-  std::fill(std::begin(m_skip), std::end(m_skip), 0);
-  m_p.StopAudio();
-  m_gapLast = m_runUpTo = 0;
+void CPlayReader::FullReset(PlayNode* n) {
+  for (int c = 0; c < 16; ++c) m_parts.sink.WatermarkMark(c, -1);
+  m_panes.ForgetKeys();
+  m_parts.sound.Stop();
+  m_runUp.Reset();
   m_stream.Restart();
   m_pace.Rebase();
-  m_stepMask = 0;
+  m_panes.StepOver();
   // The layout of the whole recording, so that its segments, whatever
   // channels each holds, play in one.
   const int layout = n->recordingMask | n->videoMask;
   if (layout != m_lastVideoMask) {
     m_lastVideoMask = layout;
-    m_p.m_pSink->NodeOpened(uint16_t(layout));
+    m_parts.sink.NodeOpened(uint16_t(layout));
   }
   SetRange(n);
 }
@@ -253,28 +239,28 @@ void CLocalPlayThread::Reader::FullReset(PlayNode* n) {
 // keeps the pacing and the layout (going forward its sound starts again in
 // the new segment); entering any other node that does not continue the one
 // before resets both.
-bool CLocalPlayThread::Reader::OpenNode(int state, Entry entry) {
-  PlayNode* n = m_p.m_pList->m_pPlayHead;
+bool CPlayReader::OpenNode(int state, Entry entry) {
+  PlayNode* n = m_parts.list.m_pPlayHead;
   if (!n) return false;
   const bool seeking = m_seeking;
   if (entry == Entry::kReset && !seeking) FullReset(n);
-  if (entry == Entry::kNextSegment && !seeking) m_p.StopAudio();
+  if (entry == Entry::kNextSegment && !seeking) m_parts.sound.Stop();
   if (!m_cur.Open(n)) return false;
-  m_p.m_pCurNode = n;
-  m_p.m_nNodeAudio = n->hasAudio ? n->audioMask : uint16_t(0);
+  m_parts.facts.SetNode(n);
+  m_parts.facts.SetNodeAudio(n->hasAudio ? n->audioMask : uint16_t(0));
   m_cur.atEnd = false;
   // Within a recording the frames shown move the slider; a step that opens
   // the next segment only to stop at its first frame leaves it where it is.
   const bool slider = !seeking && entry == Entry::kReset && !m_sliderHeld;
   if (IsBackward(state)) {
     m_cur.pos = m_cur.LastFrame();
-    if (slider) m_p.m_pSink->SliderPos(SliderPosOf(m_p.m_nStartTime.load(), m_p.m_nRangeEnd.load(), n->end));
+    if (slider) m_parts.sink.SliderPos(SliderPosOf(m_parts.facts.RangeStart(), m_parts.facts.RangeEnd(), n->end));
   } else {
     m_cur.pos = m_firstOpening ? n->vidStart : m_cur.seg->vidBegin;
     if (m_cur.pos < m_cur.seg->vidBegin || m_cur.pos >= m_cur.seg->vidEnd) m_cur.pos = m_cur.seg->vidBegin;
     if (slider)
-      m_p.m_pSink->SliderPos(
-          SliderPosOf(m_p.m_nStartTime.load(), m_p.m_nRangeEnd.load(), m_firstOpening ? n->playFrom : n->start));
+      m_parts.sink.SliderPos(
+          SliderPosOf(m_parts.facts.RangeStart(), m_parts.facts.RangeEnd(), m_firstOpening ? n->playFrom : n->start));
   }
   m_firstOpening = false;
   m_cur.opened = true;
@@ -283,8 +269,8 @@ bool CLocalPlayThread::Reader::OpenNode(int state, Entry entry) {
 
 // Moves the cursor one node on (dir 1) or back (dir 2); false when the node
 // cannot be read (the caller has checked that there is one).
-bool CLocalPlayThread::Reader::MoveNode(int dir, int state) {
-  PlayNode* cur = m_p.m_pList->m_pPlayHead;
+bool CPlayReader::MoveNode(int dir, int state) {
+  PlayNode* cur = m_parts.list.m_pPlayHead;
   PlayNode* to = dir == 1 ? cur->next : cur->prev;
   if (!to) return false;
   Entry entry = Entry::kReset;
@@ -294,24 +280,24 @@ bool CLocalPlayThread::Reader::MoveNode(int dir, int state) {
     entry = Entry::kNextSegment;
   else if (dir == 2 && SameRecording(*to, *cur))
     entry = Entry::kContinued;  // back into the segment before, at the same pace
-  m_p.m_pList->m_pPlayHead = to;
+  m_parts.list.m_pPlayHead = to;
   return OpenNode(state, entry);
 }
 
-bool CLocalPlayThread::Reader::AtNodeEnd(int state, bool forward) {
+bool CPlayReader::AtNodeEnd(int state, bool forward) {
   // Play goes on into any node; a step only within the recording the
   // operator opened (the segments of its set and the sets that continue it).
   const bool stepping = state == LPLAY_STEP_FORWARD || state == LPLAY_STEP_BACK;
-  PlayNode* cur = m_p.m_pList->m_pPlayHead;
+  PlayNode* cur = m_parts.list.m_pPlayHead;
   PlayNode* to = forward ? cur->next : cur->prev;
   const bool sameRecording = to && (forward ? SameRecording(*cur, *to) : SameRecording(*to, *cur));
-  if (m_runUpTo && (m_runUpReached || !sameRecording)) {
+  if (m_runUp.Running() && (m_runUp.Reached() || !sameRecording)) {
     // The run is done: the step rests on the last frame before the gap.
     // The next frame to decode lies past the gap, so the decoders start
     // afresh there.
-    if (m_runUpReached) m_cur.pos = uint32_t(m_runUpTo);
+    if (m_runUp.Reached()) m_cur.pos = uint32_t(m_runUp.To());
     m_cur.atEnd = false;
-    m_runUpTo = 0;
+    m_runUp.End();
     m_stream.Restart();
     m_pace.Rebase();
     PauseHere();
@@ -328,89 +314,51 @@ bool CLocalPlayThread::Reader::AtNodeEnd(int state, bool forward) {
 
 // The reader pauses as the pause button does, and tells it (the window's
 // state of the player and the buttons' looks follow what it tells).
-void CLocalPlayThread::Reader::PauseHere() {
-  m_stepMask = 0;
-  Apply(NextPlayerControl(m_p.m_nState.load(), m_p.m_nSpeed.load(), LPLAY_PAUSE));
-  m_p.m_pSink->ReaderPaused();
+void CPlayReader::PauseHere() {
+  m_panes.StepOver();
+  Apply(NextPlayerControl(m_parts.facts.State(), m_parts.facts.Speed(), LPLAY_PAUSE));
+  m_parts.sink.ReaderPaused();
 }
-
-// ---- Read the next record ----
-
-// The header of the record at the position; false when it cannot be read or
-// its data would not fit the record buffer.
-bool CLocalPlayThread::Reader::ReadHeader(FrameRecordHeader* h) {
-  return m_cur.set->ReadFrame(m_cur.pos, h, nullptr) && h->dataLength <= kRecordBufferSize;
-}
-
-bool CLocalPlayThread::Reader::ReadRecord(bool forward, Record* rec) {
-  rec->at = m_cur.pos;
-  if (!ReadHeader(&rec->h)) {
-    // A record that cannot be read ends the node here.
-    m_cur.atEnd = true;
-    return false;
-  }
-  rec->more = forward ? m_cur.set->NextFrame(*m_cur.seg, rec->at, &rec->following)
-                      : m_cur.set->PrevFrame(*m_cur.seg, rec->at, &rec->following);
-  m_cur.pos = rec->more ? rec->following : rec->at;
-  m_cur.atEnd = !rec->more;
-  ParseFrameDescriptor(rec->h.descriptor, &rec->fi);
-  rec->fi.channel &= 15;
-  return IsValidResolution(rec->fi.width, rec->fi.height);
-}
-
-bool CLocalPlayThread::Reader::ReadData(Record& rec) {
-  if (!m_cur.set->ReadFrame(rec.at, &rec.h, &m_data)) {
-    m_cur.atEnd = true;
-    return false;
-  }
-  rec.fi.dataLength = uint32_t(m_data.size());
-  ClipFrameLength(&rec.fi);
-  return true;
-}
-
-uint64_t CLocalPlayThread::Reader::PlaceOf(uint32_t at) const { return uint64_t(m_cur.node->order) << 32 | at; }
 
 // ---- The frame rule ----
 
-FrameFacts CLocalPlayThread::Reader::FactsOf(const FrameInfo& fi, uint32_t at, int state, int speed, bool forward,
+FrameFacts CPlayReader::FactsOf(const FrameInfo& fi, uint32_t at, int state, int speed, bool forward,
                                              bool decodable) const {
   const int ch = fi.channel & 15;
-  const uint64_t place = PlaceOf(at);
+  const uint64_t place = m_cur.PlaceOf(at);
   FrameFacts f;
   f.state = state;
   f.speed = speed;
   f.key = IsKey(fi);
   f.decodable = decodable;
-  f.paneShown = (m_p.m_pSink->ShownMask() >> ch) & 1;
-  f.stepped = (m_stepMask >> ch) & 1;
-  f.behind = m_shownAt[ch] && (forward ? place <= m_shownAt[ch] : place >= m_shownAt[ch]);
-  f.keysPassed = m_skip[ch];
+  f.paneShown = (m_parts.sink.ShownMask() >> ch) & 1;
+  m_panes.Fill(ch, place, forward, &f);
   return f;
 }
 
 // Each shown channel's frames from its own key frame to its last before the
 // gap, none pausing the step; the decoders' queues bound the run.
-void CLocalPlayThread::Reader::RunUpFrame(Record& rec, int state, int speed) {
+void CPlayReader::RunUpFrame(PlayRecord& rec, int state, int speed) {
   const int ch = rec.fi.channel;
-  const uint64_t place = PlaceOf(rec.at);
-  if (place == m_runUpTo) m_cur.atEnd = m_runUpReached = true;
-  if (!m_runFrom[ch] || place < m_runFrom[ch] || place > m_runLast[ch]) return;
-  if (!((m_p.m_pSink->ShownMask() >> ch) & 1)) return;
-  while (m_p.m_pSink->QueuedFrames(ch) > kMaxQueued && !m_p.Interrupted())
-    m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.Interrupted(); });
-  if (!ReadData(rec)) return;
+  const uint64_t place = m_cur.PlaceOf(rec.at);
+  if (m_runUp.Reach(place)) m_cur.atEnd = true;
+  if (!m_runUp.Queues(ch, place)) return;
+  if (!((m_parts.sink.ShownMask() >> ch) & 1)) return;
+  while (m_parts.sink.QueuedFrames(ch) > kMaxQueued && !m_parts.player.Interrupted())
+    m_parts.clock.WaitUntil(m_parts.clock.Now() + 5, [&] { return m_parts.player.Interrupted(); });
+  if (!m_cur.ReadData(rec)) return;
   ShowRead(rec, state, speed, true);
 }
 
 // A frame read from the file now: judged, and when shown, sent to its
 // decoder once it is due. A frame whose wait a command ends stays for the
 // next turn, unshown.
-void CLocalPlayThread::Reader::FileFrame(Record& rec, int state, int speed, bool forward) {
+void CPlayReader::FileFrame(PlayRecord& rec, int state, int speed, bool forward) {
   const int ch = rec.fi.channel;
   const bool decodable = m_stream.WouldDecode(ch, IsKey(rec.fi), rec.at);
   switch (JudgeFrame(FactsOf(rec.fi, rec.at, state, speed, forward, decodable))) {
     case FrameVerdict::kPassKey:
-      ++m_skip[ch];
+      m_panes.KeyPassed(ch);
       return;
     case FrameVerdict::kPass:
       return;
@@ -433,41 +381,26 @@ void CLocalPlayThread::Reader::FileFrame(Record& rec, int state, int speed, bool
     m_cur.atEnd = false;
     return;
   }
-  if (!ReadData(rec)) return;
+  if (!m_cur.ReadData(rec)) return;
   ShowRead(rec, state, speed, forward);
 }
 
 // The decoders bound the read-ahead, at every speed: off normal and slow
 // forward speed, times that go back are not waited for, and would queue
 // frames as fast as they are read.
-bool CLocalPlayThread::Reader::WaitForDecoder(int channel) {
-  while (m_p.m_pSink->QueuedFrames(channel) > kMaxQueued) {
-    if (m_p.Interrupted()) return false;
-    m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.Interrupted(); });
+bool CPlayReader::WaitForDecoder(int channel) {
+  while (m_parts.sink.QueuedFrames(channel) > kMaxQueued) {
+    if (m_parts.player.Interrupted()) return false;
+    m_parts.clock.WaitUntil(m_parts.clock.Now() + 5, [&] { return m_parts.player.Interrupted(); });
   }
   return true;
 }
 
 // ---- Show a frame ----
 
-// The camera name of the frame record into the frame's information.
-void CLocalPlayThread::Reader::NameFrame(const FrameRecordHeader& h, FrameInfo& fi) const {
-  const std::string name = CameraNameOf(h);
-  std::memset(fi.channelName, 0, sizeof fi.channelName);
-  std::memcpy(fi.channelName, name.data(), std::min(name.size(), sizeof fi.channelName - 1));
-}
-
-// The watermark of a frame this program wrote, read into `m_data`.
-int CLocalPlayThread::Reader::MarkOf(const FrameRecordHeader& h) const {
-  if (h.recorder[3] != 2) return 0;
-  const uint16_t want = uint16_t((h.recorder[6] << 8) | h.recorder[13]);
-  const uint16_t got = uint16_t(SumChunkHeads(m_data.data(), int(m_data.size())));
-  return want == got ? 1 : 2;
-}
-
 // The frame's stream serial as it is sent (CDecoderStream); whether its
 // decoder can show it.
-bool CLocalPlayThread::Reader::Stamp(FrameInfo& fi, uint32_t at, uint32_t next) {
+bool CPlayReader::Stamp(FrameInfo& fi, uint32_t at, uint32_t next) {
   bool decodable = false;
   fi.streamSerial = m_stream.Send(fi.channel, IsKey(fi), at, next, &decodable);
   return decodable;
@@ -475,66 +408,59 @@ bool CLocalPlayThread::Reader::Stamp(FrameInfo& fi, uint32_t at, uint32_t next) 
 
 // What showing a frame reports: the playback clock, the slider (unless the
 // operator holds it or a seek runs) and the time the sound keeps to.
-void CLocalPlayThread::Reader::Announce(const FrameInfo& fi) {
+void CPlayReader::Announce(const FrameInfo& fi) {
   m_shownMs = FrameMs(fi);
-  m_p.m_videoTime = m_shownMs;
-  m_p.m_pSink->PlayTime(int32_t(fi.timeSec));
+  m_parts.facts.SetVideoTimeMs(m_shownMs);
+  m_parts.sink.PlayTime(int32_t(fi.timeSec));
   if (!m_seeking && !m_sliderHeld) {
     // Recorder seconds are signed, as in the play list.
     const int32_t t = int32_t(fi.timeSec);
-    const int64_t pos = int64_t(t) - m_p.m_nStartTime.load();
-    if (pos >= 0 && pos <= int64_t(m_p.m_nRangeEnd.load()) - m_p.m_nStartTime.load())
-      m_p.m_pSink->SliderPos(SliderPosOf(m_p.m_nStartTime.load(), m_p.m_nRangeEnd.load(), t));
+    const int64_t pos = int64_t(t) - m_parts.facts.RangeStart();
+    if (pos >= 0 && pos <= int64_t(m_parts.facts.RangeEnd()) - m_parts.facts.RangeStart())
+      m_parts.sink.SliderPos(SliderPosOf(m_parts.facts.RangeStart(), m_parts.facts.RangeEnd(), t));
   }
 }
 
 // After a frame was shown: its watermark mark (`mark` when it is checked);
 // false when a changed picture paused the reader.
-bool CLocalPlayThread::Reader::Shown(const FrameInfo& fi, const std::function<int()>& mark, int speed) {
-  ++m_p.m_nReads;
-  if (speed == 1 && m_p.m_pSink->WatermarkOn()) {
+bool CPlayReader::Shown(const FrameInfo& fi, const std::function<int()>& mark, int speed) {
+  m_parts.facts.CountFrame();
+  if (speed == 1 && m_parts.sink.WatermarkOn()) {
     const int m = mark();
-    m_p.m_pSink->WatermarkMark(fi.channel, m);
+    m_parts.sink.WatermarkMark(fi.channel, m);
     if (m == 2) {
       PauseHere();
       return false;
     }
   } else {
-    m_p.m_pSink->WatermarkMark(fi.channel, -1);
+    m_parts.sink.WatermarkMark(fi.channel, -1);
   }
   return true;
 }
 
-void CLocalPlayThread::Reader::NoteShown(int channel, uint32_t at, int state) {
-  const int ch = channel & 15;
-  m_shownAt[ch] = PlaceOf(at);
-  m_skip[ch] = 0;
-  if (IsStep(state)) m_stepMask = uint16_t(m_stepMask | (1u << ch));
-}
-
-void CLocalPlayThread::Reader::ShowRead(Record& rec, int state, int speed, bool forward) {
+void CPlayReader::ShowRead(PlayRecord& rec, int state, int speed, bool forward) {
   NameFrame(rec.h, rec.fi);
   Stamp(rec.fi, rec.at, forward && rec.more ? rec.following : 0);
   StartSound(state, speed, FrameMs(rec.fi), rec.at);
   Announce(rec.fi);
-  NoteShown(rec.fi.channel, rec.at, state);
-  m_p.m_pSink->QueueFrame(rec.fi, m_data.data(), m_data.size(), FrameCodec(rec.h, m_cur.set->Codec()));
-  Shown(rec.fi, [&] { return MarkOf(rec.h); }, speed);
+  m_panes.Shown(rec.fi.channel, m_cur.PlaceOf(rec.at), IsStep(state));
+  m_parts.sink.QueueFrame(rec.fi, m_cur.data.data(), m_cur.data.size(), FrameCodec(rec.h, m_cur.set->Codec()));
+  Shown(rec.fi, [&] { return MarkOf(rec.h, m_cur.data); }, speed);
 }
 
 // The sound of the node at normal forward speed, from the frame at `at`.
-void CLocalPlayThread::Reader::StartSound(int state, int speed, int64_t frameMs, uint32_t at) {
-  CLocalSoundReader& sound = m_p.m_sound;
+void CPlayReader::StartSound(int state, int speed, int64_t frameMs, uint32_t at) {
+  CLocalSoundReader& sound = m_parts.sound;
   if (state == LPLAY_FORWARD && speed == 1 && !sound.Running() && m_cur.node->hasAudio && sound.MayStart() &&
       !m_cur.node->audioSearchFailed)
-    sound.Start(m_cur.node, *m_cur.set, frameMs, at, m_clock, *m_p.m_pSink);
+    sound.Start(m_cur.node, *m_cur.set, frameMs, at, m_parts.clock, m_parts.sink);
 }
 
 // ---- Send frames ahead (normal speed) ----
 
 // Going forward the frames sent ahead come first: true when the turn took
 // one (or waits for room).
-bool CLocalPlayThread::Reader::SendAhead(int state, int speed) {
+bool CPlayReader::SendAhead(int state, int speed) {
   bool full = false;
   Refill(state, speed, m_shownMs, &full);
   if (!m_ahead.Empty()) {
@@ -544,7 +470,7 @@ bool CLocalPlayThread::Reader::SendAhead(int state, int speed) {
   if (full) {
     // Nothing kept and the decoder of the next frame still busy with frames
     // shown (a rush through times that went back).
-    m_clock.WaitUntil(m_clock.Now() + 5, [&] { return m_p.Interrupted(); });
+    m_parts.clock.WaitUntil(m_parts.clock.Now() + 5, [&] { return m_parts.player.Interrupted(); });
     return true;
   }
   return false;
@@ -555,10 +481,10 @@ bool CLocalPlayThread::Reader::SendAhead(int state, int speed) {
 // be read (which ends the node there), or kFull (the file left at the
 // record) when its channel or the bytes kept are at their bound, or its
 // decoder has as many frames queued as off normal speed.
-CLocalPlayThread::Reader::Ahead CLocalPlayThread::Reader::ReadAhead() {
+CPlayReader::Ahead CPlayReader::ReadAhead() {
   FrameRecordHeader h;
   const uint32_t at = m_cur.pos;
-  if (!ReadHeader(&h)) {
+  if (!m_cur.ReadHeader(&h)) {
     m_cur.atEnd = true;
     return Ahead::kEnd;
   }
@@ -567,34 +493,34 @@ CLocalPlayThread::Reader::Ahead CLocalPlayThread::Reader::ReadAhead() {
   fi.channel &= 15;
   const bool valid = IsValidResolution(fi.width, fi.height);
   if (valid &&
-      (!m_ahead.HasRoom(fi.channel, h.dataLength) || m_p.m_pSink->QueuedFrames(fi.channel) >= kMaxQueued))
+      (!m_ahead.HasRoom(fi.channel, h.dataLength) || m_parts.sink.QueuedFrames(fi.channel) >= kMaxQueued))
     return Ahead::kFull;
   uint32_t following = 0;
   const bool more = m_cur.set->NextFrame(*m_cur.seg, at, &following);
   m_cur.pos = more ? following : at;
   m_cur.atEnd = !more;
   if (!valid) return Ahead::kRead;
-  if (!m_cur.set->ReadFrame(at, &h, &m_data)) {
+  if (!m_cur.set->ReadFrame(at, &h, &m_cur.data)) {
     m_cur.atEnd = true;
     return Ahead::kEnd;
   }
-  fi.dataLength = uint32_t(m_data.size());
+  fi.dataLength = uint32_t(m_cur.data.size());
   ClipFrameLength(&fi);
   NameFrame(h, fi);
   const bool decodable = Stamp(fi, at, more ? following : 0);
-  m_ahead.Send(fi, at, m_p.m_pSink->WatermarkOn() ? MarkOf(h) : 0, decodable, m_data.data(), m_data.size(),
-               FrameCodec(h, m_cur.set->Codec()));
+  const int mark = m_parts.sink.WatermarkOn() ? MarkOf(h, m_cur.data) : 0;
+  m_ahead.Send(fi, at, mark, decodable, m_cur.data.data(), m_cur.data.size(), FrameCodec(h, m_cur.set->Codec()));
   return Ahead::kRead;
 }
 
 // At normal speed with a sink that decodes ahead: tops the frames sent ahead
 // up past the frame shown at `shownMs`, in one burst, within the bounds;
 // true when it read any. `full` tells whether a bound stopped it.
-bool CLocalPlayThread::Reader::Refill(int state, int speed, int64_t shownMs, bool* full) {
+bool CPlayReader::Refill(int state, int speed, int64_t shownMs, bool* full) {
   if (full) *full = false;
-  if (!m_aheadSink || state != LPLAY_FORWARD || speed != 1 || !m_ahead.NeedsRefill(shownMs)) return false;
+  if (!m_parts.ahead || state != LPLAY_FORWARD || speed != 1 || !m_ahead.NeedsRefill(shownMs)) return false;
   bool read = false;
-  while (!m_cur.atEnd && m_ahead.LeadMs(shownMs) < CReadAhead::kAheadMs && !m_p.Interrupted()) {
+  while (!m_cur.atEnd && m_ahead.LeadMs(shownMs) < CReadAhead::kAheadMs && !m_parts.player.Interrupted()) {
     const Ahead a = ReadAhead();
     if (a == Ahead::kFull) {
       if (full) *full = true;
@@ -606,17 +532,17 @@ bool CLocalPlayThread::Reader::Refill(int state, int speed, int64_t shownMs, boo
 }
 
 // Shows a frame sent ahead (its picture is decoded and held).
-void CLocalPlayThread::Reader::ShowAhead(const CReadAhead::Frame& f, int state, int speed) {
+void CPlayReader::ShowAhead(const CReadAhead::Frame& f, int state, int speed) {
   StartSound(state, speed, FrameMs(f.info), f.at);
   Announce(f.info);
-  NoteShown(f.info.channel, f.at, state);
+  m_panes.Shown(f.info.channel, m_cur.PlaceOf(f.at), IsStep(state));
   m_ahead.Show(f);
   Shown(f.info, [&] { return f.mark; }, speed);
 }
 
 // The frames sent ahead and not shown are given up: the reader reads on from
 // the oldest of them.
-void CLocalPlayThread::Reader::DropAhead() {
+void CPlayReader::DropAhead() {
   if (m_ahead.Empty()) return;
   m_cur.pos = m_ahead.Front().at;
   m_cur.atEnd = false;
@@ -627,12 +553,12 @@ void CLocalPlayThread::Reader::DropAhead() {
 // goes by. It stays kept (and counted against the bounds) while it waits
 // for its time; the one a step rests before, and one whose wait a command
 // ends, stay for the next turn.
-void CLocalPlayThread::Reader::TakeAhead(int state, int speed) {
+void CPlayReader::TakeAhead(int state, int speed) {
   const CReadAhead::Frame f = m_ahead.Front();
   const int ch = f.info.channel & 15;
   switch (JudgeFrame(FactsOf(f.info, f.at, state, speed, true, f.decodable))) {
     case FrameVerdict::kPassKey:
-      ++m_skip[ch];
+      m_panes.KeyPassed(ch);
       m_ahead.Drop(m_ahead.Take());
       return;
     case FrameVerdict::kPass:
@@ -653,14 +579,14 @@ void CLocalPlayThread::Reader::TakeAhead(int state, int speed) {
 // Waits until the frame at `t` is due (CLocalPacer), topping the frames sent
 // ahead up meanwhile when asked; false when a command or the stop came
 // first.
-bool CLocalPlayThread::Reader::Due(int64_t t, int channel, int state, int speed, bool refill) {
-  m_pace.Begin(t, channel, state, speed, m_clock.Now());
+bool CPlayReader::Due(int64_t t, int channel, int state, int speed, bool refill) {
+  m_pace.Begin(t, channel, state, speed, m_parts.clock.Now());
   if (!IsPaced(state)) return true;
   for (;;) {
-    if (m_pace.Due(t, m_clock.Now())) return true;
-    if (m_p.Interrupted()) return false;
+    if (m_pace.Due(t, m_parts.clock.Now())) return true;
+    if (m_parts.player.Interrupted()) return false;
     if (refill && Refill(state, speed, t)) continue;
-    m_clock.WaitUntil(m_pace.WakeAt(), [&] { return m_p.Interrupted(); });
+    m_parts.clock.WaitUntil(m_pace.WakeAt(), [&] { return m_parts.player.Interrupted(); });
   }
 }
 

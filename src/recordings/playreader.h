@@ -15,51 +15,60 @@
 //
 // Threads: the player's reader thread alone makes and runs it; it takes the
 // player's command record at the start of every turn and leaves a wait when
-// one comes, owns the player's state and speed, and moves the play list's
-// cursor.
+// one comes, owns the player's state and speed (CPlayFacts), and moves the
+// play list's cursor.
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
-#include <string>
-#include <vector>
 
 #include "recordings/framerule.h"
-#include "recordings/localplay.h"
+#include "recordings/localsound.h"
+#include "recordings/playclock.h"
+#include "recordings/playcommand.h"
+#include "recordings/playcursor.h"
+#include "recordings/playfacts.h"
 #include "recordings/playlist.h"
 #include "recordings/playpace.h"
+#include "recordings/playrunup.h"
+#include "recordings/playsink.h"
 #include "recordings/playstream.h"
 #include "recordings/readahead.h"
-#include "recordings/recset.h"
 
 namespace vidarc {
 
-// The node being played: its set (opened once per file) and the record the
-// reader stands at.
-struct PlayCursor {
-  std::map<std::string, std::unique_ptr<CRecSet>> sets;
-  CRecSet* set = nullptr;
-  const RecSegment* seg = nullptr;
-  PlayNode* node = nullptr;
-  uint32_t pos = 0;      // the record to read next
-  bool atEnd = false;    // forward: no record left; backward: none before
-  bool opened = false;
-  RecStop stop;          // what opening a set asks between its stretches
-
-  // Opens the node's set (once) and segment; false when it cannot be read.
-  bool Open(PlayNode* n);
-  // The same for any node, the cursor left where it is.
-  bool SetOf(const PlayNode* n, CRecSet** set, const RecSegment** seg);
-  uint32_t LastFrame() const;
+// What the picture reader takes from its player: the operator's commands,
+// and whether a wait is to end or the reader to stop.
+class IPlayerCommands {
+ public:
+  virtual ~IPlayerCommands() = default;
+  // Takes the commands not taken yet, as one record; false when there are
+  // none.
+  virtual bool TakeCommand(PlayerCommand* out) = 0;
+  // A command came or the reader is to stop: a wait ends.
+  virtual bool Interrupted() const = 0;
+  virtual bool Stopping() const = 0;
 };
 
-class CLocalPlayThread::Reader {
+class CPlayReader {
  public:
+  // Frames a channel's decoder may have queued.
+  static constexpr int kMaxQueued = 10;
   // Records a run-up looks back over at most for the channels' key frames.
   static constexpr size_t kRunUpRecords = 16384;
 
-  explicit Reader(CLocalPlayThread& player);
+  // What it reads, where its output goes and whom it tells. `ahead`: a sink
+  // that decodes ahead at normal speed (null: none).
+  struct Parts {
+    IPlayerCommands& player;
+    CPlayFacts& facts;
+    CPlayList& list;
+    ILocalPlaySink& sink;
+    IAheadSink* ahead;
+    IPlayClock& clock;
+    CLocalSoundReader& sound;
+  };
+
+  explicit CPlayReader(const Parts& parts);
   // Turns until the stop flag or a node that cannot be read; then gives up
   // what was sent ahead and stops the sound.
   void Run();
@@ -72,15 +81,6 @@ class CLocalPlayThread::Reader {
   enum class Entry { kContinued, kNextSegment, kReset };
   // What taking the commands left to do.
   enum class Taken { kGoOn, kTurnDone, kEnd };
-  // A record read at the position: its header and frame information, and
-  // the record after it the way the reader goes.
-  struct Record {
-    FrameRecordHeader h;
-    FrameInfo fi{};
-    uint32_t at = 0;
-    uint32_t following = 0;
-    bool more = false;
-  };
   // What reading ahead one record gave.
   enum class Ahead { kRead, kEnd, kFull };
 
@@ -109,43 +109,26 @@ class CLocalPlayThread::Reader {
   bool AtNodeEnd(int state, bool forward);
   void PauseHere();
 
-  // ---- Read the next record ----
-  bool ReadHeader(FrameRecordHeader* h);
-  // False when the turn is over (nothing readable, or a frame to pass over).
-  bool ReadRecord(bool forward, Record* rec);
-  // The record's data into `m_data`; false (the node ends there) when it
-  // cannot be read.
-  bool ReadData(Record& rec);
-
-  // Where the record at `at` of the node being played lies in recorded
-  // order (nodes in play order, records by offset).
-  uint64_t PlaceOf(uint32_t at) const;
-
   // ---- The frame rule ----
   // The facts the rule judges a frame by (`decodable` as its decoder
   // stands, or stood when it was sent ahead).
   FrameFacts FactsOf(const FrameInfo& fi, uint32_t at, int state, int speed, bool forward, bool decodable) const;
-  void RunUpFrame(Record& rec, int state, int speed);
+  void RunUpFrame(PlayRecord& rec, int state, int speed);
   // A frame read from the file now.
-  void FileFrame(Record& rec, int state, int speed, bool forward);
+  void FileFrame(PlayRecord& rec, int state, int speed, bool forward);
   // Waits while the channel's decoder has its fill of frames; false when
   // a command or the stop came first.
   bool WaitForDecoder(int channel);
 
   // ---- Show a frame ----
-  void NameFrame(const FrameRecordHeader& h, FrameInfo& fi) const;
-  int MarkOf(const FrameRecordHeader& h) const;
   // The stream serial a frame at `at` goes with as it is sent (the record
   // after it going forward at `next`); whether its decoder can show it.
   bool Stamp(FrameInfo& fi, uint32_t at, uint32_t next);
   void Announce(const FrameInfo& fi);
   bool Shown(const FrameInfo& fi, const std::function<int()>& mark, int speed);
-  // Shows the frame read into `m_data` (its decoder decodes it now).
-  void ShowRead(Record& rec, int state, int speed, bool forward);
+  // Shows the frame the cursor read (its decoder decodes it now).
+  void ShowRead(PlayRecord& rec, int state, int speed, bool forward);
   void StartSound(int state, int speed, int64_t frameMs, uint32_t at);
-  // What every shown frame notes: its pane's place, the step, the count
-  // of key frames passed over.
-  void NoteShown(int channel, uint32_t at, int state);
 
   // ---- Send frames ahead (normal speed) ----
   bool SendAhead(int state, int speed);
@@ -161,25 +144,23 @@ class CLocalPlayThread::Reader {
   // stop came first.
   bool Due(int64_t t, int channel, int state, int speed, bool refill);
 
-  CLocalPlayThread& m_p;
-  IPlayClock& m_clock;
+  const Parts m_parts;
   PlayCursor m_cur;
-  std::vector<uint8_t> m_data;
   CReadAhead m_ahead;
-  const bool m_aheadSink;
 
   // The three facts: whether the pacing re-bases on the next frame shown
   // (m_pace); whether the decoders' stream restarts at the next frame sent,
   // and the channels whose decoders wait for a key frame (m_stream).
   CLocalPacer m_pace;
   CDecoderStream m_stream;
+  // What each pane shows: a step shows a channel's frames after its
+  // picture going forward and before it going back, wherever the reader
+  // stood.
+  CShownPanes m_panes;
+  // A seek into the gap after a segment and the step that shows its last
+  // frame.
+  CGapRunUp m_runUp;
   int64_t m_shownMs = 0;  // the time of the frame shown last
-  uint16_t m_stepMask = 0;
-  // Where each channel's picture shown last lies (PlaceOf; 0: none since the
-  // last seek): a step shows a channel's frames after it going forward and
-  // before it going back, wherever the reader stood.
-  uint64_t m_shownAt[16] = {};
-  int m_skip[16] = {};
   int m_lastVideoMask = -1;
   bool m_firstOpening = true;
   bool m_needOpen = true;
@@ -188,17 +169,6 @@ class CLocalPlayThread::Reader {
   std::optional<int32_t> m_seekTo;
   bool m_sliderHeld = false;
   bool m_seeking = false;
-  // A seek into the gap after a segment: the segment's last frame, which
-  // the next step shows (0: none).
-  uint32_t m_gapLast = 0;
-  // The step that shows it runs the decoders up to it, each shown channel
-  // from the key frame its last frame before the gap is decoded from: the
-  // run's last record (PlaceOf; 0: no run), whether it was reached, and
-  // each channel's first and last frame to queue (0: none).
-  uint64_t m_runUpTo = 0;
-  bool m_runUpReached = false;
-  uint64_t m_runFrom[16] = {};
-  uint64_t m_runLast[16] = {};
 };
 
 }  // namespace vidarc

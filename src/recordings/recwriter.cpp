@@ -18,7 +18,8 @@ constexpr uint32_t kNameTries = 10000;
 }  // namespace
 
 CRecSetWriter::CRecSetWriter(RecWriterSetup setup)
-    : m_setup(std::move(setup)), m_fs(m_setup.fs ? *m_setup.fs : RealRecFileSystem()) {}
+    : m_setup(std::move(setup)), m_fs(m_setup.fs ? *m_setup.fs : RealRecFileSystem()),
+      m_index(m_fs, m_setup.codec, m_setup.mode == RecWriterMode::kDownload) {}
 
 CRecSetWriter::~CRecSetWriter() { Close(); }
 
@@ -52,11 +53,11 @@ RecPut CRecSetWriter::Put(TransRecord& rec) {
     return RecPut::kClosed;
   }
   if (m_failed) {
-    ++m_lost;
+    ++m_counts.lost;
     return RecPut::kFailed;
   }
   if (command != TRANS_DATA || !Valid(rec)) {
-    ++m_dropped;
+    ++m_counts.dropped;
     return RecPut::kDropped;
   }
   if (!m_setOpen && !OpenSet()) return RecPut::kFailed;
@@ -127,15 +128,10 @@ bool CRecSetWriter::OpenSet() {
   Trace("MakeFileOpen...\n");
 
   m_vidPos = m_audPos = kDataRecordsAt;
-  m_pairPos = kIndexPairsAt;
   m_lastFrameOff = 0;
   m_prevFrameOff = kDataRecordsAt;
   m_lastAudioOff = 0;
-  m_blocks = 0;
-  m_blockTimes.clear();
-  m_seg = Segment{};
-  m_pairSecondSet = false;
-  m_newSegment = false;
+  m_index.Begin(m_idx);
   m_anyFrame = false;
 
   RecFileHeader h;
@@ -166,62 +162,6 @@ bool CRecSetWriter::OpenSet() {
   return true;
 }
 
-bool CRecSetWriter::WriteBlock(const Segment& s, uint32_t slot) {
-  IndexBlock b;
-  PutTag(b.tag, m_setup.codec);
-  b.magic = kIndexBlockMagic;
-  b.start = s.start;
-  b.end = s.end;
-  b.pairOffset = s.pairOffset;
-  b.videoMask = s.videoMask;
-  b.audioMask = s.audioMask;
-  b.videoMask2 = s.videoMask;
-  std::memcpy(b.recorder, s.recorder, 4);
-  b.eventMask = s.eventMask;
-  if (m_setup.mode == RecWriterMode::kDownload) {
-    for (int c = 0; c < 16; ++c) {
-      b.videoBytes[c] = uint32_t(s.videoBytes[c]);
-      b.audioShare[c] = s.audioShare[c];
-    }
-  }
-  uint8_t raw[kIndexBlockSize];
-  EncodeIndexBlock(b, raw);
-  return m_fs.WriteAt(m_idx, kIndexBlocksAt + uint64_t(kIndexBlockSize) * slot, raw, sizeof raw);
-}
-
-bool CRecSetWriter::WriteInfo(uint32_t count, bool withOpen) {
-  // Earliest start and latest end, signed; a running 0 counts as unset.
-  RecInfoBlock info;
-  PutTag(info.tag, m_setup.codec);
-  info.magic = kRecInfoMagic;
-  auto take = [&info](int32_t start, int32_t end) {
-    if (info.start == 0 || start < info.start) info.start = start;
-    if (info.end == 0 || end > info.end) info.end = end;
-  };
-  for (const auto& t : m_blockTimes) take(t.first, t.second);
-  if (withOpen) take(m_seg.start, m_seg.end);
-  info.count = count;
-  uint8_t raw[kRecInfoBlockSize];
-  EncodeInfoBlock(info, raw);
-  return m_fs.WriteAt(m_idx, kRecFileHeaderSize, raw, sizeof raw);
-}
-
-bool CRecSetWriter::DescribeOpenSegment() {
-  return WriteBlock(m_seg, m_blocks) && WriteInfo(m_blocks + 1, true);
-}
-
-bool CRecSetWriter::FinishSegment() {
-  if (!m_seg.open || !m_seg.described) {
-    m_seg.open = false;
-    return true;
-  }
-  if (!WriteBlock(m_seg, m_blocks)) return false;
-  m_blockTimes.emplace_back(m_seg.start, m_seg.end);
-  ++m_blocks;
-  m_seg.open = false;
-  return WriteInfo(m_blocks, false);
-}
-
 bool CRecSetWriter::WriteFrame(TransRecord& rec) {
   uint8_t* d = rec.Data();
   const size_t n = rec.size - kTransRecordHeadSize;
@@ -229,24 +169,16 @@ bool CRecSetWriter::WriteFrame(TransRecord& rec) {
   const uint32_t key = GetBE32(d + 40);
   const int channel = d[128 + 36] & 15;
 
-  bool newKey = !m_seg.open || key != m_seg.key;
+  bool newKey = !m_index.SegmentOpen() || key != m_index.SegmentKey();
   if (m_setup.mode == RecWriterMode::kDownload) {
     // A gap of two seconds or more in a download starts a new segment.
     if (m_prevTimeSet && int32_t(time - m_prevTime) >= 2) newKey = true;
     m_prevTime = time;
     m_prevTimeSet = true;
   }
-  if (newKey) {
-    if (!FinishSegment()) {
-      Fail(errno, -1, 0);
-      return false;
-    }
-    m_seg = Segment{};
-    m_seg.open = true;
-    m_seg.key = key;
-    m_seg.start = int32_t(time);
-    m_seg.pairOffset = m_pairPos;
-    m_newSegment = true;
+  if (newKey && !m_index.StartSegment(key, int32_t(time))) {
+    Fail(errno, -1, 0);
+    return false;
   }
 
   const uint64_t at = m_vidPos;
@@ -258,28 +190,16 @@ bool CRecSetWriter::WriteFrame(TransRecord& rec) {
   m_vidPos += n;
   m_lastFrameOff = uint32_t(at);
   m_prevFrameOff = uint32_t(at);
-  m_seg.videoMask |= 1u << channel;
-  if (m_setup.mode == RecWriterMode::kDownload) m_seg.videoBytes[channel] += n;
-  m_seg.end = int32_t(time);
-  std::memcpy(m_seg.recorder, d + 48, 4);
-  m_seg.eventMask = GetBE32(d + 44);
+  m_index.Frame(channel, n, int32_t(time), d + 48, GetBE32(d + 44));
   m_anyFrame = true;
-  ++m_frames;
+  ++m_counts.frames;
 
-  if (!m_pairSecondSet || time != m_pairSecond || m_newSegment) {
-    m_newSegment = false;
-    m_pairSecondSet = true;
-    m_pairSecond = time;
-    IndexPair p{uint32_t(at), m_lastAudioOff};
-    uint8_t raw[kIndexPairSize];
-    EncodeIndexPair(p, raw);
-    if (!m_fs.WriteAt(m_idx, m_pairPos, raw, sizeof raw)) {
-      Fail(errno, m_idx, m_pairPos);
+  if (m_index.PairDue(time)) {
+    if (!m_index.WritePair(uint32_t(at), m_lastAudioOff, time)) {
+      Fail(errno, m_idx, m_index.PairsEnd());
       return false;
     }
-    m_pairPos += kIndexPairSize;
-    m_seg.described = true;
-    if (!DescribeOpenSegment()) {
+    if (!m_index.DescribeOpenSegment()) {
       Fail(errno, -1, 0);
       return false;
     }
@@ -289,7 +209,7 @@ bool CRecSetWriter::WriteFrame(TransRecord& rec) {
   // The frame that reaches a limit stays in this set; the next record opens
   // the continuation.
   if (at > m_setup.limits.rollOverOffset || m_audPos > m_setup.limits.rollOverOffset ||
-      m_blocks >= m_setup.limits.rollOverSegments) {
+      m_index.FinishedSegments() >= m_setup.limits.rollOverSegments) {
     const uint32_t next = NewFileId();
     if (!CloseSet(next)) {
       Fail(errno, -1, 0);
@@ -304,7 +224,7 @@ bool CRecSetWriter::WriteAudio(TransRecord& rec) {
   const uint8_t* d = rec.Data();
   const size_t n = rec.size - kTransRecordHeadSize;
   const uint32_t mask = GetBE32(d + 48) & 0xFFFF;
-  m_seg.audioMask |= mask;
+  m_index.Audio(mask);
   const uint64_t at = m_audPos;
   if (!m_fs.WriteAt(m_aud, at, d, n)) {
     Fail(errno, m_aud, at);
@@ -312,12 +232,8 @@ bool CRecSetWriter::WriteAudio(TransRecord& rec) {
   }
   m_audPos += n;
   m_lastAudioOff = uint32_t(at);
-  ++m_audio;
-  if (m_setup.mode == RecWriterMode::kDownload) {
-    const int k = AudioBlockCount(mask);
-    for (int c = 0; c < 16 && k > 0; ++c)
-      if ((mask >> c) & 1) m_seg.audioShare[c] = uint32_t(n / size_t(k));
-  }
+  ++m_counts.audio;
+  m_index.AudioWritten(mask, n);
   return true;
 }
 
@@ -326,7 +242,7 @@ bool CRecSetWriter::CloseSet(uint32_t nextId) {
   Trace("MakeFileClose...%x\n", nextId);
   bool ok = true;
   if (m_anyFrame) {
-    ok = FinishSegment();
+    ok = m_index.FinishSegment();
     RecFileHeader t;
     PutTag(t.tag, m_setup.codec);
     t.magic = kRecTrailerMagic;
@@ -335,11 +251,11 @@ bool CRecSetWriter::CloseSet(uint32_t nextId) {
     EncodeFileHeader(t, raw);
     ok = ok && m_fs.WriteAt(m_vid, m_vidPos, raw, sizeof raw);
     ok = ok && m_fs.WriteAt(m_aud, m_audPos, raw, sizeof raw);
-    ok = ok && WriteInfo(m_blocks, false);
+    ok = ok && m_index.WriteInfo();
     t.lastFrame = 0;
     t.fileId = nextId;
     EncodeFileHeader(t, raw);
-    ok = ok && m_fs.WriteAt(m_idx, m_pairPos, raw, sizeof raw);
+    ok = ok && m_fs.WriteAt(m_idx, m_index.PairsEnd(), raw, sizeof raw);
     ok = ok && m_fs.Sync(m_vid) && m_fs.Sync(m_aud) && m_fs.Sync(m_idx);
     // Closed: the open sign goes last, once everything it guards is down.
     const uint8_t closed[4] = {0, 0, 0, 0};
@@ -357,8 +273,7 @@ bool CRecSetWriter::CloseSet(uint32_t nextId) {
   m_fs.Close(m_idx);
   m_idx = m_vid = m_aud = -1;
   m_setOpen = false;
-  m_seg = Segment{};
-  m_blocks = 0;
+  m_index.End();
   errno = err;
   return ok;
 }

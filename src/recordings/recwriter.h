@@ -23,8 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "recordings/recfs.h"
 #include "net/transrecord.h"
+#include "recordings/recfs.h"
+#include "recordings/recindex.h"
 
 namespace vidarc {
 
@@ -89,10 +90,10 @@ class CRecSetWriter {
   void SetFailureHandler(std::function<void(const RecWriteFailure&)> h) { m_onFailure = std::move(h); }
 
   // Counts since construction.
-  uint64_t FramesWritten() const { return m_frames; }
-  uint64_t AudioWritten() const { return m_audio; }
-  uint64_t RecordsDropped() const { return m_dropped; }   // malformed or other commands
-  uint64_t RecordsLost() const { return m_lost; }         // after a failure
+  uint64_t FramesWritten() const { return m_counts.frames; }
+  uint64_t AudioWritten() const { return m_counts.audio; }
+  uint64_t RecordsDropped() const { return m_counts.dropped; }   // malformed or other commands
+  uint64_t RecordsLost() const { return m_counts.lost; }         // after a failure
   // Recorder seconds of the last frame written whole with its index (0:
   // none yet): how far what the sets hold is whole.
   uint32_t WholeTo() const { return m_wholeTo; }
@@ -101,29 +102,14 @@ class CRecSetWriter {
   const std::vector<std::string>& SetsWritten() const { return m_sets; }
 
  private:
-  struct Segment {
-    bool open = false;
-    bool described = false;  // a pair and its block are written
-    uint32_t key = 0;
-    int32_t start = 0;
-    int32_t end = 0;
-    uint32_t pairOffset = 0;
-    uint32_t videoMask = 0;
-    uint32_t audioMask = 0;
-    uint8_t recorder[4] = {};
-    uint32_t eventMask = 0;
-    uint64_t videoBytes[16] = {};
-    uint32_t audioShare[16] = {};
+  struct Counts {
+    uint64_t frames = 0, audio = 0, dropped = 0, lost = 0;
   };
 
   bool OpenSet();
   bool CloseSet(uint32_t nextId);
   bool WriteFrame(TransRecord& rec);
   bool WriteAudio(TransRecord& rec);
-  bool WriteBlock(const Segment& s, uint32_t slot);
-  bool WriteInfo(uint32_t count, bool withOpen);
-  bool DescribeOpenSegment();
-  bool FinishSegment();
   void Fail(int error, int fd, uint64_t cutTo);
   bool Valid(const TransRecord& rec) const;
   uint32_t NewFileId();
@@ -140,16 +126,11 @@ class CRecSetWriter {
   uint32_t m_lastFileId = 0;
   uint32_t m_part = 0;         // the base name's next number
   uint64_t m_vidPos = 0, m_audPos = 0;
-  uint32_t m_pairPos = 0;      // where the next pair goes
   uint32_t m_lastFrameOff = 0;
   uint32_t m_prevFrameOff = kDataRecordsAt;  // the back link to write next
   uint32_t m_lastAudioOff = 0;
-  uint32_t m_blocks = 0;       // finished segments
-  std::vector<std::pair<int32_t, int32_t>> m_blockTimes;  // start and end of each finished one
-  Segment m_seg;
-  bool m_pairSecondSet = false;
-  uint32_t m_pairSecond = 0;
-  bool m_newSegment = false;
+  // Its index: the pairs, the segments' blocks and the info block.
+  CSetIndexWriter m_index;
   bool m_anyFrame = false;
   // Download: the previous frame's time.
   bool m_prevTimeSet = false;
@@ -158,7 +139,7 @@ class CRecSetWriter {
   bool m_failed = false;
   RecWriteFailure m_failure;
   uint32_t m_wholeTo = 0;
-  uint64_t m_frames = 0, m_audio = 0, m_dropped = 0, m_lost = 0;
+  Counts m_counts;
   std::vector<std::string> m_sets;
 };
 

@@ -275,12 +275,19 @@ class LocalPlayE2E : public test::RecorderFixture {
   int32_t ClockTime() { return PartsOf(*dlg).PlayBar().PlayBarTime(); }
   CSkinSlider* PositionSlider() { return PartsOf(*dlg).Skin().Slider(IDC_POS_SLIDER); }
 
+  // Whether the player has paused and the window knows it. The playback
+  // buttons go by the window's copy of the player's state, which the
+  // player's note brings a moment after the player paused: a step pressed
+  // in between is one pressed while the player still steps.
+  bool Paused() {
+    return Player() && Player()->State() == LPLAY_PAUSE && PartsOf(*dlg).State().LocalPlay() == LPLAY_PAUSE;
+  }
   // Plays until the playback clock reaches `t`, then presses the pause
-  // button; true once the player has paused.
+  // button; true once the player has paused and the window knows it.
   bool PauseAt(int32_t t) {
     if (!Play([&] { return ClockTime() >= t; })) return false;
     MouseClick(PartsOf(*dlg).Skin().Button(IDC_PLAY_PAUSE));
-    return Play([&] { return Player()->State() == LPLAY_PAUSE; });
+    return Play([&] { return Paused(); });
   }
   // Takes the position slider's thumb, drags it to `pos` and drops it.
   void DragSliderTo(int pos) {
@@ -477,13 +484,12 @@ TEST_F(LocalPlayE2E, StepsAndTheSliderGoThroughADownloadOfManyShortSegments) {
   ASSERT_TRUE(PauseAt(int32_t(from) + 20));
   EXPECT_EQ(s->GetRangeMax(), 59) << "the slider spans the download, not the segment played";
   // The pictures both panes hold (a second each, camera 4's frame of a
-  // second before camera 11's) once the player has paused and the decoders
-  // have what the press sent.
+  // second before camera 11's) once the player has paused, the window
+  // knows it (so that the next press is taken) and the decoders have what
+  // the press sent.
   auto panesAt = [&](int i3, int i10) {
-    return Play([&] {
-      return Player()->State() == LPLAY_PAUSE && PaneLoopIndex(3) == (i3 + 8) % 8 &&
-             PaneLoopIndex(10) == (i10 + 8) % 8;
-    }, 30000);
+    return Play([&] { return Paused() && PaneLoopIndex(3) == (i3 + 8) % 8 && PaneLoopIndex(10) == (i10 + 8) % 8; },
+                30000);
   };
   // Paused, the pictures on their way come (the clock stands still).
   Pump([] { return false; }, 1000);
@@ -967,6 +973,11 @@ TEST_F(LocalPlayE2E, TheClockAndTheSliderMoveWithThePicturesOverAGap) {
   ASSERT_NE(Player(), nullptr);
   CSkinSlider* s = PositionSlider();
   ASSERT_NE(s, nullptr);
+  // The slider rests at the middle of another range until the player's
+  // first notes give it the recording's range and the start: what it
+  // shows counts from there.
+  ASSERT_TRUE(Pump([&] { return s->GetRangeMax() == 39 && s->GetPos() == 0; }, 30000))
+      << "the slider at " << s->GetPos() << " of " << s->GetRangeMax();
   // The player's clock when the window's clock and slider first show a
   // second after the gap.
   int64_t clockAt = -1, sliderAt = -1;

@@ -29,6 +29,7 @@ extern "C" {
 #include "app/maindlg.h"
 #include "app/mainremoteplay.h"
 #include "app/mainskin.h"
+#include "app/mainstate.h"
 #include "app/mainwindowcmds.h"
 #include "app/mainlivebackup.h"
 #include "app/mainlocalplay.h"
@@ -605,13 +606,16 @@ TEST_F(RecordingE2E, AfterLiveVideoPauseAndStepForwardWorkFromTheButtons) {
       },
       30000));
   ASSERT_LT(at + 2, int(list.size())) << "the player reached the end before the pause";
-  // Each step forward shows the channel's next frame and pauses again.
+  // Each step forward shows the channel's next frame and pauses again; the
+  // next press waits until the window knows (the buttons go by the state
+  // the player tells, a moment after it paused).
   for (int step = 1; step <= 2; ++step) {
     SCOPED_TRACE("step " + std::to_string(step));
     MouseClick(IDC_PLAY_FIRST + 6);
     const auto want = m_sim.LivePicture(0, list[size_t(at + step)].index);
     EXPECT_TRUE(Pump([&] { return Shows(0, want); }, 30000));
-    ASSERT_TRUE(Pump([&] { return player->State() == LPLAY_PAUSE; }, 30000));
+    ASSERT_TRUE(Pump(
+        [&] { return player->State() == LPLAY_PAUSE && PartsOf(*dlg).State().LocalPlay() == LPLAY_PAUSE; }, 30000));
   }
   PartsOf(*dlg).LocalPlay().StopLocalPlay(false);
   EXPECT_EQ(m_boxes, 0);
