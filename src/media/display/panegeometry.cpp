@@ -1,12 +1,10 @@
 #include "media/display/panegeometry.h"
 
-#include "media/display/panelayout.h"
-
 namespace vidarc {
 
 void CPaneGeometry::GetPaneSize(int channel, int size[2]) const {
   size[0] = size[1] = 0;
-  const int p = m_layout.PaneOrder().FindPanePosition(channel);
+  const int p = m_order.FindPanePosition(channel);
   if (p < 0) return;
   const PaneRect r = PositionRect(p);
   size[0] = r.Width();
@@ -15,7 +13,7 @@ void CPaneGeometry::GetPaneSize(int channel, int size[2]) const {
 
 PaneRect CPaneGeometry::PositionRect(int position) const {
   if (position < 0 || position >= kMaxChannels) return {};
-  const int code = m_layout.m_nLayout;
+  const int code = m_layout;
   if (code < 0 || code >= kLayoutCount) return {};
   std::lock_guard<std::mutex> g(m_csRects);
   return m_rcPane[code][position];
@@ -36,7 +34,7 @@ void CPaneGeometry::PlacePanes(const PaneRect& window, int border) {
   m_rcWindow = window;
   m_nBorder = border;
   const int w = window.Width(), h = window.Height();
-  const int page = m_layout.m_nPage;
+  const int page = m_page;
   for (int code = 0; code < kLayoutCount; ++code)
     for (int pos = 0; pos < kMaxChannels; ++pos)
       m_rcPane[code][pos] = LayoutPaneRect(code, LayoutPaneIndexOf(code, pos, page), w, h, border);
@@ -45,7 +43,7 @@ void CPaneGeometry::PlacePanes(const PaneRect& window, int border) {
 void CPaneGeometry::SetCode6Rects() {
   std::lock_guard<std::mutex> g(m_csRects);
   const int w = m_rcWindow.Width(), h = m_rcWindow.Height();
-  const int page = m_layout.m_nPage;
+  const int page = m_page;
   for (int pos = 0; pos < kMaxChannels; ++pos)
     m_rcPane[6][pos] = LayoutPaneRect(6, LayoutPaneIndexOf(6, pos, page), w, h, m_nBorder);
 }

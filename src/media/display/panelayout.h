@@ -99,7 +99,7 @@ class CPaneLayout {
 
   Parts m_parts;
   CPaneOrder m_paneOrder;
-  CPaneGeometry m_geometry{*this};
+  CPaneGeometry m_geometry{m_nLayout, m_nPage, m_paneOrder};
 };
 
 }  // namespace vidarc
