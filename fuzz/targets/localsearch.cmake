@@ -3,6 +3,7 @@
 # and time line models over them, events, the file list and the play list.
 # No widget code.
 include(${src}/search/core_sources.cmake)
+include(${src}/recordings/file_sources.cmake)
 add_library(vidarc_fuzz_localsearch STATIC
   ${src}/util/bytes.cpp
   ${src}/util/timeconv.cpp
@@ -13,12 +14,9 @@ add_library(vidarc_fuzz_localsearch STATIC
   ${src}/platform/paths.cpp
   ${src}/platform/trace.cpp
   ${src}/net/recformat.cpp
-  ${src}/recordings/recset.cpp
-  ${src}/recordings/recscan.cpp
-  ${src}/recordings/playwalk.cpp
   ${src}/net/transrecord.cpp
-  ${src}/recordings/recfs.cpp
-  ${src}/recordings/recwriter.cpp
+  ${VIDARC_RECFILE_SOURCES}
+  ${VIDARC_RECWRITER_SOURCES}
   ${src}/recordings/playorigin.cpp
   ${src}/recordings/playlist.cpp
   ${src}/recordings/localsearch.cpp

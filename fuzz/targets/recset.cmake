@@ -1,6 +1,7 @@
 # The recording set reader over three files made from one input
 # (fuzz/recset_input.h); its seeds are sets written by the program's own
 # writer: recset_seeds FOLDER.
+include(${src}/recordings/file_sources.cmake)
 add_library(vidarc_fuzz_recset STATIC
   ${src}/util/bytes.cpp
   ${src}/util/crc32.cpp
@@ -9,11 +10,9 @@ add_library(vidarc_fuzz_recset STATIC
   ${src}/platform/paths.cpp
   ${src}/platform/trace.cpp
   ${src}/net/recformat.cpp
-  ${src}/recordings/recset.cpp
-  ${src}/recordings/playwalk.cpp
   ${src}/net/transrecord.cpp
-  ${src}/recordings/recfs.cpp
-  ${src}/recordings/recwriter.cpp
+  ${VIDARC_RECFILE_SOURCES}
+  ${VIDARC_RECWRITER_SOURCES}
 )
 target_compile_options(vidarc_fuzz_recset PUBLIC ${VIDARC_FUZZ_FLAGS})
 target_compile_options(vidarc_fuzz_recset PRIVATE -fsanitize=fuzzer-no-link)
